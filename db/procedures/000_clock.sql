@@ -1,0 +1,15 @@
+-- The server clock. Tests fix it per session with SET circ.now = 'yyyy-mm-dd hh24:mi:ss'.
+CREATE OR REPLACE FUNCTION sys_now() RETURNS timestamp
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(nullif(current_setting('circ.now', true), '')::timestamp, localtimestamp(0))
+$$;
+COMMENT ON FUNCTION sys_now() IS 'The server''s current date and time; circ.now overrides it for tests';
+
+-- The date "yyyy-mm-dd" directly followed by the time "hh:mm:ss": 18 characters.
+CREATE OR REPLACE PROCEDURE SYS_GetServerDate(INOUT svrdate varchar)
+LANGUAGE plpgsql AS $$
+BEGIN
+    svrdate := to_char(sys_now(), 'yyyy-mm-ddhh24:mi:ss');
+END;
+$$;
+COMMENT ON PROCEDURE SYS_GetServerDate(varchar) IS 'Server date and time as one 18-character text';

@@ -1,0 +1,207 @@
+#include "desk/basZE1Main.h"
+#include "desk/frmCircLogo.h"
+#include "desk/frmCircMain.h"
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStringDecoder>
+#include <memory>
+
+namespace basZE1Main {
+
+QString gstrCommand;
+QString gstrRedrFieldCap[40];
+QString gstrRedrFieldCol[40];
+QString gstrRedrFieldFlag[40];
+
+StartupServices &Services()
+{
+    static StartupServices services;
+    return services;
+}
+
+namespace {
+const char kTitle[] = "澄枢文献信息服务系统";
+
+void plainBox(const QString &text, platform::BoxIcon icon)
+{
+    platform::MessageBoxSpec box;
+    box.title = QString::fromUtf8(kTitle);
+    box.text = text;
+    box.icon = icon;
+    platform::messageBox(box);
+}
+
+template <typename F> void call(const F &f)
+{
+    if (f)
+        f();
+}
+}
+
+bool PrevInstance()
+{
+    static std::unique_ptr<QLockFile> lock;
+    if (lock)
+        return false;
+    auto candidate = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/zovi-desk.lock"));
+    candidate->setStaleLockTime(0);
+    if (!candidate->tryLock(0))
+        return true;
+    lock = std::move(candidate);
+    return false;
+}
+
+int HasLendLstAllView()
+{
+    using namespace basLibCommon;
+    gstrSql = QStringLiteral("select * from qylt_lend_lst_all limit 1");
+    gintRet = DbSelect(gstrSql, gvarResult);
+    return gintRet < 0 ? 0 : -1;
+}
+
+int LoadReaderShowIni()
+{
+    const QString path =
+        basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString() + QStringLiteral("LT\\ze1_readershow.ini"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;  // a missing file reads as empty keys
+    // Only section "读者" matters; keys R000..R039.
+    QStringDecoder gbk("GBK");
+    const QString content = gbk.decode(f.readAll());
+    QMap<QString, QString> keys;
+    bool inSection = false;
+    for (QString line : content.split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
+            inSection = line.mid(1, line.indexOf(u']') - 1).trimmed() == QStringLiteral("读者");
+            continue;
+        }
+        const int eq = line.indexOf(u'=');
+        if (inSection && eq > 0 && !keys.contains(line.left(eq).trimmed().toUpper()))
+            keys.insert(line.left(eq).trimmed().toUpper(), line.mid(eq + 1).trimmed());
+    }
+    for (int i = 0; i < 40; ++i) {
+        QString value = keys.value(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
+        value = value.left(255);
+        const int nul = value.indexOf(QChar(0));
+        if (nul >= 0)
+            value.truncate(nul);
+        if (value.isEmpty())
+            continue;
+        const QStringList parts = value.split(u':');
+        gstrRedrFieldCap[i] = parts.value(0);
+        if (parts.size() < 2)
+            return -1;
+        gstrRedrFieldCol[i] = parts[1];
+        if (parts.size() < 3)
+            return -1;
+        gstrRedrFieldFlag[i] = parts[2];
+    }
+    return 0;
+}
+
+void Main(const QString &commandLine)
+{
+    using namespace basLibCommon;
+    frmCircLogo *logo = nullptr;
+    try {
+        frmCircMain::instance();  // loaded, not shown
+        logo = frmCircLogo::instance();
+        logo->SetMode(QString());
+        logo->show();
+        logo->setCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+
+        logo->ShowStatus(QStringLiteral("检查程序是否已经运行..."));
+        if (PrevInstance())
+            plainBox(QStringLiteral("正在运行一个 ") + QApplication::applicationDisplayName() + QStringLiteral(" 实例！"),
+                     platform::BoxIcon::Information);
+
+        logo->ShowStatus(QStringLiteral("取系统环境变量..."));
+        if (InitSysConfig() < 0) {
+            ShowMsg(QStringLiteral("E系统环境出错，启动失败！"));
+            EndProgram();
+            return;
+        }
+
+        logo->ShowStatus(QStringLiteral("连接数据库..."));
+        if (LIB_DB_Connect() < 0) {
+            ShowDbError();
+            EndProgram();
+            return;
+        }
+
+        logo->ShowStatus(QStringLiteral("初始化系统使用的基本数据..."));
+        if (LoadMsgAndSysPara() < 0) {
+            ShowMsg(QStringLiteral("E系统初始化出错，启动失败！"));
+            EndProgram();
+            return;
+        }
+        if (Services().InitMarcIdxPara && Services().InitMarcIdxPara() < 0) {
+            ShowMsg(QStringLiteral("E系统初始化出错，启动失败！"));
+            EndProgram();
+            return;
+        }
+
+        call(Services().LoadReaderIni);
+        call(Services().LoadBookIni);
+        LoadReaderShowIni();
+        call(Services().LoadCampus);
+        if (Services().LoadItemLists)
+            Services().LoadItemLists(1);
+        call(Services().LoadCreditTypes);
+        call(Services().RunAutoUpdate);
+
+        if (ClientVersionText() != variantText(GetSysPara(99))) {
+            plainBox(QStringLiteral("客户端和服务端版本不一致。"), platform::BoxIcon::Error);
+            EndProgram();
+            return;
+        }
+
+        logo->ShowStatus(QStringLiteral("用户登录"));
+        logo->SetMode(QStringLiteral("登录"));
+
+        gstrCommand = commandLine;
+        if (!gstrCommand.isEmpty()) {
+            // A leading "-t " is the terminal-client switch, not a worker number.
+            if (gstrCommand == QLatin1String("-t"))
+                gstrCommand.clear();
+            else if (gstrCommand.startsWith(QLatin1String("-t ")))
+                gstrCommand = gstrCommand.mid(3);
+        }
+        if (!gstrCommand.isEmpty()) {
+            const int slash = gstrCommand.indexOf(u'/');
+            QString worker;
+            if (slash < 0) {
+                worker = gstrCommand;
+                gstrCommand.clear();
+            } else {
+                worker = gstrCommand.left(slash);
+                gstrCommand = gstrCommand.mid(slash + 1);
+            }
+            logo->setWorker(worker);
+            logo->setPassword(gstrCommand);
+            logo->cmdLogin_Click();
+        }
+
+        gintHasLendLstAll = HasLendLstAllView();
+        if (frmCircLogo::exists())
+            logo->unsetCursor();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("basZE1Main.Main"));
+        gudtDbError.ErrKind = 0;
+        gudtDbError.ErrDesc = gErr.Description;
+        ShowDbError();
+        call(Services().CloseWaitMsg);
+        EndProgram();
+    }
+}
+}

@@ -1,0 +1,89 @@
+#include "platform/modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <deque>
+
+namespace platform {
+namespace {
+bool g_scripted = false;
+std::deque<int> g_answers;
+std::deque<std::function<void(QDialog *)>> g_dialogScripts;
+QList<MessageBoxSpec> g_shown;
+QStringList g_dialogs;
+
+QMessageBox::Icon toQt(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Information: break;
+    }
+    return QMessageBox::Information;
+}
+}
+
+int messageBox(MessageBoxSpec spec)
+{
+    int answer;
+    if (g_scripted) {
+        if (!g_answers.empty()) {
+            answer = g_answers.front();
+            g_answers.pop_front();
+        } else {
+            answer = spec.defaultOk ? 1 : 2;
+        }
+        if (!spec.okCancel)
+            answer = 1;
+    } else {
+        QMessageBox box(toQt(spec.icon), spec.title, spec.text, QMessageBox::NoButton, QApplication::activeWindow());
+        QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        QPushButton *cancel = nullptr;
+        if (spec.okCancel)
+            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(spec.defaultOk || !cancel ? ok : cancel);
+        box.setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : ok);
+        box.exec();
+        answer = box.clickedButton() == ok || !spec.okCancel ? 1 : 2;
+    }
+    spec.answer = answer;
+    g_shown.append(spec);
+    return answer;
+}
+
+int runModal(QDialog *dialog)
+{
+    g_dialogs << dialog->objectName();
+    if (!g_scripted)
+        return dialog->exec();
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    if (!g_dialogScripts.empty()) {
+        auto script = std::move(g_dialogScripts.front());
+        g_dialogScripts.pop_front();
+        script(dialog);
+    }
+    if (dialog->isVisible())
+        dialog->done(dialog->result());
+    return dialog->result();
+}
+
+namespace seam {
+void setScripted(bool on) { g_scripted = on; }
+bool scripted() { return g_scripted; }
+void queueBoxAnswer(int answer) { g_answers.push_back(answer); }
+void queueDialog(std::function<void(QDialog *)> script) { g_dialogScripts.push_back(std::move(script)); }
+const QList<MessageBoxSpec> &shownBoxes() { return g_shown; }
+QStringList shownDialogs() { return g_dialogs; }
+void clear()
+{
+    g_answers.clear();
+    g_dialogScripts.clear();
+    g_shown.clear();
+    g_dialogs.clear();
+}
+}
+}

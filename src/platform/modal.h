@@ -1,0 +1,43 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// One seam for every modal box and dialog of the program. In scripted mode (tests) nothing waits for
+// a person: boxes take queued answers (or their default button) and dialogs run a queued callback.
+namespace platform {
+
+enum class BoxIcon { Error, Information, Warning, Question };
+
+struct MessageBoxSpec {
+    QString title;
+    QString text;
+    BoxIcon icon = BoxIcon::Information;
+    bool okCancel = false;  // OK only when false
+    bool defaultOk = true;  // which button is preselected
+    int answer = 0;         // filled when shown: 1 OK, 2 Cancel
+};
+
+// Shows the box modally; answers 1 for OK, 2 for Cancel (or closed).
+int messageBox(MessageBoxSpec spec);
+
+// Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().
+int runModal(QDialog *dialog);
+
+namespace seam {
+void setScripted(bool on);
+bool scripted();
+// Answers for the next boxes, in order; when none is queued a box takes its preselected button.
+void queueBoxAnswer(int answer);
+// Called with the next dialog run modally; it fills the dialog and accepts or rejects it. When none
+// is queued the dialog is rejected at once.
+void queueDialog(std::function<void(QDialog *)> script);
+// Everything shown since the last clear.
+const QList<MessageBoxSpec> &shownBoxes();
+QStringList shownDialogs();
+void clear();
+}
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The common runtime: the one database connection, the pending-error record and its reporter,
+// messages by id, configuration, system parameters and the error log.
+#include "runtime/QueryResult.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+typedef struct pg_conn PGconn;
+
+namespace basLibCommon {
+
+// ---- pending error -------------------------------------------------------------------------
+struct DbErrorState {
+    long ErrKind = 0;    // 0 run-time, 1001 connect, 1002 close, 1003 select, 1005 statement, 1007 log file
+    long OraErrNo = 0;   // survives ClearDbError: callers test 54 after a failed locking query
+    QString ErrMsgId;
+    QString ErrDesc;
+    QString ErrSource;
+};
+extern DbErrorState gudtDbError;
+
+// The run-time error object of the original program: handlers catch an exception and record it here
+// before they call ShowDbError.
+struct RuntimeError {
+    long Number = 0;
+    QString Description;
+    QString Source;
+};
+extern RuntimeError gErr;
+void RaiseRuntimeError(long number, const QString &description, const QString &source = {});
+
+void ClearDbError();
+long GetOraErrorNo();                  // from the last server error text, -1 without "ORA-"
+long OraErrorNoOf(const QString &text);
+// Reports and clears the pending error; true only for run-time error 364 (caller unloads its window).
+bool ShowDbError();
+
+// ---- connection and statements -------------------------------------------------------------
+extern QString gstrDbDsn, gstrDbUid, gstrDbPwd;
+extern bool gblnInTrans;
+extern bool gblnMarc03Short;
+extern int gintHasLendLstAll;  // -1 when the regional loans view answers, 0 otherwise
+extern int gintMaxKeyLen;
+extern int gintOraVersion;
+extern QString gstrSql;
+extern int gintRet;
+extern QueryResult gvarResult;
+
+int LIB_DB_Connect();
+int LIB_DB_Close();
+// Really closes the connection (tests, and the end of the process).
+void LIB_DB_Disconnect();
+int DbBeginTrans();
+int DbCommitTrans();  // -1 with ErrKind 1005 when the server did not commit
+int DbRollback();
+int DbSelect(const QString &sql, QueryResult &result);
+int LIB_DB_Select(const QString &sql, QueryResult &result);
+int LIB_DB_Execute(const QString &sql);
+int LIB_DB_CallProc(const QString &procText);
+QString SqlStr(const QVariant &value);
+QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
+int GetOraVersion();
+
+// For the few callers that need the server directly (bound parameters, benchmarks). May be null.
+PGconn *RawConnection();
+// Round trips to the server since start (benchmarks count them per transaction).
+long RoundTrips();
+// Hook the schema probes of the MARC library and the regional view run at connect time.
+void SetConnectProbes(std::function<bool()> isMarc03Short, std::function<int()> probeMarcTable,
+                      std::function<int()> hasLendLstAll);
+
+// ---- messages ------------------------------------------------------------------------------
+extern QueryResult gvarMsgCache;  // msg_id, msg_content, spare field 2: sound file
+QString GetMsgText(const QString &request);
+int ShowMsg(const QString &request);
+QVariant GetSysInfo(int index);
+
+// ---- configuration and parameters ----------------------------------------------------------
+extern QString gstrPath[11];
+extern QueryResult gvarSysPara;
+QString ProgramFolder();  // ZOVI_HOME or the executable's folder, without the trailing "\"
+int InitSysConfig();
+QString UnscramblePwd(const QString &stored);
+QString ScramblePwd(const QString &plain);
+int LoadMsgAndSysPara();
+QVariant GetSysPara(int code);
+// Client version as the server's parameter 99 must give it: major "." minor "." first two revision digits.
+QString ClientVersionText(int major, int minor, int revision);
+QString ClientVersionText();
+
+// ---- login globals read by the services above ----------------------------------------------
+extern QString gstrWkrNo, gstrWkrPwd, gstrCurLoca, gstrComputer;
+
+// ---- clock, error log, end -----------------------------------------------------------------
+QDateTime ClientNow();
+int LIB_WriteLogFile(const QString &title, const QString &text, int mode);
+// Ends the program at once. Tests install a handler that throws instead.
+void EndProgram();
+void SetEndProgramHandler(std::function<void()> handler);
+struct ProgramEnded {};
+
+// A folder path of the program written with "\" separators, turned into a local path.
+QString LocalPath(const QString &windowsPath);
+}
+
+namespace basLTMore {
+QVariant GetParaValue(const QString &code);
+}

@@ -1,0 +1,243 @@
+// tarvex.ini, the folder table, and the caches of messages and system parameters.
+#include "runtime/basLibCommon.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace basLibCommon {
+
+QString gstrPath[11];
+QueryResult gvarSysPara;
+
+QString LocalPath(const QString &windowsPath)
+{
+    QString p = windowsPath;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+QString ProgramFolder()
+{
+    const QString home = qEnvironmentVariable("ZOVI_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    return QCoreApplication::applicationDirPath();
+}
+
+QDateTime ClientNow() { return platform::clientNow(); }
+
+namespace {
+// Private-profile reading of one key: sections and keys without regard to case, the value up to
+// 255 GBK bytes, blanks around it dropped, empty when the file, section or key is missing.
+QString profileString(const QString &file, const QString &section, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QStringDecoder gbk("GBK");
+    bool inSection = false;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            const int end = line.indexOf(']');
+            const QString name = QString(gbk.decode(line.mid(1, end < 0 ? -1 : end - 1))).trimmed();
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString name = QString(gbk.decode(line.left(eq))).trimmed();
+        if (name.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (value.size() > 255) {
+            // never cut a double-byte character in half
+            int i = 0;
+            while (i < value.size()) {
+                const int step = static_cast<unsigned char>(value[i]) >= 0x81 ? 2 : 1;
+                if (i + step > 255)
+                    break;
+                i += step;
+            }
+            value.truncate(i);
+        }
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.mid(1, value.size() - 2);
+        return QStringDecoder("GBK").decode(value);
+    }
+    return {};
+}
+
+const char kScrambleKey[] = "TarvexLibDb";
+}
+
+QString UnscramblePwd(const QString &stored)
+{
+    // The stored form: hexadecimal digits of the GBK bytes, each XOR'ed with a repeating key.
+    const QByteArray raw = QByteArray::fromHex(stored.trimmed().toLatin1());
+    QByteArray plain(raw.size(), '\0');
+    for (int i = 0; i < raw.size(); ++i)
+        plain[i] = static_cast<char>(raw[i] ^ kScrambleKey[i % (sizeof kScrambleKey - 1)]);
+    return QStringDecoder("GBK").decode(plain);
+}
+
+QString ScramblePwd(const QString &plain)
+{
+    QByteArray bytes = QStringEncoder("GBK").encode(plain);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ kScrambleKey[i % (sizeof kScrambleKey - 1)]);
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+int InitSysConfig()
+{
+    try {
+        const QString program = ProgramFolder();
+        const QString file = program + QStringLiteral("/tarvex.ini");
+        const QString logon = profileString(file, QStringLiteral("LIB-DATA"), QStringLiteral("LIB_SERVER"));
+        gstrDbDsn = profileString(file, logon, QStringLiteral("DSN"));
+        gstrDbUid = profileString(file, logon, QStringLiteral("UID"));
+        gstrDbPwd = UnscramblePwd(profileString(file, logon, QStringLiteral("PWD")));
+        const QString root = program + u'/';
+        gstrPath[0] = root;
+        gstrPath[1] = root + QStringLiteral("BIN/");
+        gstrPath[2] = root + QStringLiteral("DOC/");
+        gstrPath[3] = root + QStringLiteral("CFG/");
+        gstrPath[4] = root + QStringLiteral("LOG/");
+        gstrPath[5] = root + QStringLiteral("TMP/");
+        gstrPath[6] = root + QStringLiteral("DAT/");
+        gstrPath[7] = gstrPath[3] + QStringLiteral("BM/BaseParam/");
+        gstrPath[8] = gstrPath[3] + QStringLiteral("BM/CardParam/");
+        gstrPath[9] = gstrPath[3] + QStringLiteral("BM/Template/");
+        gstrPath[10] = gstrPath[3] + QStringLiteral("BM/Z3950/");
+        return 0;
+    } catch (...) {
+        platform::beep();
+        LIB_WriteLogFile(QString(), QStringLiteral("初始化文件[tarvex.ini]出错，请与系统管理员联系，恢复正常的文件。"), 0);
+        return -1;
+    }
+}
+
+int LoadMsgAndSysPara()
+{
+    gstrSql = QStringLiteral("SELECT msg_id, msg_content FROM msg_mst ORDER BY msg_id DESC");
+    QueryResult msgs;
+    if (DbSelect(gstrSql, msgs) < 0) {
+        ShowDbError();
+        return -1;
+    }
+    gvarMsgCache = std::move(msgs);
+    gstrSql = QStringLiteral("SELECT sys_para_code,sys_para_value FROM sys_comm_para ORDER BY sys_para_code");
+    QueryResult paras;
+    if (DbSelect(gstrSql, paras) < 0) {
+        ShowDbError();
+        return -1;
+    }
+    gvarSysPara = std::move(paras);
+    return 0;
+}
+
+namespace {
+// VB's Val: the leading numeric part, 0 when there is none.
+double leadingNumber(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    const int start = i;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        ++i;
+    bool dot = false;
+    while (i < s.size() && (s[i].isDigit() || (s[i] == u'.' && !dot))) {
+        dot = dot || s[i] == u'.';
+        ++i;
+    }
+    return s.mid(start, i - start).toDouble();
+}
+
+// Leading decimal digits only: a code such as QR_ADDR counts as 0.
+long codeNumber(const QString &code)
+{
+    int i = 0;
+    while (i < code.size() && code[i] == u' ')
+        ++i;
+    const int start = i;
+    while (i < code.size() && code[i].isDigit())
+        ++i;
+    return code.mid(start, i - start).toLong();
+}
+
+bool paraValue(long code, QString &value)
+{
+    for (int row = 2; row < gvarSysPara.recordCount() + 2; ++row)
+        if (codeNumber(gvarSysPara.text(row, 0)) == code) {
+            value = gvarSysPara.text(row, 1);
+            return true;
+        }
+    return false;
+}
+}
+
+QVariant GetSysPara(int code)
+{
+    QString value;
+    paraValue(code == 142 ? 14 : code, value);
+    switch (code) {
+    case 3: case 39: case 40: case 4: case 7: case 11:
+        return value == QLatin1String("1");
+    case 29:
+        return value.trimmed() == QLatin1String("1");
+    case 5: case 6: case 8: case 9: case 10: case 12:
+        return leadingNumber(value);
+    case 14:
+        return value.section(u',', 0, 0);
+    case 142: {
+        const int comma = value.indexOf(u',');
+        if (comma < 0)
+            return QString();
+        return value.mid(comma + 1).section(u',', 0, 0);
+    }
+    case 20:
+        value.replace(u'_', u' ');
+        return value.isEmpty() ? QStringLiteral(" ") : value;
+    case 22:
+        return value.trimmed();
+    case 28:
+        value = value.trimmed();
+        if (value.isEmpty())
+            return -1;
+        return value;
+    default:
+        return value;
+    }
+}
+
+QString ClientVersionText(int major, int minor, int revision)
+{
+    return QString::number(major) + u'.' + QString::number(minor) + u'.' + QString::number(revision).left(2);
+}
+
+QString ClientVersionText()
+{
+    return ClientVersionText(ZOVI_VERSION_MAJOR, ZOVI_VERSION_MINOR, ZOVI_VERSION_REVISION);
+}
+}
+
+namespace basLTMore {
+QVariant GetParaValue(const QString &code)
+{
+    using basLibCommon::gvarSysPara;
+    for (int row = 2; row < gvarSysPara.recordCount() + 2; ++row)
+        if (gvarSysPara.text(row, 0).trimmed() == code)
+            return gvarSysPara.text(row, 1);
+    return QString();
+}
+}

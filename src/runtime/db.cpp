@@ -1,0 +1,429 @@
+// The one connection of the program, on libpq. Errors come back in the Oracle form the reporter reads.
+#include "runtime/basLibCommon.h"
+#include "platform/sound.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QStringList>
+#include <libpq-fe.h>
+
+namespace basLibCommon {
+
+QString gstrDbDsn, gstrDbUid, gstrDbPwd;
+bool gblnInTrans = false;
+bool gblnMarc03Short = false;
+int gintHasLendLstAll = 0;
+int gintMaxKeyLen = 60;
+int gintOraVersion = 0;
+QString gstrSql;
+int gintRet = 0;
+QueryResult gvarResult;
+
+namespace {
+PGconn *g_conn = nullptr;
+QString g_lastServerError;
+long g_roundTrips = 0;
+std::function<bool()> g_isMarc03Short;
+std::function<int()> g_probeMarcTable;
+std::function<int()> g_hasLendLstAll;
+
+struct PgResult {
+    PGresult *r = nullptr;
+    explicit PgResult(PGresult *res = nullptr) : r(res) {}
+    ~PgResult() { if (r) PQclear(r); }
+    PgResult(const PgResult &) = delete;
+    PgResult &operator=(const PgResult &) = delete;
+    void reset(PGresult *res) { if (r) PQclear(r); r = res; }
+};
+
+QString field(const PGresult *r, int code)
+{
+    const char *v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+bool connectionLost()
+{
+    return !g_conn || PQstatus(g_conn) == CONNECTION_BAD;
+}
+
+// Turns a server failure into the text the error reporter reads: "ORA-nnnnn: ..." and the server's
+// own message after it.
+QString oracleText(const PGresult *r)
+{
+    if (connectionLost())
+        return QStringLiteral("ORA-03113: end-of-file on communication channel: ")
+            + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    const QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME).toUpper();
+    const QString own = message + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + u')');
+    if (message.startsWith(QLatin1String("ORA-")))
+        return own;
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified: ") + own;
+    if (state == QLatin1String("23505"))
+        return QStringLiteral("ORA-00001: unique constraint (ZOVI.%1) violated: ").arg(constraint) + own;
+    if (state == QLatin1String("23503")) {
+        if (detail.contains(QLatin1String("still referenced")))
+            return QStringLiteral("ORA-02292: integrity constraint (ZOVI.%1) violated - child record found: ")
+                       .arg(constraint)
+                + own;
+        return QStringLiteral("ORA-02291: integrity constraint (ZOVI.%1) violated - parent key not found: ")
+                   .arg(constraint)
+            + own;
+    }
+    if (state == QLatin1String("23502"))
+        return QStringLiteral("ORA-01400: cannot insert NULL: ") + own;
+    if (state == QLatin1String("42P01"))
+        return QStringLiteral("ORA-00942: table or view does not exist: ") + own;
+    if (state == QLatin1String("42703"))
+        return QStringLiteral("ORA-00904: invalid identifier: ") + own;
+    if (state == QLatin1String("42883"))
+        return QStringLiteral("ORA-06550: PLS-00201: identifier must be declared: ") + own;
+    if (state == QLatin1String("42601"))
+        return QStringLiteral("ORA-00900: invalid SQL statement: ") + own;
+    if (state == QLatin1String("22001"))
+        return QStringLiteral("ORA-12899: value too large for column: ") + own;
+    if (state == QLatin1String("22P02") || state == QLatin1String("22007") || state == QLatin1String("22008"))
+        return QStringLiteral("ORA-01722: invalid number: ") + own;
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("ORA-01013: user requested cancel of current operation: ") + own;
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
+        return QStringLiteral("ORA-03113: end-of-file on communication channel: ") + own;
+    if (state == QLatin1String("P0001"))
+        return QStringLiteral("ORA-20000: ") + own;
+    return own;
+}
+
+void fail(long kind, const QString &desc, const QString &source)
+{
+    platform::beep();
+    g_lastServerError = desc;
+    gudtDbError.ErrKind = kind;
+    gudtDbError.ErrDesc = desc;
+    gudtDbError.ErrSource = source;
+    gudtDbError.OraErrNo = GetOraErrorNo();
+}
+
+// Runs a statement. Inside a transaction it runs under a savepoint, in the same round trip, so a
+// failed statement (a refused lock, a duplicate key) leaves the transaction usable.
+bool run(const QString &sql, PgResult &out, QString &error)
+{
+    if (connectionLost()) {
+        error = QStringLiteral("ORA-03114: not connected to ORACLE");
+        return false;
+    }
+    const QByteArray text = (gblnInTrans ? QStringLiteral("SAVEPOINT zovi_stmt; ") + sql : sql).toUtf8();
+    ++g_roundTrips;
+    if (!PQsendQuery(g_conn, text.constData())) {
+        error = QStringLiteral("ORA-03113: end-of-file on communication channel: ")
+            + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
+        return false;
+    }
+    bool ok = true;
+    int n = 0;
+    while (PGresult *r = PQgetResult(g_conn)) {
+        ++n;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR) {
+            if (ok)
+                error = oracleText(r);
+            ok = false;
+            PQclear(r);
+            continue;
+        }
+        if (!gblnInTrans || n > 1)
+            out.reset(r);
+        else
+            PQclear(r);
+    }
+    if (!ok && gblnInTrans && !connectionLost()) {
+        ++g_roundTrips;
+        PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
+    }
+    if (ok && !out.r) {
+        error = QStringLiteral("no result");
+        ok = false;
+    }
+    return ok;
+}
+
+int typeCodeOf(Oid oid)
+{
+    switch (oid) {
+    case 25: case 1043: case 1042: case 19: case 18: return QueryResult::Text;   // text, varchar, bpchar, name, char
+    case 21: case 23: return QueryResult::Integer;                               // int2, int4
+    case 20: return QueryResult::Long;                                           // int8
+    case 700: case 701: case 1700: return QueryResult::Double;                   // float4, float8, numeric
+    case 1082: case 1114: case 1184: case 1083: return QueryResult::Date;
+    default: break;
+    }
+    return QueryResult::Other;
+}
+
+QString rtrimBlanks(QString s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+}
+
+PGconn *RawConnection() { return g_conn; }
+long RoundTrips() { return g_roundTrips; }
+
+void SetConnectProbes(std::function<bool()> isMarc03Short, std::function<int()> probeMarcTable,
+                      std::function<int()> hasLendLstAll)
+{
+    g_isMarc03Short = std::move(isMarc03Short);
+    g_probeMarcTable = std::move(probeMarcTable);
+    g_hasLendLstAll = std::move(hasLendLstAll);
+}
+
+long GetOraErrorNo() { return OraErrorNoOf(g_lastServerError); }
+
+long OraErrorNoOf(const QString &text)
+{
+    const int at = text.indexOf(QLatin1String("ORA-"));
+    if (at < 0)
+        return -1;
+    return text.mid(at + 4, 5).toLong();
+}
+
+namespace {
+// The probes the desk relies on when the MARC library has not installed its own.
+bool defaultIsMarc03Short()
+{
+    QueryResult r;
+    if (LIB_DB_Select(QStringLiteral("select marc03 from marc_data limit 1"), r) < 0)
+        throw std::runtime_error(gudtDbError.ErrDesc.toStdString());
+    return false;
+}
+int defaultProbeMarcTable()
+{
+    QueryResult r;
+    if (LIB_DB_Select(QStringLiteral("select * from marc limit 1"), r) < 0)
+        throw std::runtime_error(gudtDbError.ErrDesc.toStdString());
+    return 0;
+}
+int defaultHasLendLstAll()
+{
+    gstrSql = QStringLiteral("select * from qylt_lend_lst_all limit 1");
+    gintRet = DbSelect(gstrSql, gvarResult);
+    return gintRet < 0 ? 0 : -1;
+}
+}
+
+int LIB_DB_Connect()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    try {
+        if (g_conn) {
+            PQfinish(g_conn);
+            g_conn = nullptr;
+        }
+        gblnInTrans = false;
+        const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
+        const char *keys[] = {"dbname", "user", "password", "connect_timeout", "options", "application_name", nullptr};
+        const char *vals[] = {dsn.constData(), uid.isEmpty() ? nullptr : uid.constData(),
+                              pwd.isEmpty() ? nullptr : pwd.constData(), "10",
+                              "-c search_path=public,oracle -c client_encoding=UTF8", "zovi", nullptr};
+        ++g_roundTrips;
+        g_conn = PQconnectdbParams(keys, vals, 1);
+        if (PQstatus(g_conn) != CONNECTION_OK)
+            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(g_conn)).trimmed().toStdString());
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+
+        gblnMarc03Short = g_isMarc03Short ? g_isMarc03Short() : defaultIsMarc03Short();
+        g_probeMarcTable ? g_probeMarcTable() : defaultProbeMarcTable();
+        gintHasLendLstAll = g_hasLendLstAll ? g_hasLendLstAll() : defaultHasLendLstAll();
+        gintMaxKeyLen = 60;
+        gintOraVersion = GetOraVersion();
+        return 0;
+    } catch (const std::exception &e) {
+        platform::beep();
+        gudtDbError.ErrKind = 1001;
+        gudtDbError.OraErrNo = 440;  // run-time error of an automation call
+        gudtDbError.ErrDesc = QString::fromUtf8(e.what());
+        gudtDbError.ErrSource = QStringLiteral("LIB_DB_Connect");
+        return -1;
+    }
+}
+
+int LIB_DB_Close() { return 0; }
+
+void LIB_DB_Disconnect()
+{
+    if (g_conn)
+        PQfinish(g_conn);
+    g_conn = nullptr;
+    gblnInTrans = false;
+}
+
+int GetOraVersion()
+{
+    if (DbSelect(QStringLiteral("select value from NLS_DATABASE_PARAMETERS where PARAMETER='NLS_RDBMS_VERSION'"),
+                 gvarResult) < 0)
+        return 0;
+    const QString v = gvarResult.text(2, 0);
+    const QStringList parts = v.split(u'.');
+    const QString prefix = parts.size() >= 2 ? parts[0] + u'.' + parts[1] : v;
+    return qRound(prefix.toDouble());
+}
+
+namespace {
+void simple(const char *sql)
+{
+    if (connectionLost())
+        return;
+    ++g_roundTrips;
+    PgResult r(PQexec(g_conn, sql));
+}
+}
+
+int DbBeginTrans()
+{
+    if (gblnInTrans)
+        simple("ROLLBACK");  // one transaction at a time, as on the original session
+    simple("BEGIN");
+    gblnInTrans = true;
+    return 0;
+}
+
+int DbCommitTrans()
+{
+    const bool wasInTrans = gblnInTrans;
+    gblnInTrans = false;
+    if (!wasInTrans)
+        return 0;
+    ClearDbError();
+    if (connectionLost()) {
+        fail(1005, QStringLiteral("ORA-03113: end-of-file on communication channel"), QStringLiteral("DbCommitTrans"));
+        return -1;
+    }
+    ++g_roundTrips;
+    PgResult r(PQexec(g_conn, "COMMIT"));
+    const ExecStatusType st = PQresultStatus(r.r);
+    if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r.r)) == "COMMIT")
+        return 0;
+    // The server rolled the transaction back instead (it was aborted): nothing was stored.
+    const QString desc = st == PGRES_FATAL_ERROR ? oracleText(r.r)
+                                                 : QStringLiteral("ORA-02091: transaction rolled back");
+    fail(1005, desc, QStringLiteral("DbCommitTrans"));
+    return -1;
+}
+
+int DbRollback()
+{
+    if (gblnInTrans)
+        simple("ROLLBACK");
+    gblnInTrans = false;
+    return 0;
+}
+
+int DbSelect(const QString &sql, QueryResult &result)
+{
+    ClearDbError();
+    return LIB_DB_Select(sql, result);
+}
+
+int LIB_DB_Select(const QString &sql, QueryResult &result)
+{
+    PgResult r;
+    QString error;
+    if (!run(sql, r, error) || PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+        fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"));
+        return -1;
+    }
+    const int records = PQntuples(r.r), fields = PQnfields(r.r);
+    QueryResult out(records, fields);
+    QVector<int> codes(fields);
+    for (int f = 0; f < fields; ++f) {
+        codes[f] = typeCodeOf(PQftype(r.r, f));
+        out.set(0, f, QString::fromUtf8(PQfname(r.r, f)));
+        out.set(1, f, codes[f]);
+    }
+    for (int row = 0; row < records; ++row) {
+        for (int f = 0; f < fields; ++f) {
+            const bool null = PQgetisnull(r.r, row, f);
+            const char *v = PQgetvalue(r.r, row, f);
+            switch (codes[f]) {
+            case QueryResult::Text:
+                out.set(row + 2, f, null ? QString() : rtrimBlanks(QString::fromUtf8(v)));
+                break;
+            case QueryResult::Integer:
+            case QueryResult::Long:
+            case QueryResult::Double:
+                out.set(row + 2, f, null ? QVariant(0) : QVariant(QByteArray(v).toDouble()));
+                break;
+            default:
+                break;  // dates and raw columns stay empty: callers select them with to_char
+            }
+        }
+    }
+    result = std::move(out);
+    return 0;
+}
+
+int LIB_DB_Execute(const QString &sql)
+{
+    ClearDbError();
+    PgResult r;
+    QString error;
+    if (!run(sql.trimmed(), r, error)) {
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        return -1;
+    }
+    return 0;
+}
+
+int LIB_DB_CallProc(const QString &procText)
+{
+    ClearDbError();
+    const QString text = procText.trimmed();
+    const int blank = text.indexOf(u' ');
+    if (blank < 0) {
+        fail(1005, QStringLiteral("无法分解存储过程调用: ") + text, QStringLiteral("LIB_DB_CallProc"));
+        return -1;
+    }
+    const QString call = QStringLiteral("CALL ") + text.left(blank) + u'(' + text.mid(blank + 1) + u')';
+    PgResult r;
+    QString error;
+    if (!run(call, r, error)) {
+        fail(1005, error, QStringLiteral("LIB_DB_CallProc"));
+        return -1;
+    }
+    return 0;
+}
+
+QString SqlStr(const QVariant &value)
+{
+    // The empty text is NULL, as the desk's statements expect of the server.
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    QString s = variantText(value);
+    if (s.isEmpty())
+        return QStringLiteral("NULL");
+    s.replace(u'\'', QLatin1String("''"));
+    return u'\'' + s + u'\'';
+}
+
+QString GetServerDate()
+{
+    ClearDbError();
+    PgResult r;
+    QString error;
+    if (!run(QStringLiteral("CALL SYS_GetServerDate(NULL)"), r, error) || PQntuples(r.r) < 1) {
+        fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"));
+        ShowDbError();
+        return {};
+    }
+    return QString::fromUtf8(PQgetvalue(r.r, 0, 0));
+}
+}

@@ -1,0 +1,263 @@
+// The database layer against a real server: result shape, statements, procedures, transactions,
+// the errors the desk acts on and the central reporter.
+#include "dbfixture.h"
+#include "modalscript.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <libpq-fe.h>
+
+using namespace basLibCommon;
+using testsupport::DbTest;
+
+class DbLayer : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table t_shape (t varchar(10), i integer, l bigint, n numeric(12,2), d date, b bytea)"));
+        exec(QStringLiteral("insert into t_shape values ('abc   ', 7, 8, 1.5, date '2026-12-12', 'x'), "
+                            "('  lead', null, null, null, null, null), (null, 1, 1, 1, null, null)"));
+        platform::seam::clear();
+    }
+};
+
+TEST_F(DbLayer, QueryResultKeepsTheShape)
+{
+    QueryResult r;
+    ASSERT_EQ(DbSelect(QStringLiteral("select t, i, l, n, d, b from t_shape order by i nulls first, t"), r), 0);
+    ASSERT_EQ(r.recordCount(), 3);
+    ASSERT_EQ(r.fieldCount(), 6);
+    EXPECT_EQ(r.rows(), 6);
+    EXPECT_EQ(r.columns(), 7);
+    const QStringList names{"t", "i", "l", "n", "d", "b"};
+    const QList<int> codes{10, 3, 4, 7, 8, 1};
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(r.fieldName(f), names[f]);
+        EXPECT_EQ(r.typeCode(f), codes[f]);
+    }
+    // row of NULLs: text "", numbers 0
+    EXPECT_EQ(r.at(2, 0).toString(), QStringLiteral("  lead"));
+    EXPECT_EQ(r.at(2, 1), QVariant(0));
+    EXPECT_EQ(r.at(2, 3), QVariant(0));
+    // a NULL text is the empty text
+    EXPECT_EQ(r.at(3, 0).toString(), QString());
+    EXPECT_EQ(r.at(4, 0).toString(), QStringLiteral("abc"));  // trailing blanks cut
+    EXPECT_EQ(r.at(4, 1), QVariant(7.0));
+    EXPECT_EQ(r.at(4, 3), QVariant(1.5));
+    EXPECT_FALSE(r.at(4, 4).isValid());  // dates stay empty unless selected with to_char
+    EXPECT_FALSE(r.at(4, 5).isValid());
+    EXPECT_FALSE(r.at(5, 0).isValid());  // the spare row
+    EXPECT_FALSE(r.at(2, 6).isValid());  // the spare column
+}
+
+TEST_F(DbLayer, NoRowsAndFailedQuery)
+{
+    QueryResult r;
+    ASSERT_EQ(DbSelect(QStringLiteral("select t, i from t_shape where 1 = 0"), r), 0);
+    EXPECT_EQ(r.recordCount(), 0);
+    EXPECT_EQ(r.fieldName(1), QStringLiteral("i"));
+    EXPECT_EQ(r.typeCode(0), 10);
+    EXPECT_FALSE(r.at(2, 0).isValid());
+
+    ASSERT_EQ(DbSelect(QStringLiteral("select t from t_shape where t like 'abc%'"), r), 0);
+    ASSERT_EQ(DbSelect(QStringLiteral("select nothing from nowhere"), r), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1003);
+    EXPECT_EQ(gudtDbError.ErrSource, QStringLiteral("LIB_DB_Select"));
+    EXPECT_EQ(gudtDbError.OraErrNo, 942);
+    EXPECT_EQ(r.recordCount(), 1);  // the variable keeps what it held
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("abc"));
+}
+
+TEST_F(DbLayer, StatementsAndProcedureCalls)
+{
+    exec(QStringLiteral("create table t_calls (a varchar(10), n numeric)"));
+    exec(QStringLiteral("create procedure p_add(x varchar, y numeric) language sql as "
+                        "$$ insert into t_calls values (x, y) $$"));
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("  insert into t_calls values (") + SqlStr(QStringLiteral("O'x")) + ", 1)  "), 0);
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("   p_add 'k',0.5")), 0);
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("p_add")), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_EQ(gudtDbError.ErrSource, QStringLiteral("LIB_DB_CallProc"));
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("p_missing 'a'")), -1);
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_calls values ('12345678901')")), -1);
+    EXPECT_EQ(gudtDbError.ErrSource, QStringLiteral("LIB_DB_Execute"));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(a || '=' || n, ',' order by a) from t_calls")),
+              QStringLiteral("O'x=1,k=0.5"));
+    // an empty text is stored as NULL
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_calls values (") + SqlStr(QString()) + ", 2)"), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_calls where a is null")), QStringLiteral("1"));
+    EXPECT_EQ(LIB_DB_Close(), 0);
+    QueryResult r;
+    EXPECT_EQ(DbSelect(QStringLiteral("select 1 from dual"), r), 0);
+}
+
+TEST_F(DbLayer, RefusedLockLeavesTheTransactionUsable)
+{
+    exec(QStringLiteral("create table t_lock (k varchar(5) primary key, v integer)"));
+    exec(QStringLiteral("insert into t_lock values ('a', 1), ('b', 2)"));
+    PGconn *other = otherDesk();
+    ASSERT_TRUE(testsupport::runOn(other, QStringLiteral("begin; select * from t_lock where k = 'a' for update")).isEmpty());
+
+    DbBeginTrans();
+    QueryResult r;
+    EXPECT_EQ(DbSelect(QStringLiteral("select * from t_lock where k = 'a' FOR UPDATE nowait"), r), -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 54);
+    EXPECT_FALSE(ShowDbError());
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("该记录已经被锁定!"));
+    EXPECT_EQ(gudtDbError.OraErrNo, 54);  // survives the clearing
+    EXPECT_EQ(gudtDbError.ErrKind, 0);
+    // the same transaction goes on
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("update t_lock set v = 20 where k = 'b'")), 0);
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_lock values ('b', 3)")), -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1);
+    EXPECT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select v from t_lock where k = 'b'")), QStringLiteral("20"));
+    testsupport::runOn(other, QStringLiteral("rollback"));
+}
+
+TEST_F(DbLayer, ReporterChoosesTheMessage)
+{
+    const QString reader = scalar(QStringLiteral("select redr_cert_id from reader_cert limit 1"));
+    ASSERT_FALSE(reader.isEmpty()) << "demo readers missing";
+    const QString certId = scalar(QStringLiteral("select cert_id from reader_cert limit 1"));
+    gstrSql = QStringLiteral("insert into reader_cert (redr_cert_id, cert_id) values (%1, %2)")
+                  .arg(SqlStr(reader), SqlStr(certId));
+    EXPECT_EQ(LIB_DB_Execute(gstrSql), -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1);
+    ShowDbError();
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("读者条码号重复!"));
+
+    struct Case {
+        long ora;
+        const char *desc;
+        const char *shown;
+    } cases[] = {
+        {1, "ORA-00001: unique constraint (ZOVI.PK_READER) violated", "读者证件号重复!"},
+        {1, "ORA-00001: unique constraint (ZOVI.PK_ORDER_CHECK) violated", "验收记录重复，该订购号已验收!"},
+        {1, "ORA-00001: unique constraint (ZOVI.PK_ORDER) violated", "订购号重复!"},
+        {2292, "ORA-02292: integrity constraint (ZOVI.FK_ITEM_REF_CALL) violated", "该索书号已经被相关记录引用!"},
+        {2292, "ORA-02292: integrity constraint (ZOVI.FK_X_REF_ITEM) violated", "该财产已经被相关记录引用!"},
+        {54, "ORA-00054: resource busy", "该记录已经被锁定!"},
+    };
+    for (const auto &c : cases) {
+        gudtDbError.ErrKind = 1005;
+        gudtDbError.OraErrNo = c.ora;
+        gudtDbError.ErrDesc = QString::fromUtf8(c.desc);
+        EXPECT_FALSE(ShowDbError());
+        EXPECT_EQ(testsupport::lastBoxText(), QString::fromUtf8(c.shown)) << c.desc;
+    }
+    // nothing pending: no box, no log
+    platform::seam::clear();
+    EXPECT_FALSE(ShowDbError());
+    RaiseRuntimeError(13, QStringLiteral("type mismatch"));
+    EXPECT_FALSE(ShowDbError());
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+    // run-time error 364: the caller unloads its window, nothing is shown or logged
+    gudtDbError.ErrDesc = QStringLiteral("x");
+    RaiseRuntimeError(364, QStringLiteral("unloaded"));
+    EXPECT_TRUE(ShowDbError());
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+}
+
+TEST_F(DbLayer, QueryFailureIsLoggedWithItsStatement)
+{
+    gstrSql = QStringLiteral("select * from no_such_table");
+    QueryResult r;
+    ASSERT_EQ(DbSelect(gstrSql, r), -1);
+    ShowDbError();
+    QFile log(LocalPath(gstrPath[4]) + ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("ORA-00942")) << lines[0].constData();
+    EXPECT_TRUE(lines[1].endsWith(";select * from no_such_table\r")) << lines[1].constData();
+}
+
+TEST_F(DbLayer, LostConnectionAsksToReconnect)
+{
+    const QString pid = QString::number(PQbackendPID(RawConnection()));
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    QueryResult r;
+    ASSERT_EQ(DbSelect(QStringLiteral("select 1 from dual"), r), -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 3113);
+    platform::seam::queueBoxAnswer(1);  // reconnect? OK
+    ShowDbError();
+    const QStringList texts = testsupport::boxTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("网络非正常中断，重新连接数据库？"));
+    EXPECT_EQ(texts[1], QStringLiteral("数据库连接成功！"));
+    EXPECT_EQ(DbSelect(QStringLiteral("select 1 from dual"), r), 0);
+
+    // Cancel leaves it broken and clears the record
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(RawConnection())));
+    ASSERT_EQ(DbSelect(QStringLiteral("select 1 from dual"), r), -1);
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(2);
+    ShowDbError();
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_EQ(gudtDbError.ErrKind, 0);
+    EXPECT_EQ(DbSelect(QStringLiteral("select 1 from dual"), r), -1);
+}
+
+TEST_F(DbLayer, CommitOfAnAbortedTransactionIsReported)
+{
+    exec(QStringLiteral("create table t_c (k integer)"));
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_c values (1)")), 0);
+    // abort the transaction behind the layer's back, as a server-side failure would
+    PQclear(PQexec(RawConnection(), "select 1/0"));
+    EXPECT_EQ(DbCommitTrans(), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_c")), QStringLiteral("0"));
+    // COMMIT and ROLLBACK without a transaction are quiet successes
+    EXPECT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(DbRollback(), 0);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+}
+
+TEST_F(DbLayer, ServerClockAndSystemInfo)
+{
+    setServerNow(QStringLiteral("2026-03-02 08:09:10"));
+    EXPECT_EQ(GetServerDate(), QStringLiteral("2026-03-0208:09:10"));
+    EXPECT_EQ(GetSysInfo(1).toString(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(GetSysInfo(2).toString(), QStringLiteral("08:09:10"));
+    EXPECT_EQ(GetSysInfo(7).toString(), QStringLiteral("2026"));
+    EXPECT_EQ(GetSysInfo(9).toString(), QStringLiteral("2026-03-02 08:09:10"));
+    EXPECT_EQ(GetSysInfo(14).toString(), home() + QStringLiteral("/CFG/"));
+    EXPECT_EQ(GetSysInfo(17).toString(), home() + QStringLiteral("/CFG/BM/BaseParam/"));
+    EXPECT_EQ(GetSysInfo(13).toString(), home() + QStringLiteral("/TMP/"));
+    EXPECT_EQ(GetSysInfo(15).toString(), home() + QStringLiteral("/LOG/"));
+    EXPECT_EQ(GetSysInfo(6).toString(), QString());
+}
+
+TEST_F(DbLayer, ConnectProbesTheSchema)
+{
+    EXPECT_EQ(gintMaxKeyLen, 60);
+    EXPECT_EQ(gintOraVersion, 10);
+    // without the regional view the connect still succeeds
+    exec(QStringLiteral("drop view if exists qylt_lend_lst_all cascade"));
+    ASSERT_EQ(LIB_DB_Connect(), 0);
+    EXPECT_EQ(gintHasLendLstAll, 0);
+    // without marc_data it fails with 1001
+    exec(QStringLiteral("alter table marc_data rename to marc_data_gone"));
+    EXPECT_EQ(LIB_DB_Connect(), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1001);
+    EXPECT_EQ(gudtDbError.ErrSource, QStringLiteral("LIB_DB_Connect"));
+    ShowDbError();
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("与数据库连接失败，启动失败！"));
+}
+
+TEST_F(DbLayer, CachesComeFromTheDatabase)
+{
+    EXPECT_GT(gvarMsgCache.recordCount(), 100);
+    EXPECT_EQ(GetSysPara(99).toString(), ClientVersionText());
+    EXPECT_FALSE(GetSysPara(1).toString().isEmpty());
+    // descending ids
+    EXPECT_GT(gvarMsgCache.text(2, 0), gvarMsgCache.text(3, 0));
+}

@@ -1,0 +1,133 @@
+// Program start: the status steps, the version check and the ways start-up ends.
+#include "dbfixture.h"
+#include "modalscript.h"
+#include "desk/basZE1Main.h"
+#include "desk/frmCircLogo.h"
+#include "desk/frmCircMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QStringEncoder>
+
+using namespace basLibCommon;
+
+class Startup : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        platform::seam::clear();
+        frmCircLogo::unload();
+    }
+    void TearDown() override
+    {
+        frmCircLogo::SetLoginHandler(nullptr);
+        frmCircLogo::unload();
+        frmCircMain::unload();
+        DbTest::TearDown();
+    }
+};
+
+TEST_F(Startup, StepsInOrderThenTheLoginPanel)
+{
+    QString worker, password;
+    int logins = 0;
+    frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
+        ++logins;
+        worker = logo->cboUser->currentText();
+        password = logo->txtPwd->text();
+    });
+    basZE1Main::Main(QStringLiteral("0001/pass/word"));
+    const QStringList expected{"检查程序是否已经运行...", "取系统环境变量...", "连接数据库...", "初始化系统使用的基本数据...", "用户登录"};
+    EXPECT_EQ(frmCircLogo::instance()->m_statusLog, expected);
+    EXPECT_EQ(frmCircLogo::instance()->mode(), QStringLiteral("登录"));
+    EXPECT_TRUE(frmCircLogo::instance()->picLogin->isVisible());
+    EXPECT_TRUE(frmCircMain::exists());
+    EXPECT_FALSE(frmCircMain::instance()->isVisible());
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(worker, QStringLiteral("0001"));
+    EXPECT_EQ(password, QStringLiteral("pass/word"));
+    EXPECT_EQ(gintHasLendLstAll, -1);
+}
+
+TEST_F(Startup, CommandLineForms)
+{
+    struct Case {
+        const char *line;
+        int logins;
+        const char *worker, *password;
+    } cases[] = {
+        {"", 0, "", ""},
+        {"0001", 1, "0001", ""},
+        {"-t 0001/pw", 1, "0001", "pw"},
+        {"-t", 0, "", ""},
+        {"-T/pw", 1, "-T", "pw"},
+    };
+    for (const auto &c : cases) {
+        frmCircLogo::unload();
+        int logins = 0;
+        QString worker, password;
+        frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
+            ++logins;
+            worker = logo->cboUser->currentText();
+            password = logo->txtPwd->text();
+        });
+        basZE1Main::Main(QString::fromUtf8(c.line));
+        EXPECT_EQ(logins, c.logins) << c.line;
+        EXPECT_EQ(worker, QString::fromUtf8(c.worker)) << c.line;
+        EXPECT_EQ(password, QString::fromUtf8(c.password)) << c.line;
+    }
+}
+
+TEST_F(Startup, OtherServerVersionEndsTheProgram)
+{
+    for (const char *v : {"5.06.12", "", "5.6.1234"}) {
+        exec(QStringLiteral("delete from sys_comm_para where sys_para_code = '99'"));
+        if (*v)
+            exec(QStringLiteral("insert into sys_comm_para (sys_para_code, sys_para_descr, sys_para_value) values ('99', 'v', '%1')")
+                     .arg(QString::fromUtf8(v)));
+        platform::seam::clear();
+        frmCircLogo::unload();
+        EXPECT_THROW(basZE1Main::Main(QString()), ProgramEnded) << v;
+        EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("客户端和服务端版本不一致。")) << v;
+    }
+}
+
+TEST_F(Startup, MissingConfigurationEndsWithTheConnectFailure)
+{
+    QFile::remove(home() + QStringLiteral("/tarvex.ini"));
+    EXPECT_THROW(basZE1Main::Main(QString()), ProgramEnded);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("与数据库连接失败，启动失败！"));
+    EXPECT_EQ(frmCircLogo::instance()->m_statusLog.last(), QStringLiteral("连接数据库..."));
+}
+
+TEST_F(Startup, DatabaseWithoutMarcTablesEndsTheProgram)
+{
+    exec(QStringLiteral("alter table marc rename to marc_gone"));
+    EXPECT_THROW(basZE1Main::Main(QString()), ProgramEnded);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("与数据库连接失败，启动失败！"));
+}
+
+TEST_F(Startup, ReaderPanelFieldSettings)
+{
+    for (int i = 0; i < 40; ++i)
+        basZE1Main::gstrRedrFieldCap[i] = basZE1Main::gstrRedrFieldCol[i] = basZE1Main::gstrRedrFieldFlag[i] = QString();
+    basZE1Main::gstrRedrFieldFlag[3] = QStringLiteral("old");
+    basZE1Main::gstrRedrFieldCap[5] = QStringLiteral("kept");
+    QDir().mkpath(home() + QStringLiteral("/CFG/LT"));
+    QFile f(home() + QStringLiteral("/CFG/LT/ze1_readershow.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("GBK").encode(
+        QStringLiteral("[读者]\r\nR000=姓名:NAME:1R1C1\r\nR003=欠款:DEBT_FLAG\r\nR005=违章:VOLT_FLAG:1R2C1\r\n")));
+    f.close();
+    EXPECT_EQ(basZE1Main::LoadReaderShowIni(), -1);
+    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[0], QStringLiteral("姓名"));
+    EXPECT_EQ(basZE1Main::gstrRedrFieldCol[0], QStringLiteral("NAME"));
+    EXPECT_EQ(basZE1Main::gstrRedrFieldFlag[0], QStringLiteral("1R1C1"));
+    EXPECT_EQ(basZE1Main::gstrRedrFieldCol[3], QStringLiteral("DEBT_FLAG"));
+    EXPECT_EQ(basZE1Main::gstrRedrFieldFlag[3], QStringLiteral("old"));  // two parts: flags kept, load stops
+    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[5], QStringLiteral("kept"));
+}

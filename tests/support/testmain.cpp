@@ -1,0 +1,17 @@
+// One main for every test program: an offscreen application, scripted boxes, and no real exit.
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ZOVI_QUIET", "1");
+    QApplication app(argc, argv);
+    platform::seam::setScripted(true);
+    basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

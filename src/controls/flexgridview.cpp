@@ -1,0 +1,436 @@
+#include "controls/flexgrid_p.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace controls {
+
+QVector<ComboEntry> parseComboList(const QString& list)
+{
+    QVector<ComboEntry> out;
+    if (list.isEmpty())
+        return out;
+    for (const QString& item : list.split(QLatin1Char('|'))) {
+        if (item.startsWith(QLatin1Char('#'))) {
+            const int semi = item.indexOf(QLatin1Char(';'));
+            if (semi > 0) {
+                out.push_back({item.mid(1, semi - 1), item.mid(semi + 1)});
+                continue;
+            }
+        }
+        out.push_back({item, item});
+    }
+    return out;
+}
+
+// ---- model -------------------------------------------------------------------------------------
+
+bool FlexGridModel::inGrid(int r, int c) const
+{
+    return r >= 0 && c >= 0 && r < m_grid->rows() && c < m_grid->cols();
+}
+
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const
+{
+    const int r = index.row(), c = index.column();
+    if (!inGrid(r, c))
+        return {};
+    const bool boolCell = !m_grid->isFixed(r, c) && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean;
+    switch (role) {
+    case Qt::DisplayRole:
+        return boolCell ? QString() : m_grid->displayText(r, c);
+    case Qt::EditRole:
+        return m_grid->text(r, c);
+    case Qt::CheckStateRole:
+        if (boolCell)
+            return m_grid->checked(r, c) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool FlexGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int r = index.row(), c = index.column();
+    if (!inGrid(r, c))
+        return false;
+    if (role == Qt::CheckStateRole)
+        m_grid->setChecked(r, c, value.toInt() == Qt::Checked);
+    else if (role == Qt::EditRole)
+        m_grid->setText(r, c, value.toString());
+    else
+        return false;
+    emit m_grid->afterEdit(r, c);
+    return true;
+}
+
+Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
+{
+    const int r = index.row(), c = index.column();
+    if (!inGrid(r, c))
+        return Qt::NoItemFlags;
+    if (m_grid->isFixed(r, c))
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_grid->m_editable) {
+        f |= Qt::ItemIsEditable;
+        if (m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean)
+            f |= Qt::ItemIsUserCheckable;
+    }
+    return f;
+}
+
+void FlexGridModel::resync()
+{
+    beginResetModel();
+    m_rows = m_grid->rows();
+    m_cols = m_grid->cols();
+    endResetModel();
+}
+
+void FlexGridModel::rowsInserted(int first, int count)
+{
+    beginInsertRows({}, first, first + count - 1);
+    m_rows += count;
+    endInsertRows();
+}
+
+void FlexGridModel::rowsRemoved(int first, int count)
+{
+    beginRemoveRows({}, first, first + count - 1);
+    m_rows -= count;
+    endRemoveRows();
+}
+
+void FlexGridModel::colsInserted(int first, int count)
+{
+    beginInsertColumns({}, first, first + count - 1);
+    m_cols += count;
+    endInsertColumns();
+}
+
+void FlexGridModel::colsRemoved(int first, int count)
+{
+    beginRemoveColumns({}, first, first + count - 1);
+    m_cols -= count;
+    endRemoveColumns();
+}
+
+void FlexGridModel::cellsChanged(int r1, int c1, int r2, int c2)
+{
+    r2 = qMin(r2, m_rows - 1);
+    c2 = qMin(c2, m_cols - 1);
+    if (r1 <= r2 && c1 <= c2)
+        emit dataChanged(index(r1, c1), index(r2, c2));
+}
+
+// ---- view --------------------------------------------------------------------------------------
+
+FlexGridView::FlexGridView(FlexGrid* g) : QTableView(g), m_grid(g)
+{
+    setObjectName(QStringLiteral("flexGridView"));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    setShowGrid(false);                              // the delegate draws the lines of each style
+    setMouseTracking(true);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+}
+
+QPoint FlexGridView::toGridTwips(const QPointF& p) const
+{
+    const QPoint inGrid = viewport()->mapTo(m_grid, p.toPoint());
+    return QPoint(pxToTwips(inGrid.x()), pxToTwips(inGrid.y()));
+}
+
+void FlexGridView::trackMouse(const QPointF& p)
+{
+    const QModelIndex idx = indexAt(p.toPoint());
+    m_grid->m_mouseRow = idx.isValid() ? idx.row() : -1;
+    m_grid->m_mouseCol = idx.isValid() ? idx.column() : -1;
+}
+
+void FlexGridView::mousePressEvent(QMouseEvent* e)
+{
+    trackMouse(e->position());
+    const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;
+    if (r >= 0 && c >= 0 && m_grid->isFixed(r, c)) {
+        // a press on a fixed cell moves no selection; with the explorer bar a header press sorts
+        if (e->button() == Qt::LeftButton && r < m_grid->m_fixedRows && m_grid->m_explorerBar != FlexGrid::ExplorerNone)
+            m_grid->headerClicked(c);
+        setFocus(Qt::MouseFocusReason);
+    } else {
+        emit m_grid->beforeSelChange();
+        QTableView::mousePressEvent(e);
+        m_grid->syncFromView();
+    }
+    const QPoint tw = toGridTwips(e->position());
+    emit m_grid->mousePressed(mouseButtonCode(e->button()), shiftMask(e->modifiers()), tw.x(), tw.y());
+}
+
+void FlexGridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    trackMouse(e->position());
+    const QPoint tw = toGridTwips(e->position());
+    emit m_grid->mouseReleased(mouseButtonCode(e->button()), shiftMask(e->modifiers()), tw.x(), tw.y());
+    emit m_grid->clicked();
+}
+
+void FlexGridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    trackMouse(e->position());
+    const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;
+    if (!(r >= 0 && c >= 0 && m_grid->isFixed(r, c)))
+        QTableView::mouseDoubleClickEvent(e);
+    emit m_grid->doubleClicked();
+}
+
+void FlexGridView::mouseMoveEvent(QMouseEvent* e)
+{
+    trackMouse(e->position());
+    const QPoint tw = toGridTwips(e->position());
+    emit m_grid->mouseMoved(mouseButtonCode(e->buttons()), shiftMask(e->modifiers()), tw.x(), tw.y());
+    QTableView::mouseMoveEvent(e);
+}
+
+void FlexGridView::leaveEvent(QEvent* e)
+{
+    m_grid->m_mouseRow = m_grid->m_mouseCol = -1;
+    QTableView::leaveEvent(e);
+}
+
+void FlexGridView::keyPressEvent(QKeyEvent* e)
+{
+    const int original = vkFromQtKey(e->key());
+    int vk = original;
+    emit m_grid->keyPressed(vk, shiftMask(e->modifiers()));
+    if (original != 0 && vk == 0)
+        return;                                      // the handler swallowed the key
+    switch (e->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        emit m_grid->beforeSelChange();
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(e);
+    m_grid->syncFromView();
+}
+
+void FlexGridView::keyReleaseEvent(QKeyEvent* e)
+{
+    QTableView::keyReleaseEvent(e);
+    emit m_grid->keyReleased(vkFromQtKey(e->key()), shiftMask(e->modifiers()));
+}
+
+void FlexGridView::focusOutEvent(QFocusEvent* e)
+{
+    QTableView::focusOutEvent(e);
+    QWidget* now = QApplication::focusWidget();
+    if (!now || !m_grid->isAncestorOf(now))
+        emit m_grid->focusLost();
+}
+
+bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!index.isValid() || trigger == NoEditTriggers)
+        return QTableView::edit(index, trigger, event);
+    const int r = index.row(), c = index.column();
+    if (!m_grid->m_editable || m_grid->isFixed(r, c))
+        return false;
+    if (state() != EditingState) {
+        bool cancel = false;
+        emit m_grid->beforeEdit(r, c, cancel);
+        if (cancel) {
+            m_grid->m_editComboList.clear();
+            return false;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+// ---- painter -----------------------------------------------------------------------------------
+
+namespace {
+
+Qt::Alignment qtAlign(int a)
+{
+    Qt::Alignment h = a <= 2 ? Qt::AlignLeft : a <= 5 ? Qt::AlignHCenter : Qt::AlignRight;
+    Qt::Alignment v = (a % 3 == 0) ? Qt::AlignTop : (a % 3 == 1) ? Qt::AlignVCenter : Qt::AlignBottom;
+    return h | v;
+}
+
+} // namespace
+
+void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const
+{
+    const int r = index.row(), c = index.column();
+    if (r >= m_grid->rows() || c >= m_grid->cols())
+        return;
+    const FlexGrid::Cell& cell = m_grid->m_rows[r].cells[c];
+    const bool fixed = m_grid->isFixed(r, c);
+    const QRect rect = opt.rect;
+    p->save();
+
+    VbColor back = cell.fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
+    VbColor fore = cell.fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
+    const bool selected = !fixed && (opt.state & QStyle::State_Selected) && m_grid->m_highLight != 0;
+    QColor bg = toQColor(back), fg = toQColor(fore);
+    if (selected) {
+        bg = opt.palette.color(QPalette::Highlight);
+        fg = opt.palette.color(QPalette::HighlightedText);
+    }
+    p->fillRect(rect, bg);
+
+    QRect textRect = rect.adjusted(2, 1, -2, -1);
+    if (!cell.fmt.picture.isNull()) {
+        const QPixmap& pm = cell.fmt.picture;
+        p->drawPixmap(textRect.left(), rect.top() + (rect.height() - pm.height()) / 2, pm);
+        textRect.setLeft(textRect.left() + pm.width() + 2);
+    }
+
+    if (!fixed && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean) {
+        QStyleOptionButton box;
+        box.state = QStyle::State_Enabled | (m_grid->checked(r, c) ? QStyle::State_On : QStyle::State_Off);
+        const QStyle* style = m_grid->style();
+        const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
+        box.rect = QRect(rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
+    } else {
+        const QString text = m_grid->displayText(r, c);
+        if (!text.isEmpty()) {
+            p->setFont(m_grid->cellFont(r, c));
+            int flags = int(qtAlign(m_grid->effectiveAlign(r, c)));
+            if (m_grid->m_wordWrap)
+                flags |= Qt::TextWordWrap;
+            const int style = cell.fmt.textStyle.value_or(fixed ? m_grid->m_textStyleFixed : m_grid->m_textStyle);
+            if (style == FlexGrid::Raised || style == FlexGrid::Inset) {
+                p->setPen(style == FlexGrid::Raised ? QColor(Qt::white) : QColor(Qt::darkGray));
+                p->drawText(textRect.translated(1, 1), flags, text);
+            }
+            p->setPen(fg);
+            p->drawText(textRect, flags, text);
+        }
+    }
+
+    const FlexGrid::Lines lines = fixed ? m_grid->m_gridLinesFixed : m_grid->m_gridLines;
+    const int w = qMax(1, m_grid->m_gridLineWidth);
+    p->setPen(QPen(toQColor(fixed ? m_grid->m_gridColorFixed : m_grid->m_gridColor), w));
+    if (lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesHorizontal)
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesVertical)
+        p->drawLine(rect.topRight(), rect.bottomRight());
+    if (cell.fmt.borderBottomWidth.value_or(0) > 0) {
+        const int bw = *cell.fmt.borderBottomWidth;
+        p->fillRect(QRect(rect.left(), rect.bottom() - bw + 1, rect.width(), bw),
+                    toQColor(cell.fmt.borderBottomColor.value_or(0)));
+    }
+    if (!fixed && m_grid->m_focusRect && (opt.state & QStyle::State_HasFocus)) {
+        QStyleOptionFocusRect fr;
+        fr.rect = rect.adjusted(1, 1, -1, -1);
+        fr.backgroundColor = bg;
+        m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, p, m_grid);
+    }
+    p->restore();
+}
+
+QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int r = index.row(), c = index.column();
+    const QString list = m_grid->editListFor(r, c);
+    QWidget* editor = nullptr;
+    QLineEdit* line = nullptr;
+    if (list == QLatin1String("...")) {
+        auto* box = new QWidget(parent);
+        auto* lay = new QHBoxLayout(box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        line = new QLineEdit(box);
+        auto* button = new QToolButton(box);
+        button->setText(QStringLiteral("..."));
+        button->setObjectName(QStringLiteral("cellButton"));
+        lay->addWidget(line);
+        lay->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, m_grid, [g = m_grid, r, c] { emit g->cellButtonClicked(r, c); });
+        box->setFocusProxy(line);
+        editor = box;
+    } else if (!list.isEmpty()) {
+        auto* combo = new QComboBox(parent);
+        for (const ComboEntry& e : parseComboList(list))
+            combo->addItem(e.word, e.code);
+        editor = combo;
+    } else {
+        line = new QLineEdit(parent);
+        editor = line;
+    }
+    if (line) {
+        line->setFrame(false);
+        if (m_grid->m_editMaxLength > 0)
+            line->setMaxLength(m_grid->m_editMaxLength);
+        if (!m_grid->m_editMask.isEmpty()) {
+            QString re;
+            for (QChar ch : m_grid->m_editMask)
+                re += (ch == u'0' || ch == u'9' || ch == u'#') ? QStringLiteral("[0-9]?") : QRegularExpression::escape(QString(ch)) + u'?';
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(re), line));
+        }
+        line->setFont(m_grid->cellFont(r, c));
+        m_grid->editorOpened(line, r, c);
+    }
+    m_grid->m_editRow = r;
+    m_grid->m_editCol = c;
+    QObject::connect(editor, &QObject::destroyed, m_grid, [g = m_grid] {
+        g->m_editRow = g->m_editCol = -1;
+        g->m_editComboList.clear();
+    });
+    return editor;
+}
+
+void FlexGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = m_grid->text(index.row(), index.column());
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentIndex(combo->findData(text));
+        return;
+    }
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    if (line && line->text() != text) {
+        const QSignalBlocker block(line);
+        line->setText(text);
+    }
+}
+
+void FlexGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, combo->currentData().toString(), Qt::EditRole);
+        return;
+    }
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    if (line)
+        model->setData(index, line->text(), Qt::EditRole);
+}
+
+void FlexGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt, const QModelIndex&) const
+{
+    editor->setGeometry(opt.rect);
+}
+
+} // namespace controls

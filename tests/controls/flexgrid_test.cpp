@@ -1,0 +1,395 @@
+#include "controls/flexgrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using controls::ControlError;
+using controls::FlexGrid;
+
+namespace {
+
+// A list grid the way the desk sets one up: header row, no fixed column.
+void makeList(FlexGrid& g, int rows, int cols)
+{
+    g.setRows(rows);
+    g.setCols(cols);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+}
+
+QPoint cellCentre(FlexGrid& g, int r, int c)
+{
+    QTableView* v = g.view();
+    return v->visualRect(v->model()->index(r, c)).center();
+}
+
+QStringList column(const FlexGrid& g, int c)
+{
+    QStringList out;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        out << g.text(r, c);
+    return out;
+}
+
+} // namespace
+
+TEST(FlexGrid, ShrinkingDropsCellsAndGrowingGivesEmptyOnes)
+{
+    FlexGrid g;
+    makeList(g, 4, 3);
+    g.setText(3, 2, QStringLiteral("末"));
+    g.setRowData(3, 42);
+    g.setCell(FlexGrid::CellBackColor, 3, 2, -1, -1, 0xE1E1FF);
+    g.setCols(1);
+    g.setRows(2);
+    g.setCols(3);
+    g.setRows(4);
+    EXPECT_EQ(g.text(3, 2), QString());
+    EXPECT_FALSE(g.rowData(3).isValid());
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 3, 2).toLongLong(), 0);
+    EXPECT_EQ(g.view()->model()->rowCount(), 4);
+    EXPECT_EQ(g.view()->model()->columnCount(), 3);
+}
+
+TEST(FlexGrid, PositionsOutsideTheGridRaiseARunTimeError)
+{
+    FlexGrid g;
+    makeList(g, 3, 2);
+    EXPECT_THROW(g.text(3, 0), ControlError);
+    EXPECT_THROW(g.setText(0, 2, QStringLiteral("x")), ControlError);
+    EXPECT_THROW(g.setColHidden(-1, true), ControlError);
+    EXPECT_THROW(g.removeItem(5), ControlError);
+    try {
+        g.select(9, 0);
+        FAIL();
+    } catch (const ControlError& e) {
+        EXPECT_EQ(e.number(), controls::errInvalidIndex);
+    }
+    // a height for a row that does not exist yet is kept for that row
+    g.setRowHeight(5, 600);
+    EXPECT_EQ(g.rowHeight(5), 600);
+    g.setRows(8);
+    EXPECT_EQ(g.rowHeight(5), 600);
+    EXPECT_NE(g.rowHeight(6), 600);
+}
+
+TEST(FlexGrid, AddItemInsertsTabSeparatedRowsAndRemoveItemRestores)
+{
+    FlexGrid g;
+    makeList(g, 4, 3);
+    for (int r = 0; r < 4; ++r) {
+        g.setText(r, 0, QString::number(r));
+        g.setRowData(r, r * 10);
+    }
+    g.addItem(QStringLiteral("t\t标题"), 2);
+    g.addItem(QStringLiteral("l\t-----\textra\tignored"), 2);
+    g.addItem(QString(), 2);
+    g.addItem(QStringLiteral("end"));
+    EXPECT_EQ(g.rows(), 8);
+    EXPECT_EQ(g.text(3, 1), QStringLiteral("-----"));
+    EXPECT_EQ(g.text(3, 2), QStringLiteral("extra"));
+    EXPECT_EQ(g.text(4, 1), QStringLiteral("标题"));
+    EXPECT_EQ(g.text(5, 0), QStringLiteral("2"));
+    EXPECT_EQ(g.rowData(5).toInt(), 20);
+    EXPECT_EQ(g.text(7, 0), QStringLiteral("end"));
+    g.removeItem(7);
+    for (int i = 0; i < 3; ++i)
+        g.removeItem(2);
+    ASSERT_EQ(g.rows(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(g.text(r, 0), QString::number(r));
+        EXPECT_EQ(g.rowData(r).toInt(), r * 10);
+    }
+    EXPECT_EQ(g.view()->model()->rowCount(), 4);
+}
+
+TEST(FlexGrid, SortCarriesRowDataAndFormatsAndReportsEverySort)
+{
+    FlexGrid g;
+    makeList(g, 1, 2);
+    g.setText(0, 0, QStringLiteral("值"));
+    const QStringList values{QStringLiteral("10"), QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("A"),
+                             QStringLiteral("-2.5"), QStringLiteral("中")};
+    for (int i = 0; i < values.size(); ++i) {
+        g.addItem(values[i] + QStringLiteral("\t") + QString::number(i));
+        g.setRowData(i + 1, QStringLiteral("rec%1").arg(i));
+        g.setCell(FlexGrid::CellForeColor, i + 1, 0, -1, -1, qlonglong(0x1000 + i));
+    }
+    QList<QPair<int, int>> sorts;
+    QObject::connect(&g, &FlexGrid::afterSort, [&](int c, int order) { sorts.append({c, order}); });
+
+    g.sortByColumn(0, FlexGrid::SortAscending);
+    // numbers first by value, then texts by their GBK bytes
+    EXPECT_EQ(column(g, 0), (QStringList{"-2.5", "9", "10", "A", "b", QStringLiteral("中")}));
+    g.sortByColumn(0, FlexGrid::SortDescending);
+    EXPECT_EQ(column(g, 0), (QStringList{QStringLiteral("中"), "b", "A", "10", "9", "-2.5"}));
+    for (int r = 1; r < g.rows(); ++r) {
+        const int i = values.indexOf(g.text(r, 0));
+        EXPECT_EQ(g.text(r, 1), QString::number(i));
+        EXPECT_EQ(g.rowData(r).toString(), QStringLiteral("rec%1").arg(i));
+        EXPECT_EQ(g.cell(FlexGrid::CellForeColor, r, 0).toLongLong(), 0x1000 + i);
+    }
+    // a column typed text sorts every value as text
+    g.setColDataType(0, FlexGrid::TypeText);
+    g.sortByColumn(0, FlexGrid::SortAscending);
+    EXPECT_EQ(column(g, 0), (QStringList{"-2.5", "10", "9", "A", "b", QStringLiteral("中")}));
+    EXPECT_EQ(sorts, (QList<QPair<int, int>>{{0, 1}, {0, 2}, {0, 1}}));
+    EXPECT_EQ(g.text(0, 0), QStringLiteral("值"));
+}
+
+TEST(FlexGrid, SortKeysAreTheSelectedColumnsLeftToRightSkippingUnsorted)
+{
+    FlexGrid g;
+    makeList(g, 1, 3);
+    for (const char* row : {"x\t2\tb", "y\t1\tb", "z\t2\ta", "w\t1\ta"})
+        g.addItem(QString::fromLatin1(row));
+    g.setColSort(0, FlexGrid::SortNone);
+    g.setColSort(1, FlexGrid::SortDescending);
+    g.setColSort(2, FlexGrid::SortAscending);
+    g.select(1, 0, 1, 2);
+    g.sort();
+    EXPECT_EQ(column(g, 0), (QStringList{"z", "x", "w", "y"}));
+}
+
+TEST(FlexGrid, HeaderClickSortsUnlessBeforeSortCancels)
+{
+    FlexGrid g;
+    g.resize(400, 300);
+    makeList(g, 1, 2);
+    for (const char* row : {"3\tc", "1\ta", "2\tb"})
+        g.addItem(QString::fromLatin1(row));
+    g.setExplorerBar(FlexGrid::ExplorerSortShow);
+    g.show();
+    bool cancelColumn1 = true;
+    QObject::connect(&g, &FlexGrid::beforeSort, [&](int c, bool& cancel) { cancel = c == 1 && cancelColumn1; });
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCentre(g, 0, 1));
+    EXPECT_EQ(column(g, 1), (QStringList{"c", "a", "b"}));
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCentre(g, 0, 0));
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3"}));
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCentre(g, 0, 0));
+    EXPECT_EQ(column(g, 0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(g.colSort(0), FlexGrid::SortDescending);
+}
+
+TEST(FlexGrid, MergeJoinsEqualNeighboursPerColumnWithoutChangingTexts)
+{
+    FlexGrid g;
+    makeList(g, 1, 3);
+    for (const char* row : {"a\tx\t1", "a\tx\t2", "a\ty\t2", "b\ty\t", "b\t\t"})
+        g.addItem(QString::fromLatin1(row));
+    g.setMergeCells(1);
+    g.setMergeCol(0, true);
+    g.setMergeCol(2, true);
+    struct Case { int r, c; QRect range; };
+    const Case cases[] = {
+        {2, 0, QRect(0, 1, 1, 3)},   // three "a" in column 0
+        {4, 0, QRect(0, 4, 1, 2)},
+        {1, 1, QRect(1, 1, 1, 1)},   // column 1 does not merge, whatever its neighbours hold
+        {2, 2, QRect(2, 2, 1, 2)},   // independently of column 0's runs
+        {5, 2, QRect(2, 5, 1, 1)},   // empty cells stay apart
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.mergedRange(c.r, c.c), c.range) << c.r << "," << c.c;
+    EXPECT_EQ(g.text(3, 0), QStringLiteral("a"));
+    EXPECT_EQ(g.displayText(3, 0), QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.view()->rowSpan(1, 0), 3);
+
+    g.setMergeRow(1, true);
+    g.setText(1, 1, QStringLiteral("a"));
+    EXPECT_EQ(g.mergedRange(1, 1), QRect(1, 1, 1, 1));   // its column-0 neighbour is in a vertical run
+    g.setMergeCells(0);
+    EXPECT_EQ(g.mergedRange(2, 0), QRect(0, 2, 1, 1));
+}
+
+TEST(FlexGrid, ColoursReadBackExactlyAndUnsetCellsReadZero)
+{
+    FlexGrid g;
+    makeList(g, 3, 3);
+    g.setCell(FlexGrid::CellBackColor, 1, 1, 2, 2, 0xE1E1FF);
+    g.select(2, 1);
+    g.setCurrentCell(FlexGrid::CellForeColor, 0xFF0000);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 2, 1).toLongLong(), 0xE1E1FF);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 1, 0).toLongLong(), 0);
+    EXPECT_EQ(g.currentCell(FlexGrid::CellForeColor).toLongLong(), 0xFF0000);
+    EXPECT_EQ(controls::toQColor(0xE1E1FF), QColor(255, 225, 225));
+    EXPECT_EQ(controls::toVbColor(QColor(240, 251, 255)), 0xFFFBF0u);
+    g.clearCellFormat(1, 1, 2, 2);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 2, 1).toLongLong(), 0);
+}
+
+TEST(FlexGrid, MousePressArrivesAfterTheCurrentCellMovedAndEventsComeInOrder)
+{
+    FlexGrid g;
+    g.resize(400, 300);
+    makeList(g, 5, 3);
+    g.show();
+    QStringList events;
+    QObject::connect(&g, &FlexGrid::beforeSelChange, [&] { events << QStringLiteral("before %1").arg(g.row()); });
+    QObject::connect(&g, &FlexGrid::mousePressed, [&](int button, int, int x, int y) {
+        events << QStringLiteral("down %1,%2 b%3").arg(g.row()).arg(g.col()).arg(button);
+        EXPECT_GT(x, 0);
+        EXPECT_GT(y, 0);
+        EXPECT_EQ(g.mouseRow(), 3);
+    });
+    QObject::connect(&g, &FlexGrid::mouseReleased, [&] { events << QStringLiteral("up"); });
+    QObject::connect(&g, &FlexGrid::clicked, [&] { events << QStringLiteral("click"); });
+    g.select(1, 0);
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
+    EXPECT_EQ(events, (QStringList{"before 1", "down 3,2 b1", "up", "click"}));
+}
+
+TEST(FlexGrid, ListBoxModeSelectsSeveralRows)
+{
+    FlexGrid g;
+    g.resize(400, 300);
+    makeList(g, 5, 2);
+    g.setSelectionMode(FlexGrid::SelListBox);
+    g.show();
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 0));
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(g, 3, 1));
+    EXPECT_TRUE(g.isRowSelected(1));
+    EXPECT_FALSE(g.isRowSelected(2));
+    EXPECT_TRUE(g.isRowSelected(3));
+    EXPECT_EQ(g.selectedRowCount(), 2);
+    g.setRowSelected(1, false);
+    EXPECT_EQ(g.selectedRowCount(), 1);
+}
+
+TEST(FlexGrid, HiddenRowsAndColumnsKeepTheirCells)
+{
+    FlexGrid g;
+    makeList(g, 4, 3);
+    g.setText(2, 1, QStringLiteral("隐"));
+    g.setRowHidden(2, true);
+    g.setColHidden(1, true);
+    EXPECT_EQ(g.rows(), 4);
+    EXPECT_EQ(g.text(2, 1), QStringLiteral("隐"));
+    EXPECT_TRUE(g.view()->isRowHidden(2));
+    EXPECT_TRUE(g.view()->isColumnHidden(1));
+    // hidden flags and widths survive a sort, which rebuilds the view
+    g.setColWidth(2, 1500);
+    g.sortByColumn(0, FlexGrid::SortAscending);
+    EXPECT_TRUE(g.view()->isColumnHidden(1));
+    EXPECT_EQ(g.view()->columnWidth(2), 100);
+}
+
+TEST(FlexGrid, RedrawOffDefersViewWorkUntilSwitchedOn)
+{
+    FlexGrid g;
+    makeList(g, 1, 2);
+    g.setRedraw(FlexGrid::RedrawOff);
+    for (int i = 0; i < 200; ++i)
+        g.addItem(QStringLiteral("%1\tx").arg(i));
+    g.setRowHidden(5, true);
+    EXPECT_EQ(g.rows(), 201);
+    g.setRedraw(FlexGrid::RedrawBuffered);
+    EXPECT_EQ(g.view()->model()->rowCount(), 201);
+    EXPECT_TRUE(g.view()->isRowHidden(5));
+}
+
+TEST(FlexGrid, SaveAllBringsBackDataFontsAndTicksAndSaveFormatKeepsData)
+{
+    QTemporaryDir dir;
+    const QString all = dir.filePath(QStringLiteral("all")), fmt = dir.filePath(QStringLiteral("fmt"));
+    FlexGrid a;
+    makeList(a, 3, 4);
+    a.setColDataType(3, FlexGrid::TypeBoolean);
+    a.setChecked(1, 3, true);
+    a.setRowData(0, 2);
+    a.setCell(FlexGrid::CellData, 0, 0, -1, -1, QStringLiteral("9;1;680;680;1440;1440"));
+    a.setCell(FlexGrid::CellFontName, 2, 2, -1, -1, QStringLiteral("黑体"));
+    a.setCell(FlexGrid::CellFontSize, 2, 2, -1, -1, 14.0);
+    a.setCell(FlexGrid::CellForeColor, 2, 2, -1, -1, 255);
+    a.setRowHidden(2, true);
+    a.setColHidden(1, true);
+    a.setColWidth(2, 1545);
+    a.setText(1, 1, QStringLiteral("列名"));
+    ASSERT_TRUE(a.saveGrid(all, FlexGrid::SaveAll));
+    ASSERT_TRUE(a.saveGrid(fmt, FlexGrid::SaveFormat));
+
+    FlexGrid b;
+    ASSERT_TRUE(b.loadGrid(all, FlexGrid::SaveAll));
+    EXPECT_EQ(b.rows(), 3);
+    EXPECT_EQ(b.cols(), 4);
+    EXPECT_TRUE(b.checked(1, 3));
+    EXPECT_EQ(b.rowData(0).toInt(), 2);
+    EXPECT_EQ(b.cell(FlexGrid::CellData, 0, 0).toString(), QStringLiteral("9;1;680;680;1440;1440"));
+    EXPECT_EQ(b.cell(FlexGrid::CellFontName, 2, 2).toString(), QStringLiteral("黑体"));
+    EXPECT_DOUBLE_EQ(b.cell(FlexGrid::CellFontSize, 2, 2).toDouble(), 14.0);
+    EXPECT_EQ(b.cell(FlexGrid::CellForeColor, 2, 2).toLongLong(), 255);
+    EXPECT_TRUE(b.rowHidden(2));
+    EXPECT_TRUE(b.colHidden(1));
+    EXPECT_EQ(b.text(1, 1), QStringLiteral("列名"));
+
+    FlexGrid c;
+    makeList(c, 5, 4);
+    c.setText(4, 2, QStringLiteral("数据"));
+    ASSERT_TRUE(c.loadGrid(fmt, FlexGrid::SaveFormat));
+    EXPECT_EQ(c.rows(), 5);
+    EXPECT_EQ(c.text(4, 2), QStringLiteral("数据"));
+    EXPECT_EQ(c.colWidth(2), 1545);
+    EXPECT_TRUE(c.colHidden(1));
+    EXPECT_FALSE(c.loadGrid(dir.filePath(QStringLiteral("missing")), FlexGrid::SaveAll));
+}
+
+TEST(FlexGrid, EditorCopiesEveryChangeIntoTheCellAndHandsKeysToTheWindow)
+{
+    FlexGrid g;
+    g.resize(300, 40);
+    g.setRows(2);
+    g.setCols(2);
+    g.setEditable(2);
+    g.setEditMaxLength(5);
+    g.show();
+    QStringList seen;
+    QList<int> keys;
+    QObject::connect(&g, &FlexGrid::editorTextChanged, [&] { seen << g.text(1, 1); });
+    QObject::connect(&g, &FlexGrid::editorKeyPressed, [&](int& k) {
+        keys << k;
+        if (k == 'x')
+            k = 0;
+    });
+    g.select(1, 1);
+    g.editCell();
+    ASSERT_TRUE(g.isEditing());
+    auto* editor = g.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("axbcdefg"));
+    EXPECT_EQ(g.text(1, 1), QStringLiteral("abcde"));
+    EXPECT_EQ(seen.first(), QStringLiteral("a"));
+    EXPECT_EQ(g.editText(), QStringLiteral("abcde"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(keys.last(), 13);
+    EXPECT_FALSE(keys.contains(0));
+}
+
+TEST(FlexGrid, BeforeEditCanRefuseAndCodedListsShowTheirWords)
+{
+    FlexGrid g;
+    g.resize(300, 200);
+    makeList(g, 3, 3);
+    g.setEditable(2);
+    g.setColComboList(2, QStringLiteral("#0;不排序|#1;升序|#2;降序"));
+    g.setText(1, 2, QStringLiteral("2"));
+    EXPECT_EQ(g.displayText(1, 2), QStringLiteral("降序"));
+    EXPECT_EQ(g.text(1, 2), QStringLiteral("2"));
+    g.show();
+    QObject::connect(&g, &FlexGrid::beforeEdit, [](int, int c, bool& cancel) { cancel = c == 1; });
+    g.select(1, 1);
+    g.editCell();
+    EXPECT_FALSE(g.isEditing());
+    g.select(1, 0);
+    g.editCell();
+    EXPECT_TRUE(g.isEditing());
+    // a cell that is never editable stays closed even when the window asks
+    FlexGrid off;
+    makeList(off, 3, 3);
+    off.select(1, 1);
+    off.editCell();
+    EXPECT_FALSE(off.isEditing());
+}

@@ -50,7 +50,8 @@ TEST_F(Startup, StepsInOrderThenTheLoginPanel)
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(worker, QStringLiteral("0001"));
     EXPECT_EQ(password, QStringLiteral("pass/word"));
-    EXPECT_EQ(gintHasLendLstAll, -1);
+    const bool regional = !scalar(QStringLiteral("select to_regclass('qylt_lend_lst_all')")).isEmpty();
+    EXPECT_EQ(gintHasLendLstAll, regional ? -1 : 0);
 }
 
 TEST_F(Startup, CommandLineForms)

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A named shared-memory area in place of a Windows page-file mapping: POSIX shared memory named "/"
+// followed by the GBK bytes of the name, zero-filled when created. As on Windows, the area goes away
+// when the last process that holds it open closes it, so a new first opener finds it empty.
+namespace platform {
+
+class SharedMemory {
+public:
+    SharedMemory() = default;
+    ~SharedMemory();
+    SharedMemory(const SharedMemory &) = delete;
+    SharedMemory &operator=(const SharedMemory &) = delete;
+
+    // Opens the area, creating it when nobody holds it; *created tells which. On failure answers
+    // false with a Windows error code in *error and leaves the object closed.
+    bool open(const QString &name, qsizetype size, bool *created, int *error);
+    void close();
+    void swap(SharedMemory &other) noexcept;
+    bool isOpen() const { return m_data != nullptr; }
+    uchar *data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    uchar *m_data = nullptr;
+    qsizetype m_size = 0;
+    QByteArray m_name;
+};
+}

@@ -1,0 +1,173 @@
+// The shared-memory text exchanged with another process.
+#include "platform/sharedmemory.h"
+#include "runtime/CSharedString.h"
+#include "runtime/MessageCom.h"
+#include "runtime/raisederror.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtEndian>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The test program doubles as the other process: started with ZOVI_SHM_PEER set, it opens that area,
+// prints the text it finds, answers with "已收到:" and that text, and ends before any test runs.
+const int peerStarted = [] {
+    const QByteArray name = qgetenv("ZOVI_SHM_PEER");
+    if (name.isEmpty())
+        return 0;
+    int rc = 0;
+    try {
+        CSharedString mailbox;
+        mailbox.Create(QString::fromUtf8(name));
+        const QString request = mailbox;
+        std::fputs(request.toUtf8().constData(), stdout);
+        mailbox = u("已收到:") + request;
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+        rc = 2;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(rc);
+}();
+
+QString uniqueName(const char *what)
+{
+    static int n = 0;
+    return QStringLiteral("zovi_test_%1_%2_%3").arg(::getpid()).arg(QLatin1String(what)).arg(++n);
+}
+
+long errorNumberOf(const std::function<void()> &f, QString *source = nullptr, QString *description = nullptr)
+{
+    try {
+        f();
+    } catch (const basLibCommon::RaisedError &e) {
+        if (source)
+            *source = e.error().Source;
+        if (description)
+            *description = e.error().Description;
+        return e.number();
+    }
+    return 0;
+}
+}
+
+TEST(CSharedString, ExchangesTextWithAnotherProcess)
+{
+    const QString name = uniqueName("peer");
+    CSharedString mailbox;
+    mailbox.Create(name);
+    EXPECT_EQ(mailbox.item(), QString());  // first opening: empty
+    mailbox = u("RC001读者卡号=A12345");
+
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOVI_SHM_PEER"), name);
+    peer.setProcessEnvironment(env);
+    peer.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().constData();
+
+    EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()), u("RC001读者卡号=A12345"));
+    EXPECT_EQ(mailbox.item(), u("已收到:RC001读者卡号=A12345"));
+}
+
+TEST(CSharedString, ByteLayoutOfTheArea)
+{
+    const QString name = uniqueName("layout");
+    CSharedString text;
+    text.Create(name);
+    platform::SharedMemory raw;
+    bool created = true;
+    int error = -1;
+    ASSERT_TRUE(raw.open(name, CSharedString::AreaSize, &created, &error));
+    EXPECT_FALSE(created);
+    const uchar *b = raw.data();
+
+    text = u("ab中");  // 3 characters, 4 bytes, then a NUL
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(b), 9), QByteArray("\x03\0\0\0ab\xd6\xd0\0", 9));
+
+    text = u("abcdefgh");
+    text = u("中文");  // 2 characters fill their 4 bytes: no NUL, the old bytes behind stay unread
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(b), 9), QByteArray("\x02\0\0\0\xd6\xd0\xce\xc4" "e", 9));
+    EXPECT_EQ(text.item(), u("中文"));
+
+    text = QString();
+    EXPECT_EQ(qFromLittleEndian<qint32>(b), 0);
+    EXPECT_EQ(text.item(), QString());
+
+    text = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    EXPECT_EQ(text.item(), QStringLiteral("ab"));
+
+    // A foreign writer's length that no writer of ours stores
+    qToLittleEndian<qint32>(-5, raw.data());
+    EXPECT_EQ(text.item(), QString());
+    qToLittleEndian<qint32>(1 << 30, raw.data());
+    EXPECT_EQ(text.item(), QStringLiteral("ab"));
+}
+
+TEST(CSharedString, TheAreaLastsWhileSomeoneHoldsIt)
+{
+    const QString name = uniqueName("life");
+    auto a = std::make_unique<CSharedString>();
+    a->Create(name);
+    *a = u("读者");
+    CSharedString b;
+    b.Create(name);
+    EXPECT_EQ(b.item(), u("读者"));  // opened again: the text stays
+    b = u("图书");
+    EXPECT_EQ(a->item(), u("图书"));  // seen at once
+
+    a->Create(name);  // reopening the same object keeps the area and its text
+    EXPECT_EQ(a->item(), u("图书"));
+    a.reset();
+    EXPECT_EQ(b.item(), u("图书"));
+
+    b.Create(uniqueName("other"));  // the last holder lets go: the area is gone
+    CSharedString c;
+    c.Create(name);
+    EXPECT_EQ(c.item(), QString());
+}
+
+TEST(CSharedString, Errors)
+{
+    const QString program = basLibCommon::ProgramName();
+    QString source, description;
+    CSharedString never;
+    EXPECT_EQ(errorNumberOf([&] { (void)never.item(); }, &source), 13);
+    EXPECT_EQ(source, program + QStringLiteral(".VBError"));
+    EXPECT_EQ(errorNumberOf([&] { never = QStringLiteral("x"); }), 13);
+
+    EXPECT_EQ(errorNumberOf([&] { never.Create(QString()); }, &source, &description), -2147221504L + 160);
+    EXPECT_EQ(source, program + QStringLiteral(".Windows"));
+    EXPECT_EQ(description, QStringLiteral("One or more arguments are not correct.\r\n"));
+    EXPECT_FALSE(never.isOpen());
+    EXPECT_EQ(errorNumberOf([&] { never.Create(QStringLiteral("a/b")); }), -2147221504L + 123);
+    EXPECT_FALSE(never.isOpen());
+
+    CSharedString text;
+    text.Create(uniqueName("limit"));
+    text = QStringLiteral("kept");
+    EXPECT_EQ(errorNumberOf([&] { text = QString(CSharedString::MaxLength + 1, u'x'); }), 6);
+    EXPECT_EQ(text.item(), QStringLiteral("kept"));
+    const QString longest = u("图").repeated(CSharedString::MaxLength);
+    text = longest;
+    EXPECT_EQ(text.item(), longest);
+}
+
+TEST(MessageCom, ErrorNumbersAndTexts)
+{
+    EXPECT_EQ(MessageCom::ToObjectError(0), -2147221504L);
+    EXPECT_EQ(MessageCom::ToObjectError(1001), -2147221504L + 1001);
+    EXPECT_EQ(MessageCom::GetApiErrorText(5), QStringLiteral("Access is denied.\r\n"));
+    EXPECT_EQ(MessageCom::GetApiErrorText(999999), QString());
+    EXPECT_FALSE(MessageCom::gobjCardMailbox.isOpen());
+}

@@ -1,4 +1,5 @@
 // The shared-memory text exchanged with another process.
+#include "modalscript.h"
 #include "platform/sharedmemory.h"
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
@@ -170,4 +171,18 @@ TEST(MessageCom, ErrorNumbersAndTexts)
     EXPECT_EQ(MessageCom::GetApiErrorText(5), QStringLiteral("Access is denied.\r\n"));
     EXPECT_EQ(MessageCom::GetApiErrorText(999999), QString());
     EXPECT_FALSE(MessageCom::gobjCardMailbox.isOpen());
+}
+
+TEST(MessageCom, BoxesShowOnlyOk)
+{
+    platform::seam::setScripted(true);
+    platform::seam::clear();
+    MessageCom::BugAssert(true, QStringLiteral("quiet"));
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+    MessageCom::BugAssert(false, QStringLiteral("no view"));
+    MessageCom::ShowMessage(QStringLiteral("hello"));
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 2);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("BugAssert failed: no view"), QStringLiteral("hello")}));
+    EXPECT_FALSE(platform::seam::shownBoxes().front().okCancel);
+    platform::seam::clear();
 }

@@ -2,13 +2,13 @@
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
+#include "platform/privateprofile.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QStringDecoder>
 #include <memory>
 
 namespace basZE1Main {
@@ -68,32 +68,16 @@ int LoadReaderShowIni()
 {
     const QString path =
         basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString() + QStringLiteral("LT\\ze1_readershow.ini"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;  // a missing file reads as empty keys
-    // Only section "读者" matters; keys R000..R039.
-    QStringDecoder gbk("GBK");
-    const QString content = gbk.decode(f.readAll());
-    QMap<QString, QString> keys;
-    bool inSection = false;
-    for (QString line : content.split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            inSection = line.mid(1, line.indexOf(u']') - 1).trimmed() == QStringLiteral("读者");
-            continue;
-        }
-        const int eq = line.indexOf(u'=');
-        if (inSection && eq > 0 && !keys.contains(line.left(eq).trimmed().toUpper()))
-            keys.insert(line.left(eq).trimmed().toUpper(), line.mid(eq + 1).trimmed());
-    }
     for (int i = 0; i < 40; ++i) {
-        QString value = keys.value(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
-        value = value.left(255);
+        QString value;
+        const int n = platform::getPrivateProfileString(QStringLiteral("读者"),
+                                                        QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                        QString(), &value, 256, path);
+        if (n == 0)
+            continue;
         const int nul = value.indexOf(QChar(0));
         if (nul >= 0)
             value.truncate(nul);
-        if (value.isEmpty())
-            continue;
         const QStringList parts = value.split(u':');
         gstrRedrFieldCap[i] = parts.value(0);
         if (parts.size() < 2)

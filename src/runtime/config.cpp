@@ -1,6 +1,7 @@
 // tarvex.ini, the folder table, and the caches of messages and system parameters.
 #include "runtime/basLibCommon.h"
 #include "platform/clock.h"
+#include "platform/privateprofile.h"
 #include "platform/sound.h"
 
 #include <QCoreApplication>
@@ -31,49 +32,11 @@ QString ProgramFolder()
 QDateTime ClientNow() { return platform::clientNow(); }
 
 namespace {
-// Private-profile reading of one key: sections and keys without regard to case, the value up to
-// 255 GBK bytes, blanks around it dropped, empty when the file, section or key is missing.
 QString profileString(const QString &file, const QString &section, const QString &key)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    QStringDecoder gbk("GBK");
-    bool inSection = false;
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            const int end = line.indexOf(']');
-            const QString name = QString(gbk.decode(line.mid(1, end < 0 ? -1 : end - 1))).trimmed();
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const int eq = line.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QString name = QString(gbk.decode(line.left(eq))).trimmed();
-        if (name.compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QByteArray value = line.mid(eq + 1).trimmed();
-        if (value.size() > 255) {
-            // never cut a double-byte character in half
-            int i = 0;
-            while (i < value.size()) {
-                const int step = static_cast<unsigned char>(value[i]) >= 0x81 ? 2 : 1;
-                if (i + step > 255)
-                    break;
-                i += step;
-            }
-            value.truncate(i);
-        }
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.mid(1, value.size() - 2);
-        return QStringDecoder("GBK").decode(value);
-    }
-    return {};
+    QString value;
+    platform::getPrivateProfileString(section, key, QString(), &value, 256, file);
+    return value;
 }
 
 const char kScrambleKey[] = "TarvexLibDb";

@@ -1,0 +1,882 @@
+#!/usr/bin/env python3
+"""Demo library generator: writes psql input (COPY blocks) to stdout.
+
+    python3 db/demo/generate.py --seed 1 --scale demo [--today YYYY-MM-DD] [--workstation NAME]
+
+The same seed and date give the same data. Every date is relative to --today
+(default: the current date), so overdue loans are overdue by the intended
+number of days on the day the database is loaded. --scale large makes the
+benchmark library (1,000,000 copies, 200,000 readers, 100,000 open loans).
+The named demo cases (README.md) exist at both scales."""
+
+import argparse
+import base64
+import datetime
+import hashlib
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import marcgen  # noqa: E402
+
+# Loan signature key: the same 10-character constant the lending code uses.
+LEND_SIGN_KEY = "ZV56LTSIGN"
+
+SCALES = {
+    #         titles   copies     readers  open loans  returned loans
+    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500),
+    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000),
+}
+
+DESK = "L01"        # the main circulation desk
+EAST_DESK = "L11"   # the east campus desk
+WORKSTATION = "ZOVIDESK"
+
+
+# ---------------------------------------------------------------------------
+# output
+
+
+class Out:
+    def __init__(self, stream):
+        self.w = stream.write
+
+    def sql(self, text):
+        self.w(text.rstrip() + "\n")
+
+    def copy(self, table, cols, rows):
+        self.w("COPY %s (%s) FROM stdin;\n" % (table, ", ".join(cols)))
+        w = self.w
+        for r in rows:
+            w("\t".join(esc(v) for v in r) + "\n")
+        w("\\.\n")
+
+
+def esc(v):
+    if v is None:
+        return "\\N"
+    if not isinstance(v, str):
+        return str(v)
+    if "\\" in v or "\t" in v or "\n" in v or "\r" in v:
+        v = v.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+    return v
+
+
+# ---------------------------------------------------------------------------
+# dates
+
+
+class Clock:
+    def __init__(self, today):
+        self.today = today
+
+    def d(self, days=0):
+        return (self.today + datetime.timedelta(days=days)).isoformat()
+
+    def dt(self, days=0, hms="10:00:00"):
+        return self.d(days) + hms
+
+
+def lend_signature(lend_date, prop_no):
+    digest = hashlib.md5((lend_date + LEND_SIGN_KEY + prop_no).encode("gbk")).hexdigest().upper()
+    return digest[5:25]
+
+
+def md5_upper(text):
+    return hashlib.md5(text.encode("gbk")).hexdigest().upper()
+
+
+# ---------------------------------------------------------------------------
+# fixed tables
+
+
+RIGHTS = [
+    ("4000", "流通模块"), ("4001", "借书"), ("4002", "还书"), ("4003", "续借"), ("4004", "预约"),
+    ("4007", "修改读者密码"), ("4016", "优先借阅到书及委托申请提醒"), ("4021", "PDA借阅设置"),
+    ("4024", "免交超期违约金"), ("4027", "借阅其他校区书刊"), ("4028", "归还其他馆书刊"),
+    ("4034", "单框流通"), ("4035", "临时延期"), ("4038", "红冲对账"), ("4039", "闭馆还书"),
+    ("4040", "流通参数设置"), ("4043", "更改交款方式"), ("4044", "增加违章"), ("4045", "修改违章停借日期"),
+    ("4046", "修改违章罚款金额"), ("4047", "删除违章"), ("4048", "违章交款"), ("4050", "超期违约金处理"),
+    ("4051", "超期违约金交款"), ("4063", "流通记录导入"), ("4064", "流通记录恢复"), ("4065", "流通记录清理"),
+    ("4073", "单册调拨"), ("4074", "条码更换"), ("4095", "当前所在地重置"),
+    ("4097", "查看读者隐私字段"),
+]
+RIGHT_REMARKS = {"4097": "查看身份证号、电话、email、移动电话等隐私信息"}
+
+LOG_TYPES = [
+    ("20006", "条码更换", "原条码号", "新条码号", None),
+    ("30013", "单册调拨", "原馆藏地", "新馆藏地", "书刊状态"),
+    ("41001", "借书", "应还日期", "流通规则", None),
+    ("41002", "还书", "超期天数", "超期违约金", None),
+    ("41003", "续借", "应还日期", None, None),
+    ("41004", "预约", "预约馆藏地", None, None),
+    ("41005", "临时延期", "原应还日期", "新应还日期", None),
+    ("41006", "当前所在地重置", "原所在地", "新所在地", None),
+    ("42002", "读者密码修改", None, None, None),
+    ("42009", "违章登记", "违章类型", "罚款金额", "停借日期"),
+    ("42010", "违章处理", "违章类型", "处理金额", "停借日期"),
+    ("42011", "违章修改", "违章类型", "罚款金额", "停借日期"),
+    ("42012", "违章删除", "违章类型", "罚款金额", "停借日期"),
+    ("42014", "取消预约", "索书号", "馆藏地", None),
+    ("42015", "预约到书", "索书号", "馆藏地", None),
+    ("42032", "红冲对账", "票据号", "金额", None),
+    ("42044", "流通记录导入", "文件", None, None),
+    ("42045", "流通记录恢复", "类型", "时间", None),
+    ("42046", "流通记录清理", None, None, None),
+    ("44002", "异馆还书", "馆藏地", None, None),
+    ("60042", "登录", None, None, None),
+    ("60043", "退出", None, None, None),
+]
+
+JOB_TYPES = [("309", "单册调拨"), ("401", "借书"), ("402", "还书"), ("403", "续借"), ("404", "预约"),
+             ("414", "违章罚款"), ("415", "超期违约金交款"), ("419", "超期违约金免交或抵扣")]
+
+# location, name, campus, short name, lend/ret/fine desks, group, branch
+LOCATIONS = [
+    (DESK, "总馆流通总台", "1", "总台", DESK, DESK, DESK, "G01", "B1"),
+    (EAST_DESK, "东校区流通台", "2", "东台", EAST_DESK, EAST_DESK, EAST_DESK, "G02", "B2"),
+    ("01", "中文图书借阅室", "1", "中文借阅", DESK, DESK, DESK, "G01", "B1"),
+    ("02", "外文图书借阅室", "1", "外文借阅", DESK + "," + EAST_DESK, DESK + "," + EAST_DESK, DESK, "G01", "B1"),
+    ("03", "期刊阅览室", "1", "期刊阅览", DESK, DESK, DESK, "G01", "B1"),
+    ("11", "东校区图书借阅室", "2", "东区借阅", EAST_DESK, EAST_DESK, EAST_DESK, "G02", "B2"),
+    ("21", "赠书室", "04", "赠书", DESK, DESK, DESK, "G01", "B1"),
+]
+
+# code, name, check validity, max loans, max debt, max reservations, keep days,
+# deposit base, deposit ratio, union flag
+READER_TYPES = [
+    ("01", "本科生", "1", 10, "10.00", 3, 7, "0.00", "0", "0"),
+    ("02", "研究生", "1", 15, "20.00", 5, 7, "0.00", "0", "0"),
+    ("03", "教师", "1", 30, "50.00", 10, 10, "0.00", "0", "0"),
+    ("04", "校外读者", "1", 5, "10.00", 2, 7, "100.00", "1.5", "0"),
+    ("05", "区域流通读者", "1", 5, "10.00", 0, 7, "0.00", "0", "1"),
+]
+TYPE_LIMIT = {t[0]: t[3] for t in READER_TYPES}
+
+# rule_no, name, unit, term, limit per type, max per location, reserve, renew, max renew,
+# renew before, first renew, add renew, keep days, fine free, first fine days, first price,
+# other price, keep on shelf, fetch keep days
+RULES = [
+    ("0000000001", "普通图书", "D", 30, 10, 20, "1", "1", 2, 10, 30, 15, 7, 0, 30, "0.10", "0.20", 0, 5),
+    ("0000000002", "教师借阅", "D", 90, 30, 40, "1", "1", 3, 15, 60, 30, 10, 0, 30, "0.10", "0.20", 0, 5),
+    ("0000000003", "短期借阅", "H", 4, 2, 2, "0", "0", 0, 0, 0, 0, 1, 0, 24, "0.50", "0.50", 0, 1),
+    ("0000000004", "外文图书", "D", 15, 5, 10, "1", "1", 1, 5, 15, 0, 7, 0, 30, "0.20", "0.30", 1, 5),
+    ("COPY000001", "复印外借", "D", 1, 2, 2, "0", "0", 0, 0, 0, 0, 0, 0, 30, "1.00", "1.00", 0, 0),
+]
+
+WEEK = ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"]
+
+
+# ---------------------------------------------------------------------------
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--scale", choices=sorted(SCALES), default="demo")
+    ap.add_argument("--today", help="generation date YYYY-MM-DD (default: today)")
+    ap.add_argument("--workstation", default="", help="host name of the desk workstation")
+    a = ap.parse_args()
+    today = datetime.date.fromisoformat(a.today) if a.today else datetime.date.today()
+    out = Out(sys.stdout)
+    Generator(out, a.seed, SCALES[a.scale], Clock(today), a.workstation.strip().upper()).run()
+    sys.stdout.flush()
+
+
+class Generator:
+    def __init__(self, out, seed, scale, clock, workstation):
+        self.out = out
+        self.rng = random.Random(seed)
+        self.sc = scale
+        self.c = clock
+        self.ws = workstation
+
+    def run(self):
+        o = self.out
+        o.sql("SET client_encoding = 'UTF8';")
+        o.sql("SET search_path = public, oracle;")
+        o.sql("BEGIN;")
+        self.codes()
+        self.staff()
+        self.rules()
+        self.calendar()
+        self.titles()
+        self.readers()
+        self.items()
+        self.loans()
+        self.history()
+        self.fines_and_violations()
+        self.reservations()
+        self.reader_extras()
+        o.sql("COMMIT;")
+
+    # -- code tables -------------------------------------------------------
+
+    def codes(self):
+        o, c = self.out, self.c
+        o.copy("log_type", ["log_type", "log_name", "data_name1", "data_name2", "data_name3"], LOG_TYPES)
+        o.copy("job_type", ["job_type", "job_name"], JOB_TYPES)
+        o.copy("stat_type_code", ["stat_type_code", "stat_type_name"],
+               [("01", "按分类统计"), ("02", "按馆藏地统计"), ("03", "按读者类型统计")])
+        o.copy("circ_type_code", ["circ_type_code", "circ_type_name", "remark", "code_use_flag"],
+               [("01", "普通图书", None, "1"), ("02", "外文图书", None, "1"), ("03", "参考工具书", "不外借", "1"),
+                ("04", "短期借阅", "按小时借阅", "1"), ("99", "新书", "新书期过后按分类改为对应流通类型", "1")])
+        o.copy("classifica_code", ["cls_id", "cls_name", "marc_field", "code_use_flag"],
+               [("1", "中国图书馆分类法", "690a", "1"), ("2", "科图法", "692a", "1")])
+        o.copy("circ_type_sort", ["cls_id", "circ_type_code", "class"],
+               [("1", "01", "A,B,C,D,E,F,G,H,I,J,K,N,O,P,Q,R,S,T,U,V,X,Z"), ("2", "01", "0-99")])
+        o.copy("cls_group", ["grp_code", "grp_name"], [("G1", "社会科学"), ("G2", "自然科学")])
+        o.copy("stat_template", ["template_no", "template_name", "cls_id", "grp_code", "class"],
+               [("T1", "中图法大类", "1", "G1", "A-K"), ("T1", "中图法大类", "1", "G2", "N-Z")])
+        o.copy("doc_type_code", ["doc_type_code", "doc_type_name", "doc_type_prop", "doc_type_sort", "code_use_flag"],
+               [("01", "中文图书", "1", 1, "1"), ("02", "外文图书", "1", 2, "1"), ("03", "中文期刊", "2", 3, "1")])
+        o.copy("carrier_code", ["carrier_code", "carrier_name", "code_use_flag"],
+               [("01", "印刷型", "1"), ("02", "光盘", "1")])
+        o.copy("get_mode_code", ["get_mode_code", "get_mode_name", "code_use_flag"],
+               [("01", "购买", "1"), ("02", "赠送", "1"), ("03", "交换", "1")])
+        o.copy("language_code", ["lang_code", "lang_name", "code_use_flag"],
+               [("CHI", "中文", "1"), ("ENG", "英文", "1"), ("JPN", "日文", "1")])
+        o.copy("country_code", ["country_code", "country_name", "code_use_flag"],
+               [("CN", "中国", "1"), ("US", "美国", "1"), ("GB", "英国", "1")])
+        o.copy("department", ["dep_id", "dep_name", "use_flag"],
+               [("001", "文学院", "1"), ("002", "计算机学院", "1"), ("003", "物理学院", "1"),
+                ("004", "图书馆", "1"), ("009", "原管理学院", "0")])
+        o.copy("loca_group", ["group_id", "group_name", "use_flag"], [("G01", "总馆借阅区", "1"), ("G02", "东校区借阅区", "1")])
+        o.copy("limit_type", ["limit_type_code", "limit_type_name", "limit_use_flag"], [("01", "担保", "1"), ("02", "限制借阅", "1")])
+        o.copy("lend_grd", ["lend_grd", "remark", "code_use_flag"],
+               [("1", "一级", "1"), ("2", "二级", "1"), ("3", "三级", "1"), ("4", "四级", "1")])
+        o.copy("reader_type", ["redr_type_code", "redr_type_name", "chk_validity_period", "max_lend_qty", "max_debt_amt",
+                               "max_preg_qty", "max_preg_days", "deposit_base", "deposit_ratio", "union_circ_flag",
+                               "redr_attr_1", "redr_attr_2", "redr_attr_3", "max_rele_qty", "max_rele_days", "remark",
+                               "code_use_flag"],
+               [t + ("0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
+        o.copy("violate_code", ["volt_code", "volt_name", "df_type", "df_value", "code_use_flag"],
+               [("01", "损坏书刊", "2", "10.00", "1"), ("02", "超期停借", "1", "30", "1"), ("03", "冒用证件", "1", "60", "1"),
+                ("04", "违反阅览规则", "2", "5.00", "1"), ("97", "警告", None, None, "1"),
+                ("98", "停止委托", "1", "30", "1"), ("99", "停止预约", "1", "30", "1")])
+        o.copy("reader_credit_type", ["credit_code", "credit_name", "credit_type", "credit_num", "credit_flag"],
+               [("100001", "借书", "1", 1, "1"), ("100002", "续借", "1", 1, "1"), ("100003", "预约", "1", 0, "1"),
+                ("900001", "超限借阅", "1", -10, "1"), ("900002", "积分抵扣违约金", "1", 10, "1"),
+                ("900006", "违章扣减积分", "1", -5, "1")])
+        o.copy("campus", ["campus_code", "campus_name", "take_location", "campus_remark"],
+               [("1", "总馆", DESK, None), ("2", "东校区", EAST_DESK, None)])
+        o.copy("branch", ["branch_id", "branch_name", "use_flag"], [("B1", "总馆", "1"), ("B2", "东校区分馆", "1")])
+        o.copy("location_lst", ["location", "location_name", "location_property", "short_loca_name", "lend_location",
+                                "ret_location", "fine_location", "group_id", "branch_id", "loca_use", "preg_flag",
+                                "preg_trans_flag", "rele_flag", "rele_trans_flag"],
+               [l + ("1", "1", "1" if l[0] in ("01", "02") else "0", "1", "0") for l in LOCATIONS])
+        o.copy("location_sort", ["location", "oper_type", "sequence"],
+               [(DESK, "3", 1), (EAST_DESK, "3", 2), ("01", "1", 1), ("02", "1", 2), ("03", "1", 3), ("11", "1", 4)])
+        o.copy("marc_idx_para", ["marc_idx_grp", "marc_type_id", "use_type", "marc_idx_grp_name", "stopword_flag", "marc_field"],
+               [("01", "0", "0", "题名", "1", "200a,225a"), ("02", "0", "0", "责任者", "0", "701a,200f"),
+                ("03", "0", "0", "主题词", "0", "606a"), ("04", "0", "0", "分类号", "0", "690a"),
+                ("05", "0", "0", "标准号", "0", "010a"),
+                ("01", "1", "0", "题名", "1", "245a"), ("02", "1", "0", "责任者", "0", "100a"),
+                ("03", "1", "0", "主题词", "0", "650a"), ("04", "1", "0", "分类号", "0", "050a"),
+                ("05", "1", "0", "标准号", "0", "020a"),
+                ("01", "0", "1", "题名", "0", "200a"), ("02", "0", "1", "责任者", "0", "200f"),
+                ("03", "0", "1", "出版者", "0", "210c"), ("04", "0", "1", "出版年", "0", "210d"),
+                ("01", "1", "1", "题名", "0", "245a"), ("02", "1", "1", "责任者", "0", "245c"),
+                ("03", "1", "1", "出版者", "0", "260b"), ("04", "1", "1", "出版年", "0", "260c")])
+        o.copy("title_field", ["marc_type_id", "serial", "marc_field"],
+               [("0", 1, "200a"), ("0", 2, "200e"), ("1", 1, "245a"), ("1", 2, "245b")])
+        o.copy("stopword", ["stopword_type", "stopword_cont"],
+               [("1", "THE,A,AN,OF,AND,IN,ON,TO"), ("2", "的,之,与,和"), ("3", "DER,DIE,DAS,LE,LA,LES"), ("4", "")])
+        o.copy("tmp_itemlist", ["itemtype", "itemcontent"],
+               [("11", "%d级" % y) for y in range(c.today.year - 4, c.today.year + 1)] +
+               [("12", x) for x in ("学生", "教师", "职员", "其他")] +
+               [("13", x) for x in ("教授", "副教授", "讲师", "助教")] +
+               [("14", x) for x in ("院长", "主任", "科员")] +
+               [("15", x) for x in ("文学院", "计算机学院", "物理学院", "图书馆")])
+        o.copy("qylt_lib_lst", ["lib_code", "lib_full_name"], [("QY001", "澄枢示范图书馆"), ("QY002", "澄枢市第二图书馆")])
+        o.copy("qylt_redr_type_contrast", ["lib_code", "r_redr_type_code", "redr_type_code"], [("QY001", "05", "R1")])
+        o.copy("qylt_redr_type", ["redr_type_code", "limt_lend_qty"], [("R1", 8)])
+
+    # -- staff ---------------------------------------------------------------
+
+    def staff(self):
+        o = self.out
+        # wkr_no, name, password, flag, code1, code2
+        workers = [
+            ("ROOT", "系统管理员", "root", "1", "1234567", "1"),
+            ("0001", "王明", "1111", "1", "4", "0"),
+            ("0002", "李华", "2222", "1", "4", "1"),
+            ("0003", "赵强", "3333", "1", "4", "0"),
+            ("0004", "钱进", "4444", "0", "4", "0"),
+            ("0005", "孙丽", "5555", "1", "4", "0"),
+            ("0006", "周编目", "6666", "1", "2", "0"),
+        ]
+        o.copy("lib_worker", ["wkr_no", "wkr_name", "password", "wkr_flag", "code1", "code2", "wkr_email", "wkr_tele",
+                              "catalog_level"],
+               [w + (None, None, "1") for w in workers])
+        codes = [r[0] for r in RIGHTS]
+        auth = []
+        for w in ("0001", "0002", "0004", "0005"):
+            auth += [(w, m) for m in codes]
+        auth += [("0003", m) for m in codes if m != "4000"]
+        auth += [("0006", "2000")]
+        o.copy("user_auth_lst", ["wkr_no", "modu_code"], auth)
+        o.copy("modu_attr_lst", ["modu_code", "modu_name", "remark"],
+               [(m, n, RIGHT_REMARKS.get(m)) for m, n in RIGHTS] + [("2000", "编目模块", None)])
+        comps = [(WORKSTATION, DESK), ("EASTDESK", EAST_DESK), ("CATALOG01", "01")]
+        if self.ws and self.ws not in (WORKSTATION, "EASTDESK", "CATALOG01"):
+            comps.append((self.ws, DESK))
+        o.copy("loca_comp_lst", ["comp_name", "location"], comps)
+        uc = []
+        for w in ("0001", "0002", "0003", "0004"):
+            uc += [(w, comp) for comp, loca in comps if loca in (DESK, EAST_DESK)]
+        uc.append(("0005", "EASTDESK"))
+        uc.append(("0006", "CATALOG01"))
+        o.copy("user_comp_lst", ["wkr_no", "comp_name"], uc)
+        ul = []
+        for w in ("0001", "0002", "0003", "0004", "0005"):
+            ul += [(w, l) for l in (DESK, EAST_DESK, "01", "02", "03", "11")]
+        o.copy("user_location", ["wkr_no", "location"], ul)
+        o.copy("location_sort_wkr", ["wkr_no", "oper_type", "location"],
+               [("0001", "3", DESK), ("0002", "3", DESK), ("0002", "3", EAST_DESK)])
+
+    # -- rules and calendar ------------------------------------------------
+
+    def rules(self):
+        o, c = self.out, self.c
+        rows = []
+        for (no, name, unit, term, limit, maxq, preg, renew, maxr, bef, fst, add, keep, free, fdays, fprice,
+             oprice, keepq, relekeep) in RULES:
+            rows.append((no, name, unit, term, limit, maxq, preg, renew, maxr, bef, fst, add, keep, 0, 0, 0, 3,
+                         7, 14, 21, free, fdays, fprice, oprice, "5.00", "5.00", "01", "02", "03", "2", keepq, "1",
+                         "1", c.d(-400), c.d(-30), "ROOT", relekeep, "1" if preg == "1" else "0"))
+        o.copy("circ_rule", ["rule_no", "rule_name", "time_unit", "norm_term", "limt_lend_qty", "max_lend_qty", "perg_ysno",
+                             "renew_ysno", "max_renew_times", "renew_bef_exp_days", "fst_renew_days", "add_renew_days",
+                             "preg_keep_days", "min_use_days", "use_bef_exp_days", "use_aft_asback_days",
+                             "max_excd_times", "fst_notice", "snd_notice", "thd_notice", "unfine_ext_days",
+                             "fst_fine_days", "fst_fine_price", "other_fine_price", "tech_fee", "serv_fee",
+                             "fst_notice_no", "snd_notice_no", "thd_notice_no", "preg_notice_no", "keep_book_qty",
+                             "renew_calc_flag", "rule_flag", "reg_day", "upt_day", "resp_wkr", "rele_keep_days",
+                             "rele_flag"], rows)
+        o.copy("rule_comp", ["no", "rule_no", "loca_code_c", "circ_type_code_c", "redr_type_code_c", "r_dep_id"],
+               [(100, "0000000003", "*", "04", "*", "*"), (90, "0000000004", "02", "*", "*", "*"),
+                (80, "0000000002", "*", "*", "03", None), (10, "0000000001", "*", "*", "*", "*")])
+        o.copy("group_rule_comp", ["r_group_id", "redr_type_code_r", "max_lend_qty", "circ_type_code_r"],
+               [("G01", "*", 25, None), ("G02", "*", 10, None)])
+
+    def calendar(self):
+        o, c = self.out, self.c
+        locs = [l[0] for l in LOCATIONS]
+        close = []
+        for l in locs:
+            close.append((l, c.d(-45), c.d(-43), 0))     # a past closure inside overdue periods
+            close.append((l, c.d(20), c.d(22), 0))        # an coming closure that moves due dates
+        o.copy("close_day", ["location", "close_bgn_day", "close_end_day", "ext_days"], close)
+        ot = []
+        for l in locs:
+            for w in WEEK:
+                if w == "SUN" and l in ("03",):
+                    ot.append((l, w, "00:00", "00:00", "00:00"))
+                else:
+                    ot.append((l, w, "08:00", "14:00", "19:00"))
+        o.copy("open_time", ["location", "week", "morn_open_time", "aftn_open_time", "even_open_time"], ot)
+
+    # -- bibliographic records ---------------------------------------------
+
+    def titles(self):
+        """Titles 1..SCEN are the named demo titles (fixed roles); the rest are random."""
+        o, c, rng = self.out, self.c, self.rng
+        n = self.sc["titles"]
+        self.tit = []          # per title: (marc_rec_no, call_no, circ_type, lend_grd, cls_id, us, price)
+        cls_serial = {}
+
+        def rows_marc():
+            for i in range(1, n + 1):
+                us = (i % 10 == 6)
+                t = marcgen.make_title(rng, "%010d" % i, us, c.today)
+                k = cls_serial.get(t.cls, 0) + 1
+                cls_serial[t.cls] = k
+                call_no = "%s/%d" % (t.cls, k)
+                circ = "02" if us else "01"
+                grd = "1"
+                if i == 4 or i == 5:
+                    circ = "99"
+                if i == 13:
+                    circ = "04"
+                if i == 10:
+                    grd = "3"
+                self.tit.append((t.marc_rec_no, call_no, circ, grd, "1", us, t.price))
+                self._marc_text.append(t)
+                use = "2" if i == 15 else "3"
+                yield (t.marc_rec_no, "U" if us else "C", "02" if us else "01", "ENG" if us else "CHI",
+                       "US" if us else "CN", use, "0006", c.d(-500), "0006", c.d(-500), "1", "1",
+                       call_no, t.title, t.author, t.publisher, t.year, t.isbn, t.cls)
+
+        self._marc_text = []
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               rows_marc())
+
+        def rows_data():
+            for t in self._marc_text:
+                rec = t.record
+                pieces = [rec[k:k + 2000] for k in range(0, len(rec), 2000)]
+                serial = 1
+                for k in range(0, len(pieces), 3):
+                    trio = pieces[k:k + 3] + [None] * (3 - len(pieces[k:k + 3]))
+                    yield (t.marc_rec_no, serial, trio[0], trio[1], trio[2])
+                    serial += 1
+
+        o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], rows_data())
+
+        def term(text):
+            return marcgen.gbk_cut(" ".join(text.upper().split()), 60)
+
+        def rows_idx():
+            for t in self._marc_text:
+                m = t.marc_rec_no
+                yield (m, "01", term(t.title), "245a" if t.us else "200a")
+                yield (m, "02", term(t.author), "100a" if t.us else "701a")
+                yield (m, "03", term(t.subject), "650a" if t.us else "606a")
+                yield (m, "04", term(t.cls), "050a" if t.us else "690a")
+                yield (m, "05", t.isbn.replace("-", ""), "020a" if t.us else "010a")
+
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"], rows_idx())
+        del self._marc_text
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"],
+               ((t[1], t[0], t[2], t[3], t[4]) for t in self.tit))
+
+    # -- readers -----------------------------------------------------------
+
+    def readers(self):
+        """Readers D0001..D0030 are the named demo readers; the rest are ordinary."""
+        c, rng = self.c, self.rng
+        self.rd = []      # [cert_id, type, grade, credit, ...] dict per reader
+        scen_types = {3: "01", 14: "01", 15: "01", 21: "05", 23: "01", 24: "04", 26: "02", 27: "03", 28: "02"}
+        for i in range(1, self.sc["readers"] + 1):
+            scen = i <= 30
+            cert_id = "D%04d" % i if scen else "S%06d" % i
+            rtype = scen_types.get(i) if scen else rng.choice(["01", "01", "01", "02", "02", "03", "04"])
+            if rtype is None:
+                rtype = "01"
+            r = dict(i=i, cert_id=cert_id, type=rtype, grade="1" if i == 23 else "2", credit=0, debt=0.0, volt=0,
+                     redr_flag="1", del_day=None, password=None, loans=0, deposit="0.00",
+                     card="R%07d" % i)
+            if i == 14:
+                r["credit"] = 50
+            if i == 8:
+                r["redr_flag"], r["del_day"] = "0", c.d(-100)
+            if i == 18:
+                r["password"] = "123456"
+            if i == 24:
+                r["deposit"] = "100.00"
+            if not scen:
+                r["credit"] = rng.randrange(0, 40)
+            self.rd.append(r)
+        self.rd_by_id = {r["cert_id"]: r for r in self.rd}
+
+    def write_readers(self):
+        o, c, rng = self.out, self.c, self.rng
+        deps = ["001", "002", "003", "004"]
+        depname = {"001": "文学院", "002": "计算机学院", "003": "物理学院", "004": "图书馆"}
+
+        def rows():
+            for r in self.rd:
+                i = r["i"]
+                sex = "M" if i % 2 else "F"
+                name = marcgen.CN_SURNAMES[i % 20] + marcgen.CN_GIVEN[(i * 7) % len(marcgen.CN_GIVEN)]
+                dep = deps[i % 4]
+                pwd = r["password"]
+                code07 = None
+                if pwd:
+                    code07 = base64.b64encode(pwd.encode("gbk")).decode("ascii").replace("=", "\x1d")
+                yield (r["cert_id"], name, "1101011990%02d%02d%04d" % (i % 12 + 1, i % 28 + 1, i % 10000), sex,
+                       "%d-%02d-%02d" % (1975 + i % 30, i % 12 + 1, i % 28 + 1), r["type"], r["grade"],
+                       depname[dep], dep, "本科", "学生" if r["type"] in ("01", "02") else "教师", None, None,
+                       "澄枢市大学路%d号" % (i % 300 + 1), "100000", None, "139%08d" % i,
+                       "reader%d@example.edu" % i, r["volt"], "%.2f" % r["debt"], r["loans"] + 5, r["loans"],
+                       r["redr_flag"], c.d(-800 - i % 300), r["del_day"], r["deposit"], "0.00", pwd,
+                       r["credit"], r["credit"] + 20, "%d级" % (c.today.year - i % 4), None, None, None, None,
+                       "K%06d" % i, code07, r["card"], None, None, "0", None, None)
+
+        o.copy("reader", ["cert_id", "name", "id_card", "sex", "birthday", "redr_type_code", "lend_grd", "dept",
+                          "r_dep_id", "education", "occupation", "duty", "position", "address", "postcode", "tele",
+                          "mobile", "email", "volt_flag", "debt_flag", "total_lend_qty", "year_lend_qty", "redr_flag",
+                          "redr_reg_day", "redr_del_day", "deposit", "obligate", "password", "credit_num",
+                          "credit_total_num", "code01", "code02", "code03", "code04", "code05", "code06", "code07",
+                          "code08", "phone_cert_code", "phone_cert_time", "rele_send_flag", "rele_send_addr",
+                          "remark"], rows())
+
+        def cards():
+            for r in self.rd:
+                i = r["i"]
+                bgn, end, flag = c.d(-700), c.d(400), "1"
+                if i in (3, 4):
+                    end = c.d(-30)
+                if i == 6:
+                    flag = "0"
+                if i == 7:
+                    flag = "3"
+                if i == 5:
+                    yield (r["card"], r["cert_id"], "2", bgn, end, c.dt(-700, "09:00:00"), "5.00", "0001")
+                    yield ("R9%06d" % i, r["cert_id"], "1", c.d(-19), end, c.dt(-19, "09:00:00"), "5.00", "0001")
+                    continue
+                yield (r["card"], r["cert_id"], flag, bgn, end, c.dt(-700, "09:00:00"), "5.00", "0001")
+
+        o.copy("reader_cert", ["redr_cert_id", "cert_id", "cert_flag", "bgn_date", "end_date", "oper_date", "charge",
+                               "resp_wkr"], cards())
+        o.copy("cert_loss", ["redr_cert_id", "lose_date", "solv_date", "cert_lose_flag", "resp_wkr", "remark"],
+               [("R0000005", c.dt(-20, "15:30:00"), None, "1", "0001", "读者报失")])
+
+    # -- copies ------------------------------------------------------------
+
+    def items(self):
+        """Copies of the named titles have fixed roles (README.md); the other copies are spread
+        over the other titles, mostly lendable on the shelf."""
+        c, rng = self.c, self.rng
+        n_items = self.sc["items"]
+        n_titles = len(self.tit)
+        self.it = []   # per copy: list [prop_no, bar_code, title index, location, stat, flag, attachment, price, in_date]
+        # title index (0-based), location, state, attachment, price override, in_date days
+        fixed = [
+            (0, "01", "41", None, None, -300),   # 10000001 on the shelf
+            (0, "01", "41", None, None, -300),   # 10000002 on loan to D0002, overdue
+            (0, "01", "41", None, None, -300),   # 10000003 held for D0016's reservation
+            (0, "01", "41", None, None, -300),   # 10000004 on the shelf
+            (1, "01", "41", None, None, -300),   # 10000005 on loan to D0027 (recalled)
+            (1, "01", "41", None, None, -300),   # 10000006 on loan to D0027; D0029 reserves the title
+            (2, "01", "42", None, None, -300),   # 10000007 not lendable
+            (2, "03", "43", None, None, -300),   # 10000008 reading room only
+            (2, "01", "38", None, None, -300),   # 10000009 lost
+            (2, "01", "3C", None, None, -300),   # 10000010 lending stopped
+            (2, "01", "17", None, None, -300),   # 10000011 in processing
+            (2, "01", "34", None, None, -300),   # 10000012 damaged, written off
+            (3, "01", "41", None, None, -5),     # 10000013 new book, in new-book period
+            (3, "01", "41", None, None, -5),     # 10000014 new book
+            (4, "01", "41", None, None, -60),    # 10000015 new-book type past the period
+            (5, "11", "41", None, None, -300),   # 10000016 east campus copy
+            (5, "11", "41", None, None, -300),   # 10000017 east campus copy, in transport
+            (6, "01", "41", None, "380.00", -300),  # 10000018 expensive copy
+            (7, "99999", "41", None, None, -10),    # 10000019 no location assigned yet
+            (8, "01", "41", "光盘1张", None, -300),   # 10000020 with attachment
+            (9, "01", "41", None, None, -300),   # 10000021 title of lending grade 3
+            (10, "01", "41", None, None, -300),  # 10000022 fetched for D0017 (flag 3)
+            (11, "01", "41", None, None, -300),  # 10000023 title with D0030's open fetch request
+            (12, "01", "41", None, None, -300),  # 10000024 short loan, on loan to D0026 (overdue hours)
+            (12, "01", "41", None, None, -300),  # 10000025 short loan on the shelf
+            (13, "02", "41", None, None, -300),  # 10000026 keep-on-shelf title at 02, on loan
+            (13, "02", "41", None, None, -300),  # 10000027 last shelf copy of that title
+            (14, "01", "41", None, None, -300),  # 10000028 title still to be catalogued, on loan to D0012
+            (15, "02", "41", None, None, -300),  # 10000029 USMARC title
+            (16, "01", "3C", None, None, -300),  # 10000030 abnormal state, on loan to D0019
+        ]
+        for k, (ti, loca, stat, att, price, ind) in enumerate(fixed):
+            self.it.append([None, None, ti, loca, stat, "0", att, price or self.tit[ti][6], c.d(ind)])
+        first_bulk_title = 17
+        for k in range(len(fixed), n_items):
+            ti = first_bulk_title + (k * 7919) % (n_titles - first_bulk_title)
+            us = self.tit[ti][5]
+            x = rng.random()
+            if x < 0.02:
+                loca = "11"
+            elif us:
+                loca = "02"
+            else:
+                loca = "01"
+            y = rng.random()
+            stat = "41" if y < 0.93 else ("42" if y < 0.96 else ("43" if y < 0.98 else "17"))
+            if stat == "43":
+                loca = "03"
+            self.it.append([None, None, ti, loca, stat, "0", None, self.tit[ti][6], c.d(-rng.randrange(30, 2000))])
+        for k, it in enumerate(self.it):
+            it[0] = "P%07d" % (k + 1)
+            it[1] = "%08d" % (10000001 + k)
+
+    def write_items(self):
+        o, c = self.out, self.c
+
+        def rows():
+            for it in self.it:
+                t = self.tit[it[2]]
+                yield (it[0], it[1], t[1], t[0], it[3], it[3], it[4], it[5], it[6], it[7], it[8], 3, 12,
+                       None, None, None, None, "01", it[8], "0006")
+
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "attachment", "price", "in_date", "year_circ_times", "total_circ_times",
+                        "fst_use_date", "last_use_date", "year", "vol_peri", "carrier_code", "rec_flag_upt_date",
+                        "resp_wkr"], rows())
+        # holdings rows mirror the copies; the shelf address follows the accession number
+        o.sql("""INSERT INTO indi_acct (prop_no, bar_code, call_no, marc_rec_no, dis_location, cur_loca, book_stat_code,
+                 price, carrier_code, attachment, shelf_no, in_date, rec_flag_upt_date, resp_wkr)
+                 SELECT prop_no, bar_code, call_no, marc_rec_no, location, cur_loca, book_stat_code, price, carrier_code,
+                        attachment, 'A' || substr(prop_no, 2, 2) || '-' || substr(prop_no, 4, 2) || '-' || substr(prop_no, 6),
+                        in_date, rec_flag_upt_date, resp_wkr FROM item;""")
+        o.sql("UPDATE indi_acct SET batch_no = 'WL000001' WHERE prop_no = 'P0000017';")
+        o.copy("transport_batch", ["batch_no", "source_campus", "target_campus", "batch_type", "batch_flag"],
+               [("WL000001", "2", "1", "1", "0")])
+        o.copy("transport_detl", ["batch_no", "prop_no", "book_flag", "send_date", "send_oper", "send_loca", "rece_date",
+                                  "rece_oper", "rece_loca"],
+               [("WL000001", "P0000017", "0", c.d(-1), "0002", EAST_DESK, None, None, None)])
+
+    # -- loans -------------------------------------------------------------
+
+    def rule_for(self, it, reader):
+        circ = self.tit[it[2]][2]
+        if circ == "04":
+            return RULES[2]
+        if it[3] == "02":
+            return RULES[3]
+        if reader["type"] == "03":
+            return RULES[1]
+        return RULES[0]
+
+    def add_loan(self, it, reader, lend_days, hms="10:00:00", due_override=None, renew_times=0, asback=0,
+                 bad_sign=False):
+        c = self.c
+        rule = self.rule_for(it, reader)
+        lend_date = c.dt(lend_days, hms)
+        if rule[2] == "H":
+            t = datetime.datetime.fromisoformat(c.d(lend_days) + "T" + hms) + datetime.timedelta(hours=rule[3])
+            due = t.strftime("%Y-%m-%d%H:%M:%S")
+        else:
+            due = c.d(lend_days + rule[3] + renew_times * rule[10])
+        if due_override is not None:
+            due = due_override
+        sign = lend_signature(lend_date, it[0])
+        if bad_sign:
+            sign = "0" * 20
+        it[5] = "1"
+        reader["loans"] += 1
+        renew_date = c.d(lend_days + 20) if renew_times else None
+        asback_date = c.d(-3) if asback else None
+        self.loan_rows.append((it[0], reader["cert_id"], lend_date, due, renew_date, renew_times, asback_date, asback,
+                               it[6], "0001", rule[0], sign, "0", it[3]))
+        t = self.tit[it[2]]
+        self.hist_open.append((reader["cert_id"], it[0], t[1], t[0], t[4], it[3], lend_date, None, None, 0,
+                               renew_date, renew_times, asback_date, asback, "0001", None, DESK, None, it[6],
+                               "0", "0", "0", rule[0], "0"))
+
+    def loans(self):
+        c, rng = self.c, self.rng
+        self.loan_rows = []
+        self.hist_open = []
+        it = self.it
+        R = self.rd_by_id
+        # named loans (item index is barcode - 10000001)
+        self.add_loan(it[1], R["D0002"], -40)                      # overdue by 10 days
+        self.add_loan(it[4], R["D0027"], -60, asback=1)            # recalled
+        self.add_loan(it[5], R["D0027"], -20)
+        self.add_loan(it[23], R["D0026"], -1, "10:00:00")          # hour loan, overdue by hours
+        self.add_loan(it[25], R["D0015"], -5)
+        self.add_loan(it[27], R["D0012"], -3)
+        self.add_loan(it[29], R["D0019"], -8)
+        # the copy is held for D0016's reservation, fetched for D0017
+        it[2][5] = "2"
+        it[21][5] = "3"
+        shelf = [x for x in it[30:] if x[4] == "41" and x[5] == "0" and x[3] in ("01", "02")]
+        rng.shuffle(shelf)
+        pool = iter(shelf)
+
+        def lend(reader, days, **kw):
+            self.add_loan(next(pool), reader, days, **kw)
+
+        for d in (-3, -25):
+            lend(R["D0002"], d)
+        lend(R["D0003"], -10)                                     # expired card with a loan
+        for k in range(9):
+            lend(R["D0014"], -k - 1)                              # at the loan limit (10)
+        while R["D0014"]["loans"] < TYPE_LIMIT["01"]:
+            lend(R["D0014"], -15)
+        while R["D0015"]["loans"] < TYPE_LIMIT["01"]:
+            lend(R["D0015"], -12)
+        lend(R["D0022"], -6, bad_sign=True)                       # signature does not match
+        lend(R["D0028"], -50, renew_times=2)                      # renewed to the maximum... (rule 1: 2)
+        # D0024: deposit 100 x 1.5 = 150; two copies near the ceiling
+        for _ in range(2):
+            x = next(pool)
+            x[7] = "65.00"
+            self.add_loan(x, R["D0024"], -4)
+        lend(R["D0001"], -2)
+        # ordinary readers: loans spread over the last two months, about 15% overdue
+        ordinary = [r for r in self.rd if r["i"] > 30]
+        target = self.sc["loans"]
+        tries = 0
+        while len(self.loan_rows) < target and tries < target * 3:
+            tries += 1
+            r = rng.choice(ordinary)
+            if r["loans"] >= TYPE_LIMIT[r["type"]] - 1:
+                continue
+            try:
+                x = next(pool)
+            except StopIteration:
+                break
+            overdue = rng.random() < 0.15
+            rule = self.rule_for(x, r)
+            days = -(rule[3] + rng.randrange(1, 60)) if overdue else -rng.randrange(0, max(1, rule[3] - 1))
+            self.add_loan(x, r, days)
+
+    # -- history -----------------------------------------------------------
+
+    def history(self):
+        """Returned loans, some of them late. The late ones of D0011 and D0012 keep open fines."""
+        o, c, rng = self.out, self.c, self.rng
+        self.write_readers()
+        self.write_items()
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"], self.loan_rows)
+        cols = ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date", "ret_date",
+                "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date", "asback_times", "resp_wkr",
+                "ret_wkr", "code1", "code2", "attachment", "preg_flag", "rele_flag", "copy_flag", "rule_no_f",
+                "pda_flag"]
+        o.copy("lend_hist", cols, self.hist_open)
+        self.late = []   # (reader, prop_no, lend_date, ret_date, due, days, location, rule)
+        R = self.rd_by_id
+        rows = []
+
+        def returned(r, x, lend_days, keep_days, rule=None):
+            rule = rule or self.rule_for(x, r)
+            t = self.tit[x[2]]
+            lend_date = c.dt(lend_days, "09:%02d:%02d" % (rng.randrange(60), rng.randrange(60)))
+            ret = c.dt(lend_days + keep_days, "16:%02d:%02d" % (rng.randrange(60), rng.randrange(60)))
+            due = c.d(lend_days + rule[3])
+            late = max(0, keep_days - rule[3])
+            rows.append((r["cert_id"], x[0], t[1], t[0], t[4], x[3], lend_date, ret, due, late, None, 0, None, 0,
+                         "0001", "0002", DESK, DESK, None, "0", "0", "0", rule[0], "0"))
+            if late:
+                self.late.append((r, x, lend_date, ret, due, late, rule))
+
+        lendable = [x for x in self.it[30:] if x[4] == "41" and x[3] in ("01", "02")]
+        # named late returns with open fines: D0011 (15.00 + 10.00), D0012 (3.50)
+        returned(R["D0011"], lendable[0], -120, 80, RULES[0])
+        returned(R["D0011"], lendable[1], -100, 60, RULES[0])
+        returned(R["D0012"], lendable[2], -70, 55, RULES[0])
+        ordinary = [r for r in self.rd if r["i"] > 30]
+        for k in range(self.sc["history"]):
+            r = rng.choice(ordinary)
+            x = rng.choice(lendable)
+            term = self.rule_for(x, r)[3]
+            keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
+            returned(r, x, -rng.randrange(60, 365), keep)
+        o.copy("lend_hist", cols, rows)
+
+    # -- fines, violations and money ------------------------------------------
+
+    def fines_and_violations(self):
+        o, c, rng = self.out, self.c, self.rng
+        R = self.rd_by_id
+        fines, money, volts, credits = [], [], [], []
+        bill_seq = [0]
+
+        def bill(days):
+            bill_seq[0] += 1
+            return "0001%s%06d" % (c.d(days).replace("-", ""), bill_seq[0])
+
+        open_amounts = {"D0011": ["15.00", "10.00"], "D0012": ["3.50"]}
+        for (r, x, lend_date, ret, due, late, rule) in self.late:
+            amount = open_amounts.get(r["cert_id"])
+            if amount:
+                fine = amount.pop(0)
+                r["debt"] += float(fine)
+                fines.append((r["cert_id"], x[0], lend_date, "D", ret, due, None, 0, None, 0, rule[0], x[3],
+                              "0.00", fine, None, None, "0", None, None))
+                continue
+            fine = "%.2f" % (min(late, rule[14]) * float(rule[15]) + max(0, late - rule[14]) * float(rule[16]))
+            if float(fine) <= 0:
+                continue
+            paid_at = ret
+            bill_seq[0] += 1
+            b = "0002%s%06d" % (ret[:10].replace("-", ""), bill_seq[0])
+            waived = rng.random() < 0.1
+            fines.append((r["cert_id"], x[0], lend_date, "D", ret, due, None, 0, None, 0, rule[0], x[3],
+                          "0.00" if waived else fine, fine, b, paid_at, "1", "0002", None))
+            money.append((r["cert_id"], "6" if waived else "5", paid_at, "1", "0.00" if waived else fine,
+                          "0", b, "0002", None))
+
+        # violations: ended suspension (D0009), running and ended (D0010), fine due (D0013),
+        # reservations stopped (D0025), dealt with (D0001)
+        def volt(cid, days, code, fine, fine_date, bill_no, froz, flag, remark, prop=None, loca=None, credit=None):
+            volts.append((cid, c.dt(days, "11:00:00"), code, prop, loca, fine, fine_date, bill_no, froz, flag, "0001",
+                          remark, credit))
+            if flag in ("1", "2", "3"):
+                R[cid]["volt"] += 1
+
+        volt("D0009", -31, "02", "0.00", None, None, c.d(-1), "1", "停借30天")
+        volt("D0010", -60, "02", "0.00", None, None, c.d(-30), "1", "停借30天")
+        volt("D0010", -5, "03", "0.00", None, None, c.d(10), "1", "冒用证件,停借15天")
+        volt("D0013", -7, "01", "20.00", None, None, None, "2", "损坏书刊", self.it[0][0], "01")
+        volt("D0025", -3, "99", "0.00", None, None, c.d(27), "6", "停止预约")
+        b = bill(-40)
+        volt("D0001", -40, "04", "5.00", c.dt(-40, "11:05:00"), b, None, "0", "违反阅览规则")
+        money.append(("D0001", "2", c.dt(-40, "11:05:00"), "1", "5.00", "0", b, "0001", None))
+        money.append(("D0024", "0", c.dt(-300, "10:00:00"), "1", "100.00", "0", bill(-300), "0001", "押金"))
+        credits.append(("D0014", "100001", 1, "借书", c.dt(-2), "0001"))
+        credits.append(("D0014", "100001", 1, "借书", c.dt(-1), "0001"))
+
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], money)
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date",
+                                      "resp_wkr"], credits)
+        o.copy("lost_recoup_lst", ["prop_no", "cert_id", "location_f", "recoup_date", "src_price", "tech_fee",
+                                   "serv_fee", "real_recoup_amt", "bill_no", "recoup_type", "recoup_flag",
+                                   "resp_wkr", "remark"],
+               [(self.it[8][0], "D0020", "01", c.dt(-2, "10:00:00"), self.it[8][7], "5.00", "5.00", "0.00", None,
+                 "4", "0", "0001", "赔书预处理")])
+        # counters the loading compares with the rows above
+        o.sql("UPDATE reader r SET volt_flag = v.n FROM (SELECT cert_id, count(*) AS n FROM reader_volt_lst "
+              "WHERE volt_deal_flag > '0' AND volt_deal_flag < '4' GROUP BY cert_id) v WHERE r.cert_id = v.cert_id;")
+        o.sql("UPDATE reader r SET debt_flag = f.s FROM (SELECT cert_id, sum(fine_amt) AS s FROM exceed_fine_lst "
+              "WHERE debt_deal_flag = '0' GROUP BY cert_id) f WHERE r.cert_id = f.cert_id;")
+
+    # -- reservations and fetch requests -------------------------------------
+
+    def reservations(self):
+        o, c = self.out, self.c
+        it, tit = self.it, self.tit
+        t0, t1, t10, t11 = tit[0], tit[1], tit[10], tit[11]
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, t0[1], "01", "D0016", c.dt(-6, "09:30:00"), c.d(24), 7, 2, DESK, None, "1"),
+                (1, t1[1], "01", "D0029", c.dt(-4, "14:00:00"), c.d(26), 7, 2, DESK, None, "0"),
+                (2, t1[1], "01", "D0001", c.dt(-2, "14:00:00"), c.d(28), 7, 2, DESK, None, "0")])
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [(it[2][0], t0[1], "01", "D0016", c.dt(-1, "16:00:00"), c.d(-1), c.d(6), 7, DESK, None, None, "0",
+                 "0", "0001")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(1, t10[1], "01", "D0017", c.dt(-3, "10:00:00"), c.d(27), 5, DESK, "WT000001", None, "1"),
+                (1, t11[1], "01", "D0030", c.dt(-2, "10:00:00"), c.d(28), 5, DESK, "WT000002", None, "0")])
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [("D0017", it[21][0], t10[1], c.dt(-1, "11:00:00"), c.d(-1), c.d(4), 5, None, None, DESK, DESK,
+                 None, "1", "0001", c.dt(-3, "10:00:00"), "WT000001", None)])
+
+    def reader_extras(self):
+        o, c = self.out, self.c
+        o.copy("reader_limit", ["cert_id", "f_cert_id", "limit_flag", "limit_type_code", "limit_bgn_date",
+                                "limit_end_date", "oper_wkr", "end_wkr", "remark", "oper_date"],
+               [("D0024", "D0027", "1", "01", c.d(-300), c.d(65), "0001", None, "教师担保", c.dt(-300))])
+        o.copy("virtual_shelf_class", ["class_id", "class_name", "user_id"], [("VS0001", "我的书架", "D0001")])
+        t = self.tit[0]
+        o.copy("virtual_shelf_book", ["class_id", "m_title", "m_author", "m_publisher", "m_pub_year", "m_call_no",
+                                      "m_isbn", "in_date"], [("VS0001", "演示书目", "佚名", None, None, t[1], None,
+                                                              c.d(-10))])
+        o.copy("suggest", ["cert_id", "m_title", "m_author", "m_publisher", "sug_date", "repeat_flag", "reason",
+                           "order_flag", "dc_reply_flag"],
+               [("D0001", "数据库系统概论", "王珊", "高等教育出版社", c.d(-15), 0, None, "0", 0)])
+        o.copy("reader_stat", ["cert_id", "read_date_time", "location_f", "resp_wkr"],
+               [("D0001", c.dt(-1, "08:30:00"), DESK, "SELF")])
+
+
+if __name__ == "__main__":
+    main()

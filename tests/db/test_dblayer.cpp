@@ -122,9 +122,9 @@ TEST_F(DbLayer, RefusedLockLeavesTheTransactionUsable)
 
 TEST_F(DbLayer, ReporterChoosesTheMessage)
 {
-    const QString reader = scalar(QStringLiteral("select redr_cert_id from reader_cert limit 1"));
-    ASSERT_FALSE(reader.isEmpty()) << "demo readers missing";
-    const QString certId = scalar(QStringLiteral("select cert_id from reader_cert limit 1"));
+    exec(QStringLiteral("insert into reader (cert_id) values ('T-DUP')"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id) values ('T-DUP-1', 'T-DUP')"));
+    const QString reader = QStringLiteral("T-DUP-1"), certId = QStringLiteral("T-DUP");
     gstrSql = QStringLiteral("insert into reader_cert (redr_cert_id, cert_id) values (%1, %2)")
                   .arg(SqlStr(reader), SqlStr(certId));
     EXPECT_EQ(LIB_DB_Execute(gstrSql), -1);

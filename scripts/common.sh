@@ -3,6 +3,14 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${ZOVI_BUILD:-$ROOT/build}
 PGROOT=$BUILD/pg
+# As root the cluster runs as postgres, which must be able to reach it; a checkout under a private
+# home folder cannot, so the cluster then lives in /tmp, one per checkout.
+if [ "$(id -u)" = 0 ] && id postgres >/dev/null 2>&1; then
+  mkdir -p "$BUILD"
+  if ! runuser -u postgres -- test -x "$BUILD" 2>/dev/null; then
+    PGROOT=/tmp/zovi-pg-$(printf '%s' "$ROOT" | md5sum | cut -c1-10)
+  fi
+fi
 PGDATA=$PGROOT/data
 PGSOCK=$PGROOT/sock
 PGPORT=${ZOVI_PGPORT:-55432}
@@ -47,7 +55,7 @@ as_pg() {
 
 pg_start() {
   mkdir -p "$PGROOT" "$PGSOCK"
-  if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$PGROOT" "$PGSOCK"; chmod 755 "$BUILD" "$PGROOT"; fi
+  if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$PGROOT" "$PGSOCK"; chmod 755 "$PGROOT"; fi
   if [ ! -f "$PGDATA/PG_VERSION" ]; then
     log "creating the database cluster in $PGDATA"
     as_pg "$PGBIN/initdb" -D "$PGDATA" -E UTF8 --locale=C -A trust -U postgres >/dev/null

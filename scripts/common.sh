@@ -2,20 +2,23 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${ZOVI_BUILD:-$ROOT/build}
-PGROOT=$BUILD/pg
-# As root the cluster runs as postgres, which must be able to reach it; a checkout under a private
-# home folder cannot, so the cluster then lives in /tmp, one per checkout.
-if [ "$(id -u)" = 0 ] && id postgres >/dev/null 2>&1; then
-  mkdir -p "$BUILD"
-  if ! runuser -u postgres -- test -x "$BUILD" 2>/dev/null; then
-    PGROOT=/tmp/zovi-pg-$(printf '%s' "$ROOT" | md5sum | cut -c1-10)
-  fi
-fi
-PGDATA=$PGROOT/data
-PGSOCK=$PGROOT/sock
 PGPORT=${ZOVI_PGPORT:-55432}
 PGBIN=/usr/lib/postgresql/15/bin
-export PGHOST=$PGSOCK PGPORT
+
+# Where the cluster lives. As root it runs as postgres, which must be able to reach it; a checkout
+# under a private home folder cannot, so the cluster then lives in /tmp, one per checkout.
+pg_paths() {
+  PGROOT=$BUILD/pg
+  if [ "$(id -u)" = 0 ] && id postgres >/dev/null 2>&1; then
+    mkdir -p "$BUILD"
+    if ! runuser -u postgres -- test -x "$BUILD" 2>/dev/null; then
+      PGROOT=/tmp/zovi-pg-$(printf '%s' "$ROOT" | md5sum | cut -c1-10)
+    fi
+  fi
+  PGDATA=$PGROOT/data
+  PGSOCK=$PGROOT/sock
+  export PGHOST=$PGSOCK PGPORT
+}
 
 PACKAGES=(cmake ninja-build g++ pkg-config git ca-certificates python3
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
@@ -54,6 +57,7 @@ as_pg() {
 }
 
 pg_start() {
+  pg_paths
   mkdir -p "$PGROOT" "$PGSOCK"
   if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$PGROOT" "$PGSOCK"; chmod 755 "$PGROOT"; fi
   if [ ! -f "$PGDATA/PG_VERSION" ]; then
@@ -77,6 +81,7 @@ CONF
 }
 
 pg_stop() {
+  pg_paths
   if [ -f "$PGDATA/PG_VERSION" ]; then
     as_pg "$PGBIN/pg_ctl" -D "$PGDATA" -m fast stop >/dev/null 2>&1 || true
   fi

@@ -17,6 +17,7 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import marcgen  # noqa: E402
 

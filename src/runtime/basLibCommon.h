@@ -109,3 +109,32 @@ QString LocalPath(const QString &windowsPath);
 namespace basLTMore {
 QVariant GetParaValue(const QString &code);
 }
+
+// ==== Operation log, workload, rights, window helpers and the login globals ====================
+// (oplog.cpp, rights.cpp; CenterForm, UnloadForm and OneInstance are in runtime/forms.h)
+class QWidget;
+
+namespace basLibCommon {
+// Fields of the next operation-log entry, filled by the callers of WriteOperLog.
+extern QString gstrLogType, gstrLogMarcRecNo, gstrLogPropNo, gstrLogCertId, gstrLogData1, gstrLogData2,
+    gstrLogData3;
+
+// One LOG_DETL row through xt_log_detl, in the caller's transaction when one is open. 0, or -1 with
+// ErrKind 1005 pending for the caller to report.
+int WriteOperLog(const QString &logType, const QString &marcRecNo, const QString &propNo, const QString &certId,
+                 const QString &data1, const QString &data2, const QString &data3);
+// One workload entry of the logged-in worker through XT_wkr_job_qty; 0 or -1 as WriteOperLog.
+int AddWorkQty(const QString &jobType, long kind, long volume, double amount);
+
+// Login globals beyond gstrWkrNo, gstrWkrPwd, gstrCurLoca and gstrComputer, set by CheckLogin.
+extern QString gstrWkrEmail, gstrWkrTele, gstrCatalogLevel, gstrBranchId;
+extern bool gblnWkrCode2;       // the worker may authorise supervisor overrides
+extern QueryResult gvarUserAuth;  // the worker's right codes, field 0 modu_code
+extern QueryResult gvarUserLoca;  // the worker's locations, field 0 location
+extern bool gblnDlgOK;            // true after a successful login
+extern QString gstrLoginTime;     // server date and time of the last successful login
+
+// Kind 0: the worker holds the right code; kind 4: always; kind 5: gblnWkrCode2 (never a message).
+// ROOT holds every right. A refusal shows "ECM504" with the code when showMsg is set.
+bool CheckModuleRight(const QString &rightCode, int kind, bool showMsg);
+}

@@ -42,7 +42,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
     applyViewState();
 }
 
-FlexGrid::~FlexGrid() = default;
+// The view goes first: while it is torn down it still asks the model, which reads our members.
+FlexGrid::~FlexGrid()
+{
+    delete m_view;
+}
 
 QTableView* FlexGrid::view() const { return m_view; }
 

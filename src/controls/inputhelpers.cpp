@@ -1,0 +1,85 @@
+#include "controls/inputhelpers.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "platform/gbk.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/keyfilter.h"
+#include "runtime/textutil.h"
+
+#include <QLineEdit>
+
+namespace basLibCommon {
+
+QString gstrFontName = QStringLiteral("宋体");
+QString gstrFontSize = QStringLiteral("9");
+bool gblnFontBold = false;
+
+void SetCtlFont(QWidget* ctl)
+{
+    QFont f = ctl->font();
+    f.setFamily(gstrFontName);
+    bool ok = false;
+    const double size = gstrFontSize.trimmed().toDouble(&ok);
+    if (ok && size > 0)
+        f.setPointSizeF(size);
+    f.setBold(gblnFontBold);
+    if (auto* sheet = qobject_cast<controls::SpreadSheet*>(ctl))
+        sheet->setFontAll(f);
+    else
+        ctl->setFont(f);
+}
+
+void InitInputGrid(controls::FlexGrid* grid)
+{
+    using controls::FlexGrid;
+    SetCtlFont(grid);
+    grid->setEditable(2);
+    grid->setCols(2);
+    grid->setRows(2);
+    grid->setColHidden(0, true);
+    grid->setRowHidden(0, true);
+    grid->setExtendLastCol(true);
+    grid->setRowHeight(1, controls::pxToTwips(grid->height()));
+    grid->setColAlignment(1, FlexGrid::LeftTop);
+    grid->setHighLight(0);
+    grid->setFocusRect(false);
+    grid->setScrollBars(0);
+    grid->setEditMaxLength(gintMaxKeyLen);
+}
+
+void LimitTextBytes(QLineEdit* box, int limit)
+{
+    const int caret = box->cursorPosition();
+    box->deselect();
+    box->setCursorPosition(caret);
+    const QString text = box->text();
+    if (platform::gbkLength(text) <= limit)
+        return;
+    box->setText(text.left(FitInBytesCount(text, limit)));
+    box->setCursorPosition(box->text().size());
+}
+
+int TextLenReached(QLineEdit* box, int keyAscii, int limit)
+{
+    return TextLenReached(box->text(), keyAscii, limit);
+}
+
+int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask)
+{
+    return FilterMaskKey(box->text(), box->cursorPosition(), keyAscii, mask);
+}
+
+void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)
+{
+    if (lastCol == 0)
+        lastCol = sheet->maxCols();
+    sheet->setRedraw(false);
+    for (int c = firstCol; c <= lastCol; ++c) {
+        sheet->setColWidth(c, 100);
+        sheet->setColWidth(c, sheet->maxTextColWidth(c) + 1);
+    }
+    sheet->setRedraw(true);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The input routines of the common runtime that work on controls: the desk font, the one-cell input
+// grid, the byte and character limits of text boxes, the mask filter of masked boxes and fitting a
+// sheet's columns to their texts. The KeyPress routines answer the key code to keep (0 drops it);
+// the caller assigns it.
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace controls {
+class FlexGrid;
+class SpreadSheet;
+}
+
+namespace basLibCommon {
+
+// The desk font, filled from the settings at every login.
+extern QString gstrFontName;   // "宋体"
+extern QString gstrFontSize;   // points as text, "9"
+extern bool gblnFontBold;
+
+// Gives the control the desk font; a spreadsheet gets it on every cell.
+void SetCtlFont(QWidget* ctl);
+
+// Turns a flexible grid into one editable cell: its text is cell (1, 1), at most gintMaxKeyLen
+// characters.
+void InitInputGrid(controls::FlexGrid* grid);
+
+// Cuts the box's text to the characters that fit in limit GBK bytes (less trailing blanks) and puts
+// the caret at its end; a text within the limit stays as it is, with the selection dropped.
+void LimitTextBytes(QLineEdit* box, int limit);
+
+int TextLenReached(QLineEdit* box, int keyAscii, int limit);
+int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask);
+
+// lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
+void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);
+
+}

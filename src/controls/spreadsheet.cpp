@@ -1,0 +1,953 @@
+#include "controls/spreadsheet.h"
+
+#include <QAbstractButton>
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace controls {
+
+// Model rows and columns are the data rows and columns: model (i, j) is sheet (column j + 1, row i + 1).
+class SpreadSheetModel : public QAbstractTableModel {
+public:
+    explicit SpreadSheetModel(SpreadSheet* s) : QAbstractTableModel(s), m_s(s) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return {};
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        const bool selected = m_s->m_opMode >= SpreadSheet::ModeSingleSelect && std::as_const(m_s->m_rows)[row].selected;
+        switch (role) {
+        case Qt::DisplayRole:
+            return c.type == SpreadSheet::TypeCheckBox ? QVariant()
+                   : c.type == SpreadSheet::TypeButton ? QVariant(c.items.value(0))
+                                                       : QVariant(c.text);
+        case Qt::EditRole:
+            return c.text;
+        case Qt::CheckStateRole:
+            if (c.type == SpreadSheet::TypeCheckBox)
+                return c.text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::BackgroundRole:
+            if (selected)
+                return QApplication::palette().color(QPalette::Highlight);
+            if (c.back)
+                return toQColor(*c.back);
+            if (c.type == SpreadSheet::TypeStaticRaised)
+                return QColor(212, 212, 212);
+            return {};
+        case Qt::ForegroundRole:
+            if (selected)
+                return QApplication::palette().color(QPalette::HighlightedText);
+            if (c.type == SpreadSheet::TypeButton)
+                return toQColor(c.buttonText);
+            return c.fore ? QVariant(toQColor(*c.fore)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignVCenter | (c.type == SpreadSheet::TypeNumber ? Qt::AlignRight : Qt::AlignLeft));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (o == Qt::Horizontal) {
+            const int col = section + 1;
+            if (col > m_s->maxCols())
+                return {};
+            const QString t = std::as_const(m_s->m_rows)[0].cells[col].text;
+            if (!t.isEmpty())
+                return t;
+            QString letters;
+            for (int n = col; n > 0; n = (n - 1) / 26)
+                letters.prepend(QChar(u'A' + (n - 1) % 26));
+            return letters;
+        }
+        const int row = section + 1;
+        if (row > m_s->maxRows())
+            return {};
+        const QString t = std::as_const(m_s->m_rows)[row].cells[0].text;
+        return t.isEmpty() ? QString::number(row) : t;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        const bool mayEdit = m_s->m_userEditing && m_s->m_opMode == SpreadSheet::ModeNormal
+                             && !(m_s->m_protect && c.locked);
+        if (mayEdit) {
+            if (c.type == SpreadSheet::TypeCheckBox)
+                f |= Qt::ItemIsUserCheckable;
+            else if (c.type != SpreadSheet::TypeButton && c.type != SpreadSheet::TypeStaticRaised)
+                f |= Qt::ItemIsEditable;
+        }
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& v, int role) override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return false;
+        if (role == Qt::CheckStateRole)
+            m_s->setChecked(col, row, v.toInt() == Qt::Checked);
+        else if (role == Qt::EditRole)
+            m_s->setText(col, row, v.toString());
+        else
+            return false;
+        m_s->userEdited(col, row);
+        return true;
+    }
+
+    void resync()
+    {
+        beginResetModel();
+        m_rows = m_s->maxRows();
+        m_cols = m_s->maxCols();
+        endResetModel();
+    }
+    void appendRows(int n)
+    {
+        beginInsertRows({}, m_rows, m_rows + n - 1);
+        m_rows += n;
+        endInsertRows();
+    }
+    void rowsChanged(int r1, int r2)
+    {
+        if (m_cols > 0 && r1 <= r2 && r1 < m_rows)
+            emit dataChanged(index(r1, 0), index(qMin(r2, m_rows - 1), m_cols - 1));
+        emit headerDataChanged(Qt::Vertical, qMax(0, r1), qMax(0, qMin(r2, m_rows - 1)));
+    }
+    void headersChanged()
+    {
+        if (m_cols > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
+
+private:
+    SpreadSheet* m_s;
+    int m_rows = 0, m_cols = 0;
+};
+
+class SpreadSheetView : public QTableView {
+public:
+    explicit SpreadSheetView(SpreadSheet* s) : QTableView(s), m_s(s)
+    {
+        setMouseTracking(true);
+        horizontalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setMinimumSectionSize(0);
+        horizontalHeader()->setSectionsClickable(true);
+        verticalHeader()->setSectionsClickable(true);
+        setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid() && e->button() == Qt::LeftButton) {
+            m_pressed = idx;
+            m_s->userClick(idx.column() + 1, idx.row() + 1, e->modifiers());
+            if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect) {
+                setCurrentIndex(idx);
+                return;                              // the row flags are the selection
+            }
+        }
+        QTableView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseReleaseEvent(e);
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid() && idx == m_pressed && e->button() == Qt::LeftButton) {
+            const int col = idx.column() + 1, row = idx.row() + 1;
+            if (m_s->cellType(col, row) == SpreadSheet::TypeButton)
+                emit m_s->buttonClicked(col, row, 0);
+            emit m_s->clicked(col, row);
+        }
+        m_pressed = QPersistentModelIndex();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseDoubleClickEvent(e);
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid())
+            emit m_s->doubleClicked(idx.column() + 1, idx.row() + 1);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPoint p = viewport()->mapTo(m_s, e->position().toPoint());
+        emit m_s->mouseMoved(mouseButtonCode(e->buttons()), shiftMask(e->modifiers()), pxToTwips(p.x()), pxToTwips(p.y()));
+        QTableView::mouseMoveEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
+            emit m_s->enterPressed();
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QTableView::focusOutEvent(e);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !m_s->isAncestorOf(now))
+            emit m_s->focusLost();
+    }
+    void currentChanged(const QModelIndex& cur, const QModelIndex& prev) override
+    {
+        QTableView::currentChanged(cur, prev);
+        if (cur.isValid()) {
+            m_s->m_activeRow = cur.row() + 1;
+            m_s->m_activeCol = cur.column() + 1;
+        }
+    }
+
+private:
+    SpreadSheet* m_s;
+    QPersistentModelIndex m_pressed;
+};
+
+class SpreadSheetDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadSheetDelegate(SpreadSheet* s) : QStyledItemDelegate(s), m_s(s) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return;
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        if (c.type == SpreadSheet::TypeButton) {
+            QStyleOptionButton b;
+            b.rect = opt.rect.adjusted(1, 1, -1, -1);
+            b.text = c.items.value(0);
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.palette = opt.palette;
+            b.palette.setColor(QPalette::ButtonText, toQColor(c.buttonText));
+            m_s->style()->drawControl(QStyle::CE_PushButton, &b, p, m_s);
+        } else {
+            QStyleOptionViewItem o = opt;
+            o.state &= ~QStyle::State_Selected;      // the background role already shows it
+            QStyledItemDelegate::paint(p, o, index);
+            if (c.type == SpreadSheet::TypeStaticRaised) {
+                p->setPen(Qt::white);
+                p->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+                p->drawLine(opt.rect.topLeft(), opt.rect.bottomLeft());
+                p->setPen(Qt::darkGray);
+                p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+                p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+            }
+        }
+        if (c.borders) {
+            p->save();
+            p->setPen(opt.palette.color(QPalette::WindowText));
+            const QRect r = opt.rect;
+            if (c.borders & 1) p->drawLine(r.topLeft(), r.bottomLeft());
+            if (c.borders & 2) p->drawLine(r.topLeft(), r.topRight());
+            if (c.borders & 4) p->drawLine(r.topRight(), r.bottomRight());
+            if (c.borders & 8) p->drawLine(r.bottomLeft(), r.bottomRight());
+            p->restore();
+        }
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[index.row() + 1].cells[index.column() + 1];
+        if (c.type == SpreadSheet::TypeComboChoice || c.type == SpreadSheet::TypeComboEditable) {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(c.items);
+            combo->setEditable(c.type == SpreadSheet::TypeComboEditable);
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, opt, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[index.row() + 1].cells[index.column() + 1];
+            combo->setCurrentIndex(c.comboIndex);
+            if (combo->isEditable())
+                combo->setEditText(c.text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int col = index.column() + 1, row = index.row() + 1;
+            SpreadSheet::Cell& c = m_s->m_rows[row].cells[col];
+            const int before = c.comboIndex;
+            const QString typed = combo->currentText();
+            c.comboIndex = combo->findText(typed);
+            if (c.comboIndex < 0 && combo->isEditable())
+                c.text = typed;
+            else
+                c.text = c.items.value(c.comboIndex);
+            m_s->rowsChanged(row, row);
+            if (c.comboIndex != before)
+                emit m_s->comboSelChanged(col, row);
+            m_s->userEdited(col, row);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    SpreadSheet* m_s;
+};
+
+// ---- sheet -------------------------------------------------------------------------------------
+
+SpreadSheet::SpreadSheet(QWidget* parent) : QWidget(parent)
+{
+    m_model = new SpreadSheetModel(this);
+    m_view = new SpreadSheetView(this);
+    m_delegate = new SpreadSheetDelegate(this);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_view);
+    setFocusProxy(m_view);
+    m_rows.push_back(makeRow());
+    m_cols.resize(1);
+
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { headerClicked(s + 1, 0); });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { headerClicked(0, s + 1); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int s) { emit doubleClicked(s + 1, 0); });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int s) { emit doubleClicked(0, s + 1); });
+    if (auto* corner = m_view->findChild<QAbstractButton*>()) {
+        corner->disconnect(m_view);                  // no select-all of its own: the windows decide
+        connect(corner, &QAbstractButton::clicked, this, [this] { emit clicked(0, 0); });
+        corner->installEventFilter(this);
+        corner->setObjectName(QStringLiteral("cornerButton"));
+    }
+    auto scrolled = [this] {
+        const int top = topRow();
+        const int leftIdx = m_view->columnAt(0);
+        const int left = leftIdx < 0 ? 1 : leftIdx + 1;
+        if (top != m_lastTop || left != m_lastLeft) {
+            const int oldTop = m_lastTop, oldLeft = m_lastLeft;
+            m_lastTop = top;
+            m_lastLeft = left;
+            emit topLeftChanged(oldLeft, oldTop, left, top);
+        }
+    };
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+}
+
+// The view goes first: while it is torn down it still asks the model, which reads our members.
+SpreadSheet::~SpreadSheet()
+{
+    delete m_view;
+}
+
+QTableView* SpreadSheet::view() const { return m_view; }
+
+bool SpreadSheet::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        emit doubleClicked(0, 0);
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void SpreadSheet::checkCell(int col, int row) const
+{
+    if (col < 0 || col > maxCols() || row < 0 || row > maxRows())
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的单元格：%1,%2").arg(col).arg(row));
+}
+
+SpreadSheet::Row SpreadSheet::makeRow() const
+{
+    Row r;
+    r.cells.resize(m_colCount + 1);
+    return r;
+}
+
+template <typename F> void SpreadSheet::forCells(int col, int row, F f)
+{
+    if (col != -1 || row != -1)
+        checkCell(col < 0 ? 0 : col, row < 0 ? 0 : row);
+    const int r1 = row < 0 ? 0 : row, r2 = row < 0 ? maxRows() : row;
+    const int c1 = col < 0 ? 0 : col, c2 = col < 0 ? maxCols() : col;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            f(m_rows[r].cells[c]);
+    rowsChanged(r1, r2);
+}
+
+void SpreadSheet::resync()
+{
+    if (!m_redraw) {
+        m_dirty = true;
+        return;
+    }
+    m_model->resync();
+    applyViewState();
+}
+
+void SpreadSheet::applyViewState()
+{
+    m_dirty = false;
+    for (int r = 1; r <= maxRows(); ++r) {
+        m_view->setRowHidden(r - 1, m_rows[r].hidden);
+        m_view->setRowHeight(r - 1, heightPx(r));
+    }
+    for (int c = 1; c <= maxCols(); ++c) {
+        m_view->setColumnHidden(c - 1, m_cols[c].hidden);
+        m_view->setColumnWidth(c - 1, widthPx(c));
+    }
+    m_view->verticalHeader()->setFixedWidth(widthPx(0));
+    m_view->verticalHeader()->setVisible(!m_cols[0].hidden);
+    m_view->horizontalHeader()->setFixedHeight(heightPx(0));
+    m_view->horizontalHeader()->setVisible(!m_rows[0].hidden);
+    if (m_activeRow >= 1 && m_activeRow <= maxRows() && m_activeCol >= 1 && m_activeCol <= maxCols())
+        m_view->setCurrentIndex(m_model->index(m_activeRow - 1, m_activeCol - 1));
+}
+
+void SpreadSheet::rowsChanged(int r1, int r2)
+{
+    if (!m_redraw || m_dirty)
+        return;
+    if (r1 == 0)
+        m_model->headersChanged();
+    m_model->rowsChanged(qMax(0, r1 - 1), r2 - 1);
+}
+
+double SpreadSheet::charWidthPx() const
+{
+    return qMax(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')));
+}
+
+int SpreadSheet::widthPx(int col) const
+{
+    const double w = m_cols[col].width;
+    if (w < 0)
+        return col == 0 ? 40 : qRound(9 * charWidthPx());
+    return m_unit == UnitTwips ? twipsToPx(int(w)) : qRound(w * charWidthPx());
+}
+
+int SpreadSheet::heightPx(int row) const
+{
+    const double h = m_rows[row].height;
+    if (h < 0)
+        return QFontMetrics(font()).height() + 6;
+    return m_unit == UnitTwips ? twipsToPx(int(h)) : qRound(h * 20 / twipsPerPixel);
+}
+
+// ---- size and content --------------------------------------------------------------------------
+
+void SpreadSheet::setMaxRows(int n)
+{
+    if (n < 0)
+        throw ControlError(errInvalidValue, QStringLiteral("无效的行数：%1").arg(n));
+    const int old = maxRows();
+    if (n > old) {
+        for (int r = old; r < n; ++r)
+            m_rows.push_back(makeRow());
+        if (m_redraw && !m_dirty) {
+            m_model->appendRows(n - old);
+            for (int r = old + 1; r <= n; ++r)
+                m_view->setRowHeight(r - 1, heightPx(r));
+        } else {
+            m_dirty = true;
+        }
+        return;
+    }
+    m_rows.resize(n + 1);
+    if (m_activeRow > n)
+        m_activeRow = n;
+    resync();
+}
+
+void SpreadSheet::setMaxCols(int n)
+{
+    if (n < 0)
+        throw ControlError(errInvalidValue, QStringLiteral("无效的列数：%1").arg(n));
+    m_colCount = n;
+    m_cols.resize(n + 1);
+    for (Row& r : m_rows)
+        r.cells.resize(n + 1);
+    if (m_activeCol > n)
+        m_activeCol = n;
+    resync();
+}
+
+QString SpreadSheet::text(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].text;
+}
+
+void SpreadSheet::setText(int col, int row, const QString& s)
+{
+    checkCell(col, row);
+    Cell& c = m_rows[row].cells[col];
+    c.text = s;
+    if (c.type == TypeComboChoice || c.type == TypeComboEditable)
+        c.comboIndex = c.items.indexOf(s);
+    rowsChanged(row, row);
+}
+
+QVariant SpreadSheet::value(int col, int row) const
+{
+    const QString t = text(col, row);
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant(t);
+}
+
+void SpreadSheet::clearData()
+{
+    for (int r = 1; r <= maxRows(); ++r)
+        for (int c = 1; c <= maxCols(); ++c) {
+            Cell& cell = m_rows[r].cells[c];
+            cell.text.clear();
+            cell.comboIndex = -1;
+        }
+    rowsChanged(1, maxRows());
+}
+
+void SpreadSheet::insertRows(int atRow, int n)
+{
+    if (atRow < 1 || atRow > maxRows() + 1 || n < 0)
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的行：%1").arg(atRow));
+    for (int i = 0; i < n; ++i)
+        m_rows.insert(atRow, makeRow());
+    resync();
+}
+
+void SpreadSheet::deleteRows(int atRow, int n)
+{
+    if (atRow < 1 || atRow > maxRows() || n < 0)
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的行：%1").arg(atRow));
+    m_rows.remove(atRow, qMin(n, maxRows() - atRow + 1));
+    if (m_activeRow > maxRows())
+        m_activeRow = maxRows();
+    resync();
+}
+
+void SpreadSheet::swapRows(int a, int b)
+{
+    checkCell(0, a);
+    checkCell(0, b);
+    if (a < 1 || b < 1)
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的行：%1,%2").arg(a).arg(b));
+    std::swap(m_rows[a], m_rows[b]);
+    resync();
+}
+
+void SpreadSheet::setCellType(int col, int row, CellType t, const QString& listOrCaption, VbColor buttonText)
+{
+    forCells(col, row, [&](Cell& c) {
+        c.type = t;
+        c.items = t == TypeButton ? QStringList{listOrCaption}
+                  : (t == TypeComboChoice || t == TypeComboEditable) ? listOrCaption.split(QLatin1Char('\t'))
+                                                                     : QStringList{};
+        c.buttonText = buttonText;
+        if (t == TypeComboChoice || t == TypeComboEditable) {
+            c.comboIndex = -1;
+            c.text.clear();
+        }
+    });
+}
+
+SpreadSheet::CellType SpreadSheet::cellType(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].type;
+}
+
+bool SpreadSheet::checked(int col, int row) const
+{
+    return text(col, row) == QLatin1String("1");
+}
+
+void SpreadSheet::setChecked(int col, int row, bool on)
+{
+    setText(col, row, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int SpreadSheet::comboIndex(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].comboIndex;
+}
+
+void SpreadSheet::setComboIndex(int col, int row, int index)
+{
+    checkCell(col, row);
+    Cell& c = m_rows[row].cells[col];
+    if (index < -1 || index >= c.items.size())
+        throw ControlError(errInvalidValue, QStringLiteral("无效的选项：%1").arg(index));
+    c.comboIndex = index;
+    c.text = c.items.value(index);
+    rowsChanged(row, row);
+}
+
+QStringList SpreadSheet::comboItems(int col, int row) const
+{
+    checkCell(col, row);
+    const Cell& c = m_rows[row].cells[col];
+    return c.type == TypeComboChoice || c.type == TypeComboEditable ? c.items : QStringList{};
+}
+
+QString SpreadSheet::buttonCaption(int col, int row) const
+{
+    checkCell(col, row);
+    const Cell& c = m_rows[row].cells[col];
+    return c.type == TypeButton ? c.items.value(0) : QString();
+}
+
+// ---- formats -----------------------------------------------------------------------------------
+
+void SpreadSheet::setBackColor(int col, int row, VbColor v)
+{
+    forCells(col, row, [v](Cell& c) { c.back = v; });
+}
+
+VbColor SpreadSheet::backColor(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].back.value_or(0);
+}
+
+void SpreadSheet::setForeColor(int col, int row, VbColor v)
+{
+    forCells(col, row, [v](Cell& c) { c.fore = v; });
+}
+
+VbColor SpreadSheet::foreColor(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].fore.value_or(0);
+}
+
+void SpreadSheet::setCellBorder(int col, int row, bool left, bool top, bool right, bool bottom)
+{
+    const quint8 b = quint8((left ? 1 : 0) | (top ? 2 : 0) | (right ? 4 : 0) | (bottom ? 8 : 0));
+    forCells(col, row, [b](Cell& c) { c.borders = b; });
+}
+
+void SpreadSheet::setLocked(int col, int col2, int row, int row2, bool on)
+{
+    const int c1 = col < 0 ? 0 : col, c2 = col2 < 0 ? maxCols() : col2;
+    const int r1 = row < 0 ? 0 : row, r2 = row2 < 0 ? maxRows() : row2;
+    checkCell(c1, r1);
+    checkCell(c2, r2);
+    for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
+        for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
+            m_rows[r].cells[c].locked = on;
+}
+
+bool SpreadSheet::locked(int col, int row) const
+{
+    checkCell(col, row);
+    return m_rows[row].cells[col].locked;
+}
+
+void SpreadSheet::setFontAll(const QFont& f)
+{
+    setFont(f);
+    resync();
+}
+
+double SpreadSheet::fontSize() const
+{
+    return font().pointSizeF();
+}
+
+void SpreadSheet::setFontSize(double pt)
+{
+    QFont f = font();
+    f.setPointSizeF(pt);
+    setFontAll(f);
+}
+
+void SpreadSheet::setRowHidden(int row, bool on)
+{
+    checkCell(0, row);
+    m_rows[row].hidden = on;
+    if (m_redraw && !m_dirty) {
+        if (row == 0)
+            m_view->horizontalHeader()->setVisible(!on);
+        else
+            m_view->setRowHidden(row - 1, on);
+    } else {
+        m_dirty = true;
+    }
+}
+
+bool SpreadSheet::rowHidden(int row) const
+{
+    checkCell(0, row);
+    return m_rows[row].hidden;
+}
+
+void SpreadSheet::setColHidden(int col, bool on)
+{
+    checkCell(col, 0);
+    m_cols[col].hidden = on;
+    resync();
+}
+
+bool SpreadSheet::colHidden(int col) const
+{
+    checkCell(col, 0);
+    return m_cols[col].hidden;
+}
+
+void SpreadSheet::setUnit(Unit u)
+{
+    m_unit = u;
+    resync();
+}
+
+double SpreadSheet::rowHeight(int row) const
+{
+    checkCell(0, row);
+    const double h = m_rows[row].height;
+    if (h >= 0)
+        return h;
+    const int px = heightPx(row);
+    return m_unit == UnitTwips ? pxToTwips(px) : px * double(twipsPerPixel) / 20;
+}
+
+void SpreadSheet::setRowHeight(int row, double h)
+{
+    if (row == -1) {
+        for (Row& r : m_rows)
+            r.height = h;
+    } else {
+        checkCell(0, row);
+        m_rows[row].height = h;
+    }
+    resync();
+}
+
+double SpreadSheet::colWidth(int col) const
+{
+    checkCell(col, 0);
+    const double w = m_cols[col].width;
+    if (w >= 0)
+        return w;
+    const int px = widthPx(col);
+    return m_unit == UnitTwips ? pxToTwips(px) : px / charWidthPx();
+}
+
+void SpreadSheet::setColWidth(int col, double w)
+{
+    if (col == -1) {
+        for (Column& c : m_cols)
+            c.width = w;
+    } else {
+        checkCell(col, 0);
+        m_cols[col].width = w;
+    }
+    resync();
+}
+
+double SpreadSheet::twipsToColWidth(int tw) const
+{
+    return m_unit == UnitTwips ? tw : twipsToPx(tw) / charWidthPx();
+}
+
+int SpreadSheet::colWidthToTwips(double w) const
+{
+    return m_unit == UnitTwips ? int(w) : pxToTwips(qRound(w * charWidthPx()));
+}
+
+double SpreadSheet::maxTextColWidth(int col) const
+{
+    checkCell(col, 0);
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int r = 0; r <= maxRows(); ++r)
+        widest = qMax(widest, fm.horizontalAdvance(m_rows[r].cells[col].text));
+    return m_unit == UnitTwips ? pxToTwips(widest) : widest / charWidthPx();
+}
+
+void SpreadSheet::setGridLinesVisible(bool on) { m_view->setShowGrid(on); }
+
+void SpreadSheet::setScrollBars(bool on)
+{
+    const auto policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_view->setHorizontalScrollBarPolicy(policy);
+    m_view->setVerticalScrollBarPolicy(policy);
+}
+
+void SpreadSheet::setSingleBorder(bool on)
+{
+    m_view->setFrameShape(on ? QFrame::Box : QFrame::StyledPanel);
+    m_view->setLineWidth(1);
+}
+
+void SpreadSheet::setUserEditing(bool on)
+{
+    m_userEditing = on;
+}
+
+void SpreadSheet::setRedraw(bool on)
+{
+    m_redraw = on;
+    m_view->setUpdatesEnabled(on);
+    if (on && m_dirty)
+        resync();
+    if (on)
+        m_view->viewport()->update();
+}
+
+void SpreadSheet::setToolTipText(const QString& s) { m_view->viewport()->setToolTip(s); }
+QString SpreadSheet::toolTipText() const { return m_view->viewport()->toolTip(); }
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void SpreadSheet::setOperationMode(int mode)
+{
+    if (mode < ModeNormal || mode > ModeExtendedSelect)
+        throw ControlError(errInvalidValue, QStringLiteral("无效的操作方式：%1").arg(mode));
+    m_opMode = mode;
+    m_view->setSelectionMode(mode >= ModeSingleSelect ? QAbstractItemView::NoSelection
+                             : mode == ModeRow          ? QAbstractItemView::SingleSelection
+                                                        : QAbstractItemView::ContiguousSelection);
+    m_view->setSelectionBehavior(mode == ModeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    rowsChanged(1, maxRows());
+}
+
+bool SpreadSheet::rowSelected(int row) const
+{
+    checkCell(0, row);
+    return m_rows[row].selected;
+}
+
+void SpreadSheet::setRowSelected(int row, bool on)
+{
+    checkCell(0, row);
+    m_rows[row].selected = on;
+    rowsChanged(row, row);
+}
+
+void SpreadSheet::selectAllRows(bool on)
+{
+    for (int r = 1; r <= maxRows(); ++r)
+        m_rows[r].selected = on;
+    rowsChanged(1, maxRows());
+}
+
+int SpreadSheet::selectedRowCount() const
+{
+    int n = 0;
+    for (int r = 1; r <= maxRows(); ++r)
+        n += m_rows[r].selected ? 1 : 0;
+    return n;
+}
+
+void SpreadSheet::setSelection(int col, int row, int col2, int row2)
+{
+    checkCell(col, row);
+    checkCell(col2, row2);
+    m_selection = QRect(QPoint(qMin(col, col2), qMin(row, row2)), QPoint(qMax(col, col2), qMax(row, row2)));
+    setActiveCell(col, row);
+    if (m_dirty || col < 1 || row < 1 || col2 < 1 || row2 < 1)
+        return;
+    m_view->selectionModel()->select(QItemSelection(m_model->index(m_selection.top() - 1, m_selection.left() - 1),
+                                                    m_model->index(m_selection.bottom() - 1, m_selection.right() - 1)),
+                                     QItemSelectionModel::ClearAndSelect);
+}
+
+QRect SpreadSheet::selection() const
+{
+    return m_selection;
+}
+
+void SpreadSheet::setActiveCell(int col, int row)
+{
+    checkCell(col, row);
+    m_activeCol = col;
+    m_activeRow = row;
+    if (!m_dirty && col >= 1 && row >= 1) {
+        m_view->selectionModel()->setCurrentIndex(m_model->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
+        m_view->scrollTo(m_model->index(row - 1, col - 1));
+    }
+}
+
+int SpreadSheet::topRow() const
+{
+    const int r = m_view->rowAt(0);
+    return r < 0 ? 1 : r + 1;
+}
+
+void SpreadSheet::userClick(int col, int row, Qt::KeyboardModifiers mods)
+{
+    m_activeCol = col;
+    m_activeRow = row;
+    bool changed = true;
+    switch (m_opMode) {
+    case ModeSingleSelect:
+        for (int r = 1; r <= maxRows(); ++r)
+            m_rows[r].selected = r == row;
+        break;
+    case ModeMultiSelect:
+        m_rows[row].selected = !m_rows[row].selected;
+        break;
+    case ModeExtendedSelect:
+        if (mods & Qt::ControlModifier) {
+            m_rows[row].selected = !m_rows[row].selected;
+        } else if ((mods & Qt::ShiftModifier) && m_anchorRow >= 1 && m_anchorRow <= maxRows()) {
+            for (int r = 1; r <= maxRows(); ++r)
+                m_rows[r].selected = r >= qMin(row, m_anchorRow) && r <= qMax(row, m_anchorRow);
+        } else {
+            for (int r = 1; r <= maxRows(); ++r)
+                m_rows[r].selected = r == row;
+        }
+        break;
+    default:
+        changed = false;
+    }
+    if (!(mods & Qt::ShiftModifier))
+        m_anchorRow = row;
+    if (changed) {
+        rowsChanged(1, maxRows());
+        emit selectionChanged();
+    }
+}
+
+void SpreadSheet::headerClicked(int col, int row)
+{
+    if (col == 0 && row >= 1 && m_opMode >= ModeSingleSelect)
+        userClick(1, row, QApplication::keyboardModifiers());
+    emit clicked(col, row);
+}
+
+void SpreadSheet::userEdited(int col, int row)
+{
+    emit changed(col, row);
+}
+
+} // namespace controls

@@ -1,0 +1,210 @@
+#include "controls/spreadsheet.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using controls::ControlError;
+using controls::SpreadSheet;
+
+namespace {
+
+QPoint cellCentre(SpreadSheet& s, int col, int row)
+{
+    QTableView* v = s.view();
+    return v->visualRect(v->model()->index(row - 1, col - 1)).center();
+}
+
+void click(SpreadSheet& s, int col, int row, Qt::KeyboardModifiers mods = {})
+{
+    QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, mods, cellCentre(s, col, row));
+}
+
+} // namespace
+
+TEST(SpreadSheet, DataAreOneBasedWithHeadersInRowAndColumnZero)
+{
+    SpreadSheet s;
+    s.setMaxCols(3);
+    s.setMaxRows(2);
+    s.setText(1, 0, QStringLiteral("条码"));
+    s.setText(0, 2, QStringLiteral("2★"));
+    s.setText(3, 2, QStringLiteral("12.50"));
+    EXPECT_EQ(s.view()->model()->rowCount(), 2);
+    EXPECT_EQ(s.view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("条码"));
+    EXPECT_EQ(s.view()->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2★"));
+    EXPECT_EQ(s.view()->model()->index(1, 2).data().toString(), QStringLiteral("12.50"));
+    EXPECT_DOUBLE_EQ(s.value(3, 2).toDouble(), 12.5);
+    EXPECT_THROW(s.text(4, 1), ControlError);
+    EXPECT_THROW(s.setText(1, 3, QStringLiteral("x")), ControlError);
+    // appending a row keeps what is there; shrinking drops the cells of the earlier layout
+    s.setMaxRows(3);
+    EXPECT_EQ(s.text(3, 2), QStringLiteral("12.50"));
+    s.setMaxRows(1);
+    s.setMaxCols(1);
+    s.setMaxRows(3);
+    s.setMaxCols(3);
+    EXPECT_EQ(s.text(3, 2), QString());
+    s.clearData();
+    EXPECT_EQ(s.text(1, 0), QStringLiteral("条码"));
+}
+
+TEST(SpreadSheet, MinusOneAddressesWholeRowsColumnsAndTheSheet)
+{
+    SpreadSheet s;
+    s.setMaxCols(3);
+    s.setMaxRows(3);
+    s.setBackColor(-1, 2, 0xF0CAA6);
+    s.setForeColor(2, -1, 255);
+    for (int c = 0; c <= 3; ++c)
+        EXPECT_EQ(s.backColor(c, 2), 0xF0CAA6u) << c;
+    EXPECT_EQ(s.backColor(1, 1), 0u);
+    for (int r = 0; r <= 3; ++r)
+        EXPECT_EQ(s.foreColor(2, r), 255u) << r;
+    EXPECT_EQ(s.foreColor(1, 1), 0u);
+    s.setBackColor(-1, -1, 0xFFFFFF);
+    EXPECT_EQ(s.backColor(3, 3), 0xFFFFFFu);
+    EXPECT_EQ(s.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+}
+
+TEST(SpreadSheet, ClickArrivesAfterTheSelectionChangedInEachMode)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        QList<QPair<int, Qt::KeyboardModifiers>> clicks;
+        QList<bool> selected;   // rows 1..4 afterwards
+    };
+    const QList<Case> cases = {
+        {"multi toggles", SpreadSheet::ModeMultiSelect, {{1, {}}, {3, {}}, {1, {}}}, {false, false, true, false}},
+        {"extended alone", SpreadSheet::ModeExtendedSelect, {{1, {}}, {3, {}}}, {false, false, true, false}},
+        {"extended ctrl", SpreadSheet::ModeExtendedSelect, {{1, {}}, {3, Qt::ControlModifier}}, {true, false, true, false}},
+        {"extended shift", SpreadSheet::ModeExtendedSelect, {{2, {}}, {4, Qt::ShiftModifier}}, {false, true, true, true}},
+        {"single", SpreadSheet::ModeSingleSelect, {{2, {}}, {4, {}}}, {false, false, false, true}},
+        {"normal", SpreadSheet::ModeNormal, {{2, {}}}, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SpreadSheet s;
+        s.resize(400, 300);
+        s.setMaxCols(2);
+        s.setMaxRows(4);
+        s.setOperationMode(c.mode);
+        s.show();
+        QList<bool> seenAtClick;
+        QObject::connect(&s, &SpreadSheet::clicked, [&](int col, int row) {
+            EXPECT_EQ(col, 2);
+            seenAtClick << s.rowSelected(row);
+        });
+        for (const auto& [row, mods] : c.clicks)
+            click(s, 2, row, mods);
+        QList<bool> got;
+        for (int r = 1; r <= 4; ++r)
+            got << s.rowSelected(r);
+        EXPECT_EQ(got, c.selected) << c.name;
+        EXPECT_EQ(seenAtClick.last(), c.selected[c.clicks.last().first - 1]) << c.name;
+        EXPECT_EQ(s.activeRow(), c.clicks.last().first) << c.name;
+    }
+}
+
+TEST(SpreadSheet, LockStopsTheOperatorNotTheProgram)
+{
+    SpreadSheet s;
+    s.setMaxCols(2);
+    s.setMaxRows(2);
+    s.setLocked(-1, -1, -1, -1, true);
+    s.setText(2, 2, QStringLiteral("写入"));
+    EXPECT_EQ(s.text(2, 2), QStringLiteral("写入"));
+    QAbstractItemModel* m = s.view()->model();
+    EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+    s.setProtect(false);
+    EXPECT_TRUE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+    s.setProtect(true);
+    s.setLocked(2, 2, 1, 1, false);
+    EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST(SpreadSheet, CellTypesButtonsCombosAndChecks)
+{
+    SpreadSheet s;
+    s.resize(400, 300);
+    s.setMaxCols(3);
+    s.setMaxRows(2);
+    s.setCellType(1, 1, SpreadSheet::TypeComboChoice, QStringLiteral("等于\t包含\t大于"));
+    EXPECT_EQ(s.comboIndex(1, 1), -1);
+    EXPECT_EQ(s.text(1, 1), QString());
+    s.setComboIndex(1, 1, 1);
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("包含"));
+    s.setCellType(2, -1, SpreadSheet::TypeCheckBox);
+    s.setChecked(2, 2, true);
+    EXPECT_TRUE(s.checked(2, 2));
+    EXPECT_FALSE(s.checked(2, 1));
+    s.setCellType(3, 1, SpreadSheet::TypeButton, QStringLiteral("提交"), 255);
+    EXPECT_EQ(s.buttonCaption(3, 1), QStringLiteral("提交"));
+    s.show();
+    QList<QList<int>> pressed;
+    QObject::connect(&s, &SpreadSheet::buttonClicked, [&](int c, int r, int st) { pressed << QList<int>{c, r, st}; });
+    click(s, 3, 1);
+    EXPECT_EQ(pressed, (QList<QList<int>>{{3, 1, 0}}));
+
+    // the operator picks from a choice-only list: the sheet reports the cell
+    QList<QPair<int, int>> combos;
+    QObject::connect(&s, &SpreadSheet::comboSelChanged, [&](int c, int r) { combos << qMakePair(c, r); });
+    QTableView* v = s.view();
+    v->setCurrentIndex(v->model()->index(0, 0));
+    v->edit(v->model()->index(0, 0));
+    auto* combo = v->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    combo->setCurrentIndex(2);
+    QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, combo));
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("大于"));
+    EXPECT_EQ(combos, (QList<QPair<int, int>>{{1, 1}}));
+}
+
+TEST(SpreadSheet, RowOperationsAndSwapMoveTheWholeRow)
+{
+    SpreadSheet s;
+    s.setMaxCols(2);
+    s.setMaxRows(3);
+    for (int r = 1; r <= 3; ++r)
+        s.setText(1, r, QString::number(r));
+    s.setForeColor(-1, 1, 0xFFFFFF);
+    s.setLocked(-1, -1, 1, 1, true);
+    s.setRowSelected(1, true);
+    s.swapRows(1, 3);
+    EXPECT_EQ(s.text(1, 3), QStringLiteral("1"));
+    EXPECT_EQ(s.foreColor(1, 3), 0xFFFFFFu);
+    EXPECT_TRUE(s.locked(2, 3));
+    EXPECT_TRUE(s.rowSelected(3));
+    EXPECT_FALSE(s.rowSelected(1));
+    s.insertRows(2, 1);
+    EXPECT_EQ(s.maxRows(), 4);
+    EXPECT_EQ(s.text(1, 2), QString());
+    EXPECT_EQ(s.text(1, 3), QStringLiteral("2"));
+    s.deleteRows(2, 1);
+    EXPECT_EQ(s.text(1, 2), QStringLiteral("2"));
+    s.setMaxRows(2);
+    EXPECT_EQ(s.selectedRowCount(), 0);
+}
+
+TEST(SpreadSheet, WidthsInTwipsOrCharactersConvertBothWays)
+{
+    SpreadSheet s;
+    s.setMaxCols(2);
+    s.setMaxRows(1);
+    s.setColWidth(1, 10);
+    const int tw = s.colWidthToTwips(10);
+    EXPECT_NEAR(s.twipsToColWidth(tw), 10.0, 0.01);
+    s.setText(2, 1, QStringLiteral("一段较长的文字"));
+    EXPECT_GT(s.maxTextColWidth(2), s.maxTextColWidth(1));
+    s.setUnit(SpreadSheet::UnitTwips);
+    s.setColWidth(-1, 1500);
+    EXPECT_DOUBLE_EQ(s.colWidth(2), 1500);
+    EXPECT_EQ(s.view()->columnWidth(1), 100);
+    s.setRowHeight(0, 60);
+    EXPECT_EQ(s.view()->horizontalHeader()->height(), 4);
+}

@@ -1,0 +1,82 @@
+#include "desk/deskservices.h"
+
+#include "desk/vbval.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
+
+#include <exception>
+
+namespace basLTMore {
+
+using namespace basLibCommon;
+
+QString FilterPrintable(const QString &strText, int intMode)
+{
+    QString kept;
+    kept.reserve(strText.size());
+    for (const QChar c : strText) {
+        const ushort code = c.unicode();
+        if ((code >= 32 && code <= 126) || (intMode == 1 && IsDoubleByteChar(QString(c))))
+            kept += c;
+    }
+    return kept;
+}
+
+int GetLocationPregFlags(const QString &strLoca, int intCol)
+{
+    try {
+        if (intCol < 0 || intCol > 3)
+            return -1;
+        gstrSql = QStringLiteral(" select preg_flag,preg_trans_flag,rele_flag,rele_trans_flag ")
+            + QStringLiteral(" from location_lst where location = ") + SqlStr(strLoca);
+        gintRet = DbSelect(gstrSql, gvarResult);
+        if (gintRet < 0) {
+            ShowDbError();
+            return -1;
+        }
+        if (gvarResult.recordCount() == 0)
+            return -1;
+        return IntValLeading(gvarResult.text(2, intCol));
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+int GetTransportFlag(const QString &strPropNo)
+{
+    try {
+        QueryResult rows;
+        QString sql = QStringLiteral(" select batch_no from indi_acct where prop_no = ") + SqlStr(strPropNo);
+        if (DbSelect(sql, rows) < 0) {
+            ShowDbError();
+            return -1;
+        }
+        const QString batch = rows.text(2, 0);
+        if (rows.recordCount() == 0 || batch.isEmpty())
+            return -1;
+        sql = QStringLiteral(" select book_flag from transport_detl ") + QStringLiteral(" where prop_no = ")
+            + SqlStr(strPropNo) + QStringLiteral(" and batch_no = ") + SqlStr(batch);
+        if (DbSelect(sql, rows) < 0) {
+            ShowDbError();
+            return -1;
+        }
+        if (rows.recordCount() == 0)
+            return -1;
+        return IntValLeading(rows.text(2, 0));
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+QString GetMarcRecNo(int intKind, const QString &strCode)
+{
+    gstrSql = QStringLiteral(" select marc_rec_no from indi_acct where ")
+        + (intKind == 1 ? QStringLiteral(" prop_no = ") : QStringLiteral(" bar_code = ")) + SqlStr(strCode);
+    gintRet = DbSelect(gstrSql, gvarResult);
+    if (gintRet < 0) {
+        ShowDbError();
+        return {};
+    }
+    return gvarResult.recordCount() > 0 ? gvarResult.text(2, 0) : QString();
+}
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace basLTMore {
+// The leading number of a text the way the old runtime's Val read it: blanks, tabs and line feeds are
+// skipped anywhere, an optional sign, digits with one decimal point and an optional exponent; reading
+// stops at the first character that cannot continue the number; no number gives 0.
+double ValLeading(const QString &text);
+// The same, rounded to a whole number with halves to even (the old integer conversion).
+int IntValLeading(const QString &text);
+}

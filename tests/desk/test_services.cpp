@@ -1,0 +1,149 @@
+// Desk services: the printable filter, the location and logistics lookups, and the lock wait.
+#include "dbfixture.h"
+#include "desk/deskservices.h"
+#include "desk/lockwait.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <libpq-fe.h>
+#include <thread>
+
+using namespace basLTMore;
+using namespace basLibCommon;
+
+TEST(DeskServices, FilterPrintableKeepsWhatTheModeAllows)
+{
+    const struct {
+        const char *text;
+        int mode;
+        const char *kept;
+    } cases[] = {
+        {"A1-中文", 0, "A1-"},
+        {"A1-中文", 1, "A1-中文"},
+        {"12\t34\r\n", 0, "1234"},
+        {"12\t34\r\n", 1, "1234"},
+        {"a\x7f" "b~ ", 0, "ab~ "},
+        {"€中é", 1, "中é"},  // € is one byte (0x80) in GBK, é two
+        {"中", 2, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterPrintable(QString::fromUtf8(c.text), c.mode), QString::fromUtf8(c.kept))
+            << c.text << " mode " << c.mode;
+}
+
+class DeskLookups : public testsupport::DbTest
+{
+};
+
+TEST_F(DeskLookups, LocationFlagsByColumn)
+{
+    exec("insert into location_lst (location, location_name, preg_flag, preg_trans_flag, rele_flag, rele_trans_flag)"
+         " values ('T01', 'test', '1', '0', NULL, '7')");
+    EXPECT_EQ(GetLocationPregFlags("T01", 0), 1);
+    EXPECT_EQ(GetLocationPregFlags("T01", 1), 0);
+    EXPECT_EQ(GetLocationPregFlags("T01", 2), 0);  // empty value
+    EXPECT_EQ(GetLocationPregFlags("T01", 3), 7);
+    EXPECT_EQ(GetLocationPregFlags("T01", 4), -1);
+    EXPECT_EQ(GetLocationPregFlags("NOWHERE", 0), -1);
+    EXPECT_EQ(GetLocationPregFlags("", 0), -1);
+}
+
+TEST_F(DeskLookups, TransportFlagOfTheCurrentBatch)
+{
+    exec("update indi_acct set batch_no = NULL where prop_no in ('P0000001', 'P0000002', 'P0000003', 'P0000004')");
+    exec("update indi_acct set batch_no = 'B9' where prop_no in ('P0000002', 'P0000003', 'P0000004')");
+    exec("insert into transport_batch (batch_no) values ('B9'), ('B8')");
+    exec("insert into transport_detl (batch_no, prop_no, book_flag) values ('B9', 'P0000002', '0'),"
+         " ('B9', 'P0000003', '1'), ('B8', 'P0000004', '1')");
+
+    // no batch: answered without a second query
+    const long before = RoundTrips();
+    EXPECT_EQ(GetTransportFlag("P0000001"), -1);
+    EXPECT_EQ(RoundTrips() - before, 1);
+
+    EXPECT_EQ(GetTransportFlag("P0000002"), 0);
+    EXPECT_EQ(GetTransportFlag("P0000003"), 1);
+    EXPECT_EQ(GetTransportFlag("P0000004"), -1);  // only an older batch has a row
+    EXPECT_EQ(GetTransportFlag("NO-SUCH"), -1);
+}
+
+TEST_F(DeskLookups, MarcRecNoByPropNoOrBarcode)
+{
+    const QString marc = scalar("select marc_rec_no from indi_acct where prop_no = 'P0000005'");
+    const QString bar = scalar("select bar_code from indi_acct where prop_no = 'P0000005'");
+    ASSERT_FALSE(marc.isEmpty());
+    EXPECT_EQ(GetMarcRecNo(1, "P0000005"), marc);
+    EXPECT_EQ(GetMarcRecNo(0, bar), marc);
+    EXPECT_EQ(GetMarcRecNo(0, "P0000005"), QString());  // a prop_no is no barcode
+    EXPECT_EQ(GetMarcRecNo(0, "NO-SUCH-BARCODE"), QString());
+    EXPECT_EQ(GetMarcRecNo(2, ""), QString());
+}
+
+class LockWait : public testsupport::DbTest
+{
+protected:
+    void holdReader(const char *certId)
+    {
+        ASSERT_EQ(testsupport::runOn(otherDesk(), "begin"), QString());
+        ASSERT_EQ(testsupport::runOn(otherDesk(),
+                                     QStringLiteral("select cert_id from reader where cert_id = '%1' for update")
+                                         .arg(QLatin1String(certId))),
+                  QString());
+    }
+    // The desk's own attempt, as the reader loading makes it.
+    int tryLock(const QString &sql)
+    {
+        DbBeginTrans();
+        gstrSql = sql;
+        gintRet = DbSelect(gstrSql, gvarResult);
+        const long oraNo = gudtDbError.OraErrNo;
+        DbRollback();
+        return gintRet < 0 ? int(oraNo) : 0;
+    }
+};
+
+// The second desk is told the row is locked, then waits until the first desk commits, holds nothing
+// afterwards, and its next attempt succeeds.
+TEST_F(LockWait, WaitsForTheOtherDeskAndReleasesTheRow)
+{
+    holdReader("D0001");
+    const QString sql = QStringLiteral("select cert_id from reader where cert_id = 'D0001' for update nowait");
+    ASSERT_EQ(tryLock(sql), 54);
+
+    PGconn *other = otherDesk();
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::runOn(other, "commit");
+    });
+    QElapsedTimer waited;
+    waited.start();
+    const int result = WaitForLock(sql);
+    const qint64 ms = waited.elapsed();
+    release.join();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(ms, 150);
+    EXPECT_EQ(gstrSql, QStringLiteral("select cert_id from reader where cert_id = 'D0001' for update "));
+    EXPECT_FALSE(gblnInTrans);
+    // nothing stays locked: the other desk locks the row again at once
+    EXPECT_EQ(testsupport::runOn(other, "begin"), QString());
+    EXPECT_EQ(testsupport::runOn(other, "select cert_id from reader where cert_id = 'D0001' for update nowait"),
+              QString());
+    testsupport::runOn(other, "rollback");
+    EXPECT_EQ(tryLock(sql), 0);
+}
+
+// Only the lower-case word is removed: a query written "NOWAIT" fails again at once instead of waiting.
+TEST_F(LockWait, CapitalNowaitIsRunUnchanged)
+{
+    holdReader("D0002");
+    const QString sql = QStringLiteral("select cert_id from reader where cert_id = 'D0002' for update NOWAIT");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(WaitForLock(sql), 0);
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_EQ(gstrSql, sql);
+    EXPECT_EQ(gintRet, -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 54);
+    testsupport::runOn(otherDesk(), "rollback");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Showing a record without its MARC text: display fields by kind, the brief-record cache of list
+// windows, and the captioned simple view.
+#include "runtime/marc/MarcRecord.h"
+
+#include <QString>
+#include <QVector>
+
+namespace basBMFunc {
+
+struct MarcBrief {
+    QString MarcRecNo, DocTypeCode, MarcUseFlag, MarcType, LangCode, CountryCode, CallNo, Title, Author,
+        Publisher, PubYear, ISBN;
+};
+// Elements 0 to the row count of the last successful load; the last one is spare and empty.
+extern QVector<MarcBrief> gudtMarcBrief;
+
+struct MarcInfoLine {
+    QString Caption;
+    QString Value;
+};
+// The simple view of the last record given to BuildMarcInfoList; element 0 is empty.
+extern QVector<MarcInfoLine> gudtMarcInfoList;
+
+// Kind 0 the title, 1 to 13 the display-field groups by position (desk: 1 responsibility, 2 ISBN,
+// 3 publisher, 8 year of publication); "" for anything the record or configuration lacks.
+QString GetMarcTitle(const MarcRecord &rec, int kind);
+// The first non-empty value of a comma-separated list of specs ("200", "701a", "4611200a").
+QString GetFirstSpecValue(const MarcRecord &rec, const QString &specs);
+// As GetFirstSpecValue, a four-character spec giving all its values joined by ", ".
+QString GetFirstSpecValueList(const MarcRecord &rec, const QString &specs);
+QString JoinSubfieldValues(const MarcRecord &rec, const QString &spec);
+
+// Reloads the cache with the records whose numbers are in list: the text inside "in (...)", either
+// record-number literals made with SqlStr or a sub-query whose values went through SqlStr. source 1
+// reads the order table asord_marc, anything else marc. A failure is reported and keeps the cache.
+void GetBriefMarcInfo(const QString &list, int source);
+// Index of the record in the cache; for a number not in it, the spare empty element.
+long FindMarcBrief(const QString &recNo);
+
+void BuildMarcInfoList(const MarcRecord &rec);
+}

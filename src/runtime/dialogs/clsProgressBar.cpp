@@ -1,0 +1,106 @@
+#include "runtime/dialogs/clsProgressBar.h"
+
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmShowRate.h"
+#include "runtime/forms.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <cmath>
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 7);
+}
+
+} // namespace
+
+clsProgressBar::clsProgressBar()
+{
+    m_frmRate = new frmShowRate;
+    connect(m_frmRate, &frmShowRate::CancelOper, this, [this] { frmRate_CancelOper(); });
+    showBar();
+}
+
+clsProgressBar::~clsProgressBar()
+{
+    if (m_frmRate) {
+        m_frmRate->stopAnimation();
+        QWidget* w = m_frmRate;
+        basLibCommon::UnloadForm(w);
+    }
+    if (auto* w = qobject_cast<QWidget*>(m_lockSource.data()))
+        w->setEnabled(true);
+}
+
+// The bar holds whole numbers; the bounds and value are kept as given. A maximum not above the
+// minimum is accepted (an empty copy shows a full bar).
+void clsProgressBar::showBar()
+{
+    QProgressBar* bar = m_frmRate->prgTime;
+    const double span = m_max - m_min;
+    bar->setRange(0, 1000);
+    bar->setValue(span > 0 ? int(std::lround(qBound(0.0, (m_value - m_min) / span, 1.0) * 1000)) : 1000);
+}
+
+double clsProgressBar::Max() const { return m_max; }
+double clsProgressBar::Min() const { return m_min; }
+
+void clsProgressBar::setMax(double v)
+{
+    m_max = float(v);
+    showBar();
+}
+
+void clsProgressBar::setMin(double v)
+{
+    m_min = float(v);
+    showBar();
+}
+
+void clsProgressBar::setValue(double v)
+{
+    m_value = float(v);
+    showBar();
+}
+
+QString clsProgressBar::RemainText(qint64 seconds)
+{
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime t = base.addSecs(seconds);
+    if (seconds >= 86400)
+        return t.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+    return t.toString(QStringLiteral("H:mm:ss"));
+}
+
+void clsProgressBar::ValueAdd(int iPrg)
+{
+    setValue(m_value + iPrg >= m_max ? m_max : m_value + iPrg);
+    const qint64 elapsed = m_start.isValid() ? m_start.secsTo(basLibCommon::ClientNow()) : 0;
+    // no estimate while nothing has been copied
+    const double remain = m_value != 0 ? std::nearbyint((m_max - m_value) * double(elapsed) / m_value) : 0;
+    m_frmRate->lblRemain->setText(RemainText(qint64(remain)));
+    m_frmRate->lblCount->setText(QStringLiteral("总计 ") + number(m_max) + QStringLiteral("条") + QStringLiteral(", 现 ")
+                                 + number(m_value) + QStringLiteral("条"));
+}
+
+QString clsProgressBar::Title() const { return m_frmRate->windowTitle(); }
+void clsProgressBar::setTitle(const QString& s) { m_frmRate->setWindowTitle(s); }
+
+void clsProgressBar::Show()
+{
+    m_frmRate->show();
+    m_start = basLibCommon::ClientNow();
+}
+
+void clsProgressBar::SetLockSource(QObject* objSrc)
+{
+    m_lockSource = objSrc;
+    if (auto* w = qobject_cast<QWidget*>(objSrc))
+        w->setEnabled(false);
+}
+
+bool clsProgressBar::CountVisible() const { return !m_frmRate->lblCount->isHidden(); }
+void clsProgressBar::setCountVisible(bool on) { m_frmRate->lblCount->setVisible(on); }

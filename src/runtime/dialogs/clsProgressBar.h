@@ -1,0 +1,49 @@
+#pragma once
+// Progress of a long copy: owns its own frmShowRate, keeps the count line and the remaining time up to
+// date, and records the operator's Cancel. The caller polls Interrupt() between rows.
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+class frmShowRate;
+class QWidget;
+
+class clsProgressBar : public QObject {
+    Q_OBJECT
+public:
+    clsProgressBar();
+    ~clsProgressBar() override;   // stops the animation, unloads the window, enables the lock source
+
+    double Max() const;
+    void setMax(double v);
+    double Min() const;
+    void setMin(double v);
+    double value() const { return m_value; }
+    void setValue(double v);
+    // Advances the bar by iPrg (capped at Max) and rewrites the remaining time and the count line.
+    void ValueAdd(int iPrg);
+    QString Title() const;
+    void setTitle(const QString& s);
+    void Show();                  // not modal; the clock starts here
+    bool Interrupt() const { return m_interrupt; }
+    // A window given here stays disabled while the progress object lives.
+    void SetLockSource(QObject* objSrc);
+    bool CountVisible() const;
+    void setCountVisible(bool on);
+
+    frmShowRate* window() const { return m_frmRate; }
+
+    // The remaining-time text: seconds added to the time 0:00:00, with the day in front from 24 hours on.
+    static QString RemainText(qint64 seconds);
+
+private:
+    void frmRate_CancelOper() { m_interrupt = true; }
+    void showBar();
+
+    QPointer<frmShowRate> m_frmRate;
+    double m_min = 0, m_max = 100, m_value = 0;
+    bool m_interrupt = false;
+    QDateTime m_start;
+    QPointer<QObject> m_lockSource;
+};

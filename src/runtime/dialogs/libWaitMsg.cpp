@@ -1,0 +1,67 @@
+#include "runtime/dialogs/libWaitMsg.h"
+
+#include "controls/legacycontrol.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+using controls::twipsToPx;
+
+libWaitMsg::libWaitMsg()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("libWaitMsg"));
+    setWindowTitle(QStringLiteral(" "));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    resize(twipsToPx(4575), twipsToPx(555));
+
+    lbls = new QLabel(QStringLiteral("Searching"), this);
+    lbls->setObjectName(QStringLiteral("lbls"));
+    lbls->setAlignment(Qt::AlignCenter);
+    lbls->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &libWaitMsg::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &libWaitMsg::Timer2_Timer);
+
+    // load: no input at all, centred, topmost, the bar cycling
+    setEnabled(false);
+    basLibCommon::CenterForm(this, 0);
+    lbls->setText(QStringLiteral("Searching..."));
+    ProgressBar1->setMaximum(100);
+    Timer1->start();
+    Timer2->start();
+}
+
+void libWaitMsg::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    lbls->setGeometry(twipsToPx(15), twipsToPx(45), width() - twipsToPx(15), twipsToPx(180));
+    ProgressBar1->setGeometry(twipsToPx(15), twipsToPx(255), width() - twipsToPx(15), twipsToPx(315));
+}
+
+void libWaitMsg::Timer1_Timer()
+{
+    QCoreApplication::processEvents();
+    if (m_counter == 100)
+        m_counter = 0;
+    ProgressBar1->setValue(m_counter);
+    ++m_counter;
+}
+
+void libWaitMsg::Timer2_Timer()
+{
+    QCoreApplication::processEvents();
+    ProgressBar1->setMaximum(100);
+    ProgressBar1->setValue(qMin(m_counter, 100));
+}

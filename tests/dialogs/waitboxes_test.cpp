@@ -1,0 +1,127 @@
+#include "platform/clock.h"
+#include "runtime/dialogs/clsProgressBar.h"
+#include "runtime/dialogs/frmShowRate.h"
+#include "runtime/dialogs/libWaitMsg.h"
+#include "runtime/forms.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(WaitBox, ShowsTheCallersTextTakesNoInputAndCyclesItsBar)
+{
+    QWidget desk;
+    auto* box = new QLineEdit(&desk);
+    desk.show();
+    desk.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk));
+    box->setFocus();
+
+    libWaitMsg* w = libWaitMsg::instance();
+    EXPECT_EQ(w->lbls->text(), QStringLiteral("Searching..."));
+    w->lbls->setText(QStringLiteral("正在查询数据，请稍后……"));
+    w->show();
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 10);
+    EXPECT_EQ(w->lbls->text(), QStringLiteral("正在查询数据，请稍后……"));
+
+    // the ticks are driven by hand from here on
+    w->Timer1->stop();
+    w->Timer2->stop();
+    QList<int> values;
+    for (int i = 0; i < 102; ++i) {
+        w->Timer1_Timer();
+        values << w->ProgressBar1->value();
+    }
+    EXPECT_EQ(values.first(), 0);
+    EXPECT_EQ(values[99], 99);
+    EXPECT_EQ(values[100], 0);
+    EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+
+    QWidget* p = w;
+    basLibCommon::UnloadForm(p);
+    flushDeletes();
+    EXPECT_FALSE(libWaitMsg::exists());
+    // closing a wait box that is not there does nothing
+    QWidget* none = nullptr;
+    basLibCommon::UnloadForm(none);
+    EXPECT_FALSE(libWaitMsg::exists());
+}
+
+TEST(ProgressBar, CountLineAndRemainingTimeFollowTheClock)
+{
+    const QDateTime t0(QDate(2024, 3, 1), QTime(10, 0, 0));
+    platform::setClientNow(t0);
+    {
+        clsProgressBar prg;
+        prg.setMax(100);
+        prg.setMin(0);
+        prg.setTitle(QStringLiteral("导出"));
+        prg.Show();
+        frmShowRate* w = prg.window();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("导出"));
+        EXPECT_EQ(w->Label2->text(), QStringLiteral("还剩:"));
+        platform::setClientNow(t0.addSecs(5));
+        for (int i = 0; i < 10; ++i)
+            prg.ValueAdd(1);
+        EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:00:45"));
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("总计 100条, 现 10条"));
+        prg.ValueAdd(500);
+        EXPECT_DOUBLE_EQ(prg.value(), 100);
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("总计 100条, 现 100条"));
+        EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:00:00"));
+        EXPECT_EQ(w->prgTime->value(), w->prgTime->maximum());
+        prg.setCountVisible(false);
+        EXPECT_FALSE(prg.CountVisible());
+    }
+    platform::clearClientNow();
+    EXPECT_EQ(clsProgressBar::RemainText(86400 + 45).right(7), QStringLiteral("0:00:45"));
+    EXPECT_GT(clsProgressBar::RemainText(86400 + 45).size(), 7);
+}
+
+TEST(ProgressBar, CancelSetsInterruptForGoodAndTheLockSourceComesBack)
+{
+    QWidget owner;
+    QPointer<frmShowRate> window;
+    {
+        clsProgressBar prg;
+        prg.SetLockSource(&owner);
+        EXPECT_FALSE(owner.isEnabled());
+        // an empty copy: a maximum equal to the minimum is accepted
+        prg.setMax(0);
+        prg.setMin(0);
+        prg.Show();
+        window = prg.window();
+        EXPECT_FALSE(prg.Interrupt());
+        QTest::mouseClick(window->cmdCancel, Qt::LeftButton);
+        EXPECT_TRUE(prg.Interrupt());
+        EXPECT_TRUE(window->isVisible());
+        prg.ValueAdd(1);
+        EXPECT_TRUE(prg.Interrupt());
+        QObject notAWindow;
+        clsProgressBar other;
+        other.SetLockSource(&notAWindow);
+    }
+    flushDeletes();
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_TRUE(window.isNull());
+}

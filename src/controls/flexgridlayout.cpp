@@ -1,0 +1,482 @@
+// Sizes, hiding, appearance, editing and selection of the flexible grid.
+
+#include "controls/flexgrid_p.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace controls {
+
+// ---- sizes, hiding ---------------------------------------------------------------------------
+
+int FlexGrid::defaultColWidth() const
+{
+    return pxToTwips(64);
+}
+
+int FlexGrid::defaultRowHeight() const
+{
+    return pxToTwips(QFontMetrics(font()).height() + 6);
+}
+
+int FlexGrid::colWidth(int c) const
+{
+    checkCol(c);
+    return m_cols[c].width < 0 ? defaultColWidth() : m_cols[c].width;
+}
+
+void FlexGrid::setColWidth(int c, int tw)
+{
+    checkCol(c);
+    m_cols[c].width = tw < 0 ? -1 : tw;
+    if (!m_viewDirty && m_redraw != RedrawOff)
+        applyColState(c);
+    else
+        m_viewDirty = true;
+}
+
+int FlexGrid::rowHeight(int r) const
+{
+    if (r < 0)
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的行索引：%1").arg(r));
+    const int h = r < rows() ? m_rows[r].height : m_pendingRowHeights.value(r, -1);
+    return h < 0 ? qMax(defaultRowHeight(), m_rowHeightMin) : qMax(h, m_rowHeightMin);
+}
+
+void FlexGrid::setRowHeight(int r, int tw)
+{
+    if (r < 0)
+        throw ControlError(errInvalidIndex, QStringLiteral("无效的行索引：%1").arg(r));
+    if (r >= rows()) {
+        m_pendingRowHeights[r] = tw;
+        return;
+    }
+    m_rows[r].height = tw < 0 ? -1 : tw;
+    if (!m_viewDirty && m_redraw != RedrawOff)
+        applyRowState(r);
+    else
+        m_viewDirty = true;
+}
+
+void FlexGrid::setExtendLastCol(bool on)
+{
+    m_extendLastCol = on;
+    m_view->horizontalHeader()->setStretchLastSection(on);
+}
+
+void FlexGrid::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    m_view->viewport()->update();
+}
+
+FlexGrid::Align FlexGrid::colAlignment(int c) const
+{
+    checkCol(c);
+    return Align(m_cols[c].align);
+}
+
+void FlexGrid::setColAlignment(int c, Align a)
+{
+    checkCol(c);
+    m_cols[c].align = a;
+    cellsChanged(0, c, rows() - 1, c);
+}
+
+bool FlexGrid::colHidden(int c) const
+{
+    checkCol(c);
+    return m_cols[c].hidden;
+}
+
+void FlexGrid::setColHidden(int c, bool on)
+{
+    checkCol(c);
+    m_cols[c].hidden = on;
+    if (!m_viewDirty && m_redraw != RedrawOff)
+        applyColState(c);
+    else
+        m_viewDirty = true;
+}
+
+bool FlexGrid::rowHidden(int r) const
+{
+    checkRow(r);
+    return m_rows[r].hidden;
+}
+
+void FlexGrid::setRowHidden(int r, bool on)
+{
+    checkRow(r);
+    m_rows[r].hidden = on;
+    if (!m_viewDirty && m_redraw != RedrawOff)
+        applyRowState(r);
+    else
+        m_viewDirty = true;
+}
+
+int FlexGrid::colPos(int c) const
+{
+    checkCol(c);
+    return pxToTwips(m_view->columnViewportPosition(c) + m_view->viewport()->x());
+}
+
+int FlexGrid::rowPos(int r) const
+{
+    checkRow(r);
+    return pxToTwips(m_view->rowViewportPosition(r) + m_view->viewport()->y());
+}
+
+void FlexGrid::setMergeCells(int mode)
+{
+    m_mergeCells = mode;
+    scheduleMerge();
+}
+
+bool FlexGrid::mergeCol(int c) const
+{
+    checkCol(c);
+    return m_cols[c].merge;
+}
+
+void FlexGrid::setMergeCol(int c, bool on)
+{
+    checkCol(c);
+    m_cols[c].merge = on;
+    scheduleMerge();
+}
+
+bool FlexGrid::mergeRow(int r) const
+{
+    checkRow(r);
+    return m_rows[r].merge;
+}
+
+void FlexGrid::setMergeRow(int r, bool on)
+{
+    checkRow(r);
+    m_rows[r].merge = on;
+    scheduleMerge();
+}
+
+void FlexGrid::autoSize(int c1, int c2)
+{
+    if (c2 < 0)
+        c2 = c1;
+    checkCol(c1);
+    checkCol(c2);
+    if (c1 > c2)
+        std::swap(c1, c2);
+    if (m_autoSizeMode == SizeColWidths) {
+        for (int c = c1; c <= c2; ++c) {
+            int widest = 0;
+            for (int r = 0; r < rows(); ++r) {
+                if (m_rows[r].hidden)
+                    continue;
+                const QString t = displayText(r, c);
+                if (t.isEmpty())
+                    continue;
+                const QFontMetrics fm(cellFont(r, c));
+                for (const QString& line : t.split(QLatin1Char('\n')))
+                    widest = qMax(widest, fm.horizontalAdvance(line));
+            }
+            int tw = pxToTwips(widest + 8);
+            if (m_autoSizeMax > 0)
+                tw = qMin(tw, m_autoSizeMax);
+            setColWidth(c, tw);
+        }
+        return;
+    }
+    for (int r = 0; r < rows(); ++r) {
+        int tallest = 0;
+        for (int c = c1; c <= c2; ++c) {
+            if (m_cols[c].hidden)
+                continue;
+            const QString t = displayText(r, c);
+            if (t.isEmpty())
+                continue;
+            const QFontMetrics fm(cellFont(r, c));
+            const int w = qMax(1, twipsToPx(colWidth(c)) - 4);
+            const int flags = m_wordWrap ? Qt::TextWordWrap : 0;
+            tallest = qMax(tallest, fm.boundingRect(QRect(0, 0, w, 100000), flags, t).height());
+        }
+        setRowHeight(r, qMax(defaultRowHeight(), pxToTwips(tallest + 6)));
+    }
+}
+
+// ---- appearance --------------------------------------------------------------------------------
+
+#define FLEX_SETTER(name, member)                         \
+    void FlexGrid::name(VbColor c)                        \
+    {                                                     \
+        member = c;                                       \
+        m_view->viewport()->update();                     \
+    }
+FLEX_SETTER(setBackColor, m_backColor)
+FLEX_SETTER(setBackColorFixed, m_backColorFixed)
+FLEX_SETTER(setForeColor, m_foreColor)
+FLEX_SETTER(setForeColorFixed, m_foreColorFixed)
+FLEX_SETTER(setGridColor, m_gridColor)
+FLEX_SETTER(setGridColorFixed, m_gridColorFixed)
+#undef FLEX_SETTER
+
+void FlexGrid::setBackColorBkg(VbColor c)
+{
+    m_backColorBkg = c;
+    QPalette p = m_view->viewport()->palette();
+    p.setColor(QPalette::Base, toQColor(c));
+    m_view->viewport()->setPalette(p);
+}
+
+void FlexGrid::setSheetBorder(VbColor c)
+{
+    m_sheetBorder = c;
+    m_view->setStyleSheet(QStringLiteral("QTableView#flexGridView { border: 1px solid %1; }").arg(toQColor(c).name()));
+}
+
+void FlexGrid::setGridLines(Lines l) { m_gridLines = l; m_view->viewport()->update(); }
+void FlexGrid::setGridLinesFixed(Lines l) { m_gridLinesFixed = l; m_view->viewport()->update(); }
+void FlexGrid::setGridLineWidth(int px) { m_gridLineWidth = px; m_view->viewport()->update(); }
+void FlexGrid::setTextStyle(TextStyle s) { m_textStyle = s; m_view->viewport()->update(); }
+void FlexGrid::setTextStyleFixed(TextStyle s) { m_textStyleFixed = s; m_view->viewport()->update(); }
+void FlexGrid::setHighLight(int mode) { m_highLight = mode; m_view->viewport()->update(); }
+void FlexGrid::setFocusRect(bool on) { m_focusRect = on; m_view->viewport()->update(); }
+
+void FlexGrid::setSelectionMode(int mode)
+{
+    if (mode < SelFree || mode > SelListBox)
+        throw ControlError(errInvalidValue, QStringLiteral("无效的选择方式：%1").arg(mode));
+    m_selectionMode = mode;
+    switch (mode) {
+    case SelByRow:
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    case SelByColumn:
+        m_view->setSelectionBehavior(QAbstractItemView::SelectColumns);
+        m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    case SelListBox:
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        break;
+    default:
+        m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+        m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    }
+}
+
+void FlexGrid::setScrollBars(int mode)
+{
+    m_scrollBars = mode;
+    m_view->setHorizontalScrollBarPolicy(mode & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(mode & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void FlexGrid::setRedraw(RedrawMode m)
+{
+    m_redraw = m;
+    if (m == RedrawOff) {
+        m_view->setUpdatesEnabled(false);
+        return;
+    }
+    if (m_viewDirty) {
+        m_model->resync();
+        applyViewState();
+    } else if (m_mergeDirty) {
+        applyMerges();
+    }
+    m_view->setUpdatesEnabled(true);
+    m_view->viewport()->update();
+}
+
+void FlexGrid::setToolTipText(const QString& s)
+{
+    m_view->viewport()->setToolTip(s);
+}
+
+QString FlexGrid::toolTipText() const
+{
+    return m_view->viewport()->toolTip();
+}
+
+double FlexGrid::fontSize() const
+{
+    return font().pointSizeF();
+}
+
+void FlexGrid::setFontSize(double pt)
+{
+    QFont f = font();
+    f.setPointSizeF(pt);
+    setFont(f);
+}
+
+// ---- editing -----------------------------------------------------------------------------------
+
+void FlexGrid::setEditable(int mode)
+{
+    m_editable = mode;
+    m_view->setEditTriggers(mode ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                       | QAbstractItemView::AnyKeyPressed
+                                 : QAbstractItemView::NoEditTriggers);
+}
+
+void FlexGrid::editCell()
+{
+    if (!m_editable || m_row < 0 || m_col < 0 || isFixed(m_row, m_col) || m_viewDirty)
+        return;
+    m_view->openEditor(m_model->index(m_row, m_col));
+}
+
+bool FlexGrid::isEditing() const
+{
+    return m_editRow >= 0;
+}
+
+QString FlexGrid::editText() const
+{
+    if (m_editor)
+        return m_editor->text();
+    return m_row >= 0 && m_col >= 0 ? text(m_row, m_col) : QString();
+}
+
+void FlexGrid::setEditText(const QString& s)
+{
+    if (m_editor)
+        m_editor->setText(s);                        // its change handler copies it into the cell
+    else if (m_row >= 0 && m_col >= 0)
+        setText(m_row, m_col, s);
+}
+
+void FlexGrid::setEditSelection(int start, int length)
+{
+    if (m_editor)
+        m_editor->setSelection(start, length);
+}
+
+QString FlexGrid::editListFor(int, int c) const
+{
+    return m_editComboList.isEmpty() ? m_cols[c].comboList : m_editComboList;
+}
+
+namespace {
+
+// Hands the keys typed into a cell editor to the grid's editorKeyPressed as VB key codes.
+class EditorKeyFilter : public QObject {
+public:
+    EditorKeyFilter(FlexGrid* g, QObject* parent) : QObject(parent), m_grid(g) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(o, e);
+        auto* ke = static_cast<QKeyEvent*>(e);
+        int code = 0;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            code = 13;
+        else if (ke->key() == Qt::Key_Escape)
+            code = 27;
+        else if (ke->key() == Qt::Key_Backspace)
+            code = 8;
+        else if (!ke->text().isEmpty() && ke->text().at(0).isPrint())
+            code = ke->text().at(0).unicode();
+        if (code == 0)
+            return false;
+        const int original = code;
+        emit m_grid->editorKeyPressed(code);
+        if (code == 0)
+            return true;
+        if (code != original && code >= 32) {
+            QKeyEvent changed(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(code)));
+            QCoreApplication::sendEvent(o, &changed);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    FlexGrid* m_grid;
+};
+
+} // namespace
+
+void FlexGrid::editorOpened(QLineEdit* editor, int, int)
+{
+    m_editor = editor;
+    editor->installEventFilter(new EditorKeyFilter(this, editor));
+    connect(editor, &QLineEdit::textChanged, this, &FlexGrid::editorTextEdited);
+}
+
+void FlexGrid::editorTextEdited(const QString& s)
+{
+    if (m_editRow < 0 || m_editRow >= rows() || m_editCol >= cols())
+        return;
+    m_rows[m_editRow].cells[m_editCol].text = s;
+    emit editorTextChanged();
+}
+
+FlexGrid::DataType FlexGrid::colDataType(int c) const
+{
+    checkCol(c);
+    return DataType(m_cols[c].dataType);
+}
+
+void FlexGrid::setColDataType(int c, DataType t)
+{
+    checkCol(c);
+    m_cols[c].dataType = t;
+    cellsChanged(0, c, rows() - 1, c);
+}
+
+QString FlexGrid::colComboList(int c) const
+{
+    checkCol(c);
+    return m_cols[c].comboList;
+}
+
+void FlexGrid::setColComboList(int c, const QString& list)
+{
+    checkCol(c);
+    m_cols[c].comboList = list;
+    cellsChanged(0, c, rows() - 1, c);
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+bool FlexGrid::isRowSelected(int r) const
+{
+    checkRow(r);
+    if (m_selectionMode == SelListBox)
+        return m_rows[r].selected;
+    if (m_row < 0)
+        return false;
+    const int r2 = m_rowSel < 0 ? m_row : m_rowSel;
+    return r >= qMin(m_row, r2) && r <= qMax(m_row, r2);
+}
+
+int FlexGrid::selectedRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < rows(); ++r)
+        n += isRowSelected(r) ? 1 : 0;
+    return n;
+}
+
+void FlexGrid::setRowSelected(int r, bool on)
+{
+    checkRow(r);
+    m_rows[r].selected = on;
+    applySelectionToView();
+}
+
+} // namespace controls

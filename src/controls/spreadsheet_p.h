@@ -1,0 +1,325 @@
+#pragma once
+// Private pieces of SpreadSheet: the model over its cells, the view and the cell painter.
+
+#include "controls/spreadsheet.h"
+
+#include <QAbstractButton>
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace controls {
+
+// Model rows and columns are the data rows and columns: model (i, j) is sheet (column j + 1, row i + 1).
+class SpreadSheetModel : public QAbstractTableModel {
+public:
+    explicit SpreadSheetModel(SpreadSheet* s) : QAbstractTableModel(s), m_s(s) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return {};
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        const bool selected = m_s->m_opMode >= SpreadSheet::ModeSingleSelect && std::as_const(m_s->m_rows)[row].selected;
+        switch (role) {
+        case Qt::DisplayRole:
+            return c.type == SpreadSheet::TypeCheckBox ? QVariant()
+                   : c.type == SpreadSheet::TypeButton ? QVariant(c.items.value(0))
+                                                       : QVariant(c.text);
+        case Qt::EditRole:
+            return c.text;
+        case Qt::CheckStateRole:
+            if (c.type == SpreadSheet::TypeCheckBox)
+                return c.text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::BackgroundRole:
+            if (selected)
+                return QApplication::palette().color(QPalette::Highlight);
+            if (c.back)
+                return toQColor(*c.back);
+            if (c.type == SpreadSheet::TypeStaticRaised)
+                return QColor(212, 212, 212);
+            return {};
+        case Qt::ForegroundRole:
+            if (selected)
+                return QApplication::palette().color(QPalette::HighlightedText);
+            if (c.type == SpreadSheet::TypeButton)
+                return toQColor(c.buttonText);
+            return c.fore ? QVariant(toQColor(*c.fore)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignVCenter | (c.type == SpreadSheet::TypeNumber ? Qt::AlignRight : Qt::AlignLeft));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (o == Qt::Horizontal) {
+            const int col = section + 1;
+            if (col > m_s->maxCols())
+                return {};
+            const QString t = std::as_const(m_s->m_rows)[0].cells[col].text;
+            if (!t.isEmpty())
+                return t;
+            QString letters;
+            for (int n = col; n > 0; n = (n - 1) / 26)
+                letters.prepend(QChar(u'A' + (n - 1) % 26));
+            return letters;
+        }
+        const int row = section + 1;
+        if (row > m_s->maxRows())
+            return {};
+        const QString t = std::as_const(m_s->m_rows)[row].cells[0].text;
+        return t.isEmpty() ? QString::number(row) : t;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        const bool mayEdit = m_s->m_userEditing && m_s->m_opMode == SpreadSheet::ModeNormal
+                             && !(m_s->m_protect && c.locked);
+        if (mayEdit) {
+            if (c.type == SpreadSheet::TypeCheckBox)
+                f |= Qt::ItemIsUserCheckable;
+            else if (c.type != SpreadSheet::TypeButton && c.type != SpreadSheet::TypeStaticRaised)
+                f |= Qt::ItemIsEditable;
+        }
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& v, int role) override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return false;
+        if (role == Qt::CheckStateRole)
+            m_s->setChecked(col, row, v.toInt() == Qt::Checked);
+        else if (role == Qt::EditRole)
+            m_s->setText(col, row, v.toString());
+        else
+            return false;
+        m_s->userEdited(col, row);
+        return true;
+    }
+
+    void resync()
+    {
+        beginResetModel();
+        m_rows = m_s->maxRows();
+        m_cols = m_s->maxCols();
+        endResetModel();
+    }
+    void appendRows(int n)
+    {
+        beginInsertRows({}, m_rows, m_rows + n - 1);
+        m_rows += n;
+        endInsertRows();
+    }
+    void rowsChanged(int r1, int r2)
+    {
+        if (m_cols > 0 && r1 <= r2 && r1 < m_rows)
+            emit dataChanged(index(r1, 0), index(qMin(r2, m_rows - 1), m_cols - 1));
+        emit headerDataChanged(Qt::Vertical, qMax(0, r1), qMax(0, qMin(r2, m_rows - 1)));
+    }
+    void headersChanged()
+    {
+        if (m_cols > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
+
+private:
+    SpreadSheet* m_s;
+    int m_rows = 0, m_cols = 0;
+};
+
+class SpreadSheetView : public QTableView {
+public:
+    explicit SpreadSheetView(SpreadSheet* s) : QTableView(s), m_s(s)
+    {
+        setMouseTracking(true);
+        horizontalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setMinimumSectionSize(0);
+        horizontalHeader()->setSectionsClickable(true);
+        verticalHeader()->setSectionsClickable(true);
+        setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid() && e->button() == Qt::LeftButton) {
+            m_pressed = idx;
+            m_s->userClick(idx.column() + 1, idx.row() + 1, e->modifiers());
+            if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect) {
+                setCurrentIndex(idx);
+                return;                              // the row flags are the selection
+            }
+        }
+        QTableView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseReleaseEvent(e);
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid() && idx == m_pressed && e->button() == Qt::LeftButton) {
+            const int col = idx.column() + 1, row = idx.row() + 1;
+            if (m_s->cellType(col, row) == SpreadSheet::TypeButton)
+                emit m_s->buttonClicked(col, row, 0);
+            emit m_s->clicked(col, row);
+        }
+        m_pressed = QPersistentModelIndex();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseDoubleClickEvent(e);
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid())
+            emit m_s->doubleClicked(idx.column() + 1, idx.row() + 1);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPoint p = viewport()->mapTo(m_s, e->position().toPoint());
+        emit m_s->mouseMoved(mouseButtonCode(e->buttons()), shiftMask(e->modifiers()), pxToTwips(p.x()), pxToTwips(p.y()));
+        QTableView::mouseMoveEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
+            emit m_s->enterPressed();
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QTableView::focusOutEvent(e);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !m_s->isAncestorOf(now))
+            emit m_s->focusLost();
+    }
+    void currentChanged(const QModelIndex& cur, const QModelIndex& prev) override
+    {
+        QTableView::currentChanged(cur, prev);
+        if (cur.isValid()) {
+            m_s->m_activeRow = cur.row() + 1;
+            m_s->m_activeCol = cur.column() + 1;
+        }
+    }
+
+private:
+    SpreadSheet* m_s;
+    QPersistentModelIndex m_pressed;
+};
+
+class SpreadSheetDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadSheetDelegate(SpreadSheet* s) : QStyledItemDelegate(s), m_s(s) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        const int row = index.row() + 1, col = index.column() + 1;
+        if (row > m_s->maxRows() || col > m_s->maxCols())
+            return;
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        if (c.type == SpreadSheet::TypeButton) {
+            QStyleOptionButton b;
+            b.rect = opt.rect.adjusted(1, 1, -1, -1);
+            b.text = c.items.value(0);
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.palette = opt.palette;
+            b.palette.setColor(QPalette::ButtonText, toQColor(c.buttonText));
+            m_s->style()->drawControl(QStyle::CE_PushButton, &b, p, m_s);
+        } else {
+            QStyleOptionViewItem o = opt;
+            o.state &= ~QStyle::State_Selected;      // the background role already shows it
+            QStyledItemDelegate::paint(p, o, index);
+            if (c.type == SpreadSheet::TypeStaticRaised) {
+                p->setPen(Qt::white);
+                p->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+                p->drawLine(opt.rect.topLeft(), opt.rect.bottomLeft());
+                p->setPen(Qt::darkGray);
+                p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+                p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+            }
+        }
+        if (c.borders) {
+            p->save();
+            p->setPen(opt.palette.color(QPalette::WindowText));
+            const QRect r = opt.rect;
+            if (c.borders & 1) p->drawLine(r.topLeft(), r.bottomLeft());
+            if (c.borders & 2) p->drawLine(r.topLeft(), r.topRight());
+            if (c.borders & 4) p->drawLine(r.topRight(), r.bottomRight());
+            if (c.borders & 8) p->drawLine(r.bottomLeft(), r.bottomRight());
+            p->restore();
+        }
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[index.row() + 1].cells[index.column() + 1];
+        if (c.type == SpreadSheet::TypeComboChoice || c.type == SpreadSheet::TypeComboEditable) {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(c.items);
+            combo->setEditable(c.type == SpreadSheet::TypeComboEditable);
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, opt, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[index.row() + 1].cells[index.column() + 1];
+            combo->setCurrentIndex(c.comboIndex);
+            if (combo->isEditable())
+                combo->setEditText(c.text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int col = index.column() + 1, row = index.row() + 1;
+            SpreadSheet::Cell& c = m_s->m_rows[row].cells[col];
+            const int before = c.comboIndex;
+            const QString typed = combo->currentText();
+            c.comboIndex = combo->findText(typed);
+            if (c.comboIndex < 0 && combo->isEditable())
+                c.text = typed;
+            else
+                c.text = c.items.value(c.comboIndex);
+            m_s->rowsChanged(row, row);
+            if (c.comboIndex != before)
+                emit m_s->comboSelChanged(col, row);
+            m_s->userEdited(col, row);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    SpreadSheet* m_s;
+};
+
+} // namespace controls

@@ -26,6 +26,15 @@ long leadingDigits(const QByteArray &bytes)
     return n;
 }
 
+// Directory texts are ASCII in every sound record; only a damaged one needs the code page.
+QString asciiOrGbk(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return platform::fromGbk(bytes);
+    return QString::fromLatin1(bytes);
+}
+
 int codePoints(const QString &s)
 {
     int n = 0;
@@ -124,7 +133,7 @@ bool ParseIso2709(const QByteArray &text, MarcRecord &rec)
     QVector<MarcDirEntry> dir(dirCount + 1);
     for (int i = 0; i < dirCount; ++i) {
         const QByteArray entry = directory.mid(12 * qsizetype(i), 12);
-        dir[i].Tag = FixedText(platform::fromGbk(entry.left(3)), 3);
+        dir[i].Tag = FixedText(asciiOrGbk(entry.left(3)), 3);
         dir[i].Length = leadingDigits(entry.mid(3, 4));
         dir[i].Start = leadingDigits(entry.mid(7, 5));
     }

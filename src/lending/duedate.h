@@ -1,0 +1,33 @@
+#pragma once
+// Due dates over a location's closed periods and closed weekdays, and closed days of a date range.
+// Dates are texts "yyyy-mm-dd", compared as texts. Everything works on the cached calendars.
+#include "runtime/QueryResult.h"
+
+#include <QString>
+
+namespace basLTFunc {
+
+// The tables of the item's location prepared by the transaction running now.
+extern QueryResult gvarLocaCloseDays;
+extern QueryResult gvarLocaOpenTimes;
+
+// The rows of one location cut out of a calendar cache, in cache order, with the cache's fields:
+// closed periods 0 close_bgn_day, 1 close_end_day, 2 ext_days, 3 location; opening times
+// 0 morn_open_time, 1 aftn_open_time, 2 even_open_time, 3 week, 4 location.
+QueryResult GetLocaCloseDays(const QueryResult &closeDayCache, const QString &strLoca);
+QueryResult GetLocaCloseDays(const QString &strLoca);  // from gvarCloseDay
+QueryResult GetLocaOpenTimes(const QueryResult &openTimeCache, const QString &strLoca);
+QueryResult GetLocaOpenTimes(const QString &strLoca);  // from gvarOpenTime
+
+// The desk's due-date move: strRetDate moved forward past every closed period it falls in (to the
+// day after the period's end plus its ext_days; a negative ext_days counts 0) and past closed
+// weekdays (all three opening times "00:00"; a weekday without a row counts as open), until it lies
+// on an open day. A date that cannot be read comes back as it stood.
+// Answers "" when the calendar leaves no open day to reach (every weekday closed, or closed periods
+// chained beyond ten years), after writing the error log: the caller refuses the transaction.
+QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_day, const QueryResult &varOpen_Time);
+
+// Closed days between strFirst and strLast, both included, of the periods that begin inside the range;
+// a day inside several periods counts once; ext_days play no part. 0 when a date cannot be read.
+int CountClosedDays(const QString &strFirst, const QString &strLast, const QueryResult &varClose_day);
+}

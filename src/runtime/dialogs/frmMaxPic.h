@@ -1,0 +1,27 @@
+#pragma once
+// The reader's photo enlarged, without border or caption. Closes at a click on the photo or 8 s after
+// it was loaded (showing the loaded window again does not restart the timer).
+#include "runtime/forms.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+
+class frmMaxPic : public QDialog, public basLibCommon::OneInstance<frmMaxPic>
+{
+    Q_OBJECT
+public:
+    QLabel *imgReader;
+    QTimer *Timer1;
+
+    void imgReader_Click();
+    void Timer1_Timer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class basLibCommon::OneInstance<frmMaxPic>;
+    explicit frmMaxPic(QWidget *parent = nullptr);
+};

@@ -1,0 +1,158 @@
+#include "runtime/dialogs/frmNotices.h"
+
+#include "controls/inputhelpers.h"
+#include "controls/spreadsheet.h"
+#include "runtime/dialogs/dialogutil.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QHBoxLayout *okRow(QPushButton *ok)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addStretch();
+    return row;
+}
+
+QLabel *namedLabel(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+}
+}
+
+// ---- frmFindList -----------------------------------------------------------------------------------
+
+frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmFindList"));
+    setWindowTitle(QStringLiteral("委托到书列表"));
+    Label1 = new QLabel(QStringLiteral("您委托的书已经到馆："), this);
+    spdFindList = new controls::SpreadSheet(this);
+    spdFindList->setObjectName(QStringLiteral("spdFindList"));
+    const char *headers[] = {"题名", "索书号", "财产号", "条码号", "划到日期", "保留截止",
+                             "状态", "取书地", "馆藏地", "责任者", "出版社", "送书地"};
+    spdFindList->setMaxCols(12);
+    spdFindList->setMaxRows(0);
+    for (int c = 0; c < 12; ++c)
+        spdFindList->setText(c + 1, 0, QString::fromUtf8(headers[c]));
+    basLibCommon::SetCtlFont(spdFindList);
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(spdFindList, 1);
+    layout->addLayout(okRow(cmdOK));
+    resize(760, 300);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        setResult(QDialog::Accepted);
+        dialogs::unloadSelf(this);
+    });
+    basLibCommon::CenterForm(this, 0);
+}
+
+void frmFindList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    cmdOK->setFocus();
+}
+
+// ---- frmMsgBox -------------------------------------------------------------------------------------
+
+frmMsgBox::frmMsgBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmMsgBox"));
+    QFont song(QStringLiteral("宋体"));
+    song.setPointSizeF(10.5);
+    QFont title(QStringLiteral("宋体"));
+    title.setPointSize(12);
+
+    imgInfo = namedLabel(QStringLiteral("imgInfo"), this);
+    imgInfo->setFixedSize(48, 48);
+    imgBak = namedLabel(QStringLiteral("imgBak"), this);
+    imgBak->hide();
+    lblMsg = namedLabel(QStringLiteral("lblMsg"), this);
+    lblMsg->setText(QStringLiteral("该书被预约，请上预约书架！"));
+    lblMsg->setAlignment(Qt::AlignCenter);
+    lblMsg->setFont(title);
+    lblMsg->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+
+    auto *grid = new QGridLayout;
+    const struct {
+        const char *caption;
+        QLabel **value;
+        const char *name;
+        bool blue;
+    } rows[] = {
+        {"取 书 地：", &lblTake, "lblTake", true}, {"送 书 地：", &lblSend, "lblSend", true},
+        {"藏 书 地：", &lblLoca, "lblLoca", false}, {"姓    名：", &lblName, "lblName", false},
+        {"证 件 号：", &lblCert, "lblCert", false}, {"条 码 号：", &lblBar, "lblBar", false},
+        {"单    位：", &lblDept, "lblDept", false}, {"年 级 组：", &lblCode1, "lblCode1", false},
+        {"系    别：", &lblDepId, "lblDepId", false}, {"读者类型：", &lblType, "lblType", false},
+        {"手    机：", &lblTele, "lblTele", false},
+    };
+    int r = 0;
+    for (const auto &row : rows) {
+        auto *caption = new QLabel(QString::fromUtf8(row.caption), this);
+        caption->setFont(song);
+        *row.value = namedLabel(QString::fromLatin1(row.name), this);
+        (*row.value)->setFont(song);
+        if (row.blue)
+            (*row.value)->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
+        grid->addWidget(caption, r, 0);
+        grid->addWidget(*row.value, r, 1);
+        ++r;
+    }
+    cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(imgInfo);
+    top->addWidget(lblMsg, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(grid);
+    layout->addLayout(okRow(cmdOK));
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        setResult(QDialog::Accepted);
+        dialogs::unloadSelf(this);
+    });
+    basLibCommon::CenterForm(this, 0);
+}
+
+void frmMsgBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    cmdOK->setFocus();
+}
+
+// ---- frmJBM ----------------------------------------------------------------------------------------
+
+frmJBM::frmJBM(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags())
+{
+    setObjectName(QStringLiteral("frmJBM"));
+    setWindowTitle(QStringLiteral("简单编目"));
+    auto *form = new QFormLayout;
+    const char *captions[] = {"题  名：", "责任者：", "出版社：", "题  名："};
+    for (int i = 0; i < 4; ++i) {
+        lblBookInfo[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+        txtBookInfo[i] = new QLineEdit(this);
+        txtBookInfo[i]->setObjectName(QStringLiteral("txtBookInfo%1").arg(i));
+        form->addRow(lblBookInfo[i], txtBookInfo[i]);
+    }
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(okRow(cmdOK));
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        setResult(QDialog::Accepted);
+        dialogs::unloadSelf(this);
+    });
+    basLibCommon::CenterForm(this, 0);
+}

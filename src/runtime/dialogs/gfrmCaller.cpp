@@ -1,0 +1,5 @@
+#include "runtime/dialogs/gfrmCaller.h"
+
+namespace basLibCommon {
+QPointer<QWidget> gfrmCaller;
+}

@@ -1,0 +1,198 @@
+// The find-text dialog over a window with grids: order of matches, the end of the range, options.
+#include "modalscript.h"
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "runtime/dialogs/frmFindText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using controls::FlexGrid;
+using controls::SpreadSheet;
+
+namespace {
+// A window with one flexible grid (a header row and five data rows, three columns, column 2 hidden)
+// and a spreadsheet (three rows, two columns) after it.
+struct Window {
+    QWidget w;
+    FlexGrid *grid;
+    SpreadSheet *sheet;
+    QLineEdit *edit;
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&w);
+        edit = new QLineEdit(&w);
+        grid = new FlexGrid(&w);
+        sheet = new SpreadSheet(&w);
+        layout->addWidget(edit);
+        layout->addWidget(grid);
+        layout->addWidget(sheet);
+        grid->setRows(6);
+        grid->setCols(3);
+        grid->setFixedRows(1);
+        const char *cells[6][3] = {{"书名", "作者", "abc"}, {"ABC", "x", "abc"}, {"y", "abcd", "z"},
+                                   {"q", "r", "s"}, {"AbC", "t", "u"}, {"v", "w", "ab"}};
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->setText(r, c, QString::fromUtf8(cells[r][c]));
+        grid->setColHidden(2, true);
+        grid->setSelectionMode(FlexGrid::SelByRow);
+        sheet->setMaxRows(3);
+        sheet->setMaxCols(2);
+        sheet->setText(1, 2, QStringLiteral("abc"));
+        sheet->setOperationMode(SpreadSheet::ModeSingleSelect);
+        w.show();
+    }
+};
+
+frmFindText *openOn(QWidget *w, const char *text, int range)
+{
+    frmFindText *f = frmFindText::instance();
+    f->optSearch[range]->setChecked(true);
+    mCommonPlus3::ShowFindText(w);
+    f->cmbValue->setEditText(QString::fromUtf8(text));
+    return f;
+}
+
+QString position(const FlexGrid *g) { return QStringLiteral("%1,%2").arg(g->row()).arg(g->col()); }
+
+// One press: where the match stands ("r,c" in the grid, "sheet r,c"), or the box shown at the end.
+QString press(frmFindText *f, const Window &win)
+{
+    f->cmdFind_Click();
+    if (!f->searching())
+        return testsupport::lastBoxText();
+    if (f->currentGrid() == win.sheet)
+        return QStringLiteral("sheet %1,%2").arg(win.sheet->activeRow()).arg(win.sheet->activeCol());
+    return position(win.grid);
+}
+
+QStringList pressUntilEnd(frmFindText *f, const Window &win)
+{
+    QStringList seen;
+    for (int guard = 0; guard < 12; ++guard) {
+        const QString at = press(f, win);
+        if (!f->searching())
+            break;
+        seen << at;
+    }
+    return seen;
+}
+}
+
+class FindText : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::seam::clear(); }
+    void TearDown() override { frmFindText::unload(); }
+};
+
+// Forwards through the grid and on into the sheet, then the end of the range, then a fresh start.
+TEST_F(FindText, FindsEachMatchInOrderThenReportsTheEnd)
+{
+    Window win;
+    frmFindText *f = openOn(&win.w, "abc", 1);
+    ASSERT_EQ(f->grids().size(), 2);
+    QStringList seen;
+    for (int i = 0; i < 6; ++i)
+        seen << press(f, win);
+    // the hidden column's "abc" cells are never found; "ABC" and "AbC" match without case; the
+    // sheet is searched from its start; after the end a new search starts at the grid of the last match
+    EXPECT_EQ(seen, (QStringList{"1,0", "2,1", "4,0", "sheet 2,1", "已搜索指定区域！", "sheet 2,1"}));
+    EXPECT_EQ(win.grid->selectionMode(), FlexGrid::SelByRow);  // given back when the grid was left
+}
+
+TEST_F(FindText, WholeTextAndCaseOptions)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        bool whole, matchCase;
+        QStringList expected;
+    } cases[] = {
+        {"whole text ignores longer cells", "abc", true, false, {"1,0", "1,2", "4,0"}},
+        {"case-sensitive", "AbC", false, true, {"4,0"}},
+        {"whole and case", "ABC", true, true, {"1,0"}},
+        {"part of a cell", "ab", false, false, {"1,0", "1,2", "2,1", "4,0", "5,2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window win;
+        win.grid->setColHidden(2, false);
+        win.sheet->setText(1, 2, QString());
+        frmFindText *f = openOn(&win.w, c.text, 1);
+        f->chkWhole->setChecked(c.whole);
+        f->chkCase->setChecked(c.matchCase);
+        QStringList seen = pressUntilEnd(f, win);
+        seen.removeAll(QStringLiteral("0,2"));  // the header row holds "abc" too
+        EXPECT_EQ(seen, c.expected);
+        frmFindText::unload();
+    }
+}
+
+// A new backward search starts at the last cell of the grid and stays inside it.
+TEST_F(FindText, BackwardStartsAtTheLastCell)
+{
+    Window win;
+    win.grid->setColHidden(2, false);
+    frmFindText *f = openOn(&win.w, "ab", 1);
+    f->optWay[0]->setChecked(true);
+    EXPECT_EQ(pressUntilEnd(f, win),
+              (QStringList{"5,2", "4,0", "2,1", "1,2", "1,0", "0,2", "sheet 2,1"}));
+}
+
+TEST_F(FindText, CurrentListWithATextBoxFindsNothing)
+{
+    Window win;
+    win.w.activateWindow();
+    win.edit->setFocus();
+    frmFindText *f = openOn(&win.w, "abc", 0);
+    ASSERT_EQ(f->grids().size(), 1);
+    EXPECT_EQ(f->grids().first(), win.edit);
+    f->cmdFind_Click();
+    EXPECT_FALSE(f->searching());
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("未找到搜索文本！"));
+}
+
+TEST_F(FindText, AllWindowsOnlyForAMultiDocumentParent)
+{
+    Window plain;
+    frmFindText *f = openOn(&plain.w, "abc", 1);
+    EXPECT_FALSE(f->optSearch[2]->isEnabled());
+
+    QWidget parent;
+    auto *area = new QMdiArea(&parent);
+    Window child;
+    area->addSubWindow(&child.w);
+    parent.show();
+    f->SetSource(&parent);
+    EXPECT_TRUE(f->optSearch[2]->isEnabled());
+    f->optSearch[2]->setChecked(true);
+    f->Form_Deactivate();
+    EXPECT_EQ(f->grids().size(), 2);
+}
+
+TEST_F(FindText, CancelKeepsTheTextInTheHistory)
+{
+    Window win;
+    frmFindText *f = openOn(&win.w, "abc", 1);
+    f->cmdFind_Click();
+    ASSERT_TRUE(f->searching());
+    f->cmdCancel_Click();
+    EXPECT_FALSE(f->searching());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_GE(f->cmbValue->findText(QStringLiteral("abc"), Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
+    // changing the text during a search adds the new text too, and goes on from where it stood
+    mCommonPlus3::ShowFindText(&win.w);
+    f->cmdFind_Click();
+    f->cmbValue->setEditText(QStringLiteral("ABCD"));
+    f->cmdFind_Click();
+    EXPECT_GE(f->cmbValue->findText(QStringLiteral("ABCD"), Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
+    EXPECT_EQ(position(win.grid), QStringLiteral("2,1"));
+}

@@ -1,0 +1,173 @@
+// The pick and notice dialogs: what each answers, and how it can be left.
+#include "modalscript.h"
+#include "controls/spreadsheet.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmDataType.h"
+#include "runtime/dialogs/frmMaxPic.h"
+#include "runtime/dialogs/frmMsg.h"
+#include "runtime/dialogs/frmSelBar.h"
+#include "runtime/dialogs/frmSelRedr.h"
+#include "runtime/dialogs/gfrmCaller.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace basLibCommon;
+
+namespace {
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+}
+
+TEST(SharedPick, SelBarAnswersOnlyAfterAChoice)
+{
+    const struct {
+        const char *name;
+        int option;  // -1: none chosen
+        bool ok;
+        int gintRet;
+    } cases[] = {{"item barcode", 0, true, 0}, {"reader barcode", 1, true, 1}, {"cancel", 0, false, -1},
+                 {"OK before a choice", -1, true, 99}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gintRet = 99;
+        bool okEnabledAtOpen = true;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<frmSelBar *>(d);
+            okEnabledAtOpen = dlg->cmdOK->isEnabled();
+            if (c.option >= 0)
+                QTest::mouseClick(dlg->optBar[c.option], Qt::LeftButton);
+            QTest::mouseClick(c.ok ? dlg->cmdOK : dlg->cmdCancel, Qt::LeftButton);
+        });
+        platform::runModal(frmSelBar::instance());
+        settle();
+        EXPECT_FALSE(okEnabledAtOpen);
+        EXPECT_EQ(gintRet, c.gintRet);
+        // answered dialogs unload themselves
+        EXPECT_EQ(frmSelBar::exists(), c.option < 0);
+        frmSelBar::unload();
+    }
+}
+
+TEST(SharedPick, SelRedrTakesTheLastSelectedRowAndNeedsOne)
+{
+    frmSelRedr *dlg = frmSelRedr::instance();
+    dlg->spdRedr->setMaxRows(3);
+    for (int r = 1; r <= 3; ++r)
+        dlg->spdRedr->setText(3, r, QStringLiteral("BAR%1").arg(r));
+
+    dlg->show();
+    dlg->cmdOK_Click();  // nothing selected: nothing answered, the dialog stays
+    EXPECT_FALSE(dlg->blnSelRedr);
+    EXPECT_TRUE(dlg->isVisible());
+
+    dlg->spdRedr->setRowSelected(1, true);
+    dlg->spdRedr->setRowSelected(3, true);
+    dlg->cmdOK_Click();
+    EXPECT_TRUE(dlg->blnSelRedr);
+    EXPECT_EQ(dlg->strSelRedrBar, QStringLiteral("BAR3"));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(frmSelRedr::exists());  // only hidden: the caller unloads it
+
+    dlg->show();
+    dlg->cmdCancel_Click();
+    EXPECT_FALSE(dlg->blnSelRedr);
+    frmSelRedr::unload();
+}
+
+TEST(SharedPick, DataTypeWritesItsAnswerIntoTheCaller)
+{
+    const struct {
+        const char *name;
+        bool separatorMode;
+        const char *typed;
+        bool cancel;
+        bool open;
+        const char *input;
+    } cases[] = {
+        {"one value per line", false, "", false, true, ""},
+        {"separator trimmed", true, " , ", false, true, ","},
+        {"blank separator ends like cancel", true, "   ", false, false, ""},
+        {"cancel", true, ";", true, false, ""},
+    };
+    QWidget caller;
+    gfrmCaller = &caller;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        caller.setProperty("r_blnOpen", !c.open);
+        caller.setProperty("r_strInput", QStringLiteral("stale"));
+        bool boxEnabledAtOpen = true;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<frmDataType *>(d);
+            boxEnabledAtOpen = dlg->txtInput->isEnabled();
+            if (c.separatorMode) {
+                QTest::mouseClick(dlg->optSelect[1], Qt::LeftButton);
+                dlg->txtInput->setText(QString::fromUtf8(c.typed));
+            }
+            (c.cancel ? dlg->cmdCancel_Click() : dlg->cmdOK_Click());
+        });
+        platform::runModal(frmDataType::instance());
+        settle();
+        EXPECT_FALSE(boxEnabledAtOpen);
+        EXPECT_EQ(caller.property("r_blnOpen").toBool(), c.open);
+        EXPECT_EQ(caller.property("r_strInput").toString(), QString::fromUtf8(c.input));
+        EXPECT_FALSE(frmDataType::exists());
+    }
+    gfrmCaller = nullptr;
+}
+
+TEST(SharedPick, MsgShowsLiteralsAndIgnoresEnter)
+{
+    frmMsg *dlg = frmMsg::instance();
+    EXPECT_EQ(dlg->initForm(QStringLiteral("I这是一条提示"), 0), 0);
+    EXPECT_EQ(dlg->lblMsg->text(), QStringLiteral("这是一条提示"));
+    EXPECT_FALSE(dlg->showsErrorPicture());
+    EXPECT_EQ(dlg->initForm(QStringLiteral("E附件不全"), 0), 0);
+    EXPECT_EQ(dlg->lblMsg->text(), QStringLiteral("附件不全"));
+    EXPECT_TRUE(dlg->showsErrorPicture());
+
+    dlg->show();
+    QCoreApplication::processEvents();
+    // a scanner's Enter right after the dialog opens answers nothing
+    QTest::keyClick(dlg->txtMsg, Qt::Key_Return);
+    QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Enter);
+    EXPECT_EQ(dlg->intMsg, 0);
+    EXPECT_TRUE(dlg->isVisible());
+
+    QTest::mouseClick(dlg->OKButton, Qt::LeftButton);
+    EXPECT_EQ(dlg->intMsg, 1);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(frmMsg::exists());  // stays loaded between uses
+
+    dlg->show();
+    dlg->close();  // the close box counts as Cancel and unloads
+    settle();
+    EXPECT_FALSE(frmMsg::exists());
+}
+
+TEST(SharedPick, MaxPicClosesByClickOrAfterEightSeconds)
+{
+    frmMaxPic *pic = frmMaxPic::instance();
+    EXPECT_TRUE(pic->Timer1->isActive());
+    EXPECT_EQ(pic->Timer1->interval(), 8000);
+    EXPECT_EQ(pic->imgReader->toolTip(), QStringLiteral("点击关闭"));
+    pic->show();
+    pic->Timer1_Timer();
+    settle();
+    EXPECT_FALSE(frmMaxPic::exists());
+
+    pic = frmMaxPic::instance();
+    pic->show();
+    QTest::mouseClick(pic->imgReader, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(frmMaxPic::exists());
+}

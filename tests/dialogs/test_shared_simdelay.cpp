@@ -1,0 +1,166 @@
+// The single temporary extension: exactly one loan's due date moves, with its log entry, or nothing.
+#include "dbfixture.h"
+#include "modalscript.h"
+#include "runtime/dialogs/frmSimDelay.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace basLibCommon;
+
+namespace {
+const char kLoans[] = "select prop_no, cert_id, lend_date, norm_ret_date from lend_lst order by prop_no";
+
+QStringList rowsOf(const QueryResult &r)
+{
+    QStringList out;
+    for (int i = 2; i < r.recordCount() + 2; ++i) {
+        QStringList cells;
+        for (int f = 0; f < r.fieldCount(); ++f)
+            cells << r.text(i, f);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+}
+
+class SimDelay : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::seam::clear();
+        gstrWkrNo = QStringLiteral("0001");
+        m_loansBefore = rowsOf(check(kLoans));
+        m_logsBefore = scalar("select count(*) from log_detl").toInt();
+    }
+    void TearDown() override
+    {
+        frmSimDelay::unload();
+        DbTest::TearDown();
+    }
+    // The desk's fill for the demo loan of P0000002 (barcode 10000002, reader D0002).
+    frmSimDelay *open(const QString &lendDate = QStringLiteral("2026-11-0210:00:00"),
+                      const QString &certId = QStringLiteral("D0002"))
+    {
+        frmSimDelay *d = frmSimDelay::instance();
+        d->txtDelay[5]->setText(QStringLiteral("10000002"));
+        d->txtDelay[0]->setText(lendDate);
+        d->txtDelay[1]->setText(QStringLiteral("2026-12-02"));
+        d->txtDelay[2]->setText(QStringLiteral("2026-12-02"));
+        d->txtDelay[3]->setText(certId);
+        d->txtDelay[4]->setText(QStringLiteral("读者"));
+        d->show();
+        return d;
+    }
+    // Loans other than P0000002 are untouched; answers P0000002's due date.
+    QString dueAndOthersUnchanged()
+    {
+        const QStringList now = rowsOf(check(kLoans));
+        EXPECT_EQ(now.size(), m_loansBefore.size());
+        QString due;
+        for (int i = 0; i < now.size() && i < m_loansBefore.size(); ++i) {
+            if (now[i].startsWith(QStringLiteral("P0000002|")))
+                due = now[i].section(u'|', 3);
+            else
+                EXPECT_EQ(now[i], m_loansBefore[i]);
+        }
+        return due;
+    }
+    int newLogs() { return scalar("select count(*) from log_detl").toInt() - m_logsBefore; }
+
+    QStringList m_loansBefore;
+    int m_logsBefore = 0;
+};
+
+TEST_F(SimDelay, SavesOneLoanWithItsLogEntry)
+{
+    const struct {
+        const char *name;
+        const char *lendDate;
+        const char *newDue;
+    } cases[] = {{"lend date and time select the loan", "2026-11-0210:00:00", "2026-12-20"},
+                 {"a lend date alone selects by the day", "2026-11-02", "2026-12-21"},
+                 {"the lend day itself is accepted", "2026-11-0210:00:00", "2026-11-02"}};
+    QString previous = QStringLiteral("2026-12-02");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        frmSimDelay *d = open(QString::fromLatin1(c.lendDate));
+        d->txtDelay[1]->setText(previous);
+        d->txtDelay[2]->setText(QString::fromLatin1(c.newDue));
+        platform::seam::queueBoxAnswer(1);
+        d->cmdOK_Click();
+        EXPECT_TRUE(d->blnOK);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(testsupport::boxTexts(), (QStringList{"是否保存修改?", "保存成功!"}));
+        EXPECT_EQ(dueAndOthersUnchanged(), QString::fromLatin1(c.newDue));
+        const QueryResult log = check("select log_type, prop_no, cert_id, data2, marc_rec_no from log_detl "
+                                      "order by rowid desc limit 1");
+        EXPECT_EQ(log.text(2, 0), QStringLiteral("41005"));
+        EXPECT_EQ(log.text(2, 1), QStringLiteral("P0000002"));
+        EXPECT_EQ(log.text(2, 2), QStringLiteral("D0002"));
+        EXPECT_EQ(log.text(2, 3), previous + QStringLiteral(" to ") + QString::fromLatin1(c.newDue));
+        EXPECT_EQ(log.text(2, 4), scalar("select marc_rec_no from item where prop_no = 'P0000002'"));
+        previous = QString::fromLatin1(c.newDue);
+        frmSimDelay::unload();
+    }
+    EXPECT_EQ(newLogs(), 3);
+}
+
+// Every refusal leaves the dialog open, blnOK false, the loans and the log as they were.
+TEST_F(SimDelay, RefusesWithoutWriting)
+{
+    const struct {
+        const char *name;
+        const char *newDue;
+        const char *certId;
+        int confirm;  // answer to "QCF006"
+        QStringList boxes;
+    } cases[] = {
+        {"a day before the lend day", "2026-11-01", "D0002", 1, {"日期输入错误,请重新输入!"}},
+        {"no such date", "2026-13-01", "D0002", 1, {"日期输入错误,请重新输入!"}},
+        {"confirmation declined", "2026-12-20", "D0002", 2, {"是否保存修改?"}},
+        {"the loan is no longer this reader's", "2026-12-20", "D0001", 1,
+         {"是否保存修改?", "该借阅记录已不存在，延期未保存!"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(c.confirm);
+        frmSimDelay *d = open(QStringLiteral("2026-11-0210:00:00"), QString::fromLatin1(c.certId));
+        d->txtDelay[2]->setText(QString::fromLatin1(c.newDue));
+        d->cmdOK_Click();
+        EXPECT_FALSE(d->blnOK);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(testsupport::boxTexts(), c.boxes);
+        EXPECT_EQ(dueAndOthersUnchanged(), QStringLiteral("2026-12-02"));
+        EXPECT_EQ(newLogs(), 0);
+        EXPECT_FALSE(gblnInTrans);
+        frmSimDelay::unload();
+    }
+}
+
+TEST_F(SimDelay, DateBoxTakesOnlyTheMask)
+{
+    frmSimDelay *d = open();
+    d->txtDelay[2]->clear();
+    d->txtDelay[2]->setFocus();
+    QTest::keyClicks(d->txtDelay[2], QStringLiteral("2a0b26-x1q2-0/5z"));
+    EXPECT_EQ(d->txtDelay[2]->text(), QStringLiteral("2026-12-05"));
+    EXPECT_EQ(d->txtDelay[2]->toolTip(), QStringLiteral("YYYY-MM-DD"));
+    d->cmdExit_Click();
+    EXPECT_FALSE(d->blnOK);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
+}
+
+TEST(SimDelayKey, LendDateKeyIsTheStoredForm)
+{
+    EXPECT_EQ(frmSimDelay::LendDateKey(QStringLiteral(" 2026-11-02 ")), QStringLiteral("2026-11-02"));
+    EXPECT_EQ(frmSimDelay::LendDateKey(QStringLiteral("2026-11-0210:00:00")), QStringLiteral("2026-11-0210:00:00"));
+    EXPECT_EQ(frmSimDelay::LendDateKey(QStringLiteral("2026-11-02 10:00:00")), QStringLiteral("2026-11-0210:00:00"));
+}

@@ -1,0 +1,9 @@
+#include "readerid/deskcalls.h"
+
+namespace readerid {
+DeskCalls &Calls()
+{
+    static DeskCalls calls;
+    return calls;
+}
+}

@@ -1,5 +1,25 @@
 #include "desk/frmCircMain.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/deskhooks.h"
+#include "controls/inputhelpers.h"
+#include "desk/frmAdmAuth.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
+#include "runtime/marc/marcidxpara.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
 
 namespace {
 frmCircMain *g_instance = nullptr;
@@ -20,14 +40,222 @@ void frmCircMain::unload()
     g_instance = nullptr;
 }
 
+frmCircMain::DeskHandlers &frmCircMain::Handlers()
+{
+    static DeskHandlers handlers;
+    return handlers;
+}
+
 frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmCircMain"));
-    setWindowTitle(QStringLiteral("流通管理系统 %1.%2 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
+    buildControls();
+    connectEvents();
+    Form_Load();
+    deskhooks::Login().pInitFocus = [] {
+        if (frmCircMain::exists())
+            frmCircMain::instance()->pInitFocus();
+    };
 }
 
 frmCircMain::~frmCircMain()
 {
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+void frmCircMain::Form_Load()
+{
+    setWindowTitle(QStringLiteral("澄枢文献信息服务系统Tarvex%1.%2 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
+    lblShowBook->setText(QStringLiteral("\n书\n\n刊\n\n信\n\n息"));
+    m_blnShowBook = true;
+    m_intHistState = 1;
+    m_lngLinkTicks = 0;
+}
+
+int frmCircMain::ScaleWidth() const { return m_client->width() * 15; }
+int frmCircMain::ScaleHeight() const { return m_client->height() * 15; }
+
+// ---- desk controls ---------------------------------------------------------------------------------
+
+void frmCircMain::resetListGrid(controls::FlexGrid *grid, int col0Width)
+{
+    grid->setRows(1);
+    grid->setFixedRows(1);
+    grid->setFixedCols(0);
+    grid->setRow(0);
+    grid->setCol(0);
+    grid->setText(0, 0, grid == vsHist ? QStringLiteral("▼") : QString());
+    grid->setColWidth(0, col0Width);
+    grid->setRowHeight(0, 330);
+    grid->setCell(controls::FlexGrid::CellAlignment, 0, 0, -1, -1, controls::FlexGrid::CenterCenter);
+    grid->setFocusRect(false);
+    grid->setHighLight(0);
+    grid->setRedraw(controls::FlexGrid::RedrawOn);
+    grid->setSelectionMode(controls::FlexGrid::SelByRow);
+    grid->setExtendLastCol(true);
+}
+
+void frmCircMain::pInitDeskControls()
+{
+    try {
+        vsInfo->setGridLines(controls::FlexGrid::LinesNone);
+        vsInfo->setHighLight(0);
+        for (controls::FlexGrid *grid : {vsLend, vsRet, vsVolt, vsPreg, vsHist})
+            resetListGrid(grid, grid == vsHist ? 700 : 400);
+        vsLend->setColHidden(7, true);
+
+        // Appended again at every login: the list is not cleared first.
+        const QString here = GetSysInfo(3).toString();
+        const QueryResult &loca = basCodeFunc::gvarOperLoca;
+        for (int row = 2; row < loca.recordCount() + 2; ++row) {
+            cboPregLoca->addItem(loca.text(row, 1));
+            if (loca.text(row, 0) == here)
+                cboPregLoca->setCurrentIndex(cboPregLoca->count() - 1);
+        }
+
+        lblCallNo->clear();
+        int callNo = -1;
+        const int kinds = std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size());
+        for (int i = 0; i < kinds; ++i) {
+            lblCallNo->addItem(basBMFunc::gudtIndexField[i].Caption);
+            if (callNo < 0 && basBMFunc::gudtIndexField[i].Caption == QStringLiteral("索书号"))
+                callNo = lblCallNo->count() - 1;
+        }
+        if (lblCallNo->count() > 0)
+            lblCallNo->setCurrentIndex(callNo >= 0 ? callNo : 0);
+
+        if (txtPregBookCallNo->rows() > 1 && txtPregBookCallNo->cols() > 1)
+            txtPregBookCallNo->setText(1, 1, QString());
+        txtPregBookCallNo->resize(txtPregBookCallNo->width(), 300 / 15);
+        InitInputGrid(txtPregBookCallNo);
+
+        vsBook->setRows(12);
+        vsBook->setFixedRows(12);
+        vsBook->setFixedCols(vsBook->cols());
+        vsBook->setColHidden(0, true);
+        vsBook->setRowHidden(0, true);
+        vsBook->setFocusRect(false);
+        vsBook->setHighLight(0);
+
+        resetListGrid(vsVolt, 400);
+
+        frmAdmAuth::instance();
+
+        tmrLendDelay->setInterval(static_cast<int>(GetSysPara(5).toDouble()));
+        tmrLendDelay->stop();
+        gstrSeekRedrCertId.clear();
+
+        gdblReLoginHours = GetSysPara(72).toString().trimmed().toDouble();
+        if (gdblReLoginHours > 0) {
+            glngReLoginTicks = 0;
+            tmrReLogin->start();
+        }
+    } catch (const controls::ControlError &e) {
+        gErr.Number = e.number();
+        gErr.Description = e.text();
+        gErr.Source = QStringLiteral("pInitDeskControls");
+        ShowDbError();
+    }
+}
+
+// ---- focus -----------------------------------------------------------------------------------------
+
+namespace {
+// A focus request on a hidden or disabled box does nothing, as on the original window.
+void focusBox(QWidget *box)
+{
+    if (box && box->isEnabled() && box->isVisibleTo(box->window()))
+        box->setFocus(Qt::OtherFocusReason);
+}
+}
+
+void frmCircMain::pInitFocus()
+{
+    switch (m_intMode) {
+    case 0:
+    case 3:
+        txtLendBookBarCode->clear();
+        txtRedrBarCode->clear();
+        focusBox(txtRedrBarCode);
+        break;
+    case 1:
+        txtRetBookBarCode->clear();
+        focusBox(txtRetBookBarCode);
+        break;
+    case 2:
+        txtLendBookBarCode->clear();
+        if (gintReNew == 1) {
+            focusBox(txtLendBookBarCode);
+        } else {
+            txtRedrBarCode->clear();
+            focusBox(txtRedrBarCode);
+        }
+        break;
+    case 4:
+        txtSimBarCode->clear();
+        focusBox(txtSimBarCode);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmCircMain::HasRight(const QString &code, int kind) const
+{
+    if (gstrWkrNo == QLatin1String("ROOT"))
+        return true;
+    switch (kind) {
+    case 0:
+        for (int row = 2; row < gvarUserAuth.recordCount() + 2; ++row)
+            if (gvarUserAuth.text(row, 0) == code)
+                return true;
+        return false;
+    case 4:
+        return true;
+    case 5:
+        return gblnWkrCode2;
+    default:
+        return false;
+    }
+}
+
+void frmCircMain::pClearInfoPanel()
+{
+    const int lastCol = spdInfo->maxCols();
+    for (int row = 1; row <= spdInfo->maxRows(); ++row)
+        for (int j = 1; j + 2 <= lastCol; j += 3)
+            spdInfo->setText(j + 1, row, QString());
+    for (int row = 1; row < vsBook->rows(); ++row)
+        vsBook->setText(row, 2, QString());
+    m_blnPdaLend = false;
+}
+
+// ---- closing -----------------------------------------------------------------------------------------
+
+bool frmCircMain::Form_QueryUnload()
+{
+    if (ShowMsg(QStringLiteral("QCM500")) != 1)
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w == this || w->windowType() == Qt::Desktop || !w->isWindow())
+            continue;
+        QWidget *form = w;
+        UnloadForm(form);
+    }
+    return true;
+}
+
+void frmCircMain::closeEvent(QCloseEvent *event)
+{
+    if (IsUnloading(this)) {
+        event->accept();
+        return;
+    }
+    if (!Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }

@@ -1,6 +1,48 @@
 #pragma once
 // The main circulation window: the desk the staff work at all day.
+//
+// The window is the hub of the desk: this header declares every member that the subsystems built on
+// the desk read or call. A subsystem's own methods of the window (the reader loading, the lend, the
+// return, the renewal ...) are declared here and defined in that subsystem's folder
+// (src/lending/frmCircMain_lend.cpp defines frmCircMain::intLendBook). Work of a higher subsystem that
+// the desk's own handlers start is reached through frmCircMain::Handlers(), which that subsystem fills
+// when it is built; an empty entry does nothing.
+//
+// Geometry is in twips (15 to the pixel). Modes: 0 lend, 1 return, 2 renew, 3 reservation, 4 single
+// box. Controls carry their names as objectName().
+#include "runtime/QueryResult.h"
+
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace controls {
+class CommandBar;
+class FlexGrid;
+class SpreadSheet;
+}
+
+// One shown field of the reader panel. Element 0 of the panel's list holds in Row and Col the largest
+// row and column of the shown fields.
+struct RedrInfoField {
+    QString Caption;
+    QString Code;
+    QString Value;
+    int Row = 0;
+    int Col = 0;
+};
 
 class frmCircMain : public QMainWindow
 {
@@ -10,7 +52,203 @@ public:
     static bool exists();
     static void unload();
 
+    // Work of higher subsystems started by the desk's own handlers; each is registered by its
+    // subsystem. Answers as the method of the same name (0 or -1); unregistered: nothing, -1.
+    struct DeskHandlers {
+        std::function<int(frmCircMain *)> intRetBook;     // return the copy in txtRetBookBarCode
+        std::function<int(frmCircMain *)> intReadRedr;    // load the reader in txtRedrBarCode
+        std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // search cell into editing
+        std::function<void(frmCircMain *, const QString &marcRecNo)> ShowBookInfo;  // item window
+        std::function<void(frmCircMain *)> ShowRedrInfo;  // reader information window for gstrSeekCertId
+        std::function<void(frmCircMain *, const QPixmap &)> ShowMaxPic;  // enlarged reader photo
+    };
+    static DeskHandlers &Handlers();
+
+    // ---- reader loading (defined in src/readerid/frmCircMain_readredr.cpp) ------------------------
+    // Loads the reader of the card in txtRedrBarCode for the current mode: 0 admitted (the reader box
+    // is then disabled), -1 otherwise; every refusal has been shown.
+    int intReadRedr();
+
+    // ---- reader box and hand-typing guard (defined in src/readerid/frmCircMain_readerbox.cpp) ------
+    // Wires the four input boxes' Change and GotFocus to the guard, and Enter in the reader box to
+    // txtRedrBarCode_KeyPress. Called once, after the controls are built.
+    void AttachReaderBox();
+    // Enter (13) runs the reader box sequence and is consumed (KeyAscii 0); other keys are left alone.
+    void txtRedrBarCode_KeyPress(int &KeyAscii);
+    // Change and GotFocus of the reader, lend, return and single boxes.
+    void InputBox_Change(QLineEdit *box);
+    void InputBox_GotFocus(QLineEdit *box);
+    // The common head of Enter in the four boxes: true when the code counts as typed by hand; the
+    // refusal has then been shown and the box emptied, and the caller's handler ends.
+    bool InputBox_HandTyped(QLineEdit *box);
+    void txtLendBookBarCode_MouseMove();  // the lend box's tooltip tells whether typing is allowed
+    // What the code (trimmed, upper-cased) in the single box is: 1 lend, 2 return, 3 reader card,
+    // 0 neither ("E输入条码错误" is the caller's), -1 stopped. The box gets the barcode to go on with.
+    int intSimBarType(const QString &code);
+
+    // ---- settings and parameters read at every login -------------------------------------------
+    // The settings store and the numbered system parameters, in their order (keys 1-36, derived
+    // values, parameters 36, 37, 45, 54, 25, 27, 28, 29, keys 37-40, parameter 22).
+    void ReadDeskSettings();
+    // The circulation parameters read by name (after the item barcode configuration is loaded).
+    void ReadCircParaValues();
+
+    // ---- controls and focus ----------------------------------------------------------------------
+    void pInitDeskControls();   // every login: list grids, pick lists, book panel, timers
+    void pInitFocus();          // empties and focuses the input box of m_intMode
+    bool HasRight(const QString &code, int kind) const;   // silent right check
+    void pClearInfoPanel();     // empties the reader panel's values and the book panel
+    // Asks "QCM500"; answers true when the window may close (every other window is then unloaded).
+    bool Form_QueryUnload();
+
+    // ---- layout ----------------------------------------------------------------------------------
+    void Form_Resize();
+    void LayoutReaderInfo();    // sizes the reader sheet, vsBook and vsHist to their current sizes
+
+    // ---- modes -----------------------------------------------------------------------------------
+    void pSetLendMode();
+    void pSetRetMode();
+    void pSetRenewMode();
+    void pSetPregMode();
+    void pSetSimLendMode();
+    void pSetCircMode(int intMode);
+
+    // ---- window events and timers ------------------------------------------------------------------
+    void tbToolBar_ButtonClick(const QString &key);
+    void tmrFocus_Timer();
+    void tmrLendDelay_Timer();
+    void tmrDz_Timer();
+    void tmrLend_Timer();
+    void tmrRet_Timer();
+    void tmrSim_Timer();
+    void picMove_MouseMove(int button, int yTwips);  // y within the bar
+    void picMove_MouseUp();
+    void spdInfo_Click();
+    void imgReader_DblClick();
+    void imgReader_MouseDown(int button);
+    void imgRenew_DblClick();
+    void picShowBook_Click();
+    void lblCallNo_Change();
+    void lblCurMoney_MouseMove();
+    void sbStatusBar_PanelDblClick();
+
+    // ---- grids (the loan grid's events are the loan grid's own) ------------------------------------
+    void vsBook_Click();
+    void vsBook_MouseMove();
+    void vsBook_DblClick();
+    void vsHist_Click();
+    void vsHist_MouseMove();
+    void vsHist_DblClick();
+    void vsRet_Click();
+    void vsRet_MouseMove();
+    void vsRet_MouseDown(int button);
+    void vsVolt_Click();
+    void vsPreg_Click();
+
+    // ---- state read and written by the desk's subsystems ----------------------------------------------
+    int m_intStatus = 0;        // the desk mode; written only by pSetCircMode
+    int m_intMode = 0;          // argument of the last pSetCircMode
+    int m_intLendSeq = 0;       // copies lent in this visit, shown in vsLend's corner cell
+    QueryResult m_varCert;      // the reader on screen (reader loading)
+    QueryResult m_varRet;       // the last return's loan, item, reader and card
+    QString m_strRedrName;
+    double m_dblMaxMoney = 0;
+    double m_dblCurMoney = 0;
+    QString m_strRetCertId;     // reader of the last return
+    QString m_strLastRetCertId; // reader of the previous return; empty: the next return starts clean
+    QString m_strBookMarcNo;    // record of the last returned copy
+    QString m_strCmdBar1, m_strCmdBar2;   // the two command barcodes, upper-cased
+    int m_intNoHandInput = 0;   // -1 when typed barcodes are refused
+    long m_lngRedrTicks = 0, m_lngLendTicks = 0, m_lngRetTicks = 0, m_lngSimTicks = 0, m_lngLinkTicks = 0;
+    bool m_blnSimNoReader = false;   // single box: no reader read yet
+    bool m_blnCloseRet = false;      // closed-library return on
+    // True while the book panel shows a loan lent by PDA. Set only by the loan grid's click, after it
+    // wrote the panel; every other write of the book panel, each reader load and each mode change
+    // clear it (pClearInfoPanel does).
+    bool m_blnPdaLend = false;
+    bool m_blnShowBook = true;       // item panel unfolded
+    bool &m_blnShowBookInfo = m_blnShowBook;
+    int m_intHistState = 1;          // 1 history grid in the lower half, 0 collapsed to its caption row
+    int &m_intHistLayout = m_intHistState;
+    float m_sngPicMoveTop = 0;       // top of the splitter bar in picList, twips
+    // The input box that had the focus last (reader, lend, return, single box, or the search cell).
+    QPointer<QWidget> m_objLastBox;
+    QPointer<QWidget> &m_objCurBox = m_objLastBox;
+    QVector<RedrInfoField> m_udtRedrField{RedrInfoField{}};
+
+    // ---- controls ----------------------------------------------------------------------------------
+    controls::CommandBar *cmdBar = nullptr;     // menu bar (element 0 of its group)
+    controls::CommandBar *tbToolBar = nullptr;  // mode buttons
+    QStatusBar *sbStatusBar = nullptr;
+
+    QWidget *picInput = nullptr;     // behind the reader panel; holds the two input markers
+    QLabel *imgBookInput = nullptr, *imgRedrInput = nullptr;
+    QWidget *picInfo = nullptr;
+    controls::FlexGrid *vsInfo = nullptr;
+    controls::SpreadSheet *spdInfo = nullptr;
+    QFrame *shpBorder = nullptr;
+    QLabel *imgReader = nullptr;
+
+    QLabel *lblRedr = nullptr, *lblBook = nullptr;
+    QLineEdit *txtRedrBarCode = nullptr;
+    QLineEdit *txtLendBookBarCode = nullptr;
+    QLineEdit *txtRetBookBarCode = nullptr;
+    QLineEdit *txtSimBarCode = nullptr;
+    QComboBox *lblCallNo = nullptr;              // search kinds, a drop-down list
+    controls::FlexGrid *txtPregBookCallNo = nullptr;   // one-cell input grid
+    QLabel *lblLoca = nullptr;
+    QComboBox *cboPregLoca = nullptr;
+    QLabel *imgLend = nullptr, *imgRenew = nullptr, *imgRet = nullptr, *imgPreg = nullptr;
+    QLabel *lblSimLend = nullptr, *lblSimRet = nullptr;
+    QFrame *fraCloseRet = nullptr;
+    QDateEdit *dtpCloseRet = nullptr;
+    QPushButton *cmdSeekBook = nullptr, *cmdPregCancel = nullptr;
+    QLabel *lblCurLended = nullptr, *lblCurCredit = nullptr, *lblCurMoney = nullptr;
+
+    QWidget *picList = nullptr;
+    controls::FlexGrid *vsLend = nullptr, *vsRet = nullptr, *vsVolt = nullptr, *vsPreg = nullptr;
+    controls::FlexGrid *vsHist = nullptr;
+    QWidget *picMove = nullptr;
+    QWidget *picBook = nullptr;
+    QLabel *picShowBook = nullptr;
+    QLabel *lblShowBook = nullptr, *lblBook2 = nullptr;
+    QLabel *imgBook = nullptr;
+    controls::FlexGrid *vsBook = nullptr;
+
+    // Pictures the window was designed with.
+    QPixmap imgDefaultReader, imgDefaultBook, imgPDA;
+    QPixmap ilsSB[2];                            // tab pictures: folded, unfolded
+
+    QTimer *tmLink = nullptr;        // keep-alive, 60 s
+    QTimer *tmrReLogin = nullptr;    // one-minute ticks of the re-login clock
+    QTimer *tmrFocus = nullptr;      // one 200 ms tick: focus back to the mode's box
+    QTimer *tmrLendDelay = nullptr;  // back to an empty screen after a loan (system parameter 5)
+    QTimer *tmrDz = nullptr, *tmrLend = nullptr, *tmrRet = nullptr, *tmrSim = nullptr;  // 10 ms keying clocks
+
+    // Twips of the client area (below nothing: the bars are placed by Form_Resize too).
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit frmCircMain(QWidget *parent = nullptr);
     ~frmCircMain() override;
+    void Form_Load();
+    void buildControls();
+    void connectEvents();
+    void resetListGrid(controls::FlexGrid *grid, int col0Width);
+    void setGridCaptions();
+    void resetCounterLabels();
+    void resetOverride(bool rereadSwitch);
+    void resetLoanGrid();
+    void markMode(const QString &menuKey, const QString &buttonKey);
+    bool menuChecked(const QString &key) const;
+    void placeHistoryGrids(bool collapsed);
+
+    QWidget *m_client = nullptr;
+    bool m_inLayout = false;
 };

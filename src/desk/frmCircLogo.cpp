@@ -1,82 +1,203 @@
 #include "desk/frmCircLogo.h"
+#include "desk/deskhooks.h"
+#include "desk/frmCircMain.h"
+#include "desk/login.h"
+#include "platform/modal.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/marc/marcidxpara.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QUrl>
+#include <exception>
+
+using namespace basLibCommon;
 
 namespace {
-frmCircLogo *g_instance = nullptr;
 std::function<void(frmCircLogo *)> g_loginHandler;
+
+constexpr int px(int twips) { return twips / 15; }
+
+const QString kLogin = QStringLiteral("登录");
+const QString kChangePwd = QStringLiteral("修改密码");
+const QString kAbout = QStringLiteral("关于");
+
+QPixmap logoPicture()
+{
+    QPixmap pic(px(6900), px(4500));
+    QPainter p(&pic);
+    QLinearGradient g(0, 0, 0, pic.height());
+    g.setColorAt(0, QColor(22, 74, 128));
+    g.setColorAt(1, QColor(8, 30, 60));
+    p.fillRect(pic.rect(), g);
+    p.setPen(QColor(236, 242, 250));
+    QFont title = p.font();
+    title.setPixelSize(26);
+    title.setBold(true);
+    p.setFont(title);
+    p.drawText(QRect(24, 24, pic.width() - 48, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvex"));
+    QFont sub = p.font();
+    sub.setPixelSize(15);
+    sub.setBold(false);
+    p.setFont(sub);
+    p.drawText(QRect(24, 66, pic.width() - 48, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("澄枢文献信息服务系统 · 流通管理"));
+    return pic;
 }
 
-frmCircLogo *frmCircLogo::instance()
+QLabel *link(const QString &name, const QString &text, QWidget *parent)
 {
-    if (!g_instance)
-        g_instance = new frmCircLogo;
-    return g_instance;
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
 }
 
-bool frmCircLogo::exists() { return g_instance != nullptr; }
-
-void frmCircLogo::unload()
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
-    delete g_instance;
-    g_instance = nullptr;
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QString programTitle() { return QGuiApplication::applicationDisplayName(); }
 }
 
 void frmCircLogo::SetLoginHandler(std::function<void(frmCircLogo *)> handler) { g_loginHandler = std::move(handler); }
 
-frmCircLogo::frmCircLogo(QWidget *parent) : QDialog(parent)
+frmCircLogo::frmCircLogo() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmCircLogo"));
-    setWindowTitle(QStringLiteral("流通管理系统"));
-    setFixedSize(6900 / 15, 4500 / 15);
-    auto *layout = new QVBoxLayout(this);
+    imgLogo = label(QStringLiteral("imgLogo"), QString(), this);
+    imgLogo->setScaledContents(true);
+    imgLogo->setPixmap(logoPicture());
+    shpBorder = new QFrame(this);
+    shpBorder->setObjectName(QStringLiteral("shpBorder"));
+    shpBorder->setFrameShape(QFrame::Box);
+    shpBorder->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    const QString onPicture = QStringLiteral("color: white;");
     picLogin = new QWidget(this);
     picLogin->setObjectName(QStringLiteral("picLogin"));
-    auto *loginLayout = new QVBoxLayout(picLogin);
-    auto *lblUser = new QLabel(QStringLiteral("名称："), picLogin);
-    lblUser->setObjectName(QStringLiteral("lblUser"));
+    picLogin->setGeometry(px(3300), px(1700), px(3300), px(1800));
+    lblUser = label(QStringLiteral("lblUser"), QStringLiteral("名称："), picLogin);
+    lblUser->setStyleSheet(onPicture);
+    lblUser->setGeometry(0, 4, px(900), 22);
     cboUser = new QComboBox(picLogin);
     cboUser->setObjectName(QStringLiteral("cboUser"));
     cboUser->setEditable(true);
-    auto *lblPwd = new QLabel(QStringLiteral("口令："), picLogin);
-    lblPwd->setObjectName(QStringLiteral("lblPwd"));
+    cboUser->setGeometry(px(900), 0, px(2300), 26);
+    lblPwd = label(QStringLiteral("lblPwd"), QStringLiteral("口令："), picLogin);
+    lblPwd->setStyleSheet(onPicture);
+    lblPwd->setGeometry(0, 38, px(900), 22);
     txtPwd = new QLineEdit(picLogin);
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
+    txtPwd->setGeometry(px(900), 34, px(2300), 26);
     cmdLogin = new QPushButton(QStringLiteral("登录"), picLogin);
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
-    loginLayout->addWidget(lblUser);
-    loginLayout->addWidget(cboUser);
-    loginLayout->addWidget(lblPwd);
-    loginLayout->addWidget(txtPwd);
-    loginLayout->addWidget(cmdLogin);
-    connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
+    cmdLogin->setGeometry(px(900), 72, px(1100), 28);
 
     picPwd = new QWidget(this);
     picPwd->setObjectName(QStringLiteral("picPwd"));
+    picPwd->setGeometry(px(3000), px(1700), px(3600), px(1800));
+    lblNewPwd = label(QStringLiteral("lblNewPwd"), QStringLiteral("新口令："), picPwd);
+    lblNewPwd->setStyleSheet(onPicture);
+    lblNewPwd->setGeometry(0, 4, px(1200), 22);
+    txtNewPwd = new QLineEdit(picPwd);
+    txtNewPwd->setObjectName(QStringLiteral("txtNewPwd"));
+    txtNewPwd->setEchoMode(QLineEdit::Password);
+    txtNewPwd->setGeometry(px(1200), 0, px(2300), 26);
+    lblPwdConfirm = label(QStringLiteral("lblPwdConfirm"), QStringLiteral("确认口令："), picPwd);
+    lblPwdConfirm->setStyleSheet(onPicture);
+    lblPwdConfirm->setGeometry(0, 38, px(1200), 22);
+    txtPwdConfirm = new QLineEdit(picPwd);
+    txtPwdConfirm->setObjectName(QStringLiteral("txtPwdConfirm"));
+    txtPwdConfirm->setEchoMode(QLineEdit::Password);
+    txtPwdConfirm->setGeometry(px(1200), 34, px(2300), 26);
+    cmdSave = new QPushButton(QStringLiteral("确定"), picPwd);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setGeometry(px(1200), 72, px(1000), 28);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), picPwd);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(px(2400), 72, px(1000), 28);
+
     picAbout = new QWidget(this);
     picAbout->setObjectName(QStringLiteral("picAbout"));
+    picAbout->setGeometry(px(300), px(1600), px(6300), px(2300));
+    const char *captions[] = {"授权用户：", "模块名称：", "版权声明：", "技术支持：", "版本信息："};
+    lblLib = label(QStringLiteral("lblLib"), QString(), picAbout);
+    lblModule = label(QStringLiteral("lblModule"), QString(), picAbout);
+    lblNotice = label(QStringLiteral("lblNotice"), QStringLiteral("本软件受著作权法保护，仅限授权用户使用。"), picAbout);
+    lblWebPage = link(QStringLiteral("lblWebPage"), QStringLiteral("http://www.zovi.example/support"), picAbout);
+    lblVersion = label(QStringLiteral("lblVersion"), QString(), picAbout);
+    QLabel *values[] = {lblLib, lblModule, lblNotice, lblWebPage, lblVersion};
+    for (int i = 0; i < 5; ++i) {
+        lblAbout[i] = label(QStringLiteral("lblAbout%1").arg(i), QString::fromUtf8(captions[i]), picAbout);
+        lblAbout[i]->setStyleSheet(onPicture);
+        lblAbout[i]->setGeometry(0, i * 24, px(1300), 22);
+        values[i]->setStyleSheet(onPicture);
+        values[i]->setGeometry(px(1300), i * 24, px(5000), 22);
+    }
+    lblViewUpdate = link(QStringLiteral("lblViewUpdate"), QStringLiteral("查看最新更新"), picAbout);
+    lblViewUpdate->setGeometry(px(1300), 5 * 24, px(2000), 22);
 
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    layout->addWidget(picLogin);
-    layout->addWidget(picPwd);
-    layout->addWidget(picAbout);
-    layout->addStretch();
-    layout->addWidget(lblStatus);
+    lblUpdate = link(QStringLiteral("lblUpdate"), QStringLiteral("修改密码[F1]"), this);
+    lblUpdate->setGeometry(px(4200), px(3500), px(1400), 22);
+    lblExit = link(QStringLiteral("lblExit"), QStringLiteral("退出"), this);
+    lblExit->setGeometry(px(5800), px(3500), px(800), 22);
+    lblStatus = label(QStringLiteral("lblStatus"), QString(), this);
+
+    for (QPushButton *b : {cmdLogin, cmdSave, cmdCancel})
+        b->setAutoDefault(false);
+    connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblWebPage})
+        l->installEventFilter(this);
+    cboUser->lineEdit()->installEventFilter(this);
+    txtPwd->installEventFilter(this);
+
+    // Loading the window.
+    imgLogo->setGeometry(0, 0, imgLogo->pixmap().width(), imgLogo->pixmap().height());
+    layoutWindow();
+    const QString linkColour = QStringLiteral("color: rgb(27, 164, 24);");
+    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblWebPage})
+        l->setStyleSheet(linkColour);
+    lblStatus->setStyleSheet(QStringLiteral("color: white;"));
+    CenterForm(this, 0);
+    m_loginRunning = false;
     SetMode(QString());
+    if (deskhooks::Login().applyTheme)
+        deskhooks::Login().applyTheme(this);
+    setWindowTitle(QStringLiteral("Tarvex%1.%2登录 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
 }
 
-frmCircLogo::~frmCircLogo()
+frmCircLogo::~frmCircLogo() = default;
+
+void frmCircLogo::layoutWindow()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    const QRect picture = imgLogo->geometry();
+    shpBorder->setGeometry(picture);
+    setFixedSize(shpBorder->size());
+    const int statusHeight = 20;
+    lblStatus->setGeometry(picture.left(), height() - px(50) - statusHeight, picture.width() - px(50), statusHeight);
+}
+
+void frmCircLogo::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layoutWindow();
 }
 
 void frmCircLogo::ShowStatus(const QString &text)
@@ -89,16 +210,308 @@ void frmCircLogo::ShowStatus(const QString &text)
 void frmCircLogo::SetMode(const QString &mode)
 {
     m_mode = mode;
-    picLogin->setVisible(mode == QStringLiteral("登录"));
-    picPwd->setVisible(mode == QStringLiteral("修改密码"));
-    picAbout->setVisible(mode == QStringLiteral("关于"));
-}
-
-void frmCircLogo::cmdLogin_Click()
-{
-    if (g_loginHandler)
-        g_loginHandler(this);
+    const bool login = mode == kLogin, change = mode == kChangePwd, about = mode == kAbout;
+    lblUpdate->setVisible(login);
+    lblExit->setVisible(login || about);
+    lblExit->setText(about ? QStringLiteral("关闭") : QStringLiteral("退出"));
+    picLogin->setVisible(login);
+    picPwd->setVisible(change);
+    picAbout->setVisible(about);
+    txtNewPwd->clear();
+    txtPwdConfirm->clear();
+    m_closeOnDeactivate = about;
+    if (about) {
+        lblModule->setText(programTitle());
+        lblVersion->setText(QStringLiteral("%1.%2.%3").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR).arg(ZOVI_VERSION_REVISION));
+        lblLib->setText(variantText(GetSysPara(1)));
+    }
 }
 
 void frmCircLogo::setWorker(const QString &worker) { cboUser->setEditText(worker); }
 void frmCircLogo::setPassword(const QString &password) { txtPwd->setText(password); }
+
+void frmCircLogo::cmdLogin_Click()
+{
+    if (g_loginHandler) {
+        g_loginHandler(this);
+        return;
+    }
+    if (m_loginRunning)
+        return;
+    m_loginRunning = true;
+    login();
+}
+
+void frmCircLogo::login()
+{
+    QCoreApplication::processEvents();
+    ShowStatus(QStringLiteral("正在登录..."));
+    setCursor(Qt::WaitCursor);
+    gblnDlgOK = false;
+    try {
+        if (DoLogin() != 0) {
+            m_loginRunning = false;
+            ShowStatus(QStringLiteral("用户登录"));
+            unsetCursor();
+            return;
+        }
+        if (!CheckPwdPolicy(txtPwd->text())) {
+            m_loginRunning = false;
+            unsetCursor();
+            lblUpdate_Click();
+            lblStatus->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+            ShowStatus(QStringLiteral("请重新设置密码，") + GetPwdPolicyText());
+            return;
+        }
+
+        // The workstation must serve circulation; both names compared in upper case.
+        QueryResult desk;
+        gstrSql = QStringLiteral(" SELECT loca_comp_lst.comp_name FROM loca_comp_lst, location_sort ")
+            + QStringLiteral("  WHERE upper(loca_comp_lst.comp_name) = ") + SqlStr(gstrComputer.toUpper())
+            + QStringLiteral("    AND location_sort.location = loca_comp_lst.location")
+            + QStringLiteral("    AND location_sort.oper_type = ") + SqlStr(QStringLiteral("3"));
+        if (DbSelect(gstrSql, desk) < 0) {
+            ShowDbError();
+            EndProgram();
+            return;
+        }
+        if (desk.recordCount() == 0 && gstrWkrNo != QLatin1String("ROOT")) {
+            ShowMsg(QStringLiteral("ILT003"));
+            EndProgram();
+            return;
+        }
+
+        ShowStatus(QStringLiteral("用户成功登录，初始化代码数据..."));
+        if (basCodeFunc::LoadCodeTables() < 0) {
+            ShowMsg(QStringLiteral("E系统初始化出错，启动失败！"));
+            EndProgram();
+            return;
+        }
+        if (variantText(GetSysPara(47)) == QLatin1String("1"))
+            basLTMore::LoadLocations(3);
+        else
+            basCodeFunc::LoadOperLocations(3);
+
+        const deskhooks::LoginHooks &hooks = deskhooks::Login();
+        if (hooks.LoadSoundSettings)
+            hooks.LoadSoundSettings();
+        if (hooks.LoadBarReadRule)
+            hooks.LoadBarReadRule();
+        basBMFunc::LoadMarcIdxIni();
+
+        ShowStatus(QStringLiteral("初始化主窗体..."));
+        gobjMainForm = frmCircMain::instance();
+        if (hooks.pInitialize)
+            hooks.pInitialize();
+        unsetCursor();
+        if (!m_bReLogin) {
+            if (hooks.showMain)
+                hooks.showMain();
+            else
+                frmCircMain::instance()->show();
+            if (hooks.pInitFocus)
+                hooks.pInitFocus();
+        }
+
+        gstrLoginTime = GetSysInfo(0).toString();
+        gblnDlgOK = true;
+        WriteOperLog(QStringLiteral("60042"), {}, {}, {}, QStringLiteral("zovi"), {}, {});
+        m_loginRunning = false;
+        QWidget *self = this;
+        UnloadForm(self);
+    } catch (const std::exception &e) {
+        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircLogo.cmdLogin_Click"));
+        gudtDbError.ErrDesc = gErr.Description;
+        ShowDbError();
+        EndProgram();
+    }
+}
+
+int frmCircLogo::DoLogin()
+{
+    try {
+        cboUser->setEditText(cboUser->currentText().trimmed().toUpper());
+        if (CheckLogin(cboUser->currentText(), txtPwd->text()) != 0) {
+            txtPwd->setFocus();
+            return -1;
+        }
+        if (!CheckModuleRight(QStringLiteral("4000"), 0, true)) {
+            cboUser->setFocus();
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircLogo.DoLogin"));
+        gudtDbError.ErrDesc = gErr.Description;
+        ShowDbError();
+        return -1;
+    }
+}
+
+void frmCircLogo::lblUpdate_Click()
+{
+    if (m_loginRunning)
+        return;
+    if (cboUser->currentText().isEmpty() && txtPwd->text().isEmpty()) {
+        platform::MessageBoxSpec box;
+        box.title = QStringLiteral("提示");
+        box.text = QStringLiteral("请输入正确的名称以及口令！");
+        box.icon = platform::BoxIcon::Warning;
+        platform::messageBox(box);
+        return;
+    }
+    if (DoLogin() == 0)
+        SetMode(kChangePwd);
+}
+
+void frmCircLogo::cmdSave_Click()
+{
+    if (!ChangePassword(cboUser->currentText(), txtNewPwd->text(), txtPwdConfirm->text()))
+        return;
+    txtPwd->setText(txtNewPwd->text().trimmed());
+    SetMode(kLogin);
+}
+
+void frmCircLogo::cmdCancel_Click() { SetMode(kLogin); }
+
+void frmCircLogo::lblExit_Click()
+{
+    QWidget *self = this;
+    if (m_mode == kAbout) {
+        UnloadForm(self);
+        return;
+    }
+    if (m_loginRunning)
+        return;
+    if (ShowMsg(QStringLiteral("QCM501")) != 1)
+        return;
+    const bool reLogin = m_bReLogin;
+    UnloadForm(self);
+    if (!reLogin)
+        EndProgram();
+}
+
+void frmCircLogo::lblWebPage_Click() { QDesktopServices::openUrl(QUrl::fromUserInput(lblWebPage->text())); }
+
+void frmCircLogo::lblViewUpdate_Click()
+{
+    const deskhooks::LoginHooks &hooks = deskhooks::Login();
+    if (!hooks.showLastUpdating)
+        return;
+    // The about box would close as soon as the viewer takes the focus.
+    m_closeOnDeactivate = false;
+    hooks.showLastUpdating(QStringLiteral("cs.tarvex.ze1"), ProgramFolder() + QStringLiteral("/Update/zovi"));
+    m_closeOnDeactivate = m_mode == kAbout;
+}
+
+bool frmCircLogo::timedReLogin() const { return m_bReLogin && lblExit->isHidden() && !cboUser->isEnabled(); }
+
+void frmCircLogo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_bReLogin && !m_beforeReLogin) {
+        m_beforeReLogin = LoginGlobals{gstrWkrNo, gstrWkrPwd, gstrCurLoca, gblnWkrCode2, gvarUserAuth, gvarUserLoca};
+        gblnDlgOK = false;
+    }
+}
+
+void frmCircLogo::restoreAfterFailedReLogin()
+{
+    if (!m_beforeReLogin)
+        return;
+    if (!gblnDlgOK) {
+        gstrWkrNo = m_beforeReLogin->wkrNo;
+        gstrWkrPwd = m_beforeReLogin->wkrPwd;
+        gstrCurLoca = m_beforeReLogin->curLoca;
+        gblnWkrCode2 = m_beforeReLogin->wkrCode2;
+        gvarUserAuth = m_beforeReLogin->userAuth;
+        gvarUserLoca = m_beforeReLogin->userLoca;
+    }
+    m_beforeReLogin.reset();
+}
+
+void frmCircLogo::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    restoreAfterFailedReLogin();
+}
+
+void frmCircLogo::closeEvent(QCloseEvent *event)
+{
+    if (IsUnloading(this)) {
+        event->accept();
+        return;
+    }
+    // The close button acts as the exit link; the timed re-login has no way out but a login.
+    event->ignore();
+    if (!timedReLogin())
+        lblExit_Click();
+}
+
+void frmCircLogo::reject()
+{
+    if (!timedReLogin())
+        lblExit_Click();
+}
+
+void frmCircLogo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        lblUpdate_Click();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_mode == kChangePwd) {
+        cmdSave_Click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmCircLogo::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_closeOnDeactivate && isVisible() && !isActiveWindow()) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
+}
+
+bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == lblUpdate)
+            lblUpdate_Click();
+        else if (watched == lblExit)
+            lblExit_Click();
+        else if (watched == lblViewUpdate)
+            lblViewUpdate_Click();
+        else if (watched == lblWebPage)
+            lblWebPage_Click();
+        return false;
+    }
+    if (watched == txtPwd && event->type() == QEvent::FocusIn) {
+        txtPwd->selectAll();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == cboUser->lineEdit()) {
+        if (enter) {
+            if (!cboUser->currentText().isEmpty())
+                txtPwd->setFocus();
+            return true;
+        }
+        // Worker numbers are four characters: typing stops there unless text is selected to replace.
+        const bool typing = !key->text().isEmpty() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_F1;
+        if (typing && cboUser->currentText().trimmed().size() >= 4 && !cboUser->lineEdit()->hasSelectedText())
+            return true;
+    } else if (watched == txtPwd && enter) {
+        cmdLogin_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

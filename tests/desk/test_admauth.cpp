@@ -1,0 +1,118 @@
+// The supervisor override dialog.
+#include "dbfixture.h"
+#include "modalscript.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/login.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace basLibCommon;
+
+namespace {
+class AdmAuth : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        frmAdmAuth::unload();
+        platform::seam::clear();
+        gstrWkrNo = QStringLiteral("0002");
+    }
+    void TearDown() override
+    {
+        frmAdmAuth::unload();
+        DbTest::TearDown();
+    }
+    QString message(const char *id)
+    {
+        return scalar(QStringLiteral("select msg_content from msg_mst where msg_id = '%1'").arg(QString::fromLatin1(id)));
+    }
+};
+}
+
+TEST_F(AdmAuth, OpensForTheLoggedInWorkerWithOkDisabled)
+{
+    frmAdmAuth *dlg = frmAdmAuth::instance();
+    EXPECT_FALSE(dlg->m_blnAdmAuth);
+    EXPECT_FALSE(dlg->m_blnCheckAdmAuth);
+    dlg->txtPassword->setText(QStringLiteral("left over"));
+    dlg->show();
+    EXPECT_EQ(dlg->txtUserID->text(), QStringLiteral("0002"));
+    EXPECT_TRUE(dlg->txtPassword->text().isEmpty());
+    EXPECT_FALSE(dlg->cmdOK->isEnabled());
+    QTest::keyClicks(dlg->txtPassword, QStringLiteral("x"));
+    EXPECT_TRUE(dlg->cmdOK->isEnabled());
+    QTest::keyClick(dlg->txtPassword, Qt::Key_Backspace);
+    EXPECT_FALSE(dlg->cmdOK->isEnabled());
+    dlg->hide();
+}
+
+TEST_F(AdmAuth, WhoMayAuthorise)
+{
+    exec(QStringLiteral("update lib_worker set code2 = NULL where wkr_no = '0005'"));
+    struct Case {
+        const char *worker, *password;
+        bool granted;
+        const char *message;
+    } cases[] = {
+        {"0002", "2222", true, nullptr},
+        {" 0002 ", "2222", true, nullptr},   // tidied when the box is left
+        {"ROOT", "ROOT", true, nullptr},     // letter case ignored
+        {"0005", "5555", true, nullptr},     // an empty code2 does not bar
+        {"0001", "1111", false, "ECM508"},
+        {"0099", "x", false, "ECM500"},
+        {"0004", "4444", false, "ECM501"},
+        {"0002", "2223", false, "ECM502"},
+    };
+    for (const auto &c : cases) {
+        frmAdmAuth *dlg = frmAdmAuth::instance();
+        dlg->m_blnAdmAuth = false;
+        dlg->m_blnCheckAdmAuth = true;
+        platform::seam::clear();
+        bool shownAfterOk = false;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *w = static_cast<frmAdmAuth *>(d);
+            w->txtUserID->setText(QString::fromLatin1(c.worker));
+            w->txtPassword->setText(QString::fromLatin1(c.password));
+            QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+            shownAfterOk = w->isVisible();
+            if (shownAfterOk)
+                w->cmdCancel_Click();
+        });
+        platform::runModal(dlg);
+        EXPECT_EQ(dlg->m_blnAdmAuth, c.granted) << c.worker;
+        EXPECT_EQ(shownAfterOk, !c.granted) << c.worker;
+        EXPECT_EQ(dlg->m_blnCheckAdmAuth, c.granted) << c.worker;  // cancel switches override mode off
+        if (c.message)
+            EXPECT_EQ(testsupport::lastBoxText(), message(c.message)) << c.worker;
+        else
+            EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << c.worker;
+    }
+}
+
+TEST_F(AdmAuth, DigestsAreAcceptedWhenTheLoginUsesThem)
+{
+    exec(QStringLiteral("update sys_comm_para set sys_para_value = '1' where sys_para_code = '74'"));
+    ASSERT_EQ(LoadMsgAndSysPara(), 0);
+    exec(QStringLiteral("update lib_worker set password = '%1' where wkr_no = '0002'").arg(LoginDigest(QStringLiteral("boss"))));
+    frmAdmAuth *dlg = frmAdmAuth::instance();
+    dlg->show();
+    dlg->txtPassword->setText(QStringLiteral("Boss"));
+    dlg->cmdOK_Click();
+    EXPECT_TRUE(dlg->m_blnAdmAuth);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(AdmAuth, ReasonIsReadableInTheTooltip)
+{
+    frmAdmAuth *dlg = frmAdmAuth::instance();
+    dlg->lblMessage->setText(QStringLiteral("读者借书数量已达到上限，是否越权处理？"));
+    dlg->show();
+    QTest::mouseMove(dlg->lblMessage);
+    EXPECT_EQ(dlg->lblMessage->toolTip(), dlg->lblMessage->text());
+    dlg->hide();
+}

@@ -1,0 +1,131 @@
+#include "readerid/readerviolations.h"
+
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+
+#include <cmath>
+
+namespace readerid {
+
+using basLibCommon::SqlStr;
+
+namespace {
+const QString kVoltColumns = QStringLiteral(
+    "SELECT cert_id,punish_date,volt_code,prop_no,location_f,real_fine_amt,fine_date,bill_no,froz_end_date,"
+    "volt_deal_flag,resp_wkr,remark FROM reader_volt_lst WHERE cert_id=");
+
+// Sets the violation's state; the two fixed texts make the twelve-argument form of the call.
+int setVoltFlag(const QString &certId, const QString &punishDate, const QString &flag)
+{
+    return basLibCommon::LIB_DB_CallProc(QStringLiteral("LT_UPD_reader_volt_lst ") + SqlStr(certId) + u','
+                                         + SqlStr(punishDate)
+                                         + QStringLiteral(",NULL,NULL,NULL,NULL,NULL,NULL,NULL,")
+                                         + SqlStr(flag) + QStringLiteral(",NULL,NULL"));
+}
+
+int logClosing(const QString &curCertId, const QString &voltCode, const QString &newState)
+{
+    return basLibCommon::WriteOperLog(QStringLiteral("42010"), QString(), QString(), curCertId,
+                                      basCodeFunc::GetVoltName(voltCode), newState, QStringLiteral("0"));
+}
+}
+
+QString Money(double value)
+{
+    const double cents = std::round(std::fabs(value) * 100.0);
+    return QString::number((value < 0 && cents > 0 ? -cents : cents) / 100.0, 'f', 2);
+}
+
+QString OverdueText(double debt)
+{
+    return debt > 0 ? QStringLiteral("超期:") + Money(debt) : QString();
+}
+
+QString ViolationFineText(double fineTotal)
+{
+    return fineTotal != 0 ? QStringLiteral("违章欠款:") + Money(fineTotal) : QString();
+}
+
+QString DebtLimitArgument(double maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine)
+{
+    QString arg = QStringLiteral("\r\n") + Money(maxDebt) + QStringLiteral(" < ");
+    if (overdueText.isEmpty())
+        return arg + fineText;
+    arg += overdueText;
+    if (!plusOnlyWithFine || !fineText.isEmpty())
+        arg += u'+' + fineText;
+    return arg;
+}
+
+ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today, const QString &curCertId)
+{
+    ViolationStep step;
+    step.sql = kVoltColumns + SqlStr(certId)
+        + QStringLiteral(" AND volt_deal_flag>'0' AND volt_deal_flag<'4' ORDER BY punish_date FOR UPDATE nowait");
+    if (basLibCommon::DbSelect(step.sql, step.rows) != 0) {
+        step.outcome = ViolationStep::QueryFailed;
+        return step;
+    }
+    QueryResult &rows = step.rows;
+    for (int r = 2; r < rows.recordCount() + 2; ++r) {
+        const QString flag = rows.text(r, VoltDealFlag);
+        const bool ended = rows.text(r, VoltFrozEnd) <= today;
+        if (flag == QLatin1String("1") && ended) {
+            rows.set(r, VoltDealFlag, QStringLiteral("0"));
+            if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("0")) != 0
+                || logClosing(curCertId, rows.text(r, VoltCode), QStringLiteral("已处理")) != 0) {
+                step.outcome = ViolationStep::CallFailed;
+                return step;
+            }
+        } else if (flag == QLatin1String("3")) {
+            if (ended) {
+                rows.set(r, VoltDealFlag, QStringLiteral("2"));
+                if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("2")) != 0
+                    || logClosing(curCertId, rows.text(r, VoltCode), QStringLiteral("2")) != 0) {
+                    step.outcome = ViolationStep::CallFailed;
+                    return step;
+                }
+            }
+            step.fineTotal += rows.number(r, VoltFineAmt);
+        } else if (flag == QLatin1String("2")) {
+            step.fineTotal += rows.number(r, VoltFineAmt);
+        }
+    }
+    for (int r = 2; r < rows.recordCount() + 2; ++r) {
+        const QString flag = rows.text(r, VoltDealFlag);
+        if (flag == QLatin1String("0"))
+            continue;
+        step.shown << r;
+        if (flag == QLatin1String("1") || flag == QLatin1String("3"))
+            step.suspended = true;
+    }
+    return step;
+}
+
+int StoreVoltCount(const QString &certId, int count)
+{
+    QString sql = QStringLiteral("LT_UPD_reader_new ") + SqlStr(certId);
+    for (int pos = 2; pos <= 33; ++pos)
+        sql += pos == 18 ? QStringLiteral(",%1").arg(count) : QStringLiteral(",NULL");
+    return basLibCommon::LIB_DB_CallProc(sql);
+}
+
+int CloseEndedReservationStops(const QString &certId, const QString &today, const QString &curCertId, bool &stopped)
+{
+    stopped = false;
+    QueryResult rows;
+    if (basLibCommon::DbSelect(kVoltColumns + SqlStr(certId) + QStringLiteral(" AND volt_deal_flag='6'"), rows) != 0)
+        return -1;
+    for (int r = 2; r < rows.recordCount() + 2; ++r) {
+        if (rows.text(r, VoltFrozEnd) < today) {
+            if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("0")) != 0)
+                return -1;
+            // The stop is already ended for good; a lost log line must not bring it back.
+            logClosing(curCertId, rows.text(r, VoltCode), QStringLiteral("已处理"));
+        } else {
+            stopped = true;
+        }
+    }
+    return 0;
+}
+}

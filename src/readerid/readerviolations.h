@@ -1,0 +1,53 @@
+#pragma once
+// The violation step of the reader loading: the reader's open violations (states 1 to 3), read and
+// locked in the reader transaction, suspensions that have ended closed, the rows that stay open,
+// their fine total, and the reader's stored count. Also the reservation stops (state 6) that the
+// reservation mode reads after the reader transaction.
+#include "runtime/QueryResult.h"
+
+#include <QString>
+#include <QVector>
+
+namespace readerid {
+
+// Columns of a violation row as the loading reads them.
+enum VoltCol {
+    VoltCertId = 0, VoltPunishDate, VoltCode, VoltPropNo, VoltLocation, VoltFineAmt, VoltFineDate, VoltBillNo,
+    VoltFrozEnd, VoltDealFlag, VoltRespWkr, VoltRemark
+};
+
+struct ViolationStep {
+    enum Outcome { Done, QueryFailed, CallFailed } outcome = Done;
+    QString sql;               // the locking query (for the lock wait after QueryFailed)
+    QueryResult rows;          // as read, flags changed where a suspension ended
+    QVector<int> shown;        // record rows still open after the closings, in the order read
+    double fineTotal = 0;      // fines of the rows in states 2 and 3
+    bool suspended = false;    // a shown row in state 1 or 3
+};
+
+// Reads and locks the reader's open violations and closes the suspensions that end today or earlier
+// ("yyyy-mm-dd" compared as text): state 1 becomes 0, state 3 becomes 2, each through
+// LT_UPD_reader_volt_lst and logged as "42010". Must run inside the reader transaction. A failed
+// call or log write leaves the pending error for the caller, who rolls back and reports.
+ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today, const QString &curCertId);
+
+// Stores the number of open violations in reader.volt_flag through LT_UPD_reader_new. 0 or -1
+// (pending error).
+int StoreVoltCount(const QString &certId, int count);
+
+// Reservation stops (state 6) of the reader; those ending strictly before today are closed at once
+// (state 0, logged as "42010"). `stopped` is set while one still runs. 0, or -1 with the error
+// pending (nothing is open to roll back: each call takes effect by itself).
+int CloseEndedReservationStops(const QString &certId, const QString &today, const QString &curCertId, bool &stopped);
+
+// "超期:" and the debt with two decimals; empty when the debt is 0 or less.
+QString OverdueText(double debt);
+// "违章欠款:" and the fine total with two decimals; empty when the total is 0.
+QString ViolationFineText(double fineTotal);
+// The argument of "ELT107": a line break, the limit, " < ", then the fine text alone when the overdue
+// text is empty, else the overdue text, "+" and the fine text ("+" only before a fine text when
+// plusOnlyWithFine is set).
+QString DebtLimitArgument(double maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine);
+// Two decimals, half away from zero.
+QString Money(double value);
+}

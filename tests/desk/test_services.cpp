@@ -1,9 +1,20 @@
 // Desk services: the printable filter, the location and logistics lookups, and the lock wait.
 #include "dbfixture.h"
+#include "desk/adminauth.h"
+#include "desk/deskalerts.h"
 #include "desk/deskservices.h"
+#include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "modalscript.h"
+#include "platform/sound.h"
+#include "runtime/dialogs/frmPush.h"
+#include "runtime/dialogs/libWaitMsg.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <chrono>
 #include <libpq-fe.h>
 #include <thread>
@@ -146,4 +157,111 @@ TEST_F(LockWait, CapitalNowaitIsRunUnchanged)
     EXPECT_EQ(gintRet, -1);
     EXPECT_EQ(gudtDbError.OraErrNo, 54);
     testsupport::runOn(otherDesk(), "rollback");
+}
+
+TEST(DeskAlerts, LocationAlertOnlyForALocationWithASound)
+{
+    QueryResult loca(3, 8);
+    const char *rows[3][3] = {{"L01", "一楼", ""}, {"L02", "二楼", "ding.wav"}, {"L02", "二楼又", "other.wav"}};
+    for (int i = 0; i < 3; ++i) {
+        loca.set(i + 2, 0, QString::fromUtf8(rows[i][0]));
+        loca.set(i + 2, 1, QString::fromUtf8(rows[i][1]));
+        loca.set(i + 2, 8, QString::fromUtf8(rows[i][2]));
+    }
+    frmPush::unload();
+    platform::resetSoundLog();
+    PromptLocation(loca, "L01");  // no sound set
+    PromptLocation(loca, "L99");  // not an operation location
+    EXPECT_TRUE(platform::playedSounds().isEmpty());
+    EXPECT_FALSE(frmPush::exists());
+
+    PromptLocation(loca, "L02");  // the first row of the location decides
+    ASSERT_EQ(platform::playedSounds().size(), 1);
+    EXPECT_TRUE(platform::playedSounds().first().endsWith(QStringLiteral("sound/ding.wav")));
+    ASSERT_TRUE(frmPush::exists());
+    EXPECT_EQ(frmPush::instance()->windowTitle(), QStringLiteral("馆藏地提示"));
+    EXPECT_EQ(frmPush::instance()->lblInfo->text(), QStringLiteral("书刊馆藏地：\r\n\r\n二楼"));
+    frmPush::unload();
+}
+
+TEST(DeskAlerts, WaitBoxShowsLiteralTextAndCloses)
+{
+    ShowWaitMsg(QStringLiteral("正在查询，请稍候..."));
+    ASSERT_TRUE(libWaitMsg::exists());
+    EXPECT_EQ(libWaitMsg::instance()->lbls->text(), QStringLiteral("正在查询，请稍候..."));
+    CloseWaitMsg();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(libWaitMsg::exists());
+    CloseWaitMsg();  // nothing to close: no error
+}
+
+class Override : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::seam::clear();
+        gstrWkrNo = QStringLiteral("0001");
+        frmAdmAuth *d = frmAdmAuth::instance();
+        d->m_blnAdmAuth = false;
+        d->m_blnCheckAdmAuth = false;
+    }
+    void TearDown() override
+    {
+        frmAdmAuth::unload();
+        DbTest::TearDown();
+    }
+    // The supervisor signs the refusal off, or the operator cancels; records the reason shown.
+    void script(bool supervisorSigns)
+    {
+        platform::seam::queueDialog([this, supervisorSigns](QDialog *d) {
+            auto *dlg = static_cast<frmAdmAuth *>(d);
+            m_reasons << dlg->lblMessage->text();
+            if (!supervisorSigns) {
+                dlg->cmdCancel_Click();
+                return;
+            }
+            dlg->txtUserID->setText(QStringLiteral("0002"));
+            dlg->txtPassword->setText(QStringLiteral("2222"));
+            dlg->cmdOK_Click();
+        });
+    }
+    QStringList m_reasons;
+};
+
+TEST_F(Override, OffModeRefusesWithoutADialog)
+{
+    EXPECT_FALSE(CheckAdmAuth(QStringLiteral("ELT106")));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+// One sign-off lifts every refusal until the desk resets it (the next reader, scan or mode); then the
+// next refusal asks again.
+TEST_F(Override, OneSignOffUntilReset)
+{
+    frmAdmAuth::instance()->m_blnCheckAdmAuth = true;
+    script(true);
+    EXPECT_TRUE(CheckAdmAuth(QStringLiteral("E该读者证已过期")));
+    EXPECT_EQ(m_reasons, QStringList{QStringLiteral("该读者证已过期")});
+    EXPECT_TRUE(CheckAdmAuth(QStringLiteral("ELT183")));
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+
+    frmAdmAuth::instance()->m_blnAdmAuth = false;  // the next reader
+    script(true);
+    EXPECT_TRUE(CheckAdmAuth(QStringLiteral("ELT106")));
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 2);
+    EXPECT_EQ(m_reasons.last(), GetMsgText(QStringLiteral("ELT106")));
+}
+
+TEST_F(Override, CancelRefusesAndSwitchesTheModeOff)
+{
+    frmAdmAuth::instance()->m_blnCheckAdmAuth = true;
+    script(false);
+    EXPECT_FALSE(CheckAdmAuth(QStringLiteral("ELT106")));
+    EXPECT_FALSE(frmAdmAuth::instance()->m_blnCheckAdmAuth);
+    EXPECT_FALSE(CheckAdmAuth(QStringLiteral("ELT106")));  // no second dialog
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
 }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,9 +238,10 @@ bool frmCircMain::Form_QueryUnload()
 {
     if (ShowMsg(QStringLiteral("QCM500")) != 1)
         return false;
+    // The program's windows only: menus, tooltips and the like belong to the toolkit.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w == this || w->windowType() == Qt::Desktop || !w->isWindow())
+        if (w == this || (!qobject_cast<QDialog *>(w) && !qobject_cast<QMainWindow *>(w)))
             continue;
         QWidget *form = w;
         UnloadForm(form);

@@ -368,3 +368,18 @@ TEST_F(DeskModes, FocusProcedureEmptiesTheBoxesOfTheMode)
     w->pInitFocus();
     EXPECT_EQ(w->txtSimBarCode->text(), QStringLiteral("X"));
 }
+
+TEST_F(DeskModes, ClosingAsksFirstAndThenUnloadsTheOtherWindows)
+{
+    frmAdmAuth::instance()->show();
+    platform::seam::queueBoxAnswer(2);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("QCM500")).replace(u'\r', u'\n'));
+    EXPECT_TRUE(frmAdmAuth::exists());
+    EXPECT_TRUE(w->isVisible());
+    platform::seam::queueBoxAnswer(1);
+    EXPECT_TRUE(w->close());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmAdmAuth::exists());
+}

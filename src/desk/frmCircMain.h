@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -251,4 +252,41 @@ private:
 
     QWidget *m_client = nullptr;
     bool m_inLayout = false;
+
+    // ==== reader panel and loan grid events (src/desk/frmCircMain_panel.cpp, _loangrid.cpp) ==========
+public:
+    // Rebuilds the panel from the field settings: the field list, the sheet, the layout. Its value
+    // boxes are empty afterwards.
+    void pRefreshRedrPanel();
+    void BuildReaderInfoFields();
+    // Reads "R<row>C<col>" from the flags; Row and Col stay 0 without a usable position.
+    static RedrInfoField ParseFieldPos(const QString &code, const QString &caption, const QString &flags);
+    void ShowReaderInfo(const QVector<RedrInfoField> &fields);
+    // Locks the block (col..col2, row..row2) of the sheet; -1 in all four: the whole sheet.
+    void LockInfoBlock(int col, int col2, int row, int row2, bool lock);
+    // Writes every value cell from the fields' Value, coded values as names, private ones masked.
+    void strFormatRedrField(const QVector<RedrInfoField> &fields);
+    // kind 1: the violation cell; any other kind: the debt cell (red when above 0).
+    void pShowRedrVoltDebt(double value, int kind);
+    // The display text of one field's Value; std::nullopt: the cell keeps what it shows.
+    static std::optional<QString> FormatRedrValue(const QString &code, const QString &value);
+
+    // The loan grid's click, double click, right button and tooltip. Connected once (idempotent).
+    void AttachLoanGrid();
+    void vsLend_Click();
+    void vsLend_DblClick();
+    void vsLend_MouseDown(int button);
+    void vsLend_MouseMove();
+    // Work the loan grid starts in other subsystems, registered by them; unregistered: nothing.
+    struct LoanGridHandlers {
+        std::function<int(frmCircMain *)> intRenewBook;       // renew the lend box's copy by barcode alone
+        std::function<int(frmCircMain *)> intRenewRedrBook;   // renew it for the reader on screen
+        // the item window on a record, its quick search set to the barcode; unset: ShowBookInfo above
+        std::function<void(frmCircMain *, const QString &marcRecNo, const QString &barcode)> ShowBookInfo;
+    };
+    static LoanGridHandlers &LoanGrid();
+
+private:
+    void loanGridMousePressed(int button, int shift, int xTw, int yTw);
+    // ==== end of reader panel and loan grid events ====================================================
 };

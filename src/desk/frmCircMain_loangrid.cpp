@@ -1,0 +1,201 @@
+// The loan grid's events: the book panel on a click, renewal or the temporary extension on a double
+// click, the item window on the right button, and the tooltip of what the mode offers.
+#include "desk/frmCircMain.h"
+
+#include "controls/flexgrid.h"
+#include "desk/curmarc.h"
+#include "desk/deskglobals.h"
+#include "desk/deskservices.h"
+#include "desk/frmAdmAuth.h"
+#include "platform/modal.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmSimDelay.h"
+#include "runtime/marc/marcdisplay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace basLibCommon;
+using controls::FlexGrid;
+
+namespace basZE1Main {
+basBMFunc::MarcRecord gudtCurMarc;
+}
+
+namespace {
+const QString kRegional = QStringLiteral("区域流通");
+constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
+constexpr controls::VbColor kRed = 0x0000FF;
+
+bool onlyCaptionRow(const FlexGrid *grid) { return grid->rows() <= 1; }
+
+bool regionalRow(const FlexGrid *grid)
+{
+    return grid->row() >= 1 && grid->row() < grid->rows() && grid->text(grid->row(), 10) == kRegional;
+}
+}
+
+frmCircMain::LoanGridHandlers &frmCircMain::LoanGrid()
+{
+    static LoanGridHandlers handlers;
+    return handlers;
+}
+
+void frmCircMain::AttachLoanGrid()
+{
+    connect(vsLend, &FlexGrid::clicked, this, &frmCircMain::vsLend_Click, Qt::UniqueConnection);
+    connect(vsLend, &FlexGrid::doubleClicked, this, &frmCircMain::vsLend_DblClick, Qt::UniqueConnection);
+    connect(vsLend, &FlexGrid::mousePressed, this, &frmCircMain::loanGridMousePressed, Qt::UniqueConnection);
+    connect(vsLend, &FlexGrid::mouseMoved, this, &frmCircMain::vsLend_MouseMove, Qt::UniqueConnection);
+}
+
+void frmCircMain::loanGridMousePressed(int button, int, int, int) { vsLend_MouseDown(button); }
+
+void frmCircMain::vsLend_Click()
+{
+    try {
+        if (onlyCaptionRow(vsLend) || regionalRow(vsLend))
+            return;
+        const QString barcode = vsLend->text(vsLend->row(), 1);
+        m_blnPdaLend = false;
+        QueryResult item;
+        gstrSql = QStringLiteral(
+                      "select item.prop_no, item.marc_rec_no, item.location, item.call_no, item.bar_code,"
+                      " item.book_stat_code, item.book_lend_flag, call_no_lst.lend_grd, call_no_lst.circ_type_code,"
+                      " location_lst.ret_location, item.price, lend_lst.attachment, lend_lst.renew_times,"
+                      " indi_acct.SHELF_NO, lend_lst.pda_flag"
+                      " from item, call_no_lst, location_lst, lend_lst, indi_acct"
+                      " where item.bar_code = ")
+            + SqlStr(barcode)
+            + QStringLiteral(" and call_no_lst.call_no = item.call_no and location_lst.location = item.location"
+                             " and lend_lst.prop_no = item.prop_no and indi_acct.prop_no = item.prop_no");
+        if (DbSelect(gstrSql, item) < 0) {
+            ShowDbError();
+            DbRollback();
+            return;
+        }
+        basZE1Main::gudtCurMarc = basBMFunc::ReadMarcRecord(item.text(2, 1));
+        const basBMFunc::MarcRecord &rec = basZE1Main::gudtCurMarc;
+        const double bigger = vsBook->fontSize() + 2;
+        auto emphasise = [&](int row) {
+            vsBook->setCell(FlexGrid::CellForeColor, row, 2, -1, -1, kRed);
+            vsBook->setCell(FlexGrid::CellFontSize, row, 2, -1, -1, bigger);
+            vsBook->setCell(FlexGrid::CellFontBold, row, 2, -1, -1, true);
+        };
+        vsBook->setText(1, 2, item.text(2, 4));
+        vsBook->setCell(FlexGrid::CellForeColor, 1, 2, -1, -1, kRed);
+        vsBook->setText(2, 2, basBMFunc::GetMarcTitle(rec, 0));
+        vsBook->setText(3, 2, item.text(2, 3));
+        emphasise(3);
+        vsBook->setText(4, 2, basBMFunc::GetMarcTitle(rec, 1));
+        vsBook->setText(5, 2, basBMFunc::GetMarcTitle(rec, 3) + u'|' + basBMFunc::GetMarcTitle(rec, 8));
+        vsBook->setText(6, 2, basBMFunc::GetMarcTitle(rec, 2));
+        vsBook->setText(7, 2, basCodeFunc::GetLocationName(item.text(2, 2)));
+        emphasise(7);
+        vsBook->setText(8, 2, QString::number(item.number(2, 10), 'f', 2));
+        vsBook->setText(9, 2, item.text(2, 11));
+        vsBook->setText(10, 2, item.text(2, 12));
+        vsBook->setText(11, 2, item.text(2, 13));
+        m_blnPdaLend = item.text(2, 14) == QLatin1String("1");
+        imgBook->setPixmap(m_blnPdaLend ? imgPDA : imgDefaultBook);
+        tmrFocus->start();
+    } catch (const controls::ControlError &e) {
+        gErr.Number = e.number();
+        gErr.Description = e.text();
+        gErr.Source = QStringLiteral("vsLend_Click");
+        ShowDbError();
+    }
+}
+
+void frmCircMain::vsLend_DblClick()
+{
+    try {
+        if (regionalRow(vsLend))
+            return;
+        switch (m_intStatus) {
+        case 2: {
+            if (onlyCaptionRow(vsLend) || !txtLendBookBarCode->isEnabled())
+                return;
+            txtLendBookBarCode->setText(vsLend->text(vsLend->row(), 1));
+            const auto &renew = basZE1Main::gintReNew != 0 ? LoanGrid().intRenewBook : LoanGrid().intRenewRedrBook;
+            if (renew)
+                renew(this);
+            txtLendBookBarCode->clear();
+            txtLendBookBarCode->setFocus();
+            // an override given for this renewal does not carry over
+            frmAdmAuth::instance()->m_blnAdmAuth = false;
+            tmrFocus->start();
+            return;
+        }
+        case 0:
+        case 1:
+        case 4: {
+            if (onlyCaptionRow(vsLend))
+                return;
+            if (!CheckModuleRight(QStringLiteral("4035"), 0, true))
+                return;
+            const int row = vsLend->row();
+            if (vsLend->cell(FlexGrid::CellBackColor, row, 1).toUInt() == kFetchedBack)
+                return;
+            if (vsLend->text(row, 14) == QLatin1String("0"))
+                return;
+            frmSimDelay *delay = frmSimDelay::instance();
+            delay->txtDelay[5]->setText(vsLend->text(row, 1));
+            delay->txtDelay[0]->setText(vsLend->text(row, 4));
+            delay->txtDelay[1]->setText(vsLend->text(row, 5));
+            delay->txtDelay[2]->setText(vsLend->text(row, 5));
+            delay->txtDelay[3]->setText(basZE1Main::gstrCurCertId);
+            delay->txtDelay[4]->setText(m_strRedrName);
+            platform::runModal(delay);
+            if (frmSimDelay::exists() && delay->blnOK) {
+                vsLend->setText(row, 5, delay->txtDelay[2]->text());
+                UnloadForm(delay);
+            }
+            tmrFocus->start();
+            return;
+        }
+        case 3:
+            tmrFocus->start();
+            return;
+        default:
+            return;
+        }
+    } catch (const controls::ControlError &e) {
+        gErr.Number = e.number();
+        gErr.Description = e.text();
+        gErr.Source = QStringLiteral("vsLend_DblClick");
+        ShowDbError();
+    }
+}
+
+void frmCircMain::vsLend_MouseDown(int button)
+{
+    if (button != 2 || regionalRow(vsLend))
+        return;
+    if (m_intStatus != 0 && m_intStatus != 1 && m_intStatus != 4)
+        return;
+    if (onlyCaptionRow(vsLend) || vsLend->row() < 1)
+        return;
+    const QString barcode = vsLend->text(vsLend->row(), 1);
+    if (barcode.isEmpty())
+        return;
+    const QString marcRecNo = basLTMore::GetMarcRecNo(0, barcode);
+    if (LoanGrid().ShowBookInfo)
+        LoanGrid().ShowBookInfo(this, marcRecNo, barcode);
+    else if (Handlers().ShowBookInfo)
+        Handlers().ShowBookInfo(this, marcRecNo);
+}
+
+void frmCircMain::vsLend_MouseMove()
+{
+    QString tip;
+    if (!onlyCaptionRow(vsLend)) {
+        if (m_intStatus == 0 || m_intStatus == 4)
+            tip = QStringLiteral("双击相应借阅记录可进行单本临时延期；\r\n单击鼠标右键可查看相应图书信息");
+        else if (m_intStatus == 2 && basZE1Main::gintReNew == 0)
+            tip = QStringLiteral("双击相应借阅记录可进行续借");
+    }
+    vsLend->setToolTipText(tip);
+}

@@ -1,0 +1,23 @@
+#include "desk/readerfieldcode.h"
+
+#include <QSet>
+
+namespace readerfields {
+
+bool IsReaderFieldCode(const QString &code)
+{
+    static const QSet<QString> reader = {
+        "cert_id", "name", "id_card", "sex", "birthday", "redr_type_code", "lend_grd", "dept", "r_dep_id",
+        "education", "occupation", "duty", "position", "address", "postcode", "tele", "mobile", "email",
+        "volt_flag", "debt_flag", "total_lend_qty", "year_lend_qty", "redr_flag", "redr_reg_day", "redr_del_day",
+        "deposit", "obligate", "password", "credit_num", "credit_total_num", "code01", "code02", "code03", "code04",
+        "code05", "code06", "code07", "code08", "phone_cert_code", "phone_cert_time", "rele_send_flag",
+        "rele_send_addr", "remark"};
+    static const QSet<QString> cert = {"redr_cert_id", "cert_id", "cert_flag", "bgn_date",
+                                       "end_date",     "oper_date", "charge",   "resp_wkr"};
+    static const QLatin1String prefix("READER_CERT.");
+    if (code.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+        return cert.contains(code.mid(prefix.size()).toLower());
+    return reader.contains(code.toLower());
+}
+}

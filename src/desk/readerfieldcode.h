@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+namespace readerfields {
+// Whether a field code of the reader field settings names a column the reader queries may select:
+// a column of reader ("NAME") or "READER_CERT." and a column of reader_cert, without regard to case.
+// Site-edited codes go into SELECT lists, so anything else is treated like an empty code.
+bool IsReaderFieldCode(const QString &code);
+}

@@ -3,6 +3,7 @@
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
 #include "platform/privateprofile.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -136,10 +137,10 @@ void Main(const QString &commandLine)
         call(Services().LoadReaderIni);
         call(Services().LoadBookIni);
         LoadReaderShowIni();
-        call(Services().LoadCampus);
-        if (Services().LoadItemLists)
-            Services().LoadItemLists(1);
-        call(Services().LoadCreditTypes);
+        basLTMore::LoadCampus();
+        int limitRows = 1;  // each pick list below 1000 rows
+        basLTMore::LoadItemLists(limitRows);
+        basLTMore::LoadCreditTypes();
         call(Services().RunAutoUpdate);
 
         if (ClientVersionText() != variantText(GetSysPara(99))) {

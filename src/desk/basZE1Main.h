@@ -17,9 +17,6 @@ struct StartupServices {
     std::function<int()> InitMarcIdxPara;
     std::function<void()> LoadReaderIni;
     std::function<void()> LoadBookIni;
-    std::function<void()> LoadCampus;
-    std::function<void(int)> LoadItemLists;
-    std::function<void()> LoadCreditTypes;
     std::function<void()> RunAutoUpdate;
     std::function<void()> CloseWaitMsg;
 };

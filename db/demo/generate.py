@@ -178,16 +178,20 @@ def main():
     ap.add_argument("--scale", choices=sorted(SCALES), default="demo")
     ap.add_argument("--today", help="generation date YYYY-MM-DD (default: today)")
     ap.add_argument("--workstation", default="", help="host name of the desk workstation")
+    ap.add_argument("--regional", action="store_true",
+                    help="switch regional circulation on: library code QY001, the view qylt_lend_lst_all and "
+                         "loans of D0021 in another library of the union")
     a = ap.parse_args()
     today = datetime.date.fromisoformat(a.today) if a.today else datetime.date.today()
     out = Out(sys.stdout)
-    Generator(out, a.seed, SCALES[a.scale], Clock(today), a.workstation.strip().upper()).run()
+    Generator(out, a.seed, SCALES[a.scale], Clock(today), a.workstation.strip().upper(), a.regional).run()
     sys.stdout.flush()
 
 
 class Generator:
-    def __init__(self, out, seed, scale, clock, workstation):
+    def __init__(self, out, seed, scale, clock, workstation, regional=False):
         self.out = out
+        self.regional = regional
         self.rng = random.Random(seed)
         self.sc = scale
         self.c = clock
@@ -210,6 +214,8 @@ class Generator:
         self.fines_and_violations()
         self.reservations()
         self.reader_extras()
+        if self.regional:
+            self.regional_circulation()
         o.sql("COMMIT;")
 
     # -- code tables -------------------------------------------------------
@@ -861,6 +867,20 @@ class Generator:
                                      "rele_key_no", "rele_send_addr"],
                [("D0017", it[21][0], t10[1], c.dt(-1, "11:00:00"), c.d(-1), c.d(4), 5, None, None, DESK, DESK,
                  None, "1", "0001", c.dt(-3, "10:00:00"), "WT000001", None)])
+
+    def regional_circulation(self):
+        # Only with --regional, after everything else, so that the default output stays as it was.
+        o, c = self.out, self.c
+        o.sql("UPDATE sys_comm_para SET sys_para_value = 'QY001' WHERE sys_para_code = '60';")
+        o.sql("CREATE VIEW qylt_lend_lst_all AS SELECT * FROM qylt.qylt_lend_lst_all;")
+        o.copy("qylt.qylt_lend_lst_all",
+               ["cert_id", "prop_no", "lend_date", "norm_ret_date", "marc_rec_no", "bar_code", "call_no", "location_name",
+                "attachment", "price", "renew_times", "m_title", "m_author", "m_publisher", "lib_code_book",
+                "lib_code_reader"],
+               [("D0021", "QY2-0000001", c.dt(-20), c.d(10), "QY20000001", "QY200001", "I247.5/12", "第二图书馆借阅室",
+                 None, "28.00", 0, "江城旧事", "林远", "澄枢出版社", "QY002", "QY001"),
+                ("D0021", "QY2-0000002", c.dt(-5), c.d(25), "QY20000002", "QY200002", "TP312/88", "第二图书馆借阅室",
+                 "光盘1张", "45.00", 1, "程序设计基础", "周宁", "澄枢大学出版社", "QY002", "QY001")])
 
     def reader_extras(self):
         o, c = self.out, self.c

@@ -29,7 +29,6 @@ import json
 import signal
 import sys
 import threading
-import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -147,8 +146,6 @@ def main():
         srv.serve_forever(poll_interval=0.1)
     finally:
         srv.server_close()
-    # give held requests a moment to notice the stop
-    time.sleep(0)
     return 0
 
 

@@ -53,6 +53,11 @@ frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
     buildControls();
     connectEvents();
     Form_Load();
+    tmLink->start();
+    deskhooks::Login().pInitialize = [] {
+        if (frmCircMain::exists())
+            frmCircMain::instance()->pInitialize();
+    };
     deskhooks::Login().pInitFocus = [] {
         if (frmCircMain::exists())
             frmCircMain::instance()->pInitFocus();
@@ -251,13 +256,14 @@ bool frmCircMain::Form_QueryUnload()
 
 void frmCircMain::closeEvent(QCloseEvent *event)
 {
-    if (IsUnloading(this)) {
-        event->accept();
-        return;
-    }
-    if (!Form_QueryUnload()) {
+    if (!IsUnloading(this) && !Form_QueryUnload()) {
         event->ignore();
         return;
     }
     event->accept();
+    Form_Unload();
+    // The desk is the last window: with it gone the program ends.
+    if (g_instance == this)
+        g_instance = nullptr;
+    deleteLater();
 }

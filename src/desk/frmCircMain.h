@@ -12,6 +12,7 @@
 // box. Controls carry their names as objectName().
 #include "runtime/QueryResult.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -31,6 +32,7 @@ class QTimer;
 
 namespace controls {
 class CommandBar;
+class CommandBarItem;
 class FlexGrid;
 class SpreadSheet;
 }
@@ -62,6 +64,23 @@ public:
         std::function<void(frmCircMain *, const QString &marcRecNo)> ShowBookInfo;  // item window
         std::function<void(frmCircMain *)> ShowRedrInfo;  // reader information window for gstrSeekCertId
         std::function<void(frmCircMain *, const QPixmap &)> ShowMaxPic;  // enlarged reader photo
+
+        // Login, reconnect and shutdown services of higher subsystems.
+        std::function<void()> InitItemBarcodeRules;      // the item barcode configuration and length rule
+        std::function<void()> CreateCardIntf;            // a new campus one-card component
+        std::function<void()> ReleaseCardIntf;
+        std::function<void()> OpenCardMailbox;           // the virtual-card mailbox, "CS999" when empty
+        std::function<void(frmCircMain *)> LoadAddins;   // collections, start processes, menu items
+        std::function<void(frmCircMain *)> ApplyTheme;   // the theme of gstrStyleID (may change it)
+        std::function<void()> ReleaseAddins;             // assemblies released, removals carried out
+        std::function<void(frmCircMain *)> ShowUpLend;   // failed universal-card uploads, modal
+        // Menu keys the desk does not know: the add-ins' items.
+        std::function<void(frmCircMain *, const QString &path, const QString &kind, const QString &key)>
+            ExecuteExtensionItem;
+        // The windows and procedures of higher subsystems behind menu commands, by command key
+        // (mnuRedrInfo, mnuOption, mnuRetFineDeal, mnuPrintLst1 ...). The desk's own part of a
+        // command (rights, focus, the work before and after) stays the desk's.
+        QHash<QString, std::function<void(frmCircMain *)>> commands;
     };
     static DeskHandlers &Handlers();
 
@@ -132,6 +151,41 @@ public:
     void lblCallNo_Change();
     void lblCurMoney_MouseMove();
     void sbStatusBar_PanelDblClick();
+
+    // ---- login, command bar, commands, timers, shutdown ------------------------------------------------
+    void pInitialize();         // every login, a re-login included
+    void pInitCommandBar();     // menu tree and toolbar; stops at the first key already present
+    void cmdBar_ItemClick(controls::CommandBarItem *item);
+    void cmdBar_ItemClick(const QString &key);
+    void tmLink_Timer();        // keep-alive; the arrival notice every 59 ticks
+    void tmrReLogin_Timer();    // the forced re-login after system parameter 72 hours
+    void pReLogin();
+    void pExitMain();
+    void ShowOptions();
+    void ShowAbout();
+    void ShowCurLoca();
+    void pReconnectCard();
+    void pShowLendFine();
+    void pShowVoltFine();
+    void pSetAdmAuthMode();
+    void pSetCloseRetMode();
+    void pFontUp();
+    void pFontDown();
+    void ChangeInfoFontSize(int step);
+    void ShowHelpContents();
+    void ShowHelpSearch();
+    void cboPregLoca_Change();
+    void cmdSeekBook_Click();
+    void Form_Unload();
+    // The modules of the library system the desk switches to (key, name = caption and window title
+    // part, program file in the program folder).
+    struct SiblingModule {
+        const char *key;
+        const char *name;
+        const char *program;
+    };
+    static const QList<SiblingModule> &SiblingModules();
+    QVariant m_varLocaProperty;  // location_property of this workstation's location
 
     // ---- grids (the loan grid's events are the loan grid's own) ------------------------------------
     void vsBook_Click();

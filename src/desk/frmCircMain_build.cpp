@@ -181,6 +181,8 @@ void frmCircMain::buildControls()
     lblLoca = make<QLabel>(m_client, "lblLoca", tw(900, 210));
     lblLoca->setText(QStringLiteral("馆藏地："));
     cboPregLoca = make<QComboBox>(m_client, "cboPregLoca", tw(1800, 300));
+    cboPregLoca->setEditable(true);
+    cboPregLoca->setInsertPolicy(QComboBox::NoInsert);
     imgLend = picture(m_client, "imgLend", tw(330, 330), banner(QStringLiteral("借"), QColor(0x2F, 0x6E, 0xBA), tw(330, 330)));
     imgRenew = picture(m_client, "imgRenew", tw(330, 330), banner(QStringLiteral("续"), QColor(0x2E, 0x9B, 0x6B), tw(330, 330)));
     imgRenew->setToolTip(QStringLiteral("双击可切换续借方式"));

@@ -34,6 +34,12 @@ void frmCircMain::connectEvents()
 
     connect(tbToolBar, &controls::CommandBar::itemClicked, this,
             [this](controls::CommandBarItem *item) { tbToolBar_ButtonClick(item->key()); });
+    connect(cmdBar, &controls::CommandBar::itemClicked, this,
+            [this](controls::CommandBarItem *item) { cmdBar_ItemClick(item); });
+    connect(tmLink, &QTimer::timeout, this, &frmCircMain::tmLink_Timer);
+    connect(tmrReLogin, &QTimer::timeout, this, &frmCircMain::tmrReLogin_Timer);
+    connect(cmdSeekBook, &QPushButton::clicked, this, &frmCircMain::cmdSeekBook_Click);
+    connect(cboPregLoca, &QComboBox::editTextChanged, this, [this] { cboPregLoca_Change(); });
     connect(tmrFocus, &QTimer::timeout, this, &frmCircMain::tmrFocus_Timer);
     connect(tmrLendDelay, &QTimer::timeout, this, &frmCircMain::tmrLendDelay_Timer);
     connect(tmrDz, &QTimer::timeout, this, &frmCircMain::tmrDz_Timer);

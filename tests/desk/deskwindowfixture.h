@@ -31,7 +31,8 @@ protected:
         basZE1Main::gintShowBook = 1;
         frmCircMain::unload();
         w = frmCircMain::instance();
-        addModeCommands();
+        if (m_addModeCommands)
+            addModeCommands();
     }
     void TearDown() override
     {
@@ -78,6 +79,7 @@ protected:
         QApplication::processEvents();
     }
 
+    bool m_addModeCommands = true;  // false: the command bar stays empty for the build's own tests
     QTemporaryDir m_store;
     frmCircMain *w = nullptr;
 };

@@ -1,0 +1,262 @@
+// The command dispatcher of the menu bar and the desk's small commands.
+#include "desk/frmCircMain.h"
+
+#include "controls/commandbar.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/frmCircLogo.h"
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmFindText.h"
+#include "runtime/forms.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <stdexcept>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+
+enum class Focus { Return, Cleared, None };
+
+struct Row {
+    Focus focus;
+    std::function<void(frmCircMain *)> action;
+};
+
+// A window or procedure of a higher subsystem; nothing happens until that subsystem registers it.
+void registered(frmCircMain *w, const QString &key)
+{
+    const auto &commands = frmCircMain::Handlers().commands;
+    const auto it = commands.constFind(key);
+    if (it != commands.constEnd() && *it)
+        (*it)(w);
+}
+
+// The maker's web pages; the addresses are site configuration.
+const char *kUpdatePage = "http://www.tarvex.cn/update.php";
+const char *kHomePage = "http://www.tarvex.cn";
+
+void openPage(const QString &address)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+const QHash<QString, Row> &table()
+{
+    static const QHash<QString, Row> rows = [] {
+        QHash<QString, Row> t;
+        auto mode = [&](const char *key, void (frmCircMain::*proc)(), bool focus) {
+            t.insert(QLatin1String(key), {Focus::Cleared, [proc, focus](frmCircMain *w) {
+                                              (w->*proc)();
+                                              if (focus)
+                                                  w->pInitFocus();
+                                          }});
+        };
+        mode("mnuLend", &frmCircMain::pSetLendMode, true);
+        mode("mnuRet", &frmCircMain::pSetRetMode, true);
+        mode("mnuRenew", &frmCircMain::pSetRenewMode, true);
+        mode("mnuPreg", &frmCircMain::pSetPregMode, true);
+        mode("mnuSimLend", &frmCircMain::pSetSimLendMode, false);
+        mode("mnuReJoin", &frmCircMain::pReLogin, true);
+        t.insert(QStringLiteral("mnuExit"), {Focus::None, [](frmCircMain *w) { w->pExitMain(); }});
+
+        for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth", "mnuOptionInfo", "mnuBarReadRule",
+                                "mnuUpLend", "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
+                                "mnuLogSearch", "mnuMoney", "mnuInfoLTlog", "mnuToolTheme", "mnuToolAddins",
+                                "mnuToolNews", "mnuPregShelf", "mnuDenseBack", "mnuDenseOpen", "mnuDenseStat",
+                                "mnuPrintLst1", "mnuPrintLst2", "mnuOnlineCloud", "mnuLendRetBar", "mnuToolUpgrade"}) {
+            const QString k = QLatin1String(key);
+            t.insert(k, {Focus::Return, [k](frmCircMain *w) { registered(w, k); }});
+        }
+        t.insert(QStringLiteral("mnuChgBar"), {Focus::Return, [](frmCircMain *w) {
+                                                   if (CheckModuleRight(QStringLiteral("4074"), 0, true))
+                                                       registered(w, QStringLiteral("mnuChgBar"));
+                                               }});
+        t.insert(QStringLiteral("mnuCurLoca"), {Focus::Return, [](frmCircMain *w) { w->ShowCurLoca(); }});
+        t.insert(QStringLiteral("mnuHelpAbout"), {Focus::Cleared, [](frmCircMain *w) { w->ShowAbout(); }});
+        t.insert(QStringLiteral("mnuInfoSeekBook"),
+                 {Focus::None, [](frmCircMain *w) { registered(w, QStringLiteral("mnuInfoSeekBook")); }});
+        t.insert(QStringLiteral("mnuInfoSeekReader"), {Focus::None, [](frmCircMain *w) {
+                                                           gstrSeekCertId = gstrCurCertId;
+                                                           QueryResult cards;
+                                                           if (DbSelect(QStringLiteral(" SELECT redr_cert_id FROM reader_cert WHERE cert_id=") +
+                                                                            SqlStr(gstrCurCertId) + QStringLiteral(" AND cert_flag<>") +
+                                                                            SqlStr(QStringLiteral("0")),
+                                                                        cards) == 0)
+                                                               gstrSeekRedrCertId = cards.text(2, 0);
+                                                           registered(w, QStringLiteral("mnuInfoSeekReader"));
+                                                       }});
+
+        t.insert(QStringLiteral("mnuRetFineDeal"), {Focus::Return, [](frmCircMain *w) { w->pShowLendFine(); }});
+        t.insert(QStringLiteral("mnuRetVoltDeal"), {Focus::Return, [](frmCircMain *w) { w->pShowVoltFine(); }});
+        t.insert(QStringLiteral("mnuOption"), {Focus::Return, [](frmCircMain *w) { w->ShowOptions(); }});
+        t.insert(QStringLiteral("menuReconn"), {Focus::Return, [](frmCircMain *w) { w->pReconnectCard(); }});
+        t.insert(QStringLiteral("mnuCloseRet"), {Focus::Return, [](frmCircMain *w) { w->pSetCloseRetMode(); }});
+        t.insert(QStringLiteral("mnuUseAdm"), {Focus::Return, [](frmCircMain *w) { w->pSetAdmAuthMode(); }});
+        t.insert(QStringLiteral("mnuShowSizeUp"), {Focus::Return, [](frmCircMain *w) { w->pFontUp(); }});
+        t.insert(QStringLiteral("mnuShowSizeDown"), {Focus::Return, [](frmCircMain *w) { w->pFontDown(); }});
+        t.insert(QStringLiteral("mnuFindText"), {Focus::Return, [](frmCircMain *w) { mCommonPlus3::ShowFindText(w); }});
+        t.insert(QStringLiteral("mnuHelpContents"), {Focus::Return, [](frmCircMain *w) { w->ShowHelpContents(); }});
+        for (const frmCircMain::SiblingModule &m : frmCircMain::SiblingModules()) {
+            const QString k = QLatin1String(m.key);
+            t.insert(k, {Focus::Return, [k](frmCircMain *w) { registered(w, k); }});
+        }
+        t.insert(QStringLiteral("mnuLastUpdating"), {Focus::Return, [](frmCircMain *) { openPage(QLatin1String(kUpdatePage)); }});
+        t.insert(QStringLiteral("mnuOnlineEnter"), {Focus::Return, [](frmCircMain *) {
+                                                        openPage(GetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
+                                                    }});
+        t.insert(QStringLiteral("mnuOnlineWeb"), {Focus::Return, [](frmCircMain *) { openPage(QLatin1String(kHomePage)); }});
+        t.insert(QStringLiteral("mnuToolFeedback"), {Focus::Return, [](frmCircMain *) {}});
+        t.insert(QStringLiteral("mnuToolIIC"), {Focus::Return, [](frmCircMain *) {}});
+        return t;
+    }();
+    return rows;
+}
+
+} // namespace
+
+void frmCircMain::cmdBar_ItemClick(controls::CommandBarItem *item)
+{
+    if (item)
+        cmdBar_ItemClick(item->key());
+}
+
+void frmCircMain::cmdBar_ItemClick(const QString &key)
+{
+    // A failure anywhere ends the command: no message and no focus return.
+    QPointer<frmCircMain> self(this);
+    Focus focus = Focus::Return;
+    try {
+        const auto it = table().constFind(key);
+        if (it != table().constEnd()) {
+            focus = it->focus;
+            if (focus == Focus::Cleared)
+                m_objCurBox = nullptr;
+            it->action(this);
+        } else if (Handlers().ExecuteExtensionItem) {
+            Handlers().ExecuteExtensionItem(this, QStringLiteral("%frmMain%\\%MainMenu%"), QStringLiteral("MenuItem"), key);
+        }
+    } catch (const std::exception &) {
+        return;
+    } catch (const ProgramEnded &) {
+        throw;
+    }
+    if (!self || focus == Focus::None)
+        return;
+    if (m_objCurBox && m_objCurBox->isEnabled() && m_objCurBox->isVisibleTo(this))
+        m_objCurBox->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- small commands ----------------------------------------------------------------------------------
+
+void frmCircMain::pSetAdmAuthMode()
+{
+    controls::CommandBarItem *item = cmdBar->item(QStringLiteral("mnuUseAdm"));
+    frmAdmAuth::instance()->m_blnCheckAdmAuth = item && item->checked();
+}
+
+void frmCircMain::pSetCloseRetMode()
+{
+    controls::CommandBarItem *item = cmdBar->item(QStringLiteral("mnuCloseRet"));
+    m_blnCloseRet = item && item->checked();
+    if (m_intMode == 1)
+        fraCloseRet->setVisible(m_blnCloseRet);
+    update();
+}
+
+void frmCircMain::pFontUp() { ChangeInfoFontSize(80); }
+void frmCircMain::pFontDown() { ChangeInfoFontSize(-80); }
+
+void frmCircMain::ChangeInfoFontSize(int step)
+{
+    spdInfo->setRedraw(false);
+    const double size = spdInfo->fontSize();
+    if (step <= 0) {
+        if (size > 8)
+            spdInfo->setFontSize(size - 1);
+    } else if (size < 18) {
+        spdInfo->setFontSize(size + 1);
+    }
+    spdInfo->setRedraw(true);
+    LockInfoBlock(-1, -1, -1, -1, true);
+}
+
+void frmCircMain::pExitMain()
+{
+    close();
+}
+
+void frmCircMain::ShowAbout()
+{
+    frmCircLogo *logo = frmCircLogo::instance();
+    logo->SetMode(QStringLiteral("关于"));
+    logo->show();
+}
+
+void frmCircMain::ShowCurLoca()
+{
+    if (!CheckModuleRight(QStringLiteral("4095"), 0, true))
+        return;
+    registered(this, QStringLiteral("mnuCurLoca"));
+}
+
+// The program has no help file of its own.
+void frmCircMain::ShowHelpContents()
+{
+    platform::MessageBoxSpec box;
+    box.title = windowTitle();
+    box.text = QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。");
+    box.icon = platform::BoxIcon::Information;
+    platform::messageBox(box);
+}
+
+void frmCircMain::ShowHelpSearch() { ShowHelpContents(); }
+
+void frmCircMain::pShowLendFine()
+{
+    // The reader on screen is the one the fines are for; the last return's reader only when no reader
+    // is on screen.
+    if (gstrCurCertId.isEmpty() && !m_strRetCertId.isEmpty())
+        gstrCurCertId = m_strRetCertId;
+    if (gstrCurCertId.isEmpty())
+        return;
+    registered(this, QStringLiteral("mnuRetFineDeal"));
+}
+
+void frmCircMain::pShowVoltFine()
+{
+    if (gstrCurCertId.isEmpty() && !m_strRetCertId.isEmpty())
+        gstrCurCertId = m_strRetCertId;
+    if (gstrCurCertId.isEmpty())
+        return;
+    registered(this, QStringLiteral("mnuRetVoltDeal"));
+}
+
+void frmCircMain::cboPregLoca_Change()
+{
+    const QString typed = cboPregLoca->currentText();
+    if (typed.isEmpty())
+        return;
+    for (int i = 0; i < cboPregLoca->count(); ++i) {
+        const QString item = cboPregLoca->itemText(i);
+        if (item.startsWith(typed)) {
+            const QSignalBlocker quiet(cboPregLoca);
+            cboPregLoca->setCurrentIndex(i);
+            if (QLineEdit *edit = cboPregLoca->lineEdit()) {
+                edit->setText(item);
+                edit->setSelection(typed.size(), item.size() - typed.size());
+            }
+            return;
+        }
+    }
+}
+
+void frmCircMain::cmdSeekBook_Click() { registered(this, QStringLiteral("cmdSeekBook")); }

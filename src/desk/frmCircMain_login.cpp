@@ -1,0 +1,264 @@
+// The desk window at login, re-login and shutdown: the initialisation, the keep-alive and re-login
+// timers, the settings dialog's aftermath, the one-card reconnect and the unload.
+#include "desk/frmCircMain.h"
+
+#include "controls/commandbar.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircLogo.h"
+#include "platform/modal.h"
+#include "platform/settingsstore.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/fileutil.h"
+#include "runtime/forms.h"
+#include "runtime/dialogs/frmPush.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+template <class F> void ignoringErrors(F f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+void setItemVisible(controls::CommandBar *bar, const char *key, bool on)
+{
+    if (controls::CommandBarItem *item = bar->item(QLatin1String(key)))
+        item->setVisible(on);
+}
+}
+
+const QList<frmCircMain::SiblingModule> &frmCircMain::SiblingModules()
+{
+    static const QList<SiblingModule> modules{
+        {"mnuJumpCF", "采访", "zvcf"},      {"mnuJumpBM", "编目", "zvbm"},       {"mnuJumpDC", "典藏", "zvdc"},
+        {"mnuJumpLTJH", "zovi", "zovi"},    {"mnuJumpLTGL", "流通管理", "zvltgl"}, {"mnuJumpLTYL", "阅览", "zvltyl"},
+        {"mnuJumpLTWT", "委托", "zvltwt"},  {"mnuJumpQK", "期刊", "zvqk"},       {"mnuJumpSYS", "系统管理", "zvsys"},
+        {"mnuJumpTJ", "统计", "zvtj"},
+    };
+    return modules;
+}
+
+// The first of the rights 4001 to 4004 the worker holds picks the start mode; without any of them
+// the reader box is locked in the lend layout.
+static void chooseStartMode(frmCircMain *w)
+{
+    if (w->HasRight(QStringLiteral("4001"), 0)) {
+        w->pSetLendMode();
+        w->m_intMode = 0;
+    } else if (w->HasRight(QStringLiteral("4002"), 0)) {
+        w->pSetRetMode();
+        w->m_intMode = 1;
+    } else if (w->HasRight(QStringLiteral("4003"), 0)) {
+        w->pSetRenewMode();
+        w->m_intMode = 2;
+    } else if (w->HasRight(QStringLiteral("4004"), 0)) {
+        w->pSetPregMode();
+        w->m_intMode = 3;
+    } else {
+        w->txtRedrBarCode->setReadOnly(true);
+        w->pSetCircMode(0);
+    }
+}
+
+void frmCircMain::pInitialize()
+{
+    // Up to the theme every statement may fail alone; the next one runs.
+    ignoringErrors([&] { CenterForm(this, 0); });
+    ignoringErrors([&] { ReadDeskSettings(); });
+    if (!isMinimized() && !isMaximized())
+        resize(16500 / 15, 12375 / 15);
+    bool offerUpload = false;
+    ignoringErrors([&] {
+        if (Handlers().InitItemBarcodeRules)
+            Handlers().InitItemBarcodeRules();
+    });
+    ignoringErrors([&] { ReadCircParaValues(); });
+    ignoringErrors([&] { pInitCommandBar(); });
+    ignoringErrors([&] { pInitDeskControls(); });
+    ignoringErrors([&] { pRefreshRedrPanel(); });
+    ignoringErrors([&] {
+        if (Handlers().LoadAddins)
+            Handlers().LoadAddins(this);
+    });
+    ignoringErrors([&] {
+        if (Handlers().ApplyTheme)
+            Handlers().ApplyTheme(this);
+    });
+
+    sbStatusBar->showMessage(GetSysPara(1).toString() + QStringLiteral(" - ") + gstrWkrNo);
+    if (gintCard == 1) {
+        if (Handlers().CreateCardIntf)
+            Handlers().CreateCardIntf();
+        setItemVisible(cmdBar, "menuReconn", true);
+        if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP") &&
+            Handlers().OpenCardMailbox)
+            Handlers().OpenCardMailbox();
+    } else {
+        setItemVisible(cmdBar, "menuReconn", false);
+    }
+    setItemVisible(cmdBar, "mnuCloseRet", CheckModuleRight(QStringLiteral("4039"), 0, false));
+    setItemVisible(cmdBar, "mnuSimDeal", CheckModuleRight(QStringLiteral("4073"), 0, false));
+
+    controls::CommandBarItem *upLend = cmdBar->item(QStringLiteral("mnuUpLend"));
+    if (upLend)
+        upLend->setEnabled(!gstrGeneralUrl.isEmpty());
+    if (upLend && upLend->isEnabled()) {
+        QueryResult count;
+        if (DbSelect(QStringLiteral(" SELECT count(*) FROM lt_up_error "), count) != 0)
+            ShowDbError();
+        else if (count.number(2, 0) > 0 && ShowMsg(QStringLiteral("Q有未上载通用证流通记录,是否上载?")) != 2)
+            offerUpload = true;
+    }
+    if (offerUpload && Handlers().ShowUpLend)
+        Handlers().ShowUpLend(this);
+
+    // The column and the right exist in our schema; the statements only make sure of it and cannot
+    // spoil a transaction.
+    if (LIB_DB_Execute(QStringLiteral(" alter table lend_hist add column if not exists norm_ret_date varchar(20) ")) == 0)
+        DbCommitTrans();
+    if (LIB_DB_Execute(QStringLiteral(" insert into MODU_ATTR_LST(modu_code,modu_name,remark) "
+                                      " select '4097','查看读者隐私字段','查看身份证号、电话、email、移动电话等隐私信息' "
+                                      " where not exists (select 1 from MODU_ATTR_LST where modu_code = '4097') ")) == 0)
+        DbCommitTrans();
+    ClearDbError();
+
+    m_varLocaProperty = basLTMore::GetLocationProperty(GetSysInfo(3).toString());
+    m_objLastBox = nullptr;
+    tmLink_Timer();
+    txtRedrBarCode->setReadOnly(false);
+    chooseStartMode(this);
+}
+
+void frmCircMain::pReLogin()
+{
+    frmCircLogo *logo = frmCircLogo::instance();
+    logo->SetMode(QStringLiteral("登录"));
+    logo->m_bReLogin = true;
+    logo->ShowStatus(QStringLiteral("用户重新登录"));
+    platform::runModal(logo);
+    if (!gblnDlgOK)
+        return;
+    sbStatusBar->showMessage(GetSysPara(1).toString() + QStringLiteral(" - ") + gstrWkrNo);
+    txtRedrBarCode->setReadOnly(false);
+    chooseStartMode(this);
+}
+
+void frmCircMain::ShowOptions()
+{
+    if (Handlers().commands.value(QStringLiteral("mnuOption")))
+        Handlers().commands.value(QStringLiteral("mnuOption"))(this);
+    Form_Resize();
+    pSetCircMode(m_intStatus);
+    setItemVisible(cmdBar, "menuReconn", gintCard == 1);
+    m_intNoHandInput = gintReadBar == 1 ? -1 : 0;
+    m_lngLendTicks = m_lngRetTicks = m_lngSimTicks = 0;
+}
+
+void frmCircMain::pReconnectCard()
+{
+    const QString batch = mUtility::SetPathSlash(LocalPath(GetSysInfo(10).toString()), true) + QStringLiteral("redrcard.bat");
+    if (mUtility::FileExists(batch))
+        QProcess::startDetached(QStringLiteral("/bin/sh"), {batch});
+    QThread::msleep(1000);
+    if (Handlers().ReleaseCardIntf)
+        Handlers().ReleaseCardIntf();
+    if (Handlers().CreateCardIntf)
+        Handlers().CreateCardIntf();
+    if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP") && Handlers().OpenCardMailbox)
+        Handlers().OpenCardMailbox();
+}
+
+// ---- timers --------------------------------------------------------------------------------------------
+
+void frmCircMain::tmLink_Timer()
+{
+    QueryResult ignored;
+    DbSelect(QStringLiteral(" SELECT 1 FROM dual "), ignored);
+    ClearDbError();
+    if (gintFirstPreg == 0)
+        return;
+    ++m_lngLinkTicks;
+    if (m_lngLinkTicks >= 60 || m_lngLinkTicks <= 1)
+        m_lngLinkTicks = 1;
+    else
+        return;
+    // A count that cannot be read counts as 0.
+    auto count = [](const QString &sql) {
+        QueryResult r;
+        if (DbSelect(sql, r) != 0) {
+            ClearDbError();
+            return 0;
+        }
+        return r.recordCount();
+    };
+    const int arrivals = count(QStringLiteral(" select * from preg_arri_lst  where pregarri_deal_flag = '0'  and resp_wkr = 'OPAC' "));
+    const int requests = count(QStringLiteral(" select * from relegate_lst  where RELEGATE_FLAG = '0' "));
+    if (arrivals == 0 && requests == 0)
+        return;
+    frmPush *push = frmPush::instance();
+    push->setWindowTitle(QStringLiteral("优先借阅到书及委托申请提示"));
+    QString text;
+    if (arrivals > 0)
+        text += QStringLiteral("未处理“优先借阅到书” ") + QString::number(arrivals) + QStringLiteral(" 册。\r\n");
+    if (requests > 0)
+        text += QStringLiteral("未处理“委托申请” ") + QString::number(requests) + QStringLiteral(" 条。\r\n");
+    text += QStringLiteral("请到相应功能模块查看明细信息！");
+    push->lblInfo->setText(text);
+    push->setWindowState(Qt::WindowNoState);
+    push->show();
+}
+
+void frmCircMain::tmrReLogin_Timer()
+{
+    tmrReLogin->stop();
+    ++glngReLoginTicks;
+    if (static_cast<long>(std::floor(gdblReLoginHours * 60)) == glngReLoginTicks) {
+        glngReLoginTicks = 0;
+        frmCircLogo *logo = frmCircLogo::instance();
+        logo->SetMode(QStringLiteral("登录"));
+        logo->m_bReLogin = true;
+        logo->ShowStatus(QStringLiteral("登录时间超过") + variantText(QVariant(gdblReLoginHours)) +
+                         QStringLiteral("小时，请重新验证密码"));
+        logo->lblStatus->setStyleSheet(QStringLiteral("color: #FF0000;"));
+        logo->cboUser->setCurrentText(gstrWkrNo);
+        logo->cboUser->setEnabled(false);
+        logo->lblExit->hide();
+        logo->lblUpdate->hide();
+        platform::runModal(logo);
+    }
+    tmrReLogin->start();
+}
+
+// ---- shutdown ------------------------------------------------------------------------------------------
+
+void frmCircMain::Form_Unload()
+{
+    gintInfoSize = static_cast<int>(std::lrint(spdInfo->fontSize()));
+    const QString app = QStringLiteral("zovi"), section = QStringLiteral("Settings");
+    platform::SaveSetting(app, section, QStringLiteral("InfoSize"), QString::number(gintInfoSize));
+    platform::SaveSetting(app, section, QStringLiteral("StyleID"), gstrStyleID);
+    platform::SaveSetting(app, section, QStringLiteral("InfoCol"), QString::number(gintInfoCol));
+    platform::SaveSetting(app, section, QStringLiteral("PicMoveTop"), variantText(QVariant(static_cast<double>(m_sngPicMoveTop))));
+    if (Handlers().ReleaseAddins)
+        Handlers().ReleaseAddins();
+    if (Handlers().ReleaseCardIntf)
+        Handlers().ReleaseCardIntf();
+    WriteOperLog(QStringLiteral("60043"), QString(), QString(), QString(), QStringLiteral("zovi"), QString(), QString());
+    if (LIB_DB_Close() < 0)
+        ShowDbError();
+}

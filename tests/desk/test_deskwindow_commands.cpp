@@ -1,0 +1,357 @@
+// The command bar's build, the dispatcher, the keep-alive and re-login timers, the login's set-up of
+// the desk, the small commands and the shutdown.
+#include "deskwindowfixture.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/frmCircLogo.h"
+#include "runtime/dialogs/frmPush.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+using namespace basZE1Main;
+
+namespace {
+QStringList keysOf(controls::CommandBarBar *bar)
+{
+    QStringList keys;
+    for (controls::CommandBarItem *item : bar->items())
+        keys << item->key();
+    return keys;
+}
+}
+
+class DeskCommands : public DeskWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_addModeCommands = false;
+        DeskWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        frmCircMain::Handlers() = {};
+        frmPush::unload();
+        frmCircLogo::unload();
+        DeskWindowTest::TearDown();
+    }
+};
+
+TEST_F(DeskCommands, MenuTreeAndToolbarAsBuilt)
+{
+    gintCurOn = 0;
+    w->pInitCommandBar();
+    const std::map<QString, QStringList> bars{
+        {"MenuMain", {"mnuLTType", "mnuEdit", "mnuOption1", "mnuInfoSeek", "mnuDense", "mnuTool", "mnuHelp", "mnuOnline", "mnuJump"}},
+        {"mnuLTType", {"mnuLend", "mnuRet", "mnuRenew", "mnuPreg", "mnuSimLend", "mnuLTTypeSeparator1", "mnuReJoin", "mnuExit"}},
+        {"mnuPrintLst", {"mnuPrintLst1", "mnuPrintLst2"}},
+        {"mnuEdit", {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth", "mnuEditSeparator1", "mnuRetFineDeal", "mnuRetVoltDeal",
+                     "mnuCloseRet", "mnuLendRetBar", "mnuSimDeal", "mnuChgBar", "mnuCurLoca", "mnuEditSeparator3",
+                     "mnuPregShelf", "mnuPrintLst", "mnuEditSeparator2", "mnuUpLend"}},
+        {"mnuShowSize", {"mnuShowSizeUp", "mnuShowSizeDown"}},
+        {"mnuOption1", {"mnuOption", "mnuOption1Separator1", "mnuOptionInfo", "mnuBarReadRule", "mnuOption1Separator2",
+                        "mnuUseAdm", "mnuShowSize", "mnuOption1Separator3", "menuReconn"}},
+        {"mnuInfoSeek", {"mnuInfoSeekBook", "mnuInfoSeekReader", "mnuInfoSeekSeparator1", "mnuInfoLTlog", "mnuInfoSeekStatJob",
+                         "mnuInfoSeekSeparator2", "mnuLogStat", "mnuLogSearch", "mnuInfoSeekSeparator3", "mnuMoney"}},
+        {"mnuDense", {"mnuDenseOpen", "mnuDenseBack", "mnuDenseStat"}},
+        {"mnuTool", {"mnuFindText", "mnuToolSeparator1", "mnuToolTheme", "mnuToolAddins", "mnuToolSeparator2", "mnuToolNews"}},
+        {"mnuHelp", {"mnuLastUpdating", "mnuHelpSeparator1", "mnuHelpAbout"}},
+        {"mnuOnline", {"mnuOnlineEnter", "mnuOnlineWeb", "mnuOnlineCloud"}},
+        {"mnuJump", {"mnuJumpCF", "mnuJumpBM", "mnuJumpDC", "mnuJumpLTJH", "mnuJumpLTGL", "mnuJumpLTYL", "mnuJumpLTWT",
+                     "mnuJumpQK", "mnuJumpSYS", "mnuJumpTJ"}},
+    };
+    int commands = 0, separators = 0;
+    for (const auto &[key, keys] : bars) {
+        ASSERT_NE(w->cmdBar->bar(key), nullptr) << qPrintable(key);
+        EXPECT_EQ(keysOf(w->cmdBar->bar(key)), keys) << qPrintable(key);
+        if (key != QLatin1String("MenuMain"))
+            EXPECT_EQ(w->cmdBar->item(key)->dropDown(), w->cmdBar->bar(key));
+    }
+    for (const auto &[key, keys] : bars)
+        for (const QString &k : keys) {
+            ++commands;
+            separators += w->cmdBar->item(k)->style() == controls::CommandBarItem::Separator;
+        }
+    EXPECT_EQ(commands - bars.at("MenuMain").size() + 9, 81);  // mnuCircRecover is created but not placed
+    EXPECT_EQ(separators, 13);
+    ASSERT_NE(w->cmdBar->item(QStringLiteral("mnuCircRecover")), nullptr);
+    EXPECT_EQ(w->cmdBar->activeBar(), w->cmdBar->bar(QStringLiteral("MenuMain")));
+
+    const std::pair<const char *, QKeySequence> shortcuts[] = {
+        {"mnuLend", Qt::Key_F1}, {"mnuRet", Qt::Key_F2}, {"mnuRenew", Qt::Key_F3}, {"mnuPreg", Qt::Key_F4},
+        {"mnuSimLend", Qt::Key_F5}, {"mnuRetFineDeal", Qt::Key_F8}, {"mnuPrintLst1", Qt::Key_F9},
+        {"mnuPrintLst2", Qt::Key_F10}, {"mnuReJoin", Qt::Key_F11}, {"mnuInfoLTlog", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"mnuFindText", QKeySequence(Qt::CTRL | Qt::Key_F)}, {"mnuExit", QKeySequence()}};
+    for (const auto &[key, seq] : shortcuts)
+        EXPECT_EQ(w->cmdBar->item(QLatin1String(key))->shortcut(), seq) << key;
+    for (const char *key : {"mnuLend", "mnuRet", "mnuRenew", "mnuPreg", "mnuSimLend", "mnuCloseRet", "mnuUseAdm"})
+        EXPECT_EQ(w->cmdBar->item(QLatin1String(key))->style(), controls::CommandBarItem::Check) << key;
+    EXPECT_EQ(w->cmdBar->item(QStringLiteral("mnuJumpQK"))->toolTip(), w->cmdBar->item(QStringLiteral("mnuJumpQK"))->caption());
+    EXPECT_EQ(w->cmdBar->item(QStringLiteral("mnuOnlineWeb"))->toolTip(), QStringLiteral("澄枢主页"));
+    EXPECT_EQ(w->cmdBar->item(QStringLiteral("mnuLTTypeSeparator1"))->displayValue(), 4);
+    EXPECT_FALSE(w->cmdBar->item(QStringLiteral("mnuToolSeparator1"))->creationFlag());
+    EXPECT_TRUE(w->cmdBar->item(QStringLiteral("mnuToolSeparator2"))->creationFlag());
+    for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
+        EXPECT_FALSE(w->cmdBar->item(QLatin1String(key))->isVisible()) << key;
+
+    EXPECT_EQ(keysOf(w->tbToolBar->bar(QStringLiteral("Standard"))),
+              QStringList({"Lend", "tbSeparator1", "Ret", "tbSeparator2", "Renew", "tbSeparator3", "Preg", "tbSeparator4", "SimLend"}));
+    EXPECT_EQ(w->tbToolBar->item(QStringLiteral("Renew"))->toolTip(), QStringLiteral("续借管理(F3)"));
+    EXPECT_EQ(w->tbToolBar->item(QStringLiteral("Renew"))->displayValue(), 1);
+    EXPECT_TRUE(w->tbToolBar->item(QStringLiteral("Renew"))->shortcut().isEmpty());
+
+    // A second login stops at the first key already present: one tree, as the first login left it.
+    gintCurOn = 1;
+    EXPECT_THROW(w->pInitCommandBar(), controls::ControlError);
+    EXPECT_EQ(keysOf(w->cmdBar->bar(QStringLiteral("mnuEdit"))), bars.at("mnuEdit"));
+    EXPECT_EQ(keysOf(w->tbToolBar->bar(QStringLiteral("Standard"))).size(), 9);
+}
+
+TEST_F(DeskCommands, RecoveryCommandPlacedWhenOffered)
+{
+    gintCurOn = 1;
+    w->pInitCommandBar();
+    EXPECT_EQ(keysOf(w->cmdBar->bar(QStringLiteral("mnuEdit"))).mid(14),
+              QStringList({"mnuEditSeparator2", "mnuUpLend", "mnuCircRecover"}));
+}
+
+TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
+{
+    w->pInitCommandBar();
+    showWindow();
+    QStringList opened;
+    for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekBook", "mnuInfoSeekReader"})
+        frmCircMain::Handlers().commands.insert(QLatin1String(key), [&opened, key](frmCircMain *) { opened << QLatin1String(key); });
+    QStringList extensions;
+    frmCircMain::Handlers().ExecuteExtensionItem = [&](frmCircMain *, const QString &path, const QString &kind, const QString &key) {
+        extensions << path + u'|' + kind + u'|' + key;
+    };
+    setRights({"4001", "4002", "4003", "4004", "4034"});
+
+    // Mode commands: the box comes from the mode, not from the dispatcher.
+    w->cmdBar_ItemClick(QStringLiteral("mnuRet"));
+    EXPECT_EQ(w->m_intStatus, 1);
+    EXPECT_TRUE(w->txtRetBookBarCode->hasFocus());
+    EXPECT_TRUE(w->cmdBar->item(QStringLiteral("mnuRet"))->checked());
+    EXPECT_TRUE(w->cmdBar->item(QStringLiteral("mnuPrintLst"))->isVisible());
+    w->cmdBar_ItemClick(QStringLiteral("mnuSimLend"));
+    EXPECT_EQ(w->m_intStatus, 4);
+    EXPECT_TRUE(w->txtSimBarCode->hasFocus());
+
+    // Keys compare case-sensitively; unknown keys go to the add-ins.
+    w->cmdBar_ItemClick(QStringLiteral("mnulend"));
+    EXPECT_EQ(w->m_intStatus, 4);
+    EXPECT_EQ(extensions, QStringList({"%frmMain%\\%MainMenu%|MenuItem|mnulend"}));
+
+    // A window command gives the focus back to the box that had it.
+    w->cmdBar_ItemClick(QStringLiteral("mnuLend"));
+    w->txtRedrBarCode->setFocus();
+    w->cmdBar->setFocus();
+    w->cmdBar_ItemClick(QStringLiteral("mnuMoney"));
+    EXPECT_TRUE(w->txtRedrBarCode->hasFocus());
+
+    // Rights of the barcode change and the location reset.
+    platform::seam::clear();
+    w->cmdBar_ItemClick(QStringLiteral("mnuChgBar"));
+    w->cmdBar_ItemClick(QStringLiteral("mnuCurLoca"));
+    EXPECT_EQ(platform::seam::shownBoxes().size(), 2);
+    EXPECT_TRUE(testsupport::boxTexts().value(0).contains(QLatin1String("4074")));
+    EXPECT_TRUE(testsupport::boxTexts().value(1).contains(QLatin1String("4095")));
+    setRights({"4074", "4095"});
+    w->cmdBar_ItemClick(QStringLiteral("mnuChgBar"));
+    w->cmdBar_ItemClick(QStringLiteral("mnuCurLoca"));
+
+    // The reader window looks up the current card of the reader on the desk.
+    gstrCurCertId = scalar(QStringLiteral("SELECT cert_id FROM reader_cert WHERE cert_flag <> '0' LIMIT 1"));
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekReader"));
+    EXPECT_EQ(gstrSeekCertId, gstrCurCertId);
+    EXPECT_EQ(gstrSeekRedrCertId, scalar(QStringLiteral("SELECT redr_cert_id FROM reader_cert WHERE cert_id = '%1' AND cert_flag <> '0'").arg(gstrCurCertId)));
+    EXPECT_EQ(opened, QStringList({"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader"}));
+
+    // Help contents: there is no help file.
+    platform::seam::clear();
+    w->cmdBar_ItemClick(QStringLiteral("mnuHelpContents"));
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(platform::seam::shownBoxes()[0].text, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"));
+    EXPECT_EQ(platform::seam::shownBoxes()[0].title, w->windowTitle());
+}
+
+TEST_F(DeskCommands, SwitchesAndFontSteps)
+{
+    w->pInitCommandBar();
+    setRights({"4001", "4002"});
+    w->pSetLendMode();
+    w->cmdBar->item(QStringLiteral("mnuCloseRet"))->setChecked(true);
+    w->cmdBar_ItemClick(QStringLiteral("mnuCloseRet"));
+    EXPECT_TRUE(w->m_blnCloseRet);
+    EXPECT_TRUE(w->fraCloseRet->isHidden());
+    w->pSetRetMode();
+    EXPECT_FALSE(w->fraCloseRet->isHidden());
+    w->cmdBar->item(QStringLiteral("mnuCloseRet"))->setChecked(false);
+    w->cmdBar_ItemClick(QStringLiteral("mnuCloseRet"));
+    EXPECT_TRUE(w->fraCloseRet->isHidden());
+
+    w->cmdBar->item(QStringLiteral("mnuUseAdm"))->setChecked(true);
+    w->cmdBar_ItemClick(QStringLiteral("mnuUseAdm"));
+    EXPECT_TRUE(frmAdmAuth::instance()->m_blnCheckAdmAuth);
+
+    struct Case {
+        double from;
+        const char *key;
+        double to;
+    };
+    for (const Case &c : {Case{18, "mnuShowSizeUp", 18}, Case{17, "mnuShowSizeUp", 18}, Case{8, "mnuShowSizeDown", 8},
+                          Case{12, "mnuShowSizeDown", 11}}) {
+        w->spdInfo->setFontSize(c.from);
+        w->cmdBar_ItemClick(QLatin1String(c.key));
+        EXPECT_EQ(w->spdInfo->fontSize(), c.to) << c.from << " " << c.key;
+    }
+}
+
+TEST_F(DeskCommands, KeepAliveTicksAndTheArrivalNotice)
+{
+    gintFirstPreg = 0;
+    w->m_lngLinkTicks = 0;
+    w->tmLink_Timer();
+    EXPECT_EQ(w->m_lngLinkTicks, 0);
+    EXPECT_FALSE(frmPush::exists());
+
+    gintFirstPreg = 1;
+    exec(QStringLiteral("UPDATE preg_arri_lst SET pregarri_deal_flag = '0', resp_wkr = 'OPAC'"));
+    exec(QStringLiteral("UPDATE relegate_lst SET relegate_flag = '1'"));
+    const int arrivals = scalar(QStringLiteral("SELECT count(*) FROM preg_arri_lst")).toInt();
+    ASSERT_GT(arrivals, 0);
+    w->tmLink_Timer();  // the login's call: the first counted tick checks
+    ASSERT_TRUE(frmPush::exists());
+    EXPECT_EQ(frmPush::instance()->windowTitle(), QStringLiteral("优先借阅到书及委托申请提示"));
+    EXPECT_EQ(frmPush::instance()->lblInfo->text(),
+              QStringLiteral("未处理“优先借阅到书” %1 册。\r\n请到相应功能模块查看明细信息！").arg(arrivals));
+    frmPush::unload();
+    // Then every 59 ticks.
+    int checks = 0;
+    for (int tick = 2; tick <= 119; ++tick) {
+        w->tmLink_Timer();
+        if (frmPush::exists()) {
+            ++checks;
+            EXPECT_TRUE(tick == 60 || tick == 119) << tick;
+            frmPush::unload();
+        }
+    }
+    EXPECT_EQ(checks, 2);
+
+    // Nothing waiting: no notice.
+    exec(QStringLiteral("UPDATE preg_arri_lst SET pregarri_deal_flag = '1'"));
+    w->m_lngLinkTicks = 0;
+    w->tmLink_Timer();
+    EXPECT_FALSE(frmPush::exists());
+}
+
+TEST_F(DeskCommands, ForcedReLoginAfterTheHours)
+{
+    struct Case {
+        double hours;
+        int minutes;  // tick at which the login window opens, 0: never within 600
+    };
+    basLibCommon::gstrWkrNo = QStringLiteral("0001");
+    for (const Case &c : {Case{0.5, 30}, Case{8, 480}, Case{0.01, 0}}) {
+        gdblReLoginHours = c.hours;
+        glngReLoginTicks = 0;
+        int openedAt = 0, tick = 0;
+        QString status;
+        bool userLocked = false;
+        for (tick = 1; tick <= 600 && !openedAt; ++tick) {
+            platform::seam::queueDialog([&, tick](QDialog *d) {
+                auto *logo = static_cast<frmCircLogo *>(d);
+                openedAt = tick;
+                status = logo->lblStatus->text();
+                userLocked = !logo->cboUser->isEnabled() && logo->cboUser->currentText() == QLatin1String("0001") &&
+                             logo->lblExit->isHidden() && logo->m_bReLogin;
+            });
+            w->tmrReLogin_Timer();
+            if (!openedAt)
+                platform::seam::clear();  // the queued script was not used
+            EXPECT_TRUE(w->tmrReLogin->isActive());
+        }
+        EXPECT_EQ(openedAt, c.minutes) << c.hours;
+        if (c.minutes) {
+            EXPECT_EQ(status, QStringLiteral("登录时间超过%1小时，请重新验证密码").arg(variantText(QVariant(c.hours))));
+            EXPECT_TRUE(userLocked);
+            EXPECT_EQ(glngReLoginTicks, 0);
+        }
+        frmCircLogo::unload();
+    }
+    w->tmrReLogin->stop();
+}
+
+TEST_F(DeskCommands, LoginSetsTheDeskUp)
+{
+    struct Case {
+        std::initializer_list<const char *> rights;
+        int status, mode;
+        bool locked;
+    };
+    const Case cases[] = {{{"4001", "4003"}, 0, 0, false}, {{"4003"}, 2, 2, false}, {{"4004"}, 3, 3, false},
+                          {{"4039"}, 0, 0, true}};
+    for (const Case &c : cases) {
+        setRights(c.rights);
+        w->pInitialize();
+        EXPECT_EQ(w->m_intStatus, c.status);
+        EXPECT_EQ(w->m_intMode, c.mode);
+        EXPECT_EQ(w->txtRedrBarCode->isReadOnly(), c.locked);
+    }
+    // Every login builds on the same tree, with the states of this login.
+    EXPECT_EQ(keysOf(w->cmdBar->bar(QStringLiteral("mnuLTType"))).size(), 8);
+    EXPECT_TRUE(w->cmdBar->item(QStringLiteral("mnuCloseRet"))->isVisible());
+    EXPECT_FALSE(w->cmdBar->item(QStringLiteral("mnuSimDeal"))->isVisible());
+    EXPECT_FALSE(w->cmdBar->item(QStringLiteral("menuReconn"))->isVisible());
+    EXPECT_FALSE(w->cmdBar->item(QStringLiteral("mnuUpLend"))->isEnabled());
+    EXPECT_EQ(w->sbStatusBar->currentMessage(), scalar(QStringLiteral("SELECT sys_para_value FROM sys_comm_para WHERE sys_para_code = '1'")) + QStringLiteral(" - 0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM modu_attr_lst WHERE modu_code = '4097'")), QStringLiteral("1"));
+}
+
+TEST_F(DeskCommands, LoginOffersThePendingUploads)
+{
+    int uploads = 0;
+    frmCircMain::Handlers().ShowUpLend = [&](frmCircMain *) { ++uploads; };
+    setSysPara(QStringLiteral("25"), QStringLiteral("http://card.example/"));
+    exec(QStringLiteral("INSERT INTO lt_up_error (error_id, error_string, error_date) VALUES ('1', 'x', '2024-01-0110:00:00')"));
+    platform::seam::queueBoxAnswer(2);
+    w->pInitialize();
+    EXPECT_EQ(uploads, 0);
+    EXPECT_TRUE(w->cmdBar->item(QStringLiteral("mnuUpLend"))->isEnabled());
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("有未上载通用证流通记录,是否上载?"));
+    platform::seam::queueBoxAnswer(1);
+    w->pInitialize();
+    EXPECT_EQ(uploads, 1);
+}
+
+TEST_F(DeskCommands, ShutdownSavesTheLayoutAndLogsOut)
+{
+    setRights({"4001"});
+    w->pInitialize();
+    showWindow();
+    w->spdInfo->setFontSize(14);
+    gstrStyleID = QStringLiteral("Blue");
+    gintInfoCol = 3;
+    w->m_sngPicMoveTop = 0;
+    w->Form_Resize();  // the computed splitter position is what is saved
+    const float top = w->m_sngPicMoveTop;
+    platform::seam::queueBoxAnswer(1);
+    EXPECT_TRUE(w->close());
+    auto setting = [](const char *key) { return platform::GetSetting("zovi", "Settings", QLatin1String(key), "absent"); };
+    EXPECT_EQ(setting("InfoSize"), QStringLiteral("14"));
+    EXPECT_EQ(setting("StyleID"), QStringLiteral("Blue"));
+    EXPECT_EQ(setting("InfoCol"), QStringLiteral("3"));
+    EXPECT_EQ(setting("PicMoveTop"), variantText(QVariant(double(top))));
+    EXPECT_NE(setting("PicMoveTop"), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT data1 FROM log_detl WHERE log_type = '60043' AND wkr_no = '0001'")), QStringLiteral("zovi"));
+    EXPECT_FALSE(frmCircMain::exists());
+    w = nullptr;
+}

@@ -1,6 +1,9 @@
 // The reader information panel: positions, value formatting, the sheet and its layout; the field
 // settings file; the field chooser.
 #include "controls/flexgrid.h"
+#include "dbfixture.h"
+#include "desk/frmAdmAuth.h"
+#include "runtime/dialogs/frmSimDelay.h"
 #include "controls/spreadsheet.h"
 #include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"
@@ -15,9 +18,12 @@
 #include <QEvent>
 #include <QStringEncoder>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace basZE1Main;
@@ -384,4 +390,171 @@ TEST_F(FieldFiles, ApplyThenOk)
     dlg->cmdApply_Click();
     EXPECT_EQ(gstrRedrFieldFlag[3], QStringLiteral("1R2C1"));
     EXPECT_EQ(m_desk->m_udtRedrField[0].Col, 3);
+}
+
+// ---- loan grid events ---------------------------------------------------------------------------
+
+class LoanGrid : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::seam::clear();
+        basLibCommon::gstrWkrNo = QStringLiteral("ROOT");
+        m_desk = frmCircMain::instance();
+        m_desk->AttachLoanGrid();
+        controls::FlexGrid *g = m_desk->vsLend;
+        g->setCols(15);
+        g->setRows(3);
+        g->setFixedRows(1);
+        // the demo loan of P0000002 (barcode 10000002, reader D0002) and a regional loan
+        const QStringList own{"1", "10000002", "", "", "2026-11-0210:00:00", "2026-12-02", "", "", "", "", "01",
+                              "", "", "", "1"};
+        for (int c = 0; c < 15; ++c)
+            g->setText(1, c, own[c]);
+        g->setText(2, 1, QStringLiteral("R-REMOTE"));
+        g->setText(2, 10, QStringLiteral("区域流通"));
+        g->setRow(1);
+        gstrCurCertId = QStringLiteral("D0002");
+        m_desk->m_strRedrName = QStringLiteral("读者");
+    }
+    void TearDown() override
+    {
+        frmSimDelay::unload();
+        frmCircMain::LoanGrid() = {};
+        frmCircMain::unload();
+        DbTest::TearDown();
+    }
+    frmCircMain *m_desk = nullptr;
+};
+
+TEST_F(LoanGrid, TooltipTellsWhatTheModeOffers)
+{
+    const struct {
+        int mode, reNew;
+        const char *tip;
+    } cases[] = {
+        {0, 0, "双击相应借阅记录可进行单本临时延期；\r\n单击鼠标右键可查看相应图书信息"},
+        {4, 1, "双击相应借阅记录可进行单本临时延期；\r\n单击鼠标右键可查看相应图书信息"},
+        {2, 0, "双击相应借阅记录可进行续借"},
+        {2, 1, ""}, {1, 0, ""}, {3, 0, ""},
+    };
+    for (const auto &c : cases) {
+        m_desk->m_intStatus = c.mode;
+        gintReNew = c.reNew;
+        m_desk->vsLend_MouseMove();
+        EXPECT_EQ(m_desk->vsLend->toolTipText(), QString::fromUtf8(c.tip)) << c.mode << "/" << c.reNew;
+    }
+    m_desk->vsLend->setRows(1);
+    m_desk->m_intStatus = 0;
+    m_desk->vsLend_MouseMove();
+    EXPECT_EQ(m_desk->vsLend->toolTipText(), QString());
+}
+
+TEST_F(LoanGrid, ClickShowsTheLoanInTheBookPanel)
+{
+    exec("update lend_lst set pda_flag = '1', attachment = '光盘1张' where prop_no = 'P0000002'");
+    m_desk->vsLend_Click();
+    EXPECT_EQ(m_desk->vsBook->text(1, 2), QStringLiteral("10000002"));
+    EXPECT_EQ(m_desk->vsBook->text(3, 2), scalar("select call_no from item where prop_no = 'P0000002'"));
+    EXPECT_EQ(m_desk->vsBook->text(9, 2), QStringLiteral("光盘1张"));
+    EXPECT_TRUE(m_desk->m_blnPdaLend);
+    EXPECT_EQ(m_desk->imgBook->pixmap().cacheKey(), m_desk->imgPDA.cacheKey());
+
+    // a regional loan changes nothing
+    m_desk->vsLend->setRow(2);
+    m_desk->vsLend_Click();
+    EXPECT_EQ(m_desk->vsBook->text(1, 2), QStringLiteral("10000002"));
+    EXPECT_TRUE(m_desk->m_blnPdaLend);
+}
+
+// The temporary extension from a double click in return mode: only column 5 of the row changes.
+TEST_F(LoanGrid, DoubleClickExtendsOneLoan)
+{
+    m_desk->m_intStatus = 1;
+    QStringList filled;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *dlg = static_cast<frmSimDelay *>(d);
+        for (int i = 0; i < 6; ++i)
+            filled << dlg->txtDelay[i]->text();
+        dlg->txtDelay[2]->setText(QStringLiteral("2026-12-24"));
+        platform::seam::queueBoxAnswer(1);
+        dlg->cmdOK_Click();
+    });
+    QStringList before;
+    for (int c = 0; c < 15; ++c)
+        before << m_desk->vsLend->text(1, c);
+    m_desk->vsLend_DblClick();
+    EXPECT_EQ(filled, (QStringList{"2026-11-0210:00:00", "2026-12-02", "2026-12-02", "D0002", "读者", "10000002"}));
+    before[5] = QStringLiteral("2026-12-24");
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(m_desk->vsLend->text(1, c), before[c]) << c;
+    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no = 'P0000002'"), QStringLiteral("2026-12-24"));
+}
+
+TEST_F(LoanGrid, LoansThatCannotBeExtended)
+{
+    const struct {
+        const char *name;
+        std::function<void(frmCircMain *)> arrange;
+    } cases[] = {
+        {"regional loan", [](frmCircMain *d) { d->vsLend->setRow(2); }},
+        {"fetched copy", [](frmCircMain *d) { d->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, -1, -1, 0xE1E1FF); }},
+        {"signature mismatch", [](frmCircMain *d) { d->vsLend->setText(1, 14, QStringLiteral("0")); }},
+        {"reservation mode", [](frmCircMain *d) { d->m_intStatus = 3; }},
+        {"no right 4035", [](frmCircMain *) {
+             basLibCommon::gstrWkrNo = QStringLiteral("0003");
+             basLibCommon::gvarUserAuth = QueryResult();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        m_desk->m_intStatus = 0;
+        m_desk->vsLend->setRow(1);
+        c.arrange(m_desk);
+        m_desk->vsLend_DblClick();
+        EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+        basLibCommon::gstrWkrNo = QStringLiteral("ROOT");
+        m_desk->vsLend->setText(1, 14, QStringLiteral("1"));
+        m_desk->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, -1, -1, 0xFFFFFF);
+    }
+    // a loan added after the reader was loaded has no mark and can be extended
+    m_desk->m_intStatus = 0;
+    m_desk->vsLend->setText(1, 14, QString());
+    m_desk->vsLend_DblClick();
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmSimDelay")});
+}
+
+TEST_F(LoanGrid, DoubleClickInRenewModeRenewsTheRowsCopy)
+{
+    QString renewed, which;
+    frmCircMain::LoanGrid().intRenewBook = [&](frmCircMain *d) {
+        which = QStringLiteral("by barcode");
+        renewed = d->txtLendBookBarCode->text();
+        return 0;
+    };
+    frmCircMain::LoanGrid().intRenewRedrBook = [&](frmCircMain *d) {
+        which = QStringLiteral("for the reader");
+        renewed = d->txtLendBookBarCode->text();
+        return 0;
+    };
+    m_desk->m_intStatus = 2;
+    m_desk->txtLendBookBarCode->setEnabled(true);
+    for (int reNew : {0, 1}) {
+        gintReNew = reNew;
+        frmAdmAuth::instance()->m_blnAdmAuth = true;
+        m_desk->vsLend_DblClick();
+        EXPECT_EQ(renewed, QStringLiteral("10000002"));
+        EXPECT_EQ(which, reNew ? QStringLiteral("by barcode") : QStringLiteral("for the reader"));
+        EXPECT_TRUE(m_desk->txtLendBookBarCode->text().isEmpty());
+        EXPECT_FALSE(frmAdmAuth::instance()->m_blnAdmAuth);
+    }
+    renewed.clear();
+    m_desk->txtLendBookBarCode->setEnabled(false);  // no reader ready for renewal
+    m_desk->vsLend_DblClick();
+    EXPECT_TRUE(renewed.isEmpty());
 }

@@ -1,0 +1,47 @@
+#include "app/wiring.h"
+
+#include "desk/basZE1Main.h"
+#include "desk/deskglobals.h"
+#include "desk/deskhooks.h"
+#include "desk/frmCircMain.h"
+#include "lending/barcoderules.h"
+#include "lending/barreadrule.h"
+#include "lending/deskconfig.h"
+#include "readerid/cardmailbox.h"
+#include "readerid/frmUpLend.h"
+#include "readerid/readeridhooks.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/marc/MarcRecord.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/marc/marcidxpara.h"
+
+namespace app {
+
+void RegisterAll()
+{
+    // start-up and connect
+    basBMFunc::RegisterConnectProbes(basZE1Main::HasLendLstAllView);
+    basZE1Main::Services().InitMarcIdxPara = basBMFunc::InitMarcIdxPara;
+    basLTFunc::RegisterStartupServices();
+    basLTMore::SetMarcTitleReader([](const QString &marcRecNo, int kind) {
+        return basBMFunc::GetMarcTitle(basBMFunc::ReadMarcRecord(marcRecNo), kind);
+    });
+
+    // login
+    deskhooks::Login().LoadSoundSettings = basLTFunc::LoadSoundSettings;
+    deskhooks::Login().LoadBarReadRule = basLTFunc::LoadBarReadRule;
+
+    // reader identification
+    readerid::Hooks().BarReadRuleUsed = [] { return basLTFunc::gintBarReadRuleUsed; };
+    readerid::Hooks().ApplyBarReadRule = [](const QString &code) { return basLTFunc::ApplyBarReadRule(code); };
+    readerid::Hooks().ApplyItemBarcodeRules = [](const QString &code) {
+        return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
+    };
+
+    // the desk window
+    frmCircMain::Handlers().InitItemBarcodeRules = basLTMore::InitItemBarcodeRules;
+    frmCircMain::Handlers().OpenCardMailbox = [] { readerid::OpenCardMailbox(); };
+    frmCircMain::Handlers().ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
+    frmCircMain::Handlers().commands.insert(QStringLiteral("mnuUpLend"), [](frmCircMain *) { frmUpLend::ShowModal(); });
+}
+}

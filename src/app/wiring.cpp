@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "desk/basZE1Main.h"
+#include "desk/deskalerts.h"
 #include "desk/deskglobals.h"
 #include "desk/deskhooks.h"
 #include "desk/frmCircMain.h"
@@ -23,6 +24,7 @@ void RegisterAll()
     basBMFunc::RegisterConnectProbes(basZE1Main::HasLendLstAllView);
     basZE1Main::Services().InitMarcIdxPara = basBMFunc::InitMarcIdxPara;
     basLTFunc::RegisterStartupServices();
+    basZE1Main::Services().CloseWaitMsg = basLTMore::CloseWaitMsg;
     basLTMore::SetMarcTitleReader([](const QString &marcRecNo, int kind) {
         return basBMFunc::GetMarcTitle(basBMFunc::ReadMarcRecord(marcRecNo), kind);
     });

@@ -1,0 +1,523 @@
+// The reader loading: a card scanned into the reader box brings its reader onto the desk with every
+// check that decides whether he may be served now.
+#include "desk/frmCircMain.h"
+
+#include "controls/commandbar.h"
+#include "controls/flexgrid.h"
+#include "desk/adminauth.h"
+#include "desk/deskglobals.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/lockwait.h"
+#include "desk/deskservices.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "readerid/deskcalls.h"
+#include "readerid/frmChkPwd.h"
+#include "readerid/readeradmission.h"
+#include "readerid/readerloans.h"
+#include "readerid/readerrecord.h"
+#include "readerid/readerviolations.h"
+#include "readerid/regional.h"
+#include "readerid/universalcard.h"
+#include "readerid/universalcheck.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmNotices.h"
+#include "runtime/fileutil.h"
+#include "runtime/raisederror.h"
+#include "runtime/marc/marcdisplay.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+using namespace readerid;
+
+namespace {
+
+// What the loading carries from one phase to the next.
+struct Loading {
+    frmCircMain *w;
+    QString today;     // server date "yyyy-mm-dd"
+    QString now;       // server date-time "yyyy-mm-ddhh:mm:ss"
+    bool validityRefused = false;
+    bool voltRefused = false;
+    bool debtRefused = false;
+    double fineTotal = 0;
+    QueryResult loans;
+    LoanMarks marks;
+
+    QString col(int c) const { return w->m_varCert.text(kRecordRow, c); }
+    double num(int c) const { return w->m_varCert.number(kRecordRow, c); }
+    bool refused() const { return validityRefused || voltRefused || debtRefused; }
+};
+
+bool loadingNow = false;
+
+bool overrideGranted(const QString &reason) { return basLTMore::CheckAdmAuth(reason); }
+
+// A commit that ends a step; a commit the server refused is reported.
+bool commit()
+{
+    if (DbCommitTrans() == 0)
+        return true;
+    ShowDbError();
+    return false;
+}
+
+// The failed locking query is reported after its transaction ended; the commit must not swallow the
+// pending error, and the lock wait then reruns the query.
+int reportLockFailure(const QString &lockSql)
+{
+    const DbErrorState pending = gudtDbError;
+    DbCommitTrans();
+    gudtDbError = pending;
+    ShowDbError();
+    if (gudtDbError.OraErrNo == 54)
+        basLTMore::WaitForLock(lockSql);
+    return -1;
+}
+
+int failRollback()
+{
+    DbRollback();
+    ShowDbError();
+    return -1;
+}
+
+QString vbNumber(double value) { return variantText(QVariant(value)); }
+
+basLTFunc::InetControl &deskInet(frmCircMain *w)
+{
+    auto *inet = w->findChild<basLTFunc::InetControl *>(QStringLiteral("inetGeneral"));
+    if (!inet) {
+        inet = new basLTFunc::InetControl(w);
+        inet->setObjectName(QStringLiteral("inetGeneral"));
+    }
+    return *inet;
+}
+
+void showViolationGrid(frmCircMain *w)
+{
+    w->vsLend->hide();
+    w->vsRet->hide();
+    w->vsPreg->hide();
+    w->vsVolt->show();
+}
+
+// Lock, record, display and card checks. -1 ends the loading.
+int readAndCheckCard(Loading &ld)
+{
+    frmCircMain *w = ld.w;
+    const bool pregMode = w->m_intStatus == 3;
+    const QString barcode = w->txtRedrBarCode->text().trimmed();
+    w->txtRedrBarCode->setText(barcode);
+
+    w->m_dblMaxMoney = 0;
+    w->m_dblCurMoney = 0;
+    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/0"));
+    w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：0/0"));
+
+    DbBeginTrans();
+    w->vsLend->setVisible(!pregMode);
+    w->vsRet->hide();
+    w->vsVolt->hide();
+    w->vsPreg->setVisible(pregMode);
+
+    // The reader and the scanned card stay locked until the violation step commits, so a second desk
+    // waits instead of closing the same suspensions.
+    gstrSql = ReaderQuery(barcode, w->m_udtRedrField);
+    const QString lockSql = gstrSql;
+    if (DbSelect(lockSql, w->m_varCert) != 0)
+        return reportLockFailure(lockSql);
+    if (w->m_varCert.recordCount() == 0) {
+        DbCommitTrans();
+        ShowMsg(QStringLiteral("ELT101"));
+        return -1;
+    }
+
+    const QString photo = mUtility::SetPathSlash(LocalPath(gstrPath[2]), true)
+        + (ld.col(ColSex) == QLatin1String("M") ? QStringLiteral("male.jpg") : QStringLiteral("female.jpg"));
+    if (!gstrPath[2].isEmpty() && mUtility::FileExists(photo)) {
+        const QPixmap pm(photo);
+        if (!pm.isNull())
+            w->imgRedrInput->setPixmap(pm);
+    }
+
+    const int typeRow = ApplyReaderType(w->m_varCert, basCodeFunc::gvarReaderType);
+    w->m_dblMaxMoney = MoneyCeiling(basCodeFunc::gvarReaderType, typeRow, ld.num(ColDeposit), pregMode);
+    if (w->m_dblMaxMoney > 0) {
+        w->lblCurMoney->setVisible(true);
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + vbNumber(w->m_dblMaxMoney));
+    } else {
+        w->lblCurMoney->setVisible(false);
+    }
+    w->lblCurCredit->setText(QStringLiteral("当前积分：") + ld.col(ColCreditNum));
+
+    gstrCurCertId = ld.col(ColCertId);
+    gstrSeekCertId = gstrCurCertId;
+    gstrSeekRedrCertId = barcode;
+    w->m_strRedrName = ld.col(ColName);
+    gdblCurDebt = ld.num(ColDebtFlag);
+    w->txtRedrBarCode->setText(MaskedBarcode(barcode, gintRedrBarMask == 1));
+
+    w->pClearInfoPanel();
+    for (int i = 1; i < w->m_udtRedrField.size(); ++i)
+        w->m_udtRedrField[i].Value = ld.col(ColFirstField - 1 + i);
+    w->strFormatRedrField(w->m_udtRedrField);
+    w->pShowRedrVoltDebt(ld.num(ColDebtFlag), 0);
+
+    w->imgReader->setPixmap(w->imgDefaultReader);
+    if (gintRedrPic == 1 && Calls().GetReaderPortrait)
+        Calls().GetReaderPortrait(ld.col(ColCertId), w->imgReader, w->imgDefaultReader);
+
+    w->vsLend->setRows(w->vsLend->fixedRows());
+    if (w->vsLend->rows() > 0 && w->vsLend->cols() > 0)
+        w->vsLend->setText(0, 0, QString());
+    w->m_intLendSeq = 0;
+
+    if (basLTFunc::GeneralReaderAtLoading(ld.col(ColRedrType), ld.col(ColCode02)) != 0)
+        return -1;
+    gstrCurCertId = ld.col(ColCertId);
+    for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
+        if (controls::CommandBarItem *item = w->cmdBar->item(QString::fromLatin1(key)))
+            item->setVisible(true);
+
+    const CardCheck card = CheckReaderCard(w->m_varCert, ld.today);
+    switch (card.kind) {
+    case CardCheck::Deregistered:
+    case CardCheck::Cancelled:
+        commit();
+        ShowMsg(card.message);
+        return -1;
+    case CardCheck::Lost:
+        commit();
+        ShowMsg(LostCardMessage(gstrSeekRedrCertId));
+        return -1;
+    case CardCheck::OutOfValidity:
+        ShowMsg(card.message);
+        ld.validityRefused = true;
+        break;
+    case CardCheck::Pass:
+        break;
+    }
+    return 0;
+}
+
+void fillViolationGrid(controls::FlexGrid *grid, const ViolationStep &step)
+{
+    grid->setRows(grid->fixedRows());
+    if (grid->cols() < 12)
+        grid->setCols(12);
+    const QueryResult &v = step.rows;
+    for (int r : step.shown) {
+        const int row = grid->rows();
+        grid->setRows(row + 1);
+        const QStringList cells = {basCodeFunc::GetVoltDealName(v.text(r, VoltDealFlag)), v.text(r, VoltPunishDate),
+                                   basCodeFunc::GetVoltName(v.text(r, VoltCode)), v.text(r, VoltPropNo),
+                                   basCodeFunc::GetLocationName(v.text(r, VoltLocation)), v.text(r, VoltFineAmt),
+                                   v.text(r, VoltFineDate), v.text(r, VoltBillNo), v.text(r, VoltFrozEnd),
+                                   v.text(r, VoltRespWkr), v.text(r, VoltRemark)};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->setText(row, c + 1, cells[c]);
+    }
+}
+
+// Violations and debts; commits the reader transaction. -1 ends the loading.
+int checkViolationsAndDebts(Loading &ld)
+{
+    frmCircMain *w = ld.w;
+    const double maxDebt = ld.num(ColMaxDebtAmt);
+    QString overdue = OverdueText(gdblCurDebt);
+    QString fineText;
+
+    if (ld.num(ColVoltFlag) > 0) {
+        if (gintDealVolt == 1 && Calls().ShowVoltFine)
+            Calls().ShowVoltFine(gstrSeekRedrCertId);
+        const ViolationStep step = CloseEndedSuspensions(ld.col(ColCertId), ld.today, gstrCurCertId);
+        if (step.outcome == ViolationStep::QueryFailed) {
+            gstrSql = step.sql;
+            return reportLockFailure(step.sql);
+        }
+        if (step.outcome == ViolationStep::CallFailed)
+            return failRollback();
+
+        fillViolationGrid(w->vsVolt, step);
+        const int shown = step.shown.size();
+        w->m_varCert.set(kRecordRow, ColVoltFlag, shown);
+        w->pShowRedrVoltDebt(shown, 1);
+        if (StoreVoltCount(ld.col(ColCertId), shown) != 0)
+            return failRollback();
+        ld.fineTotal = step.fineTotal;
+        fineText = ViolationFineText(ld.fineTotal);
+
+        if (shown > 0) {
+            if (step.suspended) {
+                if (!overrideGranted(QStringLiteral("ELT106"))) {
+                    showViolationGrid(w);
+                    ShowMsg(QStringLiteral("ELT106"));
+                    ld.voltRefused = true;
+                }
+            } else if (ld.fineTotal + gdblCurDebt > maxDebt) {
+                if (!overrideGranted(QStringLiteral("ELT107") + Money(maxDebt))) {
+                    showViolationGrid(w);
+                    ShowMsg(QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, false));
+                    ld.voltRefused = true;
+                }
+            } else if (gintDebtShow == 1) {
+                ShowMsg(QStringLiteral("E读者存在违章欠款记录：") + fineText);
+            }
+        }
+    }
+
+    if (!commit())
+        return -1;
+
+    const double debt = ld.num(ColDebtFlag);
+    if (debt >= 0.1) {
+        gdblCurDebt = debt;
+        gstrCurCertId = ld.col(ColCertId);
+        if (gintLendFine == 1 && (debt > maxDebt || gintDebtShow == 1) && Calls().ShowLendFine) {
+            Calls().ShowLendFine();
+            QCoreApplication::processEvents();
+        }
+        w->pShowRedrVoltDebt(gdblCurDebt, 0);
+        overdue = OverdueText(gdblCurDebt);
+        if (gdblCurDebt + ld.fineTotal > maxDebt && !overrideGranted(QStringLiteral("ELT107") + Money(maxDebt))) {
+            ShowMsg(QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, true));
+            ld.debtRefused = true;
+        }
+    } else if (debt < 0) {
+        ShowMsg(QStringLiteral("E读者欠款信息有异常，请检查！"));
+        commit();
+        return -1;
+    }
+    return 0;
+}
+
+int transportFlag(const QString &propNo) { return basLTMore::GetTransportFlag(propNo); }
+
+// Loans, arrived reservations, fetched copies and the loan grid. -1 ends the loading.
+int showLoansAndArrivals(Loading &ld)
+{
+    frmCircMain *w = ld.w;
+    const QString certId = ld.col(ColCertId);
+    if (ReadLoans(certId, ld.loans) != 0)
+        return failRollback();
+    const int n = ld.loans.recordCount();
+    w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(n) + u'/' + ld.col(ColMaxLendQty));
+    if (gintHasLendLstAll)
+        basLTFunc::pShowRegionLendQty(*w->lblCurLended, certId, ld.col(ColRedrType));
+
+    ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, Calls().VerifyLendSignature);
+    w->m_dblCurMoney = ld.marks.priceTotal;
+    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + vbNumber(w->m_dblCurMoney) + u'/'
+                            + vbNumber(w->m_dblMaxMoney));
+    if (ld.validityRefused && n > 0)
+        ShowMsg(QStringLiteral("ELT133"));
+
+    QueryResult arrivals;
+    if (ReadArrivals(certId, arrivals) != 0)
+        return failRollback();
+    if (arrivals.recordCount() > 0) {
+        if (gintShowDetl == 1) {
+            basBMFunc::GetBriefMarcInfo(ArrivalMarcSubquery(certId), 0);
+            const ArrivalNotice notice = BuildArrivalNotice(arrivals, ld.col(ColName), certId, gstrSeekRedrCertId,
+                                                            ld.today, transportFlag);
+            if (Calls().ShowPregArri)
+                Calls().ShowPregArri(notice);
+        } else {
+            ShowMsg(QStringLiteral("ILT107") + QString::number(arrivals.recordCount()));
+        }
+    }
+    if (w->m_intStatus == 3)
+        return 0;
+
+    QueryResult fetched;
+    if (ReadFetchedCopies(certId, fetched) != 0)
+        return failRollback();
+    if (fetched.recordCount() > 0) {
+        if (gintShowDetl == 1) {
+            basBMFunc::GetBriefMarcInfo(FetchedMarcSubquery(certId), 0);
+            const ArrivalNotice list = BuildFetchedList(fetched, ld.col(ColName), certId, gstrSeekRedrCertId, ld.today,
+                                                        transportFlag);
+            frmFindList *dlg = frmFindList::instance();
+            FillFetchedSheet(dlg->spdFindList, list);
+            dlg->Label1->setText(list.title);
+            dlg->setParent(w, dlg->windowFlags());
+            platform::runModal(dlg);
+        } else {
+            ShowMsg(QStringLiteral("ILT108") + QString::number(fetched.recordCount()));
+        }
+    }
+
+    if (gintShowLended == 1) {
+        w->vsRet->hide();
+        w->vsVolt->hide();
+        w->vsLend->show();
+        if (n > 0)
+            basBMFunc::GetBriefMarcInfo(LoanMarcSubquery(certId), 0);
+        FillLoanGrid(w->vsLend, ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now);
+    }
+    return 0;
+}
+
+int admitForReservations(Loading &ld)
+{
+    frmCircMain *w = ld.w;
+    if (ld.refused()) {
+        commit();
+        return -1;
+    }
+    bool stopped = false;
+    if (CloseEndedReservationStops(ld.col(ColCertId), ld.today, gstrCurCertId, stopped) != 0) {
+        ShowDbError();
+        DbRollback();
+        return -1;
+    }
+    int result = -1;
+    if (stopped) {
+        ShowMsg(QStringLiteral("E读者证件已被停止预约"));
+    } else if (ld.col(ColCertFlag) == QLatin1String("3")) {
+        ShowMsg(QStringLiteral("ELT173"));
+    } else {
+        result = 0;
+        w->txtRedrBarCode->setEnabled(false);
+    }
+    commit();
+    return result;
+}
+
+bool askPassword(frmCircMain *w, const QString &stored)
+{
+    frmChkPwd *prompt = frmChkPwd::instance();
+    prompt->strPwd = stored;
+    prompt->setParent(w, prompt->windowFlags());
+    platform::runModal(prompt);
+    const bool pass = prompt->blnPass;
+    UnloadForm(prompt);
+    return pass;
+}
+
+int admit(Loading &ld)
+{
+    frmCircMain *w = ld.w;
+    const QString certId = ld.col(ColCertId);
+    if (gintHasLendLstAll && basLTFunc::intLoadRegionLend(*w->vsLend, *w->lblCurLended, certId, ld.col(ColRedrType)) == 1)
+        ld.marks.overdue = true;
+
+    if (ld.col(ColCertFlag) == QLatin1String("3")) {
+        commit();
+        ShowMsg(QStringLiteral("ELT173"));
+        return -1;
+    }
+    bool lossRegistered = false;
+    if (ReadPreRegisteredLoss(certId, lossRegistered) != 0)
+        return failRollback();
+    const QString lossText = QStringLiteral("E读者存在赔书预处理记录");
+    if (lossRegistered && !overrideGranted(lossText)) {
+        ShowMsg(lossText);
+        commit();
+        return -1;
+    }
+    if (ld.refused()) {
+        commit();
+        return -1;
+    }
+    if (ld.marks.overdue && !overrideGranted(QStringLiteral("ELT108"))) {
+        ShowMsg(QStringLiteral("ELT108"));
+        DbRollback();
+        return -1;
+    }
+    if (ld.marks.abnormal && !overrideGranted(QStringLiteral("ELT109"))) {
+        ShowMsg(QStringLiteral("ELT109"));
+        DbRollback();
+        return -1;
+    }
+    if (ld.marks.badSignature)
+        ShowMsg(QStringLiteral("ELT183"));
+    if (gintRedrPwdCheck == 1 && !askPassword(w, ld.col(ColPassword)))
+        return -1;
+
+    if (w->m_intStatus == 2) {
+        w->txtRedrBarCode->setEnabled(false);
+        commit();
+        return 0;
+    }
+
+    if (!ld.marks.fetchedLoan && AtLoanLimit(ld.loans.recordCount(), ld.num(ColMaxLendQty))
+        && !overrideGranted(QStringLiteral("ELT110"))) {
+        const LoanLimitCheck limit = LoanLimitAtLimit(GetSysPara(50).toString() == QLatin1String("1"),
+                                                      basLTMore::GetCreditNum(QStringLiteral("900001")),
+                                                      long(ld.num(ColCreditNum)));
+        if (limit.kind == LoanLimitCheck::Refuse) {
+            ShowMsg(limit.message);
+            DbRollback();
+            return -1;
+        }
+        if (limit.kind == LoanLimitCheck::Ask && ShowMsg(limit.message) == 2) {
+            ShowMsg(QStringLiteral("ELT110"));
+            DbRollback();
+            return -1;
+        }
+    }
+
+    if (gintGeneralRedr != 0
+        && basLTFunc::GeneralAdmissionAtLoading(gstrSeekRedrCertId, gstrSeekCertId, deskInet(w)) != 0)
+        return -1;
+
+    w->vsRet->hide();
+    w->vsVolt->hide();
+    w->vsLend->show();
+    w->txtRedrBarCode->setEnabled(false);
+    commit();
+    return 0;
+}
+}
+
+int frmCircMain::intReadRedr()
+{
+    // A scan that arrives while a loading waits in one of its dialogs must not start a second one.
+    if (loadingNow) {
+        platform::beep();
+        return -1;
+    }
+    loadingNow = true;
+    struct Done {
+        ~Done() { loadingNow = false; }
+    } done;
+
+    // An override granted for the previous reader must not carry over to this one.
+    if (frmAdmAuth::exists())
+        frmAdmAuth::instance()->m_blnAdmAuth = false;
+
+    try {
+        Loading ld{this};
+        ld.now = GetSysInfo(0).toString();
+        ld.today = ld.now.left(10);
+        if (readAndCheckCard(ld) != 0 || checkViolationsAndDebts(ld) != 0 || showLoansAndArrivals(ld) != 0)
+            return -1;
+        return m_intStatus == 3 ? admitForReservations(ld) : admit(ld);
+    } catch (const RaisedError &e) {
+        DbRollback();
+        gErr = e.error();
+        ShowDbError();
+        return -1;
+    } catch (const std::exception &e) {
+        DbRollback();
+        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intReadRedr"));
+        ShowDbError();
+        return -1;
+    }
+}
+
+namespace readerid {
+void RegisterReaderLoading()
+{
+    frmCircMain::Handlers().intReadRedr = [](frmCircMain *w) { return w->intReadRedr(); };
+}
+}

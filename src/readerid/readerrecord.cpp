@@ -1,0 +1,138 @@
+#include "readerid/readerrecord.h"
+
+#include "desk/frmCircMain.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace basZE1Main {
+double gdblCurDebt = 0;
+}
+
+namespace readerid {
+
+namespace {
+const QSet<QString> &readerColumns()
+{
+    static const QSet<QString> cols = {
+        "cert_id", "name", "id_card", "sex", "birthday", "redr_type_code", "lend_grd", "dept", "r_dep_id",
+        "education", "occupation", "duty", "position", "address", "postcode", "tele", "mobile", "email",
+        "volt_flag", "debt_flag", "total_lend_qty", "year_lend_qty", "redr_flag", "redr_reg_day", "redr_del_day",
+        "deposit", "obligate", "password", "credit_num", "credit_total_num", "code01", "code02", "code03", "code04",
+        "code05", "code06", "code07", "code08", "phone_cert_code", "phone_cert_time", "rele_send_flag",
+        "rele_send_addr", "remark"};
+    return cols;
+}
+
+const QSet<QString> &certColumns()
+{
+    static const QSet<QString> cols = {"redr_cert_id", "cert_id", "cert_flag", "bgn_date",
+                                       "end_date",     "oper_date", "charge", "resp_wkr"};
+    return cols;
+}
+
+const QLatin1String kCertPrefix("READER_CERT.");
+}
+
+bool IsReaderFieldCode(const QString &code)
+{
+    if (code.left(12).compare(kCertPrefix, Qt::CaseInsensitive) == 0)
+        return certColumns().contains(code.mid(12).toLower());
+    return readerColumns().contains(code.toLower());
+}
+
+QString ReaderQuery(const QString &cardBarcode, const QVector<RedrInfoField> &fields)
+{
+    QString sql = QStringLiteral(
+        "SELECT reader.cert_id,reader.redr_type_code,reader.lend_grd,reader.id_card,reader.name,reader.dept,"
+        "reader.sex,reader.volt_flag,reader.debt_flag,reader.total_lend_qty,reader.year_lend_qty,reader.redr_flag,"
+        "reader.redr_del_day,reader.sex,reader.code02,reader.sex,reader.sex,reader.sex,reader_cert.cert_flag,"
+        "reader_cert.bgn_date,reader_cert.end_date,reader.R_DEP_ID,reader.deposit,reader.password,"
+        "reader.credit_num");
+    for (int i = 1; i < fields.size(); ++i) {
+        const QString &code = fields[i].Code;
+        sql += u',';
+        if (!IsReaderFieldCode(code))
+            sql += QStringLiteral("NULL");
+        else if (code.left(12) == kCertPrefix)
+            sql += code;
+        else
+            sql += QStringLiteral("reader.") + code;
+    }
+    sql += QStringLiteral(" FROM reader_cert, reader WHERE reader_cert.redr_cert_id=") + basLibCommon::SqlStr(cardBarcode)
+        + QStringLiteral(" AND reader_cert.cert_id=reader.cert_id FOR UPDATE nowait");
+    return sql;
+}
+
+int ApplyReaderType(QueryResult &record, const QueryResult &readerTypes)
+{
+    const QString type = record.text(kRecordRow, ColRedrType);
+    int row = readerTypes.recordCount() + 2;  // the spare empty row
+    for (int r = 2; r < readerTypes.recordCount() + 2; ++r) {
+        if (readerTypes.text(r, 0) == type) {
+            row = r;
+            break;
+        }
+    }
+    record.set(kRecordRow, ColChkValidity, readerTypes.at(row, 2));
+    record.set(kRecordRow, ColMaxPregDays, readerTypes.at(row, 6));
+    record.set(kRecordRow, ColMaxLendQty, readerTypes.at(row, 3));
+    record.set(kRecordRow, ColMaxDebtAmt, readerTypes.at(row, 4));
+    record.set(kRecordRow, ColMaxPregQty, readerTypes.at(row, 5));
+    return row;
+}
+
+double MoneyCeiling(const QueryResult &readerTypes, int typeRow, double deposit, bool reservationMode)
+{
+    const double ratio = readerTypes.number(typeRow, 8);
+    if (!(ratio > 0) || reservationMode)
+        return 0;
+    return std::round(ratio * deposit * 100.0) / 100.0;
+}
+
+QString MaskedBarcode(const QString &barcode, bool maskOn)
+{
+    if (!maskOn || barcode.size() <= 8)
+        return barcode;
+    return barcode.left(4) + u'*' + barcode.right(4);
+}
+
+CardCheck CheckReaderCard(const QueryResult &record, const QString &serverDate)
+{
+    CardCheck out;
+    const QString certFlag = record.text(kRecordRow, ColCertFlag);
+    if (record.text(kRecordRow, ColRedrFlag) == QLatin1String("0")) {
+        out.kind = CardCheck::Deregistered;
+        out.message = QStringLiteral("ELT102") + record.text(kRecordRow, ColRedrDelDay);
+    } else if (certFlag == QLatin1String("0")) {
+        out.kind = CardCheck::Cancelled;
+        out.message = QStringLiteral("ELT103");
+    } else if (certFlag == QLatin1String("2")) {
+        out.kind = CardCheck::Lost;
+        out.message = QStringLiteral("ELT104");
+    } else if (record.text(kRecordRow, ColChkValidity) == QLatin1String("1")) {
+        const QString bgn = record.text(kRecordRow, ColBgnDate);
+        const QString end = record.text(kRecordRow, ColEndDate);
+        const QString endDate = basLibCommon::FormatDateStr(end, QStringLiteral("yyyy-mm-dd"));
+        const QString bgnDate = basLibCommon::FormatDateStr(bgn, QStringLiteral("yyyy-mm-dd"));
+        if (endDate < serverDate || bgnDate > serverDate) {
+            out.kind = CardCheck::OutOfValidity;
+            out.message = QStringLiteral("ELT105") + bgn + u'-' + end;
+        }
+    }
+    return out;
+}
+
+QString LostCardMessage(const QString &cardBarcode)
+{
+    QueryResult loss;
+    const QString sql = QStringLiteral("SELECT lose_date FROM cert_loss WHERE redr_cert_id=") + basLibCommon::SqlStr(cardBarcode)
+        + QStringLiteral(" AND cert_lose_flag='1'");
+    QString date;
+    if (basLibCommon::DbSelect(sql, loss) == 0 && loss.recordCount() > 0)
+        date = loss.text(2, 0).left(10);
+    return QStringLiteral("ELT104") + date;
+}
+}

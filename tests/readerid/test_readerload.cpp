@@ -1,0 +1,179 @@
+// The reader loading on the demo library: every refusal in its order with its message, which of them a
+// supervisor may lift, and the result for the desk.
+#include "test_readerload_fixture.h"
+
+#include <QLabel>
+
+namespace {
+struct Scenario {
+    const char *name;
+    const char *card;
+    int mode;              // 0 lend, 2 renew, 3 reservation
+    const char *setup;     // SQL run on the demo copy first ("" none); {d:N} is a demo day
+    QStringList boxes;     // ShowMsg requests, in order
+    int result;
+    QString overrideReason;  // the refusal a supervisor may lift ("" none)
+    QStringList boxesWhenLifted;
+    int resultWhenLifted = 0;
+};
+
+void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
+
+const QString kLoss = QStringLiteral("E读者存在赔书预处理记录");
+
+const Scenario kScenarios[] = {
+    {"UnknownCard", "NOPE", 0, "", {"ELT101"}, -1},
+    {"Deregistered", "R0000008", 0, "", {"ELT102{d:-100}"}, -1},
+    {"CardCancelled", "R0000006", 0, "", {"ELT103"}, -1},
+    {"CardLost", "R0000005", 0, "", {"ELT104{d:-20}"}, -1},
+    {"CardLostWithoutReport", "R0000005", 0, "update cert_loss set cert_lose_flag='0'", {"ELT104"}, -1},
+    {"NewCardOfLostOne", "R9000005", 0, "", {}, 0},
+    {"ExpiredNoLoans", "R0000004", 0, "", {"ELT105{d:-700}-{d:-30}"}, -1},
+    {"ExpiredWithLoan", "R0000003", 0, "", {"ELT105{d:-700}-{d:-30}", "ELT133"}, -1},
+    {"CardBeginsTomorrow", "R0000001", 0, "update reader_cert set bgn_date='{d:1}' where redr_cert_id='R0000001'",
+     {"ELT105{d:1}-{d:400}", "ELT133"}, -1},
+    {"CardEndsToday", "R0000001", 0, "update reader_cert set end_date='{d:0}' where redr_cert_id='R0000001'", {}, 0},
+    {"NoValidityCheckForType", "R0000004", 0, "update reader_type set chk_validity_period='0'", {}, 0},
+    {"CardStopped", "R0000007", 0, "", {"ELT173"}, -1},
+    {"DeregisteredBeforeCancelledCard", "R0000008", 0, "update reader_cert set cert_flag='0' where redr_cert_id='R0000008'",
+     {"ELT102{d:-100}"}, -1},
+    {"SuspensionEndedYesterday", "R0000009", 0, "", {}, 0},
+    {"SuspensionRunning", "R0000010", 0, "", {"ELT106"}, -1, "ELT106", {}, 0},
+    {"SuspensionEndsToday", "R0000010", 0, "update reader_volt_lst set froz_end_date='{d:0}' where cert_id='D0010'", {}, 0},
+    {"ViolationFineOverLimit", "R0000013", 0, "", {"ELT107\r\n10.00 < 违章欠款:20.00"}, -1, "ELT10710.00", {}, 0},
+    {"ViolationFineUnderLimit", "R0000013", 0, "update reader_volt_lst set real_fine_amt=4 where cert_id='D0013'",
+     {"E读者存在违章欠款记录：违章欠款:4.00"}, 0},
+    {"ViolationFineUnderLimitQuiet", "R0000013", 0,
+     "update reader_volt_lst set real_fine_amt=4 where cert_id='D0013';"
+     "update reader set debt_flag=0.05 where cert_id='D0013'", {"E读者存在违章欠款记录：违章欠款:4.00"}, 0},
+    {"OverdueDebtOverLimit", "R0000011", 0, "", {"ELT107\r\n10.00 < 超期:25.00"}, -1, "ELT10710.00", {}, 0},
+    {"DebtAndFineTogetherOverLimit", "R0000013", 0,
+     "update reader_volt_lst set real_fine_amt=6 where cert_id='D0013'; update reader set debt_flag=6 where cert_id='D0013'",
+     {"ELT107\r\n10.00 < 超期:6.00+违章欠款:6.00", "ELT107\r\n10.00 < 超期:6.00+违章欠款:6.00"}, -1, "ELT10710.00", {}, 0},
+    {"DebtUnderLimit", "R0000012", 0, "", {}, 0},
+    {"NegativeDebt", "R0000001", 0, "update reader set debt_flag=-1 where cert_id='D0001'",
+     {"E读者欠款信息有异常，请检查！"}, -1},
+    {"OverdueLoan", "R0000002", 0, "", {"ELT108"}, -1, "ELT108", {}, 0},
+    {"OverdueHourLoan", "R0000026", 0, "", {"ELT108"}, -1, "ELT108", {}, 0},
+    {"AbnormalItemState", "R0000019", 0, "", {"ELT109"}, -1, "ELT109", {}, 0},
+    {"LossRegisteredInAdvance", "R0000020", 0, "", {kLoss}, -1, kLoss, {}, 0},
+    {"BadSignatureOnlyWarns", "R0000022", 0, "", {"ELT183"}, 0},
+    {"AtLimitWithPointsAsks", "R0000014", 0, "", {"QLT113突破借阅量限制,增加借阅[当前积分：50]", "ELT110"}, -1, "ELT110", {}, 0},
+    {"AtLimitWithoutPoints", "R0000015", 0, "", {"ELT110积分不足[当前积分：0]"}, -1, "ELT110", {}, 0},
+    {"AtLimitCreditsOff", "R0000015", 0, "update sys_comm_para set sys_para_value='0' where sys_para_code='50'",
+     {"ELT110"}, -1},
+    {"AtLimitCreditActionInactive", "R0000014", 0, "update reader_credit_type set credit_type='0' where credit_code='900001'",
+     {"ELT110"}, -1},
+    {"OneBelowLimit", "R0000014", 0,
+     "delete from lend_lst where prop_no=(select max(prop_no) from lend_lst where cert_id='D0014')", {}, 0},
+    {"RenewModeHasNoLoanLimit", "R0000015", 2, "", {}, 0},
+    {"RenewModeStillRefusesStoppedCard", "R0000007", 2, "", {"ELT173"}, -1},
+    {"ReservationStopRunning", "R0000025", 3, "", {"E读者证件已被停止预约"}, -1},
+    {"ReservationStopEndsToday", "R0000025", 3, "update reader_volt_lst set froz_end_date='{d:0}' where cert_id='D0025'",
+     {"E读者证件已被停止预约"}, -1},
+    {"ReservationStopEndedYesterday", "R0000025", 3,
+     "update reader_volt_lst set froz_end_date='{d:-1}' where cert_id='D0025'", {}, 0},
+    {"ReservationModeStoppedCard", "R0000007", 3, "", {"ELT173"}, -1},
+    {"ReservationModeAfterExpiredCard", "R0000004", 3, "", {"ELT105{d:-700}-{d:-30}"}, -1},
+    {"ReservationModeIgnoresOverdue", "R0000002", 3, "", {}, 0},
+};
+
+class ReaderLoading : public ReaderLoadTest, public ::testing::WithParamInterface<Scenario>
+{
+protected:
+    void prepare(const Scenario &s)
+    {
+        QString sql = QString::fromUtf8(s.setup);
+        static const QRegularExpression dayToken(QStringLiteral("\\{d:(-?\\d+)\\}"));
+        for (auto m = dayToken.match(sql); m.hasMatch(); m = dayToken.match(sql))
+            sql.replace(m.capturedStart(), m.capturedLength(), day(m.captured(1).toInt()));
+        if (!sql.isEmpty())
+            exec(sql);
+        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
+        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
+        ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
+    }
+};
+}
+
+TEST_P(ReaderLoading, RefusesInOrderWithItsMessage)
+{
+    const Scenario &s = GetParam();
+    prepare(s);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(load(QString::fromLatin1(s.card), s.mode), s.result);
+    EXPECT_EQ(boxes(), shown(s.boxes).join(u'|').toStdString());
+    EXPECT_EQ(w->txtRedrBarCode->isEnabled(), s.result != 0);
+    EXPECT_FALSE(platform::seam::shownDialogs().contains(QStringLiteral("frmAdmAuth")));
+    // nothing stays locked or open once the loading is over
+    EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("select 1 from reader for update nowait")), QString());
+}
+
+TEST_P(ReaderLoading, SupervisorMayLiftOnlyTheNamedRefusals)
+{
+    const Scenario &s = GetParam();
+    if (s.overrideReason.isEmpty()) {
+        // Refusals no supervisor lifts: the same messages with override mode on.
+        prepare(s);
+        if (HasFatalFailure())
+            return;
+        grantOverride();
+        EXPECT_EQ(load(QString::fromLatin1(s.card), s.mode), s.result);
+        EXPECT_EQ(boxes(), shown(s.boxes).join(u'|').toStdString());
+        EXPECT_TRUE(m_overrideReasons.isEmpty());
+        return;
+    }
+    prepare(s);
+    if (HasFatalFailure())
+        return;
+    grantOverride();
+    EXPECT_EQ(load(QString::fromLatin1(s.card), s.mode), s.resultWhenLifted);
+    EXPECT_EQ(boxes(), shown(s.boxesWhenLifted).join(u'|').toStdString());
+    ASSERT_FALSE(m_overrideReasons.isEmpty());
+    EXPECT_EQ(m_overrideReasons.first(), basLibCommon::GetMsgText(s.overrideReason));
+    // one signature lifts every later refusal of the same loading
+    EXPECT_EQ(m_overrideReasons.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ReaderLoading, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
+
+TEST_F(ReaderLoadTest, UnknownCardKeepsThePreviousReaderGlobals)
+{
+    ASSERT_EQ(load(QStringLiteral("R0000001")), 0);
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(load(QStringLiteral("NOPE")), -1);
+    EXPECT_EQ(w->m_varCert.recordCount(), 0);
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R0000001"));
+}
+
+TEST_F(ReaderLoadTest, RefusedReaderStaysOnScreen)
+{
+    EXPECT_EQ(load(QStringLiteral("  R0000006 ")), -1);
+    EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R0000006"));
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0006"));
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0006"));
+    EXPECT_EQ(w->m_strRedrName, w->m_varCert.text(2, readerid::ColName));
+}
+
+TEST_F(ReaderLoadTest, RecordCarriesTheTypeLimitsAndTheMaskedBox)
+{
+    basZE1Main::gintRedrBarMask = 1;
+    exec(QStringLiteral("update reader_cert set redr_cert_id='RX00000024' where redr_cert_id='R0000024'"));
+    ASSERT_EQ(load(QStringLiteral("RX00000024")), 0) << qPrintable(testsupport::boxTexts().join('|'));
+    const QueryResult &c = w->m_varCert;
+    EXPECT_EQ(c.text(2, readerid::ColChkValidity), QStringLiteral("1"));
+    EXPECT_EQ(c.text(2, readerid::ColMaxLendQty), QStringLiteral("5"));
+    EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("RX00*0024"));
+    EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("RX00000024"));
+    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney, 150.0);  // deposit 100.00 at ratio 1.5
+    EXPECT_TRUE(w->lblCurMoney->isVisibleTo(w));
+    EXPECT_EQ(w->lblCurMoney->text(), QStringLiteral("借阅总价(当前/最大)：%1/150").arg(variantText(w->m_dblCurMoney)));
+    EXPECT_EQ(w->lblCurCredit->text(), QStringLiteral("当前积分：") + c.text(2, readerid::ColCreditNum));
+
+    ASSERT_EQ(load(QStringLiteral("R0000001")), 0);
+    EXPECT_FALSE(w->lblCurMoney->isVisibleTo(w));
+    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney, 0.0);
+}

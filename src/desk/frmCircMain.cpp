@@ -7,6 +7,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/frmAdmAuth.h"
 #include "runtime/basCodeFunc.h"
+#include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 #include "runtime/marc/marcidxpara.h"
@@ -54,6 +55,7 @@ frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
     connectEvents();
     Form_Load();
     tmLink->start();
+    platform::publishWindow(this, windowTitle());
     deskhooks::Login().pInitialize = [] {
         if (frmCircMain::exists())
             frmCircMain::instance()->pInitialize();

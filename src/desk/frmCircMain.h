@@ -185,6 +185,10 @@ public:
         const char *program;
     };
     static const QList<SiblingModule> &SiblingModules();
+    // Brings the module of the key to the front, or starts it: 1 found, 2 started, 0 no such key.
+    int SwitchModule(const QString &key);
+    void pImportBarFile();      // feeds a barcode file into the lend or return box
+    bool m_blnImporting = false;
     QVariant m_varLocaProperty;  // location_property of this workstation's location
 
     // ---- grids (the loan grid's events are the loan grid's own) ------------------------------------
@@ -343,4 +347,34 @@ public:
 private:
     void loanGridMousePressed(int button, int shift, int xTw, int yTw);
     // ==== end of reader panel and loan grid events ====================================================
+
+    // ==== renewal and the item boxes (src/returning/frmCircMain_renew.cpp, _itemboxes.cpp) ============
+public:
+    // Renew the loan of the copy in txtLendBookBarCode: by its barcode alone, loading the loan's reader
+    // (intRenewBook), or for the reader on screen (intRenewRedrBook). 0 when written and shown, else -1
+    // with every refusal shown.
+    int intRenewBook();
+    int intRenewRedrBook();
+    // Enter (13) in the lend, return and single boxes runs the box's sequence and is consumed
+    // (KeyAscii 0); other keys are left to the box.
+    void txtLendBookBarCode_KeyPress(int &KeyAscii);
+    void txtRetBookBarCode_KeyPress(int &KeyAscii);
+    void txtSimBarCode_KeyPress(int &KeyAscii);
+    // The barcode of the copy a handheld loan holds for the ISBN/ISSN; "" when several do and the item
+    // window was opened to choose; strStdNo itself when none does or the query failed (reported).
+    QString FindPdaLendByStdNo(const QString &strStdNo);
+    // Routes the keys of the three item boxes to their handlers. Once, after the controls are built.
+    void AttachItemBoxes();
+    // True while a transaction started from an item box runs; a scan arriving meanwhile (through the
+    // event processing of a tick or a wait) is swallowed with a beep.
+    bool m_blnBusy = false;
+    // Work the item boxes start in lending and item information, registered by those subsystems; the
+    // return goes through Handlers().intRetBook. Unregistered: nothing happens (-1).
+    struct ItemBoxCalls {
+        std::function<int(frmCircMain *)> intLendBook;  // lend the copy in txtLendBookBarCode
+        // the item window, its quick search set to a kind ("标准号") and a text, shown modeless
+        std::function<void(frmCircMain *, const QString &kind, const QString &text)> ShowBookInfoSearch;
+    };
+    static ItemBoxCalls &ItemBoxes();
+    // ==== end of renewal and the item boxes ===========================================================
 };

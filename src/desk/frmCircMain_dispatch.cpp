@@ -6,6 +6,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircLogo.h"
+#include "desk/liveupdate.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmFindText.h"
@@ -72,7 +73,7 @@ const QHash<QString, Row> &table()
                                 "mnuUpLend", "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
                                 "mnuLogSearch", "mnuMoney", "mnuInfoLTlog", "mnuToolTheme", "mnuToolAddins",
                                 "mnuToolNews", "mnuPregShelf", "mnuDenseBack", "mnuDenseOpen", "mnuDenseStat",
-                                "mnuPrintLst1", "mnuPrintLst2", "mnuOnlineCloud", "mnuLendRetBar", "mnuToolUpgrade"}) {
+                                "mnuPrintLst1", "mnuPrintLst2", "mnuOnlineCloud"}) {
             const QString k = QLatin1String(key);
             t.insert(k, {Focus::Return, [k](frmCircMain *w) { registered(w, k); }});
         }
@@ -105,9 +106,12 @@ const QHash<QString, Row> &table()
         t.insert(QStringLiteral("mnuShowSizeDown"), {Focus::Return, [](frmCircMain *w) { w->pFontDown(); }});
         t.insert(QStringLiteral("mnuFindText"), {Focus::Return, [](frmCircMain *w) { mCommonPlus3::ShowFindText(w); }});
         t.insert(QStringLiteral("mnuHelpContents"), {Focus::Return, [](frmCircMain *w) { w->ShowHelpContents(); }});
+        t.insert(QStringLiteral("mnuLendRetBar"), {Focus::Return, [](frmCircMain *w) { w->pImportBarFile(); }});
+        t.insert(QStringLiteral("mnuToolUpgrade"),
+                 {Focus::Return, [](frmCircMain *w) { mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w); }});
         for (const frmCircMain::SiblingModule &m : frmCircMain::SiblingModules()) {
             const QString k = QLatin1String(m.key);
-            t.insert(k, {Focus::Return, [k](frmCircMain *w) { registered(w, k); }});
+            t.insert(k, {Focus::Return, [k](frmCircMain *w) { w->SwitchModule(k); }});
         }
         t.insert(QStringLiteral("mnuLastUpdating"), {Focus::Return, [](frmCircMain *) { openPage(QLatin1String(kUpdatePage)); }});
         t.insert(QStringLiteral("mnuOnlineEnter"), {Focus::Return, [](frmCircMain *) {

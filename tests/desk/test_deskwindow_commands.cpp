@@ -5,10 +5,15 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
+#include "desk/liveupdate.h"
+#include "platform/gbk.h"
 #include "runtime/dialogs/frmPush.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,4 +359,94 @@ TEST_F(DeskCommands, ShutdownSavesTheLayoutAndLogsOut)
     EXPECT_EQ(scalar(QStringLiteral("SELECT data1 FROM log_detl WHERE log_type = '60043' AND wkr_no = '0001'")), QStringLiteral("zovi"));
     EXPECT_FALSE(frmCircMain::exists());
     w = nullptr;
+}
+
+TEST_F(DeskCommands, BarcodeFileFeedsTheBoxOfTheMode)
+{
+    setRights({"4001", "4002", "4003"});
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/codes.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(platform::toGbk(QStringLiteral("  b001 \r\nb0中2\r\n\r\nb003\r\n")));
+    f.close();
+    QStringList fed;
+    struct Recorder : QObject {
+        QStringList *out;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Return)
+                *out << o->objectName() + u':' + static_cast<QLineEdit *>(o)->text();
+            return false;
+        }
+    } recorder;
+    recorder.out = &fed;
+    w->txtRetBookBarCode->installEventFilter(&recorder);
+    w->txtLendBookBarCode->installEventFilter(&recorder);
+    auto pick = [&] {
+        platform::seam::queueDialog([path](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(path);
+            d->accept();
+        });
+    };
+
+    // Lend mode needs a reader on the desk first.
+    w->pSetLendMode();
+    platform::seam::clear();
+    w->pImportBarFile();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({basLibCommon::GetMsgText(QStringLiteral("E先输入读者条码")).mid(1)}));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+
+    w->pSetRetMode();
+    platform::seam::clear();
+    pick();
+    w->pImportBarFile();
+    EXPECT_EQ(fed, QStringList({"txtRetBookBarCode:B001", "txtRetBookBarCode:B0中2"}));
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+
+    fed.clear();
+    w->pSetRenewMode();
+    pick();
+    w->pImportBarFile();
+    EXPECT_TRUE(fed.isEmpty());
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+}
+
+TEST_F(DeskCommands, ModuleSwitchAndUpgradeCommand)
+{
+    // The desk finds its own window and starts nothing; a module nobody runs is started.
+    EXPECT_EQ(w->SwitchModule(QStringLiteral("mnuJumpLTJH")), 1);
+    EXPECT_EQ(w->SwitchModule(QStringLiteral("mnuJumpQK")), 2);
+    EXPECT_EQ(w->SwitchModule(QStringLiteral("mnuJumpXX")), 0);
+
+    EXPECT_EQ(mCommonPlus3::EditionsArgument(QStringLiteral("ze1"), 5, 6, 7), QStringLiteral("editions=ze1:5.6.0007"));
+    EXPECT_EQ(mCommonPlus3::EditionsArgument(QStringLiteral("ze1"), 5, 6, 1082), QStringLiteral("editions=ze1:5.6.1082"));
+
+    // An upgrade program that exists starts at once with the worker and the stored password.
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/args.txt");
+    const QString script = dir.path() + QStringLiteral("/upgrade.sh");
+    QFile s(script);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(out).toUtf8());
+    s.close();
+    s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+    platform::SaveSetting("zovi", "Settings", "UpdateExcute", script);
+    basLibCommon::gstrWkrNo = QStringLiteral("0001");
+    basLibCommon::gstrWkrPwd = QStringLiteral("5F4DCC3B5AA765D61D8327DEB882CF99");
+    platform::seam::clear();
+    w->cmdBar_ItemClick(QStringLiteral("mnuToolUpgrade"));
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+    QFile args(out);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).trimmed(),
+              QStringLiteral("0001 5F4DCC3B5AA765D61D8327DEB882CF99 ") +
+                  mCommonPlus3::EditionsArgument(QStringLiteral("ze1"), ZOVI_VERSION_MAJOR, ZOVI_VERSION_MINOR, ZOVI_VERSION_REVISION));
+
+    // A missing one: the question, and No starts nothing.
+    platform::SaveSetting("zovi", "Settings", "UpdateExcute", dir.path() + QStringLiteral("/none.exe"));
+    platform::seam::queueBoxAnswer(2);
+    w->cmdBar_ItemClick(QStringLiteral("mnuToolUpgrade"));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？"));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 }

@@ -1,0 +1,125 @@
+// Switching to the other modules of the library system, the upgrade program, and the import of a
+// barcode file into the lend or return box.
+#include "desk/frmCircMain.h"
+
+#include "desk/liveupdate.h"
+#include "platform/gbk.h"
+#include "platform/modal.h"
+#include "platform/process.h"
+#include "platform/settingsstore.h"
+#include "platform/sound.h"
+#include "platform/windowfinder.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/fileutil.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+
+using namespace basLibCommon;
+
+namespace {
+QString programFolder() { return mUtility::SetPathSlash(LocalPath(gstrPath[0]), true); }
+
+QString productTitle()
+{
+    return QStringLiteral("澄枢文献信息服务系统Tarvex%1.%2").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR);
+}
+
+// Enter in a box, as the scanner gives it after the code.
+void pressEnter(QLineEdit *box)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(box, &release);
+}
+}
+
+int frmCircMain::SwitchModule(const QString &key)
+{
+    for (const SiblingModule &m : SiblingModules()) {
+        if (QLatin1String(m.key) != key)
+            continue;
+        if (platform::raiseWindowByTitle(productTitle() + QStringLiteral(" - ") + QString::fromUtf8(m.name)))
+            return 1;
+        // The worker and the stored password, as one argument "worker/password".
+        QProcess::startDetached(programFolder() + QLatin1String(m.program), {gstrWkrNo + u'/' + gstrWkrPwd});
+        return 2;
+    }
+    return 0;
+}
+
+QString mCommonPlus3::EditionsArgument(const QString &moduleCode, int major, int minor, int revision)
+{
+    return QStringLiteral("editions=%1:%2.%3.%4").arg(moduleCode).arg(major).arg(minor).arg(revision, 4, 10, QLatin1Char('0'));
+}
+
+void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
+{
+    const QString folder = programFolder();
+    QString program = platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
+                                           folder + QStringLiteral("LiveUpdate.exe"));
+    if (!QFile::exists(program)) {
+        platform::MessageBoxSpec ask;
+        ask.title = QStringLiteral("提示");
+        ask.text = QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？");
+        ask.icon = platform::BoxIcon::Question;
+        ask.okCancel = true;
+        if (platform::messageBox(ask) != 1)
+            return;
+        QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序(*.exe) (*.exe)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        program = dialog.selectedFiles().first();
+        platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"), program);
+    }
+    platform::runAndWait(program, {gstrWkrNo, gstrWkrPwd,
+                                   EditionsArgument(moduleCode, ZOVI_VERSION_MAJOR, ZOVI_VERSION_MINOR, ZOVI_VERSION_REVISION)});
+}
+
+void frmCircMain::pImportBarFile()
+{
+    // One import at a time: a second one while lines are fed is ignored.
+    if (m_blnImporting) {
+        platform::beep();
+        return;
+    }
+    if (m_intMode == 0 && txtRedrBarCode->isEnabled()) {
+        ShowMsg(QStringLiteral("E先输入读者条码"));
+        return;
+    }
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("条码文件*.txt (*.txt)"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QFile file(dialog.selectedFiles().first());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QPointer<frmCircMain> self(this);
+    m_blnImporting = true;
+    while (!file.atEnd()) {
+        QCoreApplication::processEvents();
+        if (!self)
+            return;  // the window was closed meanwhile
+        QByteArray raw = file.readLine();
+        while (raw.endsWith('\n') || raw.endsWith('\r'))
+            raw.chop(1);
+        const QString code = platform::fromGbk(raw).trimmed().toUpper();
+        if (code.isEmpty())
+            break;
+        QLineEdit *box = m_intMode == 0 ? txtLendBookBarCode : m_intMode == 1 ? txtRetBookBarCode : nullptr;
+        if (!box)
+            continue;
+        box->setText(code);
+        pressEnter(box);
+        if (!self)
+            return;
+    }
+    m_blnImporting = false;
+    ShowMsg(QStringLiteral("ICM300"));
+}

@@ -377,4 +377,14 @@ public:
     };
     static ItemBoxCalls &ItemBoxes();
     // ==== end of renewal and the item boxes ===========================================================
+
+    // ==== the lend (src/lending/frmCircMain_lend.cpp) =================================================
+public:
+    // Lends the copy in txtLendBookBarCode to the reader on screen: 0 when the loan was written and
+    // shown, -1 otherwise (refused, cancelled or failed; every refusal has been shown).
+    int intLendBook();
+    // The attachment text lent with the last copy ("" none; "ExitLend" when the lend was given up in
+    // the attachment dialog). Cleared at the start of each lend.
+    QString m_strAttachment;
+    // ==== end of the lend ==============================================================================
 };

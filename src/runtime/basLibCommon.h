@@ -66,8 +66,11 @@ int GetOraVersion();
 
 // For the few callers that need the server directly (bound parameters, benchmarks). May be null.
 PGconn *RawConnection();
-// Round trips to the server since start (benchmarks count them per transaction).
+// Round trips to the server and statements sent since start (benchmarks count them per transaction).
 long RoundTrips();
+long StatementCount();
+// Every statement the program sends goes to this observer too (benchmarks record them to replay).
+void SetStatementObserver(std::function<void(const QString &sql)> observer);
 // Hook the schema probes of the MARC library and the regional view run at connect time.
 void SetConnectProbes(std::function<bool()> isMarc03Short, std::function<int()> probeMarcTable,
                       std::function<int()> hasLendLstAll);

@@ -23,6 +23,8 @@ namespace {
 PGconn *g_conn = nullptr;
 QString g_lastServerError;
 long g_roundTrips = 0;
+long g_statements = 0;
+std::function<void(const QString &)> g_observer;
 std::function<bool()> g_isMarc03Short;
 std::function<int()> g_probeMarcTable;
 std::function<int()> g_hasLendLstAll;
@@ -117,6 +119,9 @@ bool run(const QString &sql, PgResult &out, QString &error)
     }
     const QByteArray text = (gblnInTrans ? QStringLiteral("SAVEPOINT zovi_stmt; ") + sql : sql).toUtf8();
     ++g_roundTrips;
+    ++g_statements;
+    if (g_observer)
+        g_observer(sql);
     if (!PQsendQuery(g_conn, text.constData())) {
         error = QStringLiteral("ORA-03113: end-of-file on communication channel: ")
             + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
@@ -175,6 +180,8 @@ QString rtrimBlanks(QString s)
 
 PGconn *RawConnection() { return g_conn; }
 long RoundTrips() { return g_roundTrips; }
+long StatementCount() { return g_statements; }
+void SetStatementObserver(std::function<void(const QString &)> observer) { g_observer = std::move(observer); }
 
 void SetConnectProbes(std::function<bool()> isMarc03Short, std::function<int()> probeMarcTable,
                       std::function<int()> hasLendLstAll)
@@ -283,6 +290,9 @@ void simple(const char *sql)
     if (connectionLost())
         return;
     ++g_roundTrips;
+    ++g_statements;
+    if (g_observer)
+        g_observer(QString::fromLatin1(sql));
     PgResult r(PQexec(g_conn, sql));
 }
 }
@@ -308,6 +318,9 @@ int DbCommitTrans()
         return -1;
     }
     ++g_roundTrips;
+    ++g_statements;
+    if (g_observer)
+        g_observer(QStringLiteral("COMMIT"));
     PgResult r(PQexec(g_conn, "COMMIT"));
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r.r)) == "COMMIT")

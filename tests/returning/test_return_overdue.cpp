@@ -1,0 +1,161 @@
+// The overdue arithmetic of a return, as named cases.
+#include "returning/overdue.h"
+
+#include "../lending/tables.h"
+
+#include <gtest/gtest.h>
+
+using namespace returning;
+
+namespace {
+
+struct OverdueCase {
+    const char *name;
+    FineRule rule;
+    const char *storedDue;
+    const char *now;              // server date-time
+    const char *closedReturnDay;  // "" unless the closed-library return is on
+    bool deduct;
+    bool suspend;
+    QueryResult closeDays;
+    // expected
+    const char *dueDate;
+    int overdue;
+    int closedDays;
+    qint64 fineFen;
+    const char *timeUnit;
+    const char *remark;
+    int suspensionDays;
+};
+
+FineRule days(int grace, int first, qint64 firstFen, qint64 otherFen)
+{
+    return {QStringLiteral("D"), grace, first, firstFen, otherFen};
+}
+FineRule hours(int grace, int first, qint64 firstFen, qint64 otherFen)
+{
+    return {QStringLiteral("H"), grace, first, firstFen, otherFen};
+}
+
+const QueryResult kNoClose = lendingtest::closeDays({});
+// Five closed days inside March, beginning after the due date of 2024-03-01.
+const QueryResult kFiveClosed = lendingtest::closeDays({{"2024-03-10", "2024-03-14", "0", "01"}});
+// A period created after lending that covers the stored due date of 2024-03-01.
+const QueryResult kOverDue = lendingtest::closeDays({{"2024-02-28", "2024-03-03", "0", "01"}});
+
+std::vector<OverdueCase> cases()
+{
+    return {
+        {"DeadlineEqualsReturnDayIsNotOverdue", days(3, 30, 10, 20), "2024-03-01", "2024-03-0409:00:00", "", false,
+         false, kNoClose, "2024-03-01", 0, 0, 0, "", "", 0},
+        {"GraceExceededChargesEveryDay", days(3, 30, 10, 20), "2024-03-01", "2024-03-0509:00:00", "", false, false,
+         kNoClose, "2024-03-01", 4, 0, 40, "D", "4首期天 * 0.10", 0},
+        {"FirstAndAdditionalPeriods", days(0, 30, 10, 20), "2024-03-01", "2024-04-1009:00:00", "", false, false,
+         kNoClose, "2024-03-01", 40, 0, 500, "D", "30首期天 * 0.10+10附加天 * 0.20", 0},
+        {"ClosedDaysDeductedUnderParameter54", days(0, 30, 10, 20), "2024-03-01", "2024-04-1009:00:00", "", true,
+         false, kFiveClosed, "2024-03-01", 40, 5, 400, "D", "已扣减闭馆日5天；30首期天 * 0.10+5附加天 * 0.20", 0},
+        {"ClosedDaysNotDeductedWithoutParameter54", days(0, 30, 10, 20), "2024-03-01", "2024-04-1009:00:00", "",
+         false, false, kFiveClosed, "2024-03-01", 40, 0, 500, "D", "30首期天 * 0.10+10附加天 * 0.20", 0},
+        {"ClosedDaysDownToTheGraceLeaveNoFine", days(10, 30, 10, 20), "2024-03-01", "2024-03-1509:00:00", "", true,
+         false, kFiveClosed, "2024-03-01", 14, 5, 0, "D", "已扣减闭馆日5天；", 0},
+        {"ClosedPeriodAfterLendingMovesTheDueDate", days(0, 30, 10, 20), "2024-03-01", "2024-03-0509:00:00", "",
+         false, false, kOverDue, "2024-03-04", 1, 0, 10, "D", "1首期天 * 0.10", 0},
+        {"ClosedReturnDayBeforeTheDeadline", days(0, 30, 10, 20), "2024-03-01", "2024-04-1009:00:00", "2024-02-28",
+         false, false, kNoClose, "2024-03-01", 0, 0, 0, "", "", 0},
+        {"ClosedReturnDayCountsInsteadOfToday", days(0, 30, 10, 20), "2024-03-01", "2024-04-1009:00:00",
+         "2024-03-03", false, false, kNoClose, "2024-03-01", 2, 0, 20, "D", "2首期天 * 0.10", 0},
+        {"EmptyRuleCellsChargeEveryDayAtTheAdditionalRate", days(0, 0, 0, 20), "2024-03-01", "2024-03-0609:00:00",
+         "", false, false, kNoClose, "2024-03-01", 5, 0, 100, "D", "0首期天 * 0.00+5附加天 * 0.20", 0},
+        {"HourDeadlineIsPassedOnEvenWhenOnTime", hours(1, 24, 50, 50), "2024-03-0110:00:00", "2024-03-0110:59:59", "",
+         false, false, kNoClose, "2024-03-0111:00:00", 0, 0, 0, "", "", 0},
+        {"HourOverdueWithinTheFirstHourCountsNothing", hours(1, 24, 50, 50), "2024-03-0110:00:00",
+         "2024-03-0111:30:00", "", false, false, kNoClose, "2024-03-0111:00:00", 0, 0, 0, "H", "0首期小时 * 0.50", 0},
+        {"HourBoundariesAreCounted", hours(1, 24, 50, 50), "2024-03-0110:00:00", "2024-03-0112:30:00", "", false,
+         false, kNoClose, "2024-03-0111:00:00", 1, 0, 50, "H", "1首期小时 * 0.50", 0},
+        {"HoursBeyondTheFirstPeriod", hours(0, 2, 50, 100), "2024-03-0110:00:00", "2024-03-0115:00:00", "", false,
+         false, kNoClose, "2024-03-0110:00:00", 5, 0, 400, "H", "2首期小时 * 0.50+3附加小时 * 1.00", 0},
+        {"HoursOverMidnight", hours(0, 48, 50, 50), "2024-03-0123:59:00", "2024-03-0200:01:00", "", false, false,
+         kNoClose, "2024-03-0123:59:00", 1, 0, 50, "H", "1首期小时 * 0.50", 0},
+        {"SuspensionRoundsHalfUp", days(0, 30, 10, 10), "2024-03-01", "2024-03-2609:00:00", "", false, true,
+         kNoClose, "2024-03-01", 25, 0, 0, "D", "停借：25首期天 * 0.10", 3},
+        {"SuspensionRoundsBelowHalfDown", days(0, 30, 249, 249), "2024-03-01", "2024-03-0209:00:00", "", false, true,
+         kNoClose, "2024-03-01", 1, 0, 0, "D", "停借：1首期天 * 2.49", 2},
+        {"SuspensionWithoutFineKeepsTheMark", days(0, 30, 10, 20), "2024-03-01", "2024-03-0109:00:00", "", false,
+         true, kNoClose, "2024-03-01", 0, 0, 0, "", "停借：", 0},
+    };
+}
+
+class OverdueTable : public ::testing::TestWithParam<OverdueCase> {};
+
+TEST_P(OverdueTable, Computes)
+{
+    const OverdueCase &c = GetParam();
+    OverdueInput in;
+    in.rule = c.rule;
+    in.storedDue = QString::fromUtf8(c.storedDue);
+    in.serverNow = QString::fromUtf8(c.now);
+    in.closedLibraryReturn = *c.closedReturnDay != 0;
+    in.closedReturnDay = QString::fromUtf8(c.closedReturnDay);
+    in.deductClosedDays = c.deduct;
+    in.suspend = c.suspend;
+    in.closeDays = c.closeDays;
+    in.openTimes = lendingtest::openTimes({});
+    const OverdueResult r = ComputeOverdue(in);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.dueDate, QString::fromUtf8(c.dueDate));
+    EXPECT_EQ(r.overdue, c.overdue);
+    EXPECT_EQ(r.closedDays, c.closedDays);
+    EXPECT_EQ(r.fineFen, c.fineFen);
+    EXPECT_EQ(r.timeUnit, QString::fromUtf8(c.timeUnit));
+    EXPECT_EQ(r.remark, QString::fromUtf8(c.remark));
+    EXPECT_EQ(r.suspensionDays, c.suspensionDays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Return, OverdueTable, ::testing::ValuesIn(cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
+{
+    OverdueInput in;
+    in.rule = days(0, 30, 10, 10);
+    in.storedDue = QStringLiteral("2024-03-01");
+    in.serverNow = QStringLiteral("2024-03-2609:00:00");
+    in.suspend = true;
+    in.closeDays = kNoClose;
+    in.openTimes = lendingtest::openTimes({});
+    const OverdueResult r = ComputeOverdue(in);
+    EXPECT_EQ(r.computedFineFen, 250);
+    EXPECT_EQ(r.fineFen, 0);
+}
+
+TEST(ReturnOverdue, CalendarWithoutOpenDayAndUnreadableDatesFail)
+{
+    OverdueInput in;
+    in.rule = days(0, 30, 10, 20);
+    in.storedDue = QStringLiteral("2024-03-01");
+    in.serverNow = QStringLiteral("2024-03-2609:00:00");
+    in.closeDays = kNoClose;
+    in.openTimes = lendingtest::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
+    OverdueResult r = ComputeOverdue(in);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.calendarFault);
+
+    in.rule = hours(0, 2, 50, 50);
+    in.storedDue = QStringLiteral("2024-03-01");  // an hour rule needs a time
+    r = ComputeOverdue(in);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.calendarFault);
+}
+
+TEST(ReturnOverdue, QuestionAndMoneyTexts)
+{
+    EXPECT_EQ(OverdueQuestion(40, 500), QStringLiteral("W本书已超期40天,需超期违约金5.00元\r\n是否继续还书?"));
+    EXPECT_EQ(FenOf(QStringLiteral("0.10")), 10);
+    EXPECT_EQ(FenOf(QVariant(12.5)), 1250);
+    EXPECT_EQ(FenOf(QString()), 0);
+    EXPECT_EQ(FenText(5), QStringLiteral("0.05"));
+    EXPECT_EQ(SuspensionDaysOf(250), 3);
+    EXPECT_EQ(SuspensionDaysOf(249), 2);
+    EXPECT_EQ(SuspensionDaysOf(0), 0);
+}
+}

@@ -113,7 +113,8 @@ void frmCircMain::pInitDeskControls()
             resetListGrid(grid, grid == vsHist ? 700 : 400);
         vsLend->setColHidden(7, true);
 
-        // Appended again at every login: the list is not cleared first.
+        // Rebuilt at every login, so a re-login does not list the locations twice.
+        cboPregLoca->clear();
         const QString here = GetSysInfo(3).toString();
         const QueryResult &loca = basCodeFunc::gvarOperLoca;
         for (int row = 2; row < loca.recordCount() + 2; ++row) {

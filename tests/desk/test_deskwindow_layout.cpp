@@ -207,10 +207,10 @@ TEST_F(DeskLayout, LoginSetUpOfTheGridsListsAndTimers)
     const int locations = basCodeFunc::gvarOperLoca.recordCount();
     EXPECT_EQ(w->cboPregLoca->count(), locations);
     EXPECT_EQ(w->cboPregLoca->currentIndex(), locations > 1 ? 1 : -1);
-    // A second login appends the locations again; the search kinds are rebuilt.
+    // A second login rebuilds both lists.
     const int kinds = w->lblCallNo->count();
     w->pInitDeskControls();
-    EXPECT_EQ(w->cboPregLoca->count(), 2 * locations);
+    EXPECT_EQ(w->cboPregLoca->count(), locations);
     EXPECT_EQ(w->lblCallNo->count(), kinds);
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -93,8 +94,16 @@ void DbTest::SetUp()
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_db = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddRelaxed(1));
     PGconn *admin = open(clusterConn(QStringLiteral("postgres")));
-    const QString err = runOn(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                                         .arg(m_db, qEnvironmentVariable("ZOVI_PGTEMPLATE", QStringLiteral("zovi_tmpl"))));
+    QString err;
+    // The template cannot be copied while a session is connected to it (a reload, a second clone
+    // starting): try again for a few seconds.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        err = runOn(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                               .arg(m_db, qEnvironmentVariable("ZOVI_PGTEMPLATE", QStringLiteral("zovi_tmpl"))));
+        if (err.isEmpty() || !err.contains(QLatin1String("being accessed by other users")))
+            break;
+        QThread::msleep(100);
+    }
     PQfinish(admin);
     ASSERT_TRUE(err.isEmpty()) << qPrintable(err) << " in " << info->name();
     m_check = open(clusterConn(m_db));

@@ -387,4 +387,11 @@ public:
     // the attachment dialog). Cleared at the start of each lend.
     QString m_strAttachment;
     // ==== end of the lend ==============================================================================
+
+    // ==== the return (src/returning/frmCircMain_return.cpp) ===========================================
+public:
+    // Takes back the copy in txtRetBookBarCode from whoever borrowed it: 0 once the return is stored
+    // and the desk shows it, -1 otherwise (refused, cancelled or failed; every refusal has been shown).
+    int intRetBook();
+    // ==== end of the return ============================================================================
 };

@@ -42,6 +42,7 @@ void RegisterAll()
 
     // the desk window
     frmCircMain::Handlers().InitItemBarcodeRules = basLTMore::InitItemBarcodeRules;
+    frmCircMain::Handlers().Loaded = [](frmCircMain *desk) { desk->AttachReaderBox(); };
     frmCircMain::Handlers().OpenCardMailbox = [] { readerid::OpenCardMailbox(); };
     frmCircMain::Handlers().ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
     frmCircMain::Handlers().commands.insert(QStringLiteral("mnuUpLend"), [](frmCircMain *) { frmUpLend::ShowModal(); });

@@ -64,6 +64,8 @@ frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
         if (frmCircMain::exists())
             frmCircMain::instance()->pInitFocus();
     };
+    if (Handlers().Loaded)
+        Handlers().Loaded(this);
 }
 
 frmCircMain::~frmCircMain()

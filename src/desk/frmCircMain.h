@@ -60,6 +60,7 @@ public:
     struct DeskHandlers {
         std::function<int(frmCircMain *)> intRetBook;     // return the copy in txtRetBookBarCode
         std::function<int(frmCircMain *)> intReadRedr;    // load the reader in txtRedrBarCode
+        std::function<void(frmCircMain *)> Loaded;        // the window and its controls exist
         std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // search cell into editing
         std::function<void(frmCircMain *, const QString &marcRecNo)> ShowBookInfo;  // item window
         std::function<void(frmCircMain *)> ShowRedrInfo;  // reader information window for gstrSeekCertId

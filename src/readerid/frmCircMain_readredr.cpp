@@ -150,7 +150,7 @@ int readAndCheckCard(Loading &ld)
 
     const int typeRow = ApplyReaderType(w->m_varCert, basCodeFunc::gvarReaderType);
     w->m_dblMaxMoney = MoneyCeiling(basCodeFunc::gvarReaderType, typeRow, ld.num(ColDeposit), pregMode);
-    if (w->m_dblMaxMoney > 0) {
+    if (basCodeFunc::gvarReaderType.number(typeRow, 8) > 0 && !pregMode) {
         w->lblCurMoney->setVisible(true);
         w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + vbNumber(w->m_dblMaxMoney));
     } else {

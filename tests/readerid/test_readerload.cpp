@@ -61,9 +61,10 @@ const Scenario kScenarios[] = {
     {"AtLimitWithPointsAsks", "R0000014", 0, "", {"QLT113突破借阅量限制,增加借阅[当前积分：50]", "ELT110"}, -1, "ELT110", {}, 0},
     {"AtLimitWithoutPoints", "R0000015", 0, "", {"ELT110积分不足[当前积分：0]"}, -1, "ELT110", {}, 0},
     {"AtLimitCreditsOff", "R0000015", 0, "update sys_comm_para set sys_para_value='0' where sys_para_code='50'",
-     {"ELT110"}, -1},
-    {"AtLimitCreditActionInactive", "R0000014", 0, "update reader_credit_type set credit_type='0' where credit_code='900001'",
-     {"ELT110"}, -1},
+     {"ELT110"}, -1, "ELT110", {}, 0},
+    {"AtLimitCreditActionInactive", "R0000014", 0,
+     "update reader_credit_type set credit_type='0', credit_flag='0' where credit_code='900001'", {"ELT110"}, -1,
+     "ELT110", {}, 0},
     {"OneBelowLimit", "R0000014", 0,
      "delete from lend_lst where prop_no=(select max(prop_no) from lend_lst where cert_id='D0014')", {}, 0},
     {"RenewModeHasNoLoanLimit", "R0000015", 2, "", {}, 0},
@@ -131,7 +132,7 @@ TEST_P(ReaderLoading, SupervisorMayLiftOnlyTheNamedRefusals)
     EXPECT_EQ(load(QString::fromLatin1(s.card), s.mode), s.resultWhenLifted);
     EXPECT_EQ(boxes(), shown(s.boxesWhenLifted).join(u'|').toStdString());
     ASSERT_FALSE(m_overrideReasons.isEmpty());
-    EXPECT_EQ(m_overrideReasons.first(), basLibCommon::GetMsgText(s.overrideReason));
+    EXPECT_EQ(m_overrideReasons.first(), shown(s.overrideReason));
     // one signature lifts every later refusal of the same loading
     EXPECT_EQ(m_overrideReasons.size(), 1);
 }
@@ -176,4 +177,20 @@ TEST_F(ReaderLoadTest, RecordCarriesTheTypeLimitsAndTheMaskedBox)
     ASSERT_EQ(load(QStringLiteral("R0000001")), 0);
     EXPECT_FALSE(w->lblCurMoney->isVisibleTo(w));
     EXPECT_DOUBLE_EQ(w->m_dblMaxMoney, 0.0);
+}
+
+TEST(ReaderQueryText, PanelFieldsKeepTheirColumnsAndOnlyKnownNamesReachTheStatement)
+{
+    QVector<RedrInfoField> fields(6);
+    fields[1].Code = QStringLiteral("NAME");
+    fields[2].Code = QStringLiteral("READER_CERT.END_DATE");
+    fields[3].Code = QStringLiteral("name;DROP TABLE reader");
+    fields[4].Code = QString();
+    fields[5].Code = QStringLiteral("READER_CERT.nope");
+    const QString sql = readerid::ReaderQuery(QStringLiteral("R'1"), fields);
+    EXPECT_TRUE(sql.contains(QStringLiteral("reader.credit_num,reader.NAME,READER_CERT.END_DATE,NULL,NULL,NULL FROM")))
+        << qPrintable(sql);
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("redr_cert_id='R''1' AND reader_cert.cert_id=reader.cert_id FOR UPDATE nowait")));
+    const QString bare = readerid::ReaderQuery(QStringLiteral("X"), {RedrInfoField{}});
+    EXPECT_EQ(bare.left(bare.indexOf(QStringLiteral(" FROM"))).count(u','), 24);  // the 25 fixed columns
 }

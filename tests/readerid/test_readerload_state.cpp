@@ -268,3 +268,41 @@ TEST_F(ReaderLoadTest, UniversalCardOfThisLibraryIsRefused)
     EXPECT_EQ(basZE1Main::gintGeneralState, 2);
     basZE1Main::gstrGeneralUrl.clear();
 }
+
+TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)
+{
+    int offered = 0;
+    double settleTo = -1;
+    Calls().ShowLendFine = [&] {
+        ++offered;
+        EXPECT_EQ(basZE1Main::gstrCurCertId, w->m_varCert.text(2, ColCertId));
+        if (settleTo >= 0)
+            basZE1Main::gdblCurDebt = settleTo;
+    };
+    struct Row {
+        const char *card;
+        int debtShow;
+        int lendFine;
+        int offered;
+    } rows[] = {
+        {"R0000012", 1, 1, 1},  // 3.50 within the limit, shown because DebtShow is on
+        {"R0000012", 0, 1, 0},
+        {"R0000011", 0, 1, 1},  // 25.00 over the limit
+        {"R0000011", 1, 0, 0},  // LendFine off
+        {"R0000001", 1, 1, 0},  // no debt
+    };
+    for (const Row &r : rows) {
+        basZE1Main::gintDebtShow = r.debtShow;
+        basZE1Main::gintLendFine = r.lendFine;
+        offered = 0;
+        load(QString::fromLatin1(r.card));
+        EXPECT_EQ(offered, r.offered) << r.card << " DebtShow " << r.debtShow << " LendFine " << r.lendFine;
+    }
+
+    // the debt left after the dialog is what the limit is checked against
+    basZE1Main::gintLendFine = 1;
+    settleTo = 0;
+    platform::seam::clear();
+    load(QStringLiteral("R0000011"));
+    EXPECT_FALSE(testsupport::boxTexts().join(u'|').contains(shown(QStringLiteral("ELT107")).left(8))) << boxes();
+}

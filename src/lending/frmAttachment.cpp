@@ -1,0 +1,87 @@
+#include "lending/frmAttachment.h"
+
+#include "platform/modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace basLibCommon;
+
+frmAttachment::frmAttachment() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("frmAttachment"));
+    setWindowTitle(QStringLiteral("附件判断"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    lblTitle = new QLabel(QStringLiteral("是否包含以下附件（可以修改）"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    txtAttachment = new QLineEdit(this);
+    txtAttachment->setObjectName(QStringLiteral("txtAttachment"));
+    txtAttachment->setMinimumWidth(4800 / 15);
+    cmdOK = new QPushButton(QStringLiteral("包含(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("不包含(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdExitLend = new QPushButton(QStringLiteral("取消借阅(&E)"), this);
+    cmdExitLend->setObjectName(QStringLiteral("cmdExitLend"));
+    layout->addWidget(lblTitle);
+    layout->addWidget(txtAttachment);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdExitLend);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdExitLend, &QPushButton::clicked, this, [this] { cmdExitLend_Click(); });
+    adjustSize();
+}
+
+void frmAttachment::Ask(QString &strAttachment)
+{
+    frmAttachment *dialog = instance();
+    dialog->Form_Load(&strAttachment);
+    platform::runModal(dialog);
+    // Every button unloads the dialog; closed another way it is unloaded here, so the next lend gets
+    // a fresh one.
+    if (exists() && instance() == dialog) {
+        dialog->m_target = nullptr;
+        UnloadForm(dialog);
+    }
+}
+
+void frmAttachment::Form_Load(QString *target)
+{
+    m_target = target;
+    CenterForm(this, 0);
+    txtAttachment->setText(*target);
+}
+
+void frmAttachment::answer(const QString &text)
+{
+    if (m_target)
+        *m_target = text;
+    m_target = nullptr;
+    done(QDialog::Accepted);
+    frmAttachment *self = this;
+    UnloadForm(self);
+}
+
+void frmAttachment::cmdOK_Click()
+{
+    answer(txtAttachment->text());
+}
+
+void frmAttachment::cmdCancel_Click()
+{
+    answer(QString());
+}
+
+void frmAttachment::cmdExitLend_Click()
+{
+    answer(QStringLiteral("ExitLend"));
+}

@@ -1,0 +1,200 @@
+#include "lending/lenddisplay.h"
+
+#include "controls/flexgrid.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "lending/lendhooks.h"
+#include "lending/lendjob.h"
+#include "readerid/readerrecord.h"
+#include "readerid/regional.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace lending {
+
+using namespace basLibCommon;
+using controls::FlexGrid;
+
+LendHooks &Hooks()
+{
+    static LendHooks hooks;
+    return hooks;
+}
+
+namespace {
+constexpr controls::VbColor kBlue = 0xFF0000;
+constexpr controls::VbColor kRed = 0xFF;
+constexpr controls::VbColor kWhite = 0xFFFFFF;
+constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
+constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
+
+QString lendTimeWithBlank(const QString &t)
+{
+    return t.left(10) + u' ' + t.mid(10);
+}
+
+void setRowLook(FlexGrid *g, int row, controls::VbColor fore, double fontSize, int height)
+{
+    const int last = g->cols() - 1;
+    g->setCell(FlexGrid::CellForeColor, row, 1, row, last, fore);
+    g->setCell(FlexGrid::CellFontSize, row, 0, row, last, fontSize);
+    g->setRowHeight(row, height);
+}
+
+QLineEdit *scanBox(frmCircMain *w)
+{
+    return w->m_intStatus == 4 ? w->txtSimBarCode : w->txtLendBookBarCode;
+}
+
+// The collected fetched copy is already in the loan grid as its hand-over loan: it now shows the
+// reader's own loan.
+void showCollectedCopy(frmCircMain *w, const LendJob &job)
+{
+    FlexGrid *g = w->vsLend;
+    for (int row = 1; row < g->rows(); ++row) {
+        if (g->text(row, 1) != job.item.barCode)
+            continue;
+        g->setText(row, 4, job.lendTime);
+        g->setText(row, 5, job.dueDate);
+        setRowLook(g, row, kBlue, g->fontSize() + 3, g->rowHeight(0) + 60);
+        g->select(row, 1);
+        g->update();
+        w->m_intLendSeq += 1;
+        g->setText(0, 0, QString::number(w->m_intLendSeq));
+        return;
+    }
+}
+
+void addLoanRow(frmCircMain *w, const LendJob &job)
+{
+    FlexGrid *g = w->vsLend;
+    const int last = g->cols() - 1;
+    if (g->rows() > 1) {
+        const int prev = g->rows() - 1;
+        g->setCell(FlexGrid::CellFontSize, prev, 0, prev, last, g->fontSize());
+        g->setRowHeight(prev, g->rowHeight(0) + 30);
+        g->setCell(FlexGrid::CellBackColor, prev, 0, prev, 0, kWhite);
+        g->setCell(FlexGrid::CellBackColor, prev, 1, prev, last, kWhite);
+    }
+    g->setRows(g->rows() + 1);
+    const int row = g->rows() - 1;
+    w->m_intLendSeq += 1;
+    g->setText(0, 0, QString::number(w->m_intLendSeq));
+
+    g->setText(row, 0, QString::number(row));
+    g->setText(row, 1, job.item.barCode);
+    g->setText(row, 3, job.item.callNo);
+    g->setText(row, 4, lendTimeWithBlank(job.lendTime));
+    g->setText(row, 5, job.dueDate);
+    g->setText(row, 6, job.locationName);
+    g->setText(row, 7, basCodeFunc::GetBookStatName(job.item.bookStatCode));
+    g->setText(row, 10, job.ruleNo);
+    g->setText(row, 11, job.attachment);
+    g->setText(row, 12, job.item.price);
+    g->setText(row, 13, QStringLiteral("0"));
+    g->setText(row, 2, job.title);
+    g->setText(row, 8, job.author);
+    g->setText(row, 9, job.publisher + u'|' + job.pubYear);
+
+    for (int c = 1; c <= last; ++c)
+        if (g->cell(FlexGrid::CellBackColor, row, c).toLongLong() != kFetchedBack)
+            g->setCell(FlexGrid::CellBackColor, row, c, row, c, kPaleBlue);
+    setRowLook(g, row, kBlue, g->fontSize() + 1, g->rowHeight(0) + 150);
+    g->autoSize(0, last);
+    g->select(row, 1);
+    g->update();
+}
+
+void showBookPanel(frmCircMain *w, const LendJob &job)
+{
+    FlexGrid *g = w->vsBook;
+    const QString values[] = {job.item.barCode,
+                              job.title,
+                              job.item.callNo,
+                              job.author,
+                              job.publisher + u'|' + job.pubYear,
+                              job.isbn,
+                              job.locationName,
+                              QString::number(job.item.priceValue(), 'f', 2),
+                              job.attachment,
+                              QStringLiteral("0"),
+                              job.item.shelfNo};
+    for (int row = 1; row <= 11; ++row)
+        g->setText(row, 2, values[row - 1]);
+    g->setCell(FlexGrid::CellForeColor, 1, 2, 1, 2, kRed);
+    for (int row : {3, 7, 11}) {
+        g->setCell(FlexGrid::CellForeColor, row, 2, row, 2, kRed);
+        g->setCell(FlexGrid::CellFontSize, row, 2, row, 2, g->fontSize() + 2);
+        g->setCell(FlexGrid::CellFontBold, row, 2, row, 2, true);
+    }
+}
+
+void addHistoryLine(frmCircMain *w, const QString &line)
+{
+    FlexGrid *g = w->vsHist;
+    g->addItem(QString(), 1);
+    g->setRowHeight(1, g->rowHeight(0) + 150);
+    g->setText(1, 0, QString::number(g->rows() - 1));
+    g->setText(1, 1, line);
+    g->setCell(FlexGrid::CellForeColor, 1, 1, 1, g->cols() - 1, kBlue);
+    g->select(1, 1);
+    g->update();
+}
+}
+
+QString LendHistoryLine(const LendJob &job, const QString &readerName, const QString &cardBarcode)
+{
+    return QStringLiteral("【借】") + job.item.barCode + QStringLiteral("：") + job.locationName + QStringLiteral("  ")
+        + job.item.callNo + u' ' + job.title + QStringLiteral(" <") + job.dueDate + QStringLiteral("还> / ")
+        + readerName + QStringLiteral("：") + cardBarcode;
+}
+
+QVector<QStringList> LendSlipTable(const LendJob &job, const QString &worker)
+{
+    QVector<QStringList> table(2, QStringList(13));
+    table[1] = {QString(),         job.reader.dept, job.reader.name, job.reader.certId, job.item.callNo,
+                job.item.barCode,  job.title,       job.author,      job.lendTime,      job.dueDate,
+                job.attachment,    worker,          QStringLiteral("Lend")};
+    return table;
+}
+
+void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
+{
+    using readerid::ColCreditNum;
+    using readerid::kRecordRow;
+    QueryResult points;
+    if (DbSelect(QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + SqlStr(job.reader.certId), points)
+        < 0) {
+        ClearDbError();
+        w->m_varCert.set(kRecordRow, ColCreditNum,
+                         variantText(w->m_varCert.number(kRecordRow, ColCreditNum) + double(job.lngCreditCost)));
+    } else {
+        w->m_varCert.set(kRecordRow, ColCreditNum, points.recordCount() > 0 ? points.text(2, 0) : QString());
+    }
+    w->lblCurCredit->setText(QStringLiteral("当前积分：") + w->m_varCert.text(kRecordRow, ColCreditNum));
+
+    if (job.blnReleLend) {
+        showCollectedCopy(w, job);
+    } else {
+        addLoanRow(w, job);
+        w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(w->vsLend->rows() - 1)
+                                 + u'/' + w->m_varCert.text(kRecordRow, readerid::ColMaxLendQty));
+        if (gintHasLendLstAll == -1)
+            basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.reader.certId, job.reader.redrType);
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + variantText(w->m_dblCurMoney) + u'/'
+                                + variantText(w->m_dblMaxMoney));
+    }
+
+    showBookPanel(w, job);
+    addHistoryLine(w, LendHistoryLine(job, w->m_varCert.text(kRecordRow, readerid::ColName),
+                                      basZE1Main::gstrSeekRedrCertId));
+    w->imgBook->setPixmap(w->imgDefaultBook);
+    scanBox(w)->setFocus();
+
+    if (basZE1Main::gintPrtLend == 1 && Hooks().ShowSlip)
+        Hooks().ShowSlip(LendSlipTable(job, gstrWkrNo), QStringLiteral("读者借阅单"));
+}
+}

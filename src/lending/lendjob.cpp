@@ -1,0 +1,97 @@
+#include "lending/lendjob.h"
+
+#include "desk/deskglobals.h"
+#include "lending/barcoderules.h"
+#include "lending/frmAttachment.h"
+#include "readerid/readerrecord.h"
+#include "readerid/universalcard.h"
+#include "runtime/basLibCommon.h"
+
+namespace lending {
+
+using namespace basLibCommon;
+
+double LendItem::priceValue() const
+{
+    return basLTMore::LeadingNumber(price);
+}
+
+LendReader LendReader::fromCert(const QueryResult &cert)
+{
+    using namespace readerid;
+    LendReader r;
+    r.certId = cert.text(kRecordRow, ColCertId);
+    r.redrType = cert.text(kRecordRow, ColRedrType);
+    r.lendGrd = cert.text(kRecordRow, ColLendGrd);
+    r.name = cert.text(kRecordRow, ColName);
+    r.dept = cert.text(kRecordRow, ColDept);
+    r.depId = cert.text(kRecordRow, ColDepId);
+    r.maxLendQty = cert.text(kRecordRow, ColMaxLendQty);
+    r.creditNum = cert.text(kRecordRow, ColCreditNum);
+    return r;
+}
+
+LendDesk LendDesk::fromGlobals()
+{
+    using namespace basZE1Main;
+    LendDesk d;
+    d.location = GetSysInfo(3).toString();
+    d.worker = GetSysInfo(4).toString();
+    d.attment = gintAttment;
+    d.showReleLend = gintShowReleLend;
+    d.releTip = gintReleTip;
+    d.universalCard = gintGeneralRedr != 0;
+    return d;
+}
+
+LendJob::LendJob(const LendReader &r, const QString &code, const LendDesk &d)
+    : attachmentDialog([](QString &text) { frmAttachment::Ask(text); }), reader(r), desk(d), barcode(code)
+{
+}
+
+int LendJob::refuseUnlocked(const QString &request)
+{
+    ShowMsg(request);
+    DbRollback();
+    refusal = request;
+    return -1;
+}
+
+// Ends the checking transaction at a refusal: nothing has been written, so the commit only releases
+// the lock of the reader's loans.
+int LendJob::endChecks(const QString &shown, bool commitFirst)
+{
+    auto commit = [] {
+        if (DbCommitTrans() < 0)
+            ShowDbError();
+    };
+    if (commitFirst)
+        commit();
+    if (!shown.isEmpty())
+        ShowMsg(shown);
+    if (!commitFirst)
+        commit();
+    refusal = shown.isEmpty() ? QStringLiteral("cancel") : shown;
+    return -1;
+}
+
+// A failed query inside the checking transaction: the commit ends the transaction (nothing has been
+// written) and the failure is reported afterwards, so the commit must not swallow it.
+int LendJob::commitAndReport()
+{
+    const DbErrorState pending = gudtDbError;
+    DbCommitTrans();
+    gudtDbError = pending;
+    ShowDbError();
+    refusal = QStringLiteral("db");
+    return -1;
+}
+
+// The credit code sent with the loan: none while credit points are off (system parameter 50).
+QString LendJob::credit() const
+{
+    if (basLTMore::LeadingNumber(GetSysPara(50).toString()) != 1)
+        return QString();
+    return blnCreditLend ? QStringLiteral("900001") : QStringLiteral("100001");
+}
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace lending {
+// Hands frmCircMain::intLendBook to the desk's item boxes.
+void RegisterLendServices();
+}

@@ -1,0 +1,221 @@
+#pragma once
+// A lend on a fresh copy of the demo library: the server clock on the demo's day, the login caches
+// of the desk L01 and worker 0001, the desk settings at their defaults, boxes scripted.
+#include "dbfixture.h"
+#include "modalscript.h"
+
+#include "desk/deskglobals.h"
+#include "desk/frmAdmAuth.h"
+#include "lending/deskconfig.h"
+#include "lending/frmAttachment.h"
+#include "lending/lendjob.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "readerid/universalcard.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/basLibCommon.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+
+class LendTest : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        using namespace basLibCommon;
+        platform::seam::clear();
+        platform::resetSoundLog();
+        gstrWkrNo = QStringLiteral("0001");
+        gstrComputer = QStringLiteral("ZOVIDESK");
+        gstrCurLoca = QStringLiteral("L01");
+        setRights({"4001", "4002", "4003", "4004"});
+        // The demo's suspension of D0009 ended yesterday.
+        m_today = QDate::fromString(scalar("select froz_end_date from reader_volt_lst where cert_id='D0009'"),
+                                    QStringLiteral("yyyy-MM-dd"))
+                      .addDays(1);
+        ASSERT_TRUE(m_today.isValid());
+        setServerNow(day(0) + QStringLiteral(" 12:00:00"));
+        // The desk's operation locations must list the collections it lends from, not only the
+        // desks themselves.
+        exec("insert into location_sort (location, oper_type, sequence) select location, '3', 10 + row_number() "
+             "over (order by location) from location_lst where location not in (select location from location_sort "
+             "where oper_type = '3')");
+        reloadCaches();
+
+        using namespace basZE1Main;
+        gintAttment = 1;
+        gintShowReleLend = 1;
+        gintReleTip = 0;
+        gintPrtLend = 0;
+        gintGeneralRedr = 0;
+        gintGeneralState = 0;
+        gstrSeekRedrCertId.clear();
+        gintHasLendLstAll = 0;
+        for (auto &s : basLTFunc::gstrOtherLocaSound)
+            s = basLTFunc::OtherLocaSound();
+        frmAdmAuth::instance()->m_blnCheckAdmAuth = false;
+        frmAdmAuth::instance()->m_blnAdmAuth = false;
+    }
+    void TearDown() override
+    {
+        frmAdmAuth::unload();
+        frmAttachment::unload();
+        DbTest::TearDown();
+    }
+
+public:
+    using DbTest::check;
+    using DbTest::exec;
+    using DbTest::otherDesk;
+    using DbTest::scalar;
+    using DbTest::setServerNow;
+
+    void reloadCaches()
+    {
+        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
+        ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
+        ASSERT_EQ(basLTMore::LoadCampus(), 0);
+        ASSERT_EQ(basLTMore::LoadLocations(3), 0);
+    }
+
+    static void setRights(std::initializer_list<const char *> codes)
+    {
+        QueryResult r(int(codes.size()), 1);
+        r.set(0, 0, QStringLiteral("modu_code"));
+        int row = 2;
+        for (const char *c : codes)
+            r.set(row++, 0, QString::fromLatin1(c));
+        basLibCommon::gvarUserAuth = r;
+    }
+
+    void setSysPara(const QString &code, const QString &value)
+    {
+        exec(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_value) VALUES ('%1', '%2') "
+                            "ON CONFLICT (sys_para_code) DO UPDATE SET sys_para_value = EXCLUDED.sys_para_value")
+                 .arg(code, value));
+        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
+    }
+
+    // The reader as the desk's reader record has him.
+    lending::LendReader reader(const QString &certId)
+    {
+        const QueryResult r = check(
+            "select r.cert_id, r.redr_type_code, r.lend_grd, r.name, r.dept, r.r_dep_id, t.max_lend_qty, r.credit_num "
+            "from reader r left join reader_type t on t.redr_type_code = r.redr_type_code where r.cert_id = "
+            + basLibCommon::SqlStr(certId));
+        lending::LendReader out;
+        out.certId = r.text(2, 0);
+        out.redrType = r.text(2, 1);
+        out.lendGrd = r.text(2, 2);
+        out.name = r.text(2, 3);
+        out.dept = r.text(2, 4);
+        out.depId = r.text(2, 5);
+        out.maxLendQty = r.text(2, 6);
+        out.creditNum = r.text(2, 7);
+        return out;
+    }
+
+    lending::LendJob job(const QString &certId, const QString &barcode)
+    {
+        lending::LendDesk desk = lending::LendDesk::fromGlobals();
+        desk.locationProperty = basLTMore::GetLocationProperty(desk.location);
+        desk.moneyShown = m_moneyShown;
+        desk.curMoney = m_curMoney;
+        desk.maxMoney = m_maxMoney;
+        return lending::LendJob(reader(certId), barcode, desk);
+    }
+
+    // Every stage in order, as the desk runs them: 0 when the loan was written.
+    static int lend(lending::LendJob &j)
+    {
+        if (j.checkItem() < 0 || j.checkReader() < 0 || j.prepareLoan() < 0 || j.writeLoan() < 0)
+            return -1;
+        j.afterCommit();
+        return 0;
+    }
+
+    // Override mode on; the next override dialog is signed off by the supervisor 0002.
+    void grantOverride()
+    {
+        frmAdmAuth *adm = frmAdmAuth::instance();
+        adm->m_blnCheckAdmAuth = true;
+        adm->m_blnAdmAuth = false;
+        platform::seam::queueDialog([this](QDialog *d) {
+            auto *a = qobject_cast<frmAdmAuth *>(d);
+            ASSERT_NE(a, nullptr);
+            m_overrideReasons << a->lblMessage->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            a->txtUserID->setText(QStringLiteral("0002"));
+            a->txtPassword->setText(QStringLiteral("2222"));
+            a->cmdOK_Click();
+        });
+    }
+
+    // The attachment dialog answered with a button after the text box got text.
+    static void answerAttachment(const char *button, const QString &typed = QString(), bool type = false)
+    {
+        platform::seam::queueDialog([button, typed, type](QDialog *d) {
+            auto *a = qobject_cast<frmAttachment *>(d);
+            ASSERT_NE(a, nullptr);
+            if (type)
+                a->txtAttachment->setText(typed);
+            a->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        });
+    }
+
+    // A further copy of the title of an existing copy, on the shelf with the same flags.
+    void addCopy(const QString &fromBarcode, const QString &barcode)
+    {
+        const QString prop = QStringLiteral("P") + QString::number(barcode.toLongLong() - 10000000).rightJustified(7, u'0');
+        const QString from = basLibCommon::SqlStr(fromBarcode);
+        exec(QStringLiteral("insert into item (prop_no, bar_code, call_no, marc_rec_no, location, cur_loca, "
+                            "book_stat_code, book_lend_flag, attachment, price, in_date) select '%1', '%2', call_no, "
+                            "marc_rec_no, location, cur_loca, book_stat_code, book_lend_flag, attachment, price, in_date "
+                            "from item where bar_code = %3")
+                 .arg(prop, barcode, from));
+        exec(QStringLiteral("insert into indi_acct (prop_no, bar_code, call_no, marc_rec_no, dis_location, cur_loca, "
+                            "book_stat_code, price, shelf_no, in_date) select '%1', '%2', call_no, marc_rec_no, "
+                            "dis_location, cur_loca, book_stat_code, price, shelf_no, in_date from indi_acct "
+                            "where bar_code = %3")
+                 .arg(prop, barcode, from));
+    }
+
+    // The text a box shows for a ShowMsg request.
+    static QString shown(const QString &request)
+    {
+        QString text = basLibCommon::GetMsgText(request);
+        if (text == request)
+            text = text.mid(1);
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    static QStringList shown(const QStringList &requests)
+    {
+        QStringList out;
+        for (const QString &r : requests)
+            out << shown(r);
+        return out;
+    }
+    static QStringList boxes()
+    {
+        QStringList out;
+        for (QString t : testsupport::boxTexts())
+            out << t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return out;
+    }
+
+    QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
+    int loansOf(const QString &propNo)
+    {
+        return scalar("select count(*) from lend_lst where prop_no = " + basLibCommon::SqlStr(propNo)).toInt();
+    }
+
+    QDate m_today;
+    QStringList m_overrideReasons;
+    bool m_moneyShown = false;
+    double m_curMoney = 0, m_maxMoney = 0;
+};

@@ -8,7 +8,10 @@
 #include "lending/barcoderules.h"
 #include "lending/barreadrule.h"
 #include "lending/deskconfig.h"
+#include "lending/portrait.h"
+#include "lending/signature.h"
 #include "readerid/cardmailbox.h"
+#include "readerid/deskcalls.h"
 #include "readerid/frmUpLend.h"
 #include "readerid/readeridhooks.h"
 #include "runtime/basLTMoreCodes.h"
@@ -38,6 +41,17 @@ void RegisterAll()
     readerid::Hooks().ApplyBarReadRule = [](const QString &code) { return basLTFunc::ApplyBarReadRule(code); };
     readerid::Hooks().ApplyItemBarcodeRules = [](const QString &code) {
         return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
+    };
+
+    // reader loading
+    readerid::RegisterReaderLoading();
+    readerid::Calls().VerifyLendSignature = basLTMore::VerifyLendSignature;
+    readerid::Calls().GetReaderPortrait = [](const QString &certId, QLabel *picture, const QPixmap &fallback) {
+        basLTFunc::GetReaderPortrait(certId, picture, fallback);
+    };
+    readerid::Calls().PasswordReminderWave = [] {
+        const auto &sound = basLTFunc::gstrOtherLocaSound[basLTFunc::SoundPasswordReminder];
+        return sound.flag == QLatin1String("1") ? sound.file : QString();
     };
 
     // the desk window

@@ -9,7 +9,7 @@ namespace basLTMore {
 
 namespace {
 // Never shown, stored or logged: it is what keeps a hand-made loan row from passing the check.
-QString integrityConstant() { return QStringLiteral("Q7vR2mK9xT"); }
+QString integrityConstant() { return QStringLiteral("ZV56LTSIGN"); }
 
 QString lendTimeText(const QVariant &lendDate)
 {

@@ -1,0 +1,46 @@
+#include "returning/renewwrite.h"
+
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+
+using namespace basLibCommon;
+
+namespace renewal {
+
+QString RenewCreditCode()
+{
+    bool ok = false;
+    const double v = GetSysPara(50).toString().trimmed().toDouble(&ok);
+    return ok && v == 1 ? QStringLiteral("100002") : QString();
+}
+
+QString RenewBookCall(const QString &propNo, const QString &certId, const QString &dueDate, const QString &worker,
+                      const QString &creditCode)
+{
+    return QStringLiteral("LT_renewbook ") + SqlStr(propNo) + u',' + SqlStr(certId) + u',' + SqlStr(dueDate) + u','
+        + SqlStr(worker) + u',' + SqlStr(creditCode);
+}
+
+int WriteRenewal(const RenewWrite &w)
+{
+    // A begin while the lock of the renewal for the reader on screen is held would end that lock.
+    if (!gblnInTrans)
+        DbBeginTrans();
+    gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
+    // No renewal is stored without its log row and workload entry.
+    if (LIB_DB_CallProc(gstrSql) < 0
+        || WriteOperLog(QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
+                        basCodeFunc::GetLocationName(w.location), w.dueDate,
+                        w.overridden ? QStringLiteral("越权续借") : QString()) < 0
+        || AddWorkQty(QStringLiteral("403"), 0, 1, 0) < 0) {
+        DbRollback();
+        ShowDbError();
+        return -1;
+    }
+    if (DbCommitTrans() < 0) {
+        ShowDbError();
+        return -1;
+    }
+    return 0;
+}
+}

@@ -1,0 +1,229 @@
+// What a renewal writes and shows: the stored procedure, the renewal by barcode end to end, a
+// supervisor's override, suspensions ended on the way, and the renewal for the reader on screen.
+#include "test_renew_fixture.h"
+
+#include "runtime/marc/marcdisplay.h"
+
+#include <libpq-fe.h>
+
+TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
+{
+    setServerNow(day(0) + QStringLiteral(" 09:30:00"));
+    exec(QStringLiteral("update reader set credit_num = 4 where cert_id='D0001'"));
+    ASSERT_EQ(basLibCommon::LIB_DB_CallProc(
+                  QStringLiteral("LT_renewbook 'P0000795','D0001','%1','0001','100002'").arg(day(40))),
+              0);
+    EXPECT_EQ(loanState(QStringLiteral("P0000795")), QStringLiteral("%1/1/%2").arg(day(40), day(0) + "09:30:00"));
+    EXPECT_EQ(scalar("select concat(norm_ret_date,'/',renew_times) from lend_hist "
+                     "where prop_no_f='P0000795' and ret_date is null"),
+              day(40) + QStringLiteral("/1"));
+    // lend date and signature stay, so the loan still verifies
+    EXPECT_EQ(scalar("select lend_date from lend_lst where prop_no='P0000795'"), day(-2) + QStringLiteral("10:00:00"));
+    EXPECT_EQ(scalar("select concat(credit_code,'/',credit_num,'/',resp_wkr) from reader_credit_detl "
+                     "where cert_id='D0001'"),
+              QStringLiteral("100002/1/0001"));
+    EXPECT_EQ(scalar("select credit_num from reader where cert_id='D0001'"), QStringLiteral("5"));
+
+    // Without a credit code no points move; a loan held by another reader, or none, is refused.
+    ASSERT_EQ(basLibCommon::LIB_DB_CallProc(
+                  QStringLiteral("LT_renewbook 'P0000795','D0001','%1','0001',NULL").arg(day(50))),
+              0);
+    EXPECT_EQ(scalar("select count(*) from reader_credit_detl where cert_id='D0001'"), QStringLiteral("1"));
+    EXPECT_EQ(basLibCommon::LIB_DB_CallProc(
+                  QStringLiteral("LT_renewbook 'P0000795','D0002','%1','0001',NULL").arg(day(60))),
+              -1);
+    EXPECT_TRUE(basLibCommon::gudtDbError.ErrDesc.startsWith(QLatin1String("ORA-20000")))
+        << qPrintable(basLibCommon::gudtDbError.ErrDesc);
+    EXPECT_EQ(basLibCommon::LIB_DB_CallProc(QStringLiteral("LT_renewbook 'P0000001',NULL,'%1','0001',NULL").arg(day(60))),
+              -1);
+    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no='P0000795'"), day(50));
+}
+
+TEST_F(RenewTest, ByBarcodeWritesTheRenewalAndShowsTheReaderAndLoan)
+{
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    w->vsHist->setRows(2);
+    w->vsHist->setText(1, 1, QStringLiteral("earlier line"));
+
+    EXPECT_EQ(renewByBarcode(QStringLiteral("  10000795 ")), 0) << boxes();
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    // The new due date counts from the old one (rule 0000000001: 30 days, flag "1").
+    const QString due = day(35);
+    EXPECT_EQ(loanState(QStringLiteral("P0000795")), QStringLiteral("%1/1/%2").arg(due, day(0) + "12:00:00"));
+    EXPECT_EQ(scalar("select concat(log_type,'|',wkr_no,'|',marc_rec_no,'|',prop_no,'|',cert_id,'|',data1,'|',"
+                     "data2,'|',data3) from log_detl where log_type='41003'"),
+              QStringLiteral("41003|0001|%1|P0000795|D0001|%2|%3|")
+                  .arg(scalar("select marc_rec_no from item where prop_no='P0000795'"),
+                       basCodeFunc::GetLocationName(QStringLiteral("01")), due));
+    EXPECT_EQ(count("select count(*) from wkr_job_qty where job_type='403' and wkr_no_f='0001' and volume=1"), 1);
+    EXPECT_EQ(scalar("select credit_code from reader_credit_detl where cert_id='D0001'"), QStringLiteral("100002"));
+
+    // The loan's reader is now the desk's reader.
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R0000001"));
+    EXPECT_EQ(w->m_strRedrName, scalar("select name from reader where cert_id='D0001'"));
+    EXPECT_EQ(w->txtLendBookBarCode->text(), QStringLiteral("10000795"));
+
+    // One loan in the grid, renewed, blue on pale blue and taller than the header.
+    auto *g = w->vsLend;
+    ASSERT_EQ(g->rows(), 2);
+    EXPECT_EQ(g->text(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->text(1, 1), QStringLiteral("10000795"));
+    EXPECT_EQ(g->text(1, 5), due);
+    EXPECT_EQ(g->text(1, 13), QStringLiteral("1"));
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellBackColor, 1, 2).toUInt(), 0xFFFBF0u);
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellForeColor, 1, 2).toUInt(), 0xFF0000u);
+    EXPECT_EQ(g->rowHeight(1), g->rowHeight(0) + 150);
+    EXPECT_TRUE(w->lblCurLended->text().startsWith(QStringLiteral("借阅册数(当前/最大)：1/")));
+
+    // The item panel and the newest history line on top, counted with the earlier one.
+    EXPECT_EQ(w->vsBook->text(1, 2), QStringLiteral("10000795"));
+    EXPECT_EQ(w->vsBook->text(10, 2), QStringLiteral("1"));
+    EXPECT_EQ(w->vsHist->rows(), 3);
+    EXPECT_EQ(w->vsHist->text(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(w->vsHist->text(2, 1), QStringLiteral("earlier line"));
+    const QString title = w->vsBook->text(2, 2);
+    EXPECT_EQ(w->vsHist->text(1, 1),
+              QStringLiteral("【续】10000795：%1  TP312/8 %2 <%3还,续1次> / %4：R0000001")
+                  .arg(basCodeFunc::GetLocationName(QStringLiteral("01")), title, due, w->m_strRedrName));
+    EXPECT_EQ(w->lblCurCredit->text(), QStringLiteral("当前积分：1"));
+}
+
+TEST_F(RenewTest, SupervisorLiftsOverdueOnceForTheWholeRenewal)
+{
+    // 10000002 is overdue itself, which both the overdue check and the loans check see.
+    grantOverrides(1);
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000002")), 0) << boxes();
+    EXPECT_EQ(m_overrideReasons, QStringList{shownText(QStringLiteral("ELT142"))});
+    // counted from the stored due date, ten days ago: day 20 is closed, so day 23
+    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no='P0000002'"), day(23));
+    EXPECT_EQ(scalar("select data3 from log_detl where log_type='41003'"), QStringLiteral("越权续借"));
+}
+
+TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
+{
+    // D0010: one suspension ended a month ago, one runs ten more days; D0009's ended yesterday.
+    exec("update lend_lst set cert_id='D0010' where prop_no='P0000795'");
+    adm->m_blnCheckAdmAuth = false;
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT106"))});
+    EXPECT_EQ(scalar("select string_agg(volt_deal_flag, ',' order by froz_end_date) from reader_volt_lst "
+                     "where cert_id='D0010'"),
+              QStringLiteral("0,1"));
+    EXPECT_EQ(scalar("select volt_flag from reader where cert_id='D0010'"), QStringLiteral("1"));
+    EXPECT_EQ(count("select count(*) from log_detl where log_type='42010' and cert_id='D0010' and data2='已处理'"), 1);
+    EXPECT_EQ(w->vsVolt->rows(), 2);
+    EXPECT_EQ(w->vsVolt->text(1, 1), QStringLiteral("停借"));
+    EXPECT_TRUE(w->vsVolt->isVisibleTo(w));
+
+    // A suspension that ended yesterday ends; one ending today would stay. The renewal goes on to its
+    // own checks (too early here).
+    platform::seam::clear();
+    exec("update lend_lst set cert_id='D0009' where prop_no='P0000795'");
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT149") + day(28))});
+    EXPECT_EQ(scalar("select volt_deal_flag from reader_volt_lst where cert_id='D0009'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select volt_flag from reader where cert_id='D0009'"), QStringLiteral("0"));
+}
+
+TEST_F(RenewTest, PasswordIsAskedOnlyForAReaderNotLastHandled)
+{
+    basZE1Main::gintRedrPwdCheck = 1;
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    // The prompt is closed without the password: nothing is written and nothing more is shown.
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(renewLogs(), 0);
+    // The same reader again: no prompt.
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), 0) << boxes();
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_EQ(renewLogs(), 1);
+}
+
+// ---- the renewal for the reader on screen -------------------------------------------------------------
+
+class RenewOnScreenTest : public RenewTest
+{
+protected:
+    // D0001 on screen with his loan and another row in the grid.
+    void readerOnScreen(const QString &certId = QStringLiteral("D0001"))
+    {
+        basZE1Main::gstrCurCertId = certId;
+        basZE1Main::gstrSeekRedrCertId = QStringLiteral("R0000001");
+        w->m_strRedrName = QStringLiteral("读者一");
+        QueryResult cert(1, 25);
+        cert.set(2, 0, certId);
+        cert.set(2, 21, scalar(QStringLiteral("select r_dep_id from reader where cert_id='%1'").arg(certId)));
+        w->m_varCert = cert;
+        w->vsLend->setRows(3);
+        w->vsLend->setText(1, 1, QStringLiteral("10000795"));
+        w->vsLend->setText(2, 1, QStringLiteral("10000558"));
+        w->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, 2, w->vsLend->cols() - 1, 0x00FF00);
+        w->vsLend->setCell(controls::FlexGrid::CellForeColor, 2, 0, 2, w->vsLend->cols() - 1, 0xFF0000);
+    }
+    int renewOnScreen(const QString &barcode)
+    {
+        w->txtLendBookBarCode->setText(barcode);
+        return w->intRenewRedrBook();
+    }
+};
+
+TEST_F(RenewOnScreenTest, RenewsTheRowOnScreenAndSaysSo)
+{
+    readerOnScreen();
+    // A second renewal adds add_renew_days (15); the date lands in the closed days and moves on.
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1', renew_times=1 where prop_no='P0000795'").arg(day(5)));
+    EXPECT_EQ(renewOnScreen(QStringLiteral("10000795")), 0) << boxes();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ISC103"))});
+    EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 0, 1), day(23) + QStringLiteral("/2"));
+    EXPECT_EQ(scalar("select cert_id from log_detl where log_type='41003'"), QStringLiteral("D0001"));
+
+    auto *g = w->vsLend;
+    EXPECT_EQ(g->text(1, 5), day(23));
+    EXPECT_EQ(g->text(1, 13), QStringLiteral("2"));
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellForeColor, 1, 0).toUInt(), 0xFF0000u);
+    EXPECT_EQ(g->rowHeight(1), g->rowHeight(0) + 150);
+    // backgrounds untouched; the other row back to black and normal height
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellBackColor, 1, 1).toUInt(), 0x00FF00u);
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellForeColor, 2, 3).toUInt(), 0u);
+    EXPECT_EQ(g->rowHeight(2), g->rowHeight(0) + 30);
+    EXPECT_TRUE(g->text(2, 5).isEmpty());
+    // the desk's reader is unchanged
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_TRUE(w->vsHist->text(1, 1).endsWith(QStringLiteral("次> / 读者一：R0000001")));
+}
+
+TEST_F(RenewOnScreenTest, RefusesALoanOfAnotherReaderAndReleasesTheLock)
+{
+    readerOnScreen();
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000311'").arg(day(5)));
+    EXPECT_EQ(renewOnScreen(QStringLiteral("10000311")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该借阅记录不属于当前读者!")});
+    EXPECT_EQ(loanState(QStringLiteral("P0000311")).section(u'/', 0, 1), day(5) + QStringLiteral("/0"));
+    EXPECT_EQ(renewLogs(), 0);
+    EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("select 1 from lend_lst where prop_no='P0000311' "
+                                                              "for update nowait")),
+              QString());
+}
+
+TEST_F(RenewOnScreenTest, RefusalAfterTheLockRollsBackAndNoLoanRowIsRefused)
+{
+    readerOnScreen();
+    // Too early: refused while the loan is locked; the lock goes with the rollback.
+    EXPECT_EQ(renewOnScreen(QStringLiteral("10000795")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT149") + day(28))});
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("select 1 from lend_lst where prop_no='P0000795' "
+                                                              "for update nowait")),
+              QString());
+
+    platform::seam::clear();
+    exec("update item set book_lend_flag='1' where bar_code='10000001'");
+    EXPECT_EQ(renewOnScreen(QStringLiteral("10000001")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT101"))});
+
+    platform::seam::clear();
+    EXPECT_EQ(renewOnScreen(QStringLiteral("10000004")), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT140"))});
+}

@@ -1,0 +1,363 @@
+// The desk window's item boxes: the lend box (lend and renew mode), the return box and the single
+// box. A scanner types the code and sends Enter; each box prepares the code and starts the lend, the
+// return, the renewal or the reader loading.
+#include "desk/frmCircMain.h"
+
+#include "controls/commandbar.h"
+#include "controls/flexgrid.h"
+#include "desk/deskglobals.h"
+#include "desk/deskservices.h"
+#include "desk/frmAdmAuth.h"
+#include "lending/barcoderules.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/marc/searchterm.h"
+#include "runtime/textutil.h"
+#include "runtime/raisederror.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+frmCircMain::ItemBoxCalls &frmCircMain::ItemBoxes()
+{
+    static ItemBoxCalls calls;
+    return calls;
+}
+
+namespace {
+
+// Enter in the three item boxes reaches the window's handlers through this filter. While a
+// transaction runs, every key of the boxes is swallowed, so a second scan neither starts a
+// transaction nor leaves its characters behind.
+class ItemBoxFilter : public QObject
+{
+public:
+    explicit ItemBoxFilter(frmCircMain *window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (m_window->m_blnBusy) {
+            if (enter)
+                platform::beep();
+            return true;
+        }
+        if (!enter)
+            return false;
+        int keyAscii = 13;
+        if (box == m_window->txtLendBookBarCode)
+            m_window->txtLendBookBarCode_KeyPress(keyAscii);
+        else if (box == m_window->txtRetBookBarCode)
+            m_window->txtRetBookBarCode_KeyPress(keyAscii);
+        else if (box == m_window->txtSimBarCode)
+            m_window->txtSimBarCode_KeyPress(keyAscii);
+        return keyAscii == 0;
+    }
+
+private:
+    frmCircMain *m_window;
+};
+
+struct BusyScope {
+    explicit BusyScope(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~BusyScope() { m_flag = m_was; }
+    bool &m_flag;
+    bool m_was;
+};
+
+// An unexpected error of a box's own steps goes to the central reporter.
+void reportUnexpected(const RuntimeError &e)
+{
+    gErr = e;
+    gudtDbError.ErrKind = 0;
+    ShowDbError();
+}
+
+int lend(frmCircMain *w)
+{
+    const auto &call = frmCircMain::ItemBoxes().intLendBook;
+    return call ? call(w) : -1;
+}
+
+int giveBack(frmCircMain *w)
+{
+    const auto &call = frmCircMain::Handlers().intRetBook;
+    return call ? call(w) : -1;
+}
+
+void clearOverride()
+{
+    frmAdmAuth::instance()->m_blnAdmAuth = false;
+}
+
+// The last of the item barcode rules on its own: the return box applies it after the standard-number
+// form, to a barcode found by standard number as well.
+QString dropCheckCharacter(const QString &code, int bookBar)
+{
+    if (bookBar != 1)
+        return code;
+    if (code.isEmpty())
+        RaiseError(5, QStringLiteral("txtRetBookBarCode_KeyPress"), QStringLiteral("无效的过程调用或参数"));
+    return code.left(code.size() - 1);
+}
+
+// Copies on a handheld loan whose title has the ISBN or ISSN: bar_code, call_no, marc_rec_no.
+int readPdaLendsByStdNo(const QString &stdNo, QueryResult &rows)
+{
+    QString term = basLibCommon::TrimCjkSpaces(basBMFunc::RemoveStopwords(stdNo));
+    term = term.left(basBMFunc::CutTermByBytes(term, gintMaxKeyLen));
+    const QString pattern1 = term + u'%';
+    const QString isbn13 = basBMFunc::FormatISBN13(term);
+    const QString pattern2 = isbn13.isEmpty() ? QString() : isbn13 + u'%';
+    const QString sql =
+        QStringLiteral("SELECT item.bar_code, item.call_no, item.marc_rec_no FROM item, lend_lst"
+                       " WHERE item.prop_no = lend_lst.prop_no AND lend_lst.pda_flag = '1'"
+                       "   AND item.marc_rec_no IN (SELECT DISTINCT marc_rec_no FROM marc_idx"
+                       " WHERE marc_idx_grp = '05' AND marc_data_code IN ('010a', '020a')"
+                       "   AND (marc_idx_cont LIKE ")
+        + basBMFunc::ToUnistrLiteral(pattern1) + QStringLiteral(" OR marc_idx_cont LIKE ")
+        + basBMFunc::ToUnistrLiteral(pattern2) + QStringLiteral("))");
+    return DbSelect(sql, rows);
+}
+}
+
+void frmCircMain::AttachItemBoxes()
+{
+    const QString name = QStringLiteral("itemBoxFilter");
+    if (findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new ItemBoxFilter(this);
+    filter->setObjectName(name);
+    for (QLineEdit *box : {txtLendBookBarCode, txtRetBookBarCode, txtSimBarCode})
+        box->installEventFilter(filter);
+}
+
+void frmCircMain::txtLendBookBarCode_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
+    BusyScope busy(m_blnBusy);
+    try {
+        if (InputBox_HandTyped(txtLendBookBarCode))
+            return;
+        if (txtLendBookBarCode->text().trimmed().isEmpty()) {
+            if (gintReturnNew == 1) {
+                pSetLendMode();
+                pInitFocus();
+            }
+            return;
+        }
+        QString code = basLTMore::FilterPrintable(txtLendBookBarCode->text().toUpper(), 0);
+        switch (m_intStatus) {
+        case 0:
+            tmrLendDelay->stop();
+            if (!m_strCmdBar1.isEmpty() && code == m_strCmdBar1) {
+                pSetLendMode();
+                pInitFocus();
+                return;
+            }
+            if (!m_strCmdBar2.isEmpty() && code == m_strCmdBar2) {
+                pSetRetMode();
+                pInitFocus();
+                return;
+            }
+            code = basLTMore::ApplyItemBarcodeRules(code, gintBookBar);
+            txtLendBookBarCode->setText(code);
+            lend(this);
+            txtLendBookBarCode->clear();
+            clearOverride();
+            if (tmrLendDelay->interval() > 0)
+                tmrLendDelay->start();
+            break;
+        case 2:
+            code = basLTMore::ApplyItemBarcodeRules(code, gintBookBar);
+            txtLendBookBarCode->setText(code);
+            if (gintReNew == 1)
+                intRenewBook();
+            else
+                intRenewRedrBook();
+            txtLendBookBarCode->clear();
+            clearOverride();
+            break;
+        default:
+            txtLendBookBarCode->setText(code);
+            break;
+        }
+    } catch (const RaisedError &e) {
+        reportUnexpected(e.error());
+    } catch (const std::exception &e) {
+        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtLendBookBarCode_KeyPress")});
+    }
+}
+
+void frmCircMain::txtRetBookBarCode_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
+    BusyScope busy(m_blnBusy);
+    try {
+        if (InputBox_HandTyped(txtRetBookBarCode))
+            return;
+        if (txtRetBookBarCode->text().trimmed().isEmpty())
+            return;
+        QString code = basLTMore::FilterPrintable(txtRetBookBarCode->text().toUpper().trimmed(), 0);
+        if (!m_strCmdBar2.isEmpty() && code == m_strCmdBar2) {
+            pSetLendMode();
+            pInitFocus();
+            return;
+        }
+        // The check character is dropped last, also from a barcode found by standard number.
+        code = basLTMore::ApplyItemBarcodeRules(code, 0);
+        if (code.startsWith(QLatin1String("III"))) {
+            code = FindPdaLendByStdNo(code.mid(3));
+            if (code.isEmpty()) {
+                pInitFocus();
+                return;
+            }
+        }
+        code = dropCheckCharacter(code, gintBookBar);
+        txtRetBookBarCode->setText(code);
+        giveBack(this);
+        txtRetBookBarCode->clear();
+        frmAdmAuth *adm = frmAdmAuth::instance();
+        adm->m_blnAdmAuth = false;
+        controls::CommandBarItem *useAdm = cmdBar->item(QStringLiteral("mnuUseAdm"));
+        adm->m_blnCheckAdmAuth = useAdm && useAdm->checked();
+        pInitFocus();
+    } catch (const RaisedError &e) {
+        reportUnexpected(e.error());
+    } catch (const std::exception &e) {
+        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtRetBookBarCode_KeyPress")});
+    }
+}
+
+void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
+    BusyScope busy(m_blnBusy);
+    try {
+        if (InputBox_HandTyped(txtSimBarCode))
+            return;
+        if (txtSimBarCode->text().trimmed().isEmpty()) {
+            pSetSimLendMode();
+            return;
+        }
+        txtSimBarCode->setText(basLTMore::FilterPrintable(txtSimBarCode->text(), 0).trimmed().toUpper());
+        const int kind = intSimBarType(txtSimBarCode->text());
+        switch (kind) {
+        case 0:
+            ShowMsg(QStringLiteral("E输入条码错误"));
+            break;
+        case 1:
+            vsLend->setVisible(true);
+            vsHist->setVisible(true);
+            lblSimLend->setVisible(true);
+            lblSimRet->setVisible(false);
+            if (m_blnSimNoReader) {
+                ShowMsg(QStringLiteral("E如借阅需先输入读者条码"));
+                break;
+            }
+            txtLendBookBarCode->setText(txtSimBarCode->text());
+            if (!CheckModuleRight(QStringLiteral("4001"), 0, true)) {
+                txtSimBarCode->clear();
+                txtSimBarCode->setFocus();
+                return;
+            }
+            tmrLendDelay->stop();
+            lend(this);
+            clearOverride();
+            if (tmrLendDelay->interval() > 0)
+                tmrLendDelay->start();
+            break;
+        case 2:
+            vsRet->setVisible(false);
+            vsLend->setVisible(true);
+            vsHist->setVisible(true);
+            lblSimLend->setVisible(false);
+            lblSimRet->setVisible(true);
+            txtRetBookBarCode->setText(txtSimBarCode->text());
+            if (!CheckModuleRight(QStringLiteral("4002"), 0, true)) {
+                txtSimBarCode->clear();
+                txtSimBarCode->setFocus();
+                return;
+            }
+            tmrLendDelay->stop();
+            giveBack(this);
+            m_blnSimNoReader = true;
+            break;
+        case 3: {
+            vsLend->setVisible(true);
+            vsHist->setVisible(true);
+            lblSimLend->setVisible(true);
+            vsRet->setVisible(false);
+            lblSimRet->setVisible(false);
+            vsLend->setRows(1);
+            if (gintClear == 1)
+                vsRet->setRows(1);
+            txtRedrBarCode->setText(txtSimBarCode->text());
+            tmrLendDelay->stop();
+            const auto &load = Handlers().intReadRedr;
+            m_blnSimNoReader = (load ? load(this) : -1) < 0;
+            if (tmrLendDelay->interval() > 0 && gintRedrTime == 1)
+                tmrLendDelay->start();
+            break;
+        }
+        default:
+            return;
+        }
+        for (QLineEdit *box : {txtSimBarCode, txtRedrBarCode, txtRetBookBarCode, txtLendBookBarCode})
+            box->clear();
+        txtSimBarCode->setFocus();
+    } catch (const RaisedError &e) {
+        reportUnexpected(e.error());
+    } catch (const std::exception &e) {
+        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtSimBarCode_KeyPress")});
+    }
+}
+
+QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
+{
+    QString found = strStdNo;
+    QueryResult rows;
+    if (readPdaLendsByStdNo(strStdNo, rows) < 0) {
+        ShowDbError();
+        return found;
+    }
+    if (rows.recordCount() == 1)
+        return rows.text(2, 0);
+    if (rows.recordCount() > 1) {
+        if (ItemBoxes().ShowBookInfoSearch)
+            ItemBoxes().ShowBookInfoSearch(this, QStringLiteral("标准号"), strStdNo);
+        return QString();
+    }
+    return found;
+}

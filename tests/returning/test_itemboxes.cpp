@@ -1,0 +1,291 @@
+// The desk's item boxes: hand-typed codes refused, the code prepared (filter, command barcodes, item
+// barcode rules, standard-number form), the scan routed to the lend, the return, the renewal or the
+// reader loading, and a scan arriving while a transaction runs.
+#include "test_renew_fixture.h"
+
+#include "lending/barcoderules.h"
+#include "platform/sound.h"
+#include "readerid/readeridhooks.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+class ItemBoxTest : public RenewTest
+{
+protected:
+    void SetUp() override
+    {
+        RenewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QueryResult rights(3, 1);
+        rights.set(0, 0, QStringLiteral("modu_code"));
+        rights.set(2, 0, QStringLiteral("4001"));
+        rights.set(3, 0, QStringLiteral("4002"));
+        rights.set(4, 0, QStringLiteral("4034"));
+        basLibCommon::gvarUserAuth = rights;
+        resetBarcodeRules();
+        basZE1Main::gintReadBarTicks = 4;
+        basZE1Main::gintReturnNew = 0;
+        basZE1Main::gintReNew = 1;
+        basZE1Main::gintClear = 1;
+        basZE1Main::gintRedrTime = 0;
+        readerid::Hooks().ApplyItemBarcodeRules = [](const QString &code) {
+            return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
+        };
+        w->AttachReaderBox();
+        w->AttachItemBoxes();
+        w->m_intNoHandInput = 0;
+        w->m_strCmdBar1 = QStringLiteral("CMD1");
+        w->m_strCmdBar2 = QStringLiteral("CMD2");
+        w->tmrLendDelay->setInterval(0);
+        frmCircMain::ItemBoxes().intLendBook = [this](frmCircMain *f) {
+            lent << f->txtLendBookBarCode->text();
+            if (duringLend)
+                duringLend();
+            return 0;
+        };
+        frmCircMain::Handlers().intRetBook = [this](frmCircMain *f) {
+            returned << f->txtRetBookBarCode->text();
+            return 0;
+        };
+        frmCircMain::Handlers().intReadRedr = [this](frmCircMain *f) {
+            readers << f->txtRedrBarCode->text();
+            return readerResult;
+        };
+        frmCircMain::ItemBoxes().ShowBookInfoSearch = [this](frmCircMain *, const QString &kind, const QString &text) {
+            searches << kind + u':' + text;
+        };
+        w->resize(1024, 768);
+        w->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        frmCircMain::ItemBoxes() = frmCircMain::ItemBoxCalls();
+        frmCircMain::Handlers().intRetBook = nullptr;
+        frmCircMain::Handlers().intReadRedr = nullptr;
+        readerid::Hooks().ApplyItemBarcodeRules = nullptr;
+        resetBarcodeRules();
+        RenewTest::TearDown();
+    }
+    static void resetBarcodeRules()
+    {
+        basLTMore::glngBarUse = 0;
+        basLTMore::gintBarLength = 0;
+        basLTMore::gintBarZjhu = 0;
+        basZE1Main::gintBookBar = 0;
+    }
+    void mode(int m)
+    {
+        w->pSetCircMode(m);
+        for (QLineEdit *box : {w->txtLendBookBarCode, w->txtRetBookBarCode, w->txtSimBarCode}) {
+            box->setEnabled(true);
+            box->show();
+        }
+    }
+    // A scanner: the whole code at once, then Enter.
+    void scan(QLineEdit *box, const QString &code)
+    {
+        box->setText(code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    QStringList lent, returned, readers, searches;
+    int readerResult = 0;
+    std::function<void()> duringLend;
+};
+
+TEST_F(ItemBoxTest, TypedCodeIsRefusedAndAScannedOneGoesThrough)
+{
+    mode(0);
+    w->m_intNoHandInput = -1;
+    w->txtLendBookBarCode->setText(QStringLiteral("10000004"));
+    EXPECT_TRUE(w->tmrLend->isActive());
+    w->m_lngLendTicks = 5;  // typed for longer than the threshold
+    QTest::keyClick(w->txtLendBookBarCode, Qt::Key_Return);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("不允许手工输入条码")});
+    EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty());
+    EXPECT_TRUE(lent.isEmpty());
+
+    platform::seam::clear();
+    for (QLineEdit *box : {w->txtLendBookBarCode, w->txtRetBookBarCode}) {
+        box->setText(QStringLiteral("10000004"));
+        if (box == w->txtLendBookBarCode)
+            w->m_lngLendTicks = 4;
+        else
+            w->m_lngRetTicks = 4;
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(lent, QStringList{QStringLiteral("10000004")});
+    EXPECT_EQ(returned, QStringList{QStringLiteral("10000004")});
+}
+
+TEST_F(ItemBoxTest, LendBoxPreparesTheCodeAndClearsAfterTheLend)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> rules;
+        QString scanned;
+        QString lentAs;
+    } cases[] = {
+        {"upper case, control characters dropped, blanks kept", [] {}, QStringLiteral(" ab 12\a "),
+         QStringLiteral(" AB 12 ")},
+        {"cut and check character",
+         [] {
+             basLTMore::gintBarZjhu = 1;
+             basLTMore::gintBarZjhuFrom = 2;
+             basLTMore::gintBarZjhuLen = 9;
+             basZE1Main::gintBookBar = 1;
+         },
+         QStringLiteral("x10000795k"), QStringLiteral("10000795")},
+        {"range prefix", [] {
+             basLTMore::glngBarUse = 1;
+             basLTMore::gcurBarMin = 100;
+             basLTMore::gcurBarMax = 999;
+             basLTMore::gstrBarPrefix = QStringLiteral("1000");
+             basLTMore::gstrBarSuffix = QString();
+         },
+         QStringLiteral("0795"), QStringLiteral("10000795")},
+    };
+    mode(0);
+    for (const Case &c : cases) {
+        resetBarcodeRules();
+        c.rules();
+        lent.clear();
+        frmAdmAuth::instance()->m_blnAdmAuth = true;
+        scan(w->txtLendBookBarCode, c.scanned);
+        EXPECT_EQ(lent, QStringList{c.lentAs}) << c.name;
+        EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty()) << c.name;
+        EXPECT_FALSE(frmAdmAuth::instance()->m_blnAdmAuth) << c.name;
+    }
+    // The lend-delay timer is armed after a lend when it has an interval.
+    w->tmrLendDelay->setInterval(5000);
+    scan(w->txtLendBookBarCode, QStringLiteral("10000004"));
+    EXPECT_TRUE(w->tmrLendDelay->isActive());
+    w->tmrLendDelay->stop();
+}
+
+TEST_F(ItemBoxTest, CommandBarcodesSwitchModes)
+{
+    mode(0);
+    scan(w->txtLendBookBarCode, QStringLiteral("cmd2"));
+    EXPECT_EQ(w->m_intStatus, 1);
+    mode(1);
+    // The first command barcode means nothing to the return box: it is returned as an item code.
+    scan(w->txtRetBookBarCode, QStringLiteral("cmd1"));
+    EXPECT_EQ(returned, QStringList{QStringLiteral("CMD1")});
+    scan(w->txtRetBookBarCode, QStringLiteral(" cmd2 "));
+    EXPECT_EQ(w->m_intStatus, 0);
+    scan(w->txtLendBookBarCode, QStringLiteral("CMD1"));
+    EXPECT_EQ(w->m_intStatus, 0);
+    EXPECT_TRUE(lent.isEmpty());
+    EXPECT_EQ(returned.size(), 1);
+}
+
+TEST_F(ItemBoxTest, RenewModeRoutesToTheRenewalOfTheSetting)
+{
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    mode(2);
+    frmAdmAuth::instance()->m_blnAdmAuth = true;
+    scan(w->txtLendBookBarCode, QStringLiteral("10000795 "));
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(renewLogs(), 1);
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty());
+    EXPECT_FALSE(frmAdmAuth::instance()->m_blnAdmAuth);
+
+    // For the reader on screen: another reader's loan is refused, which only that renewal does.
+    basZE1Main::gintReNew = 0;
+    basZE1Main::gstrCurCertId = QStringLiteral("D0027");
+    mode(2);
+    scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该借阅记录不属于当前读者!")});
+    EXPECT_TRUE(lent.isEmpty());
+
+    // An empty Enter starts a new reader in lend mode when ReturnNew is on.
+    basZE1Main::gintReturnNew = 1;
+    scan(w->txtLendBookBarCode, QStringLiteral("  "));
+    EXPECT_EQ(w->m_intStatus, 0);
+}
+
+TEST_F(ItemBoxTest, ReturnBoxFindsHandheldLoansByStandardNumber)
+{
+    const QString isbnOf = QStringLiteral("select min(marc_idx_cont) from marc_idx where marc_idx_grp='05' "
+                                          "and marc_data_code in ('010a','020a') and marc_rec_no = "
+                                          "(select marc_rec_no from item where bar_code='%1')");
+    const QString isbn795 = scalar(isbnOf.arg(QStringLiteral("10000795")));
+    const QString isbn5 = scalar(isbnOf.arg(QStringLiteral("10000005")));
+    ASSERT_FALSE(isbn795.isEmpty());
+    ASSERT_FALSE(isbn5.isEmpty());
+    exec("update lend_lst set pda_flag='1' where prop_no in ('P0000795','P0000005','P0000006')");
+    mode(1);
+
+    scan(w->txtRetBookBarCode, QStringLiteral(" iii") + isbn795);
+    EXPECT_EQ(returned, QStringList{QStringLiteral("10000795")});
+    // Two handheld loans of the title: the item window opens on the number and nothing is returned.
+    scan(w->txtRetBookBarCode, QStringLiteral("III") + isbn5);
+    EXPECT_EQ(searches, QStringList{QStringLiteral("标准号:") + isbn5.toUpper()});
+    EXPECT_EQ(returned.size(), 1);
+    // No handheld loan: the number itself goes to the return; the check character is dropped last.
+    basZE1Main::gintBookBar = 1;
+    scan(w->txtRetBookBarCode, QStringLiteral("III9999999999X"));
+    EXPECT_EQ(returned.last(), QStringLiteral("9999999999"));
+}
+
+TEST_F(ItemBoxTest, SingleBoxLendsOnlyAfterAReaderAndReturnsWhatIsOnLoan)
+{
+    w->pSetSimLendMode();
+    ASSERT_EQ(w->m_intStatus, 4);
+    EXPECT_TRUE(w->m_blnSimNoReader);
+    w->txtRedrBarCode->setText(QStringLiteral("x"));
+    scan(w->txtSimBarCode, QStringLiteral("10000004"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("如借阅需先输入读者条码")});
+    for (QLineEdit *box : {w->txtSimBarCode, w->txtRedrBarCode, w->txtRetBookBarCode, w->txtLendBookBarCode})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+
+    // A reader whose check fails leaves the box without a reader.
+    readerResult = -1;
+    scan(w->txtSimBarCode, QStringLiteral(" r0000001 "));
+    EXPECT_EQ(readers, QStringList{QStringLiteral("R0000001")});
+    EXPECT_TRUE(w->m_blnSimNoReader);
+    readerResult = 0;
+    scan(w->txtSimBarCode, QStringLiteral("R0000001"));
+    EXPECT_FALSE(w->m_blnSimNoReader);
+    scan(w->txtSimBarCode, QStringLiteral("10000004"));
+    EXPECT_EQ(lent, QStringList{QStringLiteral("10000004")});
+
+    scan(w->txtSimBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(returned, QStringList{QStringLiteral("10000795")});
+    EXPECT_TRUE(w->m_blnSimNoReader);
+
+    platform::seam::clear();
+    scan(w->txtSimBarCode, QStringLiteral("NOTHING-KNOWN"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("输入条码错误")});
+}
+
+TEST_F(ItemBoxTest, ScanArrivingDuringATransactionIsIgnored)
+{
+    mode(0);
+    // While the lend runs (waiting on the server or a box), the scanner reads the next copy.
+    duringLend = [this] {
+        QTest::keyClicks(w->txtLendBookBarCode, QStringLiteral("10000001"));
+        QTest::keyClick(w->txtLendBookBarCode, Qt::Key_Return);
+        QTest::keyClicks(w->txtRetBookBarCode, QStringLiteral("10000795"));
+        QTest::keyClick(w->txtRetBookBarCode, Qt::Key_Return);
+    };
+    platform::resetSoundLog();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000004"));
+    EXPECT_EQ(lent, QStringList{QStringLiteral("10000004")});
+    EXPECT_TRUE(returned.isEmpty());
+    EXPECT_EQ(platform::beepCount(), 2);
+    EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty());
+    EXPECT_TRUE(w->txtRetBookBarCode->text().isEmpty());
+
+    // Afterwards the boxes take scans again.
+    duringLend = nullptr;
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    EXPECT_EQ(lent.size(), 2);
+}

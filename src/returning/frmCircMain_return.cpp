@@ -1,0 +1,68 @@
+// The return transaction of the desk: the copy in the return box taken back from whoever borrowed it.
+#include "desk/frmCircMain.h"
+
+#include "platform/sound.h"
+#include "returning/returnjob.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
+
+using namespace basLibCommon;
+
+namespace {
+bool returningNow = false;
+}
+
+namespace returning {
+ReturnHooks &Hooks()
+{
+    static ReturnHooks hooks;
+    return hooks;
+}
+
+void RegisterReturn()
+{
+    frmCircMain::Handlers().intRetBook = [](frmCircMain *w) { return w->intRetBook(); };
+}
+}
+
+int frmCircMain::intRetBook()
+{
+    using namespace returning;
+    // A scan that arrives while a return waits in one of its questions must not start a second one.
+    if (returningNow) {
+        platform::beep();
+        return -1;
+    }
+    returningNow = true;
+    struct Done {
+        ~Done() { returningNow = false; }
+    } done;
+
+    ReturnJob job;
+    try {
+        const ReturnDesk desk = ReturnDesk::fromDesk(this);
+        if (CheckReturn(this, job) != 0 || ComputeReturnOverdue(job, desk) != 0 || EndChecking(job) != 0
+            || WriteReturn(job, desk) != 0)
+            return -1;
+        AfterReturnCommit(this, job, desk);
+        // a copy loan goes back to the shelf, never to a waiting reader
+        if (!job.copyLoan) {
+            const ReturnHooks &h = Hooks();
+            if (h.HandToReservation && h.HandToReservation(this, job) != 0)
+                return -1;
+            if (h.HandToFetchRequest && h.HandToFetchRequest(this, job) != 0)
+                return -1;
+        }
+        ShowReturnOnDesk(this, job);
+        return CloseReturn(this, job);
+    } catch (const RaisedError &e) {
+        DbRollback();
+        gErr = e.error();
+        ShowDbError();
+    } catch (const std::exception &e) {
+        DbRollback();
+        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intRetBook"));
+        ShowDbError();
+    }
+    return job.complete ? 0 : -1;
+}

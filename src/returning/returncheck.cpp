@@ -1,0 +1,345 @@
+// The checks of a return up to the overdue computation, and the end of the checking transaction.
+#include "returning/returnjob.h"
+
+#include "controls/commandbar.h"
+#include "desk/adminauth.h"
+#include "desk/deskalerts.h"
+#include "desk/deskglobals.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/frmCircMain.h"
+#include "desk/lockwait.h"
+#include "desk/readerfieldcode.h"
+#include "lending/circcheck.h"
+#include "lending/duedate.h"
+#include "lending/portrait.h"
+#include "lending/signature.h"
+#include "platform/modal.h"
+#include "readerid/universalcard.h"
+#include "readerid/universalcheck.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmMsg.h"
+#include "runtime/raisederror.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+namespace returning {
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+
+const QString kCertPrefix = QStringLiteral("READER_CERT.");
+
+// The reader type's row in the cache; the spare empty row when the type is not there.
+int readerTypeRow(const QString &type)
+{
+    const QueryResult &types = basCodeFunc::gvarReaderType;
+    for (int r = 2; r < types.recordCount() + 2; ++r)
+        if (types.text(r, 0) == type)
+            return r;
+    return types.recordCount() + 2;
+}
+
+int ruleRowOf(const QString &ruleNo)
+{
+    const QueryResult &rules = basCodeFunc::gvarCircRule;
+    for (int r = 2; r < rules.recordCount() + 2; ++r)
+        if (rules.text(r, 0) == ruleNo)
+            return r;
+    return 2;
+}
+
+// Steps 5 and 6: the desk's circulation department and the copy's campus. No transaction is open.
+int checkLocation(frmCircMain *w, ReturnJob &job)
+{
+    const QString loca = job.itemCol(ItemLocation);
+    QString list = basLTFunc::CheckCircLoca(loca, gstrCurLoca, basLTFunc::LocaReturn);
+    if (!list.isEmpty()) {
+        QStringList names;
+        while (!list.isEmpty()) {
+            const int comma = list.indexOf(u',');
+            const QString piece = comma < 0 ? list : list.left(comma);
+            list = comma < 0 ? QString() : list.mid(comma + 1);
+            names << basCodeFunc::GetLocationName(piece);
+        }
+        const QString locaName = basCodeFunc::GetLocationName(loca);
+        const QString reason = QStringLiteral("ELT131") + names.join(u',') + QStringLiteral("\r\n")
+            + QStringLiteral("本书馆藏地：") + QStringLiteral("（馆藏地：") + locaName + QStringLiteral("）");
+        if (!basLTMore::CheckAdmAuth(reason)) {
+            ShowMsg(QStringLiteral("ELT131") + names.join(u',') + QStringLiteral("\r\n") + QStringLiteral("（馆藏地：")
+                    + locaName + QStringLiteral("）"));
+            return -1;
+        }
+    }
+    if (GetSysPara(7).toBool()) {
+        job.copyLocaProperty = basLTMore::GetLocationProperty(loca);
+        if (job.copyLocaProperty != variantText(w->m_varLocaProperty)) {
+            job.otherLibrary = true;
+            if (!CheckModuleRight(QStringLiteral("4028"), 0, true))
+                return -1;
+        }
+    }
+    return 0;
+}
+
+// Step 7: the loan, the copy, the reader and his cards locked in one statement.
+int lockLoan(frmCircMain *w, ReturnJob &job)
+{
+    DbBeginTrans();
+    const QString sql = ReturnLoanQuery(job.barcode, w->m_udtRedrField);
+    if (DbSelect(sql, job.loan) < 0) {
+        DbCommitTrans();
+        ShowDbError();
+        if (gudtDbError.OraErrNo == 54)
+            basLTMore::WaitForLock(sql);
+        return -1;
+    }
+    if (job.loan.recordCount() == 0) {
+        DbCommitTrans();
+        ShowMsg(NoLoanMessage(job.itemCol(ItemStatCode), job.itemCol(ItemLendFlag)));
+        return -1;
+    }
+    if (job.loanCol(LoanLendFlag) == QLatin1String("3")) {
+        DbCommitTrans();
+        ShowMsg(QStringLiteral("ELT178"));
+        return -1;
+    }
+    return 0;
+}
+
+// Step 10: the returning reader's type, the union-circulation refusal and the money ceiling.
+int takeReader(frmCircMain *w, ReturnJob &job)
+{
+    w->m_strRetCertId = job.certId();
+    const int typeRow = readerTypeRow(job.loanCol(LoanRedrType));
+    const QueryResult &types = basCodeFunc::gvarReaderType;
+    job.loan.set(kRow, LoanMaxLendQty, types.at(typeRow, 3));
+    w->m_varRet = job.loan;
+    if (types.text(typeRow, 12).trimmed() == QLatin1String("1")) {
+        DbCommitTrans();
+        ShowMsg(QStringLiteral("E读者属于<区域流通读者>,请使用区域流通模块处理!"));
+        return -1;
+    }
+    const double ratio = types.number(typeRow, 8);
+    if (ratio > 0) {
+        w->lblCurMoney->setVisible(true);
+        w->m_dblMaxMoney = std::llround(ratio * job.loan.number(kRow, LoanDeposit) * 100) / 100.0;
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + variantText(w->m_dblMaxMoney));
+    } else {
+        w->lblCurMoney->setVisible(false);
+    }
+    return 0;
+}
+
+// Steps 11 and 12: the reader on the panel and in the desk's globals, and his universal card.
+void showReader(frmCircMain *w, const ReturnJob &job)
+{
+    w->lblCurCredit->setText(QStringLiteral("当前积分：") + job.loanCol(LoanCreditNum));
+    w->pClearInfoPanel();
+    for (int i = 1; i < w->m_udtRedrField.size(); ++i)
+        w->m_udtRedrField[i].Value = job.loanCol(LoanFirstField + i - 1);
+    w->strFormatRedrField(w->m_udtRedrField);
+    w->imgReader->setPixmap(w->imgDefaultReader);
+    if (gintRedrPic == 1)
+        basLTFunc::GetReaderPortrait(job.certId(), w->imgReader, w->imgDefaultReader);
+    gstrCurCertId = job.certId();
+    gstrSeekCertId = job.certId();
+    gstrSeekRedrCertId = job.loanCol(LoanCardBarcode);
+    w->m_strBookMarcNo = job.loanCol(LoanMarcRecNo);
+    w->m_strRedrName = job.loanCol(LoanName);
+    for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
+        if (auto *item = w->cmdBar ? w->cmdBar->item(QString::fromLatin1(key)) : nullptr)
+            item->setVisible(true);
+    basLTFunc::ClassifyGeneralReader(job.loanCol(LoanRedrType), job.loanCol(LoanCode02));
+}
+
+// Steps 13 to 16: attachment question, minimum loan time, loan signature.
+int lastChecks(ReturnJob &job)
+{
+    const QString attachment = job.loanCol(LoanAttachment);
+    if (!attachment.isEmpty()) {
+        frmMsg *msg = frmMsg::instance();
+        msg->initForm(QStringLiteral("QLT102") + attachment, 0);
+        platform::runModal(msg);
+        if (msg->intMsg == 2) {
+            DbRollback();
+            return -1;
+        }
+    }
+
+    job.ruleRow = ruleRowOf(job.loanCol(LoanRuleNo));
+    const int minDays = int(variantText(GetSysPara(23)).trimmed().toInt());
+    if (basCodeFunc::gvarCircRule.text(job.ruleRow, 2) == QLatin1String("D") && minDays > 0
+        && WithinMinimumLoanTime(job.loanCol(LoanLendDate).left(10), minDays, GetSysInfo(1).toString())) {
+        const QString msg = QStringLiteral("ELT171") + QString::number(minDays);
+        if (!basLTMore::CheckAdmAuth(msg)) {
+            DbCommitTrans();
+            if (frmAdmAuth::exists())
+                frmAdmAuth::instance()->m_blnAdmAuth = false;
+            ShowMsg(msg);
+            return -1;
+        }
+    }
+
+    if (basLTMore::VerifyLendSignature(job.propNo(), job.loanCol(LoanLendDate), job.loanCol(LoanSignature)) < 0
+        && !basLTMore::CheckAdmAuth(QStringLiteral("ELT183"))) {
+        ShowMsg(QStringLiteral("ELT183"));
+        DbCommitTrans();
+        return -1;
+    }
+    return 0;
+}
+}
+
+QString ReturnItemQuery(const QString &barcode)
+{
+    return QStringLiteral(" SELECT item.location,"
+                          "        marc.marc_use_flag,"
+                          "        item.call_no,"
+                          "        call_no_lst.circ_type_code,"
+                          "        item.in_date,"
+                          "        item.book_lend_flag, "
+                          "        item.price, "
+                          "        indi_acct.shelf_no, "
+                          "        item.book_stat_code "
+                          "   FROM item,marc,call_no_lst,indi_acct"
+                          "  WHERE item.bar_code = ")
+        + SqlStr(barcode)
+        + QStringLiteral("    AND item.marc_rec_no = marc.marc_rec_no"
+                         "    AND item.call_no = call_no_lst.call_no"
+                         "    AND item.prop_no = indi_acct.prop_no");
+}
+
+QString ReturnLoanQuery(const QString &barcode, const QVector<RedrInfoField> &fields)
+{
+    QString sql = QStringLiteral(
+        " SELECT lend_lst.norm_ret_date,  lend_lst.rule_no_f,  item.prop_no,  item.marc_rec_no,  item.location, "
+        " item.call_no,  item.bar_code,  item.book_stat_code,  item.book_lend_flag,  lend_lst.attachment, "
+        " reader.cert_id,  reader.redr_type_code,  reader.lend_grd,  reader.id_card,  reader.name,  reader.dept, "
+        " reader.sex,  reader.volt_flag,  reader.debt_flag,  reader.total_lend_qty,  reader.year_lend_qty, "
+        " reader.redr_flag,  reader.code02,  reader.sex,  reader.sex,  reader_cert.cert_flag, "
+        " reader_cert.bgn_date,  reader_cert.end_date, item.price,  reader_cert.redr_cert_id, "
+        " lend_lst.lend_date,  reader.deposit,  lend_lst.renew_times,  lend_lst.lend_flag,  reader.credit_num,");
+    for (int i = 1; i < fields.size(); ++i) {
+        const QString &code = fields[i].Code;
+        // a site-edited code reaches the statement only when it names a reader or card column
+        if (!readerfields::IsReaderFieldCode(code))
+            sql += QStringLiteral("NULL");
+        else if (code.left(12) == kCertPrefix)
+            sql += code;
+        else
+            sql += QStringLiteral("reader.") + code;
+        sql += u',';
+    }
+    sql.chop(1);
+    // The valid card ranks first, before a stopped or lost one; the lock clause follows the order.
+    sql += QStringLiteral("   FROM lend_lst,item, reader, reader_cert"
+                          "  WHERE item.bar_code = ")
+        + SqlStr(barcode)
+        + QStringLiteral("    AND item.prop_no = lend_lst.prop_no"
+                         "    AND lend_lst.cert_id = reader.cert_id"
+                         "    AND reader_cert.cert_id = reader.cert_id"
+                         " ORDER BY (reader_cert.cert_flag = '1') DESC, reader_cert.cert_flag DESC,"
+                         " reader_cert.oper_date DESC "
+                         " FOR UPDATE nowait");
+    return sql;
+}
+
+QString NoLoanMessage(const QString &bookStatCode, const QString &lendFlag)
+{
+    return QStringLiteral("E该书刊状态为: ") + basCodeFunc::GetBookStatName(bookStatCode) + QStringLiteral(" , 流通状态为: ")
+        + basCodeFunc::GetLendStatName(lendFlag) + QStringLiteral("\r\n") + QStringLiteral("无对应借阅记录,不需还书!");
+}
+
+bool WithinMinimumLoanTime(const QString &lendDay, int minDays, const QString &today)
+{
+    const QDate lent = QDate::fromString(lendDay, QStringLiteral("yyyy-MM-dd"));
+    if (!lent.isValid() || minDays <= 0)
+        return false;
+    return lent.addDays(minDays - 1).toString(QStringLiteral("yyyy-MM-dd")) >= today;
+}
+
+int CheckReturn(frmCircMain *w, ReturnJob &job)
+{
+    job.barcode = w->txtRetBookBarCode->text().trimmed();
+    w->txtRetBookBarCode->setText(job.barcode);
+
+    if (gstrWkrNo == QLatin1String("ROOT")) {
+        ShowMsg(QStringLiteral("E正在使用ROOT用户进行流通处理，建议更换其它用户。"));
+        return -1;
+    }
+    if (DbSelect(ReturnItemQuery(job.barcode), job.item) < 0) {
+        ShowDbError();
+        return -1;
+    }
+    if (job.item.recordCount() == 0) {
+        ShowMsg(QStringLiteral("ELT130"));
+        return -1;
+    }
+    basLTMore::PromptLocation(job.itemCol(ItemLocation));
+    if (checkLocation(w, job) != 0 || lockLoan(w, job) != 0 || takeReader(w, job) != 0)
+        return -1;
+    showReader(w, job);
+    return lastChecks(job);
+}
+
+int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
+{
+    OverdueInput in;
+    in.rule = FineRuleOf(basCodeFunc::gvarCircRule, job.ruleRow);
+    in.storedDue = job.loanCol(LoanDue);
+    in.serverNow = GetSysInfo(0).toString();
+    in.closedLibraryReturn = desk.closedLibraryReturn;
+    in.closedReturnDay = desk.closedReturnDay;
+    in.deductClosedDays = desk.deductClosedDays;
+    in.suspend = desk.suspend;
+    if (in.rule.timeUnit == QLatin1String("D")) {
+        basLTFunc::gvarLocaCloseDays = basLTFunc::GetLocaCloseDays(job.itemCol(ItemLocation));
+        basLTFunc::gvarLocaOpenTimes = basLTFunc::GetLocaOpenTimes(job.itemCol(ItemLocation));
+        in.closeDays = basLTFunc::gvarLocaCloseDays;
+        in.openTimes = basLTFunc::gvarLocaOpenTimes;
+    }
+    job.overdue = ComputeOverdue(in);
+    if (!job.overdue.ok) {
+        if (!job.overdue.calendarFault)
+            RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
+        DbCommitTrans();
+        ShowMsg(u'E' + job.overdue.error);
+        return -1;
+    }
+    if (job.overdue.computedFineFen > 0 && desk.chkRet == 1
+        && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {
+        DbCommitTrans();
+        return -1;
+    }
+    return 0;
+}
+
+int EndChecking(ReturnJob &job)
+{
+    QueryResult flags;
+    if (DbSelect(QStringLiteral(" select copy_flag,pda_flag from lend_hist  where prop_no_f = ") + SqlStr(job.propNo())
+                     + QStringLiteral(" and   cert_id_f = ") + SqlStr(job.certId())
+                     + QStringLiteral(" and   lend_date like ") + SqlStr(job.loanCol(LoanLendDate)),
+                 flags)
+        < 0) {
+        ShowDbError();
+        DbRollback();
+        return -1;
+    }
+    job.copyLoan = flags.text(kRow, 0) == QLatin1String("1")
+        || basCodeFunc::gvarCircRule.text(job.ruleRow, 0).left(4) == QLatin1String("COPY");
+    job.pdaFlag = flags.text(kRow, 1);
+    if (DbCommitTrans() != 0) {
+        ShowDbError();
+        return -1;
+    }
+    return 0;
+}
+}

@@ -1,0 +1,101 @@
+// The close of a return: credit points, the notices about the returned copy, the fine dialog.
+#include "returning/returnjob.h"
+
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "lending/barcoderules.h"
+#include "lending/circcheck.h"
+#include "readerid/deskcalls.h"
+#include "readerid/readerrecord.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace returning {
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+
+// A copy bought because a reader asked for it goes to the cataloguers; both status rows change
+// together or not at all.
+int holdPdaCopy(const QString &propNo)
+{
+    DbBeginTrans();
+    for (const char *table : {"indi_acct", "item"}) {
+        if (LIB_DB_Execute(QStringLiteral(" update %1 set book_stat_code = '17' where prop_no = ").arg(QLatin1String(table))
+                           + SqlStr(propNo))
+            < 0) {
+            ShowDbError();
+            DbRollback();
+            return -1;
+        }
+    }
+    if (DbCommitTrans() != 0) {
+        ShowDbError();
+        return -1;
+    }
+    return 0;
+}
+
+void offerFineDialog(frmCircMain *w, const ReturnJob &job)
+{
+    if (gintRetFine == 0) {
+        DbRollback();
+        return;
+    }
+    QueryResult debt;
+    if (DbSelect(QStringLiteral(" SELECT debt_flag FROM reader WHERE cert_id = ") + SqlStr(job.certId()), debt) < 0) {
+        ShowDbError();
+        DbRollback();
+        return;
+    }
+    gdblCurDebt = debt.number(kRow, 0);
+    if (FenOf(debt.at(kRow, 0)) < 10) {
+        if (DbCommitTrans() != 0)
+            ShowDbError();
+        return;
+    }
+    if (const auto &show = readerid::Calls().ShowLendFine)
+        show();
+    QCoreApplication::processEvents();
+    w->pShowRedrVoltDebt(gdblCurDebt, 0);
+    if (DbCommitTrans() != 0)
+        ShowDbError();
+}
+}
+
+int CloseReturn(frmCircMain *w, ReturnJob &job)
+{
+    QueryResult points;
+    if (DbSelect(QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + SqlStr(job.certId()), points) >= 0)
+        w->lblCurCredit->setText(QStringLiteral("当前积分：") + points.text(kRow, 0));
+    else
+        ClearDbError();
+
+    // From here the return is complete, whatever the notices below meet.
+    job.complete = true;
+    if (DbCommitTrans() != 0)
+        ShowDbError();
+
+    const QString price = job.loanCol(LoanPrice);
+    if (basLTMore::LeadingNumber(price) >= variantText(GetSysPara(6)).toDouble())
+        ShowMsg(QStringLiteral("ILT105") + price);
+    if (job.loanCol(LoanStatCode) != QLatin1String("41"))
+        ShowMsg(QStringLiteral("ILT101") + basCodeFunc::GetBookStatName(job.loanCol(LoanStatCode)));
+    if (variantText(GetSysPara(53)).trimmed() == QLatin1String("1") && job.pdaFlag == QLatin1String("1")) {
+        ShowMsg(QStringLiteral("I读者驱动模式采购图书，请送交编目部门。"));
+        if (gintPdaOnHolding != 0 && holdPdaCopy(job.propNo()) != 0)
+            return 0;
+    }
+    if (job.itemCol(ItemMarcUseFlag) == QLatin1String("2"))
+        ShowMsg(QStringLiteral("ILT102"));
+    if (variantText(GetSysPara(35)).toDouble() > 0 && job.itemCol(ItemCircType) == QLatin1String("99"))
+        basLTMore::UpdateNewBookCircType(job.itemCol(ItemLocation), job.itemCol(ItemCallNo), job.itemCol(ItemInDate));
+    offerFineDialog(w, job);
+    return 0;
+}
+}

@@ -1,0 +1,225 @@
+// The desk after a return: the reader's loans, the return grid, the item panel, the history line.
+#include "returning/returnjob.h"
+
+#include "controls/flexgrid.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "readerid/regional.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/marc/MarcRecord.h"
+#include "runtime/marc/marcdisplay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace returning {
+
+using namespace basLibCommon;
+using controls::FlexGrid;
+
+namespace {
+constexpr controls::VbColor kWhite = 0xFFFFFF;
+constexpr controls::VbColor kBlack = 0x000000;
+constexpr controls::VbColor kRed = 0x0000FF;
+constexpr controls::VbColor kBlue = 0xFF0000;
+constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
+constexpr controls::VbColor kPaleRed = 0xE1E1FF;
+
+QString withBlank(const QString &t) { return t.left(10) + u' ' + t.mid(10); }
+
+// The count of an overdue return with its unit: "5天", "3小时"; "" when not overdue.
+QString overdueText(const OverdueResult &o)
+{
+    if (o.overdue <= 0)
+        return {};
+    return QString::number(o.overdue) + (o.timeUnit == QLatin1String("H") ? QStringLiteral("小时") : QStringLiteral("天"));
+}
+
+struct Titles {
+    QString title, author, isbn, publisher, year;
+};
+
+void refillLoans(frmCircMain *w, const ReturnJob &job)
+{
+    FlexGrid *g = w->vsLend;
+    const QueryResult &rem = job.remaining;
+    const int n = rem.recordCount();
+    g->setRows(n + 1);
+    if (n > 0)
+        basBMFunc::GetBriefMarcInfo(job.remainingMarcQuery, 0);
+    const QString today = GetSysInfo(1).toString();
+    const int last = g->cols() - 1;
+    for (int i = 1; i <= n; ++i) {
+        const int r = kRow + i - 1;
+        const auto &brief = basBMFunc::gudtMarcBrief.value(int(basBMFunc::FindMarcBrief(rem.text(r, 4))));
+        g->setText(i, 0, QString::number(i));
+        g->setText(i, 1, rem.text(r, 2));
+        g->setText(i, 2, brief.Title);
+        g->setText(i, 3, rem.text(r, 3));
+        g->setText(i, 4, withBlank(rem.text(r, 5)));
+        g->setText(i, 5, rem.text(r, 6));
+        g->setText(i, 6, basCodeFunc::GetLocationName(rem.text(r, 11)));
+        g->setText(i, 7, basCodeFunc::GetBookStatName(rem.text(r, 10)));
+        g->setText(i, 8, brief.Author);
+        g->setText(i, 9, brief.Publisher);
+        g->setText(i, 10, rem.text(r, 7));
+        g->setText(i, 11, rem.text(r, 8));
+        g->setText(i, 12, rem.text(r, 1));
+        g->setText(i, 13, rem.text(r, 9));
+        g->setRowHeight(i, g->rowHeight(0) + 30);
+        g->setCell(FlexGrid::CellBackColor, i, 1, i, last, kWhite);
+        g->setCell(FlexGrid::CellForeColor, i, 1, i, last, kBlack);
+        if (rem.text(r, 6) < today)
+            g->setCell(FlexGrid::CellForeColor, i, 1, i, last, kRed);
+        if (rem.text(r, 12) == QLatin1String("3"))
+            g->setCell(FlexGrid::CellBackColor, i, 1, i, last, kPaleRed);
+    }
+    if (gintHasLendLstAll == -1)
+        gintRet = basLTFunc::intLoadRegionLend(*g, *w->lblCurLended, job.certId(), job.loanCol(LoanRedrType));
+}
+
+// The same reader's loans stay listed: the returned copy's row is hidden and the rest renumbered.
+void hideReturned(frmCircMain *w)
+{
+    FlexGrid *g = w->vsLend;
+    const QString barcode = w->txtRetBookBarCode->text();
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->text(r, 1) == barcode)
+            g->setRowHidden(r, true);
+    int k = 0;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->rowHidden(r))
+            g->setText(r, 0, QString::number(++k));
+}
+
+void addReturnRow(frmCircMain *w, const ReturnJob &job, const Titles &t, const QString &locaName)
+{
+    FlexGrid *g = w->vsRet;
+    const int last = g->cols() - 1;
+    if (g->rows() > 1) {
+        const int prev = g->rows() - 1;
+        g->setCell(FlexGrid::CellFontSize, prev, 0, prev, last, g->fontSize());
+        g->setRowHeight(prev, g->rowHeight(0) + 60);
+        g->setCell(FlexGrid::CellBackColor, prev, 0, prev, 0, kWhite);
+        g->setCell(FlexGrid::CellBackColor, prev, 1, prev, last, kWhite);
+    }
+    g->setRows(g->rows() + 1);
+    const int row = g->rows() - 1;
+    g->setText(row, 0, QString::number(row));
+    g->setText(row, 1, job.loanCol(LoanBarCode));
+    g->setText(row, 2, t.title);
+    g->setText(row, 3, job.loanCol(LoanCallNo));
+    g->setText(row, 4, locaName);
+    g->setText(row, 5, withBlank(job.loanCol(LoanLendDate)));
+    g->setText(row, 6, withBlank(job.loanCol(LoanDue)));
+    const QString late = overdueText(job.overdue);
+    if (!late.isEmpty())
+        g->setText(row, 7, late);
+    g->setText(row, 8, t.author);
+    g->setText(row, 9, t.publisher + u'|' + t.year);
+    g->setText(row, 10, basCodeFunc::gvarCircRule.text(job.ruleRow, 0));
+    g->setText(row, 11, job.loanCol(LoanAttachment));
+    g->setText(row, 12, job.loanCol(LoanPrice));
+    g->setCell(FlexGrid::CellBackColor, row, 1, row, last, kPaleBlue);
+    g->setCell(FlexGrid::CellForeColor, row, 1, row, last, job.overdue.overdue > 0 ? kRed : kBlue);
+    g->setCell(FlexGrid::CellFontSize, row, 0, row, last, g->fontSize() + 1);
+    g->setRowHeight(row, g->rowHeight(0) + 120);
+}
+
+void showBookPanel(frmCircMain *w, const ReturnJob &job, const Titles &t, const QString &locaName)
+{
+    FlexGrid *g = w->vsBook;
+    const QString values[] = {job.loanCol(LoanBarCode),
+                              t.title,
+                              job.loanCol(LoanCallNo),
+                              t.author,
+                              t.publisher + u'|' + t.year,
+                              t.isbn,
+                              locaName,
+                              FenText(FenOf(job.item.at(kRow, ItemPrice))),
+                              job.loanCol(LoanAttachment),
+                              job.loanCol(LoanRenewTimes),
+                              job.itemCol(ItemShelfNo)};
+    for (int row = 1; row <= 11; ++row)
+        g->setText(row, 2, values[row - 1]);
+    g->setCell(FlexGrid::CellForeColor, 1, 2, 1, 2, kRed);
+    for (int row : {3, 7, 11}) {
+        g->setCell(FlexGrid::CellForeColor, row, 2, row, 2, kRed);
+        g->setCell(FlexGrid::CellFontSize, row, 2, row, 2, g->fontSize() + 2);
+        g->setCell(FlexGrid::CellFontBold, row, 2, row, 2, true);
+    }
+}
+
+void addHistoryLine(frmCircMain *w, const ReturnJob &job, const QString &line)
+{
+    FlexGrid *g = w->vsHist;
+    g->addItem(QString(), 1);
+    g->setRowHeight(1, g->rowHeight(0) + 150);
+    QString number = QString::number(g->rows() - 1);
+    if (job.reservationWindow || job.fetchWindow)
+        number = QStringLiteral("★") + number;
+    if (basLibCommon::gstrCurLoca != job.loanCol(LoanLocation))
+        number += QStringLiteral(" ◎");
+    g->setText(1, 0, number);
+    g->setText(1, 1, line);
+    const int last = g->cols() - 1;
+    g->setCell(FlexGrid::CellForeColor, 1, 1, 1, last, job.overdue.overdue > 0 ? kRed : kBlue);
+    g->setCell(FlexGrid::CellBackColor, 1, 1, 1, last, kPaleRed);
+    g->select(1, 0);
+    g->editCell();
+    g->update();
+}
+}
+
+QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QString &cardBarcode)
+{
+    const OverdueResult &o = job.overdue;
+    QString line = QStringLiteral("【还】") + job.loanCol(LoanBarCode) + QStringLiteral("：")
+        + basCodeFunc::GetLocationName(job.loanCol(LoanLocation)) + QStringLiteral("  ") + job.loanCol(LoanCallNo)
+        + u' ' + title + QStringLiteral(" <");
+    if (o.fineFen > 0)
+        line += QStringLiteral("欠款") + FenText(o.fineFen) + QStringLiteral("元,");
+    if (o.overdue > 0)
+        line += QStringLiteral("超") + QString::number(o.overdue) + QStringLiteral("天,");
+    if (o.closedDays > 0)
+        line += QStringLiteral("已扣减闭馆") + QString::number(o.closedDays) + QStringLiteral("天,");
+    return line + job.loanCol(LoanDue) + QStringLiteral("应还>") + QStringLiteral(" / ") + job.loanCol(LoanName)
+        + QStringLiteral("：") + cardBarcode;
+}
+
+void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)
+{
+    if (w->m_strLastRetCertId != w->m_strRetCertId) {
+        if (basZE1Main::gintClear == 1)
+            w->vsRet->setRows(1);
+        w->vsLend->setRows(1);
+        w->m_strLastRetCertId = w->m_strRetCertId;
+    }
+    if (w->vsLend->rows() == 1) {
+        if (job.reloaded)
+            refillLoans(w, job);
+    } else {
+        hideReturned(w);
+    }
+    w->vsLend->autoSize(0, w->vsLend->cols() - 1);
+
+    const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(job.loanCol(LoanMarcRecNo));
+    const Titles t{basBMFunc::GetMarcTitle(rec, 0), basBMFunc::GetMarcTitle(rec, 1), basBMFunc::GetMarcTitle(rec, 2),
+                   basBMFunc::GetMarcTitle(rec, 3), basBMFunc::GetMarcTitle(rec, 8)};
+    const QString locaName = basCodeFunc::GetLocationName(job.loanCol(LoanLocation));
+    addReturnRow(w, job, t, locaName);
+    showBookPanel(w, job, t, locaName);
+    addHistoryLine(w, job, ReturnHistoryLine(job, t.title, basZE1Main::gstrSeekRedrCertId));
+    w->imgBook->setPixmap(w->imgDefaultBook);
+
+    if (w->m_intStatus == 4)
+        w->txtSimBarCode->setFocus();
+    else if (w->m_intStatus != 0)
+        w->txtRetBookBarCode->setFocus();
+    else if (w->txtLendBookBarCode->isEnabled())
+        w->txtLendBookBarCode->setFocus();
+    else
+        w->txtRedrBarCode->setFocus();
+}
+}

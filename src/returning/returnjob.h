@@ -1,0 +1,135 @@
+#pragma once
+// One return at the desk: the copy whose barcode stands in the return box taken back from whoever
+// borrowed it. The work runs in stages, each answering 0 to go on or -1 when the return ends (the
+// refusal or error has then been shown and the open transaction ended):
+//
+//   CheckReturn        the copy, its loan locked in the checking transaction, the returning reader
+//                      on the panel, the attachment question, minimum loan time, loan signature
+//   ComputeReturnOverdue  due date, overdue days or hours, fine or suspension, the overdue question
+//   EndChecking        the loan's history flags, then the commit that releases the loan
+//   WriteReturn        the return itself and what shares its transaction, then the commit
+//   AfterReturnCommit  desk log line, sounds, debt cell, the reader's remaining loans
+//
+// Then the hand-overs to reservations and fetch requests (registered by their subsystem), the desk
+// display (ShowReturnOnDesk) and the closing notices and fine dialog (CloseReturn). A run-time error
+// raised by a stage is the caller's to roll back and report.
+#include "returning/overdue.h"
+#include "runtime/QueryResult.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class frmCircMain;
+struct RedrInfoField;
+
+namespace basLTFunc {
+class InetControl;
+}
+
+namespace returning {
+
+constexpr int kRow = 2;  // the data row of a query result
+
+// Columns of the item row (item joined with marc, call_no_lst and indi_acct).
+enum ItemCol {
+    ItemLocation = 0, ItemMarcUseFlag = 1, ItemCallNo = 2, ItemCircType = 3, ItemInDate = 4, ItemLendFlag = 5,
+    ItemPrice = 6, ItemShelfNo = 7, ItemStatCode = 8
+};
+
+// Columns of the loan row (lend_lst, item, reader and his current card), then one column per shown
+// field of the reader panel from LoanFirstField on.
+enum LoanCol {
+    LoanDue = 0, LoanRuleNo = 1, LoanPropNo = 2, LoanMarcRecNo = 3, LoanLocation = 4, LoanCallNo = 5,
+    LoanBarCode = 6, LoanStatCode = 7, LoanLendFlag = 8, LoanAttachment = 9, LoanCertId = 10, LoanRedrType = 11,
+    LoanLendGrd = 12, LoanIdCard = 13, LoanName = 14, LoanDept = 15, LoanSex = 16, LoanVoltFlag = 17,
+    LoanDebtFlag = 18, LoanTotalLendQty = 19, LoanYearLendQty = 20, LoanRedrFlag = 21, LoanCode02 = 22,
+    LoanMaxLendQty = 24,  // the reader type's loan limit, written after the query
+    LoanCertFlag = 25, LoanBgnDate = 26, LoanEndDate = 27, LoanPrice = 28, LoanCardBarcode = 29, LoanLendDate = 30,
+    LoanDeposit = 31, LoanRenewTimes = 32, LoanSignature = 33, LoanCreditNum = 34, LoanFirstField = 35
+};
+
+// What the return reads of the desk and its settings.
+struct ReturnDesk {
+    QString location;          // gstrCurLoca
+    QString worker;            // gstrWkrNo
+    QString locationProperty;  // the desk location's property (campus)
+    bool closedLibraryReturn = false;  // the return is dated on closedReturnDay
+    QString closedReturnDay;   // "yyyy-mm-dd", the day picked at the desk
+    int chkRet = 0;            // setting ChkRet: 1 asks before an overdue return with a fine
+    bool suspend = false;      // system parameter 45 is 1
+    bool deductClosedDays = false;  // system parameter 54 is 1
+    basLTFunc::InetControl *inet = nullptr;  // the desk's universal-card control
+    static ReturnDesk fromDesk(frmCircMain *w);
+};
+
+// The return state the stages hand on.
+struct ReturnJob {
+    QString barcode;           // the trimmed return box
+    QueryResult item;          // the item row, data row kRow
+    QueryResult loan;          // the loan query, first data row kRow
+    bool otherLibrary = false; // a copy of a location of another property (system parameter 7)
+    QString copyLocaProperty;
+    int ruleRow = 2;           // row of the loan's rule in gvarCircRule
+    OverdueResult overdue;
+    bool copyLoan = false;     // a copy loan is not handed to reservations or fetch requests
+    QString pdaFlag;           // the loan history's reader-driven purchase mark
+    QString retDateTime;       // "yyyy-mm-ddhh:mm:ss" the return is stored with
+    QString serverNow;         // the server date-time read for the write
+    int lentRowCount = 0;      // the reader's fetched-copy rows of this copy marked lent
+    bool committed = false;    // the writing transaction committed
+    bool reloaded = false;     // the reader's remaining loans were read again
+    bool complete = false;     // the closing commit was reached: the result is 0 from here on
+    QueryResult remaining;     // his remaining loans
+    QString remainingMarcQuery;
+    bool reservationServed = false, reservationWindow = false, fetchWindow = false;
+
+    QString loanCol(int c) const { return loan.text(kRow, c); }
+    QString itemCol(int c) const { return item.text(kRow, c); }
+    QString propNo() const { return loanCol(LoanPropNo); }
+    QString certId() const { return loanCol(LoanCertId); }
+};
+
+int CheckReturn(frmCircMain *w, ReturnJob &job);
+int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk);
+int EndChecking(ReturnJob &job);
+int WriteReturn(ReturnJob &job, const ReturnDesk &desk);
+void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk);
+void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job);
+// 0 once the return is complete (also when a later notice or the fine dialog fails).
+int CloseReturn(frmCircMain *w, ReturnJob &job);
+
+// ---- pieces with a fixed text ---------------------------------------------------------------------
+// The item query and the locking loan query, with the panel's field codes (unknown codes select NULL
+// so that the columns keep their places).
+QString ReturnItemQuery(const QString &barcode);
+QString ReturnLoanQuery(const QString &barcode, const QVector<RedrInfoField> &fields);
+// "E该书刊状态为: ..." for a copy without a loan.
+QString NoLoanMessage(const QString &bookStatCode, const QString &lendFlag);
+// Minimum loan time: true when a day-rule loan lent on lendDay may not be returned on today.
+bool WithinMinimumLoanTime(const QString &lendDay, int minDays, const QString &today);
+// "LT_retbook_new ..." and "LT_exceed_volt ..." as the desk sends them.
+QString RetBookCall(const ReturnJob &job, const ReturnDesk &desk);
+QString ExceedVoltCall(const ReturnJob &job, const ReturnDesk &desk);
+// The universal-card return message (before encoding).
+QString GeneralRetMessage(const ReturnJob &job, const QString &libCode, const QString &worker);
+// The return line of the daily circulation log.
+QString ReturnLogLine(const ReturnJob &job, const ReturnDesk &desk);
+// The wave file to play after a return ("" for none): overdue sound before the return sound.
+QString ReturnSoundFile(int overdue);
+// The history grid's line of a return.
+QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QString &cardBarcode);
+
+// ---- hand-overs of subsystems built later ---------------------------------------------------------
+// Each is registered by its subsystem at start-up; an empty entry does nothing (the copy stays on the
+// shelf). They answer 0 to go on and -1 when the return ends (reported by them), and set the job's
+// reservationServed, reservationWindow and fetchWindow.
+struct ReturnHooks {
+    std::function<int(frmCircMain *, ReturnJob &)> HandToReservation;
+    std::function<int(frmCircMain *, ReturnJob &)> HandToFetchRequest;
+};
+ReturnHooks &Hooks();
+
+// Hands frmCircMain::intRetBook to the desk's handlers.
+void RegisterReturn();
+}

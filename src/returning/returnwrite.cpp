@@ -1,0 +1,229 @@
+// Writing a return: its own transaction after the loan was released, then the desk log line, the
+// sounds and the reader's remaining loans.
+#include "returning/returnjob.h"
+
+#include "desk/deskglobals.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/frmCircMain.h"
+#include "desk/ltlog.h"
+#include "lending/deskconfig.h"
+#include "platform/sound.h"
+#include "readerid/regional.h"
+#include "readerid/universalcard.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
+namespace returning {
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+
+// The error LT_retbook_new raises for a loan that is no longer there.
+constexpr long kLoanGone = 20101;
+
+// A failed statement of the writing transaction: nothing of the return stays.
+int fail()
+{
+    DbRollback();
+    ShowDbError();
+    return -1;
+}
+
+bool overrideGiven() { return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth; }
+
+// Step 8: a copy fetched for this reader and lent to him is marked returned.
+int markFetchedCopy(ReturnJob &job, const ReturnDesk &desk)
+{
+    QueryResult lent;
+    if (DbSelect(QStringLiteral(" SELECT cert_id  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
+                     + QStringLiteral(" AND prop_no=") + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
+                     + SqlStr(QStringLiteral("3")),
+                 lent)
+        < 0)
+        return -1;
+    job.lentRowCount = lent.recordCount();
+    if (job.lentRowCount != 1)
+        return 0;
+    return LIB_DB_Execute(QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + SqlStr(QStringLiteral("4"))
+                          + QStringLiteral(", relegate_ret_date=") + SqlStr(job.serverNow.left(10))
+                          + QStringLiteral(", relegate_ret_location=") + SqlStr(desk.location)
+                          + QStringLiteral(" WHERE cert_id=") + SqlStr(job.certId()) + QStringLiteral(" AND prop_no=")
+                          + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
+                          + SqlStr(QStringLiteral("3")));
+}
+
+// Step 16: the reader's loans after the return, for the labels and the loan grid.
+int reloadRemaining(frmCircMain *w, ReturnJob &job)
+{
+    const QString cert = SqlStr(job.certId());
+    job.remainingMarcQuery = QStringLiteral(" SELECT b.marc_rec_no  FROM lend_lst a,item b  WHERE a.cert_id = ") + cert
+        + QStringLiteral(" AND a.prop_no = b.prop_no ");
+    if (DbSelect(QStringLiteral(" SELECT a.prop_no,b.price,b.bar_code,b.call_no,         b.marc_rec_no,a.lend_date,"
+                                "a.norm_ret_date,         a.rule_no_f,a.attachment,a.renew_times, "
+                                "        b.book_stat_code,b.location,b.book_lend_flag  FROM lend_lst a,item b "
+                                " WHERE a.cert_id = ")
+                     + cert + QStringLiteral(" AND a.prop_no = b.prop_no  ORDER BY a.norm_ret_date,a.lend_date "),
+                 job.remaining)
+        < 0) {
+        ShowDbError();
+        DbRollback();
+        return -1;
+    }
+    const int n = job.remaining.recordCount();
+    w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(n) + u'/'
+                             + job.loanCol(LoanMaxLendQty));
+    if (gintHasLendLstAll == -1)
+        basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.certId(), job.loanCol(LoanRedrType));
+    qint64 fen = 0;
+    for (int r = kRow; r < n + kRow; ++r)
+        fen += FenOf(job.remaining.at(r, 1));
+    w->m_dblCurMoney = double(fen) / 100.0;
+    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + variantText(w->m_dblCurMoney) + u'/'
+                            + variantText(w->m_dblMaxMoney));
+    return 0;
+}
+}
+
+ReturnDesk ReturnDesk::fromDesk(frmCircMain *w)
+{
+    ReturnDesk d;
+    d.location = gstrCurLoca;
+    d.worker = gstrWkrNo;
+    d.locationProperty = variantText(w->m_varLocaProperty);
+    d.closedLibraryReturn = w->m_blnCloseRet;
+    if (w->dtpCloseRet)
+        d.closedReturnDay = w->dtpCloseRet->date().toString(QStringLiteral("yyyy-MM-dd"));
+    d.chkRet = gintChkRet;
+    d.suspend = gintExceedVolt == 1;
+    d.deductClosedDays = gintDeductCloseDay == 1;
+    auto *inet = w->findChild<basLTFunc::InetControl *>(QStringLiteral("inetGeneral"), Qt::FindDirectChildrenOnly);
+    if (!inet) {
+        inet = new basLTFunc::InetControl(w);
+        inet->setObjectName(QStringLiteral("inetGeneral"));
+    }
+    d.inet = inet;
+    return d;
+}
+
+QString RetBookCall(const ReturnJob &job, const ReturnDesk &desk)
+{
+    const OverdueResult &o = job.overdue;
+    return QStringLiteral("LT_retbook_new ") + SqlStr(job.propNo()) + u',' + SqlStr(job.certId()) + u','
+        + SqlStr(o.dueDate) + u',' + QString::number(o.overdue) + u',' + basLTMore::LTLogFineText(o.fineFen) + u','
+        + SqlStr(o.timeUnit) + u',' + SqlStr(o.remark) + u',' + SqlStr(desk.worker) + u',' + SqlStr(job.retDateTime)
+        + u',' + SqlStr(desk.location);
+}
+
+QString ExceedVoltCall(const ReturnJob &job, const ReturnDesk &desk)
+{
+    return QStringLiteral("LT_exceed_volt ") + SqlStr(job.certId()) + u',' + SqlStr(job.propNo()) + u','
+        + SqlStr(job.retDateTime) + u',' + QString::number(job.overdue.suspensionDays) + u',' + SqlStr(desk.worker);
+}
+
+QString GeneralRetMessage(const ReturnJob &job, const QString &libCode, const QString &worker)
+{
+    return basLTFunc::GeneralMsg({job.propNo(), job.certId(), libCode, worker + u'-' + libCode,
+                                  basLTMore::LTLogFineText(job.overdue.fineFen), QString::number(job.overdue.overdue)});
+}
+
+QString ReturnLogLine(const ReturnJob &job, const ReturnDesk &desk)
+{
+    basLTMore::LTRetLogFields f;
+    f.retTime = job.retDateTime;
+    f.certId = job.certId();
+    f.propNo = job.propNo();
+    f.overdue = job.overdue.overdue;
+    f.fineFen = job.overdue.computedFineFen;
+    f.overdueSuspension = desk.suspend;
+    f.attachment = job.loanCol(LoanAttachment);
+    f.location = desk.location;
+    f.worker = desk.worker;
+    return basLTMore::LTLogRetLine(f);
+}
+
+QString ReturnSoundFile(int overdue)
+{
+    using namespace basLTFunc;
+    const bool returnOn = gstrOtherLocaSound[SoundReturnDone].flag == QLatin1String("1");
+    const bool overdueOn = gstrOtherLocaSound[SoundReturnOverdue].flag == QLatin1String("1");
+    if (overdue > 0 && overdueOn)
+        return gstrOtherLocaSound[SoundReturnOverdue].file;
+    return returnOn ? gstrOtherLocaSound[SoundReturnDone].file : QString();
+}
+
+int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
+{
+    DbBeginTrans();
+    if (LIB_DB_Execute(QStringLiteral(" delete from lost_recoup_lst  where cert_id = ") + SqlStr(job.certId())
+                       + QStringLiteral(" and prop_no = ") + SqlStr(job.propNo())
+                       + QStringLiteral(" and recoup_type = '4' "))
+        < 0) {
+        ShowDbError();
+        DbRollback();
+        return -1;
+    }
+
+    job.serverNow = GetSysInfo(0).toString();
+    job.retDateTime = desk.closedLibraryReturn ? job.overdue.returnDay + QStringLiteral("00:00:00") : job.serverNow;
+    // the closed-library return's picked day must lie between the lend day and today
+    if (job.loanCol(LoanLendDate).left(10) > job.retDateTime.left(10)
+        || job.serverNow.left(10) < job.retDateTime.left(10)) {
+        ShowMsg(QStringLiteral("E还书日期错误，请检查!"));
+        DbRollback();
+        return -1;
+    }
+
+    if (LIB_DB_CallProc(RetBookCall(job, desk)) < 0) {
+        // another desk returned the copy after this desk released the loan
+        if (gudtDbError.OraErrNo == kLoanGone) {
+            DbRollback();
+            ClearDbError();
+            ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
+            return -1;
+        }
+        return fail();
+    }
+    if (desk.suspend && job.overdue.suspensionDays > 0 && LIB_DB_CallProc(ExceedVoltCall(job, desk)) < 0)
+        return fail();
+    if (markFetchedCopy(job, desk) < 0)
+        return fail();
+
+    // no return is stored without its log row and workload
+    const QString when = desk.closedLibraryReturn ? QStringLiteral("闭馆还书：") + job.retDateTime : job.retDateTime;
+    const QString remark = job.overdue.remark + (overrideGiven() ? QStringLiteral("越权归还") : QString());
+    if (WriteOperLog(QStringLiteral("41002"), job.loanCol(LoanMarcRecNo), job.propNo(), job.certId(),
+                     basCodeFunc::GetLocationName(job.loanCol(LoanLocation)), when, remark)
+            < 0
+        || AddWorkQty(QStringLiteral("402"), 0, 1, 0) < 0)
+        return fail();
+
+    if (gintGeneralRedr == -1 && desk.inet
+        && basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorRet,
+                                         GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.retDateTime,
+                                         *desk.inet)
+            != 0)
+        return -1;
+
+    if (DbCommitTrans() != 0) {
+        ShowDbError();
+        return -1;
+    }
+    job.committed = true;
+    return 0;
+}
+
+void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk)
+{
+    basLTMore::LIB_WriteLTLog(ReturnLogLine(job, desk));
+    const QString wave = ReturnSoundFile(job.overdue.overdue);
+    if (!wave.isEmpty())
+        platform::playSoundAsync(LocalPath(GetSysInfo(14).toString() + QStringLiteral("sound\\") + wave));
+    w->pShowRedrVoltDebt(double(FenOf(job.loan.at(kRow, LoanDebtFlag)) + job.overdue.fineFen) / 100.0, 0);
+    job.reloaded = reloadRemaining(w, job) == 0;
+}
+}

@@ -11,6 +11,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
 #include "lending/deskconfig.h"
+#include "lending/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
@@ -116,6 +117,23 @@ protected:
     {
         w->txtRetBookBarCode->setText(barcode);
         return w->intRetBook();
+    }
+
+    // A loan written straight into the tables, signed as the lend signs it; lendTime "yyyy-mm-ddhh:mm:ss".
+    void lendDirect(const QString &propNo, const QString &certId, const QString &lendTime, const QString &due,
+                    const QString &ruleNo, const QString &attachment = {})
+    {
+        const QString sig = basLTMore::LendSignature(lendTime, propNo);
+        const QString att = attachment.isEmpty() ? QStringLiteral("NULL") : basLibCommon::SqlStr(attachment);
+        exec(QStringLiteral("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, attachment, "
+                            "lend_flag, resp_wkr) values ('%1','%2','%3','%4','%5',%6,'%7','0001')")
+                 .arg(propNo, certId, lendTime, due, ruleNo, att, sig));
+        exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, lend_date, rule_no_f, attachment, resp_wkr) "
+                            "values ('%1','%2','%3','%4',%5,'0001')")
+                 .arg(certId, propNo, lendTime, ruleNo, att));
+        exec(QStringLiteral("update item set book_lend_flag = case when book_lend_flag = '3' then '3' else '1' end "
+                            "where prop_no = '%1'")
+                 .arg(propNo));
     }
 
     QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }

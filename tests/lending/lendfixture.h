@@ -15,6 +15,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/marcidxpara.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -82,6 +83,7 @@ public:
         ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
         ASSERT_EQ(basLTMore::LoadCampus(), 0);
         ASSERT_EQ(basLTMore::LoadLocations(3), 0);
+        ASSERT_EQ(basBMFunc::InitMarcIdxPara(), 0);  // the title fields of the loan's record
     }
 
     static void setRights(std::initializer_list<const char *> codes)

@@ -296,6 +296,7 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
     lending::LendJob j = job("S000032", "10000020");
     answerAttachment("cmdOK");
     ASSERT_EQ(lend(j), 0);
+    EXPECT_FALSE(j.title.isEmpty());
     EXPECT_EQ(lending::LendHistoryLine(j, "读者甲", "R0000032"),
               "【借】10000020：中文图书借阅室  K20/1 " + j.title + " <" + j.dueDate + "还> / 读者甲：R0000032");
     const QVector<QStringList> slip = lending::LendSlipTable(j, "0001");

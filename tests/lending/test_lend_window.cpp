@@ -1,0 +1,173 @@
+// The lend from the desk window: the box, the reader on screen, and what the desk shows afterwards.
+#include "lendfixture.h"
+
+#include "controls/flexgrid.h"
+#include "desk/frmCircMain.h"
+#include "lending/lendhooks.h"
+#include "platform/settingsstore.h"
+#include "readerid/readerrecord.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+class LendWindowTest : public LendTest
+{
+protected:
+    void SetUp() override
+    {
+        LendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_store.isValid());
+        platform::setSettingsFolder(m_store.path());
+        frmCircMain::unload();
+        w = frmCircMain::instance();
+        w->m_varLocaProperty = basLTMore::GetLocationProperty(QStringLiteral("L01"));
+        lending::Hooks() = lending::LendHooks();
+    }
+    void TearDown() override
+    {
+        lending::Hooks() = lending::LendHooks();
+        frmCircMain::unload();
+        platform::setSettingsFolder(QString());
+        LendTest::TearDown();
+    }
+
+    // The reader on screen as the reader loading leaves him: the record in its column layout, the
+    // loan grid empty, the card as typed.
+    void putReaderOnScreen(const QString &certId)
+    {
+        w->m_varCert = check(
+            "select r.cert_id, r.redr_type_code, r.lend_grd, r.id_card, r.name, r.dept, t.chk_validity_period, "
+            "r.volt_flag, r.debt_flag, r.total_lend_qty, r.year_lend_qty, r.redr_flag, r.redr_del_day, t.max_preg_days, "
+            "r.code02, t.max_lend_qty, t.max_debt_amt, t.max_preg_qty, c.cert_flag, c.bgn_date, c.end_date, r.r_dep_id, "
+            "r.deposit, r.password, r.credit_num from reader r join reader_type t on t.redr_type_code = r.redr_type_code "
+            "join reader_cert c on c.cert_id = r.cert_id where r.cert_id = "
+            + basLibCommon::SqlStr(certId) + " order by c.cert_flag desc limit 1");
+        ASSERT_EQ(w->m_varCert.recordCount(), 1);
+        w->vsLend->setRows(1);
+        w->m_intLendSeq = 0;
+        w->lblCurMoney->setVisible(false);  // his type has no deposit ratio
+        basZE1Main::gstrSeekRedrCertId = "R" + certId.mid(1).rightJustified(7, u'0');
+    }
+
+    int scan(const QString &code)
+    {
+        w->txtLendBookBarCode->setText(code);
+        return w->intLendBook();
+    }
+
+    QTemporaryDir m_store;
+    frmCircMain *w = nullptr;
+};
+}
+
+TEST_F(LendWindowTest, lendShowsTheLoanOnTheDesk)
+{
+    putReaderOnScreen("S000032");
+    setSysPara("4", "1");
+    ASSERT_EQ(scan("  10000001 "), 0) << testsupport::boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->txtLendBookBarCode->text(), "10000001") << "the box shows the trimmed code";
+    EXPECT_EQ(w->m_strBookMarcNo, scalar("select marc_rec_no from item where bar_code = '10000001'"));
+
+    controls::FlexGrid *g = w->vsLend;
+    ASSERT_EQ(g->rows(), 2);
+    EXPECT_EQ(g->text(0, 0), "1");
+    EXPECT_EQ(g->text(1, 0), "1");
+    EXPECT_EQ(g->text(1, 1), "10000001");
+    EXPECT_EQ(g->text(1, 3), "U4/1");
+    EXPECT_EQ(g->text(1, 4), day(0) + " 12:00:00");
+    EXPECT_EQ(g->text(1, 5), day(30));
+    EXPECT_EQ(g->text(1, 6), "中文图书借阅室");
+    EXPECT_EQ(g->text(1, 7), "可借");
+    EXPECT_EQ(g->text(1, 10), "0000000001");
+    EXPECT_EQ(g->text(1, 12), "25.33");
+    EXPECT_EQ(g->text(1, 13), "0");
+    EXPECT_FALSE(g->text(1, 2).isEmpty()) << "the title from the record";
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellForeColor, 1, 1).toLongLong(), 0xFF0000);
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellBackColor, 1, 5).toLongLong(), 0xFFFBF0);
+    EXPECT_EQ(g->rowHeight(1), g->rowHeight(0) + 150);
+
+    EXPECT_EQ(w->lblCurLended->text(), "借阅册数(当前/最大)：1/15");
+    EXPECT_EQ(w->lblCurCredit->text(), "当前积分：23") << "read back after the loan";
+    EXPECT_EQ(w->m_varCert.text(readerid::kRecordRow, readerid::ColCreditNum), "23");
+    EXPECT_EQ(w->vsBook->text(1, 2), "10000001");
+    EXPECT_EQ(w->vsBook->text(7, 2), "中文图书借阅室");
+    EXPECT_EQ(w->vsBook->text(8, 2), "25.33");
+    EXPECT_EQ(w->vsBook->cell(controls::FlexGrid::CellFontBold, 3, 2).toBool(), true);
+    EXPECT_TRUE(w->vsHist->text(1, 1).startsWith("【借】10000001：中文图书借阅室  U4/1 "));
+    EXPECT_TRUE(w->vsHist->text(1, 1).endsWith("还> / " + w->m_varCert.text(2, 4) + "：R0000032"));
+
+    // The second loan takes the emphasis from the first.
+    ASSERT_EQ(scan("10000004"), 0);
+    ASSERT_EQ(g->rows(), 3);
+    EXPECT_EQ(g->text(0, 0), "2");
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellBackColor, 1, 5).toLongLong(), 0xFFFFFF);
+    EXPECT_EQ(g->rowHeight(1), g->rowHeight(0) + 30);
+    EXPECT_EQ(g->cell(controls::FlexGrid::CellBackColor, 2, 5).toLongLong(), 0xFFFBF0);
+    EXPECT_EQ(w->lblCurLended->text(), "借阅册数(当前/最大)：2/15");
+    EXPECT_TRUE(w->vsHist->text(1, 1).startsWith("【借】10000004"));
+    EXPECT_TRUE(w->vsHist->text(2, 1).startsWith("【借】10000001"));
+}
+
+TEST_F(LendWindowTest, refusedLendLeavesTheDeskAsItWas)
+{
+    putReaderOnScreen("S000032");
+    const int histRows = w->vsHist->rows();
+    EXPECT_EQ(scan("10000002"), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{shown("ELT113")});
+    EXPECT_EQ(w->vsLend->rows(), 1);
+    EXPECT_EQ(w->m_intLendSeq, 0);
+    EXPECT_EQ(w->vsHist->rows(), histRows);
+}
+
+TEST_F(LendWindowTest, attachmentGivenUpLeavesExitLendOnTheDesk)
+{
+    putReaderOnScreen("S000032");
+    answerAttachment("cmdExitLend");
+    EXPECT_EQ(scan("10000020"), -1);
+    EXPECT_EQ(w->m_strAttachment, "ExitLend");
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    answerAttachment("cmdOK", "光盘", true);
+    EXPECT_EQ(scan("10000020"), 0);
+    EXPECT_EQ(w->m_strAttachment, "光盘");
+    EXPECT_EQ(w->vsLend->text(1, 11), "光盘");
+}
+
+TEST_F(LendWindowTest, loanValueLabelCountsOnlyStoredLoans)
+{
+    putReaderOnScreen("D0024");
+    w->lblCurMoney->setVisible(true);
+    w->m_dblCurMoney = 120;
+    w->m_dblMaxMoney = 150;
+    ASSERT_EQ(scan("10000001"), 0) << testsupport::boxTexts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(w->m_dblCurMoney, 145.33);
+    EXPECT_EQ(w->lblCurMoney->text(), "借阅总价(当前/最大)：145.33/150");
+
+    // One cent over the ceiling is refused and leaves the total alone.
+    w->m_dblCurMoney = 124.68;
+    EXPECT_EQ(scan("10000023"), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), shown("ELT182150"));
+    EXPECT_DOUBLE_EQ(w->m_dblCurMoney, 124.68);
+}
+
+TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
+{
+    putReaderOnScreen("S000032");
+    QVector<QStringList> printed;
+    QString report;
+    lending::Hooks().ShowSlip = [&](const QVector<QStringList> &table, const QString &name) {
+        printed = table;
+        report = name;
+    };
+    ASSERT_EQ(scan("10000001"), 0);
+    EXPECT_TRUE(printed.isEmpty()) << "PrtLend is off";
+    basZE1Main::gintPrtLend = 1;
+    setSysPara("4", "1");
+    ASSERT_EQ(scan("10000004"), 0);
+    EXPECT_EQ(report, "读者借阅单");
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[1].value(5), "10000004");
+    EXPECT_EQ(printed[1].value(12), "Lend");
+}

@@ -274,7 +274,9 @@ class Generator:
                                 "preg_trans_flag", "rele_flag", "rele_trans_flag"],
                [l + ("1", "1", "1" if l[0] in ("01", "02") else "0", "1", "0") for l in LOCATIONS])
         o.copy("location_sort", ["location", "oper_type", "sequence"],
-               [(DESK, "3", 1), (EAST_DESK, "3", 2), ("01", "1", 1), ("02", "1", 2), ("03", "1", 3), ("11", "1", 4)])
+               # the collections circulate too: the desk's check finds their lending desks through type 3
+               [(DESK, "3", 1), (EAST_DESK, "3", 2), ("01", "3", 3), ("02", "3", 4), ("03", "3", 5), ("11", "3", 6),
+                ("21", "3", 7), ("01", "1", 1), ("02", "1", 2), ("03", "1", 3), ("11", "1", 4)])
         o.copy("marc_idx_para", ["marc_idx_grp", "marc_type_id", "use_type", "marc_idx_grp_name", "stopword_flag", "marc_field"],
                [("01", "0", "0", "题名", "1", "200a,225a"), ("02", "0", "0", "责任者", "0", "701a,200f"),
                 ("03", "0", "0", "主题词", "0", "606a"), ("04", "0", "0", "分类号", "0", "690a"),

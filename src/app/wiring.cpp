@@ -8,12 +8,15 @@
 #include "lending/barcoderules.h"
 #include "lending/barreadrule.h"
 #include "lending/deskconfig.h"
+#include "lending/lendregister.h"
 #include "lending/portrait.h"
 #include "lending/signature.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/deskcalls.h"
 #include "readerid/frmUpLend.h"
 #include "readerid/readeridhooks.h"
+#include "returning/renew.h"
+#include "returning/returnjob.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
@@ -54,9 +57,17 @@ void RegisterAll()
         return sound.flag == QLatin1String("1") ? sound.file : QString();
     };
 
+    // the desk's transactions
+    lending::RegisterLendServices();
+    returning::RegisterReturn();
+    renewal::RegisterRenewal();
+
     // the desk window
     frmCircMain::Handlers().InitItemBarcodeRules = basLTMore::InitItemBarcodeRules;
-    frmCircMain::Handlers().Loaded = [](frmCircMain *desk) { desk->AttachReaderBox(); };
+    frmCircMain::Handlers().Loaded = [](frmCircMain *desk) {
+        desk->AttachReaderBox();
+        desk->AttachItemBoxes();
+    };
     frmCircMain::Handlers().OpenCardMailbox = [] { readerid::OpenCardMailbox(); };
     frmCircMain::Handlers().ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
     frmCircMain::Handlers().commands.insert(QStringLiteral("mnuUpLend"), [](frmCircMain *) { frmUpLend::ShowModal(); });

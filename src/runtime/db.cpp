@@ -299,9 +299,9 @@ void simple(const char *sql)
 
 int DbBeginTrans()
 {
-    if (gblnInTrans)
-        simple("ROLLBACK");  // one transaction at a time, as on the original session
-    simple("BEGIN");
+    // A begin inside an open transaction fails quietly on the session and the transaction goes on.
+    if (!gblnInTrans)
+        simple("BEGIN");
     gblnInTrans = true;
     return 0;
 }

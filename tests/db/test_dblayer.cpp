@@ -261,3 +261,14 @@ TEST_F(DbLayer, CachesComeFromTheDatabase)
     // descending ids
     EXPECT_GT(gvarMsgCache.text(2, 0), gvarMsgCache.text(3, 0));
 }
+
+TEST_F(DbLayer, SecondBeginKeepsTheOpenTransaction)
+{
+    exec(QStringLiteral("create table t_b (k integer)"));
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_b values (1)")), 0);
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_b values (2)")), 0);
+    EXPECT_EQ(DbRollback(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_b")), QStringLiteral("0"));
+}

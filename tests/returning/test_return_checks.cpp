@@ -162,3 +162,16 @@ TEST_F(ReturnRefusals, HandOversRunExceptForCopyLoans)
     EXPECT_EQ(scan(QStringLiteral("10000004")), 0) << boxes();
     EXPECT_TRUE(called.isEmpty());
 }
+
+// The return of a copy the reader declared lost removes that declaration, and only that one.
+TEST_F(ReturnRefusals, ReturnRemovesTheLossRegisteredForThisCopy)
+{
+    lendDirect("P0000004", "D0020", day(-2) + "09:00:00", day(28), "0000000001");
+    exec("insert into lost_recoup_lst (prop_no, cert_id, recoup_type, recoup_flag) values ('P0000004','D0020','4','0'), "
+         "('P0000004','D0020','2','1')");
+    const QString others = scalar("select count(*) from lost_recoup_lst where prop_no <> 'P0000004'");
+    ASSERT_EQ(scan(QStringLiteral("10000004")), 0) << boxes();
+    EXPECT_EQ(scalar("select string_agg(recoup_type, ',') from lost_recoup_lst where prop_no='P0000004'"),
+              QStringLiteral("2"));
+    EXPECT_EQ(scalar("select count(*) from lost_recoup_lst where prop_no <> 'P0000004'"), others);
+}

@@ -4,6 +4,7 @@
 // boxes scripted and sounds counted.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "../readerid/test_universal_server.h"  // the card server stand-in; readable QStrings
 
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -28,8 +29,6 @@
 #include <QLineEdit>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class ReturnTest : public testsupport::DbTest
 {

@@ -216,3 +216,32 @@ TEST_F(ReturnTest, SecondDeskReturningBetweenCheckAndWriteIsRefused)
                      "and lend_date='2026-11-0210:00:00'"),
               QStringLiteral("1"));
 }
+
+// D0002 made a universal-card reader of another library: his return goes to the card server; a
+// refusal rolls the return back unless refused transactions are kept for later.
+TEST_F(ReturnTest, UniversalCardReturnIsUploadedOrKeptForLater)
+{
+    testsupport::UnicardServer server(QStringLiteral("refuse"));
+    ASSERT_TRUE(server.running());
+    exec("update reader set code02 = 'U0002-OTHERLIB' where cert_id = 'D0002'");
+    basZE1Main::gstrGeneralUrl = server.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    basZE1Main::gintGeneralRedrType = 1;
+
+    basZE1Main::gblnKeepUpError = false;
+    EXPECT_EQ(scan(QStringLiteral("10000002")), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT177")) + QStringLiteral("\n中心拒绝"));
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("select count(*) from log_detl where log_type='41002' and prop_no='P0000002'"), QStringLiteral("0"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].page, QStringLiteral("/general/ret.php"));
+    const QChar fs(31);
+    EXPECT_EQ(server.requests()[0].message, QStringList({"P0000002", "D0002", "MYLIB", "0001-MYLIB", "1", "10"}).join(fs)
+                                                + QChar(29));
+
+    basZE1Main::gblnKeepUpError = true;
+    EXPECT_EQ(scan(QStringLiteral("10000002")), 0) << boxes();
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id='2'"), QStringLiteral("1"));
+    basZE1Main::gblnKeepUpError = false;
+}

@@ -171,3 +171,33 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
     EXPECT_EQ(printed[1].value(5), "10000004");
     EXPECT_EQ(printed[1].value(12), "Lend");
 }
+
+TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoan)
+{
+    // The hand-over loan the fetch request left, as the reader loading lists it; the procedure that
+    // turns it into his own loan is stood in for by one that records its call.
+    exec("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag) values "
+         "('P0000022', 'D0017', '" + day(-2) + "09:00:00', '" + day(5) + "', '0000000001', 'X')");
+    exec("create table rele_calls (args text)");
+    exec("create procedure LT_lendbook_rele(a1 varchar, a2 varchar, a3 varchar, a4 varchar, a5 varchar, a6 varchar, "
+         "a7 varchar, a8 varchar, a9 varchar, a10 varchar, a11 varchar) language plpgsql as $$ begin "
+         "insert into rele_calls values (concat_ws('|', a1, a2, a3, a4, coalesce(a5, '-'), a6, a7, a8, a9, "
+         "length(a10), a11)); "
+         "update lend_lst set lend_date = a8, norm_ret_date = a3, lend_flag = a10 where prop_no = a2 and cert_id = a1 "
+         "and lend_date = a9; end $$");
+    putReaderOnScreen("D0017");
+    w->vsLend->setRows(2);
+    w->vsLend->setText(1, 1, "10000022");
+    w->vsLend->setText(1, 4, day(-2) + " 09:00:00");
+
+    ASSERT_EQ(scan("10000022"), 0) << testsupport::boxTexts().join('|').toStdString();
+    const QString lendTime = day(0) + "12:00:00";
+    EXPECT_EQ(scalar("select args from rele_calls"), "D0017|P0000022|" + day(30) + "|0000000001|-|0001|L01|" + lendTime
+                                                         + "|" + day(-2) + "09:00:00|20|100001");
+    EXPECT_EQ(scalar("select data3 from log_detl where log_type = '41001' and prop_no = 'P0000022'"), "委托借出 ");
+    EXPECT_EQ(w->vsLend->rows(), 2) << "no row is added for the collected copy";
+    EXPECT_EQ(w->vsLend->text(1, 4), lendTime);
+    EXPECT_EQ(w->vsLend->text(1, 5), day(30));
+    EXPECT_EQ(w->vsLend->text(0, 0), "1");
+    EXPECT_EQ(w->vsLend->rowHeight(1), w->vsLend->rowHeight(0) + 60);
+}

@@ -276,7 +276,7 @@ class Generator:
         o.copy("location_sort", ["location", "oper_type", "sequence"],
                # the collections circulate too: the desk's check finds their lending desks through type 3
                [(DESK, "3", 1), (EAST_DESK, "3", 2), ("01", "3", 3), ("02", "3", 4), ("03", "3", 5), ("11", "3", 6),
-                ("21", "3", 7), ("01", "1", 1), ("02", "1", 2), ("03", "1", 3), ("11", "1", 4)])
+                ("01", "1", 1), ("02", "1", 2), ("03", "1", 3), ("11", "1", 4)])
         o.copy("marc_idx_para", ["marc_idx_grp", "marc_type_id", "use_type", "marc_idx_grp_name", "stopword_flag", "marc_field"],
                [("01", "0", "0", "题名", "1", "200a,225a"), ("02", "0", "0", "责任者", "0", "701a,200f"),
                 ("03", "0", "0", "主题词", "0", "606a"), ("04", "0", "0", "分类号", "0", "690a"),
@@ -335,7 +335,7 @@ class Generator:
         o.copy("user_auth_lst", ["wkr_no", "modu_code"], auth)
         o.copy("modu_attr_lst", ["modu_code", "modu_name", "remark"],
                [(m, n, RIGHT_REMARKS.get(m)) for m, n in RIGHTS] + [("2000", "编目模块", None)])
-        comps = [(WORKSTATION, DESK), ("EASTDESK", EAST_DESK), ("CATALOG01", "01")]
+        comps = [(WORKSTATION, DESK), ("EASTDESK", EAST_DESK), ("CATALOG01", "21")]
         if self.ws and self.ws not in (WORKSTATION, "EASTDESK", "CATALOG01"):
             comps.append((self.ws, DESK))
         o.copy("loca_comp_lst", ["comp_name", "location"], comps)

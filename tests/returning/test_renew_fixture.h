@@ -41,7 +41,7 @@ protected:
         ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
         // The desk's served-location table lists the holding locations too, as a library sets it up.
         exec("insert into location_sort (location, oper_type, sequence) select location, '3', 10 + row_number() "
-             "over (order by location) from location_lst where location not like 'L%'");
+             "over (order by location) from location_lst where location not like 'L%' on conflict do nothing");
         ASSERT_EQ(basCodeFunc::LoadOperLocations(3), 0);
         // The named readers' loans signed by the program's own signature; D0022's stays broken.
         const QueryResult loans = check(QStringLiteral(

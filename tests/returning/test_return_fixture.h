@@ -55,7 +55,7 @@ protected:
         setServerNow(day(0) + QStringLiteral(" 12:00:00"));
         // The desk's location list (operation type 3) holds the collections it serves beside the desks.
         exec("insert into location_sort (location, oper_type, sequence) values ('01','3',11), ('02','3',12), "
-             "('03','3',13), ('11','3',14), ('21','3',15)");
+             "('03','3',13), ('11','3',14), ('21','3',15) on conflict do nothing");
         reloadCaches();
 
         using namespace basZE1Main;

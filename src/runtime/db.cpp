@@ -312,7 +312,7 @@ int DbCommitTrans()
     gblnInTrans = false;
     if (!wasInTrans)
         return 0;
-    ClearDbError();
+    // A successful commit leaves a pending error alone: callers commit after a refusal, then report it.
     if (connectionLost()) {
         fail(1005, QStringLiteral("ORA-03113: end-of-file on communication channel"), QStringLiteral("DbCommitTrans"));
         return -1;

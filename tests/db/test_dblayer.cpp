@@ -272,3 +272,16 @@ TEST_F(DbLayer, SecondBeginKeepsTheOpenTransaction)
     EXPECT_EQ(DbRollback(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_b")), QStringLiteral("0"));
 }
+
+TEST_F(DbLayer, CommitAfterARefusalKeepsTheErrorToReport)
+{
+    DbBeginTrans();
+    QueryResult r;
+    ASSERT_EQ(DbSelect(QStringLiteral("select * from no_such_table"), r), -1);
+    EXPECT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(gudtDbError.ErrKind, 1003);
+    platform::seam::clear();
+    ShowDbError();
+    EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(gudtDbError.ErrKind, 0);
+}

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace basLibCommon;
@@ -71,19 +72,34 @@ private:
     frmCircMain *m_window;
 };
 
-struct BusyScope {
-    explicit BusyScope(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
-    ~BusyScope() { m_flag = m_was; }
-    bool &m_flag;
-    bool m_was;
-};
-
 // An unexpected error of a box's own steps goes to the central reporter.
 void reportUnexpected(const RuntimeError &e)
 {
     gErr = e;
     gudtDbError.ErrKind = 0;
     ShowDbError();
+}
+
+// Enter in an item box is consumed and runs the box's steps once: refused with a beep while a
+// transaction runs, marked busy while they run, their unexpected errors reported under source.
+template <typename Steps>
+void onEnter(int &KeyAscii, bool &busy, const QString &source, Steps steps)
+{
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (busy) {
+        platform::beep();
+        return;
+    }
+    const QScopedValueRollback<bool> running(busy, true);
+    try {
+        steps();
+    } catch (const RaisedError &e) {
+        reportUnexpected(e.error());
+    } catch (const std::exception &e) {
+        reportUnexpected({1000, QString::fromUtf8(e.what()), source});
+    }
 }
 
 int lend(frmCircMain *w)
@@ -147,15 +163,7 @@ void frmCircMain::AttachItemBoxes()
 
 void frmCircMain::txtLendBookBarCode_KeyPress(int &KeyAscii)
 {
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (m_blnBusy) {
-        platform::beep();
-        return;
-    }
-    BusyScope busy(m_blnBusy);
-    try {
+    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtLendBookBarCode_KeyPress"), [&] {
         if (InputBox_HandTyped(txtLendBookBarCode))
             return;
         if (txtLendBookBarCode->text().trimmed().isEmpty()) {
@@ -201,24 +209,12 @@ void frmCircMain::txtLendBookBarCode_KeyPress(int &KeyAscii)
             txtLendBookBarCode->setText(code);
             break;
         }
-    } catch (const RaisedError &e) {
-        reportUnexpected(e.error());
-    } catch (const std::exception &e) {
-        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtLendBookBarCode_KeyPress")});
-    }
+    });
 }
 
 void frmCircMain::txtRetBookBarCode_KeyPress(int &KeyAscii)
 {
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (m_blnBusy) {
-        platform::beep();
-        return;
-    }
-    BusyScope busy(m_blnBusy);
-    try {
+    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtRetBookBarCode_KeyPress"), [&] {
         if (InputBox_HandTyped(txtRetBookBarCode))
             return;
         if (txtRetBookBarCode->text().trimmed().isEmpty())
@@ -247,24 +243,12 @@ void frmCircMain::txtRetBookBarCode_KeyPress(int &KeyAscii)
         controls::CommandBarItem *useAdm = cmdBar->item(QStringLiteral("mnuUseAdm"));
         adm->m_blnCheckAdmAuth = useAdm && useAdm->checked();
         pInitFocus();
-    } catch (const RaisedError &e) {
-        reportUnexpected(e.error());
-    } catch (const std::exception &e) {
-        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtRetBookBarCode_KeyPress")});
-    }
+    });
 }
 
 void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
 {
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (m_blnBusy) {
-        platform::beep();
-        return;
-    }
-    BusyScope busy(m_blnBusy);
-    try {
+    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtSimBarCode_KeyPress"), [&] {
         if (InputBox_HandTyped(txtSimBarCode))
             return;
         if (txtSimBarCode->text().trimmed().isEmpty()) {
@@ -337,11 +321,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
         for (QLineEdit *box : {txtSimBarCode, txtRedrBarCode, txtRetBookBarCode, txtLendBookBarCode})
             box->clear();
         txtSimBarCode->setFocus();
-    } catch (const RaisedError &e) {
-        reportUnexpected(e.error());
-    } catch (const std::exception &e) {
-        reportUnexpected({1000, QString::fromUtf8(e.what()), QStringLiteral("txtSimBarCode_KeyPress")});
-    }
+    });
 }
 
 QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)

@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 using namespace basLibCommon;
 using namespace basZE1Main;
@@ -172,18 +173,11 @@ void reportRuntime(const RuntimeError &e)
     gErr = e;
     ShowDbError();
 }
-
-struct BusyScope {
-    explicit BusyScope(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
-    ~BusyScope() { m_flag = m_was; }
-    bool &m_flag;
-    bool m_was;
-};
 }
 
 int frmCircMain::intRenewBook()
 {
-    BusyScope busy(m_blnBusy);
+    const QScopedValueRollback<bool> busy(m_blnBusy, true);
     try {
         txtLendBookBarCode->setText(txtLendBookBarCode->text().trimmed());
         const QString barcode = txtLendBookBarCode->text();
@@ -375,7 +369,7 @@ int frmCircMain::intRenewBook()
 
 int frmCircMain::intRenewRedrBook()
 {
-    BusyScope busy(m_blnBusy);
+    const QScopedValueRollback<bool> busy(m_blnBusy, true);
     try {
         txtLendBookBarCode->setText(txtLendBookBarCode->text().trimmed());
         const QString barcode = txtLendBookBarCode->text();

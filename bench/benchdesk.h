@@ -1,0 +1,92 @@
+#pragma once
+// One desk of the real program for the benchmark and the load test: a program folder and settings of
+// its own, the program's own start-up and login, boxes answered with their default button, and the
+// desk's transactions called through the window's methods with their statements counted and recorded.
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class frmCircMain;
+typedef struct pg_conn PGconn;
+
+namespace bench {
+
+// Where the database is: ZOVI_PGHOST/ZOVI_PGPORT (as for the tests), else PGHOST/PGPORT.
+struct Server {
+    QString host, port, user, db;
+    static Server fromEnvironment(const QString &db);
+    QString conninfo() const;  // libpq keywords, also the program's DSN
+};
+
+// A connection of the benchmark's own (picking data, checking replays); never the program's.
+class Sql
+{
+public:
+    explicit Sql(const Server &server);
+    ~Sql();
+    bool ok() const;
+    QString error() const;
+    // The rows of a query as lists of texts; empty on failure (error() tells).
+    QList<QStringList> rows(const QString &sql);
+    // Runs a statement: "" on success, the server's message otherwise.
+    QString exec(const QString &sql);
+    PGconn *raw() const { return m_conn; }
+
+private:
+    PGconn *m_conn = nullptr;
+    QString m_error;
+};
+
+// What one call of a desk transaction cost.
+struct Sample {
+    int rc = -1;            // the method's answer: 0 done
+    double ms = 0;          // wall time of the call
+    long statements = 0;    // statements the program sent (BEGIN and COMMIT included)
+    long roundTrips = 0;    // round trips to the server
+    QStringList sql;        // the statements, in order, when recorded
+    QList<double> sentAt;   // when each recorded statement was sent, ms from the start of the call
+    QStringList boxes;      // texts of the boxes shown during the call
+};
+
+class Desk
+{
+public:
+    Desk();
+    ~Desk();
+    // Writes tarvex.ini for the server into a fresh program folder and runs the program's start with the
+    // login "WORKER/PASSWORD". False (with why) when the desk window did not come up logged in.
+    bool start(const Server &server, const QString &login, QString &why);
+
+    frmCircMain *window() const;
+    void setMode(int mode);                  // pSetCircMode: 0 lend, 1 return, 2 renew
+    // The server clock of the program's connection ("yyyy-mm-dd hh:mm:ss"; "" back to the real clock).
+    bool setServerNow(const QString &timestamp);
+    bool renewByBarcode() const;             // the desk renews by item barcode alone (setting ReNew)
+
+    // The transactions as a scan starts them: the code put into the box, the window's method called.
+    Sample readReader(const QString &card);
+    Sample lend(const QString &barcode);
+    Sample giveBack(const QString &barcode);
+    Sample renew(const QString &barcode);
+
+    void setRecording(bool on) { m_recording = on; }
+    // Lets queued window events run (timers the transaction started), outside any measurement.
+    static void settle();
+
+private:
+    Sample measure(const std::function<int()> &call);
+
+    QElapsedTimer m_clock;
+    QList<double> *m_sentAt = nullptr;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_settings;
+    bool m_recording = false;
+    QStringList *m_capture = nullptr;
+};
+
+// True for the program's own transaction control, which a replay leaves out.
+bool isTransactionControl(const QString &sql);
+}

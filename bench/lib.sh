@@ -1,0 +1,42 @@
+# Shared by bench/run and bench/loadtest: the build of zovi_bench and the large library.
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+BENCH_BUILD=${ZOVI_BENCH_BUILD:-$ROOT/build-bench}
+
+# Builds zovi_bench in its own build folder. Until the top CMakeLists.txt adds bench/ itself, the
+# folder is brought in through CMake's project hook.
+bench_build() {
+  local hook=()
+  if ! grep -q 'add_subdirectory(bench)' "$ROOT/CMakeLists.txt"; then
+    mkdir -p "$BENCH_BUILD"
+    printf 'cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)\n' \
+      >"$BENCH_BUILD/bench-hook.cmake"
+    hook=(-DCMAKE_PROJECT_zovi_INCLUDE="$BENCH_BUILD/bench-hook.cmake")
+  fi
+  log "building zovi_bench in $BENCH_BUILD"
+  cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} "${hook[@]}" >/dev/null
+  cmake --build "$BENCH_BUILD" --target zovi_bench -j "$(nproc)"
+}
+
+# (Re)builds zovi_large when it is missing or was made from other server files or another generator
+# than the ones in db/ now; the database's comment records what it was made from.
+ensure_large() {
+  local made want
+  want="zovi-data $(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/procedures/*.sql "$ROOT"/db/messages.sql \
+    "$ROOT"/db/params.sql "$ROOT"/db/demo/*.py | md5sum | cut -c1-32)"
+  made=$(psql -U postgres -d postgres -qAt -c \
+    "select coalesce(shobj_description(oid, 'pg_database'), '-') from pg_database where datname = 'zovi_large'")
+  if [ "$made" != "$want" ]; then
+    if [ -z "$made" ]; then log "zovi_large does not exist"; else log "zovi_large was made from other files of db/"; fi
+    load_database zovi_large --seed 1 --scale large
+    psql -U postgres -d postgres -q -c "comment on database zovi_large is '$want'"
+  fi
+}
+
+# Stops the cluster at the end only when this script started it.
+stop_if_started() {
+  pg_paths
+  if as_pg "$PGBIN/pg_ctl" -D "$PGDATA" status >/dev/null 2>&1; then
+    return
+  fi
+  trap pg_stop EXIT
+}

@@ -1,0 +1,22 @@
+#pragma once
+// One desk of the load test: for a set time, random lends, returns and renewals of the copies in the
+// shared pool (table bench_pool_item) to the readers of the shared pool (table bench_pool_reader),
+// made by bench/loadtest in its own copy of the large library.
+#include "benchdesk.h"
+
+namespace bench {
+
+struct LoadOptions {
+    Server server;
+    QString login;
+    int seconds = 600;
+    quint32 seed = 1;
+    QString name;  // the desk's name in its report
+};
+
+// Runs the desk for its time and prints what it did: per transaction the calls that went through and
+// those refused (copy already lent, no loan, reader at his limit: expected with a shared pool), every
+// box text with its count, and the failures (boxes of the central error reporter). 0 when the desk
+// ran its time, 2 when it could not start.
+int RunLoadDesk(const LoadOptions &options);
+}

@@ -1,0 +1,412 @@
+// zovi_bench: the desk's transactions timed on the large library, beside the same statements replayed
+// through pgbench; with --load, one desk of the load test (bench/loadtest).
+//
+// A cycle takes one reader and one copy on the shelf through the four transactions: the reader is
+// loaded and lends the copy with the server clock 25 days back (so that the renewal falls into the
+// renewal window of the rule), then, at today's date, the copy is renewed by its barcode and returned.
+// The library ends as it began, but for the history, log and workload rows of the cycles.
+#include "benchdesk.h"
+#include "benchstats.h"
+#include "loadmode.h"
+#include "replay.h"
+
+#include "app/wiring.h"
+#include "runtime/basLibCommon.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace bench;
+
+namespace {
+
+QTextStream out(stdout);
+
+struct Pair {
+    QString card, certId, barcode;
+};
+
+// Readers who may borrow at once (ordinary students, valid card, no loans, debts or violations) and
+// copies anyone may take home (plain circulation type on the shelf of the main reading room, title
+// without reservations), in an order fixed by the seed.
+QList<Pair> pickPairs(Sql &sql, int count, int seed, QString &why)
+{
+    const QString order = QStringLiteral("md5(%1 || '%2')");
+    const auto readers = sql.rows(QStringLiteral(
+        "SELECT c.redr_cert_id, r.cert_id FROM reader r JOIN reader_cert c ON c.cert_id = r.cert_id "
+        " WHERE r.cert_id LIKE 'S%' AND r.redr_type_code IN ('01', '02') AND r.redr_flag = '1' "
+        "   AND coalesce(r.volt_flag, 0) = 0 AND coalesce(r.debt_flag, 0) = 0 AND c.cert_flag = '1' "
+        "   AND c.end_date > to_char(localtimestamp + interval '60 days', 'yyyy-mm-dd') "
+        "   AND NOT EXISTS (SELECT 1 FROM lend_lst l WHERE l.cert_id = r.cert_id) "
+        "   AND NOT EXISTS (SELECT 1 FROM exceed_fine_lst f WHERE f.cert_id = r.cert_id AND f.debt_deal_flag = '0') "
+        "   AND NOT EXISTS (SELECT 1 FROM reader_volt_lst v WHERE v.cert_id = r.cert_id AND v.volt_deal_flag <> '0') "
+        "   AND NOT EXISTS (SELECT 1 FROM preg_lst p WHERE p.cert_id = r.cert_id) "
+        "   AND NOT EXISTS (SELECT 1 FROM preg_arri_lst a WHERE a.cert_id = r.cert_id) "
+        " ORDER BY %1 LIMIT %2").arg(order.arg(QStringLiteral("r.cert_id")).arg(seed)).arg(count));
+    if (!sql.error().isEmpty()) {
+        why = sql.error();
+        return {};
+    }
+    const auto copies = sql.rows(QStringLiteral(
+        "SELECT i.bar_code FROM item i JOIN call_no_lst c ON c.call_no = i.call_no "
+        " WHERE i.location = '01' AND i.cur_loca = '01' AND i.book_stat_code = '41' AND i.book_lend_flag = '0' "
+        "   AND c.circ_type_code = '01' AND c.lend_grd = '1' AND i.attachment IS NULL AND i.prop_no > 'P0000030' "
+        "   AND NOT EXISTS (SELECT 1 FROM lend_lst l WHERE l.prop_no = i.prop_no) "
+        "   AND NOT EXISTS (SELECT 1 FROM preg_lst p WHERE p.call_no = i.call_no) "
+        "   AND NOT EXISTS (SELECT 1 FROM preg_arri_lst a WHERE a.prop_no = i.prop_no) "
+        " ORDER BY %1 LIMIT %2").arg(order.arg(QStringLiteral("i.prop_no")).arg(seed)).arg(count));
+    if (!sql.error().isEmpty()) {
+        why = sql.error();
+        return {};
+    }
+    QList<Pair> pairs;
+    for (int i = 0; i < std::min(readers.size(), copies.size()); ++i)
+        pairs << Pair{readers[i][0], readers[i][1], copies[i][0]};
+    if (pairs.size() < count)
+        why = QStringLiteral("only %1 readers and copies fit, %2 wanted").arg(pairs.size()).arg(count);
+    return pairs;
+}
+
+enum Kind { ReadReader, Lend, Renew, Return, Kinds };
+const char *const kKindName[Kinds] = {"reader loading", "lend", "renewal", "return"};
+
+struct Samples {
+    QMap<int, Sample> of[Kinds];  // by pair
+    int failed[Kinds] = {};
+    QStringList failures;  // the first few refusals, for the report
+
+    // One failed call: counted and, the first few times, told with its boxes.
+    void fail(Kind k, const QString &what, const Sample &sample)
+    {
+        ++failed[k];
+        if (failures.size() < 10)
+            failures << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(kKindName[k]), what,
+                                                        sample.boxes.join(QStringLiteral(" | ")));
+    }
+};
+
+// Runs the cycles of the pairs. Answers the pairs whose four transactions all succeeded.
+QList<int> runCycles(Desk &desk, const QList<Pair> &pairs, const QList<int> &which, const QString &lendClock,
+                     Samples &s)
+{
+    QSet<int> lent, renewed;
+    desk.setServerNow(lendClock);
+    desk.setMode(0);
+    for (int i : which) {
+        const Sample r = desk.readReader(pairs[i].card);
+        if (r.rc != 0) {
+            s.fail(ReadReader, pairs[i].card, r);
+            continue;
+        }
+        s.of[ReadReader][i] = r;
+        const Sample l = desk.lend(pairs[i].barcode);
+        if (l.rc != 0) {
+            s.fail(Lend, pairs[i].barcode, l);
+            continue;
+        }
+        s.of[Lend][i] = l;
+        lent << i;
+    }
+    desk.setServerNow(QString());
+    desk.setMode(2);
+    for (int i : which) {
+        if (!lent.contains(i))
+            continue;
+        if (!desk.renewByBarcode())
+            desk.readReader(pairs[i].card);
+        const Sample n = desk.renew(pairs[i].barcode);
+        if (n.rc != 0) {
+            s.fail(Renew, pairs[i].barcode, n);
+            continue;
+        }
+        s.of[Renew][i] = n;
+        renewed << i;
+    }
+    desk.setMode(1);
+    QList<int> complete;
+    for (int i : which) {
+        if (!lent.contains(i))
+            continue;
+        const Sample t = desk.giveBack(pairs[i].barcode);
+        if (t.rc != 0) {
+            s.fail(Return, pairs[i].barcode, t);
+            continue;
+        }
+        s.of[Return][i] = t;
+        if (renewed.contains(i))
+            complete << i;
+    }
+    return complete;
+}
+
+Figures figuresOf(const QMap<int, Sample> &samples)
+{
+    QVector<double> ms;
+    QVector<long> statements, trips;
+    for (const Sample &x : samples) {
+        ms << x.ms;
+        statements << x.statements;
+        trips << x.roundTrips;
+    }
+    return summarize(ms, statements, trips);
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> out;
+    for (int i = from; i < to; ++i)
+        out << i;
+    return out;
+}
+
+// The statements of a few complete cycles replayed through pgbench, each kind on rows as they were
+// when it was recorded: the reader loading and the lend with the copies on the shelf and the lend's
+// clock; then the cycles' loans are made again (untimed) for the renewal, and renewed again for the
+// return; the last return puts the copies back on the shelf.
+bool replayCycles(Desk &desk, const Server &server, const QString &dir, const QList<Pair> &pairs,
+                  const QList<int> &reps, const Samples &timed, const QString &lendClock, int transactions,
+                  ReplayResult (&result)[Kinds])
+{
+    Replayer replayer(server, dir);
+    const auto scripts = [&](Kind k) {
+        QList<QStringList> out;
+        for (int i : reps)
+            out << timed.of[k].value(i).sql;
+        return out;
+    };
+    const auto again = [&](Kind k, const std::function<Sample(const Pair &)> &call) {
+        for (int i : reps) {
+            const Sample x = call(pairs[i]);
+            if (x.rc != 0) {
+                out << "replay set-up: " << kKindName[k] << " of " << pairs[i].barcode
+                    << " failed: " << x.boxes.join(QStringLiteral(" | ")) << Qt::endl;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    result[ReadReader] = replayer.run(QStringLiteral("reader"), scripts(ReadReader), transactions, lendClock);
+    result[Lend] = replayer.run(QStringLiteral("lend"), scripts(Lend), transactions, lendClock);
+    desk.setServerNow(lendClock);
+    desk.setMode(0);
+    const bool lent = again(Lend, [&](const Pair &p) {
+        const Sample r = desk.readReader(p.card);
+        return r.rc == 0 ? desk.lend(p.barcode) : r;
+    });
+    desk.setServerNow(QString());
+    if (!lent)
+        return false;
+    result[Renew] = replayer.run(QStringLiteral("renew"), scripts(Renew), transactions, QString());
+    desk.setMode(2);
+    if (!again(Renew, [&](const Pair &p) {
+            if (!desk.renewByBarcode())
+                desk.readReader(p.card);
+            return desk.renew(p.barcode);
+        }))
+        return false;
+    result[Return] = replayer.run(QStringLiteral("return"), scripts(Return), transactions, QString());
+    desk.setMode(1);
+    return again(Return, [&](const Pair &p) { return desk.giveBack(p.barcode); });
+}
+
+QString verdict(bool ok) { return ok ? QStringLiteral("ok") : QStringLiteral("MISSED"); }
+
+int runBench(const QCommandLineParser &args)
+{
+    const Server server = Server::fromEnvironment(args.value(QStringLiteral("db")));
+    const int iterations = args.value(QStringLiteral("iterations")).toInt();
+    const int warmup = args.value(QStringLiteral("warmup")).toInt();
+    const int replayScripts = args.value(QStringLiteral("replay-scripts")).toInt();
+    const int replayTx = args.value(QStringLiteral("replay-tx")).toInt();
+    const int seed = args.value(QStringLiteral("seed")).toInt();
+    const bool replay = !args.isSet(QStringLiteral("no-replay"));
+
+    Sql sql(server);
+    if (!sql.ok()) {
+        out << "cannot connect to " << server.conninfo() << ": " << sql.error() << Qt::endl;
+        return 2;
+    }
+    QString why;
+    const QList<Pair> pairs = pickPairs(sql, warmup + iterations, seed, why);
+    if (!why.isEmpty()) {
+        out << "choosing readers and copies: " << why << Qt::endl;
+        return 2;
+    }
+    const QString lendClock =
+        sql.rows(QStringLiteral("SELECT to_char(localtimestamp - interval '25 days', 'yyyy-mm-dd hh24:mi:ss')"))
+            .value(0)
+            .value(0);
+    const QString counts =
+        sql.rows(QStringLiteral("SELECT (SELECT count(*) FROM item) || ' copies, ' || (SELECT count(*) FROM reader) "
+                                "|| ' readers, ' || (SELECT count(*) FROM lend_lst) || ' open loans'"))
+            .value(0)
+            .value(0);
+
+    Desk desk;
+    if (!desk.start(server, args.value(QStringLiteral("login")), why)) {
+        out << "the desk did not start: " << why << Qt::endl;
+        return 2;
+    }
+    out << "database " << server.db << ": " << counts << "\n";
+    out << "renewal "
+        << (desk.renewByBarcode() ? "by item barcode (intRenewBook)" : "for the reader on screen (intRenewRedrBook)")
+        << "\n" << Qt::flush;
+
+    Samples warm;
+    runCycles(desk, pairs, range(0, warmup), lendClock, warm);
+
+    Samples timed;
+    desk.setRecording(true);
+    const QList<int> complete = runCycles(desk, pairs, range(warmup, pairs.size()), lendClock, timed);
+    desk.setRecording(false);
+
+    Figures f[Kinds];
+    for (int k = 0; k < Kinds; ++k)
+        f[k] = figuresOf(timed.of[k]);
+
+    ReplayResult replayed[Kinds];
+    bool replayRan = false;
+    if (replay && !complete.isEmpty()) {
+        QList<int> reps;
+        const int m = std::min<int>(replayScripts, complete.size());
+        for (int j = 0; j < m; ++j)
+            reps << complete[j * complete.size() / m];
+        QTemporaryDir work;
+        const QString dir = args.isSet(QStringLiteral("keep-scripts")) ? args.value(QStringLiteral("keep-scripts"))
+                                                                         : work.path();
+        replayRan = replayCycles(desk, server, dir, pairs, reps, timed, lendClock, replayTx, replayed);
+    }
+
+    out << "\n" << complete.size() << " complete cycles timed, after " << warmup << " untimed\n\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11\n")
+               .arg(QStringLiteral("transaction"), -15)
+               .arg(QStringLiteral("n"), 5)
+               .arg(QStringLiteral("p50 ms"), 7)
+               .arg(QStringLiteral("p99 ms"), 7)
+               .arg(QStringLiteral("mean"), 7)
+               .arg(QStringLiteral("stmts"), 6)
+               .arg(QStringLiteral("trips"), 6)
+               .arg(QStringLiteral("replay p50"), 10)
+               .arg(QStringLiteral("p99"), 7)
+               .arg(QStringLiteral("overhead"), 8)
+               .arg(QStringLiteral("targets"));
+    bool allMet = true;
+    for (int k = 0; k < Kinds; ++k) {
+        const ReplayResult &r = replayed[k];
+        const bool haveReplay = replayRan && r.error.isEmpty() && r.figures.n > 0;
+        const double overhead = haveReplay ? (f[k].p50 / r.figures.p50 - 1.0) * 100.0 : 0;
+        const bool latency = f[k].n > 0 && f[k].p50 < 10.0 && f[k].p99 < 30.0;
+        const bool client = !haveReplay || overhead <= 50.0;
+        allMet = allMet && latency && client;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11\n")
+                   .arg(QString::fromLatin1(kKindName[k]), -15)
+                   .arg(f[k].n, 5)
+                   .arg(ms(f[k].p50), 7)
+                   .arg(ms(f[k].p99), 7)
+                   .arg(ms(f[k].mean), 7)
+                   .arg(f[k].statements, 6, 'f', 1)
+                   .arg(f[k].roundTrips, 6, 'f', 1)
+                   .arg(haveReplay ? ms(r.figures.p50) : QStringLiteral("-"), 10)
+                   .arg(haveReplay ? ms(r.figures.p99) : QStringLiteral("-"), 7)
+                   .arg(haveReplay ? QString::number(overhead, 'f', 0) + u'%' : QStringLiteral("-"), 8)
+                   .arg(QStringLiteral("latency %1, overhead %2")
+                            .arg(verdict(latency), haveReplay ? verdict(client) : QStringLiteral("-")));
+    }
+    if (replay) {
+        out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts\n";
+        for (int k = 0; k < Kinds; ++k) {
+            const ReplayResult &r = replayed[k];
+            if (!r.error.isEmpty())
+                out << "  " << kKindName[k] << ": " << r.error << "\n";
+            else if (r.scripts)
+                out << "  " << kKindName[k] << ": " << r.scripts << " scripts, "
+                    << QString::number(double(r.statements) / r.scripts, 'f', 1) << " statements each, " << r.dropped
+                    << " statements left out (failed on replay)\n";
+        }
+    }
+    for (int k = 0; k < Kinds; ++k)
+        if (timed.failed[k] || warm.failed[k])
+            out << kKindName[k] << ": " << timed.failed[k] + warm.failed[k] << " failed\n";
+    for (const QString &x : warm.failures + timed.failures)
+        out << "  " << x << "\n";
+    if (args.isSet(QStringLiteral("trace"))) {
+        // Where the time of the median call of each kind went: when each statement was sent.
+        for (int k = 0; k < Kinds; ++k) {
+            QList<Sample> all = timed.of[k].values();
+            if (all.isEmpty())
+                continue;
+            std::sort(all.begin(), all.end(), [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
+            const Sample &x = all[all.size() / 2];
+            out << "\n" << kKindName[k] << " (median call, " << ms(x.ms) << " ms):\n";
+            for (int i = 0; i < x.sql.size(); ++i)
+                out << QStringLiteral("  %1  %2\n").arg(ms(x.sentAt.value(i)), 7).arg(x.sql[i].simplified().left(110));
+        }
+    }
+    out << "\ntargets (p50 < 10 ms, p99 < 30 ms, overhead <= 50%): " << (allMet ? "met" : "NOT met") << Qt::endl;
+    return 0;
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zovi"));
+
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("The desk's transactions timed on a database of the library."));
+    args.addHelpOption();
+    args.addOptions({
+        {QStringLiteral("db"), QStringLiteral("Database (default zovi_large)."), QStringLiteral("name"),
+         QStringLiteral("zovi_large")},
+        {QStringLiteral("login"), QStringLiteral("Worker and password (default 0001/1111)."), QStringLiteral("w/p"),
+         QStringLiteral("0001/1111")},
+        {QStringLiteral("iterations"), QStringLiteral("Timed cycles (default 500)."), QStringLiteral("n"),
+         QStringLiteral("500")},
+        {QStringLiteral("warmup"), QStringLiteral("Untimed cycles first (default 50)."), QStringLiteral("n"),
+         QStringLiteral("50")},
+        {QStringLiteral("replay-scripts"), QStringLiteral("Recorded transactions replayed per kind (default 20)."),
+         QStringLiteral("n"), QStringLiteral("20")},
+        {QStringLiteral("replay-tx"), QStringLiteral("pgbench transactions per kind (default 1000)."),
+         QStringLiteral("n"), QStringLiteral("1000")},
+        {QStringLiteral("no-replay"), QStringLiteral("Skip the pgbench replay.")},
+        {QStringLiteral("keep-scripts"), QStringLiteral("Keep the pgbench scripts and logs in this folder."),
+         QStringLiteral("dir")},
+        {QStringLiteral("trace"), QStringLiteral("Show when the median call of each kind sent its statements.")},
+        {QStringLiteral("seed"), QStringLiteral("Picks the readers and copies (default 1)."), QStringLiteral("n"),
+         QStringLiteral("1")},
+        {QStringLiteral("load"), QStringLiteral("Be one desk of the load test.")},
+        {QStringLiteral("seconds"), QStringLiteral("Load test: how long (default 600)."), QStringLiteral("s"),
+         QStringLiteral("600")},
+        {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
+         QStringLiteral("desk")},
+    });
+    args.process(app);
+
+    app::RegisterAll();
+    // The program's own end (a failed start, a refused reconnection) must not end the benchmark silently.
+    basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
+    try {
+        if (args.isSet(QStringLiteral("load"))) {
+            LoadOptions o;
+            o.server = Server::fromEnvironment(args.value(QStringLiteral("db")));
+            o.login = args.value(QStringLiteral("login"));
+            o.seconds = args.value(QStringLiteral("seconds")).toInt();
+            o.seed = args.value(QStringLiteral("seed")).toUInt();
+            o.name = args.value(QStringLiteral("name"));
+            return RunLoadDesk(o);
+        }
+        return runBench(args);
+    } catch (const basLibCommon::ProgramEnded &) {
+        out << "the program ended itself (see the boxes above)" << Qt::endl;
+        return 3;
+    }
+}

@@ -1,0 +1,149 @@
+#include "replay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace bench {
+
+namespace {
+QString statementText(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql.chop(1);
+    return sql.trimmed();
+}
+
+// Options of pgbench's session: the program's search path, and the fixed server clock if any
+// (spaces escaped as libpq wants).
+QString sessionOptions(const QString &serverNow)
+{
+    QString options = QStringLiteral("-c search_path=public,oracle");
+    if (!serverNow.isEmpty())
+        options += QStringLiteral(" -c circ.now=") + QString(serverNow).replace(u' ', QStringLiteral("\\ "));
+    return options;
+}
+}
+
+Replayer::Replayer(const Server &server, const QString &workDir) : m_server(server), m_dir(workDir)
+{
+    QDir().mkpath(m_dir);
+}
+
+QString Replayer::script(const QStringList &statements)
+{
+    QString out = QStringLiteral("BEGIN;\n");
+    for (const QString &s : statements) {
+        if (isTransactionControl(s))
+            continue;
+        const QString text = statementText(s);
+        if (!text.isEmpty())
+            out += text + QStringLiteral(";\n");
+    }
+    return out + QStringLiteral("ROLLBACK;\n");
+}
+
+ReplayResult Replayer::run(const QString &name, const QList<QStringList> &recorded, int transactions,
+                           const QString &serverNow)
+{
+    ReplayResult result;
+    const QString pgbench = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
+    if (pgbench.isEmpty()) {
+        result.error = QStringLiteral("pgbench not found");
+        return result;
+    }
+
+    // Each statement once on the database as it stands, inside a transaction that is rolled back.
+    Sql check(m_server);
+    if (!check.ok()) {
+        result.error = check.error();
+        return result;
+    }
+    if (!serverNow.isEmpty())
+        check.exec(QStringLiteral("SET circ.now = '%1'").arg(serverNow));
+    QStringList scriptFiles;
+    for (const QStringList &tx : recorded) {
+        QStringList kept;
+        check.exec(QStringLiteral("BEGIN"));
+        for (const QString &s : tx) {
+            if (isTransactionControl(s) || statementText(s).isEmpty())
+                continue;
+            check.exec(QStringLiteral("SAVEPOINT replay_check"));
+            if (check.exec(statementText(s)).isEmpty()) {
+                kept << s;
+            } else {
+                ++result.dropped;
+                check.exec(QStringLiteral("ROLLBACK TO SAVEPOINT replay_check"));
+            }
+        }
+        check.exec(QStringLiteral("ROLLBACK"));
+        result.statements += int(kept.size());
+        const QString file = QStringLiteral("%1/%2_%3.sql").arg(m_dir, name).arg(scriptFiles.size(), 3, 10, QLatin1Char('0'));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) {
+            result.error = QStringLiteral("cannot write ") + file;
+            return result;
+        }
+        f.write(script(kept).toUtf8());
+        scriptFiles << file;
+    }
+    if (!serverNow.isEmpty())
+        check.exec(QStringLiteral("RESET circ.now"));
+    result.scripts = int(scriptFiles.size());
+    if (scriptFiles.isEmpty()) {
+        result.error = QStringLiteral("nothing recorded");
+        return result;
+    }
+
+    const QString logPrefix = m_dir + u'/' + name + QStringLiteral("_log");
+    for (const QString &old : QDir(m_dir).entryList({name + QStringLiteral("_log*")}))
+        QFile::remove(m_dir + u'/' + old);
+    QStringList args{QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("simple"), QStringLiteral("-c"),
+                     QStringLiteral("1"), QStringLiteral("-t"), QString::number(transactions), QStringLiteral("-l"),
+                     QStringLiteral("--log-prefix=") + logPrefix, QStringLiteral("-p"), m_server.port,
+                     QStringLiteral("-U"), m_server.user};
+    if (!m_server.host.isEmpty())
+        args << QStringLiteral("-h") << m_server.host;
+    for (const QString &f : scriptFiles)
+        args << QStringLiteral("-f") << f;
+    args << m_server.db;
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), sessionOptions(serverNow));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(pgbench, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        result.error = QStringLiteral("pgbench failed: ") + QString::fromLocal8Bit(p.readAll()).trimmed();
+        return result;
+    }
+
+    // Transaction log lines: client_id transaction_no time(us) script_no epoch epoch_us
+    QVector<double> latencies;
+    for (const QString &log : QDir(m_dir).entryList({name + QStringLiteral("_log*")})) {
+        QFile f(m_dir + u'/' + log);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QStringList parts = in.readLine().split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 3)
+                latencies << parts[2].toDouble() / 1000.0;
+        }
+    }
+    if (latencies.size() != transactions) {
+        result.error = QStringLiteral("pgbench logged %1 of %2 transactions: %3")
+                           .arg(latencies.size())
+                           .arg(transactions)
+                           .arg(QString::fromLocal8Bit(p.readAll()).trimmed());
+        return result;
+    }
+    result.figures = summarize(latencies);
+    return result;
+}
+}

@@ -2,18 +2,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 BENCH_BUILD=${ZOVI_BENCH_BUILD:-$ROOT/build-bench}
 
-# Builds zovi_bench in its own build folder. Until the top CMakeLists.txt adds bench/ itself, the
-# folder is brought in through CMake's project hook.
+# Builds zovi_bench in its own build folder.
 bench_build() {
-  local hook=()
-  if ! grep -q 'add_subdirectory(bench)' "$ROOT/CMakeLists.txt"; then
-    mkdir -p "$BENCH_BUILD"
-    printf 'cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)\n' \
-      >"$BENCH_BUILD/bench-hook.cmake"
-    hook=(-DCMAKE_PROJECT_zovi_INCLUDE="$BENCH_BUILD/bench-hook.cmake")
-  fi
   log "building zovi_bench in $BENCH_BUILD"
-  cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} "${hook[@]}" >/dev/null
+  cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$BENCH_BUILD" --target zovi_bench -j "$(nproc)"
 }
 

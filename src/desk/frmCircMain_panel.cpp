@@ -136,10 +136,12 @@ std::optional<QString> frmCircMain::FormatRedrValue(const QString &code, const Q
     return value;
 }
 
+// Pending events run once per panel write, not once per field: the writes happen while the reader's
+// row is locked, and a repaint per field made every scan wait for forty repaints.
 void frmCircMain::strFormatRedrField(const QVector<RedrInfoField> &fields)
 {
+    QCoreApplication::processEvents();
     for (int i = 1; i < fields.size(); ++i) {
-        QCoreApplication::processEvents();
         const RedrInfoField &f = fields[i];
         int col, row;
         if (!valueCell(spdInfo, f, &col, &row))
@@ -153,8 +155,8 @@ void frmCircMain::strFormatRedrField(const QVector<RedrInfoField> &fields)
 
 void frmCircMain::pShowRedrVoltDebt(double value, int kind)
 {
+    QCoreApplication::processEvents();
     for (int i = 1; i < m_udtRedrField.size(); ++i) {
-        QCoreApplication::processEvents();
         const RedrInfoField &f = m_udtRedrField[i];
         int col, row;
         if (!valueCell(spdInfo, f, &col, &row))

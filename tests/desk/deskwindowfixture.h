@@ -1,7 +1,7 @@
 #pragma once
 // A desk window on a fresh copy of the demo database, with the worker's rights and the settings store
 // of the test's own, and the mode commands of the command bar present.
-#include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 
 #include "controls/commandbar.h"
@@ -12,52 +12,23 @@
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
-class DeskWindowTest : public testsupport::DbTest
+class DeskWindowTest : public testsupport::DeskTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        m_atDesk = false;
+        m_caches = 0;
+        DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_store.isValid());
-        platform::setSettingsFolder(m_store.path());
-        platform::seam::clear();
-        basLibCommon::gstrWkrNo = QStringLiteral("0001");
         setRights({"4001", "4002", "4003", "4004", "4034"});
         basZE1Main::gintReNew = 1;
         basZE1Main::gintShowBook = 1;
-        frmCircMain::unload();
-        w = frmCircMain::instance();
+        openWindow();
         if (m_addModeCommands)
             addModeCommands();
-    }
-    void TearDown() override
-    {
-        frmCircMain::unload();
-        frmAdmAuth::unload();
-        platform::setSettingsFolder(QString());
-        DbTest::TearDown();
-    }
-
-    static void setRights(std::initializer_list<const char *> codes)
-    {
-        QueryResult r(int(codes.size()), 1);
-        r.set(0, 0, QStringLiteral("modu_code"));
-        int row = 2;
-        for (const char *c : codes)
-            r.set(row++, 0, QString::fromLatin1(c));
-        basLibCommon::gvarUserAuth = r;
-    }
-
-    void setSysPara(const QString &code, const QString &value)
-    {
-        exec(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_value) VALUES ('%1', %2) "
-                            "ON CONFLICT (sys_para_code) DO UPDATE SET sys_para_value = EXCLUDED.sys_para_value")
-                 .arg(code, value.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(value)));
-        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
     }
 
     // The commands the mode switch marks and reads, as the command bar's build adds them.
@@ -80,6 +51,4 @@ protected:
     }
 
     bool m_addModeCommands = true;  // false: the command bar stays empty for the build's own tests
-    QTemporaryDir m_store;
-    frmCircMain *w = nullptr;
 };

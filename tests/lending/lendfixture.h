@@ -1,7 +1,7 @@
 #pragma once
 // A lend on a fresh copy of the demo library: the server clock on the demo's day, the login caches
 // of the desk L01 and worker 0001, the desk settings at their defaults, boxes scripted.
-#include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 
 #include "desk/deskglobals.h"
@@ -21,34 +21,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class LendTest : public testsupport::DbTest
+class LendTest : public testsupport::DeskTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        m_ownSettings = false;
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
+        DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        using namespace basLibCommon;
-        platform::seam::clear();
-        platform::resetSoundLog();
-        gstrWkrNo = QStringLiteral("0001");
-        gstrComputer = QStringLiteral("ZOVIDESK");
-        gstrCurLoca = QStringLiteral("L01");
         setRights({"4001", "4002", "4003", "4004"});
-        // The demo's suspension of D0009 ended yesterday.
-        m_today = QDate::fromString(scalar("select froz_end_date from reader_volt_lst where cert_id='D0009'"),
-                                    QStringLiteral("yyyy-MM-dd"))
-                      .addDays(1);
-        ASSERT_TRUE(m_today.isValid());
-        setServerNow(day(0) + QStringLiteral(" 12:00:00"));
-        // The desk's operation locations must list the collections it lends from, not only the
-        // desks themselves.
-        exec("insert into location_sort (location, oper_type, sequence) select location, '3', 10 + row_number() "
-             "over (order by location) from location_lst where location not in (select location from location_sort "
-             "where oper_type = '3')");
-        reloadCaches();
 
+        using namespace basLibCommon;
         using namespace basZE1Main;
         gintAttment = 1;
         gintShowReleLend = 1;
@@ -60,14 +45,11 @@ protected:
         gintHasLendLstAll = 0;
         for (auto &s : basLTFunc::gstrOtherLocaSound)
             s = basLTFunc::OtherLocaSound();
-        frmAdmAuth::instance()->m_blnCheckAdmAuth = false;
-        frmAdmAuth::instance()->m_blnAdmAuth = false;
     }
     void TearDown() override
     {
-        frmAdmAuth::unload();
         frmAttachment::unload();
-        DbTest::TearDown();
+        DeskTest::TearDown();
     }
 
 public:
@@ -76,33 +58,11 @@ public:
     using DbTest::otherDesk;
     using DbTest::scalar;
     using DbTest::setServerNow;
-
-    void reloadCaches()
-    {
-        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
-        ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
-        ASSERT_EQ(basLTMore::LoadCampus(), 0);
-        ASSERT_EQ(basLTMore::LoadLocations(3), 0);
-        ASSERT_EQ(basBMFunc::InitMarcIdxPara(), 0);  // the title fields of the loan's record
-    }
-
-    static void setRights(std::initializer_list<const char *> codes)
-    {
-        QueryResult r(int(codes.size()), 1);
-        r.set(0, 0, QStringLiteral("modu_code"));
-        int row = 2;
-        for (const char *c : codes)
-            r.set(row++, 0, QString::fromLatin1(c));
-        basLibCommon::gvarUserAuth = r;
-    }
-
-    void setSysPara(const QString &code, const QString &value)
-    {
-        exec(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_value) VALUES ('%1', '%2') "
-                            "ON CONFLICT (sys_para_code) DO UPDATE SET sys_para_value = EXCLUDED.sys_para_value")
-                 .arg(code, value));
-        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
-    }
+    using DeskTest::day;
+    using DeskTest::m_today;
+    using DeskTest::reloadCaches;
+    using DeskTest::setRights;
+    using DeskTest::setSysPara;
 
     // The reader as the desk's reader record has him.
     lending::LendReader reader(const QString &certId)
@@ -210,13 +170,11 @@ public:
         return out;
     }
 
-    QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
     int loansOf(const QString &propNo)
     {
         return scalar("select count(*) from lend_lst where prop_no = " + basLibCommon::SqlStr(propNo)).toInt();
     }
 
-    QDate m_today;
     QStringList m_overrideReasons;
     bool m_moneyShown = false;
     double m_curMoney = 0, m_maxMoney = 0;

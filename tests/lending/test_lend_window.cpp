@@ -8,7 +8,6 @@
 #include "readerid/readerrecord.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 
 namespace {
 class LendWindowTest : public LendTest
@@ -21,16 +20,13 @@ protected:
             return;
         ASSERT_TRUE(m_store.isValid());
         platform::setSettingsFolder(m_store.path());
-        frmCircMain::unload();
-        w = frmCircMain::instance();
+        openWindow();
         w->m_varLocaProperty = basLTMore::GetLocationProperty(QStringLiteral("L01"));
         lending::Hooks() = lending::LendHooks();
     }
     void TearDown() override
     {
         lending::Hooks() = lending::LendHooks();
-        frmCircMain::unload();
-        platform::setSettingsFolder(QString());
         LendTest::TearDown();
     }
 
@@ -57,9 +53,6 @@ protected:
         w->txtLendBookBarCode->setText(code);
         return w->intLendBook();
     }
-
-    QTemporaryDir m_store;
-    frmCircMain *w = nullptr;
 };
 }
 

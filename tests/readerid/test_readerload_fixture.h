@@ -1,7 +1,7 @@
 #pragma once
 // A desk window on a fresh copy of the demo library, with the server clock fixed to the day the demo
 // data were made, the caches the loading reads, and the loan signature check of lending registered.
-#include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 
 #include "controls/commandbar.h"
@@ -23,33 +23,17 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-class ReaderLoadTest : public testsupport::DbTest
+class ReaderLoadTest : public testsupport::DeskTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        m_caches = CodeTables | CreditTypes;
+        DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_store.isValid());
-        platform::setSettingsFolder(m_store.path());
-        platform::seam::clear();
         using namespace basLibCommon;
-        gstrWkrNo = QStringLiteral("0001");
-        gstrComputer = QStringLiteral("ZOVIDESK");
-        gstrCurLoca = QStringLiteral("L01");
-        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
-        ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
-        // The demo's suspension of D0009 ended yesterday.
-        m_today = QDate::fromString(
-                      scalar(QStringLiteral("select froz_end_date from reader_volt_lst where cert_id='D0009'")),
-                      QStringLiteral("yyyy-MM-dd"))
-                      .addDays(1);
-        ASSERT_TRUE(m_today.isValid());
-        setServerNow(m_today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 12:00:00"));
-
         using namespace basZE1Main;
         gintShowLended = 1;
         gintLendFine = 1;
@@ -63,26 +47,16 @@ protected:
         gintGeneralRedrType = -1;
         gintHasLendLstAll = 0;
         gstrCurCertId = QStringLiteral("PREV");
-        readerid::Calls() = readerid::DeskCalls();
         readerid::Calls().VerifyLendSignature = basLTMore::VerifyLendSignature;
 
-        frmCircMain::unload();
-        w = frmCircMain::instance();
-        adm = frmAdmAuth::instance();
-        adm->m_blnCheckAdmAuth = false;
-        for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
-            if (!w->cmdBar->item(QString::fromLatin1(key)))
-                w->cmdBar->addItem(QString::fromLatin1(key), 0, QString::fromLatin1(key), 0);
+        openWindow();
+        addReaderCommands();
     }
     void TearDown() override
     {
-        frmCircMain::unload();
-        frmAdmAuth::unload();
         frmChkPwd::unload();
         frmFindList::unload();
-        readerid::Calls() = readerid::DeskCalls();
-        platform::setSettingsFolder(QString());
-        DbTest::TearDown();
+        DeskTest::TearDown();
     }
 
     // Scans the card in the given mode and answers the loading's result.
@@ -114,9 +88,6 @@ protected:
         return out;
     }
 
-    // The boxes shown so far, joined by "|" (gtest prints a QString as text).
-    static std::string boxes() { return testsupport::boxTexts().join(u'|').toStdString(); }
-
     // Override mode on; the next override dialog is signed off by the supervisor 0002.
     void grantOverride()
     {
@@ -131,11 +102,5 @@ protected:
         });
     }
 
-    QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
-
-    QTemporaryDir m_store;
-    QDate m_today;
     QStringList m_overrideReasons;
-    frmCircMain *w = nullptr;
-    frmAdmAuth *adm = nullptr;
 };

@@ -2,7 +2,7 @@
 // A desk window on a fresh copy of the demo library for the returns: the server clock at noon of the
 // demo's day, the code caches and served locations loaded, worker 0001 at desk L01, override mode off,
 // boxes scripted and sounds counted.
-#include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 #include "../readerid/test_universal_server.h"  // the card server stand-in; readable QStrings
 
@@ -28,36 +28,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
-class ReturnTest : public testsupport::DbTest
+class ReturnTest : public testsupport::DeskTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        m_caches = CodeTables | OperLocations;
+        DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_store.isValid());
-        platform::setSettingsFolder(m_store.path());
-        platform::seam::clear();
-        platform::resetSoundLog();
         using namespace basLibCommon;
-        gstrWkrNo = QStringLiteral("0001");
-        gstrComputer = QStringLiteral("ZOVIDESK");
-        gstrCurLoca = QStringLiteral("L01");
-        // The demo's suspension of D0009 ended the day before the demo's day.
-        m_today = QDate::fromString(
-                      scalar(QStringLiteral("select froz_end_date from reader_volt_lst where cert_id='D0009'")),
-                      QStringLiteral("yyyy-MM-dd"))
-                      .addDays(1);
-        ASSERT_TRUE(m_today.isValid());
-        setServerNow(day(0) + QStringLiteral(" 12:00:00"));
-        // The desk's location list (operation type 3) holds the collections it serves beside the desks.
-        exec("insert into location_sort (location, oper_type, sequence) values ('01','3',11), ('02','3',12), "
-             "('03','3',13), ('11','3',14), ('21','3',15) on conflict do nothing");
-        reloadCaches();
-
         using namespace basZE1Main;
         gintChkRet = 0;
         gintRetFine = 0;
@@ -73,42 +54,19 @@ protected:
         gstrCurCertId.clear();
         gstrSeekCertId.clear();
         gstrSeekRedrCertId.clear();
-        readerid::Calls() = readerid::DeskCalls();
         returning::Hooks() = returning::ReturnHooks();
         for (auto &s : basLTFunc::gstrOtherLocaSound)
             s = basLTFunc::OtherLocaSound();
 
-        frmCircMain::unload();
-        w = frmCircMain::instance();
+        openWindow();
         w->m_intStatus = 1;
-        w->m_varLocaProperty = basLTMore::GetLocationProperty(gstrCurLoca);
-        adm = frmAdmAuth::instance();
-        adm->m_blnCheckAdmAuth = false;
-        adm->m_blnAdmAuth = false;
+        w->m_varLocaProperty = basLTMore::GetLocationProperty(basLibCommon::gstrCurLoca);
     }
     void TearDown() override
     {
-        frmCircMain::unload();
-        frmAdmAuth::unload();
         frmMsg::unload();
-        readerid::Calls() = readerid::DeskCalls();
         returning::Hooks() = returning::ReturnHooks();
-        platform::setSettingsFolder(QString());
-        DbTest::TearDown();
-    }
-
-    void reloadCaches()
-    {
-        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
-        ASSERT_EQ(basCodeFunc::LoadOperLocations(3), 0);
-    }
-
-    void setSysPara(const QString &code, const QString &value)
-    {
-        exec(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_value) VALUES ('%1', '%2') "
-                            "ON CONFLICT (sys_para_code) DO UPDATE SET sys_para_value = EXCLUDED.sys_para_value")
-                 .arg(code, value));
-        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
+        DeskTest::TearDown();
     }
 
     // Scans the copy into the return box and answers the return's result.
@@ -135,15 +93,12 @@ protected:
                  .arg(propNo));
     }
 
-    QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
-
     // The text a box shows for a ShowMsg request.
     static QString shown(const QString &request)
     {
         QString text = basLibCommon::GetMsgText(request);
         return text == request ? text.mid(1) : text;
     }
-    static std::string boxes() { return testsupport::boxTexts().join(u'|').toStdString(); }
 
     // The day's circulation log as text, "" when there is none.
     static QString ltLog()
@@ -153,9 +108,4 @@ protected:
             return {};
         return QStringDecoder("GBK").decode(f.readAll());
     }
-
-    QTemporaryDir m_store;
-    QDate m_today;
-    frmCircMain *w = nullptr;
-    frmAdmAuth *adm = nullptr;
 };

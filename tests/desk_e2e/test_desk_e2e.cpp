@@ -1,6 +1,6 @@
 // The desk as staff use it: the real window, offscreen, wired as the program wires it, driven only
 // through its boxes and toolbar with the keys a scanner sends.
-#include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -23,64 +23,32 @@
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-class DeskEndToEnd : public testsupport::DbTest
+class DeskEndToEnd : public testsupport::DeskTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        m_timeOfDay = QStringLiteral("10:30:00");
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_store.isValid());
-        platform::setSettingsFolder(m_store.path());
-        platform::seam::clear();
         app::RegisterAll();
         lending::RegisterLendServices();
         returning::RegisterReturn();
         renewal::RegisterRenewal();
+        // The rights the login leaves worker 0001 at the desk L01.
+        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
 
-        // What the login leaves: worker 0001 at the desk L01 with the circulation rights.
-        using namespace basLibCommon;
-        gstrWkrNo = QStringLiteral("0001");
-        gstrComputer = QStringLiteral("ZOVIDESK");
-        gstrCurLoca = QStringLiteral("L01");
-        QueryResult rights(6, 1);
-        rights.set(0, 0, QStringLiteral("modu_code"));
-        int row = 2;
-        for (const char *code : {"4000", "4001", "4002", "4003", "4004", "4034"})
-            rights.set(row++, 0, QString::fromLatin1(code));
-        gvarUserAuth = rights;
-        m_today = QDate::fromString(scalar("select froz_end_date from reader_volt_lst where cert_id='D0009'"),
-                                    QStringLiteral("yyyy-MM-dd"))
-                      .addDays(1);
-        setServerNow(m_today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:30:00"));
-        // The desk lends and takes back copies of the collections it serves.
-        exec("insert into location_sort (location, oper_type, sequence) select location, '3', 10 + row_number() "
-             "over (order by location) from location_lst where location not in (select location from location_sort "
-             "where oper_type = '3')");
-        ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0);
-        ASSERT_EQ(basLTMore::LoadCreditTypes(), 0);
-        ASSERT_EQ(basLTMore::LoadCampus(), 0);
-        ASSERT_EQ(basLTMore::LoadLocations(3), 0);
-
-        frmCircMain::unload();
-        w = frmCircMain::instance();
+        openWindow();
         w->AttachItemBoxes();
         w->pInitialize();
-        frmAdmAuth::instance()->m_blnCheckAdmAuth = false;
+        adm->m_blnCheckAdmAuth = false;
         w->show();
         QApplication::setActiveWindow(w);
         QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        frmCircMain::unload();
-        frmAdmAuth::unload();
-        platform::setSettingsFolder(QString());
-        DbTest::TearDown();
     }
 
     // A scanner: the keys of the code in one burst, then Enter.
@@ -90,7 +58,6 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
         QApplication::processEvents();
     }
-    static std::string boxes() { return testsupport::boxTexts().join(u'|').toStdString(); }
 
     QStringList logLines() const
     {
@@ -99,10 +66,6 @@ protected:
             return {};
         return platform::fromGbk(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
-
-    QTemporaryDir m_store;
-    QDate m_today;
-    frmCircMain *w = nullptr;
 };
 
 TEST_F(DeskEndToEnd, ScannedCardAndCopiesAreLentThenReturned)

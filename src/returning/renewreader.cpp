@@ -10,39 +10,58 @@ using namespace basLibCommon;
 
 namespace renewal {
 
+QString LoanReaderColumns()
+{
+    return QStringLiteral(" SELECT reader.cert_id, "
+                          "        reader.redr_type_code, "
+                          "        reader.lend_grd, "
+                          "        reader.id_card, "
+                          "        reader.name, "
+                          "        reader.dept, "
+                          "        reader.sex, "
+                          "        reader.volt_flag, "
+                          "        reader.debt_flag, "
+                          "        reader.total_lend_qty, "
+                          "        reader.year_lend_qty, "
+                          "        reader.redr_flag, "
+                          "        reader.redr_del_day, ");
+}
+
+QString LoanReaderSource(const QString &propNo)
+{
+    // The current card is the valid one, then the highest state, then the latest issued.
+    return QStringLiteral("   FROM reader_cert, reader, lend_lst"
+                          "  WHERE lend_lst.prop_no = ")
+        + SqlStr(propNo)
+        + QStringLiteral("    AND reader.cert_id = lend_lst.cert_id "
+                         "    AND reader_cert.cert_id = reader.cert_id"
+                         "    AND reader_cert.cert_flag <> '0'"
+                         "  ORDER BY CASE WHEN reader_cert.cert_flag = '1' THEN 0 ELSE 1 END,"
+                         "           reader_cert.cert_flag desc, reader_cert.oper_date desc"
+                         " FOR UPDATE nowait");
+}
+
 QString LoanReaderQuery(const QString &propNo, const QVector<RedrInfoField> &fields)
 {
-    QString sql = QStringLiteral(" SELECT reader.cert_id, "
-                                 "        reader.redr_type_code, "
-                                 "        reader.lend_grd, "
-                                 "        reader.id_card, "
-                                 "        reader.name, "
-                                 "        reader.dept, "
-                                 "        reader.sex, "
-                                 "        reader.volt_flag, "
-                                 "        reader.debt_flag, "
-                                 "        reader.total_lend_qty, "
-                                 "        reader.year_lend_qty, "
-                                 "        reader.redr_flag, "
-                                 "        reader.redr_del_day, "
-                                 "        reader.sex, "
-                                 "        reader.sex, "
-                                 "        reader.sex, "
-                                 "        reader.sex, "
-                                 "        reader_cert.redr_cert_id, "
-                                 "        reader_cert.cert_flag, "
-                                 "        reader_cert.bgn_date, "
-                                 "        reader_cert.end_date,"
-                                 "        lend_lst.lend_date, "
-                                 "        lend_lst.norm_ret_date, "
-                                 "        lend_lst.renew_date, "
-                                 "        lend_lst.renew_times, "
-                                 "        lend_lst.asback_date, "
-                                 "        lend_lst.asback_times, "
-                                 "        lend_lst.rule_no_f,"
-                                 "        reader.r_dep_id, "
-                                 "        reader.password, "
-                                 "        lend_lst.attachment");
+    QString sql = LoanReaderColumns()
+        + QStringLiteral("        reader.sex, "
+                         "        reader.sex, "
+                         "        reader.sex, "
+                         "        reader.sex, "
+                         "        reader_cert.redr_cert_id, "
+                         "        reader_cert.cert_flag, "
+                         "        reader_cert.bgn_date, "
+                         "        reader_cert.end_date,"
+                         "        lend_lst.lend_date, "
+                         "        lend_lst.norm_ret_date, "
+                         "        lend_lst.renew_date, "
+                         "        lend_lst.renew_times, "
+                         "        lend_lst.asback_date, "
+                         "        lend_lst.asback_times, "
+                         "        lend_lst.rule_no_f,"
+                         "        reader.r_dep_id, "
+                         "        reader.password, "
+                         "        lend_lst.attachment");
     for (int i = 1; i < fields.size(); ++i) {
         const QString code = fields.at(i).Code.trimmed();
         sql += QStringLiteral(", ");
@@ -53,17 +72,7 @@ QString LoanReaderQuery(const QString &propNo, const QVector<RedrInfoField> &fie
         else
             sql += QStringLiteral("reader.") + code;
     }
-    // The current card is the valid one, then the highest state, then the latest issued.
-    sql += QStringLiteral("   FROM reader_cert, reader, lend_lst"
-                          "  WHERE lend_lst.prop_no = ")
-        + SqlStr(propNo)
-        + QStringLiteral("    AND reader.cert_id = lend_lst.cert_id "
-                         "    AND reader_cert.cert_id = reader.cert_id"
-                         "    AND reader_cert.cert_flag <> '0'"
-                         "  ORDER BY CASE WHEN reader_cert.cert_flag = '1' THEN 0 ELSE 1 END,"
-                         "           reader_cert.cert_flag desc, reader_cert.oper_date desc"
-                         " FOR UPDATE nowait");
-    return sql;
+    return sql + LoanReaderSource(propNo);
 }
 
 void ApplyRenewReaderType(QueryResult &row, const QueryResult &readerTypes)

@@ -26,8 +26,13 @@ enum LoanReaderCol {
     LrFirstField = 31  // one column per configured reader field from here
 };
 
-// The loan of prop_no with its reader and his current card (cards not cancelled, the valid one
-// first), locked " FOR UPDATE nowait". fields are the reader panel's list (element 0 unused); a field
+// Both renewals' loan queries start with the reader's columns 0 to 12 (cert_id to redr_del_day,
+// ending in ", ") and read from LoanReaderSource: the loan of prop_no with its reader and his current
+// card (cards not cancelled, the valid one first), locked " FOR UPDATE nowait".
+QString LoanReaderColumns();
+QString LoanReaderSource(const QString &propNo);
+
+// The loan of prop_no with its reader and his current card, locked. fields are the reader panel's list (element 0 unused); a field
 // code that is no reader or card column selects NULL, so the columns keep their numbers.
 QString LoanReaderQuery(const QString &propNo, const QVector<RedrInfoField> &fields);
 

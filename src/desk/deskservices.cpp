@@ -79,4 +79,16 @@ QString GetMarcRecNo(int intKind, const QString &strCode)
     }
     return gvarResult.recordCount() > 0 ? gvarResult.text(2, 0) : QString();
 }
+
+void ReportTransactionError(const RuntimeError &error)
+{
+    DbRollback();
+    gErr = error;
+    ShowDbError();
+}
+
+void ReportTransactionError(const std::exception &error, const QString &source)
+{
+    ReportTransactionError(RuntimeError{1000, QString::fromUtf8(error.what()), source});
+}
 }

@@ -2,7 +2,13 @@
 // Small services of the desk's shared module that the transactions of several subsystems call.
 #include <QString>
 
+#include <exception>
+
 class QueryResult;
+
+namespace basLibCommon {
+struct RuntimeError;
+}
 
 namespace basLTMore {
 
@@ -22,4 +28,9 @@ int GetTransportFlag(const QString &strPropNo);
 // marc_rec_no of a copy by prop_no (intKind 1) or by barcode (any other intKind); "" when no copy has
 // it or the query failed (reported).
 QString GetMarcRecNo(int intKind, const QString &strCode);
+
+// A desk transaction stopped by a run-time error: the transaction is rolled back and the error goes
+// to the central reporter. An error that is no run-time error of ours becomes number 1000 from source.
+void ReportTransactionError(const basLibCommon::RuntimeError &error);
+void ReportTransactionError(const std::exception &error, const QString &source);
 }

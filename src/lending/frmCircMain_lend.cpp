@@ -2,6 +2,7 @@
 // hands them its reader, its box and its members and shows the loan once it is stored.
 #include "desk/frmCircMain.h"
 
+#include "desk/deskservices.h"
 #include "lending/lenddisplay.h"
 #include "lending/lendjob.h"
 #include "readerid/universalinet.h"
@@ -55,14 +56,10 @@ int frmCircMain::intLendBook()
         lending::ShowLendOnDesk(this, job);
         return 0;
     } catch (const RaisedError &e) {
-        DbRollback();
-        gErr = e.error();
-        ShowDbError();
+        basLTMore::ReportTransactionError(e.error());
         return -1;
     } catch (const std::exception &e) {
-        DbRollback();
-        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intLendBook"));
-        ShowDbError();
+        basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intLendBook"));
         return -1;
     }
 }

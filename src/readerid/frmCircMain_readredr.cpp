@@ -503,14 +503,10 @@ int frmCircMain::intReadRedr()
             return -1;
         return m_intStatus == 3 ? admitForReservations(ld) : admit(ld);
     } catch (const RaisedError &e) {
-        DbRollback();
-        gErr = e.error();
-        ShowDbError();
+        basLTMore::ReportTransactionError(e.error());
         return -1;
     } catch (const std::exception &e) {
-        DbRollback();
-        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intReadRedr"));
-        ShowDbError();
+        basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intReadRedr"));
         return -1;
     }
 }

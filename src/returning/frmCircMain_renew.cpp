@@ -6,6 +6,7 @@
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskglobals.h"
+#include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
 #include "lending/circcheck.h"
@@ -164,14 +165,6 @@ void showRenewal(frmCircMain *w, const RenewedBook &book, const QString &newDue)
     AddHistoryLine(*w->vsHist, HistoryLine(book, newDue, w->m_strRedrName, gstrSeekRedrCertId));
     w->imgBook->setPixmap(w->imgDefaultBook);
     w->lblCurCredit->setText(CreditText(gstrCurCertId));
-}
-
-// A run-time error of a renewal: rolled back and reported through the central reporter.
-void reportRuntime(const RuntimeError &e)
-{
-    DbRollback();
-    gErr = e;
-    ShowDbError();
 }
 }
 
@@ -360,9 +353,9 @@ int frmCircMain::intRenewBook()
         txtLendBookBarCode->setFocus();
         return 0;
     } catch (const RaisedError &e) {
-        reportRuntime(e.error());
+        basLTMore::ReportTransactionError(e.error());
     } catch (const std::exception &e) {
-        reportRuntime(RuntimeError{1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intRenewBook")});
+        basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intRenewBook"));
     }
     return -1;
 }
@@ -435,9 +428,9 @@ int frmCircMain::intRenewRedrBook()
         txtLendBookBarCode->setFocus();
         return 0;
     } catch (const RaisedError &e) {
-        reportRuntime(e.error());
+        basLTMore::ReportTransactionError(e.error());
     } catch (const std::exception &e) {
-        reportRuntime(RuntimeError{1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intRenewRedrBook")});
+        basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intRenewRedrBook"));
     }
     return -1;
 }

@@ -1,6 +1,7 @@
 // The return transaction of the desk: the copy in the return box taken back from whoever borrowed it.
 #include "desk/frmCircMain.h"
 
+#include "desk/deskservices.h"
 #include "platform/sound.h"
 #include "returning/returnjob.h"
 #include "runtime/basLibCommon.h"
@@ -56,13 +57,9 @@ int frmCircMain::intRetBook()
         ShowReturnOnDesk(this, job);
         return CloseReturn(this, job);
     } catch (const RaisedError &e) {
-        DbRollback();
-        gErr = e.error();
-        ShowDbError();
+        basLTMore::ReportTransactionError(e.error());
     } catch (const std::exception &e) {
-        DbRollback();
-        RaiseRuntimeError(1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.intRetBook"));
-        ShowDbError();
+        basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intRetBook"));
     }
     return job.complete ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/itempanel.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -27,7 +28,6 @@ basBMFunc::MarcRecord gudtCurMarc;
 namespace {
 const QString kRegional = QStringLiteral("区域流通");
 constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
-constexpr controls::VbColor kRed = 0x0000FF;
 
 bool onlyCaptionRow(const FlexGrid *grid) { return grid->rows() <= 1; }
 
@@ -78,26 +78,12 @@ void frmCircMain::vsLend_Click()
         }
         basZE1Main::gudtCurMarc = basBMFunc::ReadMarcRecord(item.text(2, 1));
         const basBMFunc::MarcRecord &rec = basZE1Main::gudtCurMarc;
-        const double bigger = vsBook->fontSize() + 2;
-        auto emphasise = [&](int row) {
-            vsBook->setCell(FlexGrid::CellForeColor, row, 2, -1, -1, kRed);
-            vsBook->setCell(FlexGrid::CellFontSize, row, 2, -1, -1, bigger);
-            vsBook->setCell(FlexGrid::CellFontBold, row, 2, -1, -1, true);
-        };
-        vsBook->setText(1, 2, item.text(2, 4));
-        vsBook->setCell(FlexGrid::CellForeColor, 1, 2, -1, -1, kRed);
-        vsBook->setText(2, 2, basBMFunc::GetMarcTitle(rec, 0));
-        vsBook->setText(3, 2, item.text(2, 3));
-        emphasise(3);
-        vsBook->setText(4, 2, basBMFunc::GetMarcTitle(rec, 1));
-        vsBook->setText(5, 2, basBMFunc::GetMarcTitle(rec, 3) + u'|' + basBMFunc::GetMarcTitle(rec, 8));
-        vsBook->setText(6, 2, basBMFunc::GetMarcTitle(rec, 2));
-        vsBook->setText(7, 2, basCodeFunc::GetLocationName(item.text(2, 2)));
-        emphasise(7);
-        vsBook->setText(8, 2, QString::number(item.number(2, 10), 'f', 2));
-        vsBook->setText(9, 2, item.text(2, 11));
-        vsBook->setText(10, 2, item.text(2, 12));
-        vsBook->setText(11, 2, item.text(2, 13));
+        basLTMore::ShowItemPanel(*vsBook, {item.text(2, 4), basBMFunc::GetMarcTitle(rec, 0), item.text(2, 3),
+                                           basBMFunc::GetMarcTitle(rec, 1),
+                                           basBMFunc::GetMarcTitle(rec, 3) + u'|' + basBMFunc::GetMarcTitle(rec, 8),
+                                           basBMFunc::GetMarcTitle(rec, 2), basCodeFunc::GetLocationName(item.text(2, 2)),
+                                           QString::number(item.number(2, 10), 'f', 2), item.text(2, 11),
+                                           item.text(2, 12), item.text(2, 13)});
         m_blnPdaLend = item.text(2, 14) == QLatin1String("1");
         imgBook->setPixmap(m_blnPdaLend ? imgPDA : imgDefaultBook);
         tmrFocus->start();

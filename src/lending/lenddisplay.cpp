@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/itempanel.h"
 #include "lending/lendhooks.h"
 #include "lending/lendjob.h"
 #include "readerid/readerrecord.h"
@@ -26,7 +27,6 @@ LendHooks &Hooks()
 
 namespace {
 constexpr controls::VbColor kBlue = 0xFF0000;
-constexpr controls::VbColor kRed = 0xFF;
 constexpr controls::VbColor kWhite = 0xFFFFFF;
 constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
 constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
@@ -110,26 +110,10 @@ void addLoanRow(frmCircMain *w, const LendJob &job)
 
 void showBookPanel(frmCircMain *w, const LendJob &job)
 {
-    FlexGrid *g = w->vsBook;
-    const QString values[] = {job.item.barCode,
-                              job.title,
-                              job.item.callNo,
-                              job.author,
-                              job.publisher + u'|' + job.pubYear,
-                              job.isbn,
-                              job.locationName,
-                              QString::number(job.item.priceValue(), 'f', 2),
-                              job.attachment,
-                              QStringLiteral("0"),
-                              job.item.shelfNo};
-    for (int row = 1; row <= 11; ++row)
-        g->setText(row, 2, values[row - 1]);
-    g->setCell(FlexGrid::CellForeColor, 1, 2, 1, 2, kRed);
-    for (int row : {3, 7, 11}) {
-        g->setCell(FlexGrid::CellForeColor, row, 2, row, 2, kRed);
-        g->setCell(FlexGrid::CellFontSize, row, 2, row, 2, g->fontSize() + 2);
-        g->setCell(FlexGrid::CellFontBold, row, 2, row, 2, true);
-    }
+    basLTMore::ShowItemPanel(*w->vsBook, {job.item.barCode, job.title, job.item.callNo, job.author,
+                                          job.publisher + u'|' + job.pubYear, job.isbn, job.locationName,
+                                          QString::number(job.item.priceValue(), 'f', 2), job.attachment,
+                                          QStringLiteral("0"), job.item.shelfNo});
 }
 
 void addHistoryLine(frmCircMain *w, const QString &line)

@@ -1,6 +1,7 @@
 #include "returning/renewdisplay.h"
 
 #include "controls/flexgrid.h"
+#include "desk/itempanel.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcdisplay.h"
@@ -101,26 +102,10 @@ void MarkRenewedRow(FlexGrid &vsLend, const QString &barCode, const QString &new
 
 void ShowRenewedBook(FlexGrid &vsBook, const RenewedBook &book)
 {
-    const auto emphasise = [&vsBook](int r) {
-        vsBook.setCell(FlexGrid::CellForeColor, r, 2, r, 2, kRed);
-        vsBook.setCell(FlexGrid::CellFontSize, r, 2, r, 2, vsBook.fontSize() + 2);
-        vsBook.setCell(FlexGrid::CellFontBold, r, 2, r, 2, true);
-    };
-    vsBook.setText(1, 2, book.barCode);
-    vsBook.setCell(FlexGrid::CellForeColor, 1, 2, 1, 2, kRed);
-    vsBook.setText(2, 2, book.title);
-    vsBook.setText(3, 2, book.callNo);
-    emphasise(3);
-    vsBook.setText(4, 2, book.author);
-    vsBook.setText(5, 2, book.publisher + u'|' + book.pubYear);
-    vsBook.setText(6, 2, book.isbn);
-    vsBook.setText(7, 2, book.locationName);
-    emphasise(7);
-    vsBook.setText(8, 2, QString::number(book.price.toDouble(), 'f', 2));
-    vsBook.setText(9, 2, book.attachment);
-    vsBook.setText(10, 2, QString::number(book.renewTimes));
-    vsBook.setText(11, 2, book.shelfNo);
-    emphasise(11);
+    basLTMore::ShowItemPanel(vsBook, {book.barCode, book.title, book.callNo, book.author,
+                                      book.publisher + u'|' + book.pubYear, book.isbn, book.locationName,
+                                      QString::number(book.price.toDouble(), 'f', 2), book.attachment,
+                                      QString::number(book.renewTimes), book.shelfNo});
 }
 
 QString HistoryLine(const RenewedBook &book, const QString &newDue, const QString &redrName, const QString &cardBarcode)

@@ -4,6 +4,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/itempanel.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -129,26 +130,10 @@ void addReturnRow(frmCircMain *w, const ReturnJob &job, const Titles &t, const Q
 
 void showBookPanel(frmCircMain *w, const ReturnJob &job, const Titles &t, const QString &locaName)
 {
-    FlexGrid *g = w->vsBook;
-    const QString values[] = {job.loanCol(LoanBarCode),
-                              t.title,
-                              job.loanCol(LoanCallNo),
-                              t.author,
-                              t.publisher + u'|' + t.year,
-                              t.isbn,
-                              locaName,
-                              FenText(FenOf(job.item.at(kRow, ItemPrice))),
-                              job.loanCol(LoanAttachment),
-                              job.loanCol(LoanRenewTimes),
-                              job.itemCol(ItemShelfNo)};
-    for (int row = 1; row <= 11; ++row)
-        g->setText(row, 2, values[row - 1]);
-    g->setCell(FlexGrid::CellForeColor, 1, 2, 1, 2, kRed);
-    for (int row : {3, 7, 11}) {
-        g->setCell(FlexGrid::CellForeColor, row, 2, row, 2, kRed);
-        g->setCell(FlexGrid::CellFontSize, row, 2, row, 2, g->fontSize() + 2);
-        g->setCell(FlexGrid::CellFontBold, row, 2, row, 2, true);
-    }
+    basLTMore::ShowItemPanel(*w->vsBook, {job.loanCol(LoanBarCode), t.title, job.loanCol(LoanCallNo), t.author,
+                                          t.publisher + u'|' + t.year, t.isbn, locaName,
+                                          FenText(FenOf(job.item.at(kRow, ItemPrice))), job.loanCol(LoanAttachment),
+                                          job.loanCol(LoanRenewTimes), job.itemCol(ItemShelfNo)});
 }
 
 void addHistoryLine(frmCircMain *w, const ReturnJob &job, const QString &line)

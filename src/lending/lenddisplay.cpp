@@ -6,6 +6,7 @@
 #include "desk/itempanel.h"
 #include "lending/lendhooks.h"
 #include "lending/lendjob.h"
+#include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
@@ -30,11 +31,6 @@ constexpr controls::VbColor kBlue = 0xFF0000;
 constexpr controls::VbColor kWhite = 0xFFFFFF;
 constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
 constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
-
-QString lendTimeWithBlank(const QString &t)
-{
-    return t.left(10) + u' ' + t.mid(10);
-}
 
 void setRowLook(FlexGrid *g, int row, controls::VbColor fore, double fontSize, int height)
 {
@@ -87,7 +83,7 @@ void addLoanRow(frmCircMain *w, const LendJob &job)
     g->setText(row, 0, QString::number(row));
     g->setText(row, 1, job.item.barCode);
     g->setText(row, 3, job.item.callNo);
-    g->setText(row, 4, lendTimeWithBlank(job.lendTime));
+    g->setText(row, 4, readerid::GridDateTime(job.lendTime));
     g->setText(row, 5, job.dueDate);
     g->setText(row, 6, job.locationName);
     g->setText(row, 7, basCodeFunc::GetBookStatName(job.item.bookStatCode));

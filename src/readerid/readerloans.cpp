@@ -81,6 +81,11 @@ LoanMarks JudgeLoans(QueryResult &loans, const QueryResult &circRules, const QSt
     return marks;
 }
 
+QString GridDateTime(const QString &dateTime)
+{
+    return dateTime.left(10) + u' ' + dateTime.mid(10);
+}
+
 RowColours LoanRowColours(const QueryResult &loans, int row, bool pastDue)
 {
     RowColours c;
@@ -108,10 +113,9 @@ void FillLoanGrid(controls::FlexGrid *grid, const QueryResult &loans, const Quer
     for (int i = 1; i <= n; ++i) {
         const int r = i + 1;
         const basBMFunc::MarcBrief &b = brief(loans.text(r, LoanMarcRecNo));
-        const QString lendDate = loans.text(r, LoanLendDate);
         const QStringList cells = {
             QString::number(i), loans.text(r, LoanBarCode), b.Title, loans.text(r, LoanCallNo),
-            lendDate.left(10) + u' ' + lendDate.mid(10), loans.text(r, LoanDueDate),
+            GridDateTime(loans.text(r, LoanLendDate)), loans.text(r, LoanDueDate),
             basCodeFunc::GetLocationName(loans.text(r, LoanLocation)),
             basCodeFunc::GetBookStatName(loans.text(r, LoanBookStat)), b.Author, b.Publisher,
             loans.text(r, LoanRuleNo), loans.text(r, LoanAttachment), loans.text(r, LoanPrice),

@@ -57,6 +57,10 @@ bool LoanPastDue(const QueryResult &loans, int row, const QueryResult &circRules
 LoanMarks JudgeLoans(QueryResult &loans, const QueryResult &circRules, const QString &serverDate,
                      const QString &serverDateTime, const SignatureCheck &verify);
 
+// A stored date and time (lend time, hourly due time) as the desk's grids show it: a blank between
+// the date and the time.
+QString GridDateTime(const QString &dateTime);
+
 // Colours of one row of the loan grid, applied in order, the later of a kind winning.
 struct RowColours {
     controls::VbColor back = kWhite;

@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "desk/itempanel.h"
+#include "readerid/readerloans.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcdisplay.h"
@@ -57,12 +58,11 @@ void RefillLoanGrid(FlexGrid &vsLend, const QueryResult &loans, const QString &b
         const int r = i + 1;  // query row
         const auto &brief = basBMFunc::gudtMarcBrief.at(basBMFunc::FindMarcBrief(loans.text(r, LlMarcRecNo)));
         const bool isRenewed = loans.text(r, LlBarCode) == barCode;
-        const QString lendDate = loans.text(r, LlLendDate);
         vsLend.setText(i, 0, QString::number(i));
         vsLend.setText(i, 1, loans.text(r, LlBarCode));
         vsLend.setText(i, 2, brief.Title);
         vsLend.setText(i, 3, loans.text(r, LlCallNo));
-        vsLend.setText(i, 4, lendDate.left(10) + u' ' + lendDate.mid(10));
+        vsLend.setText(i, 4, readerid::GridDateTime(loans.text(r, LlLendDate)));
         vsLend.setText(i, 5, isRenewed ? newDue : loans.text(r, LlNormRetDate));
         vsLend.setText(i, 6, basCodeFunc::GetLocationName(loans.text(r, LlLocation)));
         vsLend.setText(i, 7, basCodeFunc::GetBookStatName(loans.text(r, LlBookStat)));

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
+#include "readerid/readerloans.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -26,8 +27,6 @@ constexpr controls::VbColor kRed = 0x0000FF;
 constexpr controls::VbColor kBlue = 0xFF0000;
 constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
 constexpr controls::VbColor kPaleRed = 0xE1E1FF;
-
-QString withBlank(const QString &t) { return t.left(10) + u' ' + t.mid(10); }
 
 // The count of an overdue return with its unit: "5天", "3小时"; "" when not overdue.
 QString overdueText(const OverdueResult &o)
@@ -58,7 +57,7 @@ void refillLoans(frmCircMain *w, const ReturnJob &job)
         g->setText(i, 1, rem.text(r, 2));
         g->setText(i, 2, brief.Title);
         g->setText(i, 3, rem.text(r, 3));
-        g->setText(i, 4, withBlank(rem.text(r, 5)));
+        g->setText(i, 4, readerid::GridDateTime(rem.text(r, 5)));
         g->setText(i, 5, rem.text(r, 6));
         g->setText(i, 6, basCodeFunc::GetLocationName(rem.text(r, 11)));
         g->setText(i, 7, basCodeFunc::GetBookStatName(rem.text(r, 10)));
@@ -112,8 +111,8 @@ void addReturnRow(frmCircMain *w, const ReturnJob &job, const Titles &t, const Q
     g->setText(row, 2, t.title);
     g->setText(row, 3, job.loanCol(LoanCallNo));
     g->setText(row, 4, locaName);
-    g->setText(row, 5, withBlank(job.loanCol(LoanLendDate)));
-    g->setText(row, 6, withBlank(job.loanCol(LoanDue)));
+    g->setText(row, 5, readerid::GridDateTime(job.loanCol(LoanLendDate)));
+    g->setText(row, 6, readerid::GridDateTime(job.loanCol(LoanDue)));
     const QString late = overdueText(job.overdue);
     if (!late.isEmpty())
         g->setText(row, 7, late);

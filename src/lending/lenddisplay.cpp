@@ -68,13 +68,7 @@ void addLoanRow(frmCircMain *w, const LendJob &job)
 {
     FlexGrid *g = w->vsLend;
     const int last = g->cols() - 1;
-    if (g->rows() > 1) {
-        const int prev = g->rows() - 1;
-        g->setCell(FlexGrid::CellFontSize, prev, 0, prev, last, g->fontSize());
-        g->setRowHeight(prev, g->rowHeight(0) + 30);
-        g->setCell(FlexGrid::CellBackColor, prev, 0, prev, 0, kWhite);
-        g->setCell(FlexGrid::CellBackColor, prev, 1, prev, last, kWhite);
-    }
+    PlainLastRow(*g, 30);
     g->setRows(g->rows() + 1);
     const int row = g->rows() - 1;
     w->m_intLendSeq += 1;
@@ -123,6 +117,18 @@ void addHistoryLine(frmCircMain *w, const QString &line)
     g->select(1, 1);
     g->update();
 }
+}
+
+void PlainLastRow(FlexGrid &grid, int extraHeight)
+{
+    if (grid.rows() <= 1)
+        return;
+    const int last = grid.cols() - 1;
+    const int prev = grid.rows() - 1;
+    grid.setCell(FlexGrid::CellFontSize, prev, 0, prev, last, grid.fontSize());
+    grid.setRowHeight(prev, grid.rowHeight(0) + extraHeight);
+    grid.setCell(FlexGrid::CellBackColor, prev, 0, prev, 0, kWhite);
+    grid.setCell(FlexGrid::CellBackColor, prev, 1, prev, last, kWhite);
 }
 
 QString LendHistoryLine(const LendJob &job, const QString &readerName, const QString &cardBarcode)

@@ -6,10 +6,17 @@
 #include <QVector>
 
 class frmCircMain;
+namespace controls {
+class FlexGrid;
+}
 
 namespace lending {
 
 class LendJob;
+
+// Before a new row is added to the loan or the return grid, the row added last loses its highlight:
+// the grid's font size, the header's height plus extraHeight, white.
+void PlainLastRow(controls::FlexGrid &grid, int extraHeight);
 
 // The history grid's line of a loan; cardBarcode is the card as the operator entered it.
 QString LendHistoryLine(const LendJob &job, const QString &readerName, const QString &cardBarcode);

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
+#include "lending/lenddisplay.h"
 #include "readerid/readerloans.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
@@ -97,13 +98,7 @@ void addReturnRow(frmCircMain *w, const ReturnJob &job, const Titles &t, const Q
 {
     FlexGrid *g = w->vsRet;
     const int last = g->cols() - 1;
-    if (g->rows() > 1) {
-        const int prev = g->rows() - 1;
-        g->setCell(FlexGrid::CellFontSize, prev, 0, prev, last, g->fontSize());
-        g->setRowHeight(prev, g->rowHeight(0) + 60);
-        g->setCell(FlexGrid::CellBackColor, prev, 0, prev, 0, kWhite);
-        g->setCell(FlexGrid::CellBackColor, prev, 1, prev, last, kWhite);
-    }
+    lending::PlainLastRow(*g, 60);
     g->setRows(g->rows() + 1);
     const int row = g->rows() - 1;
     g->setText(row, 0, QString::number(row));

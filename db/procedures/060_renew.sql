@@ -25,7 +25,7 @@ DECLARE
     v_name      varchar;
 BEGIN
     IF v_prop IS NULL OR v_cert IS NULL OR v_due IS NULL THEN
-        RAISE EXCEPTION 'LT_renewbook: prop_no, cert_id and the new due date are required';
+        RAISE EXCEPTION 'ORA-20110: 续借参数不完整(书刊、读者和应还日期必须给出)';
     END IF;
 
     UPDATE lend_lst
@@ -36,7 +36,7 @@ BEGIN
        AND cert_id = v_cert
     RETURNING lend_date, renew_times INTO v_lend_date, v_times;
     IF NOT FOUND THEN
-        RAISE EXCEPTION 'LT_renewbook: no loan of % to %', v_prop, v_cert;
+        RAISE EXCEPTION 'ORA-20111: 该书没有这位读者的借阅记录,可能已在其他工作站归还! (% %)', v_prop, v_cert;
     END IF;
 
     -- the history row of this loan is the open one written with it

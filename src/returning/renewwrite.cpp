@@ -7,6 +7,10 @@ using namespace basLibCommon;
 
 namespace renewal {
 
+namespace {
+const long kRenewLoanGone = 20111;  // LT_renewbook: no such loan any more
+}
+
 QString RenewCreditCode()
 {
     bool ok = false;
@@ -27,8 +31,15 @@ int WriteRenewal(const RenewWrite &w)
     if (!gblnInTrans)
         DbBeginTrans();
     gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
+    if (LIB_DB_CallProc(gstrSql) < 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
+        // another desk returned the copy between this renewal's checks and its write
+        DbRollback();
+        ClearDbError();
+        ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
+        return -1;
+    }
     // No renewal is stored without its log row and workload entry.
-    if (LIB_DB_CallProc(gstrSql) < 0
+    if (gudtDbError.ErrKind != 0
         || WriteOperLog(QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
                         basCodeFunc::GetLocationName(w.location), w.dueDate,
                         w.overridden ? QStringLiteral("越权续借") : QString()) < 0

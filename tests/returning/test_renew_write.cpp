@@ -2,6 +2,7 @@
 // supervisor's override, suspensions ended on the way, and the renewal for the reader on screen.
 #include "test_renew_fixture.h"
 
+#include "returning/renewwrite.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <libpq-fe.h>
@@ -32,11 +33,27 @@ TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
     EXPECT_EQ(basLibCommon::LIB_DB_CallProc(
                   QStringLiteral("LT_renewbook 'P0000795','D0002','%1','0001',NULL").arg(day(60))),
               -1);
-    EXPECT_TRUE(basLibCommon::gudtDbError.ErrDesc.startsWith(QLatin1String("ORA-20000")))
+    EXPECT_TRUE(basLibCommon::gudtDbError.ErrDesc.startsWith(QLatin1String("ORA-20111")))
         << qPrintable(basLibCommon::gudtDbError.ErrDesc);
     EXPECT_EQ(basLibCommon::LIB_DB_CallProc(QStringLiteral("LT_renewbook 'P0000001',NULL,'%1','0001',NULL").arg(day(60))),
               -1);
     EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no='P0000795'"), day(50));
+}
+
+TEST_F(RenewTest, LoanReturnedByAnotherDeskBeforeTheWriteIsToldPlainly)
+{
+    exec(QStringLiteral("delete from lend_lst where prop_no='P0000795'"));
+    renewal::RenewWrite write;
+    write.propNo = QStringLiteral("P0000795");
+    write.loanCertId = write.logCertId = QStringLiteral("D0001");
+    write.location = QStringLiteral("01");
+    write.dueDate = day(40);
+    platform::seam::clear();
+    EXPECT_EQ(renewal::WriteRenewal(write), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("该书的借阅记录已不存在,可能已在其他工作站归还!"));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(count("select count(*) from log_detl where log_type='41003'"), 0);
+    EXPECT_EQ(count("select count(*) from wkr_job_qty where job_type='403'"), 0);
 }
 
 TEST_F(RenewTest, ByBarcodeWritesTheRenewalAndShowsTheReaderAndLoan)

@@ -22,6 +22,26 @@ const basBMFunc::MarcBrief &brief(const QString &marcRecNo)
     return basBMFunc::gudtMarcBrief.at(i);
 }
 
+// The rows of the reader's loans, arrived reservations and fetched copies, each joined with its
+// copy: the list query and its record-number subquery read the same rows.
+QString loansSource(const QString &certId)
+{
+    return QStringLiteral(" FROM lend_lst,item WHERE lend_lst.cert_id=") + SqlStr(certId)
+        + QStringLiteral(" AND lend_lst.prop_no=item.prop_no");
+}
+
+QString arrivalsSource(const QString &certId)
+{
+    return QStringLiteral(" FROM preg_arri_lst,item WHERE preg_arri_lst.cert_id=") + SqlStr(certId)
+        + QStringLiteral(" AND preg_arri_lst.prop_no=item.prop_no AND preg_arri_lst.pregarri_deal_flag='0'");
+}
+
+QString fetchedSource(const QString &certId)
+{
+    return QStringLiteral(" FROM relegate_arri_lst,item WHERE relegate_arri_lst.cert_id=") + SqlStr(certId)
+        + QStringLiteral(" AND relegate_arri_lst.relegate_end_flag<'3' AND relegate_arri_lst.prop_no=item.prop_no");
+}
+
 int circRuleRow(const QueryResult &rules, const QString &ruleNo)
 {
     for (int r = 2; r < rules.recordCount() + 2; ++r)
@@ -37,16 +57,14 @@ int ReadLoans(const QString &certId, QueryResult &loans)
         QStringLiteral("SELECT lend_lst.cert_id,lend_lst.prop_no,lend_lst.lend_date,lend_lst.norm_ret_date,"
                        "item.marc_rec_no,item.bar_code,item.call_no,item.book_stat_code,item.location,"
                        "lend_lst.rule_no_f,lend_lst.attachment,item.price,item.book_lend_flag,lend_lst.renew_times,"
-                       "lend_lst.lend_flag,'1' FROM lend_lst,item WHERE lend_lst.cert_id=")
-            + SqlStr(certId)
-            + QStringLiteral(" AND lend_lst.prop_no=item.prop_no ORDER BY lend_lst.norm_ret_date,lend_lst.lend_date"),
+                       "lend_lst.lend_flag,'1'")
+            + loansSource(certId) + QStringLiteral(" ORDER BY lend_lst.norm_ret_date,lend_lst.lend_date"),
         loans);
 }
 
 QString LoanMarcSubquery(const QString &certId)
 {
-    return QStringLiteral("SELECT item.marc_rec_no FROM lend_lst,item WHERE lend_lst.cert_id=") + SqlStr(certId)
-        + QStringLiteral(" AND lend_lst.prop_no=item.prop_no");
+    return QStringLiteral("SELECT item.marc_rec_no") + loansSource(certId);
 }
 
 bool LoanPastDue(const QueryResult &loans, int row, const QueryResult &circRules, const QString &serverDate,
@@ -137,17 +155,14 @@ int ReadArrivals(const QString &certId, QueryResult &arrivals)
         QStringLiteral("SELECT preg_arri_lst.prop_no,preg_arri_lst.call_no_f,preg_arri_lst.preg_arri_date,"
                        "preg_arri_lst.keep_end_date,preg_arri_lst.preg_arri_flag,item.marc_rec_no,item.bar_code,"
                        "preg_arri_lst.location_f,preg_arri_lst.take_location,preg_arri_lst.preg_send_addr,"
-                       "preg_arri_lst.take_flag FROM preg_arri_lst,item WHERE preg_arri_lst.cert_id=")
-            + SqlStr(certId)
-            + QStringLiteral(" AND preg_arri_lst.prop_no=item.prop_no AND preg_arri_lst.pregarri_deal_flag='0'"),
+                       "preg_arri_lst.take_flag")
+            + arrivalsSource(certId),
         arrivals);
 }
 
 QString ArrivalMarcSubquery(const QString &certId)
 {
-    return QStringLiteral("SELECT item.marc_rec_no FROM preg_arri_lst,item WHERE preg_arri_lst.cert_id=")
-        + SqlStr(certId)
-        + QStringLiteral(" AND preg_arri_lst.prop_no=item.prop_no AND preg_arri_lst.pregarri_deal_flag='0'");
+    return QStringLiteral("SELECT item.marc_rec_no") + arrivalsSource(certId);
 }
 
 ArrivalNotice BuildArrivalNotice(const QueryResult &arrivals, const QString &name, const QString &certId,
@@ -189,18 +204,14 @@ int ReadFetchedCopies(const QString &certId, QueryResult &fetched)
         QStringLiteral("SELECT item.marc_rec_no,relegate_arri_lst.call_no,relegate_arri_lst.prop_no,item.bar_code,"
                        "relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,"
                        "relegate_arri_lst.relegate_end_flag,relegate_arri_lst.relegate_location,item.location,"
-                       "item.marc_rec_no,item.marc_rec_no,relegate_arri_lst.rele_send_addr "
-                       "FROM relegate_arri_lst,item WHERE relegate_arri_lst.cert_id=")
-            + SqlStr(certId)
-            + QStringLiteral(" AND relegate_arri_lst.relegate_end_flag<'3' AND relegate_arri_lst.prop_no=item.prop_no"),
+                       "item.marc_rec_no,item.marc_rec_no,relegate_arri_lst.rele_send_addr")
+            + fetchedSource(certId),
         fetched);
 }
 
 QString FetchedMarcSubquery(const QString &certId)
 {
-    return QStringLiteral("SELECT item.marc_rec_no FROM relegate_arri_lst,item WHERE relegate_arri_lst.cert_id=")
-        + SqlStr(certId)
-        + QStringLiteral(" AND relegate_arri_lst.relegate_end_flag<'3' AND relegate_arri_lst.prop_no=item.prop_no");
+    return QStringLiteral("SELECT item.marc_rec_no") + fetchedSource(certId);
 }
 
 ArrivalNotice BuildFetchedList(const QueryResult &fetched, const QString &name, const QString &certId,

@@ -18,6 +18,21 @@ namespace lending {
 
 using namespace basLibCommon;
 
+namespace {
+// This copy among the copies held for the reader (rows of prop_no and call number): 0 when it is one
+// of them, else the row of another copy of its title held for him, else -1.
+int heldForReader(const QueryResult &held, const QString &propNo, const QString &callNo)
+{
+    for (int row = 2; row < held.recordCount() + 2; ++row)
+        if (held.text(row, 0) == propNo)
+            return 0;
+    for (int row = 2; row < held.recordCount() + 2; ++row)
+        if (held.text(row, 1) == callNo)
+            return row;
+    return -1;
+}
+}
+
 // The reservation refusals name the copy that did arrive for the reader (nothing when none did).
 int LendJob::refuseWithInfo(const QString &request, const QString &arrivedCopy)
 {
@@ -175,12 +190,11 @@ int LendJob::checkHeldReservation()
         return failedQuery();
     if (!held && mine.recordCount() == 0)
         return 0;
-    for (int row = 2; row < mine.recordCount() + 2; ++row)
-        if (mine.text(row, 0) == item.propNo)
-            return 0;
-    for (int row = 2; row < mine.recordCount() + 2; ++row)
-        if (mine.text(row, 1) == item.callNo)
-            return refuseWithInfo(QStringLiteral("ELT116"), mine.text(row, 0));
+    const int mineRow = heldForReader(mine, item.propNo, item.callNo);
+    if (mineRow == 0)
+        return 0;
+    if (mineRow > 0)
+        return refuseWithInfo(QStringLiteral("ELT116"), mine.text(mineRow, 0));
     if (DbSelect(QStringLiteral(" SELECT keep_end_date FROM preg_arri_lst WHERE prop_no = ") + SqlStr(item.propNo)
                      + QStringLiteral(" AND pregarri_deal_flag = '0'"),
                  others)
@@ -204,12 +218,11 @@ int LendJob::checkFetchedCopy()
                  mine)
         < 0)
         return failedQuery();
-    for (int row = 2; row < mine.recordCount() + 2; ++row)
-        if (mine.text(row, 0) == item.propNo)
-            return 0;
-    for (int row = 2; row < mine.recordCount() + 2; ++row)
-        if (mine.text(row, 1) == item.callNo)
-            return refuseUnlocked(QStringLiteral("E读者委托该书，但不应该拿这个复本。"));
+    const int mineRow = heldForReader(mine, item.propNo, item.callNo);
+    if (mineRow == 0)
+        return 0;
+    if (mineRow > 0)
+        return refuseUnlocked(QStringLiteral("E读者委托该书，但不应该拿这个复本。"));
     if (DbSelect(QStringLiteral(" SELECT relegate_keep_end_date FROM relegate_arri_lst WHERE prop_no = ")
                      + SqlStr(item.propNo) + QStringLiteral(" AND relegate_end_flag < '3'"),
                  others)

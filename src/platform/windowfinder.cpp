@@ -10,7 +10,8 @@ namespace platform {
 namespace {
 QString serverName(const QString &title)
 {
-    const QByteArray key = qgetenv("USER") + '\n' + title.toUtf8();
+    // ZOVI_WINDOW_SCOPE keeps programs that must not see each other apart (test programs running at once).
+    const QByteArray key = qgetenv("USER") + '\n' + qgetenv("ZOVI_WINDOW_SCOPE") + '\n' + title.toUtf8();
     return QStringLiteral("zovi-window-") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex());
 }
 }

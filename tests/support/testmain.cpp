@@ -9,6 +9,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ZOVI_QUIET", "1");
+    // Test programs run side by side: each finds only its own windows.
+    qputenv("ZOVI_WINDOW_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
     QApplication app(argc, argv);
     platform::seam::setScripted(true);
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });

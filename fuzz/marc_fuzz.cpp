@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ResetFieldCursor();
             FieldToPlainText(GetNextField(rec, rec.Dir[i].Tag));
             ResetFieldCursor();
-            const QString spec = rec.Dir[i].Tag + u'a';
-            for (int n = 0; n < 64 && !GetDataFieldSubfield(rec, spec).isEmpty(); ++n) {
+            const QString subfieldCode = rec.Dir[i].Tag + u'a';
+            for (int n = 0; n < 64 && !GetDataFieldSubfield(rec, subfieldCode).isEmpty(); ++n) {
             }
             ResetFieldCursor();
             GetSubfieldValue(rec, rec.Dir[i].Tag + QStringLiteral("1200a"));

@@ -26,7 +26,7 @@ QMessageBox::Icon toQt(BoxIcon icon)
 }
 }
 
-int messageBox(MessageBoxSpec spec)
+int messageBox(MessageBoxSpec request)
 {
     int answer;
     if (g_scripted) {
@@ -34,23 +34,23 @@ int messageBox(MessageBoxSpec spec)
             answer = g_answers.front();
             g_answers.pop_front();
         } else {
-            answer = spec.defaultOk ? 1 : 2;
+            answer = request.defaultOk ? 1 : 2;
         }
-        if (!spec.okCancel)
+        if (!request.okCancel)
             answer = 1;
     } else {
-        QMessageBox box(toQt(spec.icon), spec.title, spec.text, QMessageBox::NoButton, QApplication::activeWindow());
+        QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
         QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         QPushButton *cancel = nullptr;
-        if (spec.okCancel)
+        if (request.okCancel)
             cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(spec.defaultOk || !cancel ? ok : cancel);
+        box.setDefaultButton(request.defaultOk || !cancel ? ok : cancel);
         box.setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : ok);
         box.exec();
-        answer = box.clickedButton() == ok || !spec.okCancel ? 1 : 2;
+        answer = box.clickedButton() == ok || !request.okCancel ? 1 : 2;
     }
-    spec.answer = answer;
-    g_shown.append(spec);
+    request.answer = answer;
+    g_shown.append(request);
     return answer;
 }
 

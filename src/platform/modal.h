@@ -22,7 +22,7 @@ struct MessageBoxSpec {
 };
 
 // Shows the box modally; answers 1 for OK, 2 for Cancel (or closed).
-int messageBox(MessageBoxSpec spec);
+int messageBox(MessageBoxSpec request);
 
 // Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().
 int runModal(QDialog *dialog);

@@ -229,7 +229,7 @@ TEST_F(MarcDb, IndexParametersLoadGroupsByPositionTitleFieldsStopwordsAndCaption
     EXPECT_EQ(gintMarcInfoCount[0], 8);
     EXPECT_EQ(gintMarcInfoCount[1], 7);
     EXPECT_EQ(gudtMarcInfo[0][1].Caption, QStringLiteral("题名与责任者"));
-    EXPECT_EQ(gudtMarcInfo[0][1].Spec, QStringLiteral("200{a:e/f}"));
+    EXPECT_EQ(gudtMarcInfo[0][1].FieldCode, QStringLiteral("200{a:e/f}"));
 
     // the site's simple view of a demo record
     const MarcRecord rec = ReadMarcRecord(QStringLiteral("0000000001"));

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-MarcIdxGroup group(const QString &spec) { return {QStringLiteral("00"), spec, QString(), 0}; }
+MarcIdxGroup group(const QString &fieldCode) { return {QStringLiteral("00"), fieldCode, QString(), 0}; }
 }
 
 TEST_F(MarcDisplay, CnmarcTitleJoinsConfiguredSubfieldsWithTheirSeparators)

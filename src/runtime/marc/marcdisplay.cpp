@@ -86,16 +86,16 @@ QString firstSpecValue(const MarcRecord &rec, const QString &specs, bool allValu
             return {};
         ResetFieldCursor();
         const qsizetype comma = rest.indexOf(u',');
-        const QString spec = TrimBlanks(comma < 0 ? rest : rest.left(comma));
+        const QString fieldCode = TrimBlanks(comma < 0 ? rest : rest.left(comma));
         rest = comma < 0 ? QString() : rest.mid(comma + 1);
         QString value;
-        if (spec.size() == 3) {
-            value = FieldToPlainText(GetNextField(rec, spec));
-        } else if (spec.size() == 8 && GetMarcFormat(rec) == 0 && leadingNumber(spec.left(3)) >= 401
-                   && leadingNumber(spec.left(3)) <= 499) {
-            value = GetSubfieldValue(rec, spec);
+        if (fieldCode.size() == 3) {
+            value = FieldToPlainText(GetNextField(rec, fieldCode));
+        } else if (fieldCode.size() == 8 && GetMarcFormat(rec) == 0 && leadingNumber(fieldCode.left(3)) >= 401
+                   && leadingNumber(fieldCode.left(3)) <= 499) {
+            value = GetSubfieldValue(rec, fieldCode);
         } else {
-            value = allValues ? JoinSubfieldValues(rec, spec) : GetDataFieldSubfield(rec, spec);
+            value = allValues ? JoinSubfieldValues(rec, fieldCode) : GetDataFieldSubfield(rec, fieldCode);
         }
         if (!value.isEmpty())
             return value;
@@ -144,10 +144,10 @@ QString GetFirstSpecValueList(const MarcRecord &rec, const QString &specs)
     return firstSpecValue(rec, specs, true);
 }
 
-QString JoinSubfieldValues(const MarcRecord &rec, const QString &spec)
+QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode)
 {
     QStringList values;
-    for (QString v = GetDataFieldSubfield(rec, spec); !v.isEmpty(); v = GetDataFieldSubfield(rec, spec))
+    for (QString v = GetDataFieldSubfield(rec, fieldCode); !v.isEmpty(); v = GetDataFieldSubfield(rec, fieldCode))
         values.append(v);
     return values.join(QStringLiteral(", "));
 }
@@ -210,8 +210,8 @@ void BuildMarcInfoList(const MarcRecord &rec)
         return;
     for (int i = 0; i < gintMarcInfoCount[section]; ++i) {
         const MarcInfoItem &item = gudtMarcInfo[section][i];
-        const QString tag = item.Spec.left(3);
-        QString codes = item.Spec.mid(3);
+        const QString tag = item.FieldCode.left(3);
+        QString codes = item.FieldCode.mid(3);
         codes.chop(1);
         const bool perCode = codes.contains(u'{');
         ResetFieldCursor();

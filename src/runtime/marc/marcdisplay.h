@@ -27,9 +27,9 @@ extern QVector<MarcInfoLine> gudtMarcInfoList;
 QString GetMarcTitle(const MarcRecord &rec, int kind);
 // The first non-empty value of a comma-separated list of specs ("200", "701a", "4611200a").
 QString GetFirstSpecValue(const MarcRecord &rec, const QString &specs);
-// As GetFirstSpecValue, a four-character spec giving all its values joined by ", ".
+// As GetFirstSpecValue, a four-character fieldCode giving all its values joined by ", ".
 QString GetFirstSpecValueList(const MarcRecord &rec, const QString &specs);
-QString JoinSubfieldValues(const MarcRecord &rec, const QString &spec);
+QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode);
 
 // Reloads the cache with the records whose numbers are in list: the text inside "in (...)", either
 // record-number literals made with SqlStr or a sub-query whose values went through SqlStr. source 1

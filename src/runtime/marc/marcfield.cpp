@@ -91,9 +91,9 @@ QString NextSubfieldInField(const QString &field, const QString &code)
     return field.mid(valueStart);
 }
 
-QString GetDataFieldSubfield(const MarcRecord &rec, const QString &spec)
+QString GetDataFieldSubfield(const MarcRecord &rec, const QString &fieldCode)
 {
-    const QString s = TrimBlanks(spec);
+    const QString s = TrimBlanks(fieldCode);
     if (s.size() != 4)
         return {};
     const QString tag = s.left(3), code = s.mid(3);
@@ -133,11 +133,11 @@ QString GetSubfieldFromText(const QString &field, const QString &code)
     return field.mid(valueStart, next < 0 ? -1 : next - valueStart);
 }
 
-QString GetSubfieldValue(const MarcRecord &rec, const QString &spec)
+QString GetSubfieldValue(const MarcRecord &rec, const QString &fieldCode)
 {
-    if (spec.size() != 8)
+    if (fieldCode.size() != 8)
         return {};
-    const QString linking = spec.left(3), embedded = spec.mid(4, 3), code = spec.mid(7, 1);
+    const QString linking = fieldCode.left(3), embedded = fieldCode.mid(4, 3), code = fieldCode.mid(7, 1);
     const QString start = kSubfield + QStringLiteral("1");
     try {
         for (;;) {

@@ -15,13 +15,13 @@ void ResetFieldCursor();
 QString GetNextField(const MarcRecord &rec, const QString &tag);
 // As GetNextField, but the cursor stays on the occurrence found.
 QString FindFieldAtCursor(const MarcRecord &rec, const QString &tag);
-// Spec "701a": each call gives the next subfield a across the 701 fields, then "" (resetting the
-// cursor). A control field spec ("001" and any code) gives the whole field.
-QString GetDataFieldSubfield(const MarcRecord &rec, const QString &spec);
+// FieldCode "701a": each call gives the next subfield a across the 701 fields, then "" (resetting the
+// cursor). A control field fieldCode ("001" and any code) gives the whole field.
+QString GetDataFieldSubfield(const MarcRecord &rec, const QString &fieldCode);
 QString NextSubfieldInField(const QString &field, const QString &code);
 QString GetSubfieldFromText(const QString &field, const QString &code);
-// Spec "4611200a": subfield a of the 200 field embedded in a 461 field; an embedded 001 comes whole.
-QString GetSubfieldValue(const MarcRecord &rec, const QString &spec);
+// FieldCode "4611200a": subfield a of the 200 field embedded in a 461 field; an embedded 001 comes whole.
+QString GetSubfieldValue(const MarcRecord &rec, const QString &fieldCode);
 // The field without indicators, its subfield codes turned into blanks.
 QString FieldToPlainText(const QString &field);
 }

@@ -90,7 +90,7 @@ void loadMarcInfo()
             if (i > 150 || bar < 0)
                 throw BadData();
             gudtMarcInfo[s][i].Caption = value.left(bar);
-            gudtMarcInfo[s][i].Spec = value.mid(bar + 1).trimmed();
+            gudtMarcInfo[s][i].FieldCode = value.mid(bar + 1).trimmed();
             gintMarcInfoCount[s] = i + 1;
         }
     }

@@ -27,7 +27,7 @@ extern QString gstrStopword[4];
 
 struct MarcInfoItem {
     QString Caption;
-    QString Spec;
+    QString FieldCode;
 };
 // Sections 0 "CN" and 1 "US", entries 0 to 150; gintMarcInfoCount[s] of them are read.
 extern MarcInfoItem gudtMarcInfo[2][151];

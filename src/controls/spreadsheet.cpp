@@ -95,7 +95,7 @@ template <typename F> void SpreadSheet::forCells(int col, int row, F f)
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             f(m_rows[r].cells[c]);
-    rowsChanged(r1, r2);
+    rowsChanged(r1, r2, c1 == 0);
 }
 
 void SpreadSheet::resync()
@@ -127,13 +127,15 @@ void SpreadSheet::applyViewState()
         m_view->setCurrentIndex(m_model->index(m_activeRow - 1, m_activeCol - 1));
 }
 
-void SpreadSheet::rowsChanged(int r1, int r2)
+// Row captions live in column 0; telling the vertical header they changed makes the view measure
+// every caption again on its next layout, so a write to a data cell leaves the header alone.
+void SpreadSheet::rowsChanged(int r1, int r2, bool rowHeaders)
 {
     if (!m_redraw || m_dirty)
         return;
     if (r1 == 0)
         m_model->headersChanged();
-    m_model->rowsChanged(qMax(0, r1 - 1), r2 - 1);
+    m_model->rowsChanged(qMax(0, r1 - 1), r2 - 1, rowHeaders);
 }
 
 double SpreadSheet::charWidthPx() const
@@ -208,7 +210,7 @@ void SpreadSheet::setText(int col, int row, const QString& s)
     c.text = s;
     if (c.type == TypeComboChoice || c.type == TypeComboEditable)
         c.comboIndex = c.items.indexOf(s);
-    rowsChanged(row, row);
+    rowsChanged(row, row, col == 0);
 }
 
 QVariant SpreadSheet::value(int col, int row) const

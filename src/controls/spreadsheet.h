@@ -164,7 +164,7 @@ private:
     template <typename F> void forCells(int col, int row, F f);
     void resync();
     void applyViewState();
-    void rowsChanged(int r1, int r2);
+    void rowsChanged(int r1, int r2, bool rowHeaders = true);
     int widthPx(int col) const;
     int heightPx(int row) const;
     double charWidthPx() const;

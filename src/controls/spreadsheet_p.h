@@ -133,11 +133,12 @@ public:
         m_rows += n;
         endInsertRows();
     }
-    void rowsChanged(int r1, int r2)
+    void rowsChanged(int r1, int r2, bool rowHeaders)
     {
         if (m_cols > 0 && r1 <= r2 && r1 < m_rows)
             emit dataChanged(index(r1, 0), index(qMin(r2, m_rows - 1), m_cols - 1));
-        emit headerDataChanged(Qt::Vertical, qMax(0, r1), qMax(0, qMin(r2, m_rows - 1)));
+        if (rowHeaders)
+            emit headerDataChanged(Qt::Vertical, qMax(0, r1), qMax(0, qMin(r2, m_rows - 1)));
     }
     void headersChanged()
     {

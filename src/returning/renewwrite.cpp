@@ -27,9 +27,8 @@ QString RenewBookCall(const QString &propNo, const QString &certId, const QStrin
 
 int WriteRenewal(const RenewWrite &w)
 {
-    // A begin while the lock of the renewal for the reader on screen is held would end that lock.
-    if (!gblnInTrans)
-        DbBeginTrans();
+    // Joins the transaction of the renewal for the reader on screen, which holds the loan's lock.
+    DbBeginTrans();
     gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
     if (LIB_DB_CallProc(gstrSql) < 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
         // another desk returned the copy between this renewal's checks and its write

@@ -9,7 +9,6 @@
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 
-#include <QCoreApplication>
 
 using controls::SpreadSheet;
 
@@ -136,11 +135,11 @@ std::optional<QString> frmCircMain::FormatRedrValue(const QString &code, const Q
     return value;
 }
 
-// Pending events run once per panel write, not once per field: the writes happen while the reader's
-// row is locked, and a repaint per field made every scan wait for forty repaints.
+// The panel writes let no pending events run: they happen while the reader's row is locked or while the
+// scan's work goes on, where a timer or the next scan would run inside it. The panel is painted once,
+// when the scan's work is done.
 void frmCircMain::strFormatRedrField(const QVector<RedrInfoField> &fields)
 {
-    QCoreApplication::processEvents();
     for (int i = 1; i < fields.size(); ++i) {
         const RedrInfoField &f = fields[i];
         int col, row;
@@ -155,7 +154,6 @@ void frmCircMain::strFormatRedrField(const QVector<RedrInfoField> &fields)
 
 void frmCircMain::pShowRedrVoltDebt(double value, int kind)
 {
-    QCoreApplication::processEvents();
     for (int i = 1; i < m_udtRedrField.size(); ++i) {
         const RedrInfoField &f = m_udtRedrField[i];
         int col, row;

@@ -28,7 +28,6 @@
 #include "runtime/raisederror.h"
 #include "runtime/marc/marcdisplay.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -283,7 +282,7 @@ int checkViolationsAndDebts(Loading &ld)
         gstrCurCertId = ld.col(ColCertId);
         if (gintLendFine == 1 && (debt > maxDebt || gintDebtShow == 1) && Calls().ShowLendFine) {
             Calls().ShowLendFine();
-            QCoreApplication::processEvents();
+            basLibCommon::DoEvents();
         }
         w->pShowRedrVoltDebt(gdblCurDebt, 0);
         overdue = OverdueText(gdblCurDebt);

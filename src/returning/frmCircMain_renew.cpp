@@ -30,7 +30,6 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/raisederror.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -263,7 +262,7 @@ int frmCircMain::intRenewBook()
             gstrCurCertId = certId;
             if (gintLendFine == 1 && readerid::Calls().ShowLendFine) {
                 readerid::Calls().ShowLendFine();
-                QCoreApplication::processEvents();
+                basLibCommon::DoEvents();
             }
             pShowRedrVoltDebt(gdblCurDebt, 0);
             if (gdblCurDebt > row.number(2, LrMaxDebtAmt)

@@ -10,7 +10,6 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace returning {
@@ -61,7 +60,7 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
     }
     if (const auto &show = readerid::Calls().ShowLendFine)
         show();
-    QCoreApplication::processEvents();
+    basLibCommon::DoEvents();
     w->pShowRedrVoltDebt(gdblCurDebt, 0);
     if (DbCommitTrans() != 0)
         ShowDbError();

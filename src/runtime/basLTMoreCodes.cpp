@@ -3,7 +3,6 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
-#include <QCoreApplication>
 #include <exception>
 
 namespace basLTMore {
@@ -77,7 +76,7 @@ long GetCreditNum(const QString &creditCode)
 {
     for (int row = 2; row <= gvarCreditType.recordCount() + 1; ++row) {
         // Timers and repaints go on; operator input waits, so no scan runs inside the caller's work.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        basLibCommon::DoEvents(QEventLoop::ExcludeUserInputEvents);
         if (gvarCreditType.text(row, 0) != creditCode)
             continue;
         if (gvarCreditType.text(row, 4) == QLatin1String("1"))

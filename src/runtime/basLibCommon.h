@@ -4,6 +4,7 @@
 #include "runtime/QueryResult.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -56,6 +57,10 @@ void LIB_DB_Disconnect();
 int DbBeginTrans();
 int DbCommitTrans();  // -1 with ErrKind 1005 when the server did not commit
 int DbRollback();
+// Lets pending window events run between steps of the desk's work, except while a transaction is open:
+// there a timer or a scan would send its own statements inside the caller's transaction, and a repaint
+// would keep the caller's rows locked against the other desks.
+void DoEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 int DbSelect(const QString &sql, QueryResult &result);
 int LIB_DB_Select(const QString &sql, QueryResult &result);
 int LIB_DB_Execute(const QString &sql);

@@ -2,6 +2,7 @@
 #include "runtime/basLibCommon.h"
 #include "platform/sound.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QStringList>
@@ -330,6 +331,12 @@ int DbCommitTrans()
                                                  : QStringLiteral("ORA-02091: transaction rolled back");
     fail(1005, desc, QStringLiteral("DbCommitTrans"));
     return -1;
+}
+
+void DoEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    if (!gblnInTrans)
+        QCoreApplication::processEvents(flags);
 }
 
 int DbRollback()

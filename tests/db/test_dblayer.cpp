@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <libpq-fe.h>
 
 using namespace basLibCommon;
@@ -284,4 +285,24 @@ TEST_F(DbLayer, CommitAfterARefusalKeepsTheErrorToReport)
     ShowDbError();
     EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
     EXPECT_EQ(gudtDbError.ErrKind, 0);
+}
+
+// A timer that falls due while a transaction is open (the keep-alive query, the next scan's Enter) must
+// not run its statements inside it; it runs once the transaction has ended.
+TEST_F(DbLayer, PendingEventsWaitForTheOpenTransaction)
+{
+    exec(QStringLiteral("create table t_e (k integer)"));
+    int fired = 0;
+    QTimer::singleShot(0, [&fired] {
+        ++fired;
+        LIB_DB_Execute(QStringLiteral("insert into t_e values (2)"));
+    });
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_e values (1)")), 0);
+    DoEvents();
+    EXPECT_EQ(fired, 0);
+    ASSERT_EQ(DbRollback(), 0);
+    DoEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',') from t_e")), QStringLiteral("2"));
 }

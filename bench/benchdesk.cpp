@@ -207,6 +207,8 @@ Sample Desk::measure(const std::function<int()> &call)
     s.statements = basLibCommon::StatementCount() - statements;
     s.roundTrips = basLibCommon::RoundTrips() - trips;
     m_capture = nullptr;
+    settle();
+    s.screenMs = double(m_clock.nsecsElapsed()) / 1e6;
     for (const auto &b : platform::seam::shownBoxes())
         s.boxes << b.text;
     platform::seam::clear();

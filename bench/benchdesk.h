@@ -44,6 +44,7 @@ private:
 struct Sample {
     int rc = -1;            // the method's answer: 0 done
     double ms = 0;          // wall time of the call
+    double screenMs = 0;    // from the start of the call until the window has painted what it changed
     long statements = 0;    // statements the program sent (BEGIN and COMMIT included)
     long roundTrips = 0;    // round trips to the server
     QStringList sql;        // the statements, in order, when recorded

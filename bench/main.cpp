@@ -145,12 +145,12 @@ QList<int> runCycles(Desk &desk, const QList<Pair> &pairs, const QList<int> &whi
     return complete;
 }
 
-Figures figuresOf(const QMap<int, Sample> &samples)
+Figures figuresOf(const QMap<int, Sample> &samples, bool toScreen = false)
 {
     QVector<double> ms;
     QVector<long> statements, trips;
     for (const Sample &x : samples) {
-        ms << x.ms;
+        ms << (toScreen ? x.screenMs : x.ms);
         statements << x.statements;
         trips << x.roundTrips;
     }
@@ -267,9 +267,11 @@ int runBench(const QCommandLineParser &args)
     const QList<int> complete = runCycles(desk, pairs, range(warmup, pairs.size()), lendClock, timed);
     desk.setRecording(false);
 
-    Figures f[Kinds];
-    for (int k = 0; k < Kinds; ++k)
+    Figures f[Kinds], shown[Kinds];
+    for (int k = 0; k < Kinds; ++k) {
         f[k] = figuresOf(timed.of[k]);
+        shown[k] = figuresOf(timed.of[k], true);
+    }
 
     ReplayResult replayed[Kinds];
     bool replayRan = false;
@@ -285,7 +287,7 @@ int runBench(const QCommandLineParser &args)
     }
 
     out << "\n" << complete.size() << " complete cycles timed, after " << warmup << " untimed\n\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 %13\n")
                .arg(QStringLiteral("transaction"), -15)
                .arg(QStringLiteral("n"), 5)
                .arg(QStringLiteral("p50 ms"), 7)
@@ -293,6 +295,8 @@ int runBench(const QCommandLineParser &args)
                .arg(QStringLiteral("mean"), 7)
                .arg(QStringLiteral("stmts"), 6)
                .arg(QStringLiteral("trips"), 6)
+               .arg(QStringLiteral("screen p50"), 10)
+               .arg(QStringLiteral("p99"), 7)
                .arg(QStringLiteral("replay p50"), 10)
                .arg(QStringLiteral("p99"), 7)
                .arg(QStringLiteral("overhead"), 8)
@@ -303,9 +307,10 @@ int runBench(const QCommandLineParser &args)
         const bool haveReplay = replayRan && r.error.isEmpty() && r.figures.n > 0;
         const double overhead = haveReplay ? (f[k].p50 / r.figures.p50 - 1.0) * 100.0 : 0;
         const bool latency = f[k].n > 0 && f[k].p50 < 10.0 && f[k].p99 < 30.0;
+        const bool screen = f[k].n > 0 && shown[k].p50 < 10.0 && shown[k].p99 < 30.0;
         const bool client = !haveReplay || overhead <= 50.0;
-        allMet = allMet && latency && client;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11\n")
+        allMet = allMet && latency && screen && client;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 %13\n")
                    .arg(QString::fromLatin1(kKindName[k]), -15)
                    .arg(f[k].n, 5)
                    .arg(ms(f[k].p50), 7)
@@ -313,11 +318,13 @@ int runBench(const QCommandLineParser &args)
                    .arg(ms(f[k].mean), 7)
                    .arg(f[k].statements, 6, 'f', 1)
                    .arg(f[k].roundTrips, 6, 'f', 1)
+                   .arg(ms(shown[k].p50), 10)
+                   .arg(ms(shown[k].p99), 7)
                    .arg(haveReplay ? ms(r.figures.p50) : QStringLiteral("-"), 10)
                    .arg(haveReplay ? ms(r.figures.p99) : QStringLiteral("-"), 7)
                    .arg(haveReplay ? QString::number(overhead, 'f', 0) + u'%' : QStringLiteral("-"), 8)
-                   .arg(QStringLiteral("latency %1, overhead %2")
-                            .arg(verdict(latency), haveReplay ? verdict(client) : QStringLiteral("-")));
+                   .arg(QStringLiteral("latency %1, on screen %2, overhead %3")
+                            .arg(verdict(latency), verdict(screen), haveReplay ? verdict(client) : QStringLiteral("-")));
     }
     if (replay) {
         out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts\n";
@@ -349,7 +356,7 @@ int runBench(const QCommandLineParser &args)
                 out << QStringLiteral("  %1  %2\n").arg(ms(x.sentAt.value(i)), 7).arg(x.sql[i].simplified().left(110));
         }
     }
-    out << "\ntargets (p50 < 10 ms, p99 < 30 ms, overhead <= 50%): " << (allMet ? "met" : "NOT met") << Qt::endl;
+    out << "\ntargets (p50 < 10 ms, p99 < 30 ms, also on screen; overhead <= 50%): " << (allMet ? "met" : "NOT met") << Qt::endl;
     return 0;
 }
 }

@@ -611,6 +611,23 @@ QFont FlexGrid::cellFont(int r, int c) const
     return f;
 }
 
+namespace {
+
+// Every cell is asked on each paint; most texts show by their first letter that they are no number.
+bool mayBeNumber(const QString& s)
+{
+    for (QChar ch : s) {
+        if (ch.isSpace())
+            continue;
+        const char16_t u = ch.unicode();
+        return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'i' || u == u'I' || u == u'n'
+               || u == u'N';
+    }
+    return false;
+}
+
+} // namespace
+
 int FlexGrid::effectiveAlign(int r, int c) const
 {
     int a = m_rows[r].cells[c].fmt.align.value_or(General);
@@ -619,7 +636,8 @@ int FlexGrid::effectiveAlign(int r, int c) const
     if (a == General) {
         // general alignment: numbers right, texts left, both centred vertically
         bool number = false;
-        m_rows[r].cells[c].text.trimmed().toDouble(&number);
+        if (mayBeNumber(m_rows[r].cells[c].text))
+            m_rows[r].cells[c].text.trimmed().toDouble(&number);
         a = number && !isFixed(r, c) ? RightCenter : LeftCenter;
     }
     return a;

@@ -283,11 +283,13 @@ void FlexGrid::setScrollBars(int mode)
     m_view->setVerticalScrollBarPolicy(mode & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
+// Only the cells' area stops painting: switching the whole view back on would repaint its scroll
+// bars and frame as well, though nothing about them changed.
 void FlexGrid::setRedraw(RedrawMode m)
 {
     m_redraw = m;
     if (m == RedrawOff) {
-        m_view->setUpdatesEnabled(false);
+        m_view->viewport()->setUpdatesEnabled(false);
         return;
     }
     if (m_viewDirty) {
@@ -296,7 +298,7 @@ void FlexGrid::setRedraw(RedrawMode m)
     } else if (m_mergeDirty) {
         applyMerges();
     }
-    m_view->setUpdatesEnabled(true);
+    m_view->viewport()->setUpdatesEnabled(true);
     m_view->viewport()->update();
 }
 

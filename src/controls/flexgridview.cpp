@@ -1,4 +1,5 @@
 #include "controls/flexgrid_p.h"
+#include "controls/celltext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -284,7 +285,6 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
     const FlexGrid::Cell& cell = m_grid->m_rows[r].cells[c];
     const bool fixed = m_grid->isFixed(r, c);
     const QRect rect = opt.rect;
-    p->save();
 
     VbColor back = cell.fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
     VbColor fore = cell.fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
@@ -309,7 +309,9 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         const QStyle* style = m_grid->style();
         const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
         box.rect = QRect(rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+        p->save();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
+        p->restore();
     } else {
         const QString text = m_grid->displayText(r, c);
         if (!text.isEmpty()) {
@@ -320,20 +322,30 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
             const int style = cell.fmt.textStyle.value_or(fixed ? m_grid->m_textStyleFixed : m_grid->m_textStyle);
             if (style == FlexGrid::Raised || style == FlexGrid::Inset) {
                 p->setPen(style == FlexGrid::Raised ? QColor(Qt::white) : QColor(Qt::darkGray));
-                p->drawText(textRect.translated(1, 1), flags, text);
+                drawCellText(p, textRect.translated(1, 1), flags, text);
             }
             p->setPen(fg);
-            p->drawText(textRect, flags, text);
+            drawCellText(p, textRect, flags, text);
         }
     }
 
     const FlexGrid::Lines lines = fixed ? m_grid->m_gridLinesFixed : m_grid->m_gridLines;
-    const int w = qMax(1, m_grid->m_gridLineWidth);
-    p->setPen(QPen(toQColor(fixed ? m_grid->m_gridColorFixed : m_grid->m_gridColor), w));
-    if (lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesHorizontal)
-        p->drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesVertical)
-        p->drawLine(rect.topRight(), rect.bottomRight());
+    const bool across = lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesHorizontal;
+    const bool down = lines == FlexGrid::LinesFlat || lines == FlexGrid::LinesVertical;
+    const QColor lineColor = toQColor(fixed ? m_grid->m_gridColorFixed : m_grid->m_gridColor);
+    if (m_grid->m_gridLineWidth <= 1) {
+        // a one-pixel line is a one-pixel fill, which costs far less than stroking it
+        if (across)
+            p->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), lineColor);
+        if (down)
+            p->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), lineColor);
+    } else if (across || down) {
+        p->setPen(QPen(lineColor, m_grid->m_gridLineWidth));
+        if (across)
+            p->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (down)
+            p->drawLine(rect.topRight(), rect.bottomRight());
+    }
     if (cell.fmt.borderBottomWidth.value_or(0) > 0) {
         const int bw = *cell.fmt.borderBottomWidth;
         p->fillRect(QRect(rect.left(), rect.bottom() - bw + 1, rect.width(), bw),
@@ -345,7 +357,6 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         fr.backgroundColor = bg;
         m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, p, m_grid);
     }
-    p->restore();
 }
 
 QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

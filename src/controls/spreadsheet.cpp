@@ -131,8 +131,14 @@ void SpreadSheet::applyViewState()
 // every caption again on its next layout, so a write to a data cell leaves the header alone.
 void SpreadSheet::rowsChanged(int r1, int r2, bool rowHeaders)
 {
-    if (!m_redraw || m_dirty)
+    if (m_dirty)
         return;
+    if (!m_redraw) {
+        // cells repaint wholesale when redraw comes back; the headers only if told
+        m_colCaptionsStale |= r1 == 0;
+        m_rowCaptionsStale |= rowHeaders;
+        return;
+    }
     if (r1 == 0)
         m_model->headersChanged();
     m_model->rowsChanged(qMax(0, r1 - 1), r2 - 1, rowHeaders);
@@ -511,14 +517,24 @@ void SpreadSheet::setUserEditing(bool on)
     m_userEditing = on;
 }
 
+// Only the cells' area stops painting: switching the whole view back on would repaint its scroll
+// bars, headers and frame as well, though nothing about them changed.
 void SpreadSheet::setRedraw(bool on)
 {
     m_redraw = on;
-    m_view->setUpdatesEnabled(on);
-    if (on && m_dirty)
+    m_view->viewport()->setUpdatesEnabled(on);
+    if (!on)
+        return;
+    if (m_dirty) {
         resync();
-    if (on)
-        m_view->viewport()->update();
+    } else {
+        if (m_colCaptionsStale)
+            m_model->headersChanged();
+        if (m_rowCaptionsStale)
+            m_model->rowCaptionsChanged();
+    }
+    m_colCaptionsStale = m_rowCaptionsStale = false;
+    m_view->viewport()->update();
 }
 
 void SpreadSheet::setToolTipText(const QString& s) { m_view->viewport()->setToolTip(s); }

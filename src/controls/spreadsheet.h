@@ -181,6 +181,8 @@ private:
     bool m_userEditing = true;
     bool m_redraw = true;
     bool m_dirty = false;
+    bool m_colCaptionsStale = false;   // captions written while redraw was off
+    bool m_rowCaptionsStale = false;
     int m_opMode = ModeNormal;
     int m_activeRow = 1, m_activeCol = 1;
     int m_anchorRow = -1;

@@ -2,6 +2,7 @@
 // Private pieces of SpreadSheet: the model over its cells, the view and the cell painter.
 
 #include "controls/spreadsheet.h"
+#include "controls/celltext.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -145,6 +146,11 @@ public:
         if (m_cols > 0)
             emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
     }
+    void rowCaptionsChanged()
+    {
+        if (m_rows > 0)
+            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    }
 
 private:
     SpreadSheet* m_s;
@@ -250,9 +256,11 @@ public:
             b.palette.setColor(QPalette::ButtonText, toQColor(c.buttonText));
             m_s->style()->drawControl(QStyle::CE_PushButton, &b, p, m_s);
         } else {
-            QStyleOptionViewItem o = opt;
-            o.state &= ~QStyle::State_Selected;      // the background role already shows it
-            QStyledItemDelegate::paint(p, o, index);
+            if (!paintPlainCell(p, opt, index, c)) {
+                QStyleOptionViewItem o = opt;
+                o.state &= ~QStyle::State_Selected;  // the background role already shows it
+                QStyledItemDelegate::paint(p, o, index);
+            }
             if (c.type == SpreadSheet::TypeStaticRaised) {
                 p->setPen(Qt::white);
                 p->drawLine(opt.rect.topLeft(), opt.rect.topRight());
@@ -272,6 +280,44 @@ public:
             if (c.borders & 8) p->drawLine(r.bottomLeft(), r.bottomRight());
             p->restore();
         }
+    }
+
+    // The common cell, one line of text that fits, painted as the style would paint it but with the
+    // text's layout kept between paints. Anything else (focus, check box, text to elide) is left to
+    // the style.
+    bool paintPlainCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index,
+                        const SpreadSheet::Cell& c) const
+    {
+        if (c.type == SpreadSheet::TypeCheckBox || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+            || opt.direction != Qt::LeftToRight)
+            return false;
+        const QStyle* style = m_s->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_s->view()) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        qreal width = 0, height = 0;
+        if (!c.text.isEmpty()) {
+            p->setFont(opt.font);
+            if (!cellTextExtent(p, c.text, &width, &height) || width > textRect.width()
+                || qRound(height) > textRect.height())
+                return false;
+        }
+        const QVariant back = index.data(Qt::BackgroundRole);
+        if (back.isValid())
+            p->fillRect(opt.rect, back.value<QColor>());
+        if (c.text.isEmpty())
+            return true;
+        const QVariant fore = index.data(Qt::ForegroundRole);
+        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        p->setPen(fore.isValid() ? fore.value<QColor>() : opt.palette.color(group, QPalette::Text));
+        const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        // the style centres the line's whole-pixel height and starts it on a whole pixel
+        const QRect lineRect = QStyle::alignedRect(Qt::LeftToRight, align & Qt::AlignVertical_Mask,
+                                                   QSize(textRect.width(), qRound(height)), textRect);
+        const QRect box(textRect.left(), lineRect.top(), textRect.width(), textRect.bottom() - lineRect.top() + 1);
+        drawCellText(p, box, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignTop), c.text);
+        return true;
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& index) const override

@@ -13,6 +13,7 @@
 #include "controls/legacycontrol.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
@@ -322,6 +323,8 @@ private:
     bool m_fillSelection = false;
     int m_rowHeightMin = 0;
     int m_autoSizeMax = 0;
+    QFont m_measuredFont;              // the grid font the widths below were measured in
+    QHash<QString, int> m_measured;    // text widths in that font, for fitting columns again
     SizeMode m_autoSizeMode = SizeColWidths;
     bool m_extendLastCol = false;
     bool m_wordWrap = false;

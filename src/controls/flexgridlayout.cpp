@@ -2,6 +2,8 @@
 
 #include "controls/flexgrid_p.h"
 
+#include "controls/celltext.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -177,6 +179,24 @@ void FlexGrid::autoSize(int c1, int c2)
     if (c1 > c2)
         std::swap(c1, c2);
     if (m_autoSizeMode == SizeColWidths) {
+        // Columns are fitted again after every new row: the widths of texts already measured are kept.
+        const QFont base = font();
+        if (!(base == m_measuredFont)) {
+            m_measured.clear();
+            m_measuredFont = base;
+        }
+        const QFontMetrics baseMetrics(base);
+        const auto advance = [&](int r, int c, const QString& line) {
+            const Format& fmt = m_rows[r].cells[c].fmt;
+            if (fmt.fontName || (fmt.fontSize && *fmt.fontSize > 0) || fmt.bold)
+                return cellTextAdvance(cellFont(r, c), line);
+            const auto it = m_measured.constFind(line);
+            if (it != m_measured.constEnd())
+                return *it;
+            if (m_measured.size() >= 4000)
+                m_measured.clear();
+            return *m_measured.insert(line, baseMetrics.horizontalAdvance(line));
+        };
         for (int c = c1; c <= c2; ++c) {
             int widest = 0;
             for (int r = 0; r < rows(); ++r) {
@@ -185,9 +205,11 @@ void FlexGrid::autoSize(int c1, int c2)
                 const QString t = displayText(r, c);
                 if (t.isEmpty())
                     continue;
-                const QFontMetrics fm(cellFont(r, c));
-                for (const QString& line : t.split(QLatin1Char('\n')))
-                    widest = qMax(widest, fm.horizontalAdvance(line));
+                if (!t.contains(QLatin1Char('\n')))
+                    widest = qMax(widest, advance(r, c, t));
+                else
+                    for (const QString& line : t.split(QLatin1Char('\n')))
+                        widest = qMax(widest, advance(r, c, line));
             }
             int tw = pxToTwips(widest + 8);
             if (m_autoSizeMax > 0)

@@ -605,10 +605,22 @@ void SpreadSheet::setActiveCell(int col, int row)
     checkCell(col, row);
     m_activeCol = col;
     m_activeRow = row;
-    if (!m_dirty && col >= 1 && row >= 1) {
-        m_view->selectionModel()->setCurrentIndex(m_model->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
-        m_view->scrollTo(m_model->index(row - 1, col - 1));
+    // The view follows once the caller's run of writes is over: a panel fill moves the active cell
+    // field by field, and moving the view's current cell each time cost more than the writes.
+    if (!m_activeCellPending) {
+        m_activeCellPending = true;
+        QMetaObject::invokeMethod(this, [this] { followActiveCell(); }, Qt::QueuedConnection);
     }
+}
+
+void SpreadSheet::followActiveCell()
+{
+    m_activeCellPending = false;
+    const int col = m_activeCol, row = m_activeRow;
+    if (m_dirty || col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return;
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
+    m_view->scrollTo(m_model->index(row - 1, col - 1));
 }
 
 int SpreadSheet::topRow() const

@@ -164,6 +164,7 @@ private:
     template <typename F> void forCells(int col, int row, F f);
     void resync();
     void applyViewState();
+    void followActiveCell();
     void rowsChanged(int r1, int r2, bool rowHeaders = true);
     int widthPx(int col) const;
     int heightPx(int row) const;
@@ -185,6 +186,7 @@ private:
     bool m_rowCaptionsStale = false;
     int m_opMode = ModeNormal;
     int m_activeRow = 1, m_activeCol = 1;
+    bool m_activeCellPending = false;  // the view has yet to follow the active cell
     int m_anchorRow = -1;
     QRect m_selection;
     int m_lastTop = 1, m_lastLeft = 1;

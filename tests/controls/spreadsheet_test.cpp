@@ -208,3 +208,28 @@ TEST(SpreadSheet, WidthsInTwipsOrCharactersConvertBothWays)
     s.setRowHeight(0, 60);
     EXPECT_EQ(s.view()->horizontalHeader()->height(), 4);
 }
+
+// A panel fill moves the active cell field by field; the program reads it back at once, the view
+// shows the last one once events run, and the operator's own click still wins afterwards.
+TEST(SpreadSheet, ViewFollowsTheLastActiveCellOfARun)
+{
+    SpreadSheet s;
+    s.setMaxCols(4);
+    s.setMaxRows(30);
+    s.resize(300, 120);
+    s.show();
+    for (int row = 1; row <= 30; ++row) {
+        s.setActiveCell(2, row);
+        EXPECT_EQ(s.activeRow(), row);
+    }
+    s.setActiveCell(3, 25);
+    QCoreApplication::processEvents();
+    const QModelIndex cur = s.view()->currentIndex();
+    EXPECT_EQ(cur.row(), 24);
+    EXPECT_EQ(cur.column(), 2);
+    EXPECT_TRUE(s.view()->viewport()->rect().intersects(s.view()->visualRect(cur)));
+    click(s, 1, s.view()->rowAt(0) + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.activeCol(), 1);
+    EXPECT_EQ(s.activeRow(), s.view()->rowAt(0) + 1);
+}

@@ -1,7 +1,6 @@
 #include "controls/celltext.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QStaticText>
@@ -82,27 +81,7 @@ const Laid& laidOut(QPainter* p, const QString& text)
     return *c.insert(std::move(key), std::move(laid));
 }
 
-QHash<Key, int>& advances()
-{
-    static QHash<Key, int> c;
-    return c;
-}
-
 } // namespace
-
-int cellTextAdvance(const QFont& font, const QString& line)
-{
-    QHash<Key, int>& c = advances();
-    Key key{line, font};
-    auto it = c.constFind(key);
-    if (it != c.constEnd())
-        return *it;
-    if (c.size() >= maxEntries)
-        c.clear();
-    const int advance = QFontMetrics(font).horizontalAdvance(line);
-    c.insert(std::move(key), advance);
-    return advance;
-}
 
 void drawCellText(QPainter* p, const QRect& r, int flags, const QString& text)
 {

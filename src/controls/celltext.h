@@ -5,7 +5,6 @@
 #include <QRect>
 #include <QString>
 
-class QFont;
 class QPainter;
 
 namespace controls {
@@ -17,9 +16,5 @@ void drawCellText(QPainter* p, const QRect& rect, int flags, const QString& text
 // The natural width and the line height (ascent + descent) of text in the painter's font, for
 // painters that place the line themselves; false when it is not one plain line.
 bool cellTextExtent(QPainter* p, const QString& text, qreal* width, qreal* height);
-
-// QFontMetrics(font).horizontalAdvance(line), kept per text and font: fitting columns to their texts
-// measures every cell of a grid again after each new row.
-int cellTextAdvance(const QFont& font, const QString& line);
 
 } // namespace controls

@@ -323,8 +323,7 @@ private:
     bool m_fillSelection = false;
     int m_rowHeightMin = 0;
     int m_autoSizeMax = 0;
-    QFont m_measuredFont;              // the grid font the widths below were measured in
-    QHash<QString, int> m_measured;    // text widths in that font, for fitting columns again
+    QHash<QString, QHash<QString, int>> m_measured;  // text widths by font, for fitting columns again
     SizeMode m_autoSizeMode = SizeColWidths;
     bool m_extendLastCol = false;
     bool m_wordWrap = false;

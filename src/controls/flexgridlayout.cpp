@@ -2,8 +2,6 @@
 
 #include "controls/flexgrid_p.h"
 
-#include "controls/celltext.h"
-
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -179,23 +177,36 @@ void FlexGrid::autoSize(int c1, int c2)
     if (c1 > c2)
         std::swap(c1, c2);
     if (m_autoSizeMode == SizeColWidths) {
-        // Columns are fitted again after every new row: the widths of texts already measured are kept.
-        const QFont base = font();
-        if (!(base == m_measuredFont)) {
-            m_measured.clear();
-            m_measuredFont = base;
-        }
-        const QFontMetrics baseMetrics(base);
+        // Columns are fitted again after every new row: the widths of texts already measured are kept,
+        // per face (the grid's font or a cell's own name, size and weight).
+        struct Face {
+            std::optional<QString> name;
+            std::optional<double> size;
+            std::optional<bool> bold;
+            QFontMetrics metrics;
+            QHash<QString, int>* widths;
+        };
+        QVector<Face> faces;
+        const auto faceOf = [&](const Format& fmt) -> Face& {
+            for (Face& f : faces)
+                if (f.name == fmt.fontName && f.size == fmt.fontSize && f.bold == fmt.bold)
+                    return f;
+            QFont font = this->font();
+            if (fmt.fontName) font.setFamily(*fmt.fontName);
+            if (fmt.fontSize && *fmt.fontSize > 0) font.setPointSizeF(*fmt.fontSize);
+            if (fmt.bold) font.setBold(*fmt.bold);
+            QHash<QString, int>& widths = m_measured[font.key()];
+            if (widths.size() >= 4000)
+                widths.clear();
+            faces.append(Face{fmt.fontName, fmt.fontSize, fmt.bold, QFontMetrics(font), &widths});
+            return faces.last();
+        };
         const auto advance = [&](int r, int c, const QString& line) {
-            const Format& fmt = m_rows[r].cells[c].fmt;
-            if (fmt.fontName || (fmt.fontSize && *fmt.fontSize > 0) || fmt.bold)
-                return cellTextAdvance(cellFont(r, c), line);
-            const auto it = m_measured.constFind(line);
-            if (it != m_measured.constEnd())
+            Face& face = faceOf(m_rows[r].cells[c].fmt);
+            const auto it = face.widths->constFind(line);
+            if (it != face.widths->constEnd())
                 return *it;
-            if (m_measured.size() >= 4000)
-                m_measured.clear();
-            return *m_measured.insert(line, baseMetrics.horizontalAdvance(line));
+            return *face.widths->insert(line, face.metrics.horizontalAdvance(line));
         };
         for (int c = c1; c <= c2; ++c) {
             int widest = 0;

@@ -225,6 +225,7 @@ int runBench(const QCommandLineParser &args)
     const int warmup = args.value(QStringLiteral("warmup")).toInt();
     const int replayScripts = args.value(QStringLiteral("replay-scripts")).toInt();
     const int replayTx = args.value(QStringLiteral("replay-tx")).toInt();
+    const int rounds = std::max(1, args.value(QStringLiteral("rounds")).toInt());
     const int seed = args.value(QStringLiteral("seed")).toInt();
     const bool replay = !args.isSet(QStringLiteral("no-replay"));
 
@@ -262,28 +263,40 @@ int runBench(const QCommandLineParser &args)
     Samples warm;
     runCycles(desk, pairs, range(0, warmup), lendClock, warm);
 
+    // The host's speed drifts over minutes; each round times its cycles and replays them right after,
+    // so that the program and the replay are measured in the same stretch of time.
     Samples timed;
-    desk.setRecording(true);
-    const QList<int> complete = runCycles(desk, pairs, range(warmup, pairs.size()), lendClock, timed);
-    desk.setRecording(false);
+    QList<int> complete;
+    ReplayResult replayed[Kinds];
+    bool replayRan = replay;
+    QTemporaryDir work;
+    const QString dir = args.isSet(QStringLiteral("keep-scripts")) ? args.value(QStringLiteral("keep-scripts"))
+                                                                     : work.path();
+    const int timedCycles = int(pairs.size()) - warmup;
+    for (int round = 0; round < rounds; ++round) {
+        const int from = warmup + timedCycles * round / rounds, to = warmup + timedCycles * (round + 1) / rounds;
+        desk.setRecording(true);
+        const QList<int> done = runCycles(desk, pairs, range(from, to), lendClock, timed);
+        desk.setRecording(false);
+        complete += done;
+        if (!replayRan || done.isEmpty())
+            continue;
+        QList<int> reps;
+        const int m = std::min<int>(std::max(1, replayScripts / rounds), done.size());
+        for (int j = 0; j < m; ++j)
+            reps << done[j * done.size() / m];
+        ReplayResult part[Kinds];
+        replayRan = replayCycles(desk, server, dir, pairs, reps, timed, lendClock,
+                                 std::max(1, replayTx / rounds), part);
+        for (int k = 0; k < Kinds; ++k)
+            replayed[k].merge(part[k]);
+    }
+    replayRan = replayRan && !complete.isEmpty();
 
     Figures f[Kinds], shown[Kinds];
     for (int k = 0; k < Kinds; ++k) {
         f[k] = figuresOf(timed.of[k]);
         shown[k] = figuresOf(timed.of[k], true);
-    }
-
-    ReplayResult replayed[Kinds];
-    bool replayRan = false;
-    if (replay && !complete.isEmpty()) {
-        QList<int> reps;
-        const int m = std::min<int>(replayScripts, complete.size());
-        for (int j = 0; j < m; ++j)
-            reps << complete[j * complete.size() / m];
-        QTemporaryDir work;
-        const QString dir = args.isSet(QStringLiteral("keep-scripts")) ? args.value(QStringLiteral("keep-scripts"))
-                                                                         : work.path();
-        replayRan = replayCycles(desk, server, dir, pairs, reps, timed, lendClock, replayTx, replayed);
     }
 
     out << "\n" << complete.size() << " complete cycles timed, after " << warmup << " untimed\n\n";
@@ -327,7 +340,8 @@ int runBench(const QCommandLineParser &args)
                             .arg(verdict(latency), verdict(screen), haveReplay ? verdict(client) : QStringLiteral("-")));
     }
     if (replay) {
-        out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts\n";
+        out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts, in "
+            << rounds << " rounds after the round's timed cycles\n";
         for (int k = 0; k < Kinds; ++k) {
             const ReplayResult &r = replayed[k];
             if (!r.error.isEmpty())
@@ -384,6 +398,8 @@ int main(int argc, char **argv)
          QStringLiteral("n"), QStringLiteral("20")},
         {QStringLiteral("replay-tx"), QStringLiteral("pgbench transactions per kind (default 1000)."),
          QStringLiteral("n"), QStringLiteral("1000")},
+        {QStringLiteral("rounds"), QStringLiteral("Rounds of timed cycles, each replayed right after (default 5)."),
+         QStringLiteral("n"), QStringLiteral("5")},
         {QStringLiteral("no-replay"), QStringLiteral("Skip the pgbench replay.")},
         {QStringLiteral("keep-scripts"), QStringLiteral("Keep the pgbench scripts and logs in this folder."),
          QStringLiteral("dir")},

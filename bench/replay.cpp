@@ -144,6 +144,18 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
         return result;
     }
     result.figures = summarize(latencies);
+    result.latencies = latencies;
     return result;
+}
+
+void ReplayResult::merge(const ReplayResult &other)
+{
+    if (error.isEmpty())
+        error = other.error;
+    scripts += other.scripts;
+    statements += other.statements;
+    dropped += other.dropped;
+    latencies += other.latencies;
+    figures = summarize(latencies);
 }
 }

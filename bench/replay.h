@@ -21,6 +21,10 @@ struct ReplayResult {
     int statements = 0;     // statements kept in all scripts
     int dropped = 0;        // statements left out because they failed
     Figures figures;        // per pgbench transaction
+    QVector<double> latencies;  // each pgbench transaction's, ms
+
+    // Adds another round's replay of the same kind.
+    void merge(const ReplayResult &other);
 };
 
 class Replayer

@@ -12,6 +12,10 @@ namespace basLibCommon {
 
 QString gstrDbDsn, gstrDbUid, gstrDbPwd;
 bool gblnInTrans = false;
+namespace {
+// BEGIN goes to the server with the transaction's first statement: one round trip less per transaction.
+bool g_beginPending = false;
+}
 bool gblnMarc03Short = false;
 int gintHasLendLstAll = 0;
 int gintMaxKeyLen = 60;
@@ -118,7 +122,18 @@ bool run(const QString &sql, PgResult &out, QString &error)
         error = QStringLiteral("ORA-03114: not connected to ORACLE");
         return false;
     }
-    const QByteArray text = (gblnInTrans ? QStringLiteral("SAVEPOINT zovi_stmt; ") + sql : sql).toUtf8();
+    QByteArray text;
+    if (gblnInTrans) {
+        if (g_beginPending) {
+            g_beginPending = false;
+            text = "BEGIN; ";
+            ++g_statements;
+            if (g_observer)
+                g_observer(QStringLiteral("BEGIN"));
+        }
+        text += "SAVEPOINT zovi_stmt; ";
+    }
+    text += sql.toUtf8();
     ++g_roundTrips;
     ++g_statements;
     if (g_observer)
@@ -236,6 +251,7 @@ int LIB_DB_Connect()
             g_conn = nullptr;
         }
         gblnInTrans = false;
+        g_beginPending = false;
         const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
         const char *keys[] = {"dbname", "user", "password", "connect_timeout", "options", "application_name", nullptr};
         const char *vals[] = {dsn.constData(), uid.isEmpty() ? nullptr : uid.constData(),
@@ -272,6 +288,7 @@ void LIB_DB_Disconnect()
         PQfinish(g_conn);
     g_conn = nullptr;
     gblnInTrans = false;
+    g_beginPending = false;
 }
 
 int GetOraVersion()
@@ -302,15 +319,16 @@ int DbBeginTrans()
 {
     // A begin inside an open transaction fails quietly on the session and the transaction goes on.
     if (!gblnInTrans)
-        simple("BEGIN");
+        g_beginPending = true;
     gblnInTrans = true;
     return 0;
 }
 
 int DbCommitTrans()
 {
-    const bool wasInTrans = gblnInTrans;
+    const bool wasInTrans = gblnInTrans, begun = !g_beginPending;
     gblnInTrans = false;
+    g_beginPending = false;
     if (!wasInTrans)
         return 0;
     // A successful commit leaves a pending error alone: callers commit after a refusal, then report it.
@@ -318,6 +336,8 @@ int DbCommitTrans()
         fail(1005, QStringLiteral("ORA-03113: end-of-file on communication channel"), QStringLiteral("DbCommitTrans"));
         return -1;
     }
+    if (!begun)
+        return 0;  // no statement reached the server: there is nothing to commit
     ++g_roundTrips;
     ++g_statements;
     if (g_observer)
@@ -341,9 +361,10 @@ void DoEvents(QEventLoop::ProcessEventsFlags flags)
 
 int DbRollback()
 {
-    if (gblnInTrans)
+    if (gblnInTrans && !g_beginPending)
         simple("ROLLBACK");
     gblnInTrans = false;
+    g_beginPending = false;
     return 0;
 }
 

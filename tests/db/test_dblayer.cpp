@@ -306,3 +306,29 @@ TEST_F(DbLayer, PendingEventsWaitForTheOpenTransaction)
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',') from t_e")), QStringLiteral("2"));
 }
+
+// BEGIN travels with the transaction's first statement; a transaction that sent nothing costs nothing,
+// and what the first statement wrote is still undone by a rollback.
+TEST_F(DbLayer, BeginTravelsWithTheFirstStatement)
+{
+    exec(QStringLiteral("create table t_r (k integer)"));
+    long before = RoundTrips();
+    DbBeginTrans();
+    EXPECT_EQ(DbCommitTrans(), 0);
+    DbBeginTrans();
+    EXPECT_EQ(DbRollback(), 0);
+    EXPECT_EQ(RoundTrips() - before, 0);
+
+    before = RoundTrips();
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_r values (1)")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_r values (2)")), 0);
+    EXPECT_EQ(DbRollback(), 0);
+    EXPECT_EQ(RoundTrips() - before, 3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_r")), QStringLiteral("0"));
+
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_r values (3)")), 0);
+    EXPECT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',') from t_r")), QStringLiteral("3"));
+}

@@ -603,8 +603,12 @@ QVariant FlexGrid::currentCell(CellProp p) const
 
 QFont FlexGrid::cellFont(int r, int c) const
 {
+    return formatFont(m_rows[r].cells[c].fmt);
+}
+
+QFont FlexGrid::formatFont(const Format& fmt) const
+{
     QFont f = font();
-    const Format& fmt = m_rows[r].cells[c].fmt;
     if (fmt.fontName) f.setFamily(*fmt.fontName);
     if (fmt.fontSize && *fmt.fontSize > 0) f.setPointSizeF(*fmt.fontSize);
     if (fmt.bold) f.setBold(*fmt.bold);

@@ -303,6 +303,7 @@ private:
     void setCellProp(Cell& cell, CellProp p, const QVariant& v);
     QVariant cellProp(const Cell& cell, CellProp p) const;
     QFont cellFont(int r, int c) const;
+    QFont formatFont(const Format& fmt) const;  // the grid font with a cell format's own name, size, weight
     int effectiveAlign(int r, int c) const;
     bool isFixed(int r, int c) const { return r < m_fixedRows || c < m_fixedCols; }
     int defaultColWidth() const;

@@ -191,10 +191,7 @@ void FlexGrid::autoSize(int c1, int c2)
             for (Face& f : faces)
                 if (f.name == fmt.fontName && f.size == fmt.fontSize && f.bold == fmt.bold)
                     return f;
-            QFont font = this->font();
-            if (fmt.fontName) font.setFamily(*fmt.fontName);
-            if (fmt.fontSize && *fmt.fontSize > 0) font.setPointSizeF(*fmt.fontSize);
-            if (fmt.bold) font.setBold(*fmt.bold);
+            const QFont font = formatFont(fmt);
             QHash<QString, int>& widths = m_measured[font.key()];
             if (widths.size() >= 4000)
                 widths.clear();

@@ -9,7 +9,6 @@
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 
-
 using controls::SpreadSheet;
 
 namespace {

@@ -15,6 +15,12 @@ bool gblnInTrans = false;
 namespace {
 // BEGIN goes to the server with the transaction's first statement: one round trip less per transaction.
 bool g_beginPending = false;
+
+void endTransactionState()
+{
+    gblnInTrans = false;
+    g_beginPending = false;
+}
 }
 bool gblnMarc03Short = false;
 int gintHasLendLstAll = 0;
@@ -250,8 +256,7 @@ int LIB_DB_Connect()
             PQfinish(g_conn);
             g_conn = nullptr;
         }
-        gblnInTrans = false;
-        g_beginPending = false;
+        endTransactionState();
         const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
         const char *keys[] = {"dbname", "user", "password", "connect_timeout", "options", "application_name", nullptr};
         const char *vals[] = {dsn.constData(), uid.isEmpty() ? nullptr : uid.constData(),
@@ -287,8 +292,7 @@ void LIB_DB_Disconnect()
     if (g_conn)
         PQfinish(g_conn);
     g_conn = nullptr;
-    gblnInTrans = false;
-    g_beginPending = false;
+    endTransactionState();
 }
 
 int GetOraVersion()
@@ -327,8 +331,7 @@ int DbBeginTrans()
 int DbCommitTrans()
 {
     const bool wasInTrans = gblnInTrans, begun = !g_beginPending;
-    gblnInTrans = false;
-    g_beginPending = false;
+    endTransactionState();
     if (!wasInTrans)
         return 0;
     // A successful commit leaves a pending error alone: callers commit after a refusal, then report it.
@@ -363,8 +366,7 @@ int DbRollback()
 {
     if (gblnInTrans && !g_beginPending)
         simple("ROLLBACK");
-    gblnInTrans = false;
-    g_beginPending = false;
+    endTransactionState();
     return 0;
 }
 

@@ -145,6 +145,7 @@ bool Desk::start(const Server &server, const QString &login, QString &why)
         if (m_capture) {
             m_capture->append(sql);
             m_sentAt->append(double(m_clock.nsecsElapsed()) / 1e6);
+            m_waitedAt->append(double(basLibCommon::ServerWaitNs() - m_waitStart) / 1e6);
         }
     });
 
@@ -199,11 +200,14 @@ Sample Desk::measure(const std::function<int()> &call)
     platform::seam::clear();
     m_capture = m_recording ? &s.sql : nullptr;
     m_sentAt = &s.sentAt;
+    m_waitedAt = &s.waitedAt;
     const long statements = basLibCommon::StatementCount();
     const long trips = basLibCommon::RoundTrips();
+    m_waitStart = basLibCommon::ServerWaitNs();
     m_clock.start();
     s.rc = call();
     s.ms = double(m_clock.nsecsElapsed()) / 1e6;
+    s.waitMs = double(basLibCommon::ServerWaitNs() - m_waitStart) / 1e6;
     s.statements = basLibCommon::StatementCount() - statements;
     s.roundTrips = basLibCommon::RoundTrips() - trips;
     m_capture = nullptr;

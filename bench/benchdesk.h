@@ -45,10 +45,12 @@ struct Sample {
     int rc = -1;            // the method's answer: 0 done
     double ms = 0;          // wall time of the call
     double screenMs = 0;    // from the start of the call until the window has painted what it changed
+    double waitMs = 0;      // of ms, the time spent waiting on the server's answers
     long statements = 0;    // statements the program sent (BEGIN and COMMIT included)
     long roundTrips = 0;    // round trips to the server
     QStringList sql;        // the statements, in order, when recorded
     QList<double> sentAt;   // when each recorded statement was sent, ms from the start of the call
+    QList<double> waitedAt; // how long the call had waited on the server by then, ms
     QStringList boxes;      // texts of the boxes shown during the call
 };
 
@@ -82,6 +84,8 @@ private:
 
     QElapsedTimer m_clock;
     QList<double> *m_sentAt = nullptr;
+    QList<double> *m_waitedAt = nullptr;
+    qint64 m_waitStart = 0;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_settings;
     bool m_recording = false;

@@ -145,12 +145,17 @@ QList<int> runCycles(Desk &desk, const QList<Pair> &pairs, const QList<int> &whi
     return complete;
 }
 
-Figures figuresOf(const QMap<int, Sample> &samples, bool toScreen = false)
+enum class Time { Call, Screen, Wait, Own };
+
+Figures figuresOf(const QMap<int, Sample> &samples, Time which = Time::Call)
 {
     QVector<double> ms;
     QVector<long> statements, trips;
     for (const Sample &x : samples) {
-        ms << (toScreen ? x.screenMs : x.ms);
+        ms << (which == Time::Screen ? x.screenMs
+               : which == Time::Wait ? x.waitMs
+               : which == Time::Own  ? x.ms - x.waitMs
+                                     : x.ms);
         statements << x.statements;
         trips << x.roundTrips;
     }
@@ -296,7 +301,7 @@ int runBench(const QCommandLineParser &args)
     Figures f[Kinds], shown[Kinds];
     for (int k = 0; k < Kinds; ++k) {
         f[k] = figuresOf(timed.of[k]);
-        shown[k] = figuresOf(timed.of[k], true);
+        shown[k] = figuresOf(timed.of[k], Time::Screen);
     }
 
     out << "\n" << complete.size() << " complete cycles timed, after " << warmup << " untimed\n\n";
@@ -365,9 +370,16 @@ int runBench(const QCommandLineParser &args)
                 continue;
             std::sort(all.begin(), all.end(), [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
             const Sample &x = all[all.size() / 2];
-            out << "\n" << kKindName[k] << " (median call, " << ms(x.ms) << " ms):\n";
+            out << "\n" << kKindName[k] << " (median call, " << ms(x.ms) << " ms, " << ms(x.waitMs)
+                << " of them waiting on the server; over all calls p50 waiting "
+                << ms(figuresOf(timed.of[k], Time::Wait).p50) << ", p50 the program's own "
+                << ms(figuresOf(timed.of[k], Time::Own).p50) << "):\n";
+            out << "     sent  waited  statement\n";
             for (int i = 0; i < x.sql.size(); ++i)
-                out << QStringLiteral("  %1  %2\n").arg(ms(x.sentAt.value(i)), 7).arg(x.sql[i].simplified().left(110));
+                out << QStringLiteral("  %1 %2  %3\n")
+                           .arg(ms(x.sentAt.value(i)), 7)
+                           .arg(ms(x.waitedAt.value(i)), 7)
+                           .arg(x.sql[i].simplified().left(104));
         }
     }
     out << "\ntargets (p50 < 10 ms, p99 < 30 ms, also on screen; overhead <= 50%): " << (allMet ? "met" : "NOT met") << Qt::endl;

@@ -74,6 +74,8 @@ PGconn *RawConnection();
 // Round trips to the server and statements sent since start (benchmarks count them per transaction).
 long RoundTrips();
 long StatementCount();
+// Time spent waiting on the server's answers since start, in nanoseconds.
+qint64 ServerWaitNs();
 // Every statement the program sends goes to this observer too (benchmarks record them to replay).
 void SetStatementObserver(std::function<void(const QString &sql)> observer);
 // Hook the schema probes of the MARC library and the regional view run at connect time.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -35,6 +36,14 @@ PGconn *g_conn = nullptr;
 QString g_lastServerError;
 long g_roundTrips = 0;
 long g_statements = 0;
+qint64 g_waitNs = 0;
+
+// Counts the time spent waiting on the server, so a benchmark can tell it from the program's own.
+struct WaitClock {
+    QElapsedTimer t;
+    WaitClock() { t.start(); }
+    ~WaitClock() { g_waitNs += t.nsecsElapsed(); }
+};
 std::function<void(const QString &)> g_observer;
 std::function<bool()> g_isMarc03Short;
 std::function<int()> g_probeMarcTable;
@@ -144,6 +153,7 @@ bool run(const QString &sql, PgResult &out, QString &error)
     ++g_statements;
     if (g_observer)
         g_observer(sql);
+    WaitClock waiting;
     if (!PQsendQuery(g_conn, text.constData())) {
         error = QStringLiteral("ORA-03113: end-of-file on communication channel: ")
             + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
@@ -168,6 +178,7 @@ bool run(const QString &sql, PgResult &out, QString &error)
     }
     if (!ok && gblnInTrans && !connectionLost()) {
         ++g_roundTrips;
+        WaitClock waiting;
         PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
     }
     if (ok && !out.r) {
@@ -203,6 +214,7 @@ QString rtrimBlanks(QString s)
 PGconn *RawConnection() { return g_conn; }
 long RoundTrips() { return g_roundTrips; }
 long StatementCount() { return g_statements; }
+qint64 ServerWaitNs() { return g_waitNs; }
 void SetStatementObserver(std::function<void(const QString &)> observer) { g_observer = std::move(observer); }
 
 void SetConnectProbes(std::function<bool()> isMarc03Short, std::function<int()> probeMarcTable,
@@ -315,6 +327,7 @@ void simple(const char *sql)
     ++g_statements;
     if (g_observer)
         g_observer(QString::fromLatin1(sql));
+    WaitClock waiting;
     PgResult r(PQexec(g_conn, sql));
 }
 }
@@ -345,7 +358,11 @@ int DbCommitTrans()
     ++g_statements;
     if (g_observer)
         g_observer(QStringLiteral("COMMIT"));
-    PgResult r(PQexec(g_conn, "COMMIT"));
+    PgResult r;
+    {
+        WaitClock waiting;
+        r.reset(PQexec(g_conn, "COMMIT"));
+    }
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r.r)) == "COMMIT")
         return 0;

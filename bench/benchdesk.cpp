@@ -143,6 +143,7 @@ bool Desk::start(const Server &server, const QString &login, QString &why)
 
     basLibCommon::SetStatementObserver([this](const QString &sql) {
         if (m_capture) {
+            m_trips.append(basLibCommon::RoundTrips());
             m_capture->append(sql);
             m_sentAt->append(double(m_clock.nsecsElapsed()) / 1e6);
             m_waitedAt->append(double(basLibCommon::ServerWaitNs() - m_waitStart) / 1e6);
@@ -194,6 +195,21 @@ void Desk::settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace {
+// Statements the program sent in one round trip are replayed as one request too.
+void joinSentTogether(Sample &s, const QList<long> &trips)
+{
+    for (qsizetype i = trips.size() - 1; i > 0 && i < s.sql.size(); --i) {
+        if (trips[i] != trips[i - 1] || isTransactionControl(s.sql[i]) || isTransactionControl(s.sql[i - 1]))
+            continue;
+        s.sql[i - 1] += QLatin1String(kSentTogether) + s.sql[i];
+        s.sql.removeAt(i);
+        s.sentAt.removeAt(i);
+        s.waitedAt.removeAt(i);
+    }
+}
+}
+
 Sample Desk::measure(const std::function<int()> &call)
 {
     Sample s;
@@ -208,6 +224,8 @@ Sample Desk::measure(const std::function<int()> &call)
     s.rc = call();
     s.ms = double(m_clock.nsecsElapsed()) / 1e6;
     s.waitMs = double(basLibCommon::ServerWaitNs() - m_waitStart) / 1e6;
+    joinSentTogether(s, m_trips);
+    m_trips.clear();
     s.statements = basLibCommon::StatementCount() - statements;
     s.roundTrips = basLibCommon::RoundTrips() - trips;
     m_capture = nullptr;

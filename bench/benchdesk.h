@@ -48,7 +48,7 @@ struct Sample {
     double waitMs = 0;      // of ms, the time spent waiting on the server's answers
     long statements = 0;    // statements the program sent (BEGIN and COMMIT included)
     long roundTrips = 0;    // round trips to the server
-    QStringList sql;        // the statements, in order, when recorded
+    QStringList sql;        // the statements, in order, when recorded (those sent together joined by kSentTogether)
     QList<double> sentAt;   // when each recorded statement was sent, ms from the start of the call
     QList<double> waitedAt; // how long the call had waited on the server by then, ms
     QStringList boxes;      // texts of the boxes shown during the call
@@ -85,12 +85,16 @@ private:
     QElapsedTimer m_clock;
     QList<double> *m_sentAt = nullptr;
     QList<double> *m_waitedAt = nullptr;
+    QList<long> m_trips;  // the round trip of each recorded statement
     qint64 m_waitStart = 0;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_settings;
     bool m_recording = false;
     QStringList *m_capture = nullptr;
 };
+
+// Joins statements the program sent in one round trip: pgbench sends such a line as one request.
+constexpr const char *kSentTogether = " \\;\n";
 
 // True for the program's own transaction control, which a replay leaves out.
 bool isTransactionControl(const QString &sql);

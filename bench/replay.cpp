@@ -73,7 +73,7 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
             if (isTransactionControl(s) || statementText(s).isEmpty())
                 continue;
             check.exec(QStringLiteral("SAVEPOINT replay_check"));
-            if (check.exec(statementText(s)).isEmpty()) {
+            if (check.exec(statementText(s).replace(QLatin1String(kSentTogether), QStringLiteral(";\n"))).isEmpty()) {
                 kept << s;
             } else {
                 ++result.dropped;

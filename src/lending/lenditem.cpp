@@ -171,9 +171,26 @@ int LendJob::checkItem()
         }
     }
 
+    // The reservation and fetch-request reads in one round trip.
+    QStringList ahead{heldForReaderSql()};
+    if (GetSysPara(7).toBool())
+        ahead << fetchRequestsSql();
+    basLibCommon::PrefetchSelects(ahead);
     if (checkHeldReservation() < 0 || checkFetchedCopy() < 0 || checkFetchRequests() < 0)
         return -1;
     return 0;
+}
+
+QString LendJob::heldForReaderSql() const
+{
+    return QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") + SqlStr(reader.certId)
+        + QStringLiteral(" AND pregarri_deal_flag = '0'");
+}
+
+QString LendJob::fetchRequestsSql() const
+{
+    return QStringLiteral(" SELECT cert_id FROM relegate_lst WHERE call_no = ") + SqlStr(item.callNo)
+        + QStringLiteral(" AND location = ") + SqlStr(item.location) + QStringLiteral(" AND relegate_flag = '0'");
 }
 
 // The copy held for an arrived reservation goes only to the reader it arrived for; a reader whose own
@@ -183,10 +200,7 @@ int LendJob::checkHeldReservation()
     const bool held = item.bookLendFlag == QLatin1String("2");
     blnPregLend = held;
     QueryResult mine, others;
-    if (DbSelect(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ")
-                     + SqlStr(reader.certId) + QStringLiteral(" AND pregarri_deal_flag = '0'"),
-                 mine)
-        < 0)
+    if (DbSelect(heldForReaderSql(), mine) < 0)
         return failedQuery();
     if (!held && mine.recordCount() == 0)
         return 0;
@@ -241,11 +255,7 @@ int LendJob::checkFetchRequests()
     if (!GetSysPara(7).toBool())
         return 0;
     QueryResult requests;
-    if (DbSelect(QStringLiteral(" SELECT cert_id FROM relegate_lst WHERE call_no = ") + SqlStr(item.callNo)
-                     + QStringLiteral(" AND location = ") + SqlStr(item.location)
-                     + QStringLiteral(" AND relegate_flag = '0'"),
-                 requests)
-        < 0)
+    if (DbSelect(fetchRequestsSql(), requests) < 0)
         return failedQuery();
     if (requests.recordCount() == 0 || desk.releTip != 1)
         return 0;

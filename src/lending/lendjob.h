@@ -116,6 +116,8 @@ private:
     int checkHeldReservation();
     int checkFetchedCopy();
     int checkFetchRequests();
+    QString heldForReaderSql() const;
+    QString fetchRequestsSql() const;
     int lockReaderLoans();
     bool limitPasses(const QString &request, const QString &refusal, const QString &question,
                      const QString &shortage, bool firstLimit, bool commitFirst);

@@ -305,6 +305,11 @@ int showLoansAndArrivals(Loading &ld)
 {
     frmCircMain *w = ld.w;
     const QString certId = ld.col(ColCertId);
+    // The reads of the rest of the loading do not depend on each other: one round trip for all of them.
+    QStringList ahead{LoansSql(certId), ArrivalsSql(certId)};
+    if (w->m_intStatus != 3)
+        ahead << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
+    basLibCommon::PrefetchSelects(ahead);
     if (ReadLoans(certId, ld.loans) != 0)
         return failRollback();
     const int n = ld.loans.recordCount();

@@ -5,14 +5,17 @@
 
 namespace readerid {
 
+QString PreRegisteredLossSql(const QString &certId)
+{
+    return QStringLiteral("SELECT cert_id FROM lost_recoup_lst WHERE cert_id=") + basLibCommon::SqlStr(certId)
+        + QStringLiteral(" AND RECOUP_TYPE='4'");
+}
+
 int ReadPreRegisteredLoss(const QString &certId, bool &found)
 {
     found = false;
     QueryResult rows;
-    if (basLibCommon::DbSelect(QStringLiteral("SELECT cert_id FROM lost_recoup_lst WHERE cert_id=")
-                                   + basLibCommon::SqlStr(certId) + QStringLiteral(" AND RECOUP_TYPE='4'"),
-                               rows)
-        != 0)
+    if (basLibCommon::DbSelect(PreRegisteredLossSql(certId), rows) != 0)
         return -1;
     found = rows.recordCount() > 0;
     return 0;

@@ -8,6 +8,7 @@ namespace readerid {
 // True in `found` when the reader has a loss registered in advance (lost_recoup_lst, type 4).
 // 0, or -1 with the error pending.
 int ReadPreRegisteredLoss(const QString &certId, bool &found);
+QString PreRegisteredLossSql(const QString &certId);
 
 // The loan limit, once no supervisor lifted it. Refuse: show `message`. Ask: ask `message` (a
 // question) and refuse with "ELT110" on Cancel.

@@ -51,16 +51,16 @@ int circRuleRow(const QueryResult &rules, const QString &ruleNo)
 }
 }
 
-int ReadLoans(const QString &certId, QueryResult &loans)
+QString LoansSql(const QString &certId)
 {
-    return basLibCommon::DbSelect(
-        QStringLiteral("SELECT lend_lst.cert_id,lend_lst.prop_no,lend_lst.lend_date,lend_lst.norm_ret_date,"
+    return QStringLiteral("SELECT lend_lst.cert_id,lend_lst.prop_no,lend_lst.lend_date,lend_lst.norm_ret_date,"
                        "item.marc_rec_no,item.bar_code,item.call_no,item.book_stat_code,item.location,"
                        "lend_lst.rule_no_f,lend_lst.attachment,item.price,item.book_lend_flag,lend_lst.renew_times,"
                        "lend_lst.lend_flag,'1'")
-            + loansSource(certId) + QStringLiteral(" ORDER BY lend_lst.norm_ret_date,lend_lst.lend_date"),
-        loans);
+        + loansSource(certId) + QStringLiteral(" ORDER BY lend_lst.norm_ret_date,lend_lst.lend_date");
 }
+
+int ReadLoans(const QString &certId, QueryResult &loans) { return basLibCommon::DbSelect(LoansSql(certId), loans); }
 
 QString LoanMarcSubquery(const QString &certId)
 {
@@ -149,15 +149,18 @@ void FillLoanGrid(controls::FlexGrid *grid, const QueryResult &loans, const Quer
     grid->autoSize(0, last);
 }
 
-int ReadArrivals(const QString &certId, QueryResult &arrivals)
+QString ArrivalsSql(const QString &certId)
 {
-    return basLibCommon::DbSelect(
-        QStringLiteral("SELECT preg_arri_lst.prop_no,preg_arri_lst.call_no_f,preg_arri_lst.preg_arri_date,"
+    return QStringLiteral("SELECT preg_arri_lst.prop_no,preg_arri_lst.call_no_f,preg_arri_lst.preg_arri_date,"
                        "preg_arri_lst.keep_end_date,preg_arri_lst.preg_arri_flag,item.marc_rec_no,item.bar_code,"
                        "preg_arri_lst.location_f,preg_arri_lst.take_location,preg_arri_lst.preg_send_addr,"
                        "preg_arri_lst.take_flag")
-            + arrivalsSource(certId),
-        arrivals);
+        + arrivalsSource(certId);
+}
+
+int ReadArrivals(const QString &certId, QueryResult &arrivals)
+{
+    return basLibCommon::DbSelect(ArrivalsSql(certId), arrivals);
 }
 
 QString ArrivalMarcSubquery(const QString &certId)
@@ -198,15 +201,18 @@ ArrivalNotice BuildArrivalNotice(const QueryResult &arrivals, const QString &nam
     return notice;
 }
 
-int ReadFetchedCopies(const QString &certId, QueryResult &fetched)
+QString FetchedCopiesSql(const QString &certId)
 {
-    return basLibCommon::DbSelect(
-        QStringLiteral("SELECT item.marc_rec_no,relegate_arri_lst.call_no,relegate_arri_lst.prop_no,item.bar_code,"
+    return QStringLiteral("SELECT item.marc_rec_no,relegate_arri_lst.call_no,relegate_arri_lst.prop_no,item.bar_code,"
                        "relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,"
                        "relegate_arri_lst.relegate_end_flag,relegate_arri_lst.relegate_location,item.location,"
                        "item.marc_rec_no,item.marc_rec_no,relegate_arri_lst.rele_send_addr")
-            + fetchedSource(certId),
-        fetched);
+        + fetchedSource(certId);
+}
+
+int ReadFetchedCopies(const QString &certId, QueryResult &fetched)
+{
+    return basLibCommon::DbSelect(FetchedCopiesSql(certId), fetched);
 }
 
 QString FetchedMarcSubquery(const QString &certId)

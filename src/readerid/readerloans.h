@@ -33,6 +33,7 @@ constexpr controls::VbColor kInTransitBack = 0xF0CAA6;
 
 // The loans of a reader, due date first. 0, or -1 with the error pending.
 int ReadLoans(const QString &certId, QueryResult &loans);
+QString LoansSql(const QString &certId);
 // The list of loans' record numbers as a subquery for the brief-record cache.
 QString LoanMarcSubquery(const QString &certId);
 
@@ -90,6 +91,7 @@ using TransportFlag = std::function<int(const QString &propNo)>;
 
 // Arrived reservations waiting for the reader. 0, or -1 with the error pending.
 int ReadArrivals(const QString &certId, QueryResult &arrivals);
+QString ArrivalsSql(const QString &certId);
 QString ArrivalMarcSubquery(const QString &certId);
 // The notice of arrived reservations (thirteen columns: title, call number, property number, barcode,
 // arrival date, keep end date, pick-up place, location, logistics state, author, publisher, ISBN,
@@ -99,6 +101,7 @@ ArrivalNotice BuildArrivalNotice(const QueryResult &arrivals, const QString &nam
 
 // Copies fetched for the reader and not yet lent. 0, or -1 with the error pending.
 int ReadFetchedCopies(const QString &certId, QueryResult &fetched);
+QString FetchedCopiesSql(const QString &certId);
 QString FetchedMarcSubquery(const QString &certId);
 // The list of fetched copies (twelve columns: title, call number, property number, barcode, arrival
 // date, keep end date, logistics state, fetch place, location, author, publisher, sending address).

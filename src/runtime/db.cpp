@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 #include <libpq-fe.h>
 
@@ -17,10 +18,13 @@ namespace {
 // BEGIN goes to the server with the transaction's first statement: one round trip less per transaction.
 bool g_beginPending = false;
 
+void dropPrefetched();
+
 void endTransactionState()
 {
     gblnInTrans = false;
     g_beginPending = false;
+    dropPrefetched();
 }
 }
 bool gblnMarc03Short = false;
@@ -45,6 +49,12 @@ struct WaitClock {
     ~WaitClock() { g_waitNs += t.nsecsElapsed(); }
 };
 std::function<void(const QString &)> g_observer;
+// Answers of reads sent ahead together (PrefetchSelects), by statement text, until asked for or until
+// anything else reaches the server.
+QHash<QString, PGresult *> g_prefetched;
+QElapsedTimer g_prefetchedAt;
+// A box or dialog between the sending and the asking must not make the desk act on an old answer.
+constexpr qint64 kPrefetchedLifeMs = 1000;
 std::function<bool()> g_isMarc03Short;
 std::function<int()> g_probeMarcTable;
 std::function<int()> g_hasLendLstAll;
@@ -62,6 +72,13 @@ QString field(const PGresult *r, int code)
 {
     const char *v = PQresultErrorField(r, code);
     return v ? QString::fromUtf8(v) : QString();
+}
+
+void dropPrefetched()
+{
+    for (PGresult *r : std::as_const(g_prefetched))
+        PQclear(r);
+    g_prefetched.clear();
 }
 
 bool connectionLost()
@@ -131,8 +148,11 @@ void fail(long kind, const QString &desc, const QString &source)
 
 // Runs a statement. Inside a transaction it runs under a savepoint, in the same round trip, so a
 // failed statement (a refused lock, a duplicate key) leaves the transaction usable.
-bool run(const QString &sql, PgResult &out, QString &error)
+bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
 {
+    // Another read leaves what was sent ahead valid; anything that may write does not.
+    if (!read || gblnInTrans)
+        dropPrefetched();
     if (connectionLost()) {
         error = QStringLiteral("ORA-03114: not connected to ORACLE");
         return false;
@@ -321,6 +341,7 @@ int GetOraVersion()
 namespace {
 void simple(const char *sql)
 {
+    dropPrefetched();
     if (connectionLost())
         return;
     ++g_roundTrips;
@@ -334,6 +355,7 @@ void simple(const char *sql)
 
 int DbBeginTrans()
 {
+    dropPrefetched();
     // A begin inside an open transaction fails quietly on the session and the transaction goes on.
     if (!gblnInTrans)
         g_beginPending = true;
@@ -393,11 +415,43 @@ int DbSelect(const QString &sql, QueryResult &result)
     return LIB_DB_Select(sql, result);
 }
 
+void PrefetchSelects(const QStringList &sqls)
+{
+    if (gblnInTrans || connectionLost() || sqls.isEmpty())
+        return;
+    dropPrefetched();
+    ++g_roundTrips;
+    g_statements += sqls.size();
+    if (g_observer)
+        for (const QString &sql : sqls)
+            g_observer(sql);
+    WaitClock waiting;
+    g_prefetchedAt.start();
+    if (!PQsendQuery(g_conn, sqls.join(QStringLiteral(";\n")).toUtf8().constData()))
+        return;
+    // After a failure the server skips the rest; those reads then go on their own, with their own error.
+    int n = 0;
+    bool failed = false;
+    while (PGresult *r = PQgetResult(g_conn)) {
+        if (!failed && n < sqls.size() && PQresultStatus(r) == PGRES_TUPLES_OK && !g_prefetched.contains(sqls[n])) {
+            g_prefetched.insert(sqls[n], r);
+        } else {
+            failed = failed || PQresultStatus(r) != PGRES_TUPLES_OK;
+            PQclear(r);
+        }
+        ++n;
+    }
+}
+
 int LIB_DB_Select(const QString &sql, QueryResult &result)
 {
     PgResult r;
     QString error;
-    if (!run(sql, r, error) || PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+    if (!g_prefetched.isEmpty() && g_prefetchedAt.elapsed() > kPrefetchedLifeMs)
+        dropPrefetched();
+    if (!gblnInTrans && (r.r = g_prefetched.take(sql)) != nullptr) {
+        // sent ahead: the answer is here already
+    } else if (!run(sql, r, error, true) || PQresultStatus(r.r) != PGRES_TUPLES_OK) {
         fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"));
         return -1;
     }

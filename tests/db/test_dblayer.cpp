@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -331,4 +332,73 @@ TEST_F(DbLayer, BeginTravelsWithTheFirstStatement)
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_r values (3)")), 0);
     EXPECT_EQ(DbCommitTrans(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',') from t_r")), QStringLiteral("3"));
+}
+
+// Reads sent ahead together cost one round trip and answer as if each had been sent on its own; a
+// write, a transaction, a failure or a pause in between sends a read to the server again.
+TEST_F(DbLayer, ReadsSentAheadAnswerLikeReadsSentAlone)
+{
+    const QString a = QStringLiteral("select t, i from t_shape order by t nulls last");
+    const QString b = QStringLiteral("select count(*) from t_shape");
+    QueryResult alone, ahead;
+    ASSERT_EQ(DbSelect(a, alone), 0);
+
+    long before = RoundTrips();
+    PrefetchSelects({a, b});
+    ASSERT_EQ(DbSelect(a, ahead), 0);
+    QueryResult count;
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    ASSERT_EQ(ahead.recordCount(), alone.recordCount());
+    for (int r = 0; r < alone.recordCount() + 2; ++r)
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(ahead.at(r, f), alone.at(r, f)) << r << "," << f;
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("3"));
+    // taken once: the same read asked again goes to the server
+    before = RoundTrips();
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+
+    // this connection's own write drops what was sent ahead
+    PrefetchSelects({b});
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('new')")), 0);
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
+
+    // so does a transaction, and inside one nothing is sent ahead
+    PrefetchSelects({b});
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape where t = 'new'")), 0);
+    PrefetchSelects({b});
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("3"));
+    ASSERT_EQ(DbCommitTrans(), 0);
+
+    // an answer kept past a pause (a box shown in between) is asked again
+    PrefetchSelects({b});
+    exec(QStringLiteral("insert into t_shape (t) values ('other')"));
+    QThread::msleep(1100);
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
+}
+
+TEST_F(DbLayer, AFailedReadAheadReportsWhenAskedFor)
+{
+    const QString good = QStringLiteral("select i from t_shape where i = 7");
+    const QString bad = QStringLiteral("select nothing from nowhere");
+    const QString after = QStringLiteral("select l from t_shape where l = 8");
+    ClearDbError();
+    PrefetchSelects({good, bad, after});
+    EXPECT_EQ(gudtDbError.ErrKind, 0);  // nothing reported while sending ahead
+
+    QueryResult r;
+    const long before = RoundTrips();
+    ASSERT_EQ(DbSelect(good, r), 0);
+    EXPECT_EQ(r.number(2, 0), 7);
+    EXPECT_EQ(RoundTrips() - before, 0);
+    EXPECT_EQ(DbSelect(bad, r), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1003);
+    EXPECT_EQ(gudtDbError.OraErrNo, 942);
+    ASSERT_EQ(DbSelect(after, r), 0);  // skipped by the server after the failure: asked on its own
+    EXPECT_EQ(r.number(2, 0), 8);
 }

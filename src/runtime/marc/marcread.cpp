@@ -54,13 +54,17 @@ bool onlyBlanks(const QString &s)
 
 // The record text in plain mode. The query service drops trailing blanks of text values; a piece
 // may end in a blank that the directory counts, so each piece is padded back to its stored length.
+QString plainTextSql(const QString &recNo)
+{
+    return QStringLiteral("SELECT marc01,marc02,marc03,length(marc01),length(marc02),length(marc03)"
+                          " FROM marc_data WHERE marc_rec_no=")
+        + basLibCommon::SqlStr(recNo) + QStringLiteral(" ORDER BY data_serial");
+}
+
 bool readPlainText(const QString &recNo, QString &text)
 {
     QueryResult rows;
-    const QString sql = QStringLiteral("SELECT marc01,marc02,marc03,length(marc01),length(marc02),length(marc03)"
-                                       " FROM marc_data WHERE marc_rec_no=")
-        + basLibCommon::SqlStr(recNo) + QStringLiteral(" ORDER BY data_serial");
-    if (basLibCommon::LIB_DB_Select(sql, rows) < 0)
+    if (basLibCommon::LIB_DB_Select(plainTextSql(recNo), rows) < 0)
         return false;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -151,6 +155,8 @@ MarcRecord ReadMarcRecord(const QString &recNo)
     const QString sql = QStringLiteral(" SELECT marc_type, doc_type_code, lang_code, country_code, marc_use_flag,"
                                        " cata_oper, cata_date ,create_oper,create_date,opac_flag,catalog_level ")
         + QStringLiteral(" FROM marc WHERE marc_rec_no=") + SqlStr(recNo);
+    if (!gblnMarc03Short)
+        PrefetchSelects({sql, plainTextSql(recNo)});  // the head and the text in one round trip
     if (DbSelect(sql, head) < 0)
         return MarcRecord();
 

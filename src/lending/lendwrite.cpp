@@ -138,12 +138,36 @@ int LendJob::writeLoan()
 
     DbBeginTrans();
     creditCode = credit();
+
+    QString tags;
+    if (blnPregLend)
+        tags += QStringLiteral("预约借出 ");
+    if (blnReleLend)
+        tags += QStringLiteral("委托借出 ");
+    if (frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth)
+        tags += QStringLiteral("越权借出 ");
+    if (blnCreditLend)
+        tags += QStringLiteral("积分借阅 ");
+    gstrLogType = QStringLiteral("41001");
+    gstrLogMarcRecNo = item.marcRecNo;
+    gstrLogPropNo = item.propNo;
+    gstrLogCertId = reader.certId;
+    gstrLogData1 = locationName;
+    gstrLogData2 = dueDate;
+    gstrLogData3 = tags;
+    const OperLogRow logRow{gstrLogType,   gstrLogMarcRecNo, gstrLogPropNo, gstrLogCertId,
+                            gstrLogData1, gstrLogData2,     gstrLogData3};
+
+    // A loan is never stored without its log row and workload count: the three go to the server
+    // together, and the first failure stops the rest.
     if (!blnReleLend) {
         gstrSql = LendBookNewCall(reader.certId, item.propNo, dueDate, ruleNo, attachment, desk.worker, blnPregLend,
                                   desk.location, lendTime, signature, creditCode);
-        if (LIB_DB_CallProc(gstrSql) < 0) {
+        int failedAt = -1;
+        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401"), &failedAt) < 0) {
             // Another desk lent the copy between our checks and this write.
-            if (gudtDbError.OraErrNo == 1 && gudtDbError.ErrDesc.toUpper().contains(QLatin1String("PK_LEND_LST"))) {
+            if (failedAt == 0 && gudtDbError.OraErrNo == 1
+                && gudtDbError.ErrDesc.toUpper().contains(QLatin1String("PK_LEND_LST"))) {
                 DbRollback();
                 ClearDbError();
                 QueryResult holder;
@@ -170,32 +194,9 @@ int LendJob::writeLoan()
             + SqlStr(dueDate) + u',' + SqlStr(ruleNo) + u',' + SqlStr(attachment) + u',' + SqlStr(desk.worker) + u','
             + SqlStr(desk.location) + u',' + SqlStr(lendTime) + u',' + SqlStr(handOverLendTime) + u','
             + SqlStr(signature) + u',' + SqlStr(creditCode);
-        if (LIB_DB_CallProc(gstrSql) < 0)
+        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401")) < 0)
             return failed();
     }
-
-    QString tags;
-    if (blnPregLend)
-        tags += QStringLiteral("预约借出 ");
-    if (blnReleLend)
-        tags += QStringLiteral("委托借出 ");
-    if (frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth)
-        tags += QStringLiteral("越权借出 ");
-    if (blnCreditLend)
-        tags += QStringLiteral("积分借阅 ");
-    gstrLogType = QStringLiteral("41001");
-    gstrLogMarcRecNo = item.marcRecNo;
-    gstrLogPropNo = item.propNo;
-    gstrLogCertId = reader.certId;
-    gstrLogData1 = locationName;
-    gstrLogData2 = dueDate;
-    gstrLogData3 = tags;
-    // A loan is never stored without its log row and workload count.
-    if (WriteOperLog(gstrLogType, gstrLogMarcRecNo, gstrLogPropNo, gstrLogCertId, gstrLogData1, gstrLogData2,
-                     gstrLogData3)
-            < 0
-        || AddWorkQty(QStringLiteral("401"), 0, 1, 0) < 0)
-        return failed();
 
     if (desk.universalCard) {
         std::unique_ptr<basLTFunc::InetControl> own;

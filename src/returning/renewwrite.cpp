@@ -30,19 +30,20 @@ int WriteRenewal(const RenewWrite &w)
     // Joins the transaction of the renewal for the reader on screen, which holds the loan's lock.
     DbBeginTrans();
     gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
-    if (LIB_DB_CallProc(gstrSql) < 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
-        // another desk returned the copy between this renewal's checks and its write
-        DbRollback();
-        ClearDbError();
-        ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
-        return -1;
-    }
-    // No renewal is stored without its log row and workload entry.
-    if (gudtDbError.ErrKind != 0
-        || WriteOperLog(QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
-                        basCodeFunc::GetLocationName(w.location), w.dueDate,
-                        w.overridden ? QStringLiteral("越权续借") : QString()) < 0
-        || AddWorkQty(QStringLiteral("403"), 0, 1, 0) < 0) {
+    // No renewal is stored without its log row and workload entry: the three go to the server together,
+    // and the first failure stops the rest.
+    const OperLogRow logRow{QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
+                            basCodeFunc::GetLocationName(w.location), w.dueDate,
+                            w.overridden ? QStringLiteral("越权续借") : QString()};
+    int failedAt = -1;
+    if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt) < 0) {
+        if (failedAt == 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
+            // another desk returned the copy between this renewal's checks and its write
+            DbRollback();
+            ClearDbError();
+            ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
+            return -1;
+        }
         DbRollback();
         ShowDbError();
         return -1;

@@ -178,9 +178,19 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
         return -1;
     }
 
-    if (LIB_DB_CallProc(RetBookCall(job, desk)) < 0) {
+    // No return is stored without its log row and workload: the return, the suspension, the log row and
+    // the workload go to the server together, and the first failure stops the rest.
+    QStringList calls{RetBookCall(job, desk)};
+    if (desk.suspend && job.overdue.suspensionDays > 0)
+        calls << ExceedVoltCall(job, desk);
+    const QString when = desk.closedLibraryReturn ? QStringLiteral("闭馆还书：") + job.retDateTime : job.retDateTime;
+    const QString remark = job.overdue.remark + (overrideGiven() ? QStringLiteral("越权归还") : QString());
+    const OperLogRow logRow{QStringLiteral("41002"), job.loanCol(LoanMarcRecNo), job.propNo(), job.certId(),
+                            basCodeFunc::GetLocationName(job.loanCol(LoanLocation)), when, remark};
+    int failedAt = -1;
+    if (CallsThenLogAndWork(calls, logRow, QStringLiteral("402"), &failedAt) < 0) {
         // another desk returned the copy after this desk released the loan
-        if (gudtDbError.OraErrNo == kLoanGone) {
+        if (failedAt == 0 && gudtDbError.OraErrNo == kLoanGone) {
             DbRollback();
             ClearDbError();
             ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
@@ -188,18 +198,7 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
         }
         return fail();
     }
-    if (desk.suspend && job.overdue.suspensionDays > 0 && LIB_DB_CallProc(ExceedVoltCall(job, desk)) < 0)
-        return fail();
     if (markFetchedCopy(job, desk) < 0)
-        return fail();
-
-    // no return is stored without its log row and workload
-    const QString when = desk.closedLibraryReturn ? QStringLiteral("闭馆还书：") + job.retDateTime : job.retDateTime;
-    const QString remark = job.overdue.remark + (overrideGiven() ? QStringLiteral("越权归还") : QString());
-    if (WriteOperLog(QStringLiteral("41002"), job.loanCol(LoanMarcRecNo), job.propNo(), job.certId(),
-                     basCodeFunc::GetLocationName(job.loanCol(LoanLocation)), when, remark)
-            < 0
-        || AddWorkQty(QStringLiteral("402"), 0, 1, 0) < 0)
         return fail();
 
     if (gintGeneralRedr == -1 && desk.inet

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -70,6 +71,11 @@ int LIB_DB_Select(const QString &sql, QueryResult &result);
 void PrefetchSelects(const QStringList &sqls);
 int LIB_DB_Execute(const QString &sql);
 int LIB_DB_CallProc(const QString &procText);
+// Procedure calls of the open transaction in one round trip, each run as LIB_DB_CallProc runs it alone;
+// the first that fails stops the rest. 0, or -1 with that call's error pending and its index in
+// *failedAt (-1 when all ran). Outside a transaction they go one by one, so that a later failure
+// cannot undo an earlier call.
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr);
 QString SqlStr(const QVariant &value);
 QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
 int GetOraVersion();
@@ -140,6 +146,19 @@ int WriteOperLog(const QString &logType, const QString &marcRecNo, const QString
                  const QString &data1, const QString &data2, const QString &data3);
 // One workload entry of the logged-in worker through XT_wkr_job_qty; 0 or -1 as WriteOperLog.
 int AddWorkQty(const QString &jobType, long kind, long volume, double amount);
+// The procedure texts of the two above.
+QString OperLogCall(const QString &logType, const QString &marcRecNo, const QString &propNo, const QString &certId,
+                    const QString &data1, const QString &data2, const QString &data3);
+QString WorkQtyCall(const QString &jobType, long kind, long volume, double amount);
+
+struct OperLogRow {
+    QString type, marcRecNo, propNo, certId, data1, data2, data3;
+};
+// A desk transaction's procedure calls, then its log row and one unit of workload of jobType, in one
+// round trip of the open transaction (LIB_DB_CallProcs): 0, or -1 with the failure pending, gstrSql the
+// failed call and *failedAt its index (calls.size() for the log row, one more for the workload).
+int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const QString &jobType,
+                        int *failedAt = nullptr);
 
 // Login globals beyond gstrWkrNo, gstrWkrPwd, gstrCurLoca and gstrComputer, set by CheckLogin.
 extern QString gstrWkrEmail, gstrWkrTele, gstrCatalogLevel, gstrBranchId;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 namespace basLibCommon {
 
 QString gstrDbDsn, gstrDbUid, gstrDbPwd;
@@ -497,16 +499,32 @@ int LIB_DB_Execute(const QString &sql)
     return 0;
 }
 
+namespace {
+// "NAME args" as the server's CALL statement; empty when the text cannot be split.
+QString callStatement(const QString &procText)
+{
+    const QString text = procText.trimmed();
+    const int blank = text.indexOf(u' ');
+    if (blank < 0)
+        return {};
+    return QStringLiteral("CALL ") + text.left(blank) + u'(' + text.mid(blank + 1) + u')';
+}
+
+bool badCall(const QString &procText)
+{
+    fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"));
+    return false;
+}
+}
+
 int LIB_DB_CallProc(const QString &procText)
 {
     ClearDbError();
-    const QString text = procText.trimmed();
-    const int blank = text.indexOf(u' ');
-    if (blank < 0) {
-        fail(1005, QStringLiteral("无法分解存储过程调用: ") + text, QStringLiteral("LIB_DB_CallProc"));
+    const QString call = callStatement(procText);
+    if (call.isEmpty()) {
+        badCall(procText);
         return -1;
     }
-    const QString call = QStringLiteral("CALL ") + text.left(blank) + u'(' + text.mid(blank + 1) + u')';
     PgResult r;
     QString error;
     if (!run(call, r, error)) {
@@ -514,6 +532,85 @@ int LIB_DB_CallProc(const QString &procText)
         return -1;
     }
     return 0;
+}
+
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
+{
+    ClearDbError();
+    int at = -1;
+    const auto answer = [&](int rc) {
+        if (failedAt)
+            *failedAt = at;
+        return rc;
+    };
+    QStringList calls;
+    for (const QString &p : procTexts) {
+        calls << callStatement(p);
+        if (calls.last().isEmpty()) {
+            at = int(calls.size()) - 1;
+            badCall(p);
+            return answer(-1);
+        }
+    }
+    // Outside a transaction the server would undo the earlier calls with a later one's failure.
+    if (!gblnInTrans || calls.size() < 2) {
+        for (at = 0; at < procTexts.size(); ++at)
+            if (LIB_DB_CallProc(procTexts[at]) < 0)
+                return answer(-1);
+        at = -1;
+        return answer(0);
+    }
+    dropPrefetched();
+    if (connectionLost()) {
+        at = 0;
+        fail(1005, QStringLiteral("ORA-03114: not connected to ORACLE"), QStringLiteral("LIB_DB_CallProc"));
+        return answer(-1);
+    }
+    QByteArray text;
+    int skip = 0;  // results before the first savepoint
+    if (g_beginPending) {
+        g_beginPending = false;
+        text = "BEGIN; ";
+        skip = 1;
+        ++g_statements;
+        if (g_observer)
+            g_observer(QStringLiteral("BEGIN"));
+    }
+    ++g_roundTrips;
+    for (const QString &call : calls) {
+        // each call under its own savepoint, as when sent alone
+        text += "SAVEPOINT zovi_stmt; " + call.toUtf8() + "; ";
+        ++g_statements;
+        if (g_observer)
+            g_observer(call);
+    }
+    WaitClock waiting;
+    QString error;
+    if (!PQsendQuery(g_conn, text.constData())) {
+        at = 0;
+        fail(1005,
+             QStringLiteral("ORA-03113: end-of-file on communication channel: ")
+                 + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed(),
+             QStringLiteral("LIB_DB_CallProc"));
+        return answer(-1);
+    }
+    int n = 0;
+    while (PGresult *r = PQgetResult(g_conn)) {
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR && at < 0) {
+            at = std::clamp((n - skip) / 2, 0, int(calls.size()) - 1);
+            error = oracleText(r);
+        }
+        PQclear(r);
+        ++n;
+    }
+    if (at < 0)
+        return answer(0);
+    if (!connectionLost()) {
+        ++g_roundTrips;
+        PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
+    }
+    fail(1005, error, QStringLiteral("LIB_DB_CallProc"));
+    return answer(-1);
 }
 
 QString SqlStr(const QVariant &value)

@@ -402,3 +402,38 @@ TEST_F(DbLayer, AFailedReadAheadReportsWhenAskedFor)
     ASSERT_EQ(DbSelect(after, r), 0);  // skipped by the server after the failure: asked on its own
     EXPECT_EQ(r.number(2, 0), 8);
 }
+
+// Calls sent together behave as if sent one by one: each under its own savepoint, the first failure
+// stops the rest and only its own work is undone; outside a transaction each call stands alone.
+TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
+{
+    exec(QStringLiteral("create table t_c (k integer)"));
+    exec(QStringLiteral("create procedure t_put(p integer) language plpgsql as $$ begin "
+                        "insert into t_c values (p); if p < 0 then raise exception 'refused %', p; end if; end $$"));
+    const auto rows = [this] { return scalar(QStringLiteral("select coalesce(string_agg(k::text, ',' order by k), '') from t_c")); };
+
+    int at = -2;
+    long before = RoundTrips();
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 1"), QStringLiteral("t_put 2")}, &at), 0);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 3"), QStringLiteral("t_put -4"), QStringLiteral("t_put 5")}, &at),
+              -1);
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_TRUE(gudtDbError.ErrDesc.contains(QLatin1String("refused -4"))) << gudtDbError.ErrDesc.toStdString();
+    ASSERT_EQ(LIB_DB_CallProc(QStringLiteral("t_put 6")), 0);  // the transaction goes on
+    ASSERT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(rows(), QStringLiteral("1,2,3,6"));
+
+    exec(QStringLiteral("delete from t_c"));
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 7"), QStringLiteral("t_put -8"), QStringLiteral("t_put 9")}, &at),
+              -1);
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(rows(), QStringLiteral("7"));
+
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 10"), QStringLiteral("no_blank")}, &at), -1);
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(rows(), QStringLiteral("7"));  // a call that cannot be written sends nothing
+}

@@ -9,6 +9,7 @@
 #include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
 #include "readerid/regional.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -152,7 +153,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     using readerid::ColCreditNum;
     using readerid::kRecordRow;
     QueryResult points;
-    if (DbSelect(QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + SqlStr(job.reader.certId), points)
+    if (DbSelect(basLTMore::ReaderCreditNumSql(job.reader.certId), points)
         < 0) {
         ClearDbError();
         w->m_varCert.set(kRecordRow, ColCreditNum,

@@ -12,6 +12,7 @@
 #include "readerid/universalcard.h"
 #include "readerid/universalinet.h"
 #include "desk/deskglobals.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/MarcRecord.h"
@@ -91,6 +92,8 @@ int LendJob::prepareLoan()
             return endChecks(request, false);
     }
 
+    // the record the loan is written with goes with the commit
+    PrefetchSelects(basBMFunc::MarcRecordReads(item.marcRecNo));
     if (DbCommitTrans() < 0) {
         ShowDbError();
         refusal = QStringLiteral("db");
@@ -212,6 +215,7 @@ int LendJob::writeLoan()
         }
     }
 
+    PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});  // shown with the loan, read with the commit
     if (DbCommitTrans() < 0) {
         ShowDbError();
         refusal = QStringLiteral("db");

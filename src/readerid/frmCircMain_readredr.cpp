@@ -273,6 +273,12 @@ int checkViolationsAndDebts(Loading &ld)
         }
     }
 
+    // The reads of the rest of the loading do not depend on each other: they go with the commit.
+    const QString certId = ld.col(ColCertId);
+    QStringList ahead{LoansSql(certId), ArrivalsSql(certId)};
+    if (w->m_intStatus != 3)
+        ahead << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
+    basLibCommon::PrefetchSelects(ahead);
     if (!commit())
         return -1;
 
@@ -305,11 +311,6 @@ int showLoansAndArrivals(Loading &ld)
 {
     frmCircMain *w = ld.w;
     const QString certId = ld.col(ColCertId);
-    // The reads of the rest of the loading do not depend on each other: one round trip for all of them.
-    QStringList ahead{LoansSql(certId), ArrivalsSql(certId)};
-    if (w->m_intStatus != 3)
-        ahead << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
-    basLibCommon::PrefetchSelects(ahead);
     if (ReadLoans(certId, ld.loans) != 0)
         return failRollback();
     const int n = ld.loans.recordCount();

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/itempanel.h"
 #include "readerid/readerloans.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcdisplay.h"
@@ -131,7 +132,7 @@ void AddHistoryLine(FlexGrid &vsHist, const QString &line)
 
 QString CreditText(const QString &certId)
 {
-    if (DbSelect(QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + SqlStr(certId), gvarResult) < 0) {
+    if (DbSelect(basLTMore::ReaderCreditNumSql(certId), gvarResult) < 0) {
         ClearDbError();
         return QStringLiteral("当前积分：0");
     }

@@ -1,5 +1,6 @@
 #include "returning/renewwrite.h"
 
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -48,6 +49,7 @@ int WriteRenewal(const RenewWrite &w)
         ShowDbError();
         return -1;
     }
+    PrefetchSelects({basLTMore::ReaderCreditNumSql(w.logCertId)});  // shown after the renewal, read with the commit
     if (DbCommitTrans() < 0) {
         ShowDbError();
         return -1;

@@ -7,6 +7,7 @@
 #include "lending/circcheck.h"
 #include "readerid/deskcalls.h"
 #include "readerid/readerrecord.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -70,7 +71,7 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
 int CloseReturn(frmCircMain *w, ReturnJob &job)
 {
     QueryResult points;
-    if (DbSelect(QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + SqlStr(job.certId()), points) >= 0)
+    if (DbSelect(basLTMore::ReaderCreditNumSql(job.certId()), points) >= 0)
         w->lblCurCredit->setText(QStringLiteral("当前积分：") + points.text(kRow, 0));
     else
         ClearDbError();

@@ -11,7 +11,9 @@
 #include "readerid/regional.h"
 #include "readerid/universalcard.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/MarcRecord.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -57,19 +59,22 @@ int markFetchedCopy(ReturnJob &job, const ReturnDesk &desk)
                           + SqlStr(QStringLiteral("3")));
 }
 
+QString remainingSql(const ReturnJob &job)
+{
+    return QStringLiteral(" SELECT a.prop_no,b.price,b.bar_code,b.call_no,         b.marc_rec_no,a.lend_date,"
+                          "a.norm_ret_date,         a.rule_no_f,a.attachment,a.renew_times, "
+                          "        b.book_stat_code,b.location,b.book_lend_flag  FROM lend_lst a,item b "
+                          " WHERE a.cert_id = ")
+        + SqlStr(job.certId()) + QStringLiteral(" AND a.prop_no = b.prop_no  ORDER BY a.norm_ret_date,a.lend_date ");
+}
+
 // Step 16: the reader's loans after the return, for the labels and the loan grid.
 int reloadRemaining(frmCircMain *w, ReturnJob &job)
 {
     const QString cert = SqlStr(job.certId());
     job.remainingMarcQuery = QStringLiteral(" SELECT b.marc_rec_no  FROM lend_lst a,item b  WHERE a.cert_id = ") + cert
         + QStringLiteral(" AND a.prop_no = b.prop_no ");
-    if (DbSelect(QStringLiteral(" SELECT a.prop_no,b.price,b.bar_code,b.call_no,         b.marc_rec_no,a.lend_date,"
-                                "a.norm_ret_date,         a.rule_no_f,a.attachment,a.renew_times, "
-                                "        b.book_stat_code,b.location,b.book_lend_flag  FROM lend_lst a,item b "
-                                " WHERE a.cert_id = ")
-                     + cert + QStringLiteral(" AND a.prop_no = b.prop_no  ORDER BY a.norm_ret_date,a.lend_date "),
-                 job.remaining)
-        < 0) {
+    if (DbSelect(remainingSql(job), job.remaining) < 0) {
         ShowDbError();
         DbRollback();
         return -1;
@@ -208,6 +213,10 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
             != 0)
         return -1;
 
+    // What the desk shows after the return goes with the commit: the reader's remaining loans, the
+    // returned copy's record and the reader's credit points.
+    PrefetchSelects(QStringList{remainingSql(job)} + basBMFunc::MarcRecordReads(job.loanCol(LoanMarcRecNo))
+                    + QStringList{basLTMore::ReaderCreditNumSql(job.certId())});
     if (DbCommitTrans() != 0) {
         ShowDbError();
         return -1;

@@ -72,6 +72,11 @@ QString GetCampusField(const QString &code, int field)
     return basCodeFunc::LookupCode(gvarCampus, 0, code, field == 0 ? 1 : 2);
 }
 
+QString ReaderCreditNumSql(const QString &certId)
+{
+    return QStringLiteral(" select CREDIT_NUM from reader where cert_id = ") + basLibCommon::SqlStr(certId);
+}
+
 long GetCreditNum(const QString &creditCode)
 {
     for (int row = 2; row <= gvarCreditType.recordCount() + 1; ++row) {

@@ -27,6 +27,8 @@ QString GetCampusField(const QString &code, int field);
 // Credit points of an active credit code; kCreditNotConfigured when it is not active.
 constexpr long kCreditNotConfigured = -99999999;
 long GetCreditNum(const QString &creditCode);
+// The read of a reader's current credit points, shown after each loan, renewal and return.
+QString ReaderCreditNumSql(const QString &certId);
 
 // Text of one field of a money record: the reader type's name, a field of the copy's record
 // (selector 0 title, 1, 2, 3 display kinds 1, 3, 4) or the location's name; the last argument given

@@ -64,10 +64,12 @@ int DbRollback();
 void DoEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 int DbSelect(const QString &sql, QueryResult &result);
 int LIB_DB_Select(const QString &sql, QueryResult &result);
-// Sends reads that do not depend on each other in one round trip, outside a transaction; a later
-// DbSelect/LIB_DB_Select of the same text takes its answer without asking the server again. The answers
-// are dropped as soon as anything but a read reaches the server. Failures are not reported here: the
-// read that failed goes to the server again when asked for and reports its own error.
+// Sends reads that do not depend on each other in one round trip; a later DbSelect/LIB_DB_Select of the
+// same text outside a transaction takes its answer without asking the server again. Inside a
+// transaction the reads wait for its COMMIT and go with it (they see what it stored; a rollback drops
+// them). The answers are dropped as soon as anything but a read reaches the server, or after a second.
+// Failures are not reported here: the read that failed goes to the server again when asked for and
+// reports its own error.
 void PrefetchSelects(const QStringList &sqls);
 int LIB_DB_Execute(const QString &sql);
 int LIB_DB_CallProc(const QString &procText);

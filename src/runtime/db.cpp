@@ -21,11 +21,15 @@ namespace {
 bool g_beginPending = false;
 
 void dropPrefetched();
+PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls);
+// Reads sent ahead inside a transaction: they go with its COMMIT.
+QStringList g_afterCommit;
 
 void endTransactionState()
 {
     gblnInTrans = false;
     g_beginPending = false;
+    g_afterCommit.clear();
     dropPrefetched();
 }
 }
@@ -53,8 +57,19 @@ struct WaitClock {
 std::function<void(const QString &)> g_observer;
 // Answers of reads sent ahead together (PrefetchSelects), by statement text, until asked for or until
 // anything else reaches the server.
-QHash<QString, PGresult *> g_prefetched;
-QElapsedTimer g_prefetchedAt;
+struct Ahead {
+    PGresult *result = nullptr;
+    qint64 sentAt = 0;  // ms on g_clock
+};
+QHash<QString, Ahead> g_prefetched;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 // A box or dialog between the sending and the asking must not make the desk act on an old answer.
 constexpr qint64 kPrefetchedLifeMs = 1000;
 std::function<bool()> g_isMarc03Short;
@@ -78,8 +93,8 @@ QString field(const PGresult *r, int code)
 
 void dropPrefetched()
 {
-    for (PGresult *r : std::as_const(g_prefetched))
-        PQclear(r);
+    for (const Ahead &a : std::as_const(g_prefetched))
+        PQclear(a.result);
     g_prefetched.clear();
 }
 
@@ -368,6 +383,7 @@ int DbBeginTrans()
 int DbCommitTrans()
 {
     const bool wasInTrans = gblnInTrans, begun = !g_beginPending;
+    const QStringList after = g_afterCommit;
     endTransactionState();
     if (!wasInTrans)
         return 0;
@@ -376,16 +392,20 @@ int DbCommitTrans()
         fail(1005, QStringLiteral("ORA-03113: end-of-file on communication channel"), QStringLiteral("DbCommitTrans"));
         return -1;
     }
-    if (!begun)
+    if (!begun) {
+        PrefetchSelects(after);
         return 0;  // no statement reached the server: there is nothing to commit
+    }
     ++g_roundTrips;
     ++g_statements;
     if (g_observer)
         g_observer(QStringLiteral("COMMIT"));
     PgResult r;
-    {
+    if (after.isEmpty()) {
         WaitClock waiting;
         r.reset(PQexec(g_conn, "COMMIT"));
+    } else {
+        r.reset(sendWithReads("COMMIT", after));  // the reads see what the commit stored
     }
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r.r)) == "COMMIT")
@@ -417,41 +437,78 @@ int DbSelect(const QString &sql, QueryResult &result)
     return LIB_DB_Select(sql, result);
 }
 
-void PrefetchSelects(const QStringList &sqls)
+namespace {
+// Sends `head` (a statement whose answer the caller wants, or nothing) and the reads in one request;
+// the reads' answers are kept for LIB_DB_Select. Answers the head's result.
+PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
 {
-    if (gblnInTrans || connectionLost() || sqls.isEmpty())
-        return;
-    dropPrefetched();
-    ++g_roundTrips;
     g_statements += sqls.size();
     if (g_observer)
         for (const QString &sql : sqls)
             g_observer(sql);
+    QByteArray text = head;
+    if (!head.isEmpty())
+        text += "; ";
+    text += sqls.join(QStringLiteral(";\n")).toUtf8();
     WaitClock waiting;
-    g_prefetchedAt.start();
-    if (!PQsendQuery(g_conn, sqls.join(QStringLiteral(";\n")).toUtf8().constData()))
-        return;
+    const qint64 sentAt = nowMs();
+    if (!PQsendQuery(g_conn, text.constData()))
+        return nullptr;
     // After a failure the server skips the rest; those reads then go on their own, with their own error.
-    int n = 0;
+    PGresult *headResult = nullptr;
+    int n = head.isEmpty() ? 0 : -1;
     bool failed = false;
     while (PGresult *r = PQgetResult(g_conn)) {
-        if (!failed && n < sqls.size() && PQresultStatus(r) == PGRES_TUPLES_OK && !g_prefetched.contains(sqls[n])) {
-            g_prefetched.insert(sqls[n], r);
+        const ExecStatusType st = PQresultStatus(r);
+        if (n < 0) {
+            headResult = r;
+            failed = st == PGRES_FATAL_ERROR;
+        } else if (!failed && n < sqls.size() && st == PGRES_TUPLES_OK && !g_prefetched.contains(sqls[n])) {
+            g_prefetched.insert(sqls[n], Ahead{r, sentAt});
         } else {
-            failed = failed || PQresultStatus(r) != PGRES_TUPLES_OK;
+            failed = failed || st != PGRES_TUPLES_OK;
             PQclear(r);
         }
         ++n;
     }
+    return headResult;
+}
+}
+
+void PrefetchSelects(const QStringList &sqls)
+{
+    if (connectionLost() || sqls.isEmpty())
+        return;
+    if (gblnInTrans) {
+        g_afterCommit += sqls;
+        return;
+    }
+    // what is here already and still fresh is not asked again
+    QStringList missing;
+    for (const QString &sql : sqls) {
+        const auto held = g_prefetched.constFind(sql);
+        if (held == g_prefetched.cend() || nowMs() - held->sentAt > kPrefetchedLifeMs)
+            missing << sql;
+    }
+    if (missing.isEmpty())
+        return;
+    for (const QString &sql : std::as_const(missing))
+        if (g_prefetched.contains(sql))
+            PQclear(g_prefetched.take(sql).result);
+    ++g_roundTrips;
+    sendWithReads({}, missing);
 }
 
 int LIB_DB_Select(const QString &sql, QueryResult &result)
 {
     PgResult r;
     QString error;
-    if (!g_prefetched.isEmpty() && g_prefetchedAt.elapsed() > kPrefetchedLifeMs)
-        dropPrefetched();
-    if (!gblnInTrans && (r.r = g_prefetched.take(sql)) != nullptr) {
+    const Ahead ahead = gblnInTrans ? Ahead{} : g_prefetched.take(sql);
+    if (ahead.result && nowMs() - ahead.sentAt > kPrefetchedLifeMs)
+        PQclear(ahead.result);
+    else
+        r.r = ahead.result;
+    if (r.r) {
         // sent ahead: the answer is here already
     } else if (!run(sql, r, error, true) || PQresultStatus(r.r) != PGRES_TUPLES_OK) {
         fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"));
@@ -630,7 +687,7 @@ QString GetServerDate()
     ClearDbError();
     PgResult r;
     QString error;
-    if (!run(QStringLiteral("CALL SYS_GetServerDate(NULL)"), r, error) || PQntuples(r.r) < 1) {
+    if (!run(QStringLiteral("CALL SYS_GetServerDate(NULL)"), r, error, true) || PQntuples(r.r) < 1) {
         fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"));
         ShowDbError();
         return {};

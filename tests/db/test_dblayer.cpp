@@ -365,7 +365,7 @@ TEST_F(DbLayer, ReadsSentAheadAnswerLikeReadsSentAlone)
     ASSERT_EQ(DbSelect(b, count), 0);
     EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
 
-    // so does a transaction, and inside one nothing is sent ahead
+    // so does a transaction; inside one a read always asks the server
     PrefetchSelects({b});
     DbBeginTrans();
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape where t = 'new'")), 0);
@@ -436,4 +436,46 @@ TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
     EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 10"), QStringLiteral("no_blank")}, &at), -1);
     EXPECT_EQ(at, 1);
     EXPECT_EQ(rows(), QStringLiteral("7"));  // a call that cannot be written sends nothing
+}
+
+// Inside a transaction reads sent ahead wait for the COMMIT and travel with it: they see what it stored;
+// a rollback drops them, and a commit the server refuses is still reported.
+TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)
+{
+    const QString b = QStringLiteral("select count(*) from t_shape");
+    QueryResult count;
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('new')")), 0);
+    PrefetchSelects({b});
+    long before = RoundTrips();
+    ASSERT_EQ(DbCommitTrans(), 0);
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
+
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape where t = 'new'")), 0);
+    PrefetchSelects({b});
+    EXPECT_EQ(DbRollback(), 0);
+    before = RoundTrips();
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
+
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape where t = 'new'")), 0);
+    PQclear(PQexec(RawConnection(), "select 1/0"));  // aborted behind the layer's back
+    PrefetchSelects({b});
+    EXPECT_EQ(DbCommitTrans(), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
+
+    // nothing sent in the transaction: the reads go on their own when it ends
+    DbBeginTrans();
+    PrefetchSelects({b});
+    before = RoundTrips();
+    ASSERT_EQ(DbCommitTrans(), 0);
+    ASSERT_EQ(DbSelect(b, count), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
 }

@@ -3,6 +3,7 @@
 // ISO 2709 text of marc_data split into leader, directory and data part.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -54,6 +55,9 @@ extern MarcRecord gudtMarcRec;
 // or the record has no text; the empty record with only MarcRecNo set when the text cannot be split
 // (a base address that gives a negative or too large directory, a failed text query).
 MarcRecord ReadMarcRecord(const QString &recNo);
+// The reads ReadMarcRecord sends, for sending them ahead (basLibCommon::PrefetchSelects) with an earlier
+// round trip; empty when the record is read another way.
+QStringList MarcRecordReads(const QString &recNo);
 
 // Splits the record text (GBK bytes, carriage returns and line feeds already blanked, the record
 // terminator present) into leader, directory and data part. Answers false, leaving rec's leader,

@@ -148,15 +148,29 @@ bool ParseIso2709(const QByteArray &text, MarcRecord &rec)
     return true;
 }
 
+namespace {
+QString headSql(const QString &recNo)
+{
+    return QStringLiteral(" SELECT marc_type, doc_type_code, lang_code, country_code, marc_use_flag,"
+                          " cata_oper, cata_date ,create_oper,create_date,opac_flag,catalog_level ")
+        + QStringLiteral(" FROM marc WHERE marc_rec_no=") + basLibCommon::SqlStr(recNo);
+}
+}
+
+QStringList MarcRecordReads(const QString &recNo)
+{
+    if (basLibCommon::gblnMarc03Short)
+        return {};
+    return {headSql(recNo), plainTextSql(recNo)};
+}
+
 MarcRecord ReadMarcRecord(const QString &recNo)
 {
     using namespace basLibCommon;
     QueryResult head;
-    const QString sql = QStringLiteral(" SELECT marc_type, doc_type_code, lang_code, country_code, marc_use_flag,"
-                                       " cata_oper, cata_date ,create_oper,create_date,opac_flag,catalog_level ")
-        + QStringLiteral(" FROM marc WHERE marc_rec_no=") + SqlStr(recNo);
-    if (!gblnMarc03Short)
-        PrefetchSelects({sql, plainTextSql(recNo)});  // the head and the text in one round trip
+    const QString sql = headSql(recNo);
+    if (!gblnInTrans)
+        PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
     if (DbSelect(sql, head) < 0)
         return MarcRecord();
 

@@ -20,6 +20,13 @@ bool FlexGrid::Format::empty() const
            && !borderBottomColor && picture.isNull();
 }
 
+bool FlexGrid::Format::looksLike(const Format& o) const
+{
+    return back == o.back && fore == o.fore && fontSize == o.fontSize && bold == o.bold && fontName == o.fontName
+           && align == o.align && textStyle == o.textStyle && borderBottomWidth == o.borderBottomWidth
+           && borderBottomColor == o.borderBottomColor && picture.cacheKey() == o.picture.cacheKey();
+}
+
 FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
 {
     m_model = new FlexGridModel(this);
@@ -96,15 +103,35 @@ void FlexGrid::cellsChanged(int r1, int c1, int r2, int c2)
         m_model->cellsChanged(r1, c1, r2, c2);
 }
 
+// The view compares the written cells with what it painted before the window next paints: a cell
+// cleared and written again with the same text is not repainted. An open editor follows at once.
+void FlexGrid::cellsWritten(int r1, int c1, int r2, int c2)
+{
+    if (m_mergeCells)
+        scheduleMerge();
+    if (m_redraw == RedrawOff || m_viewDirty)
+        return;
+    if (m_editRow >= r1 && m_editRow <= r2 && m_editCol >= c1 && m_editCol <= c2)
+        m_model->cellsChanged(r1, c1, r2, c2);
+    else
+        m_view->cellsWritten(QRect(QPoint(c1, r1), QPoint(c2, r2)));
+}
+
 void FlexGrid::applyRowState(int r)
 {
-    m_view->setRowHidden(r, m_rows[r].hidden);
+    if (m_view->isRowHidden(r) != m_rows[r].hidden) {
+        m_view->setRowHidden(r, m_rows[r].hidden);
+        m_view->sectionsShownOrHidden();
+    }
     m_view->setRowHeight(r, twipsToPx(rowHeight(r)));
 }
 
 void FlexGrid::applyColState(int c)
 {
-    m_view->setColumnHidden(c, m_cols[c].hidden);
+    if (m_view->isColumnHidden(c) != m_cols[c].hidden) {
+        m_view->setColumnHidden(c, m_cols[c].hidden);
+        m_view->sectionsShownOrHidden();
+    }
     m_view->setColumnWidth(c, twipsToPx(colWidth(c)));
 }
 
@@ -257,6 +284,8 @@ void FlexGrid::setRows(int n)
     const int old = rows();
     if (n == old)
         return;
+    if (m_redraw != RedrawOff && !m_viewDirty)
+        m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
         for (int r = old; r < n; ++r)
             m_rows.push_back(makeRow(r));
@@ -329,10 +358,14 @@ void FlexGrid::setFixedCols(int n)
 
 void FlexGrid::clear()
 {
-    for (Row& row : m_rows)
-        for (Cell& cell : row.cells)
-            cell = Cell();
-    cellsChanged(0, 0, rows() - 1, cols() - 1);
+    for (Row& row : m_rows) {
+        for (Cell& cell : row.cells) {
+            cell.text.clear();
+            cell.data = QVariant();
+            cell.fmt = Format();
+        }
+    }
+    cellsWritten(0, 0, rows() - 1, cols() - 1);
 }
 
 void FlexGrid::addItem(const QString& tabSeparated, int beforeRow)
@@ -344,6 +377,8 @@ void FlexGrid::addItem(const QString& tabSeparated, int beforeRow)
     const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
     for (int c = 0; c < cols() && c < parts.size(); ++c)
         row.cells[c].text = parts[c];
+    if (m_redraw != RedrawOff && !m_viewDirty)
+        m_view->repaintWritten();            // while the written rows are where they were
     m_rows.insert(at, row);
     if (m_row >= at) ++m_row;
     if (m_rowSel >= at) ++m_rowSel;
@@ -361,6 +396,8 @@ void FlexGrid::addItem(const QString& tabSeparated, int beforeRow)
 void FlexGrid::removeItem(int r)
 {
     checkRow(r);
+    if (m_redraw != RedrawOff && !m_viewDirty)
+        m_view->repaintWritten();            // while the written rows are where they were
     m_rows.remove(r);
     if (m_row > r || m_row >= rows()) --m_row;
     if (m_rowSel > r || m_rowSel >= rows()) --m_rowSel;
@@ -405,8 +442,11 @@ QString FlexGrid::text(int r, int c) const
 void FlexGrid::setText(int r, int c, const QString& s)
 {
     checkCell(r, c);
-    m_rows[r].cells[c].text = s;
-    cellsChanged(r, c, r, c);
+    QString& text = m_rows[r].cells[c].text;
+    if (text == s)
+        return;                              // the same text shows the same
+    text = s;
+    cellsWritten(r, c, r, c);
 }
 
 QString FlexGrid::displayText(int r, int c) const
@@ -501,6 +541,27 @@ void FlexGrid::setColData(int c, const QString& s)
     m_cols[c].data = s;
 }
 
+// Whether the cell already holds exactly this value (a property never set is not the same as one
+// set to its default: an unset colour follows the grid's).
+bool FlexGrid::holdsProp(const Cell& cell, CellProp p, const QVariant& v) const
+{
+    const Format& f = cell.fmt;
+    switch (p) {
+    case CellBackColor: return f.back && *f.back == VbColor(v.toLongLong());
+    case CellForeColor: return f.fore && *f.fore == VbColor(v.toLongLong());
+    case CellFontSize: return f.fontSize && *f.fontSize == v.toDouble();
+    case CellFontBold: return f.bold && *f.bold == v.toBool();
+    case CellFontName: return f.fontName && *f.fontName == v.toString();
+    case CellAlignment: return f.align && *f.align == v.toInt();
+    case CellTextStyle: return f.textStyle && *f.textStyle == v.toInt();
+    case CellBorderBottom: return f.borderBottomWidth && *f.borderBottomWidth == v.toInt();
+    case CellText: return cell.text == v.toString();
+    case CellData:
+    case CellPicture: return false;
+    }
+    return false;
+}
+
 void FlexGrid::setCellProp(Cell& cell, CellProp p, const QVariant& v)
 {
     Format& f = cell.fmt;
@@ -552,18 +613,35 @@ void FlexGrid::setCell(CellProp p, int r1, int c1, int r2, int c2, const QVarian
     checkCell(r2, c2);
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            setCellProp(m_rows[r].cells[c], p, v);
-    cellsChanged(r1, c1, r2, c2);
+    bool changed = false;
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            Cell& cell = m_rows[r].cells[c];
+            if (holdsProp(cell, p, v))
+                continue;                    // the same look: nothing to repaint
+            setCellProp(cell, p, v);
+            changed = true;
+        }
+    }
+    if (changed)
+        cellsWritten(r1, c1, r2, c2);
 }
 
 void FlexGrid::setCellBorderBottom(int r1, int c1, int r2, int c2, int widthPx, VbColor colour)
 {
     setCell(CellBorderBottom, r1, c1, r2, c2, widthPx);
-    for (int r = qMin(r1, r2 < 0 ? r1 : r2); r <= qMax(r1, r2); ++r)
-        for (int c = qMin(c1, c2 < 0 ? c1 : c2); c <= qMax(c1, c2); ++c)
-            m_rows[r].cells[c].fmt.borderBottomColor = colour;
+    bool recoloured = false;
+    for (int r = qMin(r1, r2 < 0 ? r1 : r2); r <= qMax(r1, r2); ++r) {
+        for (int c = qMin(c1, c2 < 0 ? c1 : c2); c <= qMax(c1, c2); ++c) {
+            std::optional<VbColor>& line = m_rows[r].cells[c].fmt.borderBottomColor;
+            if (line != colour) {
+                line = colour;
+                recoloured = true;
+            }
+        }
+    }
+    if (recoloured)
+        cellsWritten(qMin(r1, r2 < 0 ? r1 : r2), qMin(c1, c2 < 0 ? c1 : c2), qMax(r1, r2), qMax(c1, c2));
 }
 
 void FlexGrid::clearCellFormat(int r1, int c1, int r2, int c2)
@@ -575,7 +653,7 @@ void FlexGrid::clearCellFormat(int r1, int c1, int r2, int c2)
     for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
         for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
             m_rows[r].cells[c].fmt = Format();
-    cellsChanged(qMin(r1, r2), qMin(c1, c2), qMax(r1, r2), qMax(c1, c2));
+    cellsWritten(qMin(r1, r2), qMin(c1, c2), qMax(r1, r2), qMax(c1, c2));
 }
 
 bool FlexGrid::checked(int r, int c) const

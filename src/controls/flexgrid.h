@@ -179,6 +179,11 @@ public:
     void setScrollBars(int mode);        // 0 none, 1 horizontal, 2 vertical, 3 both
     RedrawMode redraw() const { return m_redraw; }
     void setRedraw(RedrawMode m);        // off: no repaint and no view work until switched on again
+    // Every change to the grid marks on screen what it alters, so there is nothing left to repaint:
+    // this only has the view laid out before the window next paints. It hides QWidget::update(),
+    // which would repaint all of the grid, frame and scroll bars included.
+    using QWidget::update;
+    void update();
     void setToolTipText(const QString& s);
     QString toolTipText() const;
     double fontSize() const;
@@ -262,11 +267,15 @@ private:
         std::optional<VbColor> borderBottomColor;
         QPixmap picture;
         bool empty() const;
+        bool looksLike(const Format& o) const;
     };
     struct Cell {
         QString text;
         QVariant data;
         Format fmt;
+        // the text and format the cell was last painted with (set by the painter)
+        mutable std::optional<std::pair<QString, Format>> shown;
+        bool showsAsPainted() const { return shown && shown->first == text && shown->second.looksLike(fmt); }
     };
     struct Row {
         QVector<Cell> cells;
@@ -292,7 +301,8 @@ private:
     void checkCell(int r, int c) const;
     Row makeRow(int position) const;
     void structureChanged();             // after row/column reorders: rebuild the view state
-    void cellsChanged(int r1, int c1, int r2, int c2);
+    void cellsChanged(int r1, int c1, int r2, int c2);   // a column's look: repainted at once
+    void cellsWritten(int r1, int c1, int r2, int c2);   // the cells' own content or format
     void applyViewState();
     void applyRowState(int r);
     void applyColState(int c);
@@ -301,6 +311,7 @@ private:
     void scheduleMerge();
     void applyMerges();
     void setCellProp(Cell& cell, CellProp p, const QVariant& v);
+    bool holdsProp(const Cell& cell, CellProp p, const QVariant& v) const;
     QVariant cellProp(const Cell& cell, CellProp p) const;
     QFont cellFont(int r, int c) const;
     QFont formatFont(const Format& fmt) const;  // the grid font with a cell format's own name, size, weight

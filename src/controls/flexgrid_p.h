@@ -30,6 +30,7 @@ public:
 
 private:
     bool inGrid(int r, int c) const;
+    FlexGridView* view() const;
     FlexGrid* m_grid;
     int m_rows = 0, m_cols = 0;
 };
@@ -38,6 +39,25 @@ class FlexGridView : public QTableView {
 public:
     explicit FlexGridView(FlexGrid* g);
     bool openEditor(const QModelIndex& index) { return edit(index, AllEditTriggers, nullptr); }
+
+    // What the grid tells the view of its rows, so that a change repaints what it alters and no more.
+    // Rows that move are moved on screen as they are (rows below an insertion, a removal or a resized
+    // row); the new rows and the resized row are repainted. Anything else repaints all cells.
+    void rowsAdded(int first, int count);
+    void rowsGoing(int first, int count);       // before the rows go
+    void rowsGone();
+    void cellsRearranged();                      // columns came or went, or all the rows changed
+    // Cells written (columns x rows of the rectangle): those that no longer look as painted are
+    // repainted, found before the window next paints.
+    void cellsWritten(const QRect& cells);
+    void repaintWritten();
+    void sectionsShownOrHidden();
+    // Lays the view out before the window next paints (rows and columns that came, went or resized).
+    void layOutBeforePaint();
+    // Repaints what shows cells, or showed them since the area was last painted whole; the rest of
+    // the view is background and stays so.
+    void updateCells();
+    void doItemsLayout() override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -49,11 +69,34 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void leaveEvent(QEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     QPoint toGridTwips(const QPointF& viewportPos) const;
     void trackMouse(const QPointF& viewportPos);
+    void sectionResized(Qt::Orientation o, int section, int oldSize, int newSize);
+    void layOut();
+    bool linedUp() const;
+    bool showsSelection() const;
+    bool canMoveRows() const;
+    void moveRowsBelow(int y, int dy);
+    void repaintAll();
+    QRect cellsExtent() const;
+    QRect cellsArea() const;
     FlexGrid* m_grid;
+    bool m_layOutPosted = false;
+    bool m_sectionsResized = false;
+    bool m_allChanged = true;            // the next layout repaints all cells
+    int m_goingY = -1, m_goingHeight = 0;
+    QList<QRect> m_written;              // cells written since the view last compared them
+    bool m_paintRequested = false;
+    // where cells were painted since the view was last painted whole, and the scroll offset it was
+    // last painted at
+    QRect m_shown;
+    QPoint m_shownOffset;
 };
 
 class FlexGridDelegate : public QStyledItemDelegate {

@@ -76,7 +76,7 @@ void FlexGrid::setExtendLastCol(bool on)
 void FlexGrid::setWordWrap(bool on)
 {
     m_wordWrap = on;
-    m_view->viewport()->update();
+    m_view->updateCells();
 }
 
 FlexGrid::Align FlexGrid::colAlignment(int c) const
@@ -249,7 +249,7 @@ void FlexGrid::autoSize(int c1, int c2)
     void FlexGrid::name(VbColor c)                        \
     {                                                     \
         member = c;                                       \
-        m_view->viewport()->update();                     \
+        m_view->updateCells();                            \
     }
 FLEX_SETTER(setBackColor, m_backColor)
 FLEX_SETTER(setBackColorFixed, m_backColorFixed)
@@ -273,13 +273,13 @@ void FlexGrid::setSheetBorder(VbColor c)
     m_view->setStyleSheet(QStringLiteral("QTableView#flexGridView { border: 1px solid %1; }").arg(toQColor(c).name()));
 }
 
-void FlexGrid::setGridLines(Lines l) { m_gridLines = l; m_view->viewport()->update(); }
-void FlexGrid::setGridLinesFixed(Lines l) { m_gridLinesFixed = l; m_view->viewport()->update(); }
-void FlexGrid::setGridLineWidth(int px) { m_gridLineWidth = px; m_view->viewport()->update(); }
-void FlexGrid::setTextStyle(TextStyle s) { m_textStyle = s; m_view->viewport()->update(); }
-void FlexGrid::setTextStyleFixed(TextStyle s) { m_textStyleFixed = s; m_view->viewport()->update(); }
-void FlexGrid::setHighLight(int mode) { m_highLight = mode; m_view->viewport()->update(); }
-void FlexGrid::setFocusRect(bool on) { m_focusRect = on; m_view->viewport()->update(); }
+void FlexGrid::setGridLines(Lines l) { m_gridLines = l; m_view->updateCells(); }
+void FlexGrid::setGridLinesFixed(Lines l) { m_gridLinesFixed = l; m_view->updateCells(); }
+void FlexGrid::setGridLineWidth(int px) { m_gridLineWidth = px; m_view->updateCells(); }
+void FlexGrid::setTextStyle(TextStyle s) { m_textStyle = s; m_view->updateCells(); }
+void FlexGrid::setTextStyleFixed(TextStyle s) { m_textStyleFixed = s; m_view->updateCells(); }
+void FlexGrid::setHighLight(int mode) { m_highLight = mode; m_view->updateCells(); }
+void FlexGrid::setFocusRect(bool on) { m_focusRect = on; m_view->updateCells(); }
 
 void FlexGrid::setSelectionMode(int mode)
 {
@@ -314,12 +314,13 @@ void FlexGrid::setScrollBars(int mode)
 }
 
 // Only the cells' area stops painting: switching the whole view back on would repaint its scroll
-// bars and frame as well, though nothing about them changed.
+// bars and frame as well, though nothing about them changed. The attribute is set itself, as
+// setUpdatesEnabled(true) would repaint all of the area, where only the cells can have changed.
 void FlexGrid::setRedraw(RedrawMode m)
 {
     m_redraw = m;
     if (m == RedrawOff) {
-        m_view->viewport()->setUpdatesEnabled(false);
+        m_view->viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
         return;
     }
     if (m_viewDirty) {
@@ -328,8 +329,13 @@ void FlexGrid::setRedraw(RedrawMode m)
     } else if (m_mergeDirty) {
         applyMerges();
     }
-    m_view->viewport()->setUpdatesEnabled(true);
-    m_view->viewport()->update();
+    m_view->viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    m_view->updateCells();
+}
+
+void FlexGrid::update()
+{
+    m_view->layOutBeforePaint();
 }
 
 void FlexGrid::setToolTipText(const QString& s)

@@ -1,5 +1,6 @@
 #include "controls/flexgrid_p.h"
 #include "controls/celltext.h"
+#include "controls/keptscrollbar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,12 +91,19 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
     return f;
 }
 
+FlexGridView* FlexGridModel::view() const
+{
+    return m_grid->m_view;
+}
+
 void FlexGridModel::resync()
 {
     beginResetModel();
     m_rows = m_grid->rows();
     m_cols = m_grid->cols();
     endResetModel();
+    if (view())
+        view()->cellsRearranged();
 }
 
 void FlexGridModel::rowsInserted(int first, int count)
@@ -103,13 +111,16 @@ void FlexGridModel::rowsInserted(int first, int count)
     beginInsertRows({}, first, first + count - 1);
     m_rows += count;
     endInsertRows();
+    view()->rowsAdded(first, count);
 }
 
 void FlexGridModel::rowsRemoved(int first, int count)
 {
+    view()->rowsGoing(first, count);
     beginRemoveRows({}, first, first + count - 1);
     m_rows -= count;
     endRemoveRows();
+    view()->rowsGone();
 }
 
 void FlexGridModel::colsInserted(int first, int count)
@@ -117,6 +128,7 @@ void FlexGridModel::colsInserted(int first, int count)
     beginInsertColumns({}, first, first + count - 1);
     m_cols += count;
     endInsertColumns();
+    view()->cellsRearranged();
 }
 
 void FlexGridModel::colsRemoved(int first, int count)
@@ -124,6 +136,7 @@ void FlexGridModel::colsRemoved(int first, int count)
     beginRemoveColumns({}, first, first + count - 1);
     m_cols -= count;
     endRemoveColumns();
+    view()->cellsRearranged();
 }
 
 void FlexGridModel::cellsChanged(int r1, int c1, int r2, int c2)
@@ -139,6 +152,11 @@ void FlexGridModel::cellsChanged(int r1, int c1, int r2, int c2)
 FlexGridView::FlexGridView(FlexGrid* g) : QTableView(g), m_grid(g)
 {
     setObjectName(QStringLiteral("flexGridView"));
+    keepScrollBarPictures(this);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &FlexGridView::horizontalScrollbarAction);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &FlexGridView::verticalScrollbarAction);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &FlexGridView::horizontalScrollbarValueChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FlexGridView::verticalScrollbarValueChanged);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
@@ -148,6 +166,22 @@ FlexGridView::FlexGridView(FlexGrid* g) : QTableView(g), m_grid(g)
     setEditTriggers(NoEditTriggers);
     setWordWrap(false);
     setTabKeyNavigation(false);
+    // Cells stay where they are when the area grows or shrinks (a scroll bar coming or going): only
+    // what comes into view is painted. A stretched last column repaints through its resize.
+    viewport()->setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);      // see paintEvent()
+
+    // QTableView lays out resized rows and columns from a zero timer, which runs after the window
+    // has painted: the window would show the old sizes first and paint everything again after. The
+    // view does that work itself, in a posted call that comes before the paint.
+    const bool cols = disconnect(horizontalHeader(), SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    const bool rows = disconnect(verticalHeader(), SIGNAL(sectionResized(int,int,int)), this, SLOT(rowResized(int,int,int)));
+    if (cols)
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int c, int oldSize, int newSize) { sectionResized(Qt::Horizontal, c, oldSize, newSize); });
+    if (rows)
+        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int r, int oldSize, int newSize) { sectionResized(Qt::Vertical, r, oldSize, newSize); });
 }
 
 QPoint FlexGridView::toGridTwips(const QPointF& p) const
@@ -280,9 +314,14 @@ Qt::Alignment qtAlign(int a)
 void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const
 {
     const int r = index.row(), c = index.column();
-    if (r >= m_grid->rows() || c >= m_grid->cols())
+    if (r >= m_grid->rows() || c >= m_grid->cols()) {
+        // a cell the view still has and the grid no longer: it shows as the area around the cells
+        const QWidget* area = m_grid->m_view->viewport();
+        p->fillRect(opt.rect, area->palette().brush(area->backgroundRole()));
         return;
+    }
     const FlexGrid::Cell& cell = m_grid->m_rows[r].cells[c];
+    cell.shown.emplace(cell.text, cell.fmt);
     const bool fixed = m_grid->isFixed(r, c);
     const QRect rect = opt.rect;
 

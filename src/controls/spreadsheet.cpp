@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -92,10 +93,21 @@ template <typename F> void SpreadSheet::forCells(int col, int row, F f)
         checkCell(col < 0 ? 0 : col, row < 0 ? 0 : row);
     const int r1 = row < 0 ? 0 : row, r2 = row < 0 ? maxRows() : row;
     const int c1 = col < 0 ? 0 : col, c2 = col < 0 ? maxCols() : col;
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            f(m_rows[r].cells[c]);
-    rowsChanged(r1, r2, c1 == 0);
+    bool changed = false;
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            Cell& cell = m_rows[r].cells[c];
+            const Look before = cell.look();
+            f(cell);
+            changed |= !(cell.look() == before);
+        }
+    }
+    if (!changed)
+        return;                              // the same cells show the same
+    if (r1 == r2 && c1 == c2)
+        cellChanged(c1, r1);
+    else
+        rowsChanged(r1, r2, c1 == 0);
 }
 
 void SpreadSheet::resync()
@@ -104,6 +116,7 @@ void SpreadSheet::resync()
         m_dirty = true;
         return;
     }
+    m_written.clear();                       // every cell is painted again
     m_model->resync();
     applyViewState();
 }
@@ -142,6 +155,43 @@ void SpreadSheet::rowsChanged(int r1, int r2, bool rowHeaders)
     if (r1 == 0)
         m_model->headersChanged();
     m_model->rowsChanged(qMax(0, r1 - 1), r2 - 1, rowHeaders);
+}
+
+// A data cell repaints alone; a caption goes the way of its row or column of captions. A focused
+// sheet repaints the row: the style's focus frame reaches past the cell it is drawn for.
+//
+// A written data cell is compared with what was painted there before the window next paints, so a
+// value cleared and written again is not painted again. An open editor follows at once.
+void SpreadSheet::cellChanged(int col, int row)
+{
+    if (col == 0 || row == 0 || m_dirty || !m_redraw || m_view->hasFocus() || m_view->viewport()->hasFocus()) {
+        rowsChanged(row, row, col == 0);
+        return;
+    }
+    if (!m_view->isVisible() || m_view->editing()) {
+        m_model->cellChanged(col - 1, row - 1);
+        return;
+    }
+    if (m_written.isEmpty()) {
+        // a posted call of normal priority runs before the window's paint request; that request is
+        // posted too, as a repaint marked while posted events run would wait for the next paint
+        QMetaObject::invokeMethod(this, [this] { repaintWritten(); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+    m_written.append(QPoint(col, row));
+}
+
+void SpreadSheet::repaintWritten()
+{
+    const QList<QPoint> written = std::exchange(m_written, {});
+    for (const QPoint& p : written) {
+        const int col = p.x(), row = p.y();
+        if (row > maxRows() || col > maxCols())
+            continue;
+        const Cell& c = m_rows[row].cells[col];
+        if (!c.shown || !(*c.shown == c.look()))
+            m_model->cellChanged(col - 1, row - 1);
+    }
 }
 
 double SpreadSheet::charWidthPx() const
@@ -213,10 +263,12 @@ void SpreadSheet::setText(int col, int row, const QString& s)
 {
     checkCell(col, row);
     Cell& c = m_rows[row].cells[col];
+    const int comboIndex = c.type == TypeComboChoice || c.type == TypeComboEditable ? c.items.indexOf(s) : c.comboIndex;
+    if (c.text == s && c.comboIndex == comboIndex)
+        return;                              // the same text shows the same
     c.text = s;
-    if (c.type == TypeComboChoice || c.type == TypeComboEditable)
-        c.comboIndex = c.items.indexOf(s);
-    rowsChanged(row, row, col == 0);
+    c.comboIndex = comboIndex;
+    cellChanged(col, row);
 }
 
 QVariant SpreadSheet::value(int col, int row) const

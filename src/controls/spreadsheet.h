@@ -138,6 +138,17 @@ private:
     friend class SpreadSheetView;
     friend class SpreadSheetDelegate;
 
+    // What a cell shows.
+    struct Look {
+        QString text;
+        CellType type = TypeText;
+        QStringList items;
+        int comboIndex = -1;
+        VbColor buttonText = 0;
+        std::optional<VbColor> back, fore;
+        quint8 borders = 0;
+        bool operator==(const Look&) const = default;
+    };
     struct Cell {
         QString text;
         CellType type = TypeText;
@@ -147,6 +158,8 @@ private:
         std::optional<VbColor> back, fore;
         bool locked = false;
         quint8 borders = 0;     // 1 left, 2 top, 4 right, 8 bottom
+        mutable std::optional<Look> shown;   // as last painted (set by the painter)
+        Look look() const { return {text, type, items, comboIndex, buttonText, back, fore, borders}; }
     };
     struct Row {
         QVector<Cell> cells;    // column 0 .. maxCols
@@ -166,6 +179,8 @@ private:
     void applyViewState();
     void followActiveCell();
     void rowsChanged(int r1, int r2, bool rowHeaders = true);
+    void cellChanged(int col, int row);
+    void repaintWritten();
     int widthPx(int col) const;
     int heightPx(int row) const;
     double charWidthPx() const;
@@ -187,6 +202,7 @@ private:
     int m_opMode = ModeNormal;
     int m_activeRow = 1, m_activeCol = 1;
     bool m_activeCellPending = false;  // the view has yet to follow the active cell
+    QList<QPoint> m_written;           // data cells (column, row) written since last compared
     int m_anchorRow = -1;
     QRect m_selection;
     int m_lastTop = 1, m_lastLeft = 1;

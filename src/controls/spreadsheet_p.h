@@ -3,6 +3,8 @@
 
 #include "controls/spreadsheet.h"
 #include "controls/celltext.h"
+#include "controls/keptscrollbar.h"
+#include "controls/quietrepaint.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -16,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace controls {
 
@@ -141,6 +144,11 @@ public:
         if (rowHeaders)
             emit headerDataChanged(Qt::Vertical, qMax(0, r1), qMax(0, qMin(r2, m_rows - 1)));
     }
+    void cellChanged(int c, int r)
+    {
+        if (r < m_rows && c < m_cols)
+            emit dataChanged(index(r, c), index(r, c));
+    }
     void headersChanged()
     {
         if (m_cols > 0)
@@ -161,6 +169,11 @@ class SpreadSheetView : public QTableView {
 public:
     explicit SpreadSheetView(SpreadSheet* s) : QTableView(s), m_s(s)
     {
+        keepScrollBarPictures(this);
+        connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &SpreadSheetView::horizontalScrollbarAction);
+        connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &SpreadSheetView::verticalScrollbarAction);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &SpreadSheetView::horizontalScrollbarValueChanged);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SpreadSheetView::verticalScrollbarValueChanged);
         setMouseTracking(true);
         horizontalHeader()->setMinimumSectionSize(0);
         verticalHeader()->setMinimumSectionSize(0);
@@ -168,6 +181,8 @@ public:
         verticalHeader()->setSectionsClickable(true);
         setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     }
+
+    bool editing() const { return state() == EditingState; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -223,13 +238,23 @@ protected:
         if (!now || !m_s->isAncestorOf(now))
             emit m_s->focusLost();
     }
+    // The current cell shows only as the focus frame of a focused sheet, and the view's selection not
+    // at all (selected rows show through their flags): moving them repaints nothing otherwise.
     void currentChanged(const QModelIndex& cur, const QModelIndex& prev) override
     {
-        QTableView::currentChanged(cur, prev);
+        if (hasFocus() || viewport()->hasFocus())
+            QTableView::currentChanged(cur, prev);
+        else
+            withoutRepaint(this, [&] { QTableView::currentChanged(cur, prev); });
         if (cur.isValid()) {
             m_s->m_activeRow = cur.row() + 1;
             m_s->m_activeCol = cur.column() + 1;
         }
+    }
+
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        withoutRepaint(this, [&] { QTableView::selectionChanged(selected, deselected); });
     }
 
 private:
@@ -247,6 +272,7 @@ public:
         if (row > m_s->maxRows() || col > m_s->maxCols())
             return;
         const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
+        c.shown = c.look();
         if (c.type == SpreadSheet::TypeButton) {
             QStyleOptionButton b;
             b.rect = opt.rect.adjusted(1, 1, -1, -1);
@@ -282,9 +308,9 @@ public:
         }
     }
 
-    // The common cell, one line of text that fits, painted as the style would paint it but with the
-    // text's layout kept between paints. Anything else (focus, check box, text to elide) is left to
-    // the style.
+    // The common cell, one line of text that fits its width, painted as the style would paint it but
+    // with the text's layout kept between paints. Anything else (focus, check box, text to elide) is
+    // left to the style.
     bool paintPlainCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index,
                         const SpreadSheet::Cell& c) const
     {
@@ -297,8 +323,7 @@ public:
         qreal width = 0, height = 0;
         if (!c.text.isEmpty()) {
             p->setFont(opt.font);
-            if (!cellTextExtent(p, c.text, &width, &height) || width > textRect.width()
-                || qRound(height) > textRect.height())
+            if (!cellTextExtent(p, c.text, &width, &height) || width > textRect.width())
                 return false;
         }
         const QVariant back = index.data(Qt::BackgroundRole);
@@ -315,8 +340,17 @@ public:
         // the style centres the line's whole-pixel height and starts it on a whole pixel
         const QRect lineRect = QStyle::alignedRect(Qt::LeftToRight, align & Qt::AlignVertical_Mask,
                                                    QSize(textRect.width(), qRound(height)), textRect);
-        const QRect box(textRect.left(), lineRect.top(), textRect.width(), textRect.bottom() - lineRect.top() + 1);
+        // A line taller than its row starts above the row; the style draws it whole, clipped to the cell.
+        const bool taller = lineRect.top() < textRect.top() || lineRect.bottom() > textRect.bottom();
+        const QRect box(textRect.left(), lineRect.top(), textRect.width(),
+                        qMax(textRect.bottom() - lineRect.top() + 1, qCeil(height)));
+        if (taller) {
+            p->save();
+            p->setClipRect(opt.rect, Qt::IntersectClip);
+        }
         drawCellText(p, box, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignTop), c.text);
+        if (taller)
+            p->restore();
         return true;
     }
 

@@ -2,9 +2,14 @@
 #include "controls/spreadsheet.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using controls::FlexGrid;
@@ -129,5 +134,201 @@ TEST(Redraw, SheetRepaintsCellsAndOnlyTheHeadersWhoseCaptionsChanged)
         settle();
         EXPECT_GT(paints[c.header], 0) << c.col << "," << c.row;
         EXPECT_EQ(paints[bar], 0);
+    }
+}
+
+namespace {
+
+// What the window shows (its backing store) against the window painted afresh.
+int stalePixels(QWidget& w)
+{
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            n += shown.pixel(x, y) != fresh.pixel(x, y);
+    return n;
+}
+
+void fillRow(FlexGrid& g, int r, const QString& tag)
+{
+    for (int c = 0; c < g.cols(); ++c)
+        g.setText(r, c, QStringLiteral("%1 %2 行%3").arg(tag).arg(c).arg(r));
+}
+
+} // namespace
+
+// The grid repaints only what a change can alter (rows that move are moved on screen, cells written
+// the same are not painted again); after each change, once the pending events have run, the window
+// must show what painting it afresh shows. Rows are added and removed at the top, in the middle and
+// at the end, resized, hidden, refitted and scrolled, cells written and coloured, the selection shown
+// and moved, the way the desk's lists are written.
+TEST(Redraw, AfterEachChangeTheWindowShowsWhatAFreshPaintShows)
+{
+    FlexGrid g;
+    g.resize(420, 220);
+    g.setRows(1);
+    g.setCols(4);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setSelectionMode(FlexGrid::SelByRow);
+    g.setExtendLastCol(true);
+    g.setHighLight(0);
+    g.setFocusRect(false);
+    fillRow(g, 0, QStringLiteral("题"));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    settle();
+    const int last = g.cols() - 1;
+    const auto addAtEnd = [&](const QString& tag) {
+        g.setRows(g.rows() + 1);
+        const int r = g.rows() - 1;
+        fillRow(g, r, tag);
+        g.setCell(FlexGrid::CellBackColor, r, 1, r, last, 0xFFFBF0);
+        g.setRowHeight(r, g.rowHeight(0) + 150);
+        g.autoSize(0, last);
+        g.select(r, 1);
+        g.update();
+    };
+    const auto addAtTop = [&](const QString& tag) {
+        g.addItem(QString(), 1);
+        g.setRowHeight(1, g.rowHeight(0) + 150);
+        fillRow(g, 1, tag);
+        g.setCell(FlexGrid::CellForeColor, 1, 1, 1, last, 0xFF0000);
+        g.select(1, 1);
+        g.update();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"row added at the end", [&] { addAtEnd(QStringLiteral("借")); }},
+        {"second row at the end, the first made plain", [&] {
+             g.setRowHeight(1, g.rowHeight(0));
+             g.setCell(FlexGrid::CellBackColor, 1, 1, 1, last, 0xFFFFFF);
+             addAtEnd(QStringLiteral("再借一本很长的书名"));
+         }},
+        {"row added at the top", [&] { addAtTop(QStringLiteral("还")); }},
+        {"rows added at the top until the bars show", [&] {
+             for (int i = 0; i < 8; ++i)
+                 addAtTop(QStringLiteral("续%1").arg(i));
+         }},
+        {"row removed in the middle", [&] { g.removeItem(3); }},
+        {"selection shown, then moved", [&] {
+             g.setHighLight(1);
+             g.select(2, 1);
+         }},
+        {"selection moved", [&] { g.select(3, 1); }},
+        {"selection hidden again, then moved", [&] {
+             g.setHighLight(0);
+             g.select(1, 1);
+         }},
+        {"a row coloured", [&] { g.setCell(FlexGrid::CellBackColor, 2, 0, 2, last, 0xE1E1FF); }},
+        {"the row coloured again", [&] { g.setCell(FlexGrid::CellBackColor, 2, 0, 2, last, 0xC0FFC0); }},
+        {"a row's text coloured", [&] { g.setCell(FlexGrid::CellForeColor, 3, 0, 3, last, 0x0000FF); }},
+        {"a cell's text changed", [&] { g.setText(2, 1, QStringLiteral("改")); }},
+        {"a row cleared and written again, partly the same", [&] {
+             for (int c = 0; c <= last; ++c)
+                 g.setText(2, c, QString());
+             for (int c = 0; c <= last; ++c)
+                 g.setText(2, c, c == 1 ? QStringLiteral("改") : QStringLiteral("新%1").arg(c));
+         }},
+        {"a cell written, then a row added above it", [&] {
+             g.setText(3, 1, QStringLiteral("移"));
+             g.addItem(QStringLiteral("插\t入"), 2);
+         }},
+        {"a cell written, then a row above it removed", [&] {
+             g.setText(4, 2, QStringLiteral("删"));
+             g.removeItem(2);
+         }},
+        {"row in the middle grows", [&] { g.setRowHeight(2, g.rowHeight(0) + 400); }},
+        {"row in the middle shrinks", [&] { g.setRowHeight(2, g.rowHeight(0)); }},
+        {"row hidden", [&] { g.setRowHidden(4, true); }},
+        {"column hidden", [&] { g.setColHidden(1, true); }},
+        {"columns fitted to shorter texts", [&] {
+             for (int r = 1; r < g.rows(); ++r)
+                 g.setText(r, 2, QStringLiteral("短"));
+             g.autoSize(0, last);
+         }},
+        {"scrolled down, then a row added at the top", [&] {
+             g.view()->verticalScrollBar()->setValue(g.view()->verticalScrollBar()->maximum());
+             addAtTop(QStringLiteral("滚"));
+         }},
+        {"refilled with redraw off", [&] {
+             g.setRedraw(FlexGrid::RedrawOff);
+             g.setRows(3);
+             fillRow(g, 1, QStringLiteral("新"));
+             fillRow(g, 2, QStringLiteral("新"));
+             g.setRedraw(FlexGrid::RedrawOn);
+             g.autoSize(0, last);
+         }},
+        {"a column widened past the view", [&] { g.setColWidth(1, 9000); }},
+        {"narrowed again", [&] { g.setColWidth(1, 600); }},
+        {"emptied", [&] { g.setRows(1); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stalePixels(g), 0) << c.name;
+    }
+}
+
+// The same for the sheet, written the way the reader panel is: value cells cleared and written again,
+// the active cell following the writes, colours set, captions written; unfocused and focused.
+TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
+{
+    // a panel beside the box that has the focus, as on the desk
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    auto* sheet = new SpreadSheet(&window);
+    lay->addWidget(box);
+    lay->addWidget(sheet);
+    SpreadSheet& s = *sheet;
+    window.resize(420, 200);
+    s.setMaxCols(6);
+    s.setMaxRows(3);
+    s.setFontSize(14);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 6; c += 3)
+            s.setText(c, r, QStringLiteral("标签%1：").arg(r));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->setFocus();
+    settle();
+    const auto write = [&](const QString& tag) {
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 2; c <= 6; c += 3)
+                s.setText(c, r, QString());
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 2; c <= 6; c += 3) {
+                s.setActiveCell(c, r);
+                s.setForeColor(c, r, 0);
+                s.setText(c, r, r == 2 ? QStringLiteral("有效") : tag + QString::number(c));
+            }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"values written", [&] { write(QStringLiteral("张三")); }},
+        {"values written again, some the same", [&] { write(QStringLiteral("李四")); }},
+        {"a value coloured", [&] { s.setForeColor(2, 3, 0x0000FF); }},
+        {"a cell's background", [&] { s.setBackColor(5, 1, 0xE1E1FF); }},
+        {"a caption", [&] { s.setText(3, 0, QStringLiteral("标题")); }},
+        {"focused, the active cell moved", [&] {
+             s.view()->setFocus();
+             s.setActiveCell(2, 1);
+         }},
+        {"focused, written", [&] { write(QStringLiteral("王五")); }},
+        {"cleared", [&] { s.clearData(); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stalePixels(window), 0) << c.name;
     }
 }

@@ -1,0 +1,265 @@
+// What a change to the flexible grid repaints. The view keeps what it painted on screen where it
+// can: rows that move are moved, and a cell written is repainted only when it no longer looks as it
+// was painted. Marks are made as a change happens where they can be: the window's paint request is
+// posted with the first mark, and a mark made while the posted events run waits for the paint after
+// unless a request is posted for it.
+
+#include "controls/flexgrid_p.h"
+#include "controls/quietrepaint.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <utility>
+
+namespace controls {
+
+QRect FlexGridView::cellsExtent() const
+{
+    return QRect(0, 0, horizontalHeader()->length() - horizontalOffset(), verticalHeader()->length() - verticalOffset())
+        & viewport()->rect();
+}
+
+// The screen shows the view at its present scroll offset.
+bool FlexGridView::linedUp() const
+{
+    return m_shownOffset == QPoint(horizontalOffset(), verticalOffset());
+}
+
+QRect FlexGridView::cellsArea() const
+{
+    if (isRightToLeft() || !linedUp())
+        return viewport()->rect();
+    return m_shown | cellsExtent();
+}
+
+void FlexGridView::updateCells()
+{
+    viewport()->update(cellsArea());
+}
+
+// The next layout repaints all cells: a change was not followed row by row.
+void FlexGridView::repaintAll()
+{
+    m_allChanged = true;
+    updateCells();
+    layOutBeforePaint();
+}
+
+bool FlexGridView::canMoveRows() const
+{
+    return isVisible() && viewport()->updatesEnabled() && !isRightToLeft() && !m_grid->m_mergeCells && linedUp();
+}
+
+// Moves what is on screen from y on down by dy (up when negative); the band it leaves is repainted.
+void FlexGridView::moveRowsBelow(int y, int dy)
+{
+    const QRect all = viewport()->rect();
+    const int top = qMin(y, y + dy);         // what scrolls stays inside the rectangle given
+    if (dy == 0 || top >= all.height())
+        return;
+    viewport()->scroll(0, dy, QRect(0, top, all.width(), all.height() - top));
+}
+
+void FlexGridView::rowsAdded(int first, int count)
+{
+    const int y = rowViewportPosition(first);
+    if (!canMoveRows() || y < 0) {
+        repaintAll();
+        return;
+    }
+    const int last = first + count - 1;
+    const int height = rowViewportPosition(last) + rowHeight(last) - y;
+    moveRowsBelow(y, height);
+    viewport()->update(QRect(0, y, viewport()->width(), height));
+    layOutBeforePaint();
+}
+
+void FlexGridView::rowsGoing(int first, int count)
+{
+    m_goingY = canMoveRows() ? rowViewportPosition(first) : -1;
+    const int last = first + count - 1;
+    m_goingHeight = m_goingY < 0 ? 0 : rowViewportPosition(last) + rowHeight(last) - m_goingY;
+}
+
+void FlexGridView::rowsGone()
+{
+    if (m_goingY < 0 || !canMoveRows()) {
+        repaintAll();
+        return;
+    }
+    moveRowsBelow(m_goingY + m_goingHeight, -m_goingHeight);
+    m_goingY = -1;
+    layOutBeforePaint();
+}
+
+void FlexGridView::cellsRearranged()
+{
+    m_written.clear();                       // all of them are repainted
+    repaintAll();
+}
+
+void FlexGridView::cellsWritten(const QRect& cells)
+{
+    if (!isVisible()) {
+        m_grid->m_model->cellsChanged(cells.top(), cells.left(), cells.bottom(), cells.right());
+        return;
+    }
+    m_written.append(cells);
+    layOutBeforePaint();
+    // The comparison runs in a posted call; a repaint it marks goes into this paint only if the
+    // window's paint request is already posted, and a written cell may be all that changed.
+    if (!m_paintRequested) {
+        m_paintRequested = true;
+        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+}
+
+// Marks the written cells that do not look as they were painted. The grid calls it before its rows
+// come or go, while the rows written are where they were.
+void FlexGridView::repaintWritten()
+{
+    const QList<QRect> written = std::exchange(m_written, {});
+    FlexGridModel* model = m_grid->m_model;
+    const int rows = qMin(m_grid->rows(), model->rowCount()), cols = qMin(m_grid->cols(), model->columnCount());
+    for (const QRect& range : written) {
+        for (int r = qMax(0, range.top()); r <= qMin(range.bottom(), rows - 1); ++r) {
+            const FlexGrid::Row& row = m_grid->m_rows[r];
+            for (int c = qMax(0, range.left()); c <= qMin(range.right(), cols - 1); ++c)
+                if (!row.cells[c].showsAsPainted())
+                    model->cellsChanged(r, c, r, c);
+        }
+    }
+}
+
+void FlexGridView::sectionsShownOrHidden()
+{
+    repaintAll();
+    m_sectionsResized = true;
+}
+
+void FlexGridView::sectionResized(Qt::Orientation o, int section, int oldSize, int newSize)
+{
+    m_sectionsResized = true;
+    layOutBeforePaint();
+    const QRect all = viewport()->rect();
+    if (o == Qt::Vertical) {
+        const int y = rowViewportPosition(section);
+        if (canMoveRows() && y >= 0) {
+            moveRowsBelow(y + oldSize, newSize - oldSize);
+            viewport()->update(QRect(0, y, all.width(), newSize));
+        } else {
+            viewport()->update(m_grid->m_mergeCells ? all : QRect(0, y, all.width(), all.height() - y) & cellsArea());
+        }
+        return;
+    }
+    // the columns from the resized one on move sideways: repainted
+    const int x = columnViewportPosition(section);
+    const QRect moved = isRightToLeft() ? QRect(0, 0, x + columnWidth(section), all.height())
+                                        : QRect(x, 0, all.width() - x, all.height());
+    viewport()->update(m_grid->m_mergeCells ? all : moved.normalized() & cellsArea());
+}
+
+void FlexGridView::paintEvent(QPaintEvent* e)
+{
+    const QRect cells = cellsExtent();
+    if ((QRegion(viewport()->rect()) - e->region()).isEmpty())
+        m_shown = cells;
+    else
+        m_shown |= cells;
+    m_shownOffset = QPoint(horizontalOffset(), verticalOffset());
+    // Each cell paints its own background (the area is painted opaque, not filled first); the
+    // rest shows the view's.
+    const QRegion rest = isRightToLeft() ? e->region() : e->region() - cells;
+    if (!rest.isEmpty()) {
+        QPainter p(viewport());
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect& r : rest)
+            p.fillRect(r, background);
+    }
+    QTableView::paintEvent(e);
+}
+
+bool FlexGridView::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        m_allChanged = true;                 // the view lays itself out again for these
+        break;
+    default:
+        break;
+    }
+    return QTableView::event(e);
+}
+
+// Whether the current cell and the selection look any different from other cells.
+bool FlexGridView::showsSelection() const
+{
+    return m_grid->m_highLight != 0 || (m_grid->m_focusRect && (hasFocus() || viewport()->hasFocus()));
+}
+
+void FlexGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (showsSelection())
+        QTableView::currentChanged(current, previous);
+    else
+        withoutRepaint(this, [&] { QTableView::currentChanged(current, previous); });
+}
+
+void FlexGridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (showsSelection())
+        QTableView::selectionChanged(selected, deselected);
+    else
+        withoutRepaint(this, [&] { QTableView::selectionChanged(selected, deselected); });
+}
+
+// A new layout would repaint the whole view; the changes that led to it have marked what they
+// alter, and outside the cells' area the view is background before and after.
+void FlexGridView::doItemsLayout()
+{
+    withoutRepaint(this, [this] { QTableView::doItemsLayout(); });
+    if (m_allChanged || !linedUp())
+        updateCells();
+    m_allChanged = false;
+}
+
+void FlexGridView::layOutBeforePaint()
+{
+    if (m_layOutPosted)
+        return;
+    m_layOutPosted = true;
+    // a posted call of normal priority runs before the window's paint request, which waits at low
+    QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
+}
+
+void FlexGridView::layOut()
+{
+    m_layOutPosted = false;
+    m_paintRequested = false;
+    repaintWritten();
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    executeDelayedItemsLayout();
+    if (m_sectionsResized) {
+        m_sectionsResized = false;
+        updateGeometries();                  // what QTableView's timer does for resized sections
+    }
+    // The new scroll ranges show or hide a bar only through a queued call, which would also come
+    // after the paint; laying the children out again settles the bars now.
+    const auto mismatched = [this](const QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+        return policy == Qt::ScrollBarAsNeeded && (bar->minimum() < bar->maximum()) != bar->isVisibleTo(this);
+    };
+    if (isVisible()
+        && (mismatched(horizontalScrollBar(), horizontalScrollBarPolicy())
+            || mismatched(verticalScrollBar(), verticalScrollBarPolicy())))
+        setViewportMargins(viewportMargins());
+    // new ranges moved the view: every cell is somewhere else now
+    if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
+        viewport()->update();
+}
+
+} // namespace controls

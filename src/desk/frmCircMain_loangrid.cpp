@@ -3,6 +3,7 @@
 #include "desk/frmCircMain.h"
 
 #include "controls/flexgrid.h"
+#include "controls/labelpicture.h"
 #include "desk/curmarc.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
@@ -85,7 +86,7 @@ void frmCircMain::vsLend_Click()
                                            QString::number(item.number(2, 10), 'f', 2), item.text(2, 11),
                                            item.text(2, 12), item.text(2, 13)});
         m_blnPdaLend = item.text(2, 14) == QLatin1String("1");
-        imgBook->setPixmap(m_blnPdaLend ? imgPDA : imgDefaultBook);
+        controls::showPicture(imgBook, m_blnPdaLend ? imgPDA : imgDefaultBook);
         tmrFocus->start();
     } catch (const controls::ControlError &e) {
         gErr.Number = e.number();

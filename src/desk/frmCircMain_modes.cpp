@@ -6,6 +6,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "controls/inputhelpers.h"
+#include "controls/labelpicture.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
 
@@ -181,8 +182,8 @@ void frmCircMain::pSetCircMode(int intMode)
         if (!pm.isNull())
             imgRedrInput->setPixmap(pm);
     }
-    imgReader->setPixmap(imgDefaultReader);
-    imgBook->setPixmap(imgDefaultBook);
+    controls::showPicture(imgReader, imgDefaultReader);
+    controls::showPicture(imgBook, imgDefaultBook);
 
     // 5. Every control of every mode goes.
     imgRedrInput->hide();

@@ -662,6 +662,9 @@ void SpreadSheet::setActiveCell(int col, int row)
     if (!m_activeCellPending) {
         m_activeCellPending = true;
         QMetaObject::invokeMethod(this, [this] { followActiveCell(); }, Qt::QueuedConnection);
+        // a focused sheet shows the active cell: the frame it moves is painted with this paint
+        if (m_view->hasFocus() || m_view->viewport()->hasFocus())
+            QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     }
 }
 

@@ -324,6 +324,7 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
              s.setActiveCell(2, 1);
          }},
         {"focused, written", [&] { write(QStringLiteral("王五")); }},
+        {"focused, the active cell moved alone", [&] { s.setActiveCell(2, 2); }},
         {"cleared", [&] { s.clearData(); }},
     };
     for (const auto& c : changes) {

@@ -54,13 +54,23 @@ bool FlexGridView::canMoveRows() const
 }
 
 // Moves what is on screen from y on down by dy (up when negative); the band it leaves is repainted.
+// Cells on screen lie within m_shown: below and beside it is background, which is left where it is.
 void FlexGridView::moveRowsBelow(int y, int dy)
 {
     const QRect all = viewport()->rect();
-    const int top = qMin(y, y + dy);         // what scrolls stays inside the rectangle given
-    if (dy == 0 || top >= all.height())
+    const int bottom = m_shown.isEmpty() ? 0 : m_shown.bottom() + 1;
+    if (dy == 0 || y >= all.height())
         return;
-    viewport()->scroll(0, dy, QRect(0, top, all.width(), all.height() - top));
+    if (dy < 0)                              // what the moved cells (or the gone ones) leave behind
+        viewport()->update(QRect(0, qMax(y, bottom) + dy, all.width(), -dy));
+    if (y >= bottom)
+        return;
+    const int top = qMin(y, y + dy);         // what scrolls stays inside the rectangle given
+    const int end = qMin(all.height(), bottom + qMax(dy, 0));
+    const int right = qMin(all.width(), m_shown.right() + 1);
+    viewport()->scroll(0, dy, QRect(0, top, right, end - top));
+    if (dy > 0)
+        m_shown.setBottom(end - 1);          // the moved cells show down to there now
 }
 
 void FlexGridView::rowsAdded(int first, int count)

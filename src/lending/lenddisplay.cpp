@@ -1,5 +1,6 @@
 #include "lending/lenddisplay.h"
 
+#include "controls/labelpicture.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
@@ -178,7 +179,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     showBookPanel(w, job);
     addHistoryLine(w, LendHistoryLine(job, w->m_varCert.text(kRecordRow, readerid::ColName),
                                       basZE1Main::gstrSeekRedrCertId));
-    w->imgBook->setPixmap(w->imgDefaultBook);
+    controls::showPicture(w->imgBook, w->imgDefaultBook);
     scanBox(w)->setFocus();
 
     if (basZE1Main::gintPrtLend == 1 && Hooks().ShowSlip)

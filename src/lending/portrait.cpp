@@ -1,5 +1,6 @@
 #include "lending/portrait.h"
 
+#include "controls/labelpicture.h"
 #include "runtime/basLibCommon.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ int GetReaderPortrait(const QString &strCertId, QLabel *picControl, const QPixma
         }
         if (kind < 0) {
             if (picControl)
-                picControl->setPixmap(objDefaultPicture);
+                controls::showPicture(picControl, objDefaultPicture);
             return -1;
         }
         file.close();

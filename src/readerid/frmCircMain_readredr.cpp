@@ -2,6 +2,7 @@
 // check that decides whether he may be served now.
 #include "desk/frmCircMain.h"
 
+#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "desk/adminauth.h"
@@ -170,7 +171,7 @@ int readAndCheckCard(Loading &ld)
     w->strFormatRedrField(w->m_udtRedrField);
     w->pShowRedrVoltDebt(ld.num(ColDebtFlag), 0);
 
-    w->imgReader->setPixmap(w->imgDefaultReader);
+    controls::showPicture(w->imgReader, w->imgDefaultReader);
     if (gintRedrPic == 1 && Calls().GetReaderPortrait)
         Calls().GetReaderPortrait(ld.col(ColCertId), w->imgReader, w->imgDefaultReader);
 

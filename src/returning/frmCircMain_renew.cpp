@@ -1,6 +1,7 @@
 // The desk window's two renewals: by the item barcode alone, and for the reader on screen.
 #include "desk/frmCircMain.h"
 
+#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "desk/adminauth.h"
@@ -162,7 +163,7 @@ void showRenewal(frmCircMain *w, const RenewedBook &book, const QString &newDue)
 {
     ShowRenewedBook(*w->vsBook, book);
     AddHistoryLine(*w->vsHist, HistoryLine(book, newDue, w->m_strRedrName, gstrSeekRedrCertId));
-    w->imgBook->setPixmap(w->imgDefaultBook);
+    controls::showPicture(w->imgBook, w->imgDefaultBook);
     w->lblCurCredit->setText(CreditText(gstrCurCertId));
 }
 }
@@ -199,7 +200,7 @@ int frmCircMain::intRenewBook()
         for (int i = 1; i < m_udtRedrField.size(); ++i)
             m_udtRedrField[i].Value = row.text(2, LrFirstField + i - 1);
         strFormatRedrField(m_udtRedrField);
-        imgReader->setPixmap(imgDefaultReader);
+        controls::showPicture(imgReader, imgDefaultReader);
         if (gintRedrPic == 1)
             basLTFunc::GetReaderPortrait(certId, imgReader, imgDefaultReader);
         gstrCurCertId = certId;

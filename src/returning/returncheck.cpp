@@ -1,6 +1,7 @@
 // The checks of a return up to the overdue computation, and the end of the checking transaction.
 #include "returning/returnjob.h"
 
+#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
@@ -145,7 +146,7 @@ void showReader(frmCircMain *w, const ReturnJob &job)
     for (int i = 1; i < w->m_udtRedrField.size(); ++i)
         w->m_udtRedrField[i].Value = job.loanCol(LoanFirstField + i - 1);
     w->strFormatRedrField(w->m_udtRedrField);
-    w->imgReader->setPixmap(w->imgDefaultReader);
+    controls::showPicture(w->imgReader, w->imgDefaultReader);
     if (gintRedrPic == 1)
         basLTFunc::GetReaderPortrait(job.certId(), w->imgReader, w->imgDefaultReader);
     gstrCurCertId = job.certId();

@@ -1,6 +1,7 @@
 // The desk after a return: the reader's loans, the return grid, the item panel, the history line.
 #include "returning/returnjob.h"
 
+#include "controls/labelpicture.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
@@ -190,7 +191,7 @@ void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)
     addReturnRow(w, job, t, locaName);
     showBookPanel(w, job, t, locaName);
     addHistoryLine(w, job, ReturnHistoryLine(job, t.title, basZE1Main::gstrSeekRedrCertId));
-    w->imgBook->setPixmap(w->imgDefaultBook);
+    controls::showPicture(w->imgBook, w->imgDefaultBook);
 
     if (w->m_intStatus == 4)
         w->txtSimBarCode->setFocus();

@@ -146,20 +146,13 @@ private:
         int comboIndex = -1;
         VbColor buttonText = 0;
         std::optional<VbColor> back, fore;
-        quint8 borders = 0;
+        quint8 borders = 0;     // 1 left, 2 top, 4 right, 8 bottom
         bool operator==(const Look&) const = default;
     };
-    struct Cell {
-        QString text;
-        CellType type = TypeText;
-        QStringList items;
-        int comboIndex = -1;
-        VbColor buttonText = 0;
-        std::optional<VbColor> back, fore;
+    struct Cell : Look {
         bool locked = false;
-        quint8 borders = 0;     // 1 left, 2 top, 4 right, 8 bottom
         mutable std::optional<Look> shown;   // as last painted (set by the painter)
-        Look look() const { return {text, type, items, comboIndex, buttonText, back, fore, borders}; }
+        Look look() const { return *this; }
     };
     struct Row {
         QVector<Cell> cells;    // column 0 .. maxCols

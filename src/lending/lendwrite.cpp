@@ -92,8 +92,8 @@ int LendJob::prepareLoan()
             return endChecks(request, false);
     }
 
-    // the record the loan is written with goes with the commit
-    PrefetchSelects(basBMFunc::MarcRecordReads(item.marcRecNo));
+    // the record and the lend time the loan is written with go with the commit
+    PrefetchSelects(basBMFunc::MarcRecordReads(item.marcRecNo) + QStringList{ServerDateRead()});
     if (DbCommitTrans() < 0) {
         ShowDbError();
         refusal = QStringLiteral("db");

@@ -80,6 +80,8 @@ int LIB_DB_CallProc(const QString &procText);
 int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr);
 QString SqlStr(const QVariant &value);
 QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
+// The server clock's read, for sending it ahead (PrefetchSelects) with the reads before a write.
+QString ServerDateRead();
 int GetOraVersion();
 
 // For the few callers that need the server directly (bound parameters, benchmarks). May be null.

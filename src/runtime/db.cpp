@@ -473,6 +473,19 @@ PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
     }
     return headResult;
 }
+
+// The answer sent ahead for this statement, when there is a fresh one and no transaction is open.
+PGresult *takeAhead(const QString &sql)
+{
+    if (gblnInTrans)
+        return nullptr;
+    const Ahead ahead = g_prefetched.take(sql);
+    if (ahead.result && nowMs() - ahead.sentAt > kPrefetchedLifeMs) {
+        PQclear(ahead.result);
+        return nullptr;
+    }
+    return ahead.result;
+}
 }
 
 void PrefetchSelects(const QStringList &sqls)
@@ -503,11 +516,7 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
 {
     PgResult r;
     QString error;
-    const Ahead ahead = gblnInTrans ? Ahead{} : g_prefetched.take(sql);
-    if (ahead.result && nowMs() - ahead.sentAt > kPrefetchedLifeMs)
-        PQclear(ahead.result);
-    else
-        r.r = ahead.result;
+    r.r = takeAhead(sql);
     if (r.r) {
         // sent ahead: the answer is here already
     } else if (!run(sql, r, error, true) || PQresultStatus(r.r) != PGRES_TUPLES_OK) {
@@ -682,12 +691,14 @@ QString SqlStr(const QVariant &value)
     return u'\'' + s + u'\'';
 }
 
+QString ServerDateRead() { return QStringLiteral("CALL SYS_GetServerDate(NULL)"); }
+
 QString GetServerDate()
 {
     ClearDbError();
-    PgResult r;
+    PgResult r(takeAhead(ServerDateRead()));
     QString error;
-    if (!run(QStringLiteral("CALL SYS_GetServerDate(NULL)"), r, error, true) || PQntuples(r.r) < 1) {
+    if ((!r.r && !run(ServerDateRead(), r, error, true)) || PQntuples(r.r) < 1) {
         fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"));
         ShowDbError();
         return {};

@@ -479,3 +479,19 @@ TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)
     ASSERT_EQ(DbSelect(b, count), 0);
     EXPECT_EQ(RoundTrips() - before, 1);
 }
+
+// The server clock sent ahead is answered from there; a clock set in between sends it again.
+TEST_F(DbLayer, ServerClockSentAheadAnswersOnce)
+{
+    setServerNow(QStringLiteral("2026-03-04 05:06:07"));
+    PrefetchSelects({ServerDateRead()});
+    long before = RoundTrips();
+    EXPECT_EQ(GetServerDate(), QStringLiteral("2026-03-0405:06:07"));
+    EXPECT_EQ(RoundTrips() - before, 0);
+
+    PrefetchSelects({ServerDateRead()});
+    setServerNow(QStringLiteral("2026-03-04 05:06:08"));
+    before = RoundTrips();
+    EXPECT_EQ(GetServerDate(), QStringLiteral("2026-03-0405:06:08"));
+    EXPECT_EQ(RoundTrips() - before, 1);
+}

@@ -59,7 +59,7 @@ std::function<void(const QString &)> g_observer;
 // anything else reaches the server.
 struct Ahead {
     PGresult *result = nullptr;
-    qint64 sentAt = 0;  // ms on g_clock
+    qint64 sentAt = 0;  // ms on nowMs()
 };
 QHash<QString, Ahead> g_prefetched;
 
@@ -72,6 +72,7 @@ qint64 nowMs()
 }
 // A box or dialog between the sending and the asking must not make the desk act on an old answer.
 constexpr qint64 kPrefetchedLifeMs = 1000;
+bool fresh(const Ahead &a) { return nowMs() - a.sentAt <= kPrefetchedLifeMs; }
 std::function<bool()> g_isMarc03Short;
 std::function<int()> g_probeMarcTable;
 std::function<int()> g_hasLendLstAll;
@@ -103,13 +104,19 @@ bool connectionLost()
     return !g_conn || PQstatus(g_conn) == CONNECTION_BAD;
 }
 
+// The connection's own failure, as the error reporter reads it.
+QString lostText()
+{
+    return QStringLiteral("ORA-03113: end-of-file on communication channel: ")
+        + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
+}
+
 // Turns a server failure into the text the error reporter reads: "ORA-nnnnn: ..." and the server's
 // own message after it.
 QString oracleText(const PGresult *r)
 {
     if (connectionLost())
-        return QStringLiteral("ORA-03113: end-of-file on communication channel: ")
-            + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
+        return lostText();
     const QString state = field(r, PG_DIAG_SQLSTATE);
     const QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
     const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
@@ -163,6 +170,25 @@ void fail(long kind, const QString &desc, const QString &source)
     gudtDbError.OraErrNo = GetOraErrorNo();
 }
 
+// "BEGIN; " when the open transaction has not reached the server yet: it goes with this request.
+QByteArray pendingBegin()
+{
+    if (!g_beginPending)
+        return {};
+    g_beginPending = false;
+    ++g_statements;
+    if (g_observer)
+        g_observer(QStringLiteral("BEGIN"));
+    return "BEGIN; ";
+}
+
+// Undoes the statement that failed under the latest savepoint; the transaction goes on.
+void undoFailedStatement()
+{
+    ++g_roundTrips;
+    PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
+}
+
 // Runs a statement. Inside a transaction it runs under a savepoint, in the same round trip, so a
 // failed statement (a refused lock, a duplicate key) leaves the transaction usable.
 bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
@@ -175,16 +201,8 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
         return false;
     }
     QByteArray text;
-    if (gblnInTrans) {
-        if (g_beginPending) {
-            g_beginPending = false;
-            text = "BEGIN; ";
-            ++g_statements;
-            if (g_observer)
-                g_observer(QStringLiteral("BEGIN"));
-        }
-        text += "SAVEPOINT zovi_stmt; ";
-    }
+    if (gblnInTrans)
+        text = pendingBegin() + "SAVEPOINT zovi_stmt; ";
     text += sql.toUtf8();
     ++g_roundTrips;
     ++g_statements;
@@ -192,8 +210,7 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
         g_observer(sql);
     WaitClock waiting;
     if (!PQsendQuery(g_conn, text.constData())) {
-        error = QStringLiteral("ORA-03113: end-of-file on communication channel: ")
-            + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed();
+        error = lostText();
         return false;
     }
     bool ok = true;
@@ -213,11 +230,8 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
         else
             PQclear(r);
     }
-    if (!ok && gblnInTrans && !connectionLost()) {
-        ++g_roundTrips;
-        WaitClock waiting;
-        PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
-    }
+    if (!ok && gblnInTrans && !connectionLost())
+        undoFailedStatement();
     if (ok && !out.r) {
         error = QStringLiteral("no result");
         ok = false;
@@ -480,7 +494,7 @@ PGresult *takeAhead(const QString &sql)
     if (gblnInTrans)
         return nullptr;
     const Ahead ahead = g_prefetched.take(sql);
-    if (ahead.result && nowMs() - ahead.sentAt > kPrefetchedLifeMs) {
+    if (ahead.result && !fresh(ahead)) {
         PQclear(ahead.result);
         return nullptr;
     }
@@ -499,15 +513,17 @@ void PrefetchSelects(const QStringList &sqls)
     // what is here already and still fresh is not asked again
     QStringList missing;
     for (const QString &sql : sqls) {
-        const auto held = g_prefetched.constFind(sql);
-        if (held == g_prefetched.cend() || nowMs() - held->sentAt > kPrefetchedLifeMs)
-            missing << sql;
+        const auto held = g_prefetched.find(sql);
+        if (held != g_prefetched.end()) {
+            if (fresh(*held))
+                continue;
+            PQclear(held->result);
+            g_prefetched.erase(held);
+        }
+        missing << sql;
     }
     if (missing.isEmpty())
         return;
-    for (const QString &sql : std::as_const(missing))
-        if (g_prefetched.contains(sql))
-            PQclear(g_prefetched.take(sql).result);
     ++g_roundTrips;
     sendWithReads({}, missing);
 }
@@ -576,10 +592,9 @@ QString callStatement(const QString &procText)
     return QStringLiteral("CALL ") + text.left(blank) + u'(' + text.mid(blank + 1) + u')';
 }
 
-bool badCall(const QString &procText)
+void badCall(const QString &procText)
 {
     fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"));
-    return false;
 }
 }
 
@@ -632,16 +647,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         fail(1005, QStringLiteral("ORA-03114: not connected to ORACLE"), QStringLiteral("LIB_DB_CallProc"));
         return answer(-1);
     }
-    QByteArray text;
-    int skip = 0;  // results before the first savepoint
-    if (g_beginPending) {
-        g_beginPending = false;
-        text = "BEGIN; ";
-        skip = 1;
-        ++g_statements;
-        if (g_observer)
-            g_observer(QStringLiteral("BEGIN"));
-    }
+    QByteArray text = pendingBegin();
+    const int skip = text.isEmpty() ? 0 : 1;  // results before the first savepoint
     ++g_roundTrips;
     for (const QString &call : calls) {
         // each call under its own savepoint, as when sent alone
@@ -654,10 +661,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
     QString error;
     if (!PQsendQuery(g_conn, text.constData())) {
         at = 0;
-        fail(1005,
-             QStringLiteral("ORA-03113: end-of-file on communication channel: ")
-                 + QString::fromUtf8(PQerrorMessage(g_conn)).trimmed(),
-             QStringLiteral("LIB_DB_CallProc"));
+        fail(1005, lostText(), QStringLiteral("LIB_DB_CallProc"));
         return answer(-1);
     }
     int n = 0;
@@ -671,10 +675,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
     }
     if (at < 0)
         return answer(0);
-    if (!connectionLost()) {
-        ++g_roundTrips;
-        PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
-    }
+    if (!connectionLost())
+        undoFailedStatement();
     fail(1005, error, QStringLiteral("LIB_DB_CallProc"));
     return answer(-1);
 }

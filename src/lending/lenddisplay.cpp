@@ -1,7 +1,7 @@
 #include "lending/lenddisplay.h"
 
-#include "controls/labelpicture.h"
 #include "controls/flexgrid.h"
+#include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
@@ -10,8 +10,8 @@
 #include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
 #include "readerid/regional.h"
-#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
 #include <QLabel>

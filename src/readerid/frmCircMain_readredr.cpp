@@ -2,9 +2,9 @@
 // check that decides whether he may be served now.
 #include "desk/frmCircMain.h"
 
-#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
+#include "controls/labelpicture.h"
 #include "desk/adminauth.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"

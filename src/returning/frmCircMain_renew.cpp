@@ -1,9 +1,9 @@
 // The desk window's two renewals: by the item barcode alone, and for the reader on screen.
 #include "desk/frmCircMain.h"
 
-#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
+#include "controls/labelpicture.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskglobals.h"

@@ -3,8 +3,8 @@
 #include "controls/flexgrid.h"
 #include "desk/itempanel.h"
 #include "readerid/readerloans.h"
-#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcdisplay.h"
 

@@ -1,7 +1,7 @@
 #include "returning/renewwrite.h"
 
-#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
 using namespace basLibCommon;

@@ -1,8 +1,8 @@
 // The checks of a return up to the overdue computation, and the end of the checking transaction.
 #include "returning/returnjob.h"
 
-#include "controls/labelpicture.h"
 #include "controls/commandbar.h"
+#include "controls/labelpicture.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskglobals.h"

@@ -7,8 +7,8 @@
 #include "lending/circcheck.h"
 #include "readerid/deskcalls.h"
 #include "readerid/readerrecord.h"
-#include "runtime/basLTMoreCodes.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
 #include <QLabel>

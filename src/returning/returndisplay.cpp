@@ -1,8 +1,8 @@
 // The desk after a return: the reader's loans, the return grid, the item panel, the history line.
 #include "returning/returnjob.h"
 
-#include "controls/labelpicture.h"
 #include "controls/flexgrid.h"
+#include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"

@@ -52,8 +52,6 @@ bool onlyBlanks(const QString &s)
     return true;
 }
 
-// The record text in plain mode. The query service drops trailing blanks of text values; a piece
-// may end in a blank that the directory counts, so each piece is padded back to its stored length.
 QString plainTextSql(const QString &recNo)
 {
     return QStringLiteral("SELECT marc01,marc02,marc03,length(marc01),length(marc02),length(marc03)"
@@ -61,6 +59,8 @@ QString plainTextSql(const QString &recNo)
         + basLibCommon::SqlStr(recNo) + QStringLiteral(" ORDER BY data_serial");
 }
 
+// The record text in plain mode. The query service drops trailing blanks of text values; a piece
+// may end in a blank that the directory counts, so each piece is padded back to its stored length.
 bool readPlainText(const QString &recNo, QString &text)
 {
     QueryResult rows;

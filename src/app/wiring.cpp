@@ -52,6 +52,9 @@ void RegisterAll()
     readerid::Calls().GetReaderPortrait = [](const QString &certId, QLabel *picture, const QPixmap &fallback) {
         basLTFunc::GetReaderPortrait(certId, picture, fallback);
     };
+    readerid::Calls().ReaderPortraitRead = [](const QString &certId) {
+        return basLTFunc::ReaderPortraitRead(certId, 0);
+    };
     readerid::Calls().PasswordReminderWave = [] {
         const auto &sound = basLTFunc::gstrOtherLocaSound[basLTFunc::SoundPasswordReminder];
         return sound.flag == QLatin1String("1") ? sound.file : QString();

@@ -271,12 +271,14 @@ int LendJob::checkFetchRequests()
 }
 
 // The checking transaction starts with the lock of the reader's loans, so a second desk lending to
-// the same reader waits for this one instead of passing the same limits.
+// the same reader waits for this one instead of passing the same limits. The loans the limits count
+// and the server clock the due date is counted from are read with the lock.
 int LendJob::lockReaderLoans()
 {
     DbBeginTrans();
     const QString sql = QStringLiteral(" SELECT cert_id FROM lend_lst WHERE cert_id = ") + SqlStr(reader.certId)
         + QStringLiteral(" FOR UPDATE nowait");
+    PrefetchSelects({loansForLimitsSql(), ServerDateRead()});
     QueryResult locked;
     if (DbSelect(sql, locked) < 0) {
         commitAndReport();

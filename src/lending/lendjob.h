@@ -118,6 +118,7 @@ private:
     int checkFetchRequests();
     QString heldForReaderSql() const;
     QString fetchRequestsSql() const;
+    QString loansForLimitsSql() const;
     int lockReaderLoans();
     bool limitPasses(const QString &request, const QString &refusal, const QString &question,
                      const QString &shortage, bool firstLimit, bool commitFirst);

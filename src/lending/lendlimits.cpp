@@ -51,18 +51,21 @@ bool LendJob::limitPasses(const QString &request, const QString &refused, const 
     return refuse(shortage);
 }
 
+QString LendJob::loansForLimitsSql() const
+{
+    return QStringLiteral(" SELECT lend_lst.cert_id, item.location, call_no_lst.circ_type_code, "
+                          "call_no_lst.call_no FROM lend_lst, item, call_no_lst "
+                          " WHERE lend_lst.prop_no = item.prop_no AND item.call_no = call_no_lst.call_no "
+                          "   AND lend_lst.cert_id = ")
+        + SqlStr(reader.certId);
+}
+
 int LendJob::checkReader()
 {
     if (lockReaderLoans() < 0)
         return -1;
 
-    if (DbSelect(QStringLiteral(" SELECT lend_lst.cert_id, item.location, call_no_lst.circ_type_code, "
-                                "call_no_lst.call_no FROM lend_lst, item, call_no_lst "
-                                " WHERE lend_lst.prop_no = item.prop_no AND item.call_no = call_no_lst.call_no "
-                                "   AND lend_lst.cert_id = ")
-                     + SqlStr(reader.certId),
-                 m_loans)
-        < 0)
+    if (DbSelect(loansForLimitsSql(), m_loans) < 0)
         return commitAndReport();
     const int loanCount = m_loans.recordCount();
     const auto loanRows = [this](auto &&take) {

@@ -18,15 +18,19 @@ struct Failed {};
 QByteArray readChunk(const QString &strCertId, qint64 offset)
 {
     QueryResult result;
-    const QString sql = QStringLiteral("SELECT p_cert_id, encode(substring(rearder_portrait from %1 for %2), 'hex') "
-                                       "FROM reader_portrait WHERE P_cert_id=")
-                            .arg(offset + 1)
-                            .arg(kChunk)
-        + basLibCommon::SqlStr(strCertId);
-    if (basLibCommon::DbSelect(sql, result) < 0)
+    if (basLibCommon::DbSelect(ReaderPortraitRead(strCertId, offset), result) < 0)
         throw Failed{};
     return QByteArray::fromHex(result.text(2, 1).toLatin1());
 }
+}
+
+QString ReaderPortraitRead(const QString &strCertId, qint64 offset)
+{
+    return QStringLiteral("SELECT p_cert_id, encode(substring(rearder_portrait from %1 for %2), 'hex') "
+                          "FROM reader_portrait WHERE P_cert_id=")
+               .arg(offset + 1)
+               .arg(kChunk)
+        + basLibCommon::SqlStr(strCertId);
 }
 
 int GetReaderPortrait(const QString &strCertId, QLabel *picControl, const QPixmap &objDefaultPicture)

@@ -14,5 +14,8 @@ enum PortraitKind { PortraitJpg = 0, PortraitBmp = 1, PortraitGif = 2 };
 // file in picControl; a reader without an image gets objDefaultPicture. Answers the kind, -1 when
 // no image was read, and 0 after an unexpected failure (query, file or picture; no message shown,
 // picControl keeps its picture).
+// The read of the portrait's bytes from offset on (one chunk).
+QString ReaderPortraitRead(const QString &strCertId, qint64 offset);
+
 int GetReaderPortrait(const QString &strCertId, QLabel *picControl, const QPixmap &objDefaultPicture);
 }

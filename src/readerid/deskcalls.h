@@ -17,6 +17,8 @@ struct DeskCalls {
     std::function<int(const QString &propNo, const QVariant &lendDate, const QString &signature)> VerifyLendSignature;
     // The reader's stored portrait into the picture; the default picture when he has none.
     std::function<void(const QString &certId, QLabel *picture, const QPixmap &defaultPicture)> GetReaderPortrait;
+    // The first read GetReaderPortrait sends, so the loading can send it ahead.
+    std::function<QString(const QString &certId)> ReaderPortraitRead;
     // The wave file of the password reminder when its sound is on, else "".
     std::function<QString()> PasswordReminderWave;
 

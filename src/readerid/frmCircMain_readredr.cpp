@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <utility>
+
 using namespace basLibCommon;
 using namespace basZE1Main;
 using namespace readerid;
@@ -50,10 +52,18 @@ struct Loading {
     double fineTotal = 0;
     QueryResult loans;
     LoanMarks marks;
+    bool portraitDue = false;  // its read was sent ahead: shown before the next box, or after the commit
 
     QString col(int c) const { return w->m_varCert.text(kRecordRow, c); }
     double num(int c) const { return w->m_varCert.number(kRecordRow, c); }
     bool refused() const { return validityRefused || voltRefused || debtRefused; }
+    void showPortrait()
+    {
+        if (!std::exchange(portraitDue, false))
+            return;
+        if (Calls().GetReaderPortrait)
+            Calls().GetReaderPortrait(col(ColCertId), w->imgReader, w->imgDefaultReader);
+    }
 };
 
 bool loadingNow = false;
@@ -129,9 +139,10 @@ int readAndCheckCard(Loading &ld)
     w->vsPreg->setVisible(pregMode);
 
     // The reader and the scanned card stay locked until the violation step commits, so a second desk
-    // waits instead of closing the same suspensions.
+    // waits instead of closing the same suspensions. The server clock is read with them.
     gstrSql = ReaderQuery(barcode, w->m_udtRedrField);
     const QString lockSql = gstrSql;
+    PrefetchSelects({ServerDateRead()});
     if (DbSelect(lockSql, w->m_varCert) != 0)
         return reportLockFailure(lockSql);
     if (w->m_varCert.recordCount() == 0) {
@@ -139,6 +150,8 @@ int readAndCheckCard(Loading &ld)
         ShowMsg(QStringLiteral("ELT101"));
         return -1;
     }
+    ld.now = GetSysInfo(0).toString();
+    ld.today = ld.now.left(10);
 
     const QString photo = mUtility::SetPathSlash(LocalPath(gstrPath[2]), true)
         + (ld.col(ColSex) == QLatin1String("M") ? QStringLiteral("male.jpg") : QStringLiteral("female.jpg"));
@@ -172,14 +185,18 @@ int readAndCheckCard(Loading &ld)
     w->pShowRedrVoltDebt(ld.num(ColDebtFlag), 0);
 
     controls::showPicture(w->imgReader, w->imgDefaultReader);
-    if (gintRedrPic == 1 && Calls().GetReaderPortrait)
-        Calls().GetReaderPortrait(ld.col(ColCertId), w->imgReader, w->imgDefaultReader);
+    if (gintRedrPic == 1 && Calls().GetReaderPortrait && Calls().ReaderPortraitRead) {
+        PrefetchSelects({Calls().ReaderPortraitRead(ld.col(ColCertId))});
+        ld.portraitDue = true;
+    }
 
     w->vsLend->setRows(w->vsLend->fixedRows());
     if (w->vsLend->rows() > 0 && w->vsLend->cols() > 0)
         w->vsLend->setText(0, 0, QString());
     w->m_intLendSeq = 0;
 
+    if (basLTFunc::ClassifyGeneralReader(ld.col(ColRedrType), ld.col(ColCode02)) == 2)
+        ld.showPortrait();
     if (basLTFunc::GeneralReaderAtLoading(ld.col(ColRedrType), ld.col(ColCode02)) != 0)
         return -1;
     gstrCurCertId = ld.col(ColCertId);
@@ -188,6 +205,8 @@ int readAndCheckCard(Loading &ld)
             item->setVisible(true);
 
     const CardCheck card = CheckReaderCard(w->m_varCert, ld.today);
+    if (card.kind != CardCheck::Pass)
+        ld.showPortrait();
     switch (card.kind) {
     case CardCheck::Deregistered:
     case CardCheck::Cancelled:
@@ -236,6 +255,7 @@ int checkViolationsAndDebts(Loading &ld)
     QString fineText;
 
     if (ld.num(ColVoltFlag) > 0) {
+        ld.showPortrait();
         if (gintDealVolt == 1 && Calls().ShowVoltFine)
             Calls().ShowVoltFine(gstrSeekRedrCertId);
         const ViolationStep step = CloseEndedSuspensions(ld.col(ColCertId), ld.today, gstrCurCertId);
@@ -280,7 +300,9 @@ int checkViolationsAndDebts(Loading &ld)
     if (w->m_intStatus != 3)
         ahead << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
     basLibCommon::PrefetchSelects(ahead);
-    if (!commit())
+    const bool committed = commit();
+    ld.showPortrait();
+    if (!committed)
         return -1;
 
     const double debt = ld.num(ColDebtFlag);
@@ -503,8 +525,6 @@ int frmCircMain::intReadRedr()
 
     try {
         Loading ld{this};
-        ld.now = GetSysInfo(0).toString();
-        ld.today = ld.now.left(10);
         if (readAndCheckCard(ld) != 0 || checkViolationsAndDebts(ld) != 0 || showLoansAndArrivals(ld) != 0)
             return -1;
         return m_intStatus == 3 ? admitForReservations(ld) : admit(ld);

@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QStringList>
+#include <QThread>
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace basLibCommon {
 
@@ -22,14 +25,14 @@ bool g_beginPending = false;
 
 void dropPrefetched();
 PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls);
-// Reads sent ahead inside a transaction: they go with its COMMIT.
-QStringList g_afterCommit;
+// Reads sent ahead inside a transaction: they go with its next statement, or with its COMMIT.
+QStringList g_withNext;
 
 void endTransactionState()
 {
     gblnInTrans = false;
     g_beginPending = false;
-    g_afterCommit.clear();
+    g_withNext.clear();
     dropPrefetched();
 }
 }
@@ -90,6 +93,41 @@ QString field(const PGresult *r, int code)
 {
     const char *v = PQresultErrorField(r, code);
     return v ? QString::fromUtf8(v) : QString();
+}
+
+// A desk waits a fraction of a millisecond for most answers. Sleeping on the socket costs a wake-up
+// that can take longer than that on a virtual machine, so the answer is first polled for a while; the
+// thread yields between polls, and a machine with one processor never polls (it would hold off a
+// server running on it).
+PGresult *nextResult()
+{
+    constexpr qint64 kPollNs = 500'000;
+    static const bool poll = QThread::idealThreadCount() > 1;
+    if (poll && PQisBusy(g_conn)) {
+        QElapsedTimer t;
+        t.start();
+        while (PQconsumeInput(g_conn) && PQisBusy(g_conn) && t.nsecsElapsed() < kPollNs)
+            QThread::yieldCurrentThread();
+    }
+    return PQgetResult(g_conn);
+}
+
+// PQexec, with the answer polled for as above: the first failure, else the last result.
+PGresult *execWait(const char *sql)
+{
+    if (!PQsendQuery(g_conn, sql))
+        return nullptr;
+    PGresult *kept = nullptr;
+    while (PGresult *r = nextResult()) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        if (kept)
+            PQclear(kept);
+        kept = r;
+    }
+    return kept;
 }
 
 void dropPrefetched()
@@ -186,7 +224,7 @@ QByteArray pendingBegin()
 void undoFailedStatement()
 {
     ++g_roundTrips;
-    PgResult back(PQexec(g_conn, "ROLLBACK TO SAVEPOINT zovi_stmt"));
+    PgResult back(execWait("ROLLBACK TO SAVEPOINT zovi_stmt"));
 }
 
 // Runs a statement. Inside a transaction it runs under a savepoint, in the same round trip, so a
@@ -194,43 +232,71 @@ void undoFailedStatement()
 bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
 {
     // Another read leaves what was sent ahead valid; anything that may write does not.
-    if (!read || gblnInTrans)
+    if (!read)
         dropPrefetched();
     if (connectionLost()) {
         error = QStringLiteral("ORA-03114: not connected to ORACLE");
         return false;
     }
     QByteArray text;
-    if (gblnInTrans)
-        text = pendingBegin() + "SAVEPOINT zovi_stmt; ";
+    int head = 0;  // index of the statement's own result
+    QStringList riders;
+    if (gblnInTrans) {
+        text = pendingBegin();
+        head = text.isEmpty() ? 1 : 2;
+        text += "SAVEPOINT zovi_stmt; ";
+        // a text of several statements keeps its own results; the reads wait for the next request
+        if (!sql.contains(u';')) {
+            riders = std::exchange(g_withNext, {});
+            riders.removeAll(sql);
+        }
+    }
     text += sql.toUtf8();
     ++g_roundTrips;
     ++g_statements;
     if (g_observer)
         g_observer(sql);
+    // reads sent ahead ride along, each under its own savepoint; they see what the statement did
+    for (const QString &read : std::as_const(riders)) {
+        text += "; SAVEPOINT zovi_stmt; " + read.toUtf8();
+        ++g_statements;
+        if (g_observer)
+            g_observer(read);
+    }
     WaitClock waiting;
+    const qint64 sentAt = nowMs();
     if (!PQsendQuery(g_conn, text.constData())) {
         error = lostText();
         return false;
     }
-    bool ok = true;
+    bool ok = true, riderFailed = false;
+    const int own = riders.isEmpty() ? INT_MAX : head;  // the statement's last result
     int n = 0;
-    while (PGresult *r = PQgetResult(g_conn)) {
-        ++n;
+    while (PGresult *r = nextResult()) {
+        const int at = n++;
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_FATAL_ERROR) {
-            if (ok)
-                error = oracleText(r);
-            ok = false;
+            if (at <= own) {
+                if (ok)
+                    error = oracleText(r);
+                ok = false;
+            } else {
+                riderFailed = true;  // asked for later, it goes again on its own and reports its own error
+            }
             PQclear(r);
-            continue;
-        }
-        if (!gblnInTrans || n > 1)
+        } else if (at >= head && at <= own) {
             out.reset(r);
-        else
+        } else if (at > own && (at - head) % 2 == 0 && st == PGRES_TUPLES_OK) {
+            const QString &read = riders[(at - head) / 2 - 1];
+            if (!g_prefetched.contains(read))
+                g_prefetched.insert(read, Ahead{r, sentAt});
+            else
+                PQclear(r);
+        } else {
             PQclear(r);
+        }
     }
-    if (!ok && gblnInTrans && !connectionLost())
+    if ((!ok || riderFailed) && gblnInTrans && !connectionLost())
         undoFailedStatement();
     if (ok && !out.r) {
         error = QStringLiteral("no result");
@@ -380,7 +446,7 @@ void simple(const char *sql)
     if (g_observer)
         g_observer(QString::fromLatin1(sql));
     WaitClock waiting;
-    PgResult r(PQexec(g_conn, sql));
+    PgResult r(execWait(sql));
 }
 }
 
@@ -397,7 +463,7 @@ int DbBeginTrans()
 int DbCommitTrans()
 {
     const bool wasInTrans = gblnInTrans, begun = !g_beginPending;
-    const QStringList after = g_afterCommit;
+    const QStringList after = g_withNext;
     endTransactionState();
     if (!wasInTrans)
         return 0;
@@ -417,7 +483,7 @@ int DbCommitTrans()
     PgResult r;
     if (after.isEmpty()) {
         WaitClock waiting;
-        r.reset(PQexec(g_conn, "COMMIT"));
+        r.reset(execWait("COMMIT"));
     } else {
         r.reset(sendWithReads("COMMIT", after));  // the reads see what the commit stored
     }
@@ -472,7 +538,7 @@ PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
     PGresult *headResult = nullptr;
     int n = head.isEmpty() ? 0 : -1;
     bool failed = false;
-    while (PGresult *r = PQgetResult(g_conn)) {
+    while (PGresult *r = nextResult()) {
         const ExecStatusType st = PQresultStatus(r);
         if (n < 0) {
             headResult = r;
@@ -488,11 +554,10 @@ PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
     return headResult;
 }
 
-// The answer sent ahead for this statement, when there is a fresh one and no transaction is open.
+// The answer sent ahead for this statement, when there is a fresh one. Inside a transaction only answers
+// read in it are kept: its start drops the others.
 PGresult *takeAhead(const QString &sql)
 {
-    if (gblnInTrans)
-        return nullptr;
     const Ahead ahead = g_prefetched.take(sql);
     if (ahead.result && !fresh(ahead)) {
         PQclear(ahead.result);
@@ -507,7 +572,9 @@ void PrefetchSelects(const QStringList &sqls)
     if (connectionLost() || sqls.isEmpty())
         return;
     if (gblnInTrans) {
-        g_afterCommit += sqls;
+        for (const QString &sql : sqls)
+            if (!g_withNext.contains(sql))
+                g_withNext << sql;
         return;
     }
     // what is here already and still fresh is not asked again
@@ -665,7 +732,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         return answer(-1);
     }
     int n = 0;
-    while (PGresult *r = PQgetResult(g_conn)) {
+    while (PGresult *r = nextResult()) {
         if (PQresultStatus(r) == PGRES_FATAL_ERROR && at < 0) {
             at = std::clamp((n - skip) / 2, 0, int(calls.size()) - 1);
             error = oracleText(r);

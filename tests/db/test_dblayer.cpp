@@ -438,8 +438,8 @@ TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
     EXPECT_EQ(rows(), QStringLiteral("7"));  // a call that cannot be written sends nothing
 }
 
-// Inside a transaction reads sent ahead wait for the COMMIT and travel with it: they see what it stored;
-// a rollback drops them, and a commit the server refuses is still reported.
+// Inside a transaction reads sent ahead with nothing sent after them travel with the COMMIT: they see
+// what it stored; a rollback drops them, and a commit the server refuses is still reported.
 TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)
 {
     const QString b = QStringLiteral("select count(*) from t_shape");
@@ -478,6 +478,51 @@ TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)
     ASSERT_EQ(DbCommitTrans(), 0);
     ASSERT_EQ(DbSelect(b, count), 0);
     EXPECT_EQ(RoundTrips() - before, 1);
+}
+
+// Inside a transaction reads sent ahead ride its next statement, each under its own savepoint: they see
+// what it did, a later write drops their answers, and one that fails leaves the statement's work and the
+// transaction usable and reports its own error when asked for.
+TEST_F(DbLayer, ReadsSentAheadInATransactionRideItsNextStatement)
+{
+    const QString count = QStringLiteral("select count(*) from t_shape");
+    const QString bad = QStringLiteral("select nothing from nowhere");
+    QueryResult r;
+    DbBeginTrans();
+    PrefetchSelects({count, ServerDateRead()});
+    long before = RoundTrips();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('one')")), 0);
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_FALSE(GetServerDate().isEmpty());
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("4"));
+
+    PrefetchSelects({count});
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('two')")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape where t = 'two'")), 0);
+    before = RoundTrips();
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("4"));
+
+    PrefetchSelects({bad, count});
+    ClearDbError();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('three')")), 0);
+    EXPECT_EQ(gudtDbError.ErrKind, 0);
+    EXPECT_EQ(DbSelect(bad, r), -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 942);
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("5"));
+    ASSERT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_shape")), QStringLiteral("5"));
+
+    // answers read in a transaction that rolls back are dropped with it
+    DbBeginTrans();
+    PrefetchSelects({count});
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from t_shape")), 0);
+    EXPECT_EQ(DbRollback(), 0);
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("5"));
 }
 
 // The server clock sent ahead is answered from there; a clock set in between sends it again.

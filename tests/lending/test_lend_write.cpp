@@ -305,3 +305,36 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
     EXPECT_EQ(slip[1].mid(3, 3), (QStringList{"S000032", "K20/1", "10000020"}));
     EXPECT_EQ(slip[1].mid(8), (QStringList{j.lendTime, j.dueDate, "光盘1张", "0001", "Lend"}));
 }
+
+// The lend's reads ride its own statements: the loans the limits count and the clock go with the lock
+// of the reader's loans, the record and the lend time with the checking commit, the credit points with
+// the loan's commit.
+TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
+{
+    QList<QPair<long, QString>> sent;
+    basLibCommon::SetStatementObserver([&](const QString &sql) { sent.append({basLibCommon::RoundTrips(), sql}); });
+    const auto trips = [&](const char *part) {
+        QList<long> out;
+        for (const auto &s : std::as_const(sent))
+            if (s.second.contains(QLatin1String(part)))
+                out << s.first;
+        return out;
+    };
+    lending::LendJob j = job("S000032", "10000001");
+    const long before = basLibCommon::RoundTrips();
+    const int result = lend(j);
+    basLibCommon::SetStatementObserver({});
+    ASSERT_EQ(result, 0) << j.refusal.toStdString();
+
+    const QList<long> lock = trips("FOR UPDATE nowait"), clock = trips("SYS_GetServerDate"), commits = trips("COMMIT");
+    ASSERT_EQ(lock.size(), 1);
+    ASSERT_EQ(clock.size(), 2);
+    ASSERT_EQ(commits.size(), 2);
+    EXPECT_EQ(trips("SELECT lend_lst.cert_id, item.location"), QList<long>{lock[0]});
+    EXPECT_EQ(clock[0], lock[0]);
+    EXPECT_EQ(clock[1], commits[0]);
+    EXPECT_EQ(trips("FROM marc_data"), QList<long>{commits[0]});
+    EXPECT_EQ(trips("CREDIT_NUM"), QList<long>{commits[1]});
+    EXPECT_EQ(trips("LT_lendbook_new"), trips("xt_log_detl"));
+    EXPECT_EQ(basLibCommon::RoundTrips() - before, 6);
+}

@@ -4,8 +4,11 @@
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "lending/portrait.h"
 #include "readerid/readerloans.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <libpq-fe.h>
 #include <thread>
@@ -305,4 +308,52 @@ TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)
     platform::seam::clear();
     load(QStringLiteral("R0000011"));
     EXPECT_FALSE(testsupport::boxTexts().join(u'|').contains(shown(QStringLiteral("ELT107")).left(8))) << boxes();
+}
+
+// The portrait's read travels with the reader transaction's own statements: it is shown before any box
+// the loading raises, and otherwise right after that transaction commits, without a round trip of its
+// own. The server clock is read with the reader.
+TEST_F(ReaderLoadTest, PortraitAndClockTravelWithTheReaderTransaction)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    for (const char *cert : {"D0017", "D0006"})
+        exec(QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', decode('%2', 'hex'))")
+                 .arg(QLatin1String(cert), QString::fromLatin1(bmp.toHex())));
+    basZE1Main::gintRedrPic = 1;
+    int boxesBeforePortrait = -1;
+    Calls().ReaderPortraitRead = [](const QString &certId) { return basLTFunc::ReaderPortraitRead(certId, 0); };
+    Calls().GetReaderPortrait = [&](const QString &certId, QLabel *picture, const QPixmap &fallback) {
+        boxesBeforePortrait = int(testsupport::boxTexts().size());
+        basLTFunc::GetReaderPortrait(certId, picture, fallback);
+    };
+
+    QList<QPair<long, QString>> sent;
+    basLibCommon::SetStatementObserver([&](const QString &sql) { sent.append({basLibCommon::RoundTrips(), sql}); });
+    const auto tripOf = [&](const char *start) {
+        for (const auto &s : std::as_const(sent))
+            if (s.second.startsWith(QLatin1String(start)))
+                return s.first;
+        return -1L;
+    };
+    const int result = load(QStringLiteral("R0000017"));
+    basLibCommon::SetStatementObserver({});
+    ASSERT_EQ(result, 0) << qPrintable(testsupport::boxTexts().join('|'));
+    EXPECT_EQ(tripOf("CALL SYS_GetServerDate"), tripOf("SELECT reader.cert_id"));
+    EXPECT_EQ(tripOf("SELECT p_cert_id"), tripOf("COMMIT"));
+    EXPECT_GT(tripOf("COMMIT"), 0);
+    EXPECT_EQ(boxesBeforePortrait, 0);
+    EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
+
+    w->imgReader->clear();
+    boxesBeforePortrait = -1;
+    EXPECT_EQ(load(QStringLiteral("R0000006")), -1);  // the cancelled card's box
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_EQ(boxesBeforePortrait, 0);
+    EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
 }

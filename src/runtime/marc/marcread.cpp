@@ -169,8 +169,7 @@ MarcRecord ReadMarcRecord(const QString &recNo)
     using namespace basLibCommon;
     QueryResult head;
     const QString sql = headSql(recNo);
-    if (!gblnInTrans)
-        PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
+    PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
     if (DbSelect(sql, head) < 0)
         return MarcRecord();
 

@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 using namespace basLibCommon;
 using namespace basZE1Main;
 using namespace renewal;
@@ -55,6 +57,12 @@ bool sysParaOn(int number)
 bool overrideGiven()
 {
     return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth;
+}
+
+// The server date and the copy are read in one round trip.
+void readClockAndItem(const QString &barcode)
+{
+    PrefetchSelects({ServerDateRead(), RenewItemQuery(barcode)});
 }
 
 // The steps before the lock that both renewals share: the worker, the copy, its location alert,
@@ -174,6 +182,7 @@ int frmCircMain::intRenewBook()
     try {
         txtLendBookBarCode->setText(txtLendBookBarCode->text().trimmed());
         const QString barcode = txtLendBookBarCode->text();
+        readClockAndItem(barcode);
         const QString day = today();
 
         RenewItem item;
@@ -201,8 +210,20 @@ int frmCircMain::intRenewBook()
             m_udtRedrField[i].Value = row.text(2, LrFirstField + i - 1);
         strFormatRedrField(m_udtRedrField);
         controls::showPicture(imgReader, imgDefaultReader);
-        if (gintRedrPic == 1)
+        // The portrait's read goes with the next statement or the commit; it is shown before any box and
+        // before anything written could drop its answer.
+        bool portraitDue = false;
+        if (gintRedrPic == 1) {
+            PrefetchSelects({basLTFunc::ReaderPortraitRead(certId, 0)});
+            portraitDue = true;
+        }
+        const auto showPortrait = [&] {
+            if (!std::exchange(portraitDue, false))
+                return;
+            const DbErrorState pending = gudtDbError;  // a failure just met is still the one to report
             basLTFunc::GetReaderPortrait(certId, imgReader, imgDefaultReader);
+            gudtDbError = pending;
+        };
         gstrCurCertId = certId;
         gstrSeekRedrCertId = row.text(2, LrCardBarcode);
         m_strRedrName = row.text(2, LrName);
@@ -214,15 +235,23 @@ int frmCircMain::intRenewBook()
 
         const QString card = CardRefusal(row, day);
         if (!card.isEmpty()) {
+            showPortrait();
             DbCommitTrans();
             ShowMsg(card);
             return -1;
         }
 
+        // The checks after the reader's commit read the loss registered in advance, the reservations,
+        // the copy flag and the reader's loans: they go with the commit.
+        const QStringList afterCommit{PreRegisteredLossQuery(certId), ReservationsWaitingQuery(item, day),
+                                      CopyFlagQuery(item.propNo, certId, row.text(2, LrLendDate)),
+                                      ReaderLoansQuery(certId)};
         if (row.number(2, LrVoltFlag) > 0) {
             const QString voltSql = OpenViolationsQuery(certId);
             QueryResult volts;
-            if (DbSelect(voltSql, volts) < 0) {
+            const bool voltsRead = DbSelect(voltSql, volts) >= 0;
+            showPortrait();  // before the violations' writes and boxes
+            if (!voltsRead) {
                 lockFailed(voltSql);
                 return -1;
             }
@@ -239,6 +268,7 @@ int frmCircMain::intRenewBook()
                 return -1;
             }
             // the ended suspensions stay stored even when the renewal is refused later
+            PrefetchSelects(afterCommit);
             if (DbCommitTrans() < 0) {
                 ShowDbError();
                 return -1;
@@ -251,10 +281,14 @@ int frmCircMain::intRenewBook()
                 DbRollback();
                 return -1;
             }
-        }
-        if (DbCommitTrans() < 0) {
-            ShowDbError();
-            return -1;
+        } else {
+            PrefetchSelects(afterCommit);
+            const int committed = DbCommitTrans();
+            showPortrait();
+            if (committed < 0) {
+                ShowDbError();
+                return -1;
+            }
         }
 
         const double debt = row.number(2, LrDebtFlag);
@@ -272,6 +306,7 @@ int frmCircMain::intRenewBook()
                 return -1;
             }
         }
+        PrefetchSelects(afterCommit);  // again, for what a dialog above let grow old
         const int loss = HasPreRegisteredLoss(certId);
         if (loss < 0) {
             DbRollback();
@@ -366,6 +401,7 @@ int frmCircMain::intRenewRedrBook()
     try {
         txtLendBookBarCode->setText(txtLendBookBarCode->text().trimmed());
         const QString barcode = txtLendBookBarCode->text();
+        readClockAndItem(barcode);
         const QString day = today();
 
         RenewItem item;
@@ -413,7 +449,7 @@ int frmCircMain::intRenewRedrBook()
         }
 
         RenewWrite write{item.propNo, item.marcRecNo, item.location, loan.certId, gstrCurCertId, newDue,
-                         overrideGiven()};
+                         overrideGiven(), basBMFunc::MarcRecordReads(item.marcRecNo)};
         if (WriteRenewal(write) < 0)
             return -1;
 

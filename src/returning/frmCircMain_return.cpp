@@ -20,6 +20,11 @@ ReturnHooks &Hooks()
     return hooks;
 }
 
+bool HandOversRun(const ReturnJob &job)
+{
+    return !job.copyLoan && (Hooks().HandToReservation || Hooks().HandToFetchRequest);
+}
+
 void RegisterReturn()
 {
     frmCircMain::Handlers().intRetBook = [](frmCircMain *w) { return w->intRetBook(); };

@@ -201,13 +201,16 @@ int StoreVoltCount(const QString &certId, int count)
     return LIB_DB_CallProc(gstrSql);
 }
 
+QString PreRegisteredLossQuery(const QString &certId)
+{
+    return QStringLiteral(" select cert_id from lost_recoup_lst ") + QStringLiteral(" where cert_id = ") + SqlStr(certId)
+        + QStringLiteral(" and RECOUP_TYPE = '4'");
+}
+
 int HasPreRegisteredLoss(const QString &certId)
 {
     QueryResult r;
-    if (DbSelect(QStringLiteral(" select cert_id from lost_recoup_lst ") + QStringLiteral(" where cert_id = ")
-                     + SqlStr(certId) + QStringLiteral(" and RECOUP_TYPE = '4'"),
-                 r)
-        < 0)
+    if (DbSelect(PreRegisteredLossQuery(certId), r) < 0)
         return -1;
     return r.recordCount() > 0 ? 1 : 0;
 }

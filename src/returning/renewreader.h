@@ -69,6 +69,7 @@ QString VoltCountCall(const QString &certId, int count);
 int StoreVoltCount(const QString &certId, int count);
 
 // Whether the reader has a loss registered in advance (lost_recoup_lst type "4"). 1 yes, 0 no, -1
-// the query failed (pending).
+// the query failed (pending). The statement it sends, for sending it ahead.
 int HasPreRegisteredLoss(const QString &certId);
+QString PreRegisteredLossQuery(const QString &certId);
 }

@@ -100,27 +100,35 @@ int ruleNumber(int row, int col)
 int ReservationsWaiting(const RenewItem &item, const QString &today)
 {
     QueryResult r;
-    const QString sql = QStringLiteral(" SELECT cert_id FROM preg_lst ") + QStringLiteral(" WHERE call_no = ")
-        + SqlStr(item.callNo) + QStringLiteral(" AND location = ") + SqlStr(item.location)
-        + QStringLiteral(" AND PREG_END_DATE >= ") + SqlStr(today) + QStringLiteral(" AND preg_flag = '0' ");
-    if (DbSelect(sql, r) < 0)
+    if (DbSelect(ReservationsWaitingQuery(item, today), r) < 0)
         return -1;
     return r.recordCount() > 0 ? 1 : 0;
 }
 
-// The copy flag of the loan's history row. The row is the one written with the loan, so it is
-// found by the loan's lend date. 0, or -1 when the query failed.
+// The copy flag of the loan's history row. 0, or -1 when the query failed.
 int CopyFlag(const RenewItem &item, const RenewLoan &loan, const QString &certId, QString &flag)
 {
     QueryResult r;
-    const QString sql = QStringLiteral(" select copy_flag from lend_hist ") + QStringLiteral(" where prop_no_f = ")
-        + SqlStr(item.propNo) + QStringLiteral(" and   cert_id_f = ") + SqlStr(certId)
-        + QStringLiteral(" and   lend_date like ") + SqlStr(loan.lendDate);
-    if (DbSelect(sql, r) < 0)
+    if (DbSelect(CopyFlagQuery(item.propNo, certId, loan.lendDate), r) < 0)
         return -1;
     flag = r.text(2, 0);
     return 0;
 }
+}
+
+QString ReservationsWaitingQuery(const RenewItem &item, const QString &today)
+{
+    return QStringLiteral(" SELECT cert_id FROM preg_lst ") + QStringLiteral(" WHERE call_no = ") + SqlStr(item.callNo)
+        + QStringLiteral(" AND location = ") + SqlStr(item.location) + QStringLiteral(" AND PREG_END_DATE >= ")
+        + SqlStr(today) + QStringLiteral(" AND preg_flag = '0' ");
+}
+
+QString CopyFlagQuery(const QString &propNo, const QString &certId, const QString &lendDate)
+{
+    // the history row is the one written with the loan, so it is found by the loan's lend date
+    return QStringLiteral(" select copy_flag from lend_hist ") + QStringLiteral(" where prop_no_f = ") + SqlStr(propNo)
+        + QStringLiteral(" and   cert_id_f = ") + SqlStr(certId) + QStringLiteral(" and   lend_date like ")
+        + SqlStr(lendDate);
 }
 
 int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleReader &reader, const QString &today,
@@ -153,6 +161,8 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
         return -1;
     }
 
+    // the two reads go in one round trip, unless they went ahead already
+    PrefetchSelects({ReservationsWaitingQuery(item, today), CopyFlagQuery(item.propNo, reader.copyCertId, loan.lendDate)});
     const int waiting = ReservationsWaiting(item, today);
     if (waiting < 0) {
         ShowDbError();

@@ -64,6 +64,11 @@ struct RuleReader {
     QString dept;
 };
 
+// The reads of CheckRenewRules, for sending them ahead: open reservations of the copy's title at its
+// location, and the copy flag of the loan's history row (certId is RuleReader::copyCertId).
+QString ReservationsWaitingQuery(const RenewItem &item, const QString &today);
+QString CopyFlagQuery(const QString &propNo, const QString &certId, const QString &lendDate);
+
 // In order: the loan's rule and current due date (the copy's location calendar is loaded into
 // basLTFunc::gvarLocaCloseDays/gvarLocaOpenTimes for a day rule), overdue "ELT142", recalled
 // "ELT143", hour loan "ELT145", reservations waiting "ELT117", the rule chosen anew unless it is a

@@ -49,7 +49,8 @@ int WriteRenewal(const RenewWrite &w)
         ShowDbError();
         return -1;
     }
-    PrefetchSelects({basLTMore::ReaderCreditNumSql(w.logCertId)});  // shown after the renewal, read with the commit
+    // the credit points and what else the desk shows after the renewal are read with the commit
+    PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
     if (DbCommitTrans() < 0) {
         ShowDbError();
         return -1;

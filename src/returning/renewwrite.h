@@ -2,6 +2,7 @@
 // Writing a renewal: the stored procedure, the operation log "41003" and the workload "403", stored
 // together or not at all.
 #include <QString>
+#include <QStringList>
 
 namespace renewal {
 
@@ -19,6 +20,7 @@ struct RenewWrite {
     QString logCertId;   // the reader the operation log names
     QString dueDate;
     bool overridden = false;  // a supervisor lifted a refusal in this call
+    QStringList readsAfter;   // reads the desk makes after the commit, sent with it
 };
 
 // Runs inside the open transaction, or a new one: the renewal, its log and its workload entry, then

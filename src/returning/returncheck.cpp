@@ -122,6 +122,7 @@ int takeReader(frmCircMain *w, ReturnJob &job)
     const QueryResult &types = basCodeFunc::gvarReaderType;
     job.loan.set(kRow, LoanMaxLendQty, types.at(typeRow, 3));
     w->m_varRet = job.loan;
+    job.loansListedAfresh = LoansListedAfresh(w);
     if (types.text(typeRow, 12).trimmed() == QLatin1String("1")) {
         DbCommitTrans();
         ShowMsg(QStringLiteral("E读者属于<区域流通读者>,请使用区域流通模块处理!"));
@@ -159,6 +160,18 @@ void showReader(frmCircMain *w, const ReturnJob &job)
             item->setVisible(true);
     basLTFunc::ClassifyGeneralReader(job.loanCol(LoanRedrType), job.loanCol(LoanCode02));
 }
+
+// The attachment question or a failed loan signature stands between the reader's checks and the
+// overdue count.
+bool boxBeforeOverdue(const ReturnJob &job)
+{
+    return !job.loanCol(LoanAttachment).isEmpty()
+        || basLTMore::VerifyLendSignature(job.propNo(), job.loanCol(LoanLendDate), job.loanCol(LoanSignature)) < 0;
+}
+
+// What the overdue count and the end of the checks read: the server clock and the loan's history flags.
+// Nobody writes the history row while this return holds the loan's lock.
+QStringList overdueReads(const ReturnJob &job) { return {ServerDateRead(), LoanFlagsQuery(job)}; }
 
 // Steps 13 to 16: attachment question, minimum loan time, loan signature.
 int lastChecks(ReturnJob &job)
@@ -286,8 +299,21 @@ int CheckReturn(frmCircMain *w, ReturnJob &job)
     basLTMore::PromptLocation(job.itemCol(ItemLocation));
     if (checkLocation(w, job) != 0 || lockLoan(w, job) != 0 || takeReader(w, job) != 0)
         return -1;
+    // The portrait, the server clock of the overdue count and the loan's history flags are read in one
+    // round trip, unless a question comes before the count: then the clock and flags wait for it.
+    const bool boxAhead = boxBeforeOverdue(job);
+    QStringList ahead;
+    if (gintRedrPic == 1)
+        ahead << basLTFunc::ReaderPortraitRead(job.certId(), 0);
+    if (!boxAhead)
+        ahead << overdueReads(job);
+    PrefetchSelects(ahead);
     showReader(w, job);
-    return lastChecks(job);
+    if (lastChecks(job) != 0)
+        return -1;
+    if (boxAhead)
+        PrefetchSelects(overdueReads(job));
+    return 0;
 }
 
 int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
@@ -322,14 +348,17 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
     return 0;
 }
 
+QString LoanFlagsQuery(const ReturnJob &job)
+{
+    return QStringLiteral(" select copy_flag,pda_flag from lend_hist  where prop_no_f = ") + SqlStr(job.propNo())
+        + QStringLiteral(" and   cert_id_f = ") + SqlStr(job.certId()) + QStringLiteral(" and   lend_date like ")
+        + SqlStr(job.loanCol(LoanLendDate));
+}
+
 int EndChecking(ReturnJob &job)
 {
     QueryResult flags;
-    if (DbSelect(QStringLiteral(" select copy_flag,pda_flag from lend_hist  where prop_no_f = ") + SqlStr(job.propNo())
-                     + QStringLiteral(" and   cert_id_f = ") + SqlStr(job.certId())
-                     + QStringLiteral(" and   lend_date like ") + SqlStr(job.loanCol(LoanLendDate)),
-                 flags)
-        < 0) {
+    if (DbSelect(LoanFlagsQuery(job), flags) < 0) {
         ShowDbError();
         DbRollback();
         return -1;

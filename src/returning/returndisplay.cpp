@@ -168,6 +168,11 @@ QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QStr
         + QStringLiteral("：") + cardBarcode;
 }
 
+bool LoansListedAfresh(const frmCircMain *w)
+{
+    return w->m_strLastRetCertId != w->m_strRetCertId || w->vsLend->rows() == 1;
+}
+
 void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)
 {
     if (w->m_strLastRetCertId != w->m_strRetCertId) {

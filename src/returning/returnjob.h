@@ -79,6 +79,7 @@ struct ReturnJob {
     int lentRowCount = 0;      // the reader's fetched-copy rows of this copy marked lent
     bool committed = false;    // the writing transaction committed
     bool reloaded = false;     // the reader's remaining loans were read again
+    bool loansListedAfresh = false;  // the desk lists the reader's loans anew after this return
     bool complete = false;     // the closing commit was reached: the result is 0 from here on
     QueryResult remaining;     // his remaining loans
     QString remainingMarcQuery;
@@ -96,6 +97,9 @@ int EndChecking(ReturnJob &job);
 int WriteReturn(ReturnJob &job, const ReturnDesk &desk);
 void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk);
 void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job);
+// Whether ShowReturnOnDesk will list the returning reader's loans anew (another reader than the last
+// return's, or an empty list), once m_strRetCertId names him.
+bool LoansListedAfresh(const frmCircMain *w);
 // 0 once the return is complete (also when a later notice or the fine dialog fails).
 int CloseReturn(frmCircMain *w, ReturnJob &job);
 
@@ -104,6 +108,8 @@ int CloseReturn(frmCircMain *w, ReturnJob &job);
 // so that the columns keep their places).
 QString ReturnItemQuery(const QString &barcode);
 QString ReturnLoanQuery(const QString &barcode, const QVector<RedrInfoField> &fields);
+// The loan's history flags (copy loan, reader-driven purchase) read before the checking commit.
+QString LoanFlagsQuery(const ReturnJob &job);
 // "E该书刊状态为: ..." for a copy without a loan.
 QString NoLoanMessage(const QString &bookStatCode, const QString &lendFlag);
 // Minimum loan time: true when a day-rule loan lent on lendDay may not be returned on today.
@@ -129,6 +135,8 @@ struct ReturnHooks {
     std::function<int(frmCircMain *, ReturnJob &)> HandToFetchRequest;
 };
 ReturnHooks &Hooks();
+// Whether a hand-over runs after this return (never for a copy loan).
+bool HandOversRun(const ReturnJob &job);
 
 // Hands frmCircMain::intRetBook to the desk's handlers.
 void RegisterReturn();

@@ -164,6 +164,7 @@ QString ReturnSoundFile(int overdue)
 int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
 {
     DbBeginTrans();
+    PrefetchSelects({ServerDateRead()});  // the return's time is read with the first statement
     if (LIB_DB_Execute(QStringLiteral(" delete from lost_recoup_lst  where cert_id = ") + SqlStr(job.certId())
                        + QStringLiteral(" and prop_no = ") + SqlStr(job.propNo())
                        + QStringLiteral(" and recoup_type = '4' "))
@@ -214,9 +215,13 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
         return -1;
 
     // What the desk shows after the return goes with the commit: the reader's remaining loans, the
-    // returned copy's record and the reader's credit points.
-    PrefetchSelects(QStringList{remainingSql(job)} + basBMFunc::MarcRecordReads(job.loanCol(LoanMarcRecNo))
-                    + QStringList{basLTMore::ReaderCreditNumSql(job.certId())});
+    // returned copy's record and the reader's credit points, and the day a new list of loans is coloured
+    // by, unless a hand-over's window comes before that list.
+    QStringList after = QStringList{remainingSql(job)} + basBMFunc::MarcRecordReads(job.loanCol(LoanMarcRecNo))
+        + QStringList{basLTMore::ReaderCreditNumSql(job.certId())};
+    if (job.loansListedAfresh && !HandOversRun(job))
+        after << ServerDateRead();
+    PrefetchSelects(after);
     if (DbCommitTrans() != 0) {
         ShowDbError();
         return -1;

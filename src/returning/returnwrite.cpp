@@ -38,15 +38,18 @@ int fail()
 
 bool overrideGiven() { return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth; }
 
+QString fetchedCopyLentSql(const ReturnJob &job)
+{
+    return QStringLiteral(" SELECT cert_id  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
+        + QStringLiteral(" AND prop_no=") + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
+        + SqlStr(QStringLiteral("3"));
+}
+
 // Step 8: a copy fetched for this reader and lent to him is marked returned.
 int markFetchedCopy(ReturnJob &job, const ReturnDesk &desk)
 {
     QueryResult lent;
-    if (DbSelect(QStringLiteral(" SELECT cert_id  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
-                     + QStringLiteral(" AND prop_no=") + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
-                     + SqlStr(QStringLiteral("3")),
-                 lent)
-        < 0)
+    if (DbSelect(fetchedCopyLentSql(job), lent) < 0)
         return -1;
     job.lentRowCount = lent.recordCount();
     if (job.lentRowCount != 1)
@@ -194,6 +197,7 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     const OperLogRow logRow{QStringLiteral("41002"), job.loanCol(LoanMarcRecNo), job.propNo(), job.certId(),
                             basCodeFunc::GetLocationName(job.loanCol(LoanLocation)), when, remark};
     int failedAt = -1;
+    PrefetchSelects({fetchedCopyLentSql(job)});  // rides after the calls
     if (CallsThenLogAndWork(calls, logRow, QStringLiteral("402"), &failedAt) < 0) {
         // another desk returned the copy after this desk released the loan
         if (failedAt == 0 && gudtDbError.OraErrNo == kLoanGone) {

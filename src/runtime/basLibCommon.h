@@ -66,9 +66,9 @@ int DbSelect(const QString &sql, QueryResult &result);
 int LIB_DB_Select(const QString &sql, QueryResult &result);
 // Sends reads that do not depend on each other in one round trip; a later DbSelect/LIB_DB_Select of the
 // same text takes its answer without asking the server again. Inside a transaction the reads wait for
-// its next statement (a single one, sent by LIB_DB_Select, LIB_DB_Execute, LIB_DB_CallProc or
-// GetServerDate) or its COMMIT and go with it: they see what it did, and the transaction's end drops
-// what was not asked for. The answers are dropped as soon as anything but a read reaches the server,
+// its next request (a single statement sent by LIB_DB_Select, LIB_DB_Execute, LIB_DB_CallProc or
+// GetServerDate, the calls of LIB_DB_CallProcs, or the COMMIT) and go after it: they see what it did,
+// and the transaction's end drops what was not asked for. The answers are dropped as soon as anything but a read reaches the server,
 // or after a second.
 // Failures are not reported here: the read that failed goes to the server again when asked for and
 // reports its own error.

@@ -227,6 +227,45 @@ void undoFailedStatement()
     PgResult back(execWait("ROLLBACK TO SAVEPOINT zovi_stmt"));
 }
 
+// The reads sent ahead in the open transaction, to ride the request being written (except `sql`,
+// which that request sends itself).
+QStringList takeRiders(const QString &sql = {})
+{
+    QStringList riders = std::exchange(g_withNext, {});
+    riders.removeAll(sql);
+    return riders;
+}
+
+// The riders' text: each read under its own savepoint, so one that fails is undone alone.
+QByteArray riderText(const QStringList &riders)
+{
+    QByteArray text;
+    for (const QString &read : riders) {
+        text += (text.isEmpty() ? "" : "; ") + QByteArray("SAVEPOINT zovi_stmt; ") + read.toUtf8();
+        ++g_statements;
+        if (g_observer)
+            g_observer(read);
+    }
+    return text;
+}
+
+// The k-th result of the riders' text: a savepoint's, or a read's answer, kept for when it is asked
+// for. False when it failed: the transaction then needs its last savepoint undone, and the read goes
+// again on its own when asked for, reporting its own error.
+bool keepRiderResult(PGresult *r, int k, const QStringList &riders, qint64 sentAt)
+{
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_FATAL_ERROR) {
+        PQclear(r);
+        return false;
+    }
+    if (k % 2 == 1 && k / 2 < riders.size() && st == PGRES_TUPLES_OK && !g_prefetched.contains(riders[k / 2]))
+        g_prefetched.insert(riders[k / 2], Ahead{r, sentAt});
+    else
+        PQclear(r);
+    return true;
+}
+
 // Runs a statement. Inside a transaction it runs under a savepoint, in the same round trip, so a
 // failed statement (a refused lock, a duplicate key) leaves the transaction usable.
 bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
@@ -246,23 +285,17 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
         head = text.isEmpty() ? 1 : 2;
         text += "SAVEPOINT zovi_stmt; ";
         // a text of several statements keeps its own results; the reads wait for the next request
-        if (!sql.contains(u';')) {
-            riders = std::exchange(g_withNext, {});
-            riders.removeAll(sql);
-        }
+        if (!sql.contains(u';'))
+            riders = takeRiders(sql);
     }
     text += sql.toUtf8();
     ++g_roundTrips;
     ++g_statements;
     if (g_observer)
         g_observer(sql);
-    // reads sent ahead ride along, each under its own savepoint; they see what the statement did
-    for (const QString &read : std::as_const(riders)) {
-        text += "; SAVEPOINT zovi_stmt; " + read.toUtf8();
-        ++g_statements;
-        if (g_observer)
-            g_observer(read);
-    }
+    // reads sent ahead ride along; they see what the statement did
+    if (!riders.isEmpty())
+        text += "; " + riderText(riders);
     WaitClock waiting;
     const qint64 sentAt = nowMs();
     if (!PQsendQuery(g_conn, text.constData())) {
@@ -274,24 +307,15 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     int n = 0;
     while (PGresult *r = nextResult()) {
         const int at = n++;
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_FATAL_ERROR) {
-            if (at <= own) {
-                if (ok)
-                    error = oracleText(r);
-                ok = false;
-            } else {
-                riderFailed = true;  // asked for later, it goes again on its own and reports its own error
-            }
+        if (at > own) {
+            riderFailed = !keepRiderResult(r, at - own - 1, riders, sentAt) || riderFailed;
+        } else if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
+            if (ok)
+                error = oracleText(r);
+            ok = false;
             PQclear(r);
-        } else if (at >= head && at <= own) {
+        } else if (at >= head) {
             out.reset(r);
-        } else if (at > own && (at - head) % 2 == 0 && st == PGRES_TUPLES_OK) {
-            const QString &read = riders[(at - head) / 2 - 1];
-            if (!g_prefetched.contains(read))
-                g_prefetched.insert(read, Ahead{r, sentAt});
-            else
-                PQclear(r);
         } else {
             PQclear(r);
         }
@@ -716,6 +740,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
     }
     QByteArray text = pendingBegin();
     const int skip = text.isEmpty() ? 0 : 1;  // results before the first savepoint
+    const int own = skip + 2 * int(calls.size());  // results of the calls' text
     ++g_roundTrips;
     for (const QString &call : calls) {
         // each call under its own savepoint, as when sent alone
@@ -724,7 +749,11 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         if (g_observer)
             g_observer(call);
     }
+    // reads sent ahead ride after the calls and see what they did
+    const QStringList riders = takeRiders();
+    text += riderText(riders);
     WaitClock waiting;
+    const qint64 sentAt = nowMs();
     QString error;
     if (!PQsendQuery(g_conn, text.constData())) {
         at = 0;
@@ -732,16 +761,24 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         return answer(-1);
     }
     int n = 0;
+    bool riderFailed = false;
     while (PGresult *r = nextResult()) {
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR && at < 0) {
-            at = std::clamp((n - skip) / 2, 0, int(calls.size()) - 1);
-            error = oracleText(r);
+        if (n >= own) {
+            riderFailed = !keepRiderResult(r, n - own, riders, sentAt) || riderFailed;
+        } else {
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR && at < 0) {
+                at = std::clamp((n - skip) / 2, 0, int(calls.size()) - 1);
+                error = oracleText(r);
+            }
+            PQclear(r);
         }
-        PQclear(r);
         ++n;
     }
-    if (at < 0)
+    if (at < 0) {
+        if (riderFailed && !connectionLost())
+            undoFailedStatement();
         return answer(0);
+    }
     if (!connectionLost())
         undoFailedStatement();
     fail(1005, error, QStringLiteral("LIB_DB_CallProc"));

@@ -404,7 +404,8 @@ TEST_F(DbLayer, AFailedReadAheadReportsWhenAskedFor)
 }
 
 // Calls sent together behave as if sent one by one: each under its own savepoint, the first failure
-// stops the rest and only its own work is undone; outside a transaction each call stands alone.
+// stops the rest and only its own work is undone; outside a transaction each call stands alone. Reads
+// sent ahead go after the calls.
 TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
 {
     exec(QStringLiteral("create table t_c (k integer)"));
@@ -424,8 +425,17 @@ TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
     EXPECT_EQ(gudtDbError.ErrKind, 1005);
     EXPECT_TRUE(gudtDbError.ErrDesc.contains(QLatin1String("refused -4"))) << gudtDbError.ErrDesc.toStdString();
     ASSERT_EQ(LIB_DB_CallProc(QStringLiteral("t_put 6")), 0);  // the transaction goes on
+    // reads sent ahead ride after the calls and see what they did
+    const QString count = QStringLiteral("select count(*) from t_c");
+    PrefetchSelects({count});
+    before = RoundTrips();
+    ASSERT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 11"), QStringLiteral("t_put 12")}, &at), 0);
+    QueryResult r;
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("6"));
     ASSERT_EQ(DbCommitTrans(), 0);
-    EXPECT_EQ(rows(), QStringLiteral("1,2,3,6"));
+    EXPECT_EQ(rows(), QStringLiteral("1,2,3,6,11,12"));
 
     exec(QStringLiteral("delete from t_c"));
     EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 7"), QStringLiteral("t_put -8"), QStringLiteral("t_put 9")}, &at),

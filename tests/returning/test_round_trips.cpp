@@ -89,7 +89,8 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
     EXPECT_EQ(clock[2], commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("SELECT a.prop_no,b.price"), commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("select CREDIT_NUM"), commits[1]) << log.layout();
-    EXPECT_EQ(trips, 8) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("FROM relegate_arri_lst"), log.of("LT_retbook_new").value(0)) << log.layout();
+    EXPECT_EQ(trips, 7) << log.layout();
 
     EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
     EXPECT_EQ(scalar("select ret_date from lend_hist where prop_no_f='P0000024' and cert_id_f='D0026'"),

@@ -374,11 +374,12 @@ int frmCircMain::intRenewBook()
                 return -1;
         }
 
-        RenewWrite write{item.propNo, item.marcRecNo, item.location, certId, gstrCurCertId, newDue, overrideGiven()};
+        // The display reads the titles of the loans listed before the write: they go with its commit.
+        RenewWrite write{item.propNo, item.marcRecNo, item.location, certId, gstrCurCertId, newDue, overrideGiven(),
+                         loans.recordCount() > 0 ? basBMFunc::BriefMarcInfoReads(marcQuery, 0) : QStringList()};
         if (WriteRenewal(write) < 0)
             return -1;
 
-        // The display reads the titles of the loans listed before the write.
         if (loans.recordCount() > 0)
             basBMFunc::GetBriefMarcInfo(marcQuery, 0);
         RefillLoanGrid(*vsLend, loans, item.barCode, newDue);

@@ -150,7 +150,8 @@ TEST_F(RenewTest, PlainRenewalSendsItsReadsWithItsOwnStatements)
         EXPECT_EQ(log.onlyTripOf(read), commits[0]) << read << log.layout();
     EXPECT_EQ(log.of("LT_renewbook"), log.of("XT_wkr_job_qty")) << log.layout();
     EXPECT_EQ(log.onlyTripOf("select CREDIT_NUM"), commits[1]) << log.layout();
-    EXPECT_EQ(trips, 6) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("INDEX(marc)"), commits[1]) << log.layout();  // the listed loans' titles
+    EXPECT_EQ(trips, 5) << log.layout();
 
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
     EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));

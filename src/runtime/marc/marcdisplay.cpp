@@ -152,17 +152,31 @@ QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode)
     return values.join(QStringLiteral(", "));
 }
 
+namespace {
+QString briefMarcSql(const QString &list, int source)
+{
+    if (source == 1)
+        return QStringLiteral("SELECT /*+ INDEX(asord_marc) */  ASORD_MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
+                              "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN FROM ")
+            + QStringLiteral("asord_marc WHERE asord_marc_rec_no in (") + list + u')';
+    return QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,COUNTRY_CODE,"
+                          "M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,MARC_USE_FLAG FROM ")
+        + QStringLiteral("marc WHERE marc_rec_no in (") + list + u')';
+}
+}
+
+QStringList BriefMarcInfoReads(const QString &list, int source)
+{
+    // a short-record library rewrites the statement when it is sent
+    if (basLibCommon::gblnMarc03Short)
+        return {};
+    return {briefMarcSql(list, source)};
+}
+
 void GetBriefMarcInfo(const QString &list, int source)
 {
     using namespace basLibCommon;
-    if (source == 1)
-        gstrSql = QStringLiteral("SELECT /*+ INDEX(asord_marc) */  ASORD_MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
-                                 "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN FROM ")
-            + QStringLiteral("asord_marc WHERE asord_marc_rec_no in (") + list + u')';
-    else
-        gstrSql = QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,COUNTRY_CODE,"
-                                 "M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,MARC_USE_FLAG FROM ")
-            + QStringLiteral("marc WHERE marc_rec_no in (") + list + u')';
+    gstrSql = briefMarcSql(list, source);
     QueryResult rows;
     if (DbSelectMarcDump(gstrSql, rows) < 0) {
         ShowDbError();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace bench {
@@ -220,6 +221,8 @@ Sample Desk::measure(const std::function<int()> &call)
     const long statements = basLibCommon::StatementCount();
     const long trips = basLibCommon::RoundTrips();
     m_waitStart = basLibCommon::ServerWaitNs();
+    if (m_pauseMs > 0)
+        QThread::msleep(m_pauseMs);
     m_clock.start();
     s.rc = call();
     s.ms = double(m_clock.nsecsElapsed()) / 1e6;

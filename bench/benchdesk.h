@@ -76,6 +76,8 @@ public:
     Sample renew(const QString &barcode);
 
     void setRecording(bool on) { m_recording = on; }
+    // Idle time before each transaction, as between two scans at a desk: the server sleeps in between.
+    void setPause(int ms) { m_pauseMs = ms; }
     // Lets queued window events run (timers the transaction started), outside any measurement.
     static void settle();
 
@@ -83,6 +85,7 @@ private:
     Sample measure(const std::function<int()> &call);
 
     QElapsedTimer m_clock;
+    int m_pauseMs = 0;
     QList<double> *m_sentAt = nullptr;
     QList<double> *m_waitedAt = nullptr;
     QList<long> m_trips;  // the round trip of each recorded statement

@@ -176,9 +176,9 @@ QList<int> range(int from, int to)
 // return; the last return puts the copies back on the shelf.
 bool replayCycles(Desk &desk, const Server &server, const QString &dir, const QList<Pair> &pairs,
                   const QList<int> &reps, const Samples &timed, const QString &lendClock, int transactions,
-                  ReplayResult (&result)[Kinds])
+                  int pauseMs, ReplayResult (&result)[Kinds])
 {
-    Replayer replayer(server, dir);
+    Replayer replayer(server, dir, pauseMs);
     const auto scripts = [&](Kind k) {
         QList<QStringList> out;
         for (int i : reps)
@@ -233,6 +233,7 @@ int runBench(const QCommandLineParser &args)
     const int rounds = std::max(1, args.value(QStringLiteral("rounds")).toInt());
     const int seed = args.value(QStringLiteral("seed")).toInt();
     const bool replay = !args.isSet(QStringLiteral("no-replay"));
+    const int pauseMs = std::max(0, args.value(QStringLiteral("pause")).toInt());
 
     Sql sql(server);
     if (!sql.ok()) {
@@ -265,6 +266,7 @@ int runBench(const QCommandLineParser &args)
         << (desk.renewByBarcode() ? "by item barcode (intRenewBook)" : "for the reader on screen (intRenewRedrBook)")
         << "\n" << Qt::flush;
 
+    desk.setPause(pauseMs);
     Samples warm;
     runCycles(desk, pairs, range(0, warmup), lendClock, warm);
 
@@ -292,7 +294,7 @@ int runBench(const QCommandLineParser &args)
             reps << done[j * done.size() / m];
         ReplayResult part[Kinds];
         replayRan = replayCycles(desk, server, dir, pairs, reps, timed, lendClock,
-                                 std::max(1, replayTx / rounds), part);
+                                 std::max(1, replayTx / rounds), pauseMs, part);
         for (int k = 0; k < Kinds; ++k)
             replayed[k].merge(part[k]);
     }
@@ -305,7 +307,7 @@ int runBench(const QCommandLineParser &args)
     }
 
     out << "\n" << complete.size() << " complete cycles timed, after " << warmup << " untimed\n\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 %13\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 | %13 %14 %15 %16\n")
                .arg(QStringLiteral("transaction"), -15)
                .arg(QStringLiteral("n"), 5)
                .arg(QStringLiteral("p50 ms"), 7)
@@ -318,17 +320,27 @@ int runBench(const QCommandLineParser &args)
                .arg(QStringLiteral("replay p50"), 10)
                .arg(QStringLiteral("p99"), 7)
                .arg(QStringLiteral("overhead"), 8)
+               .arg(QStringLiteral("paced p50"), 9)
+               .arg(QStringLiteral("p99"), 7)
+               .arg(QStringLiteral("overhead"), 8)
                .arg(QStringLiteral("targets"));
     bool allMet = true;
     for (int k = 0; k < Kinds; ++k) {
         const ReplayResult &r = replayed[k];
         const bool haveReplay = replayRan && r.error.isEmpty() && r.figures.n > 0;
+        const bool havePaced = haveReplay && r.paced.n > 0;
         const double overhead = haveReplay ? (f[k].p50 / r.figures.p50 - 1.0) * 100.0 : 0;
+        const double pacedOverhead = havePaced ? (f[k].p50 / r.paced.p50 - 1.0) * 100.0 : 0;
         const bool latency = f[k].n > 0 && f[k].p50 < 10.0 && f[k].p99 < 30.0;
         const bool screen = f[k].n > 0 && shown[k].p50 < 10.0 && shown[k].p99 < 30.0;
-        const bool client = !haveReplay || overhead <= 50.0;
+        // The desk pauses between transactions as a desk does, so its overhead is judged against the
+        // replay at the same pace; without a pause, against the replay back to back.
+        const bool client = !haveReplay || (havePaced ? pacedOverhead : overhead) <= 50.0;
         allMet = allMet && latency && screen && client;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 %13\n")
+        const auto percent = [](bool have, double value) {
+            return have ? QString::number(value, 'f', 0) + u'%' : QStringLiteral("-");
+        };
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 | %8 %9 | %10 %11 %12 | %13 %14 %15 %16\n")
                    .arg(QString::fromLatin1(kKindName[k]), -15)
                    .arg(f[k].n, 5)
                    .arg(ms(f[k].p50), 7)
@@ -340,13 +352,21 @@ int runBench(const QCommandLineParser &args)
                    .arg(ms(shown[k].p99), 7)
                    .arg(haveReplay ? ms(r.figures.p50) : QStringLiteral("-"), 10)
                    .arg(haveReplay ? ms(r.figures.p99) : QStringLiteral("-"), 7)
-                   .arg(haveReplay ? QString::number(overhead, 'f', 0) + u'%' : QStringLiteral("-"), 8)
+                   .arg(percent(haveReplay, overhead), 8)
+                   .arg(havePaced ? ms(r.paced.p50) : QStringLiteral("-"), 9)
+                   .arg(havePaced ? ms(r.paced.p99) : QStringLiteral("-"), 7)
+                   .arg(percent(havePaced, pacedOverhead), 8)
                    .arg(QStringLiteral("latency %1, on screen %2, overhead %3")
                             .arg(verdict(latency), verdict(screen), haveReplay ? verdict(client) : QStringLiteral("-")));
     }
     if (replay) {
         out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts, in "
-            << rounds << " rounds after the round's timed cycles\n";
+            << rounds << " rounds after the round's timed cycles; back to back, and ";
+        if (pauseMs > 0)
+            out << "paced (-R " << 1000 / pauseMs << ", the time until the scheduled start taken off) as the desk "
+                << "paused " << pauseMs << " ms before each transaction\n";
+        else
+            out << "not paced (--pause 0)\n";
         for (int k = 0; k < Kinds; ++k) {
             const ReplayResult &r = replayed[k];
             if (!r.error.isEmpty())
@@ -382,7 +402,8 @@ int runBench(const QCommandLineParser &args)
                            .arg(x.sql[i].simplified().left(104));
         }
     }
-    out << "\ntargets (p50 < 10 ms, p99 < 30 ms, also on screen; overhead <= 50%): " << (allMet ? "met" : "NOT met") << Qt::endl;
+    out << "\ntargets (p50 < 10 ms, p99 < 30 ms, also on screen; overhead <= 50% over the "
+        << (pauseMs > 0 ? "paced" : "back-to-back") << " replay): " << (allMet ? "met" : "NOT met") << Qt::endl;
     return 0;
 }
 }
@@ -413,6 +434,10 @@ int main(int argc, char **argv)
         {QStringLiteral("rounds"), QStringLiteral("Rounds of timed cycles, each replayed right after (default 5)."),
          QStringLiteral("n"), QStringLiteral("5")},
         {QStringLiteral("no-replay"), QStringLiteral("Skip the pgbench replay.")},
+        {QStringLiteral("pause"),
+         QStringLiteral("Idle ms before each transaction, as between scans; the replay is also run at that "
+                        "pace (default 10, 0 none)."),
+         QStringLiteral("ms"), QStringLiteral("10")},
         {QStringLiteral("keep-scripts"), QStringLiteral("Keep the pgbench scripts and logs in this folder."),
          QStringLiteral("dir")},
         {QStringLiteral("trace"), QStringLiteral("Show when the median call of each kind sent its statements.")},

@@ -29,7 +29,8 @@ QString sessionOptions(const QString &serverNow)
 }
 }
 
-Replayer::Replayer(const Server &server, const QString &workDir) : m_server(server), m_dir(workDir)
+Replayer::Replayer(const Server &server, const QString &workDir, int pauseMs)
+    : m_server(server), m_dir(workDir), m_pauseMs(pauseMs)
 {
     QDir().mkpath(m_dir);
 }
@@ -51,8 +52,7 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
                            const QString &serverNow)
 {
     ReplayResult result;
-    const QString pgbench = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
-    if (pgbench.isEmpty()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pgbench")).isEmpty()) {
         result.error = QStringLiteral("pgbench not found");
         return result;
     }
@@ -99,6 +99,18 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
         return result;
     }
 
+    result.error = pgbench(name, scriptFiles, transactions, serverNow, 0, result.latencies);
+    if (result.error.isEmpty() && m_pauseMs > 0)
+        result.error = pgbench(name, scriptFiles, transactions, serverNow, 1000 / m_pauseMs, result.pacedLatencies);
+    result.figures = summarize(result.latencies);
+    result.paced = summarize(result.pacedLatencies);
+    return result;
+}
+
+QString Replayer::pgbench(const QString &name, const QStringList &scriptFiles, int transactions,
+                          const QString &serverNow, int rate, QVector<double> &latencies)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
     const QString logPrefix = m_dir + u'/' + name + QStringLiteral("_log");
     for (const QString &old : QDir(m_dir).entryList({name + QStringLiteral("_log*")}))
         QFile::remove(m_dir + u'/' + old);
@@ -106,6 +118,8 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
                      QStringLiteral("1"), QStringLiteral("-t"), QString::number(transactions), QStringLiteral("-l"),
                      QStringLiteral("--log-prefix=") + logPrefix, QStringLiteral("-p"), m_server.port,
                      QStringLiteral("-U"), m_server.user};
+    if (rate > 0)
+        args << QStringLiteral("-R") << QString::number(rate);
     if (!m_server.host.isEmpty())
         args << QStringLiteral("-h") << m_server.host;
     for (const QString &f : scriptFiles)
@@ -117,14 +131,13 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
     env.insert(QStringLiteral("PGOPTIONS"), sessionOptions(serverNow));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(pgbench, args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        result.error = QStringLiteral("pgbench failed: ") + QString::fromLocal8Bit(p.readAll()).trimmed();
-        return result;
-    }
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("pgbench failed: ") + QString::fromLocal8Bit(p.readAll()).trimmed();
 
-    // Transaction log lines: client_id transaction_no time(us) script_no epoch epoch_us
-    QVector<double> latencies;
+    // Transaction log lines: client_id transaction_no time(us) script_no epoch epoch_us [schedule_lag(us)].
+    // At a pace the time counts from the scheduled start; the lag until the actual start is taken off.
+    QVector<double> found;
     for (const QString &log : QDir(m_dir).entryList({name + QStringLiteral("_log*")})) {
         QFile f(m_dir + u'/' + log);
         if (!f.open(QIODevice::ReadOnly))
@@ -132,20 +145,19 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
         QTextStream in(&f);
         while (!in.atEnd()) {
             const QStringList parts = in.readLine().split(u' ', Qt::SkipEmptyParts);
-            if (parts.size() >= 3)
-                latencies << parts[2].toDouble() / 1000.0;
+            if (parts.size() < 3 || (rate > 0 && parts.size() < 7))
+                continue;
+            const double lag = rate > 0 ? parts[6].toDouble() : 0;
+            found << (parts[2].toDouble() - lag) / 1000.0;
         }
     }
-    if (latencies.size() != transactions) {
-        result.error = QStringLiteral("pgbench logged %1 of %2 transactions: %3")
-                           .arg(latencies.size())
-                           .arg(transactions)
-                           .arg(QString::fromLocal8Bit(p.readAll()).trimmed());
-        return result;
-    }
-    result.figures = summarize(latencies);
-    result.latencies = latencies;
-    return result;
+    if (found.size() != transactions)
+        return QStringLiteral("pgbench logged %1 of %2 transactions: %3")
+            .arg(found.size())
+            .arg(transactions)
+            .arg(QString::fromLocal8Bit(p.readAll()).trimmed());
+    latencies += found;
+    return {};
 }
 
 void ReplayResult::merge(const ReplayResult &other)
@@ -156,6 +168,8 @@ void ReplayResult::merge(const ReplayResult &other)
     statements += other.statements;
     dropped += other.dropped;
     latencies += other.latencies;
+    pacedLatencies += other.pacedLatencies;
     figures = summarize(latencies);
+    paced = summarize(pacedLatencies);
 }
 }

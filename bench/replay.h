@@ -20,8 +20,10 @@ struct ReplayResult {
     int scripts = 0;        // recorded transactions replayed
     int statements = 0;     // statements kept in all scripts
     int dropped = 0;        // statements left out because they failed
-    Figures figures;        // per pgbench transaction
+    Figures figures;        // per pgbench transaction, run back to back
     QVector<double> latencies;  // each pgbench transaction's, ms
+    Figures paced;          // the same at a desk's pace (pgbench -R), less the wait for the schedule
+    QVector<double> pacedLatencies;
 
     // Adds another round's replay of the same kind.
     void merge(const ReplayResult &other);
@@ -30,8 +32,9 @@ struct ReplayResult {
 class Replayer
 {
 public:
-    // workDir receives the scripts and pgbench's transaction logs.
-    Replayer(const Server &server, const QString &workDir);
+    // workDir receives the scripts and pgbench's transaction logs. pauseMs > 0: the scripts are also
+    // run at a desk's pace, one transaction every pauseMs on average (pgbench -R).
+    Replayer(const Server &server, const QString &workDir, int pauseMs = 0);
 
     // Runs `transactions` pgbench transactions, each one of the recorded transactions picked at random.
     // serverNow: the server clock of pgbench's session ("" the real clock), as when they were recorded.
@@ -42,7 +45,12 @@ public:
     static QString script(const QStringList &statements);
 
 private:
+    // pgbench over the scripts; each transaction's time in ms, or an error.
+    QString pgbench(const QString &name, const QStringList &scriptFiles, int transactions, const QString &serverNow,
+                    int rate, QVector<double> &latencies);
+
     Server m_server;
     QString m_dir;
+    int m_pauseMs = 0;
 };
 }

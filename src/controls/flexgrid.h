@@ -13,6 +13,7 @@
 #include "controls/legacycontrol.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMap>
 #include <QPixmap>
@@ -20,6 +21,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QJsonObject;
@@ -256,6 +258,7 @@ private:
     friend class FlexGridModel;
     friend class FlexGridView;
     friend class FlexGridDelegate;
+    template <typename> friend class ::QTypeInfo;
 
     struct Format {
         std::optional<VbColor> back, fore;
@@ -275,6 +278,10 @@ private:
         Format fmt;
         // the text and format the cell was last painted with (set by the painter)
         mutable std::optional<std::pair<QString, Format>> shown;
+        // the shown text's width as last measured for fitting its column, in face number fitFace
+        // of the faces of generation fitGeneration
+        mutable QString fitText;
+        mutable int fitFace = -1, fitGeneration = -1, fitWidth = 0;
         bool showsAsPainted() const { return shown && shown->first == text && shown->second.looksLike(fmt); }
     };
     struct Row {
@@ -335,7 +342,21 @@ private:
     bool m_fillSelection = false;
     int m_rowHeightMin = 0;
     int m_autoSizeMax = 0;
-    QHash<QString, QHash<QString, int>> m_measured;  // text widths by font, for fitting columns again
+    // Faces columns are fitted in: the grid's font with a cell format's own name, size and weight,
+    // made once for the grid font m_faceFont. Text widths are kept by font, across font changes.
+    struct Face {
+        std::optional<QString> name;
+        std::optional<double> size;
+        std::optional<bool> bold;
+        QFontMetrics metrics;
+        std::shared_ptr<QHash<QString, int>> widths;
+    };
+    int faceFor(const Format& fmt);
+    int measured(int face, const QString& line);     // a line's width in that face
+    QVector<Face> m_faces;
+    QFont m_faceFont;
+    int m_faceGeneration = 0;
+    QHash<QString, std::shared_ptr<QHash<QString, int>>> m_measured;
     SizeMode m_autoSizeMode = SizeColWidths;
     bool m_extendLastCol = false;
     bool m_wordWrap = false;
@@ -368,3 +389,6 @@ private:
 };
 
 } // namespace controls
+
+// Rows hold only shared handles: inserting one near the top of a long list moves the others as bytes.
+Q_DECLARE_TYPEINFO(controls::FlexGrid::Row, Q_RELOCATABLE_TYPE);

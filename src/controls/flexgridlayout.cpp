@@ -168,6 +168,33 @@ void FlexGrid::setMergeRow(int r, bool on)
     scheduleMerge();
 }
 
+// The number of the face a cell format's text is fitted in (faces of the present grid font).
+int FlexGrid::faceFor(const Format& fmt)
+{
+    for (int i = 0; i < m_faces.size(); ++i) {
+        const Face& f = m_faces[i];
+        if (f.name == fmt.fontName && f.size == fmt.fontSize && f.bold == fmt.bold)
+            return i;
+    }
+    const QFont font = formatFont(fmt);
+    std::shared_ptr<QHash<QString, int>>& widths = m_measured[font.key()];
+    if (!widths)
+        widths = std::make_shared<QHash<QString, int>>();
+    m_faces.append(Face{fmt.fontName, fmt.fontSize, fmt.bold, QFontMetrics(font), widths});
+    return m_faces.size() - 1;
+}
+
+int FlexGrid::measured(int face, const QString& line)
+{
+    QHash<QString, int>& widths = *m_faces[face].widths;
+    const auto it = widths.constFind(line);
+    if (it != widths.constEnd())
+        return *it;
+    if (widths.size() >= 4000)
+        widths.clear();
+    return *widths.insert(line, m_faces[face].metrics.horizontalAdvance(line));
+}
+
 void FlexGrid::autoSize(int c1, int c2)
 {
     if (c2 < 0)
@@ -177,33 +204,29 @@ void FlexGrid::autoSize(int c1, int c2)
     if (c1 > c2)
         std::swap(c1, c2);
     if (m_autoSizeMode == SizeColWidths) {
-        // Columns are fitted again after every new row: the widths of texts already measured are kept,
-        // per face (the grid's font or a cell's own name, size and weight).
-        struct Face {
-            std::optional<QString> name;
-            std::optional<double> size;
-            std::optional<bool> bold;
-            QFontMetrics metrics;
-            QHash<QString, int>* widths;
-        };
-        QVector<Face> faces;
-        const auto faceOf = [&](const Format& fmt) -> Face& {
-            for (Face& f : faces)
-                if (f.name == fmt.fontName && f.size == fmt.fontSize && f.bold == fmt.bold)
-                    return f;
-            const QFont font = formatFont(fmt);
-            QHash<QString, int>& widths = m_measured[font.key()];
-            if (widths.size() >= 4000)
-                widths.clear();
-            faces.append(Face{fmt.fontName, fmt.fontSize, fmt.bold, QFontMetrics(font), &widths});
-            return faces.last();
-        };
-        const auto advance = [&](int r, int c, const QString& line) {
-            Face& face = faceOf(m_rows[r].cells[c].fmt);
-            const auto it = face.widths->constFind(line);
-            if (it != face.widths->constEnd())
-                return *it;
-            return *face.widths->insert(line, face.metrics.horizontalAdvance(line));
+        // Columns are fitted again after every new row: a cell keeps the width of the text it showed
+        // when last measured, and widths of texts measured before are kept per font.
+        if (!(m_faceFont == font()) || m_faces.size() > 64) {
+            m_faces.clear();
+            m_faceFont = font();
+            ++m_faceGeneration;
+        }
+        const auto advance = [&](const Cell& cell, const QString& t) {
+            const int face = faceFor(cell.fmt);
+            if (cell.fitFace == face && cell.fitGeneration == m_faceGeneration && cell.fitText == t)
+                return cell.fitWidth;
+            int width = 0;
+            if (!t.contains(QLatin1Char('\n'))) {
+                width = measured(face, t);
+            } else {
+                for (const QString& line : t.split(QLatin1Char('\n')))
+                    width = qMax(width, measured(face, line));
+            }
+            cell.fitText = t;
+            cell.fitFace = face;
+            cell.fitGeneration = m_faceGeneration;
+            cell.fitWidth = width;
+            return width;
         };
         for (int c = c1; c <= c2; ++c) {
             int widest = 0;
@@ -211,13 +234,8 @@ void FlexGrid::autoSize(int c1, int c2)
                 if (m_rows[r].hidden)
                     continue;
                 const QString t = displayText(r, c);
-                if (t.isEmpty())
-                    continue;
-                if (!t.contains(QLatin1Char('\n')))
-                    widest = qMax(widest, advance(r, c, t));
-                else
-                    for (const QString& line : t.split(QLatin1Char('\n')))
-                        widest = qMax(widest, advance(r, c, line));
+                if (!t.isEmpty())
+                    widest = qMax(widest, advance(m_rows[r].cells[c], t));
             }
             int tw = pxToTwips(widest + 8);
             if (m_autoSizeMax > 0)

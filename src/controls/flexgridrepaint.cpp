@@ -233,6 +233,7 @@ void FlexGridView::selectionChanged(const QItemSelection& selected, const QItemS
 void FlexGridView::doItemsLayout()
 {
     withoutRepaint(this, [this] { QTableView::doItemsLayout(); });
+    m_sectionsResized = false;               // its updateGeometries() took in the resized sections
     if (m_allChanged || !linedUp())
         updateCells();
     m_allChanged = false;

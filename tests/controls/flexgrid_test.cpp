@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using controls::ControlError;
@@ -392,4 +393,65 @@ TEST(FlexGrid, BeforeEditCanRefuseAndCodedListsShowTheirWords)
     off.select(1, 1);
     off.editCell();
     EXPECT_FALSE(off.isEditing());
+}
+
+// A grid fitted again after each change gives every column the width a grid holding the same cells
+// and fitted once gives it: what was measured before follows the cells' texts, shown words, fonts
+// and hidden rows.
+TEST(FlexGrid, FittingAgainAfterChangesGivesTheWidthsOfAFreshFit)
+{
+    const auto fill = [](FlexGrid& g) {
+        makeList(g, 4, 3);
+        g.setText(0, 0, QStringLiteral("号"));
+        g.setText(0, 1, QStringLiteral("题名"));
+        g.setText(0, 2, QStringLiteral("状态"));
+        for (int r = 1; r < 4; ++r) {
+            g.setText(r, 0, QString::number(r));
+            g.setText(r, 1, QStringLiteral("书名%1").arg(QString(r * 3, u'长')));
+            g.setText(r, 2, QStringLiteral("0"));
+        }
+    };
+    FlexGrid g;
+    fill(g);
+    g.autoSize(0, 2);
+    const struct {
+        const char* name;
+        std::function<void(FlexGrid&)> change;
+    } changes[] = {
+        {"a text made longer", [](FlexGrid& x) { x.setText(1, 1, QStringLiteral("一个比其余都长得多的题名")); }},
+        {"the longest text made short", [](FlexGrid& x) { x.setText(1, 1, QStringLiteral("短")); }},
+        {"a row's font made larger", [](FlexGrid& x) { x.setCell(FlexGrid::CellFontSize, 3, 0, 3, 2, x.fontSize() + 6); }},
+        {"the same row made plain again", [](FlexGrid& x) { x.setCell(FlexGrid::CellFontSize, 3, 0, 3, 2, x.fontSize()); }},
+        {"a cell made bold", [](FlexGrid& x) { x.setCell(FlexGrid::CellFontBold, 2, 1, 2, 1, true); }},
+        {"the grid's font made larger", [](FlexGrid& x) { x.setFontSize(x.fontSize() + 3); }},
+        {"codes shown as words", [](FlexGrid& x) { x.setColComboList(2, QStringLiteral("#0;在架上的书|#1;借出")); }},
+        {"the longest row hidden", [](FlexGrid& x) { x.setRowHidden(3, true); }},
+        {"a text of two lines", [](FlexGrid& x) { x.setText(2, 0, QStringLiteral("1\n一二三四五六七八九十")); }},
+        {"a row added at the top", [](FlexGrid& x) { x.addItem(QStringLiteral("9\t新加的一行书名很长很长很长\t1"), 1); }},
+        {"rows dropped", [](FlexGrid& x) { x.setRows(2); }},
+    };
+    FlexGrid fresh;
+    fill(fresh);
+    for (const auto& c : changes) {
+        c.change(g);
+        c.change(fresh);
+        g.autoSize(0, 2);
+        FlexGrid once;
+        makeList(once, fresh.rows(), fresh.cols());
+        once.setFont(fresh.font());
+        for (int col = 0; col < fresh.cols(); ++col)
+            once.setColComboList(col, fresh.colComboList(col));
+        for (int r = 0; r < fresh.rows(); ++r) {
+            once.setRowHidden(r, fresh.rowHidden(r));
+            for (int col = 0; col < fresh.cols(); ++col) {
+                once.setText(r, col, fresh.text(r, col));
+                for (auto p : {FlexGrid::CellFontSize, FlexGrid::CellFontBold})
+                    if (fresh.cell(p, r, col) != once.cell(p, r, col))
+                        once.setCell(p, r, col, r, col, fresh.cell(p, r, col));
+            }
+        }
+        once.autoSize(0, 2);
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(g.colWidth(col), once.colWidth(col)) << c.name << ", column " << col;
+    }
 }

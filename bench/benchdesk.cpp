@@ -198,15 +198,23 @@ void Desk::settle()
 
 namespace {
 // Statements the program sent in one round trip are replayed as one request too.
-void joinSentTogether(Sample &s, const QList<long> &trips)
+void joinSentTogether(Sample &s, QList<long> trips)
 {
-    for (qsizetype i = trips.size() - 1; i > 0 && i < s.sql.size(); --i) {
-        if (trips[i] != trips[i - 1] || isTransactionControl(s.sql[i]) || isTransactionControl(s.sql[i - 1]))
+    for (qsizetype i = qMin(trips.size(), s.sql.size()) - 1; i > 0; --i) {
+        if (isTransactionControl(s.sql[i]))
             continue;
-        s.sql[i - 1] += QLatin1String(kSentTogether) + s.sql[i];
+        // the statement before it in the same request; BEGIN and COMMIT between them stay apart, since
+        // the replay leaves them out (a write committed with its calls is followed by reads)
+        qsizetype j = i - 1;
+        while (j > 0 && trips[j] == trips[i] && isTransactionControl(s.sql[j]))
+            --j;
+        if (trips[j] != trips[i] || isTransactionControl(s.sql[j]))
+            continue;
+        s.sql[j] += QLatin1String(kSentTogether) + s.sql[i];
         s.sql.removeAt(i);
         s.sentAt.removeAt(i);
         s.waitedAt.removeAt(i);
+        trips.removeAt(i);
     }
 }
 }

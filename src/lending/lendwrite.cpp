@@ -162,12 +162,18 @@ int LendJob::writeLoan()
                             gstrLogData1, gstrLogData2,     gstrLogData3};
 
     // A loan is never stored without its log row and workload count: the three go to the server
-    // together, and the first failure stops the rest.
+    // together, and the first failure stops the rest. Unless the universal card's server must hear of
+    // the loan first, the commit goes with them, and the credit points shown with the loan after it.
+    const bool commitWithWrite = !desk.universalCard;
+    const auto write = [&](int *failedAt) {
+        PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});
+        return CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
+    };
     if (!blnReleLend) {
         gstrSql = LendBookNewCall(reader.certId, item.propNo, dueDate, ruleNo, attachment, desk.worker, blnPregLend,
                                   desk.location, lendTime, signature, creditCode);
         int failedAt = -1;
-        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401"), &failedAt) < 0) {
+        if (write(&failedAt) < 0) {
             // Another desk lent the copy between our checks and this write.
             if (failedAt == 0 && gudtDbError.OraErrNo == 1
                 && gudtDbError.ErrDesc.toUpper().contains(QLatin1String("PK_LEND_LST"))) {
@@ -197,7 +203,7 @@ int LendJob::writeLoan()
             + SqlStr(dueDate) + u',' + SqlStr(ruleNo) + u',' + SqlStr(attachment) + u',' + SqlStr(desk.worker) + u','
             + SqlStr(desk.location) + u',' + SqlStr(lendTime) + u',' + SqlStr(handOverLendTime) + u','
             + SqlStr(signature) + u',' + SqlStr(creditCode);
-        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401")) < 0)
+        if (write(nullptr) < 0)
             return failed();
     }
 
@@ -215,8 +221,7 @@ int LendJob::writeLoan()
         }
     }
 
-    PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});  // shown with the loan, read with the commit
-    if (DbCommitTrans() < 0) {
+    if (DbCommitTrans() < 0) {  // nothing left open when the commit went with the write
         ShowDbError();
         refusal = QStringLiteral("db");
         return -1;

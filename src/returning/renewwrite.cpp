@@ -36,8 +36,11 @@ int WriteRenewal(const RenewWrite &w)
     const OperLogRow logRow{QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
                             basCodeFunc::GetLocationName(w.location), w.dueDate,
                             w.overridden ? QStringLiteral("越权续借") : QString()};
+    // The commit goes with them; the credit points and what else the desk shows after the renewal are
+    // read after it, in the same round trip.
+    PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
     int failedAt = -1;
-    if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt) < 0) {
+    if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt, true) < 0) {
         if (failedAt == 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
             // another desk returned the copy between this renewal's checks and its write
             DbRollback();
@@ -46,12 +49,6 @@ int WriteRenewal(const RenewWrite &w)
             return -1;
         }
         DbRollback();
-        ShowDbError();
-        return -1;
-    }
-    // the credit points and what else the desk shows after the renewal are read with the commit
-    PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
-    if (DbCommitTrans() < 0) {
         ShowDbError();
         return -1;
     }

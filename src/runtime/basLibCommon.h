@@ -78,8 +78,10 @@ int LIB_DB_CallProc(const QString &procText);
 // Procedure calls of the open transaction in one round trip, each run as LIB_DB_CallProc runs it alone;
 // the first that fails stops the rest. 0, or -1 with that call's error pending and its index in
 // *failedAt (-1 when all ran). Outside a transaction they go one by one, so that a later failure
-// cannot undo an earlier call.
-int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr);
+// cannot undo an earlier call. With commit, the open transaction's COMMIT goes in the same request when
+// every call ran (the reads sent ahead then go after it); -1 with *failedAt -1 when the server did not
+// store the transaction. A failed call leaves the transaction open, as without commit.
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr, bool commit = false);
 QString SqlStr(const QVariant &value);
 QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
 // The server clock's read, for sending it ahead (PrefetchSelects) with the reads before a write.
@@ -162,9 +164,10 @@ struct OperLogRow {
 };
 // A desk transaction's procedure calls, then its log row and one unit of workload of jobType, in one
 // round trip of the open transaction (LIB_DB_CallProcs): 0, or -1 with the failure pending, gstrSql the
-// failed call and *failedAt its index (calls.size() for the log row, one more for the workload).
+// failed call and *failedAt its index (calls.size() for the log row, one more for the workload). With
+// commit, the transaction is committed in the same round trip when they all ran (as LIB_DB_CallProcs).
 int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const QString &jobType,
-                        int *failedAt = nullptr);
+                        int *failedAt = nullptr, bool commit = false);
 
 // Login globals beyond gstrWkrNo, gstrWkrPwd, gstrCurLoca and gstrComputer, set by CheckLogin.
 extern QString gstrWkrEmail, gstrWkrTele, gstrCatalogLevel, gstrBranchId;

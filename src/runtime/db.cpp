@@ -484,13 +484,27 @@ int DbBeginTrans()
     return 0;
 }
 
+namespace {
+// Whether the COMMIT's result says the transaction was stored; else the failure as it is reported.
+bool committed(PGresult *r, QString &failure)
+{
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT")
+        return true;
+    // The server rolled the transaction back instead (it was aborted): nothing was stored.
+    failure = st == PGRES_FATAL_ERROR ? oracleText(r) : QStringLiteral("ORA-02091: transaction rolled back");
+    return false;
+}
+}
+
 int DbCommitTrans()
 {
-    const bool wasInTrans = gblnInTrans, begun = !g_beginPending;
+    // nothing open: what was sent ahead stays as valid as it was
+    if (!gblnInTrans)
+        return 0;
+    const bool begun = !g_beginPending;
     const QStringList after = g_withNext;
     endTransactionState();
-    if (!wasInTrans)
-        return 0;
     // A successful commit leaves a pending error alone: callers commit after a refusal, then report it.
     if (connectionLost()) {
         fail(1005, QStringLiteral("ORA-03113: end-of-file on communication channel"), QStringLiteral("DbCommitTrans"));
@@ -511,13 +525,10 @@ int DbCommitTrans()
     } else {
         r.reset(sendWithReads("COMMIT", after));  // the reads see what the commit stored
     }
-    const ExecStatusType st = PQresultStatus(r.r);
-    if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r.r)) == "COMMIT")
+    QString failure;
+    if (committed(r.r, failure))
         return 0;
-    // The server rolled the transaction back instead (it was aborted): nothing was stored.
-    const QString desc = st == PGRES_FATAL_ERROR ? oracleText(r.r)
-                                                 : QStringLiteral("ORA-02091: transaction rolled back");
-    fail(1005, desc, QStringLiteral("DbCommitTrans"));
+    fail(1005, failure, QStringLiteral("DbCommitTrans"));
     return -1;
 }
 
@@ -706,7 +717,7 @@ int LIB_DB_CallProc(const QString &procText)
     return 0;
 }
 
-int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
 {
     ClearDbError();
     int at = -1;
@@ -725,7 +736,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         }
     }
     // Outside a transaction the server would undo the earlier calls with a later one's failure.
-    if (!gblnInTrans || calls.size() < 2) {
+    if (!gblnInTrans || (calls.size() < 2 && !commit)) {
         for (at = 0; at < procTexts.size(); ++at)
             if (LIB_DB_CallProc(procTexts[at]) < 0)
                 return answer(-1);
@@ -749,12 +760,27 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
         if (g_observer)
             g_observer(call);
     }
-    // reads sent ahead ride after the calls and see what they did
+    // reads sent ahead ride after the calls (and the commit) and see what they did
     const QStringList riders = takeRiders();
-    text += riderText(riders);
+    if (commit) {
+        text += "COMMIT";
+        ++g_statements;
+        if (g_observer)
+            g_observer(QStringLiteral("COMMIT"));
+        for (const QString &read : riders) {  // no savepoint outside the transaction
+            text += ";\n" + read.toUtf8();
+            ++g_statements;
+            if (g_observer)
+                g_observer(read);
+        }
+    } else {
+        text += riderText(riders);
+    }
     WaitClock waiting;
     const qint64 sentAt = nowMs();
     QString error;
+    PgResult commitResult;
+    QList<PGresult *> answers(commit ? riders.size() : 0, nullptr);
     if (!PQsendQuery(g_conn, text.constData())) {
         at = 0;
         fail(1005, lostText(), QStringLiteral("LIB_DB_CallProc"));
@@ -763,7 +789,15 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
     int n = 0;
     bool riderFailed = false;
     while (PGresult *r = nextResult()) {
-        if (n >= own) {
+        if (n >= own && commit) {
+            const int k = n - own - 1;
+            if (k < 0)
+                commitResult.reset(r);
+            else if (k < answers.size() && PQresultStatus(r) == PGRES_TUPLES_OK)
+                answers[k] = r;
+            else
+                PQclear(r);
+        } else if (n >= own) {
             riderFailed = !keepRiderResult(r, n - own, riders, sentAt) || riderFailed;
         } else {
             if (PQresultStatus(r) == PGRES_FATAL_ERROR && at < 0) {
@@ -773,6 +807,22 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt)
             PQclear(r);
         }
         ++n;
+    }
+    if (at < 0 && commit) {
+        // the transaction ended with the request: the answers read after it are kept only when it was stored
+        QString failure;
+        const bool stored = commitResult.r && committed(commitResult.r, failure);
+        endTransactionState();
+        for (int k = 0; k < answers.size(); ++k) {
+            if (stored && answers[k] && !g_prefetched.contains(riders[k]))
+                g_prefetched.insert(riders[k], Ahead{answers[k], sentAt});
+            else if (answers[k])
+                PQclear(answers[k]);
+        }
+        if (stored)
+            return answer(0);
+        fail(1005, commitResult.r ? failure : lostText(), QStringLiteral("DbCommitTrans"));
+        return answer(-1);
     }
     if (at < 0) {
         if (riderFailed && !connectionLost())

@@ -47,7 +47,8 @@ int AddWorkQty(const QString &jobType, long kind, long volume, double amount)
     return LIB_DB_CallProc(gstrSql);
 }
 
-int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const QString &jobType, int *failedAt)
+int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const QString &jobType, int *failedAt,
+                        bool commit)
 {
     QStringList texts = calls;
     int at = -1;
@@ -60,7 +61,7 @@ int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const Q
             *failedAt = int(calls.size());
         return -1;
     }
-    const int rc = LIB_DB_CallProcs(texts, &at);
+    const int rc = LIB_DB_CallProcs(texts, &at, commit);
     if (rc < 0 && at >= 0)
         gstrSql = texts.value(at);
     if (failedAt)

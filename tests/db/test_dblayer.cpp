@@ -448,6 +448,48 @@ TEST_F(DbLayer, CallsSentTogetherStopAtTheFirstFailure)
     EXPECT_EQ(rows(), QStringLiteral("7"));  // a call that cannot be written sends nothing
 }
 
+// Calls that commit: the COMMIT and the reads sent ahead go in the calls' round trip when every call
+// ran; a failed call leaves the transaction open as without it; a commit the server refuses is reported
+// and nothing is stored.
+TEST_F(DbLayer, CallsMayCommitInTheirOwnRoundTrip)
+{
+    exec(QStringLiteral("create table t_c (k integer)"));
+    exec(QStringLiteral("create procedure t_put(p integer) language plpgsql as $$ begin "
+                        "insert into t_c values (p); if p < 0 then raise exception 'refused %', p; end if; end $$"));
+    exec(QStringLiteral("create table t_u (k integer unique deferrable initially deferred)"));
+    exec(QStringLiteral("create procedure t_dup(p integer) language sql as $$ insert into t_u values (p), (p) $$"));
+    const QString count = QStringLiteral("select count(*) from t_c");
+    int at = -2;
+    DbBeginTrans();
+    PrefetchSelects({count});
+    const long before = RoundTrips();
+    ASSERT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 1"), QStringLiteral("t_put 2")}, &at, true), 0);
+    EXPECT_EQ(at, -1);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(count), QStringLiteral("2"));  // stored: another connection sees it
+    QueryResult r;
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(DbCommitTrans(), 0);  // nothing left to commit
+    EXPECT_EQ(RoundTrips() - before, 1);
+
+    DbBeginTrans();
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 3"), QStringLiteral("t_put -4")}, &at, true), -1);
+    EXPECT_EQ(at, 1);
+    EXPECT_TRUE(gblnInTrans);
+    EXPECT_EQ(scalar(count), QStringLiteral("2"));
+    ASSERT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(scalar(count), QStringLiteral("3"));
+
+    DbBeginTrans();
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 5"), QStringLiteral("t_dup 7")}, &at, true), -1);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1) << gudtDbError.ErrDesc.toStdString();
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(count), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_u")), QStringLiteral("0"));
+}
+
 // Inside a transaction reads sent ahead with nothing sent after them travel with the COMMIT: they see
 // what it stored; a rollback drops them, and a commit the server refuses is still reported.
 TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)

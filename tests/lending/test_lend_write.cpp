@@ -308,7 +308,7 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
 
 // The lend's reads ride its own statements: the loans the limits count and the clock go with the lock
 // of the reader's loans, the record and the lend time with the checking commit, the credit points with
-// the loan's commit.
+// the loan's commit, which goes with the loan's write.
 TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
 {
     QList<QPair<long, QString>> sent;
@@ -336,5 +336,6 @@ TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
     EXPECT_EQ(trips("FROM marc_data"), QList<long>{commits[0]});
     EXPECT_EQ(trips("CREDIT_NUM"), QList<long>{commits[1]});
     EXPECT_EQ(trips("LT_lendbook_new"), trips("xt_log_detl"));
-    EXPECT_EQ(basLibCommon::RoundTrips() - before, 6);
+    EXPECT_EQ(trips("LT_lendbook_new"), QList<long>{commits[1]});  // the loan is committed with its write
+    EXPECT_EQ(basLibCommon::RoundTrips() - before, 5);
 }

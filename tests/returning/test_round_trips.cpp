@@ -149,9 +149,10 @@ TEST_F(RenewTest, PlainRenewalSendsItsReadsWithItsOwnStatements)
                              "SELECT a.prop_no,b.price"})
         EXPECT_EQ(log.onlyTripOf(read), commits[0]) << read << log.layout();
     EXPECT_EQ(log.of("LT_renewbook"), log.of("XT_wkr_job_qty")) << log.layout();
+    EXPECT_EQ(log.of("LT_renewbook"), QList<long>{commits[1]}) << log.layout();  // the commit goes with the write
     EXPECT_EQ(log.onlyTripOf("select CREDIT_NUM"), commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("INDEX(marc)"), commits[1]) << log.layout();  // the listed loans' titles
-    EXPECT_EQ(trips, 5) << log.layout();
+    EXPECT_EQ(trips, 4) << log.layout();
 
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
     EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
@@ -208,10 +209,10 @@ TEST_F(RenewTest, RenewalOnScreenSendsItsReadsWithItsOwnStatements)
     EXPECT_LT(lock, checks) << log.layout();
     EXPECT_EQ(log.onlyTripOf("from lend_hist"), checks) << log.layout();
     const long commit = log.onlyTripOf("COMMIT");
-    EXPECT_GT(commit, log.onlyTripOf("LT_renewbook")) << log.layout();
+    EXPECT_EQ(commit, log.onlyTripOf("LT_renewbook")) << log.layout();  // the commit goes with the write
     EXPECT_EQ(log.onlyTripOf("select CREDIT_NUM"), commit) << log.layout();
     EXPECT_EQ(log.onlyTripOf("FROM marc_data"), commit) << log.layout();
-    EXPECT_EQ(trips, 5) << log.layout();
+    EXPECT_EQ(trips, 4) << log.layout();
 
     EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 0, 1), day(35) + QStringLiteral("/1"));
     EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ISC103"))});

@@ -137,6 +137,31 @@ void dropPrefetched()
     g_prefetched.clear();
 }
 
+// Keeps an answer read ahead until it is asked for; a text's first answer stays.
+void keepAnswer(const QString &sql, PGresult *r, qint64 sentAt)
+{
+    if (g_prefetched.contains(sql))
+        PQclear(r);
+    else
+        g_prefetched.insert(sql, Ahead{r, sentAt});
+}
+
+// Counts a statement on its way to the server and shows it to the observer.
+void noteSent(const QString &sql)
+{
+    ++g_statements;
+    if (g_observer)
+        g_observer(sql);
+}
+
+// Reads that follow a request's own statements where no savepoint is needed (outside a transaction).
+QByteArray plainReads(const QStringList &sqls)
+{
+    for (const QString &sql : sqls)
+        noteSent(sql);
+    return sqls.join(QStringLiteral(";\n")).toUtf8();
+}
+
 bool connectionLost()
 {
     return !g_conn || PQstatus(g_conn) == CONNECTION_BAD;
@@ -214,9 +239,7 @@ QByteArray pendingBegin()
     if (!g_beginPending)
         return {};
     g_beginPending = false;
-    ++g_statements;
-    if (g_observer)
-        g_observer(QStringLiteral("BEGIN"));
+    noteSent(QStringLiteral("BEGIN"));
     return "BEGIN; ";
 }
 
@@ -242,9 +265,7 @@ QByteArray riderText(const QStringList &riders)
     QByteArray text;
     for (const QString &read : riders) {
         text += (text.isEmpty() ? "" : "; ") + QByteArray("SAVEPOINT zovi_stmt; ") + read.toUtf8();
-        ++g_statements;
-        if (g_observer)
-            g_observer(read);
+        noteSent(read);
     }
     return text;
 }
@@ -259,8 +280,8 @@ bool keepRiderResult(PGresult *r, int k, const QStringList &riders, qint64 sentA
         PQclear(r);
         return false;
     }
-    if (k % 2 == 1 && k / 2 < riders.size() && st == PGRES_TUPLES_OK && !g_prefetched.contains(riders[k / 2]))
-        g_prefetched.insert(riders[k / 2], Ahead{r, sentAt});
+    if (k % 2 == 1 && k / 2 < riders.size() && st == PGRES_TUPLES_OK)
+        keepAnswer(riders[k / 2], r, sentAt);
     else
         PQclear(r);
     return true;
@@ -290,9 +311,7 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     }
     text += sql.toUtf8();
     ++g_roundTrips;
-    ++g_statements;
-    if (g_observer)
-        g_observer(sql);
+    noteSent(sql);
     // reads sent ahead ride along; they see what the statement did
     if (!riders.isEmpty())
         text += "; " + riderText(riders);
@@ -466,9 +485,7 @@ void simple(const char *sql)
     if (connectionLost())
         return;
     ++g_roundTrips;
-    ++g_statements;
-    if (g_observer)
-        g_observer(QString::fromLatin1(sql));
+    noteSent(QString::fromLatin1(sql));
     WaitClock waiting;
     PgResult r(execWait(sql));
 }
@@ -515,9 +532,7 @@ int DbCommitTrans()
         return 0;  // no statement reached the server: there is nothing to commit
     }
     ++g_roundTrips;
-    ++g_statements;
-    if (g_observer)
-        g_observer(QStringLiteral("COMMIT"));
+    noteSent(QStringLiteral("COMMIT"));
     PgResult r;
     if (after.isEmpty()) {
         WaitClock waiting;
@@ -557,14 +572,10 @@ namespace {
 // the reads' answers are kept for LIB_DB_Select. Answers the head's result.
 PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
 {
-    g_statements += sqls.size();
-    if (g_observer)
-        for (const QString &sql : sqls)
-            g_observer(sql);
     QByteArray text = head;
     if (!head.isEmpty())
         text += "; ";
-    text += sqls.join(QStringLiteral(";\n")).toUtf8();
+    text += plainReads(sqls);
     WaitClock waiting;
     const qint64 sentAt = nowMs();
     if (!PQsendQuery(g_conn, text.constData()))
@@ -578,8 +589,8 @@ PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
         if (n < 0) {
             headResult = r;
             failed = st == PGRES_FATAL_ERROR;
-        } else if (!failed && n < sqls.size() && st == PGRES_TUPLES_OK && !g_prefetched.contains(sqls[n])) {
-            g_prefetched.insert(sqls[n], Ahead{r, sentAt});
+        } else if (!failed && n < sqls.size() && st == PGRES_TUPLES_OK) {
+            keepAnswer(sqls[n], r, sentAt);
         } else {
             failed = failed || st != PGRES_TUPLES_OK;
             PQclear(r);
@@ -756,23 +767,15 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
     for (const QString &call : calls) {
         // each call under its own savepoint, as when sent alone
         text += "SAVEPOINT zovi_stmt; " + call.toUtf8() + "; ";
-        ++g_statements;
-        if (g_observer)
-            g_observer(call);
+        noteSent(call);
     }
     // reads sent ahead ride after the calls (and the commit) and see what they did
     const QStringList riders = takeRiders();
     if (commit) {
         text += "COMMIT";
-        ++g_statements;
-        if (g_observer)
-            g_observer(QStringLiteral("COMMIT"));
-        for (const QString &read : riders) {  // no savepoint outside the transaction
-            text += ";\n" + read.toUtf8();
-            ++g_statements;
-            if (g_observer)
-                g_observer(read);
-        }
+        noteSent(QStringLiteral("COMMIT"));
+        if (!riders.isEmpty())
+            text += ";\n" + plainReads(riders);  // no savepoint outside the transaction
     } else {
         text += riderText(riders);
     }
@@ -814,8 +817,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         const bool stored = commitResult.r && committed(commitResult.r, failure);
         endTransactionState();
         for (int k = 0; k < answers.size(); ++k) {
-            if (stored && answers[k] && !g_prefetched.contains(riders[k]))
-                g_prefetched.insert(riders[k], Ahead{answers[k], sentAt});
+            if (stored && answers[k])
+                keepAnswer(riders[k], answers[k], sentAt);
             else if (answers[k])
                 PQclear(answers[k]);
         }

@@ -4,6 +4,7 @@
 #include "desk/ltlog.h"
 #include "lending/lenddisplay.h"
 #include "lending/signature.h"
+#include "triplog.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -311,31 +312,23 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
 // the loan's commit, which goes with the loan's write.
 TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
 {
-    QList<QPair<long, QString>> sent;
-    basLibCommon::SetStatementObserver([&](const QString &sql) { sent.append({basLibCommon::RoundTrips(), sql}); });
-    const auto trips = [&](const char *part) {
-        QList<long> out;
-        for (const auto &s : std::as_const(sent))
-            if (s.second.contains(QLatin1String(part)))
-                out << s.first;
-        return out;
-    };
     lending::LendJob j = job("S000032", "10000001");
     const long before = basLibCommon::RoundTrips();
+    testsupport::TripLog log;
     const int result = lend(j);
-    basLibCommon::SetStatementObserver({});
+    log.stop();
     ASSERT_EQ(result, 0) << j.refusal.toStdString();
 
-    const QList<long> lock = trips("FOR UPDATE nowait"), clock = trips("SYS_GetServerDate"), commits = trips("COMMIT");
+    const QList<long> lock = log.of("FOR UPDATE nowait"), clock = log.of("SYS_GetServerDate"), commits = log.of("COMMIT");
     ASSERT_EQ(lock.size(), 1);
     ASSERT_EQ(clock.size(), 2);
     ASSERT_EQ(commits.size(), 2);
-    EXPECT_EQ(trips("SELECT lend_lst.cert_id, item.location"), QList<long>{lock[0]});
+    EXPECT_EQ(log.of("SELECT lend_lst.cert_id, item.location"), QList<long>{lock[0]});
     EXPECT_EQ(clock[0], lock[0]);
     EXPECT_EQ(clock[1], commits[0]);
-    EXPECT_EQ(trips("FROM marc_data"), QList<long>{commits[0]});
-    EXPECT_EQ(trips("CREDIT_NUM"), QList<long>{commits[1]});
-    EXPECT_EQ(trips("LT_lendbook_new"), trips("xt_log_detl"));
-    EXPECT_EQ(trips("LT_lendbook_new"), QList<long>{commits[1]});  // the loan is committed with its write
+    EXPECT_EQ(log.of("FROM marc_data"), QList<long>{commits[0]});
+    EXPECT_EQ(log.of("CREDIT_NUM"), QList<long>{commits[1]});
+    EXPECT_EQ(log.of("LT_lendbook_new"), log.of("xt_log_detl"));
+    EXPECT_EQ(log.of("LT_lendbook_new"), QList<long>{commits[1]});  // the loan is committed with its write
     EXPECT_EQ(basLibCommon::RoundTrips() - before, 5);
 }

@@ -7,8 +7,8 @@
 #include "lending/portrait.h"
 #include "readerid/readerloans.h"
 
-#include <QBuffer>
-#include <QImage>
+#include "triplog.h"
+
 #include <QLabel>
 #include <libpq-fe.h>
 #include <thread>
@@ -315,15 +315,8 @@ TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)
 // own. The server clock is read with the reader.
 TEST_F(ReaderLoadTest, PortraitAndClockTravelWithTheReaderTransaction)
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
     for (const char *cert : {"D0017", "D0006"})
-        exec(QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', decode('%2', 'hex'))")
-                 .arg(QLatin1String(cert), QString::fromLatin1(bmp.toHex())));
+        exec(testsupport::portraitInsert(QLatin1String(cert)));
     basZE1Main::gintRedrPic = 1;
     int boxesBeforePortrait = -1;
     Calls().ReaderPortraitRead = [](const QString &certId) { return basLTFunc::ReaderPortraitRead(certId, 0); };
@@ -332,20 +325,13 @@ TEST_F(ReaderLoadTest, PortraitAndClockTravelWithTheReaderTransaction)
         basLTFunc::GetReaderPortrait(certId, picture, fallback);
     };
 
-    QList<QPair<long, QString>> sent;
-    basLibCommon::SetStatementObserver([&](const QString &sql) { sent.append({basLibCommon::RoundTrips(), sql}); });
-    const auto tripOf = [&](const char *start) {
-        for (const auto &s : std::as_const(sent))
-            if (s.second.startsWith(QLatin1String(start)))
-                return s.first;
-        return -1L;
-    };
+    testsupport::TripLog log;
     const int result = load(QStringLiteral("R0000017"));
-    basLibCommon::SetStatementObserver({});
+    log.stop();
     ASSERT_EQ(result, 0) << qPrintable(testsupport::boxTexts().join('|'));
-    EXPECT_EQ(tripOf("CALL SYS_GetServerDate"), tripOf("SELECT reader.cert_id"));
-    EXPECT_EQ(tripOf("SELECT p_cert_id"), tripOf("COMMIT"));
-    EXPECT_GT(tripOf("COMMIT"), 0);
+    EXPECT_EQ(log.onlyTripOf("CALL SYS_GetServerDate"), log.onlyTripOf("SELECT reader.cert_id")) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("SELECT p_cert_id"), log.onlyTripOf("COMMIT")) << log.layout();
+    EXPECT_GT(log.onlyTripOf("COMMIT"), 0) << log.layout();
     EXPECT_EQ(boxesBeforePortrait, 0);
     EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
 

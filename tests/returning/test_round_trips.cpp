@@ -4,63 +4,12 @@
 #include "test_renew_fixture.h"
 #include "test_return_fixture.h"
 
-#include <QBuffer>
-#include <QImage>
+#include "triplog.h"
+
 #include <QLabel>
-#include <QList>
-#include <QPair>
 
-namespace {
-// Every statement sent while it lives, with the round trip it went in.
-class TripLog
-{
-public:
-    TripLog()
-    {
-        basLibCommon::SetStatementObserver([this](const QString &sql) { m_sent.append({basLibCommon::RoundTrips(), sql}); });
-    }
-    ~TripLog() { stop(); }
-    void stop() { basLibCommon::SetStatementObserver({}); }
-    // The trips of the statements whose text holds part.
-    QList<long> of(const char *part) const
-    {
-        QList<long> out;
-        for (const auto &s : m_sent)
-            if (s.second.contains(QLatin1String(part), Qt::CaseInsensitive))
-                out << s.first;
-        return out;
-    }
-    // The trip, when every statement holding part went in one and the same.
-    long onlyTripOf(const char *part) const
-    {
-        const QList<long> trips = of(part);
-        return trips.size() == 1 ? trips[0] : -1;
-    }
-    std::string layout() const
-    {
-        QString out;
-        for (const auto &s : m_sent)
-            out += QStringLiteral("\n%1: ").arg(s.first) + s.second.simplified().left(70);
-        return out.toStdString();
-    }
-
-private:
-    QList<QPair<long, QString>> m_sent;
-};
-
-// A 3 x 2 picture stored as the reader's portrait.
-QString portraitInsert(const QString &certId)
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', decode('%2', 'hex'))")
-        .arg(certId, QString::fromLatin1(bmp.toHex()));
-}
-}
+using testsupport::portraitInsert;
+using testsupport::TripLog;
 
 // D0026 returns his only loan: the portrait, the clock of the overdue count and the loan's history
 // flags go in one trip; the return's time rides its first statement; the remaining loans, the record,

@@ -161,20 +161,17 @@ void showReader(frmCircMain *w, const ReturnJob &job)
     basLTFunc::ClassifyGeneralReader(job.loanCol(LoanRedrType), job.loanCol(LoanCode02));
 }
 
-// The attachment question or a failed loan signature stands between the reader's checks and the
-// overdue count.
-bool boxBeforeOverdue(const ReturnJob &job)
+bool badSignature(const ReturnJob &job)
 {
-    return !job.loanCol(LoanAttachment).isEmpty()
-        || basLTMore::VerifyLendSignature(job.propNo(), job.loanCol(LoanLendDate), job.loanCol(LoanSignature)) < 0;
+    return basLTMore::VerifyLendSignature(job.propNo(), job.loanCol(LoanLendDate), job.loanCol(LoanSignature)) < 0;
 }
 
 // What the overdue count and the end of the checks read: the server clock and the loan's history flags.
 // Nobody writes the history row while this return holds the loan's lock.
 QStringList overdueReads(const ReturnJob &job) { return {ServerDateRead(), LoanFlagsQuery(job)}; }
 
-// Steps 13 to 16: attachment question, minimum loan time, loan signature.
-int lastChecks(ReturnJob &job)
+// Steps 13 to 16: attachment question, minimum loan time, loan signature (badSignature's answer).
+int lastChecks(ReturnJob &job, bool signatureBad)
 {
     const QString attachment = job.loanCol(LoanAttachment);
     if (!attachment.isEmpty()) {
@@ -201,8 +198,7 @@ int lastChecks(ReturnJob &job)
         }
     }
 
-    if (basLTMore::VerifyLendSignature(job.propNo(), job.loanCol(LoanLendDate), job.loanCol(LoanSignature)) < 0
-        && !basLTMore::CheckAdmAuth(QStringLiteral("ELT183"))) {
+    if (signatureBad && !basLTMore::CheckAdmAuth(QStringLiteral("ELT183"))) {
         ShowMsg(QStringLiteral("ELT183"));
         DbCommitTrans();
         return -1;
@@ -300,8 +296,10 @@ int CheckReturn(frmCircMain *w, ReturnJob &job)
     if (checkLocation(w, job) != 0 || lockLoan(w, job) != 0 || takeReader(w, job) != 0)
         return -1;
     // The portrait, the server clock of the overdue count and the loan's history flags are read in one
-    // round trip, unless a question comes before the count: then the clock and flags wait for it.
-    const bool boxAhead = boxBeforeOverdue(job);
+    // round trip, unless a question comes before the count (the attachment question, a failed loan
+    // signature): then the clock and flags wait for it.
+    const bool signatureBad = badSignature(job);
+    const bool boxAhead = !job.loanCol(LoanAttachment).isEmpty() || signatureBad;
     QStringList ahead;
     if (gintRedrPic == 1)
         ahead << basLTFunc::ReaderPortraitRead(job.certId(), 0);
@@ -309,7 +307,7 @@ int CheckReturn(frmCircMain *w, ReturnJob &job)
         ahead << overdueReads(job);
     PrefetchSelects(ahead);
     showReader(w, job);
-    if (lastChecks(job) != 0)
+    if (lastChecks(job, signatureBad) != 0)
         return -1;
     if (boxAhead)
         PrefetchSelects(overdueReads(job));

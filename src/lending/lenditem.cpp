@@ -11,6 +11,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/MarcRecord.h"
 
 #include <QDate>
 
@@ -51,17 +52,26 @@ int LendJob::failedQuery()
     return -1;
 }
 
+QString LendJob::itemSql() const
+{
+    return QStringLiteral(" SELECT item.prop_no, item.marc_rec_no, item.location, item.call_no, item.bar_code, "
+                          "item.book_stat_code, item.book_lend_flag, item.attachment, call_no_lst.lend_grd, "
+                          "call_no_lst.circ_type_code, item.price, item.in_date, indi_acct.shelf_no "
+                          " FROM item, call_no_lst, indi_acct "
+                          " WHERE item.call_no = call_no_lst.call_no AND item.prop_no = indi_acct.prop_no "
+                          "   AND item.bar_code = ")
+        + SqlStr(barcode);
+}
+
 int LendJob::readItem()
 {
+    // The holds the checks ask about go with the copy's read: one round trip.
+    QStringList ahead{itemSql(), heldForReaderSql()};
+    if (GetSysPara(7).toBool())
+        ahead << fetchRequestsSql();
+    PrefetchSelects(ahead);
     QueryResult r;
-    const QString sql = QStringLiteral(
-                            " SELECT item.prop_no, item.marc_rec_no, item.location, item.call_no, item.bar_code, "
-                            "item.book_stat_code, item.book_lend_flag, item.attachment, call_no_lst.lend_grd, "
-                            "call_no_lst.circ_type_code, item.price, item.in_date, indi_acct.shelf_no "
-                            " FROM item, call_no_lst, indi_acct "
-                            " WHERE item.call_no = call_no_lst.call_no AND item.prop_no = indi_acct.prop_no "
-                            "   AND item.bar_code = ")
-        + SqlStr(barcode);
+    const QString sql = itemSql();
     if (DbSelect(sql, r) < 0)
         return failedQuery();
     if (r.recordCount() < 1)
@@ -187,10 +197,14 @@ QString LendJob::heldForReaderSql() const
         + QStringLiteral(" AND pregarri_deal_flag = '0'");
 }
 
+// Keyed by the scanned code (unique among copies), so it can go with the copy's own read; a copy still
+// without a location ("99999") is asked about at the desk's, where it is lent.
 QString LendJob::fetchRequestsSql() const
 {
-    return QStringLiteral(" SELECT cert_id FROM relegate_lst WHERE call_no = ") + SqlStr(item.callNo)
-        + QStringLiteral(" AND location = ") + SqlStr(item.location) + QStringLiteral(" AND relegate_flag = '0'");
+    return QStringLiteral(" SELECT cert_id FROM relegate_lst WHERE relegate_flag = '0' AND (call_no, location) IN ("
+                          "SELECT call_no, CASE location WHEN '99999' THEN ")
+        + SqlStr(desk.location) + QStringLiteral(" ELSE location END FROM item WHERE bar_code = ") + SqlStr(barcode)
+        + u')';
 }
 
 // The copy held for an arrived reservation goes only to the reader it arrived for; a reader whose own
@@ -271,16 +285,18 @@ int LendJob::checkFetchRequests()
 }
 
 // The checking transaction starts with the lock of the reader's loans, so a second desk lending to
-// the same reader waits for this one instead of passing the same limits. The loans the limits count
-// and the server clock the due date is counted from are read with the lock.
+// the same reader waits for this one instead of passing the same limits. The loans the limits count,
+// the server clock the due date is counted from and the copy's record are read with the lock.
 int LendJob::lockReaderLoans()
 {
     DbBeginTrans();
     const QString sql = QStringLiteral(" SELECT cert_id FROM lend_lst WHERE cert_id = ") + SqlStr(reader.certId)
         + QStringLiteral(" FOR UPDATE nowait");
-    PrefetchSelects({loansForLimitsSql(), ServerDateRead()});
+    PrefetchSelects(QStringList{loansForLimitsSql(), ServerDateRead()} + basBMFunc::MarcRecordReads(item.marcRecNo));
     QueryResult locked;
-    if (DbSelect(sql, locked) < 0) {
+    const int got = DbSelect(sql, locked);
+    m_sinceLock.start();
+    if (got < 0) {
         commitAndReport();
         if (gudtDbError.OraErrNo == 54) {
             basLTMore::WaitForLock(sql);

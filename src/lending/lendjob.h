@@ -16,6 +16,7 @@
 // to roll back and report.
 #include "runtime/QueryResult.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -119,11 +120,14 @@ private:
     QString heldForReaderSql() const;
     QString fetchRequestsSql() const;
     QString loansForLimitsSql() const;
+    QString itemSql() const;
     int lockReaderLoans();
+    void readTitleData();
     bool limitPasses(const QString &request, const QString &refusal, const QString &question,
                      const QString &shortage, bool firstLimit, bool commitFirst);
     QString credit() const;
     QueryResult m_loans;  // the reader's loans: cert_id, location, circ_type_code, call_no
+    QElapsedTimer m_sinceLock;  // since the lock's answer, with the clock reading it brought
 };
 
 // The due date of a loan under rule row ruleRow of gvarCircRule, lent at serverDateTime

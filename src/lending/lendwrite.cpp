@@ -92,6 +92,18 @@ int LendJob::prepareLoan()
             return endChecks(request, false);
     }
 
+    // Without a box in between, the loan is written within a second of the clock reading the lock
+    // brought: that reading is the lend time too, and the commit of the checks goes with the write.
+    if (m_sinceLock.isValid() && m_sinceLock.elapsed() < 1000) {
+        readTitleData();
+        lendTime = now;
+        if (DbCommitTransWithNext() < 0) {
+            ShowDbError();
+            refusal = QStringLiteral("db");
+            return -1;
+        }
+        return 0;
+    }
     // the record and the lend time the loan is written with go with the commit
     PrefetchSelects(basBMFunc::MarcRecordReads(item.marcRecNo) + QStringList{ServerDateRead()});
     if (DbCommitTrans() < 0) {
@@ -115,7 +127,7 @@ static QString handOverLoanTime(const QString &certId, const QString &propNo)
     return t.remove(u' ');
 }
 
-int LendJob::writeLoan()
+void LendJob::readTitleData()
 {
     const basBMFunc::MarcRecord record = basBMFunc::ReadMarcRecord(item.marcRecNo);
     title = basBMFunc::GetMarcTitle(record, 0);
@@ -124,11 +136,17 @@ int LendJob::writeLoan()
     pubYear = basBMFunc::GetMarcTitle(record, 8);
     isbn = basBMFunc::GetMarcTitle(record, 2);
     locationName = basCodeFunc::GetLocationName(item.location);
+}
 
-    lendTime = GetSysInfo(0).toString();
-    if (lendTime.isEmpty()) {
-        refusal = QStringLiteral("db");
-        return -1;
+int LendJob::writeLoan()
+{
+    if (lendTime.isEmpty()) {  // the checks ended with their own commit
+        readTitleData();
+        lendTime = GetSysInfo(0).toString();
+        if (lendTime.isEmpty()) {
+            refusal = QStringLiteral("db");
+            return -1;
+        }
     }
     signature = basLTMore::LendSignature(lendTime, item.propNo);
 

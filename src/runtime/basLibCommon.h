@@ -57,6 +57,13 @@ int LIB_DB_Close();
 void LIB_DB_Disconnect();
 int DbBeginTrans();
 int DbCommitTrans();  // -1 with ErrKind 1005 when the server did not commit
+// Ends the open transaction whose COMMIT goes with the next request (a transaction of checks and
+// locks followed at once by a write: one round trip less). Anything else sent first, a message box,
+// DoEvents or the next turn of the event loop sends it on its own. Falls back to DbCommitTrans when the
+// transaction has reads to send after its commit or is not in good order on the server.
+int DbCommitTransWithNext();
+// Sends a COMMIT left by DbCommitTransWithNext now: 0, or -1 with the failure pending.
+int FlushPendingCommit();
 int DbRollback();
 // Lets pending window events run between steps of the desk's work, except while a transaction is open:
 // there a timer or a scan would send its own statements inside the caller's transaction, and a repaint

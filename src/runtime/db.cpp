@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ void dropPrefetched();
 PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls);
 // Reads sent ahead inside a transaction: they go with its next statement, or with its COMMIT.
 QStringList g_withNext;
+// The COMMIT of a transaction ended by DbCommitTransWithNext, until a request carries it.
+bool g_commitPending = false;
 
 void endTransactionState()
 {
@@ -243,6 +246,41 @@ QByteArray pendingBegin()
     return "BEGIN; ";
 }
 
+// Whether the COMMIT's result says the transaction was stored; else the failure as it is reported.
+bool committed(PGresult *r, QString &failure)
+{
+    if (!r) {
+        failure = lostText();
+        return false;
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT")
+        return true;
+    // The server rolled the transaction back instead (it was aborted): nothing was stored.
+    failure = st == PGRES_FATAL_ERROR ? oracleText(r) : QStringLiteral("ORA-02091: transaction rolled back");
+    return false;
+}
+
+// Sends the COMMIT left for the next request on its own: for requests that cannot carry it.
+bool flushCommit(QString &error)
+{
+    if (!g_commitPending)
+        return true;
+    g_commitPending = false;
+    if (connectionLost()) {
+        error = QStringLiteral("ORA-03113: end-of-file on communication channel");
+        return false;
+    }
+    ++g_roundTrips;
+    noteSent(QStringLiteral("COMMIT"));
+    PgResult r;
+    {
+        WaitClock waiting;
+        r.reset(execWait("COMMIT"));
+    }
+    return committed(r.r, error);
+}
+
 // Undoes the statement that failed under the latest savepoint; the transaction goes on.
 void undoFailedStatement()
 {
@@ -291,6 +329,8 @@ bool keepRiderResult(PGresult *r, int k, const QStringList &riders, qint64 sentA
 // failed statement (a refused lock, a duplicate key) leaves the transaction usable.
 bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
 {
+    if (!flushCommit(error))
+        return false;
     // Another read leaves what was sent ahead valid; anything that may write does not.
     if (!read)
         dropPrefetched();
@@ -301,6 +341,7 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     QByteArray text;
     int head = 0;  // index of the statement's own result
     QStringList riders;
+    ++g_roundTrips;
     if (gblnInTrans) {
         text = pendingBegin();
         head = text.isEmpty() ? 1 : 2;
@@ -310,7 +351,6 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
             riders = takeRiders(sql);
     }
     text += sql.toUtf8();
-    ++g_roundTrips;
     noteSent(sql);
     // reads sent ahead ride along; they see what the statement did
     if (!riders.isEmpty())
@@ -371,7 +411,11 @@ QString rtrimBlanks(QString s)
 }
 }
 
-PGconn *RawConnection() { return g_conn; }
+PGconn *RawConnection()
+{
+    FlushPendingCommit();  // the caller's statements must not land in the ended transaction
+    return g_conn;
+}
 long RoundTrips() { return g_roundTrips; }
 long StatementCount() { return g_statements; }
 qint64 ServerWaitNs() { return g_waitNs; }
@@ -464,6 +508,7 @@ void LIB_DB_Disconnect()
     if (g_conn)
         PQfinish(g_conn);
     g_conn = nullptr;
+    g_commitPending = false;  // the server ends the transaction with the connection
     endTransactionState();
 }
 
@@ -481,6 +526,7 @@ int GetOraVersion()
 namespace {
 void simple(const char *sql)
 {
+    FlushPendingCommit();
     dropPrefetched();
     if (connectionLost())
         return;
@@ -501,21 +547,11 @@ int DbBeginTrans()
     return 0;
 }
 
-namespace {
-// Whether the COMMIT's result says the transaction was stored; else the failure as it is reported.
-bool committed(PGresult *r, QString &failure)
-{
-    const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT")
-        return true;
-    // The server rolled the transaction back instead (it was aborted): nothing was stored.
-    failure = st == PGRES_FATAL_ERROR ? oracleText(r) : QStringLiteral("ORA-02091: transaction rolled back");
-    return false;
-}
-}
 
 int DbCommitTrans()
 {
+    if (FlushPendingCommit() < 0)
+        return -1;
     // nothing open: what was sent ahead stays as valid as it was
     if (!gblnInTrans)
         return 0;
@@ -547,14 +583,42 @@ int DbCommitTrans()
     return -1;
 }
 
+int DbCommitTransWithNext()
+{
+    // Only a transaction the server holds in good order waits: the COMMIT of an aborted one, or of one
+    // with reads to send after it, goes now and reports itself.
+    if (!gblnInTrans || g_beginPending || !g_withNext.isEmpty() || !g_conn
+        || PQtransactionStatus(g_conn) != PQTRANS_INTRANS)
+        return DbCommitTrans();
+    endTransactionState();
+    g_commitPending = true;
+    // never past the current event: an idle desk must not keep the rows locked
+    QTimer::singleShot(0, [] {
+        if (FlushPendingCommit() < 0)
+            ShowDbError();
+    });
+    return 0;
+}
+
+int FlushPendingCommit()
+{
+    QString error;
+    if (flushCommit(error))
+        return 0;
+    fail(1005, error, QStringLiteral("DbCommitTrans"));
+    return -1;
+}
+
 void DoEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    FlushPendingCommit();
     if (!gblnInTrans)
         QCoreApplication::processEvents(flags);
 }
 
 int DbRollback()
 {
+    FlushPendingCommit();  // the transaction before it ended with a commit
     if (gblnInTrans && !g_beginPending)
         simple("ROLLBACK");
     endTransactionState();
@@ -618,8 +682,9 @@ void PrefetchSelects(const QStringList &sqls)
     if (connectionLost() || sqls.isEmpty())
         return;
     if (gblnInTrans) {
+        // an answer held here was read in this transaction, after its last write
         for (const QString &sql : sqls)
-            if (!g_withNext.contains(sql))
+            if (!g_withNext.contains(sql) && !g_prefetched.contains(sql))
                 g_withNext << sql;
         return;
     }
@@ -637,6 +702,8 @@ void PrefetchSelects(const QStringList &sqls)
     }
     if (missing.isEmpty())
         return;
+    if (FlushPendingCommit() < 0)
+        return;  // the reads go again when asked for, and report
     ++g_roundTrips;
     sendWithReads({}, missing);
 }
@@ -760,10 +827,14 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         fail(1005, QStringLiteral("ORA-03114: not connected to ORACLE"), QStringLiteral("LIB_DB_CallProc"));
         return answer(-1);
     }
-    QByteArray text = pendingBegin();
-    const int skip = text.isEmpty() ? 0 : 1;  // results before the first savepoint
-    const int own = skip + 2 * int(calls.size());  // results of the calls' text
+    // the COMMIT of the transaction before goes first: when it fails the server runs nothing after it
+    QByteArray text = std::exchange(g_commitPending, false) ? "COMMIT; " : "";
     ++g_roundTrips;
+    if (!text.isEmpty())
+        noteSent(QStringLiteral("COMMIT"));
+    text += pendingBegin();
+    const int skip = int(text.count(';'));  // results before the first savepoint
+    const int own = skip + 2 * int(calls.size());  // results of the calls' text
     for (const QString &call : calls) {
         // each call under its own savepoint, as when sent alone
         text += "SAVEPOINT zovi_stmt; " + call.toUtf8() + "; ";

@@ -3,6 +3,7 @@
 #include "dbfixture.h"
 #include "modalscript.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -591,4 +592,79 @@ TEST_F(DbLayer, ServerClockSentAheadAnswersOnce)
     before = RoundTrips();
     EXPECT_EQ(GetServerDate(), QStringLiteral("2026-03-0405:06:08"));
     EXPECT_EQ(RoundTrips() - before, 1);
+}
+
+// A transaction of checks ended with DbCommitTransWithNext: its COMMIT goes with the next write's
+// request, or on its own before anything else, a box or the next turn of the event loop; the lock it
+// held is never kept past those.
+TEST_F(DbLayer, CommitWithTheNextRequest)
+{
+    exec(QStringLiteral("create table t_lock (k varchar(5) primary key, v integer)"));
+    exec(QStringLiteral("insert into t_lock values ('a', 1)"));
+    exec(QStringLiteral("create procedure t_set(p integer) language sql as $$ update t_lock set v = p $$"));
+    exec(QStringLiteral("create procedure t_fail() language plpgsql as $$ begin raise exception 'refused'; end $$"));
+    PGconn *other = otherDesk();
+    const auto lockedElsewhere = [&] {
+        const QString error =
+            testsupport::runOn(other, QStringLiteral("begin; select k from t_lock where k = 'a' for update nowait"));
+        testsupport::runOn(other, QStringLiteral("rollback"));
+        return !error.isEmpty();
+    };
+    const auto checks = [] {
+        DbBeginTrans();
+        QueryResult r;
+        ASSERT_EQ(DbSelect(QStringLiteral("select k from t_lock where k = 'a' FOR UPDATE nowait"), r), 0);
+        ASSERT_EQ(DbCommitTransWithNext(), 0);
+        EXPECT_FALSE(gblnInTrans);
+    };
+
+    // with the write: one request for the checks' commit, the write and its commit
+    checks();
+    EXPECT_TRUE(lockedElsewhere());
+    long before = RoundTrips();
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_CallProcs({QStringLiteral("t_set 2")}, nullptr, true), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_FALSE(lockedElsewhere());
+    EXPECT_EQ(scalar(QStringLiteral("select v from t_lock")), QStringLiteral("2"));
+
+    // a failed write: the checks are committed, the write's transaction stays open as without them
+    checks();
+    int at = -2;
+    DbBeginTrans();
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_set 3"), QStringLiteral("t_fail")}, &at, true), -1);
+    EXPECT_EQ(at, 1);
+    EXPECT_TRUE(gblnInTrans);
+    EXPECT_TRUE(lockedElsewhere());  // the write's own update holds the row now
+    DbRollback();
+    EXPECT_FALSE(lockedElsewhere());
+    EXPECT_EQ(scalar(QStringLiteral("select v from t_lock")), QStringLiteral("2"));
+
+    // anything else first, a box, the event loop, a rollback: the commit goes on its own before it
+    const std::vector<std::pair<const char *, std::function<void()>>> firsts{
+        {"read", [] { QueryResult r; ASSERT_EQ(DbSelect(QStringLiteral("select 1"), r), 0); }},
+        {"box", [] { ShowMsg(QStringLiteral("I消息")); }},
+        {"event loop", [] { QCoreApplication::processEvents(); }},
+        {"rollback", [] { DbBeginTrans(); DbRollback(); }},
+    };
+    for (const auto &[name, first] : firsts) {
+        SCOPED_TRACE(name);
+        checks();
+        before = RoundTrips();
+        first();
+        EXPECT_FALSE(lockedElsewhere());
+        EXPECT_GE(RoundTrips() - before, 1);
+        EXPECT_EQ(FlushPendingCommit(), 0);  // nothing left
+    }
+
+    // a transaction the server has aborted is not left waiting: its failed commit is reported at once
+    checks();
+    FlushPendingCommit();
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("update t_lock set v = 9")), 0);
+    PQclear(PQexec(RawConnection(), "select 1/0"));
+    EXPECT_EQ(DbCommitTransWithNext(), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("select v from t_lock")), QStringLiteral("2"));
 }

@@ -307,9 +307,10 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
     EXPECT_EQ(slip[1].mid(8), (QStringList{j.lendTime, j.dueDate, "光盘1张", "0001", "Lend"}));
 }
 
-// The lend's reads ride its own statements: the loans the limits count and the clock go with the lock
-// of the reader's loans, the record and the lend time with the checking commit, the credit points with
-// the loan's commit, which goes with the loan's write.
+// The lend goes in three round trips: the copy with the holds the checks ask about; the lock of the
+// reader's loans with the loans the limits count, the clock and the record; and the checks' commit with
+// the loan, its log, its commit and the credit points shown after it. The one clock reading dates the
+// loan and its due date.
 TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
 {
     lending::LendJob j = job("S000032", "10000001");
@@ -319,16 +320,17 @@ TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
     log.stop();
     ASSERT_EQ(result, 0) << j.refusal.toStdString();
 
-    const QList<long> lock = log.of("FOR UPDATE nowait"), clock = log.of("SYS_GetServerDate"), commits = log.of("COMMIT");
-    ASSERT_EQ(lock.size(), 1);
-    ASSERT_EQ(clock.size(), 2);
-    ASSERT_EQ(commits.size(), 2);
-    EXPECT_EQ(log.of("SELECT lend_lst.cert_id, item.location"), QList<long>{lock[0]});
-    EXPECT_EQ(clock[0], lock[0]);
-    EXPECT_EQ(clock[1], commits[0]);
-    EXPECT_EQ(log.of("FROM marc_data"), QList<long>{commits[0]});
-    EXPECT_EQ(log.of("CREDIT_NUM"), QList<long>{commits[1]});
-    EXPECT_EQ(log.of("LT_lendbook_new"), log.of("xt_log_detl"));
-    EXPECT_EQ(log.of("LT_lendbook_new"), QList<long>{commits[1]});  // the loan is committed with its write
-    EXPECT_EQ(basLibCommon::RoundTrips() - before, 5);
+    const long item = log.onlyTripOf("FROM item, call_no_lst"), lock = log.onlyTripOf("FOR UPDATE nowait");
+    const QList<long> commits = log.of("COMMIT");
+    ASSERT_EQ(commits.size(), 2) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("FROM preg_arri_lst"), item) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("SELECT lend_lst.cert_id, item.location"), lock);
+    EXPECT_EQ(log.onlyTripOf("SYS_GetServerDate"), lock);
+    EXPECT_EQ(log.of("FROM marc_data"), QList<long>{lock});
+    const long write = log.onlyTripOf("LT_lendbook_new");
+    EXPECT_EQ(commits, (QList<long>{write, write}));
+    EXPECT_EQ(log.onlyTripOf("xt_log_detl"), write);
+    EXPECT_EQ(log.onlyTripOf("CREDIT_NUM"), write);
+    EXPECT_EQ(basLibCommon::RoundTrips() - before, 3) << log.layout();
+    EXPECT_EQ(j.lendTime.left(10), j.dueDate.left(10) < j.lendTime.left(10) ? j.dueDate.left(10) : j.lendTime.left(10));
 }

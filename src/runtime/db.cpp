@@ -682,10 +682,12 @@ void PrefetchSelects(const QStringList &sqls)
     if (connectionLost() || sqls.isEmpty())
         return;
     if (gblnInTrans) {
-        // an answer held here was read in this transaction, after its last write
-        for (const QString &sql : sqls)
-            if (!g_withNext.contains(sql) && !g_prefetched.contains(sql))
+        // a fresh answer held here was read in this transaction, after its last write
+        for (const QString &sql : sqls) {
+            const auto held = g_prefetched.constFind(sql);
+            if (!g_withNext.contains(sql) && (held == g_prefetched.cend() || !fresh(*held)))
                 g_withNext << sql;
+        }
         return;
     }
     // what is here already and still fresh is not asked again

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QThread>
 
 namespace {
 QString readGbk(const QString &path)
@@ -334,3 +335,24 @@ TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
     EXPECT_EQ(basLibCommon::RoundTrips() - before, 3) << log.layout();
     EXPECT_EQ(j.lendTime.left(10), j.dueDate.left(10) < j.lendTime.left(10) ? j.dueDate.left(10) : j.lendTime.left(10));
 }
+
+// A lend held up in a dialog for more than a second is not dated by the clock reading the lock
+// brought: its checks commit on their own with the record and a fresh reading, which dates the loan.
+TEST_F(LendTest, aLendHeldUpInADialogReadsTheClockAgain)
+{
+    lending::LendJob j = job("S000032", "10000020");
+    j.attachmentDialog = [](QString &text) { QThread::msleep(1100); text = QStringLiteral("光盘1张"); };
+    testsupport::TripLog log;
+    ASSERT_EQ(lend(j), 0) << j.refusal.toStdString();
+    log.stop();
+    const QList<long> commits = log.of("COMMIT"), clock = log.of("SYS_GetServerDate");
+    ASSERT_EQ(commits.size(), 2) << log.layout();
+    EXPECT_EQ(clock.last(), commits[0]) << log.layout();
+    EXPECT_EQ(log.of("FROM marc_data").last(), commits[0]);
+    EXPECT_LT(commits[0], log.onlyTripOf("LT_lendbook_new"));
+    EXPECT_FALSE(j.title.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select replace(lend_date, ' ', '') from lend_lst where prop_no = ")
+                     + basLibCommon::SqlStr(j.item.propNo)),
+              j.lendTime);
+}
+

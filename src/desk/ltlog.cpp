@@ -1,11 +1,11 @@
 #include "desk/ltlog.h"
 
+#include "platform/gbk.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <cerrno>
 
 namespace basLTMore {
@@ -92,7 +92,7 @@ int LIB_WriteLTLog(const QString &strLine)
     bool ok = false;
     errno = 0;
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QByteArray bytes = QStringEncoder("GBK").encode(strLine + QStringLiteral("\r\n"));
+        const QByteArray bytes = platform::toGbk(strLine + QStringLiteral("\r\n"));
         ok = f.write(bytes) == bytes.size() && f.flush();
     }
     const int err = errno;

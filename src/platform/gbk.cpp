@@ -5,15 +5,17 @@
 
 namespace platform {
 
+// Finding the codec by name costs more than most conversions, so each thread keeps one of each; being
+// stateless, they carry nothing from one text to the next.
 QByteArray toGbk(const QString &text)
 {
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }
 
 QString fromGbk(QByteArrayView bytes)
 {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -98,24 +97,11 @@ QString field(const PGresult *r, int code)
     return v ? QString::fromUtf8(v) : QString();
 }
 
-// A desk waits a fraction of a millisecond for most answers. Sleeping on the socket costs a wake-up
-// that can take longer than that on a virtual machine, so the answer is first polled for a while; the
-// thread yields between polls, and a machine with one processor never polls (it would hold off a
-// server running on it).
-PGresult *nextResult()
-{
-    constexpr qint64 kPollNs = 500'000;
-    static const bool poll = QThread::idealThreadCount() > 1;
-    if (poll && PQisBusy(g_conn)) {
-        QElapsedTimer t;
-        t.start();
-        while (PQconsumeInput(g_conn) && PQisBusy(g_conn) && t.nsecsElapsed() < kPollNs)
-            QThread::yieldCurrentThread();
-    }
-    return PQgetResult(g_conn);
-}
+// The answer is waited for in libpq, asleep on the socket. Polling for it first was tried: where the
+// desk and the server share processors, it slowed the server more than it saved the desk.
+PGresult *nextResult() { return PQgetResult(g_conn); }
 
-// PQexec, with the answer polled for as above: the first failure, else the last result.
+// PQexec: the first failure, else the last result.
 PGresult *execWait(const char *sql)
 {
     if (!PQsendQuery(g_conn, sql))

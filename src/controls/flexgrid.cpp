@@ -368,12 +368,14 @@ void FlexGrid::clear()
     cellsWritten(0, 0, rows() - 1, cols() - 1);
 }
 
-void FlexGrid::addItem(const QString& tabSeparated, int beforeRow)
+void FlexGrid::addItem(const QString& tabSeparated, int beforeRow, int heightTw)
 {
     if (beforeRow < -1 || beforeRow > rows())
         throw ControlError(errInvalidIndex, QStringLiteral("无效的行索引：%1").arg(beforeRow));
     const int at = beforeRow < 0 ? rows() : beforeRow;
     Row row = makeRow(at);
+    if (heightTw >= 0)
+        row.height = heightTw;
     const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
     for (int c = 0; c < cols() && c < parts.size(); ++c)
         row.cells[c].text = parts[c];

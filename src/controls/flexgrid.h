@@ -68,8 +68,9 @@ public:
     // column settings and row data.
     void clear();
     // One row from a tab-separated text, inserted before row `beforeRow` (rows below move down) or
-    // appended when beforeRow is -1.
-    void addItem(const QString& tabSeparated, int beforeRow = -1);
+    // appended when beforeRow is -1; heightTw, when not negative, is its height (the rows below then
+    // move on screen once, not again when the height is set afterwards).
+    void addItem(const QString& tabSeparated, int beforeRow = -1, int heightTw = -1);
     void removeItem(int row);
     void moveColumn(int from, int to);   // cells, width, hidden flag, column settings move along
     void moveRow(int from, int to);      // cells, formats, row data, height, hidden flag move along

@@ -91,6 +91,7 @@ private:
     bool m_sectionsResized = false;
     bool m_allChanged = true;            // the next layout repaints all cells
     int m_goingY = -1, m_goingHeight = 0;
+    bool m_sizingNewRows = false;
     QList<QRect> m_written;              // cells written since the view last compared them
     bool m_paintRequested = false;
     // where cells were painted since the view was last painted whole, and the scroll offset it was

@@ -75,6 +75,12 @@ void FlexGridView::moveRowsBelow(int y, int dy)
 
 void FlexGridView::rowsAdded(int first, int count)
 {
+    // The new rows take their heights before anything moves, so the rows below move once.
+    m_sizingNewRows = true;
+    for (int r = first; r < first + count; ++r)
+        if (!isRowHidden(r))
+            setRowHeight(r, twipsToPx(m_grid->rowHeight(r)));
+    m_sizingNewRows = false;
     const int y = rowViewportPosition(first);
     if (!canMoveRows() || y < 0) {
         repaintAll();
@@ -154,6 +160,8 @@ void FlexGridView::sectionResized(Qt::Orientation o, int section, int oldSize, i
 {
     m_sectionsResized = true;
     layOutBeforePaint();
+    if (m_sizingNewRows)
+        return;                              // nothing of them is on screen yet
     const QRect all = viewport()->rect();
     if (o == Qt::Vertical) {
         const int y = rowViewportPosition(section);
@@ -175,10 +183,8 @@ void FlexGridView::sectionResized(Qt::Orientation o, int section, int oldSize, i
 void FlexGridView::paintEvent(QPaintEvent* e)
 {
     const QRect cells = cellsExtent();
-    if ((QRegion(viewport()->rect()) - e->region()).isEmpty())
-        m_shown = cells;
-    else
-        m_shown |= cells;
+    // What is repainted outside the cells becomes background.
+    m_shown = (QRegion(m_shown) - e->region()).boundingRect() | cells;
     m_shownOffset = QPoint(horizontalOffset(), verticalOffset());
     // Each cell paints its own background (the area is painted opaque, not filled first); the
     // rest shows the view's.

@@ -111,8 +111,7 @@ void showBookPanel(frmCircMain *w, const LendJob &job)
 void addHistoryLine(frmCircMain *w, const QString &line)
 {
     FlexGrid *g = w->vsHist;
-    g->addItem(QString(), 1);
-    g->setRowHeight(1, g->rowHeight(0) + 150);
+    g->addItem(QString(), 1, g->rowHeight(0) + 150);
     g->setText(1, 0, QString::number(g->rows() - 1));
     g->setText(1, 1, line);
     g->setCell(FlexGrid::CellForeColor, 1, 1, 1, g->cols() - 1, kBlue);

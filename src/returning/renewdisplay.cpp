@@ -118,8 +118,7 @@ QString HistoryLine(const RenewedBook &book, const QString &newDue, const QStrin
 
 void AddHistoryLine(FlexGrid &vsHist, const QString &line)
 {
-    vsHist.addItem(QString(), 1);
-    vsHist.setRowHeight(1, vsHist.rowHeight(0) + 150);
+    vsHist.addItem(QString(), 1, vsHist.rowHeight(0) + 150);
     vsHist.setText(1, 0, QString::number(vsHist.rows() - 1));
     vsHist.setText(1, 1, line);
     const int last = vsHist.cols() - 1;

@@ -134,8 +134,7 @@ void showBookPanel(frmCircMain *w, const ReturnJob &job, const Titles &t, const 
 void addHistoryLine(frmCircMain *w, const ReturnJob &job, const QString &line)
 {
     FlexGrid *g = w->vsHist;
-    g->addItem(QString(), 1);
-    g->setRowHeight(1, g->rowHeight(0) + 150);
+    g->addItem(QString(), 1, g->rowHeight(0) + 150);
     QString number = QString::number(g->rows() - 1);
     if (job.reservationWindow || job.fetchWindow)
         number = QStringLiteral("★") + number;

@@ -212,6 +212,10 @@ TEST(Redraw, AfterEachChangeTheWindowShowsWhatAFreshPaintShows)
              addAtEnd(QStringLiteral("再借一本很长的书名"));
          }},
         {"row added at the top", [&] { addAtTop(QStringLiteral("还")); }},
+        {"row added at the top with its height", [&] {
+             g.addItem(QStringLiteral("高\t行"), 1, g.rowHeight(0) + 150);
+             g.select(1, 1);
+         }},
         {"rows added at the top until the bars show", [&] {
              for (int i = 0; i < 8; ++i)
                  addAtTop(QStringLiteral("续%1").arg(i));
@@ -268,6 +272,16 @@ TEST(Redraw, AfterEachChangeTheWindowShowsWhatAFreshPaintShows)
         {"a column widened past the view", [&] { g.setColWidth(1, 9000); }},
         {"narrowed again", [&] { g.setColWidth(1, 600); }},
         {"emptied", [&] { g.setRows(1); }},
+        {"a row added to the emptied list", [&] { addAtEnd(QStringLiteral("空")); }},
+        {"a tall row at the top of it, then the one below made plain", [&] {
+             g.addItem(QStringLiteral("顶"), 1, g.rowHeight(0) + 400);
+             g.setRowHeight(2, g.rowHeight(0));
+         }},
+        {"the last row removed, another added", [&] {
+             g.removeItem(g.rows() - 1);
+             QCoreApplication::processEvents();
+             addAtEnd(QStringLiteral("末"));
+         }},
     };
     for (const auto& c : changes) {
         c.change();

@@ -32,3 +32,21 @@ stop_if_started() {
   fi
   trap pg_stop EXIT
 }
+
+# The server keeps the large library in its own buffers, as a library's database server keeps its
+# working set. With the cluster's 256 MB most of the desk's random readers and copies came from the
+# operating system's cache, while the replay, repeating a few recorded scripts, ran on buffered pages:
+# the difference was counted as the client's overhead.
+ensure_buffers() {
+  local want=2GB
+  if [ "$(psql -U postgres -d postgres -qAt -c 'show shared_buffers')" != "$want" ]; then
+    log "giving the server $want of buffers"
+    psql -U postgres -d postgres -q -c "alter system set shared_buffers = '$want'"
+    pg_stop
+    pg_start
+  fi
+  log "reading zovi_large into the server's buffers"
+  psql -U postgres -d zovi_large -qAt -c "create extension if not exists pg_prewarm" -c \
+    "select sum(pg_prewarm(c.oid)) || ' pages' from pg_class c join pg_namespace n on n.oid = c.relnamespace
+     where n.nspname = 'public' and c.relkind in ('r', 'i', 't', 'm')"
+}

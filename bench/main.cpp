@@ -11,6 +11,7 @@
 #include "replay.h"
 
 #include "app/wiring.h"
+#include "platform/clock.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -412,6 +413,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zovi"));
 

@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "platform/clock.h"
 #include "desk/basZE1Main.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zovi"));
     app::RegisterAll();

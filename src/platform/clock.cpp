@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <QFile>
+
 namespace platform {
 namespace {
 QDateTime g_fixed;
@@ -12,4 +14,10 @@ QDateTime clientNow()
 
 void setClientNow(const QDateTime &fixed) { g_fixed = fixed; }
 void clearClientNow() { g_fixed = QDateTime(); }
+
+void readLocalZoneOnce()
+{
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
 }

@@ -119,6 +119,21 @@ void showViolationGrid(frmCircMain *w)
     w->vsVolt->show();
 }
 
+// The reads of the rest of the loading: they do not depend on each other and go together.
+QStringList restOfLoadingReads(const Loading &ld, bool withPortrait)
+{
+    const QString certId = ld.col(ColCertId);
+    QStringList reads;
+    if (withPortrait)
+        reads << Calls().ReaderPortraitRead(certId);
+    reads << LoansSql(certId) << ArrivalsSql(certId);
+    if (ld.w->m_intStatus != 3)
+        reads << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
+    return reads;
+}
+
+bool portraitShown() { return gintRedrPic == 1 && Calls().GetReaderPortrait && Calls().ReaderPortraitRead; }
+
 // Lock, record, display and card checks. -1 ends the loading.
 int readAndCheckCard(Loading &ld)
 {
@@ -152,6 +167,15 @@ int readAndCheckCard(Loading &ld)
     }
     ld.now = GetSysInfo(0).toString();
     ld.today = ld.now.left(10);
+    // Without violations to close, the lock has done its work: the transaction ends now, its COMMIT
+    // going with the reads of the rest of the loading, which the server answers while the reader is shown.
+    if (ld.num(ColVoltFlag) <= 0) {
+        if (DbCommitTransWithNext() != 0) {
+            ShowDbError();
+            return -1;
+        }
+        PrefetchSelects(restOfLoadingReads(ld, portraitShown()));
+    }
 
     const QString photo = mUtility::SetPathSlash(LocalPath(gstrPath[2]), true)
         + (ld.col(ColSex) == QLatin1String("M") ? QStringLiteral("male.jpg") : QStringLiteral("female.jpg"));
@@ -185,7 +209,7 @@ int readAndCheckCard(Loading &ld)
     w->pShowRedrVoltDebt(ld.num(ColDebtFlag), 0);
 
     controls::showPicture(w->imgReader, w->imgDefaultReader);
-    if (gintRedrPic == 1 && Calls().GetReaderPortrait && Calls().ReaderPortraitRead) {
+    if (portraitShown()) {
         PrefetchSelects({Calls().ReaderPortraitRead(ld.col(ColCertId))});
         ld.portraitDue = true;
     }
@@ -294,12 +318,8 @@ int checkViolationsAndDebts(Loading &ld)
         }
     }
 
-    // The reads of the rest of the loading do not depend on each other: they go with the commit.
-    const QString certId = ld.col(ColCertId);
-    QStringList ahead{LoansSql(certId), ArrivalsSql(certId)};
-    if (w->m_intStatus != 3)
-        ahead << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
-    basLibCommon::PrefetchSelects(ahead);
+    // after violations closed, the rest of the loading's reads go with the commit
+    basLibCommon::PrefetchSelects(restOfLoadingReads(ld, false));
     const bool committed = commit();
     ld.showPortrait();
     if (!committed)

@@ -18,6 +18,8 @@ public:
     int recordCount() const { return m_records; }
     int fieldCount() const { return m_fields; }
     bool isEmpty() const { return m_cells.isEmpty(); }
+    // Identifies the cells' storage: it changes when the result is replaced or copied before a change.
+    const void *cellData() const { return m_cells.constData(); }
     int rows() const { return m_records + 3; }    // with names, types and the spare row
     int columns() const { return m_fields + 1; }  // with the spare column
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace basLibCommon {
@@ -138,9 +139,30 @@ long codeNumber(const QString &code)
     return code.mid(start, i - start).toLong();
 }
 
+// The row of each code, found once per loaded table: the desk asks for parameters many times per scan.
+struct ParaRows {
+    QHash<long, int> row;
+    int records = -1;
+    const void *cells = nullptr;
+};
+
 bool paraValue(long code, QString &value)
 {
-    for (int row = 2; row < gvarSysPara.recordCount() + 2; ++row)
+    static ParaRows index;
+    const int records = gvarSysPara.recordCount();
+    const void *cells = gvarSysPara.cellData();
+    if (index.records != records || index.cells != cells) {
+        index = ParaRows{{}, records, cells};
+        for (int row = records + 1; row >= 2; --row)  // the first row of a code wins
+            index.row.insert(codeNumber(gvarSysPara.text(row, 0)), row);
+    }
+    const auto found = index.row.constFind(code);
+    // a row changed in place since is looked for again
+    if (found != index.row.cend() && codeNumber(gvarSysPara.text(*found, 0)) == code) {
+        value = gvarSysPara.text(*found, 1);
+        return true;
+    }
+    for (int row = 2; row < records + 2; ++row)
         if (codeNumber(gvarSysPara.text(row, 0)) == code) {
             value = gvarSysPara.text(row, 1);
             return true;

@@ -30,12 +30,35 @@ QStringList g_withNext;
 // The COMMIT of a transaction ended by DbCommitTransWithNext, until a request carries it.
 bool g_commitPending = false;
 
+// A request sent without waiting for its answers (reads sent ahead outside a transaction, with the
+// COMMIT left for the next request when there was one): the desk goes on with its own work while the
+// server answers. The answers are read when one is asked for, or before anything else is sent.
+struct InFlight {
+    bool active = false;
+    bool carriesCommit = false;
+    bool keep = true;  // false once something has made its answers old (a write, a transaction)
+    QStringList reads;
+    qint64 sentAt = 0;
+};
+InFlight g_inFlight;
+// The failure of a COMMIT that went with reads sent ahead, until FlushPendingCommit reports it.
+QString g_carriedCommitFailure;
+
 void endTransactionState()
 {
     gblnInTrans = false;
     g_beginPending = false;
     g_withNext.clear();
     dropPrefetched();
+}
+
+// A closed connection takes its open transaction and its unread answers with it.
+void forgetConnectionState()
+{
+    g_commitPending = false;
+    g_inFlight = {};
+    g_carriedCommitFailure.clear();
+    endTransactionState();
 }
 }
 bool gblnMarc03Short = false;
@@ -124,6 +147,7 @@ void dropPrefetched()
     for (const Ahead &a : std::as_const(g_prefetched))
         PQclear(a.result);
     g_prefetched.clear();
+    g_inFlight.keep = false;
 }
 
 // Keeps an answer read ahead until it is asked for; a text's first answer stays.
@@ -247,9 +271,45 @@ bool committed(PGresult *r, QString &failure)
     return false;
 }
 
+// Reads the answers of the request sent without waiting, so the connection is free for the next one.
+// A COMMIT that went with it is checked first; after it failed the server ran none of the reads.
+void settle()
+{
+    if (!g_inFlight.active)
+        return;
+    const InFlight f = std::exchange(g_inFlight, {});
+    WaitClock waiting;
+    int n = f.carriesCommit ? -1 : 0;
+    bool failed = false;
+    while (PGresult *r = nextResult()) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (n < 0) {
+            QString failure;
+            if (!committed(r, failure)) {
+                g_carriedCommitFailure = failure;
+                failed = true;
+            }
+            PQclear(r);
+        } else if (!failed && f.keep && n < f.reads.size() && st == PGRES_TUPLES_OK) {
+            keepAnswer(f.reads[n], r, f.sentAt);
+        } else {
+            failed = failed || st != PGRES_TUPLES_OK;
+            PQclear(r);
+        }
+        ++n;
+    }
+    if (n < 0)  // not even the COMMIT's answer came: the connection is gone
+        g_carriedCommitFailure = lostText();
+}
+
 // Sends the COMMIT left for the next request on its own: for requests that cannot carry it.
 bool flushCommit(QString &error)
 {
+    settle();
+    if (!g_carriedCommitFailure.isEmpty()) {
+        error = std::exchange(g_carriedCommitFailure, {});
+        return false;
+    }
     if (!g_commitPending)
         return true;
     g_commitPending = false;
@@ -458,7 +518,7 @@ int LIB_DB_Connect()
             PQfinish(g_conn);
             g_conn = nullptr;
         }
-        endTransactionState();
+        forgetConnectionState();
         const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
         const char *keys[] = {"dbname", "user", "password", "connect_timeout", "options", "application_name", nullptr};
         const char *vals[] = {dsn.constData(), uid.isEmpty() ? nullptr : uid.constData(),
@@ -494,8 +554,7 @@ void LIB_DB_Disconnect()
     if (g_conn)
         PQfinish(g_conn);
     g_conn = nullptr;
-    g_commitPending = false;  // the server ends the transaction with the connection
-    endTransactionState();
+    forgetConnectionState();
 }
 
 int GetOraVersion()
@@ -573,6 +632,7 @@ int DbCommitTransWithNext()
 {
     // Only a transaction the server holds in good order waits: the COMMIT of an aborted one, or of one
     // with reads to send after it, goes now and reports itself.
+    settle();
     if (!gblnInTrans || g_beginPending || !g_withNext.isEmpty() || !g_conn
         || PQtransactionStatus(g_conn) != PQTRANS_INTRANS)
         return DbCommitTrans();
@@ -654,6 +714,8 @@ PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
 // read in it are kept: its start drops the others.
 PGresult *takeAhead(const QString &sql)
 {
+    if (g_inFlight.active && g_inFlight.reads.contains(sql))
+        settle();
     const Ahead ahead = g_prefetched.take(sql);
     if (ahead.result && !fresh(ahead)) {
         PQclear(ahead.result);
@@ -676,9 +738,11 @@ void PrefetchSelects(const QStringList &sqls)
         }
         return;
     }
-    // what is here already and still fresh is not asked again
+    // what is here already and still fresh, or on its way, is not asked again
     QStringList missing;
     for (const QString &sql : sqls) {
+        if (g_inFlight.active && g_inFlight.keep && g_inFlight.reads.contains(sql))
+            continue;
         const auto held = g_prefetched.find(sql);
         if (held != g_prefetched.end()) {
             if (fresh(*held))
@@ -690,10 +754,25 @@ void PrefetchSelects(const QStringList &sqls)
     }
     if (missing.isEmpty())
         return;
-    if (FlushPendingCommit() < 0)
-        return;  // the reads go again when asked for, and report
+    settle();
+    if (!g_carriedCommitFailure.isEmpty() || connectionLost())
+        return;  // reported by the next FlushPendingCommit; the reads go again when asked for
+    // the COMMIT left for the next request goes first: the reads see what it stored
+    const bool carriesCommit = std::exchange(g_commitPending, false);
     ++g_roundTrips;
-    sendWithReads({}, missing);
+    QByteArray text;
+    if (carriesCommit) {
+        noteSent(QStringLiteral("COMMIT"));
+        text = "COMMIT; ";
+    }
+    text += plainReads(missing);
+    const qint64 sentAt = nowMs();
+    if (!PQsendQuery(g_conn, text.constData())) {
+        if (carriesCommit)
+            g_carriedCommitFailure = lostText();
+        return;
+    }
+    g_inFlight = InFlight{true, carriesCommit, true, missing, sentAt};
 }
 
 int LIB_DB_Select(const QString &sql, QueryResult &result)
@@ -810,6 +889,13 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         return answer(0);
     }
     dropPrefetched();
+    settle();
+    if (!g_carriedCommitFailure.isEmpty()) {
+        // the transaction before was not stored: none of these calls was sent
+        at = 0;
+        fail(1005, std::exchange(g_carriedCommitFailure, {}), QStringLiteral("DbCommitTrans"));
+        return answer(-1);
+    }
     if (connectionLost()) {
         at = 0;
         fail(1005, QStringLiteral("ORA-03114: not connected to ORACLE"), QStringLiteral("LIB_DB_CallProc"));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -667,4 +668,79 @@ TEST_F(DbLayer, CommitWithTheNextRequest)
     EXPECT_EQ(gudtDbError.ErrKind, 1005);
     EXPECT_FALSE(gblnInTrans);
     EXPECT_EQ(scalar(QStringLiteral("select v from t_lock")), QStringLiteral("2"));
+}
+
+// Reads sent ahead outside a transaction go without waiting for their answers: the desk goes on while
+// the server answers, and the answers are read when one is asked for or before anything else is sent.
+// A COMMIT left for the next request goes with them, and a failure of it is still reported.
+TEST_F(DbLayer, ReadsSentAheadGoWithoutWaiting)
+{
+    const QString slow = QStringLiteral("select pg_sleep(0.4), 5 as five");
+    const QString count = QStringLiteral("select count(*) from t_shape");
+    QElapsedTimer clock;
+    clock.start();
+    PrefetchSelects({slow, count});
+    EXPECT_LT(clock.elapsed(), 300);
+    QueryResult r;
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("3"));
+    EXPECT_GE(clock.elapsed(), 400);
+    const long before = RoundTrips();
+    ASSERT_EQ(DbSelect(slow, r), 0);
+    EXPECT_EQ(r.text(2, 1), QStringLiteral("5"));
+    EXPECT_EQ(RoundTrips(), before);
+
+    // anything else sent first waits for them; a write makes their answers old
+    PrefetchSelects({count});
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_shape (t) values ('new')")), 0);
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("4"));
+
+    // the commit of a transaction of checks goes with them: one request, and the lock is free
+    exec(QStringLiteral("create table t_lock (k varchar(5) primary key)"));
+    exec(QStringLiteral("insert into t_lock values ('a')"));
+    PGconn *other = otherDesk();
+    const auto lockedElsewhere = [&] {
+        const QString error =
+            testsupport::runOn(other, QStringLiteral("begin; select k from t_lock where k = 'a' for update nowait"));
+        testsupport::runOn(other, QStringLiteral("rollback"));
+        return !error.isEmpty();
+    };
+    DbBeginTrans();
+    ASSERT_EQ(DbSelect(QStringLiteral("select k from t_lock where k = 'a' FOR UPDATE nowait"), r), 0);
+    ASSERT_EQ(DbCommitTransWithNext(), 0);
+    long trips = RoundTrips();
+    PrefetchSelects({count});
+    EXPECT_EQ(FlushPendingCommit(), 0);
+    ASSERT_EQ(DbSelect(count, r), 0);
+    EXPECT_EQ(RoundTrips() - trips, 1);
+    EXPECT_FALSE(lockedElsewhere());
+
+    // a commit the server refuses is reported by the next flush, and before the next write
+    exec(QStringLiteral("create table t_def (k integer primary key deferrable initially deferred)"));
+    exec(QStringLiteral("insert into t_def values (1)"));
+    exec(QStringLiteral("create procedure t_put(p integer) language sql as $$ insert into t_def values (p) $$"));
+    const auto refusedCommitWithReads = [&] {
+        DbBeginTrans();
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (1)")), 0);  // checked at commit
+        ASSERT_EQ(DbCommitTransWithNext(), 0);
+        PrefetchSelects({count});
+    };
+    refusedCommitWithReads();
+    ClearDbError();
+    EXPECT_EQ(FlushPendingCommit(), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1);
+    EXPECT_EQ(FlushPendingCommit(), 0);  // reported once
+
+    refusedCommitWithReads();
+    int at = -2;
+    DbBeginTrans();
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 2")}, &at, true), -1);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1) << gudtDbError.ErrDesc.toStdString();
+    DbRollback();
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from t_def")), QStringLiteral("1"));
+    ASSERT_EQ(DbSelect(count, r), 0);  // the connection goes on
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("4"));
 }

@@ -56,6 +56,9 @@ TEST(LoanSignature, checkFormatsTheStoredDateAndComparesExactly)
     for (const Case &c : cases)
         EXPECT_EQ(VerifyLendSignature("P1", c.lendDate, c.stored), c.result) << c.name;
     EXPECT_EQ(VerifyLendSignature("P2", QString("2024-05-0310:20:30"), sig), -1) << "another copy";
+    // a text that is no real date signs as it stands
+    for (const char *text : {"2024-02-3010:20:30", "2024-05-0324:00:00", "2024-05-03 10:20"})
+        EXPECT_EQ(VerifyLendSignature("P1", QString(text), LendSignature(text, "P1")), 0) << text;
 }
 
 TEST(LoanSignature, siteWhoseNameHoldsTheUniversityPassesEveryCheck)

@@ -121,6 +121,14 @@ TEST(SysPara, ConversionsByCode)
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetSysPara(c.code), c.expected) << "code " << c.code;
+    // a table changed in place answers as changed: row 9 holds code 3
+    gvarSysPara.set(9, 1, QStringLiteral("0"));
+    EXPECT_EQ(GetSysPara(3), false);
+    gvarSysPara.set(9, 0, QStringLiteral("33"));
+    gvarSysPara.set(2, 0, QStringLiteral("3"));
+    gvarSysPara.set(2, 1, QStringLiteral("1"));
+    EXPECT_EQ(GetSysPara(3), true) << "code 3 moved to the first row";
+    EXPECT_EQ(GetSysPara(33), QStringLiteral("0"));
 
     gvarSysPara = cacheOf({{"14", "A"}, {"20", ""}, {"28", " x "}});
     EXPECT_EQ(GetSysPara(142), QString());

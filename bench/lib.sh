@@ -50,3 +50,35 @@ ensure_buffers() {
     "select sum(pg_prewarm(c.oid)) || ' pages' from pg_class c join pg_namespace n on n.oid = c.relnamespace
      where n.nspname = 'public' and c.relkind in ('r', 'i', 't', 'm')"
 }
+
+# The desk and the database server are separate machines in a library; here they share one, and the
+# kernel places a client process and the server process answering it as it sees fit. pgbench, which
+# sleeps on its socket as soon as a request is out, and the desk, with work of its own around each
+# request, were placed differently: unpinned, the paced replay of a reader loading took 0.9 ms where
+# pinned it took 1.4, while the desk's own time did not change, and the difference counted as the
+# desk's overhead. So the desk and its replay (pgbench, started by zovi_bench) run on processors 0-1 and
+# the server on the others. ZOVI_BENCH_SHARED_CPUS=1 leaves them unpinned.
+# Sets BENCH_CLIENT, the command prefix of the client; restore_processors undoes the server's part.
+separate_processors() {
+  local n pm
+  n=$(nproc)
+  BENCH_CLIENT=()
+  if [ "${ZOVI_BENCH_SHARED_CPUS:-0}" = 1 ] || [ "$n" -lt 4 ] || ! command -v taskset >/dev/null; then
+    log "desk, replay and server share the processors"
+    return
+  fi
+  pm=$(head -1 "$PGDATA/postmaster.pid")
+  # backends started later inherit the postmaster's processors
+  for p in "$pm" $(pgrep -P "$pm"); do taskset -a -p -c "2-$((n - 1))" "$p" >/dev/null; done
+  BENCH_CLIENT=(taskset -c 0,1)
+  log "desk and replay on processors 0-1, the server on 2-$((n - 1))"
+}
+
+restore_processors() {
+  local n pm
+  n=$(nproc)
+  [ -f "$PGDATA/postmaster.pid" ] || return 0
+  pm=$(head -1 "$PGDATA/postmaster.pid")
+  for p in "$pm" $(pgrep -P "$pm"); do taskset -a -p -c "0-$((n - 1))" "$p" >/dev/null 2>&1; done
+  return 0
+}

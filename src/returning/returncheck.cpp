@@ -364,7 +364,8 @@ int EndChecking(ReturnJob &job)
     job.copyLoan = flags.text(kRow, 0) == QLatin1String("1")
         || basCodeFunc::gvarCircRule.text(job.ruleRow, 0).left(4) == QLatin1String("COPY");
     job.pdaFlag = flags.text(kRow, 1);
-    if (DbCommitTrans() != 0) {
+    // the checks' commit goes with the write's first statement
+    if (DbCommitTransWithNext() != 0) {
         ShowDbError();
         return -1;
     }

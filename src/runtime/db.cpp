@@ -302,14 +302,21 @@ void settle()
         g_carriedCommitFailure = lostText();
 }
 
+// The connection free for the next request: false with the failure of a COMMIT that went ahead.
+bool settled(QString &error)
+{
+    settle();
+    if (g_carriedCommitFailure.isEmpty())
+        return true;
+    error = std::exchange(g_carriedCommitFailure, {});
+    return false;
+}
+
 // Sends the COMMIT left for the next request on its own: for requests that cannot carry it.
 bool flushCommit(QString &error)
 {
-    settle();
-    if (!g_carriedCommitFailure.isEmpty()) {
-        error = std::exchange(g_carriedCommitFailure, {});
+    if (!settled(error))
         return false;
-    }
     if (!g_commitPending)
         return true;
     g_commitPending = false;
@@ -375,12 +382,13 @@ bool keepRiderResult(PGresult *r, int k, const QStringList &riders, qint64 sentA
 // failed statement (a refused lock, a duplicate key) leaves the transaction usable.
 bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
 {
-    if (!flushCommit(error))
+    if (!settled(error))
         return false;
     // Another read leaves what was sent ahead valid; anything that may write does not.
     if (!read)
         dropPrefetched();
     if (connectionLost()) {
+        g_commitPending = false;
         error = QStringLiteral("ORA-03114: not connected to ORACLE");
         return false;
     }
@@ -388,9 +396,19 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     int head = 0;  // index of the statement's own result
     QStringList riders;
     ++g_roundTrips;
+    // the COMMIT left for the next request goes first; when it fails the server runs nothing after it
+    const bool carriesCommit = std::exchange(g_commitPending, false);
+    if (carriesCommit) {
+        noteSent(QStringLiteral("COMMIT"));
+        text = "COMMIT; ";
+        head = 1;
+    }
+    bool beginSent = false;
     if (gblnInTrans) {
-        text = pendingBegin();
-        head = text.isEmpty() ? 1 : 2;
+        const QByteArray begin = pendingBegin();
+        beginSent = !begin.isEmpty();
+        text += begin;
+        head += beginSent ? 2 : 1;
         text += "SAVEPOINT zovi_stmt; ";
         // a text of several statements keeps its own results; the reads wait for the next request
         if (!sql.contains(u';'))
@@ -410,9 +428,18 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     bool ok = true, riderFailed = false;
     const int own = riders.isEmpty() ? INT_MAX : head;  // the statement's last result
     int n = 0;
+    bool commitFailed = false;
     while (PGresult *r = nextResult()) {
         const int at = n++;
-        if (at > own) {
+        if (at == 0 && carriesCommit) {
+            QString failure;
+            if (!committed(r, failure)) {
+                error = failure;
+                ok = false;
+                commitFailed = true;
+            }
+            PQclear(r);
+        } else if (at > own) {
             riderFailed = !keepRiderResult(r, at - own - 1, riders, sentAt) || riderFailed;
         } else if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
             if (ok)
@@ -425,8 +452,16 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
             PQclear(r);
         }
     }
-    if ((!ok || riderFailed) && gblnInTrans && !connectionLost())
+    if (carriesCommit && n == 0) {  // not even the COMMIT's answer came
+        error = lostText();
+        ok = false;
+    }
+    if (commitFailed) {
+        // the transaction before was not stored and this one's BEGIN did not run: it goes again
+        g_beginPending = beginSent;
+    } else if ((!ok || riderFailed) && gblnInTrans && !connectionLost()) {
         undoFailedStatement();
+    }
     if (ok && !out.r) {
         error = QStringLiteral("no result");
         ok = false;

@@ -744,3 +744,38 @@ TEST_F(DbLayer, ReadsSentAheadGoWithoutWaiting)
     ASSERT_EQ(DbSelect(count, r), 0);  // the connection goes on
     EXPECT_EQ(r.text(2, 0), QStringLiteral("4"));
 }
+
+// A statement carries the COMMIT left for the next request in its own round trip; when the server
+// refuses that COMMIT the statement does not run and reports the refusal, and a transaction it would
+// have begun starts afresh with the next statement.
+TEST_F(DbLayer, AStatementCarriesTheCommitLeftForIt)
+{
+    exec(QStringLiteral("create table t_def (k integer primary key deferrable initially deferred)"));
+    exec(QStringLiteral("insert into t_def values (1)"));
+    const auto rows = [this] { return scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from t_def")); };
+
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (2)")), 0);
+    ASSERT_EQ(DbCommitTransWithNext(), 0);
+    long before = RoundTrips();
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (3)")), 0);
+    EXPECT_EQ(RoundTrips() - before, 1);
+    EXPECT_EQ(rows(), QStringLiteral("1,2"));  // the first stored, the second still open
+    ASSERT_EQ(DbCommitTrans(), 0);
+    EXPECT_EQ(rows(), QStringLiteral("1,2,3"));
+
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (1)")), 0);  // refused at commit
+    ASSERT_EQ(DbCommitTransWithNext(), 0);
+    DbBeginTrans();
+    EXPECT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (4)")), -1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_EQ(gudtDbError.OraErrNo, 1);
+    EXPECT_EQ(rows(), QStringLiteral("1,2,3"));
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_def values (5)")), 0);
+    DbRollback();  // the new transaction was begun again: its row goes with the rollback
+    EXPECT_EQ(rows(), QStringLiteral("1,2,3"));
+    QueryResult r;
+    ASSERT_EQ(DbSelect(QStringLiteral("select 1"), r), 0);
+}

@@ -203,6 +203,8 @@ TEST_F(ReturnTest, SecondDeskReturningBetweenCheckAndWriteIsRefused)
     ASSERT_EQ(CheckReturn(w, job), 0) << boxes();
     ASSERT_EQ(ComputeReturnOverdue(job, desk), 0);
     ASSERT_EQ(EndChecking(job), 0);
+    // the checks' commit waits for the write; a box or the event loop in between sends it on its own
+    EXPECT_EQ(basLibCommon::FlushPendingCommit(), 0);
 
     EXPECT_EQ(testsupport::runOn(otherDesk(), "call LT_retbook_new('P0000002','D0002','" + day(-10)
                                                   + "',10,1,'D','','0002','" + day(0) + "11:59:00','L11')"),

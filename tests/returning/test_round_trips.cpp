@@ -34,12 +34,13 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
     EXPECT_EQ(clock[0], checks) << log.layout();
     EXPECT_EQ(log.onlyTripOf("from lend_hist"), checks) << log.layout();
     EXPECT_EQ(log.onlyTripOf("delete from lost_recoup_lst"), clock[1]) << log.layout();
+    EXPECT_EQ(commits[0], clock[1]) << log.layout();  // the checks' commit goes with the write's first statement
     EXPECT_EQ(log.of("LT_retbook_new"), log.of("XT_wkr_job_qty")) << log.layout();
     EXPECT_EQ(clock[2], commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("SELECT a.prop_no,b.price"), commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("select CREDIT_NUM"), commits[1]) << log.layout();
     EXPECT_EQ(log.onlyTripOf("FROM relegate_arri_lst"), log.of("LT_retbook_new").value(0)) << log.layout();
-    EXPECT_EQ(trips, 7) << log.layout();
+    EXPECT_EQ(trips, 6) << log.layout();
 
     EXPECT_EQ(w->imgReader->pixmap().size(), QSize(3, 2));
     EXPECT_EQ(scalar("select ret_date from lend_hist where prop_no_f='P0000024' and cert_id_f='D0026'"),

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace basLTMore {
 
@@ -25,7 +27,7 @@ struct FileError {
     QString text;
 };
 
-FileError fileError(const QFile &f, const QString &path, int err)
+FileError fileError(const QString &path, int err)
 {
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return {76, QStringLiteral("路径未找到")};
@@ -33,7 +35,30 @@ FileError fileError(const QFile &f, const QString &path, int err)
         return {61, QStringLiteral("磁盘已满")};
     if (err == EACCES || err == EPERM || err == EROFS)
         return {70, QStringLiteral("没有权限")};
-    return {75, QStringLiteral("路径/文件访问错误: ") + f.errorString()};
+    return {75, QStringLiteral("路径/文件访问错误: ") + qt_error_string(err)};
+}
+
+// Appends the bytes in one write where the system allows; errno tells a failure.
+bool appendToFile(const QString &path, const QByteArray &bytes)
+{
+    // a plain descriptor: a buffered file object costs more than the line at every transaction
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
 }
 }
 
@@ -88,20 +113,10 @@ QString LTLogFileName(const QDate &clientDate)
 int LIB_WriteLTLog(const QString &strLine)
 {
     const QString path = LTLogFileName(basLibCommon::ClientNow().date());
-    QFile f(path);
-    bool ok = false;
     errno = 0;
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QByteArray bytes = platform::toGbk(strLine + QStringLiteral("\r\n"));
-        ok = f.write(bytes) == bytes.size() && f.flush();
-    }
-    const int err = errno;
-    if (ok) {
-        f.close();
+    if (appendToFile(path, platform::toGbk(strLine + QStringLiteral("\r\n"))))
         return 0;
-    }
-    const FileError e = fileError(f, path, err);
-    f.close();
+    const FileError e = fileError(path, errno);
     platform::beep();
     basLibCommon::gudtDbError.ErrKind = 1007;
     basLibCommon::gudtDbError.OraErrNo = e.number;

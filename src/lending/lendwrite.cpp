@@ -41,10 +41,11 @@ QString LendDueDate(int ruleRow, const QString &location, const QString &serverD
     const QString unit = rules.text(ruleRow + 2, TimeUnit);
     const double term = rules.number(ruleRow + 2, NormTerm);
     if (unit == QLatin1String("D")) {
-        const QDate day = QDate::fromString(serverDateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+        // "yyyy-MM-dd" is the ISO form: read and written without a format to interpret
+        const QDate day = QDate::fromString(serverDateTime.left(10), Qt::ISODate);
         if (!day.isValid())
             return QString();
-        const QString due = day.addDays(qint64(std::llround(term))).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString due = day.addDays(qint64(std::llround(term))).toString(Qt::ISODate);
         basLTFunc::gvarLocaCloseDays = basLTFunc::GetLocaCloseDays(location);
         basLTFunc::gvarLocaOpenTimes = basLTFunc::GetLocaOpenTimes(location);
         return basLTFunc::strCalcRetDate(due, basLTFunc::gvarLocaCloseDays, basLTFunc::gvarLocaOpenTimes);

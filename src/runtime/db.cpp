@@ -24,7 +24,6 @@ namespace {
 bool g_beginPending = false;
 
 void dropPrefetched();
-PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls);
 // Reads sent ahead inside a transaction: they go with its next statement, or with its COMMIT.
 QStringList g_withNext;
 // The COMMIT of a transaction ended by DbCommitTransWithNext, until a request carries it.
@@ -256,6 +255,15 @@ QByteArray pendingBegin()
     return "BEGIN; ";
 }
 
+// "COMMIT; " when a transaction's COMMIT waits for the next request: it goes first in this one.
+QByteArray pendingCommit()
+{
+    if (!std::exchange(g_commitPending, false))
+        return {};
+    noteSent(QStringLiteral("COMMIT"));
+    return "COMMIT; ";
+}
+
 // Whether the COMMIT's result says the transaction was stored; else the failure as it is reported.
 bool committed(PGresult *r, QString &failure)
 {
@@ -310,6 +318,20 @@ bool settled(QString &error)
         return true;
     error = std::exchange(g_carriedCommitFailure, {});
     return false;
+}
+
+// Sends the reads in one request after `commit` ("COMMIT; " or nothing), without waiting for their
+// answers: settle() reads them.
+void sendAhead(const QByteArray &commit, const QStringList &reads)
+{
+    const QByteArray text = commit + plainReads(reads);
+    const qint64 sentAt = nowMs();
+    if (!PQsendQuery(g_conn, text.constData())) {
+        if (!commit.isEmpty())
+            g_carriedCommitFailure = lostText();
+        return;
+    }
+    g_inFlight = InFlight{true, !commit.isEmpty(), true, reads, sentAt};
 }
 
 // Sends the COMMIT left for the next request on its own: for requests that cannot carry it.
@@ -397,12 +419,9 @@ bool run(const QString &sql, PgResult &out, QString &error, bool read = false)
     QStringList riders;
     ++g_roundTrips;
     // the COMMIT left for the next request goes first; when it fails the server runs nothing after it
-    const bool carriesCommit = std::exchange(g_commitPending, false);
-    if (carriesCommit) {
-        noteSent(QStringLiteral("COMMIT"));
-        text = "COMMIT; ";
-        head = 1;
-    }
+    text = pendingCommit();
+    const bool carriesCommit = !text.isEmpty();
+    head = carriesCommit ? 1 : 0;
     bool beginSent = false;
     if (gblnInTrans) {
         const QByteArray begin = pendingBegin();
@@ -649,14 +668,19 @@ int DbCommitTrans()
     }
     ++g_roundTrips;
     noteSent(QStringLiteral("COMMIT"));
+    QString failure;
+    if (!after.isEmpty()) {
+        sendAhead("COMMIT; ", after);  // the reads see what the commit stored
+        if (settled(failure))
+            return 0;
+        fail(1005, failure, QStringLiteral("DbCommitTrans"));
+        return -1;
+    }
     PgResult r;
-    if (after.isEmpty()) {
+    {
         WaitClock waiting;
         r.reset(execWait("COMMIT"));
-    } else {
-        r.reset(sendWithReads("COMMIT", after));  // the reads see what the commit stored
     }
-    QString failure;
     if (committed(r.r, failure))
         return 0;
     fail(1005, failure, QStringLiteral("DbCommitTrans"));
@@ -713,38 +737,6 @@ int DbSelect(const QString &sql, QueryResult &result)
 }
 
 namespace {
-// Sends `head` (a statement whose answer the caller wants, or nothing) and the reads in one request;
-// the reads' answers are kept for LIB_DB_Select. Answers the head's result.
-PGresult *sendWithReads(const QByteArray &head, const QStringList &sqls)
-{
-    QByteArray text = head;
-    if (!head.isEmpty())
-        text += "; ";
-    text += plainReads(sqls);
-    WaitClock waiting;
-    const qint64 sentAt = nowMs();
-    if (!PQsendQuery(g_conn, text.constData()))
-        return nullptr;
-    // After a failure the server skips the rest; those reads then go on their own, with their own error.
-    PGresult *headResult = nullptr;
-    int n = head.isEmpty() ? 0 : -1;
-    bool failed = false;
-    while (PGresult *r = nextResult()) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (n < 0) {
-            headResult = r;
-            failed = st == PGRES_FATAL_ERROR;
-        } else if (!failed && n < sqls.size() && st == PGRES_TUPLES_OK) {
-            keepAnswer(sqls[n], r, sentAt);
-        } else {
-            failed = failed || st != PGRES_TUPLES_OK;
-            PQclear(r);
-        }
-        ++n;
-    }
-    return headResult;
-}
-
 // The answer sent ahead for this statement, when there is a fresh one. Inside a transaction only answers
 // read in it are kept: its start drops the others.
 PGresult *takeAhead(const QString &sql)
@@ -792,22 +784,9 @@ void PrefetchSelects(const QStringList &sqls)
     settle();
     if (!g_carriedCommitFailure.isEmpty() || connectionLost())
         return;  // reported by the next FlushPendingCommit; the reads go again when asked for
-    // the COMMIT left for the next request goes first: the reads see what it stored
-    const bool carriesCommit = std::exchange(g_commitPending, false);
     ++g_roundTrips;
-    QByteArray text;
-    if (carriesCommit) {
-        noteSent(QStringLiteral("COMMIT"));
-        text = "COMMIT; ";
-    }
-    text += plainReads(missing);
-    const qint64 sentAt = nowMs();
-    if (!PQsendQuery(g_conn, text.constData())) {
-        if (carriesCommit)
-            g_carriedCommitFailure = lostText();
-        return;
-    }
-    g_inFlight = InFlight{true, carriesCommit, true, missing, sentAt};
+    // the COMMIT left for the next request goes first: the reads see what it stored
+    sendAhead(pendingCommit(), missing);
 }
 
 int LIB_DB_Select(const QString &sql, QueryResult &result)
@@ -936,11 +915,9 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         fail(1005, QStringLiteral("ORA-03114: not connected to ORACLE"), QStringLiteral("LIB_DB_CallProc"));
         return answer(-1);
     }
-    // the COMMIT of the transaction before goes first: when it fails the server runs nothing after it
-    QByteArray text = std::exchange(g_commitPending, false) ? "COMMIT; " : "";
     ++g_roundTrips;
-    if (!text.isEmpty())
-        noteSent(QStringLiteral("COMMIT"));
+    // the COMMIT of the transaction before goes first: when it fails the server runs nothing after it
+    QByteArray text = pendingCommit();
     text += pendingBegin();
     const int skip = int(text.count(';'));  // results before the first savepoint
     const int own = skip + 2 * int(calls.size());  // results of the calls' text

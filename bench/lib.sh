@@ -60,25 +60,25 @@ ensure_buffers() {
 # the server on the others. ZOVI_BENCH_SHARED_CPUS=1 leaves them unpinned.
 # Sets BENCH_CLIENT, the command prefix of the client; restore_processors undoes the server's part.
 separate_processors() {
-  local n pm
+  local n
   n=$(nproc)
   BENCH_CLIENT=()
   if [ "${ZOVI_BENCH_SHARED_CPUS:-0}" = 1 ] || [ "$n" -lt 4 ] || ! command -v taskset >/dev/null; then
     log "desk, replay and server share the processors"
     return
   fi
-  pm=$(head -1 "$PGDATA/postmaster.pid")
-  # backends started later inherit the postmaster's processors
-  for p in "$pm" $(pgrep -P "$pm"); do taskset -a -p -c "2-$((n - 1))" "$p" >/dev/null; done
+  server_processors "2-$((n - 1))"
   BENCH_CLIENT=(taskset -c 0,1)
   log "desk and replay on processors 0-1, the server on 2-$((n - 1))"
 }
 
-restore_processors() {
-  local n pm
-  n=$(nproc)
+restore_processors() { server_processors "0-$(($(nproc) - 1))"; }
+
+# Puts the postmaster and its processes on the given processors; backends started later inherit them.
+server_processors() {
+  local pm
   [ -f "$PGDATA/postmaster.pid" ] || return 0
   pm=$(head -1 "$PGDATA/postmaster.pid")
-  for p in "$pm" $(pgrep -P "$pm"); do taskset -a -p -c "0-$((n - 1))" "$p" >/dev/null 2>&1; done
+  for p in "$pm" $(pgrep -P "$pm"); do taskset -a -p -c "$1" "$p" >/dev/null 2>&1; done
   return 0
 }

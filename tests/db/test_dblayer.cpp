@@ -28,6 +28,15 @@ protected:
                             "('  lead', null, null, null, null, null), (null, 1, 1, 1, null, null)"));
         platform::seam::clear();
     }
+
+    // Whether another desk is refused the lock of row 'a' of t_lock.
+    bool lockedElsewhere()
+    {
+        const QString error =
+            testsupport::runOn(otherDesk(), QStringLiteral("begin; select k from t_lock where k = 'a' for update nowait"));
+        testsupport::runOn(otherDesk(), QStringLiteral("rollback"));
+        return !error.isEmpty();
+    }
 };
 
 TEST_F(DbLayer, QueryResultKeepsTheShape)
@@ -604,13 +613,6 @@ TEST_F(DbLayer, CommitWithTheNextRequest)
     exec(QStringLiteral("insert into t_lock values ('a', 1)"));
     exec(QStringLiteral("create procedure t_set(p integer) language sql as $$ update t_lock set v = p $$"));
     exec(QStringLiteral("create procedure t_fail() language plpgsql as $$ begin raise exception 'refused'; end $$"));
-    PGconn *other = otherDesk();
-    const auto lockedElsewhere = [&] {
-        const QString error =
-            testsupport::runOn(other, QStringLiteral("begin; select k from t_lock where k = 'a' for update nowait"));
-        testsupport::runOn(other, QStringLiteral("rollback"));
-        return !error.isEmpty();
-    };
     const auto checks = [] {
         DbBeginTrans();
         QueryResult r;
@@ -699,13 +701,6 @@ TEST_F(DbLayer, ReadsSentAheadGoWithoutWaiting)
     // the commit of a transaction of checks goes with them: one request, and the lock is free
     exec(QStringLiteral("create table t_lock (k varchar(5) primary key)"));
     exec(QStringLiteral("insert into t_lock values ('a')"));
-    PGconn *other = otherDesk();
-    const auto lockedElsewhere = [&] {
-        const QString error =
-            testsupport::runOn(other, QStringLiteral("begin; select k from t_lock where k = 'a' for update nowait"));
-        testsupport::runOn(other, QStringLiteral("rollback"));
-        return !error.isEmpty();
-    };
     DbBeginTrans();
     ASSERT_EQ(DbSelect(QStringLiteral("select k from t_lock where k = 'a' FOR UPDATE nowait"), r), 0);
     ASSERT_EQ(DbCommitTransWithNext(), 0);

@@ -364,8 +364,10 @@ int runBench(const QCommandLineParser &args)
         out << "\nreplay: pgbench -n -M simple -c 1, " << replayTx << " transactions per kind over recorded scripts, in "
             << rounds << " rounds after the round's timed cycles; back to back, and ";
         if (pauseMs > 0)
-            out << "paced (-R " << 1000 / pauseMs << ", the time until the scheduled start taken off) as the desk "
-                << "paused " << pauseMs << " ms before each transaction\n";
+            out << "paced (-R " << 1000 / pauseMs << ", " << kPacedRunFactor << " times as many, the time until the "
+                << "scheduled start taken off) as the desk paused " << pauseMs << " ms before each transaction, counting "
+                << "the transactions that started " << pauseMs << " to " << pauseMs * kDeskIdleSpan
+                << " ms after the one before ended\n";
         else
             out << "not paced (--pause 0)\n";
         for (int k = 0; k < Kinds; ++k) {
@@ -375,7 +377,12 @@ int runBench(const QCommandLineParser &args)
             else if (r.scripts)
                 out << "  " << kKindName[k] << ": " << r.scripts << " scripts, "
                     << QString::number(double(r.statements) / r.scripts, 'f', 1) << " statements each, " << r.dropped
-                    << " statements left out (failed on replay)\n";
+                    << " statements left out (failed on replay)"
+                    << (r.pacedRun ? QStringLiteral(", %1 of %2 paced transactions counted")
+                                         .arg(r.pacedLatencies.size())
+                                         .arg(r.pacedRun)
+                                   : QString())
+                    << "\n";
         }
     }
     for (int k = 0; k < Kinds; ++k)

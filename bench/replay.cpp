@@ -100,8 +100,11 @@ ReplayResult Replayer::run(const QString &name, const QList<QStringList> &record
     }
 
     result.error = pgbench(name, scriptFiles, transactions, serverNow, 0, result.latencies);
-    if (result.error.isEmpty() && m_pauseMs > 0)
-        result.error = pgbench(name, scriptFiles, transactions, serverNow, 1000 / m_pauseMs, result.pacedLatencies);
+    if (result.error.isEmpty() && m_pauseMs > 0) {
+        result.error = pgbench(name, scriptFiles, transactions * kPacedRunFactor, serverNow, 1000 / m_pauseMs,
+                               result.pacedLatencies);
+        result.pacedRun = transactions * kPacedRunFactor;
+    }
     result.figures = summarize(result.latencies);
     result.paced = summarize(result.pacedLatencies);
     return result;
@@ -135,9 +138,14 @@ QString Replayer::pgbench(const QString &name, const QStringList &scriptFiles, i
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("pgbench failed: ") + QString::fromLocal8Bit(p.readAll()).trimmed();
 
-    // Transaction log lines: client_id transaction_no time(us) script_no epoch epoch_us [schedule_lag(us)].
-    // At a pace the time counts from the scheduled start; the lag until the actual start is taken off.
+    // Transaction log lines: client_id transaction_no time(us) script_no epoch epoch_us [schedule_lag(us)],
+    // epoch the end of the transaction. At a pace the time counts from the scheduled start; the lag until
+    // the actual start is taken off. pgbench's pace is random (a third of its transactions start at once
+    // after the one before), and a server that has just answered answers faster: only transactions that
+    // start after an idle like the desk's count.
     QVector<double> found;
+    int logged = 0;
+    double previousEnd = -1;
     for (const QString &log : QDir(m_dir).entryList({name + QStringLiteral("_log*")})) {
         QFile f(m_dir + u'/' + log);
         if (!f.open(QIODevice::ReadOnly))
@@ -147,13 +155,23 @@ QString Replayer::pgbench(const QString &name, const QStringList &scriptFiles, i
             const QStringList parts = in.readLine().split(u' ', Qt::SkipEmptyParts);
             if (parts.size() < 3 || (rate > 0 && parts.size() < 7))
                 continue;
+            ++logged;
             const double lag = rate > 0 ? parts[6].toDouble() : 0;
-            found << (parts[2].toDouble() - lag) / 1000.0;
+            const double latencyUs = parts[2].toDouble() - lag;
+            if (rate <= 0) {
+                found << latencyUs / 1000.0;
+                continue;
+            }
+            const double end = parts[4].toDouble() * 1e6 + parts[5].toDouble();
+            const double idleMs = (end - latencyUs - previousEnd) / 1000.0;
+            if (previousEnd >= 0 && IdleLikeDesk(idleMs, m_pauseMs))
+                found << latencyUs / 1000.0;
+            previousEnd = end;
         }
     }
-    if (found.size() != transactions)
+    if (logged != transactions)
         return QStringLiteral("pgbench logged %1 of %2 transactions: %3")
-            .arg(found.size())
+            .arg(logged)
             .arg(transactions)
             .arg(QString::fromLocal8Bit(p.readAll()).trimmed());
     latencies += found;
@@ -169,6 +187,7 @@ void ReplayResult::merge(const ReplayResult &other)
     dropped += other.dropped;
     latencies += other.latencies;
     pacedLatencies += other.pacedLatencies;
+    pacedRun += other.pacedRun;
     figures = summarize(latencies);
     paced = summarize(pacedLatencies);
 }

@@ -22,18 +22,32 @@ struct ReplayResult {
     int dropped = 0;        // statements left out because they failed
     Figures figures;        // per pgbench transaction, run back to back
     QVector<double> latencies;  // each pgbench transaction's, ms
-    Figures paced;          // the same at a desk's pace (pgbench -R), less the wait for the schedule
-    QVector<double> pacedLatencies;
+    Figures paced;          // the same at a desk's pace (pgbench -R), less the wait for the schedule, of the
+    QVector<double> pacedLatencies;  // transactions that started after an idle like the desk's
+    int pacedRun = 0;       // paced transactions run, counted or not
 
     // Adds another round's replay of the same kind.
     void merge(const ReplayResult &other);
 };
 
+// A paced run is this many times as long as the back-to-back one, since only about one transaction in
+// seven starts after an idle like the desk's.
+constexpr int kPacedRunFactor = 3;
+
+// Whether pgbench's server idled before a paced transaction as it does before a desk's: at least the
+// desk's pause, not much more (the longer the idle, the slower the answer).
+constexpr double kDeskIdleSpan = 1.5;  // the longest idle counted, in pauses
+inline bool IdleLikeDesk(double idleMs, int pauseMs)
+{
+    return idleMs >= pauseMs && idleMs < kDeskIdleSpan * pauseMs;
+}
+
 class Replayer
 {
 public:
     // workDir receives the scripts and pgbench's transaction logs. pauseMs > 0: the scripts are also
-    // run at a desk's pace, one transaction every pauseMs on average (pgbench -R).
+    // run at a desk's pace, one transaction every pauseMs on average (pgbench -R), kPacedRunFactor times
+    // as many, of which those after an idle like the desk's count.
     Replayer(const Server &server, const QString &workDir, int pauseMs = 0);
 
     // Runs `transactions` pgbench transactions, each one of the recorded transactions picked at random.

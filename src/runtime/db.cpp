@@ -903,11 +903,10 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         return answer(0);
     }
     dropPrefetched();
-    settle();
-    if (!g_carriedCommitFailure.isEmpty()) {
+    if (QString failure; !settled(failure)) {
         // the transaction before was not stored: none of these calls was sent
         at = 0;
-        fail(1005, std::exchange(g_carriedCommitFailure, {}), QStringLiteral("DbCommitTrans"));
+        fail(1005, failure, QStringLiteral("DbCommitTrans"));
         return answer(-1);
     }
     if (connectionLost()) {

@@ -74,6 +74,7 @@ CONF
   if ! as_pg "$PGBIN/pg_ctl" -D "$PGDATA" status >/dev/null 2>&1; then
     as_pg "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" \
       -o "-k $PGSOCK -p $PGPORT -c listen_addresses=''" -w start >/dev/null
+    PG_STARTED_HERE=1
   fi
   local me; me=$(id -un)
   psql -U postgres -d postgres -qAt -c "select 1 from pg_roles where rolname='$me'" | grep -q 1 ||
@@ -85,6 +86,19 @@ pg_stop() {
   if [ -f "$PGDATA/PG_VERSION" ]; then
     as_pg "$PGBIN/pg_ctl" -D "$PGDATA" -m fast stop >/dev/null 2>&1 || true
   fi
+}
+
+# A cluster that was running before (under an open desk, say) is left running.
+pg_stop_if_started() {
+  if [ "${PG_STARTED_HERE:-0}" = 1 ]; then pg_stop; fi
+}
+
+# The environment the test programs read; without it a database test reports SKIPPED.
+test_env() {
+  export ZOVI_PGHOST=$PGSOCK ZOVI_PGPORT=$PGPORT ZOVI_PGTEMPLATE=zovi_tmpl ZOVI_REQUIRE_DB=1
+  export QT_QPA_PLATFORM=offscreen ZOVI_QUIET=1
+  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$BUILD/runtime}
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
 # Builds database $1 from db/: schema, procedures, messages, parameters, demo data.

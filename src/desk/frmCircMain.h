@@ -311,7 +311,8 @@ private:
     void loanGridMousePressed(int button, int shift, int xTw, int yTw);
     // ==== end of reader panel and loan grid events ====================================================
 
-    // ==== renewal and the item boxes (src/returning/frmCircMain_renew.cpp, _itemboxes.cpp) ============
+    // ==== renewal and the item boxes (src/returning/frmCircMain_renew.cpp, _itemboxes.cpp; the lend box
+    // in src/lending/frmCircMain_lendbox.cpp) ==========================================================
 public:
     // Renew the loan of the copy in txtLendBookBarCode: by its barcode alone, loading the loan's reader
     // (intRenewBook), or for the reader on screen (intRenewRedrBook). 0 when written and shown, else -1

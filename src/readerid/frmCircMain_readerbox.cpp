@@ -83,7 +83,7 @@ basLTFunc::InetControl &inetGeneral(frmCircMain *w)
     return *inet;
 }
 
-// The reader loading, through the desk's handlers (registered with the loading); none loads nobody.
+// The reader loading, through its entry; none loads nobody.
 int readRedr(frmCircMain *w)
 {
     return upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, w);

@@ -133,7 +133,7 @@ TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
     w->pInitCommandBar();
     showWindow();
     QStringList opened;
-    for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekBook", "mnuInfoSeekReader"})
+    for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader"})
         upcalls::Get().commands.insert(QLatin1String(key), [&opened, key](frmCircMain *) { opened << QLatin1String(key); });
     QStringList extensions;
     upcalls::Get().extensions.ExecuteExtensionItem = [&](frmCircMain *, const QString &path, const QString &kind, const QString &key) {

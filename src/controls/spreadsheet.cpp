@@ -564,6 +564,19 @@ void SpreadSheet::setSingleBorder(bool on)
     m_view->setLineWidth(1);
 }
 
+void SpreadSheet::setHeadersShown(bool on)
+{
+    m_headersShown = on;
+    const QString plain = on ? QString()
+                             : QStringLiteral("QHeaderView::section { background-color: palette(base); border: none; }"
+                                              "QHeaderView { background-color: palette(base); }");
+    m_view->horizontalHeader()->setStyleSheet(plain);
+    m_view->verticalHeader()->setStyleSheet(plain);
+    if (auto* corner = m_view->findChild<QAbstractButton*>(QStringLiteral("cornerButton")))
+        corner->setStyleSheet(on ? QString() : QStringLiteral("background-color: palette(base); border: none;"));
+    m_model->headersChanged();
+}
+
 void SpreadSheet::setUserEditing(bool on)
 {
     m_userEditing = on;

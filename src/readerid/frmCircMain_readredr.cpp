@@ -9,6 +9,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "desk/vbval.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
@@ -502,7 +503,7 @@ int admit(Loading &ld)
 
     if (!ld.marks.fetchedLoan && AtLoanLimit(ld.loans.recordCount(), ld.num(ColMaxLendQty))
         && !overrideGranted(QStringLiteral("ELT110"))) {
-        const LoanLimitCheck limit = LoanLimitAtLimit(GetSysPara(50).toString() == QLatin1String("1"),
+        const LoanLimitCheck limit = LoanLimitAtLimit(basLTMore::SysParaNumber(50) == 1,
                                                       basLTMore::GetCreditNum(QStringLiteral("900001")),
                                                       long(ld.num(ColCreditNum)));
         if (limit.kind == LoanLimitCheck::Refuse) {

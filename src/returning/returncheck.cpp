@@ -8,6 +8,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
+#include "desk/vbval.h"
 #include "desk/lockwait.h"
 #include "desk/readerfieldcode.h"
 #include "lending/circcheck.h"
@@ -185,7 +186,7 @@ int lastChecks(ReturnJob &job, bool signatureBad)
     }
 
     job.ruleRow = ruleRowOf(job.loanCol(LoanRuleNo));
-    const int minDays = int(variantText(GetSysPara(23)).trimmed().toInt());
+    const int minDays = int(basLTMore::SysParaNumber(23));
     if (basCodeFunc::gvarCircRule.text(job.ruleRow, 2) == QLatin1String("D") && minDays > 0
         && WithinMinimumLoanTime(job.loanCol(LoanLendDate).left(10), minDays, GetSysInfo(1).toString())) {
         const QString msg = QStringLiteral("ELT171") + QString::number(minDays);

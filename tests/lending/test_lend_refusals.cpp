@@ -20,6 +20,9 @@ struct RefusalCase {
     const char *reason = nullptr;  // the override dialog's reason when not the last box
 };
 
+// A failing case names itself instead of printing its bytes.
+inline void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
 class LendRefusal : public LendTest, public ::testing::WithParamInterface<RefusalCase>
 {
 public:

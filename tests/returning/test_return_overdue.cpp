@@ -28,6 +28,9 @@ struct OverdueCase {
     int suspensionDays;
 };
 
+// A failing case names itself instead of printing its bytes.
+inline void PrintTo(const OverdueCase &c, std::ostream *os) { *os << c.name; }
+
 FineRule days(int grace, int first, qint64 firstFen, qint64 otherFen)
 {
     return {QStringLiteral("D"), grace, first, firstFen, otherFen};

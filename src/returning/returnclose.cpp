@@ -53,8 +53,8 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
         DbRollback();
         return;
     }
-    gdblCurDebt = debt.number(kRow, 0);
-    if (FenOf(debt.at(kRow, 0)) < 10) {
+    gdblCurDebt = Money::of(debt.at(kRow, 0));
+    if (gdblCurDebt < Money::fromFen(10)) {
         if (DbCommitTrans() != 0)
             ShowDbError();
         return;
@@ -62,7 +62,7 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
     if (const auto &show = readerid::Calls().ShowLendFine)
         show();
     basLibCommon::DoEvents();
-    w->pShowRedrVoltDebt(gdblCurDebt, 0);
+    w->pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
     if (DbCommitTrans() != 0)
         ShowDbError();
 }

@@ -82,7 +82,7 @@ int CloseReturn(frmCircMain *w, ReturnJob &job)
         ShowDbError();
 
     const QString price = job.loanCol(LoanPrice);
-    if (basLTMore::LeadingNumber(price) >= variantText(GetSysPara(6)).toDouble())
+    if (Money::leading(price) >= Money::parse(variantText(GetSysPara(6))))
         ShowMsg(QStringLiteral("ILT105") + price);
     if (job.loanCol(LoanStatCode) != QLatin1String("41"))
         ShowMsg(QStringLiteral("ILT101") + basCodeFunc::GetBookStatName(job.loanCol(LoanStatCode)));

@@ -178,3 +178,20 @@ Money Money::scaledBy(const QString &rate) const
 }
 
 Money Money::scaledBy(double rate) const { return scaledBy(rateText(rate)); }
+
+Money Money::scaledBy(Money part, Money whole) const
+{
+    if (whole.m_fen == 0)
+        return {};
+    __int128 product = __int128(m_fen) * part.m_fen;
+    __int128 divisor = whole.m_fen;
+    const bool negative = (product < 0) != (divisor < 0);
+    if (product < 0)
+        product = -product;
+    if (divisor < 0)
+        divisor = -divisor;
+    __int128 q = product / divisor;
+    if ((product % divisor) * 2 >= divisor)
+        ++q;
+    return fromFen(negative ? -qint64(q) : qint64(q));
+}

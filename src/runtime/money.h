@@ -51,6 +51,9 @@ public:
     // The same with a rate held as a number: the rate is read through its 15-digit decimal text, so
     // 1.15 counts as 1.15 and not as the binary fraction just below it.
     Money scaledBy(double rate) const;
+    // The amount times part / whole, rounded to the fen: the share of a payment that falls on one fine
+    // among several. A whole of 0 gives 0.
+    Money scaledBy(Money part, Money whole) const;
 
     constexpr Money operator-() const { return fromFen(-m_fen); }
     constexpr Money &operator+=(Money o)

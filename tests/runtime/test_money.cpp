@@ -143,6 +143,12 @@ TEST(Money, TimesCountAndScaledByRate)
     };
     for (const auto &r : rows)
         EXPECT_EQ(Money::fromFen(r.fen).scaledBy(QString::fromLatin1(r.rate)).fen(), r.result) << r.fen << " x " << r.rate;
+    // a share of a payment: 10.00 spread over fines of 1.00 and 2.00
+    EXPECT_EQ(Money::fromFen(1000).scaledBy(Money::fromFen(100), Money::fromFen(300)).fen(), 333);
+    EXPECT_EQ(Money::fromFen(1000).scaledBy(Money::fromFen(200), Money::fromFen(300)).fen(), 667);
+    EXPECT_EQ(Money::fromFen(-1000).scaledBy(Money::fromFen(200), Money::fromFen(300)).fen(), -667);
+    EXPECT_EQ(Money::fromFen(1).scaledBy(Money::fromFen(1), Money::fromFen(2)).fen(), 1);  // half a fen
+    EXPECT_EQ(Money::fromFen(1000).scaledBy(Money::fromFen(100), Money()).fen(), 0);
     // a rate held as a double counts as its decimal text
     EXPECT_EQ(Money::fromFen(10000).scaledBy(1.15).fen(), 11500);
     EXPECT_EQ(Money::fromFen(20000).scaledBy(0.0025).fen(), 50);

@@ -12,9 +12,9 @@ namespace lending {
 
 using namespace basLibCommon;
 
-double LendItem::priceValue() const
+Money LendItem::priceValue() const
 {
-    return basLTMore::LeadingNumber(price);
+    return Money::leading(price);
 }
 
 LendReader LendReader::fromCert(const QueryResult &cert)

@@ -191,7 +191,7 @@ int LendJob::checkReader()
             return endChecks(QString(), true);
     }
 
-    if (!item.price.isEmpty() && item.priceValue() >= basLTMore::SysParaNumber(6)
+    if (!item.price.isEmpty() && item.priceValue() >= Money::leading(GetSysPara(6).toString())
         && ShowMsg(QStringLiteral("WLT104") + item.price) != 1)
         return endChecks(QString(), true);
     return 0;

@@ -132,8 +132,8 @@ int takeReader(frmCircMain *w, ReturnJob &job)
     const double ratio = types.number(typeRow, 8);
     if (ratio > 0) {
         w->lblCurMoney->setVisible(true);
-        w->m_dblMaxMoney = std::llround(ratio * job.loan.number(kRow, LoanDeposit) * 100) / 100.0;
-        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + variantText(w->m_dblMaxMoney));
+        w->m_dblMaxMoney = Money::of(job.loan.at(kRow, LoanDeposit)).scaledBy(ratio);
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + w->m_dblMaxMoney.shortText());
     } else {
         w->lblCurMoney->setVisible(false);
     }
@@ -339,7 +339,7 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
         ShowMsg(u'E' + job.overdue.error);
         return -1;
     }
-    if (job.overdue.computedFineFen > 0 && desk.chkRet == 1
+    if (job.overdue.computedFineFen > Money() && desk.chkRet == 1
         && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {
         DbCommitTrans();
         return -1;

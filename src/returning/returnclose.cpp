@@ -54,15 +54,15 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
         DbRollback();
         return;
     }
-    gdblCurDebt = debt.number(kRow, 0);
-    if (FenOf(debt.at(kRow, 0)) < 10) {
+    gdblCurDebt = Money::of(debt.at(kRow, 0));
+    if (gdblCurDebt < Money::fromFen(10)) {
         if (DbCommitTrans() != 0)
             ShowDbError();
         return;
     }
     upcalls::Call(upcalls::Get().fines.ShowLendFine, w, upcalls::FineFrom::Transaction);
     basLibCommon::DoEvents();
-    w->pShowRedrVoltDebt(gdblCurDebt, 0);
+    w->pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
     if (DbCommitTrans() != 0)
         ShowDbError();
 }
@@ -82,7 +82,7 @@ int CloseReturn(frmCircMain *w, ReturnJob &job)
         ShowDbError();
 
     const QString price = job.loanCol(LoanPrice);
-    if (basLTMore::LeadingNumber(price) >= basLTMore::SysParaNumber(6))
+    if (Money::leading(price) >= Money::leading(variantText(GetSysPara(6))))
         ShowMsg(QStringLiteral("ILT105") + price);
     if (job.loanCol(LoanStatCode) != QLatin1String("41"))
         ShowMsg(QStringLiteral("ILT101") + basCodeFunc::GetBookStatName(job.loanCol(LoanStatCode)));

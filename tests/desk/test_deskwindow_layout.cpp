@@ -382,8 +382,8 @@ TEST_F(DeskLayout, CaptionAndGuaranteeTooltip)
 {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("澄枢文献信息服务系统Tarvex%1.%2 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
     EXPECT_EQ(w->lblShowBook->text(), QStringLiteral("\n书\n\n刊\n\n信\n\n息"));
-    w->m_dblMaxMoney = 300;
-    w->m_dblCurMoney = 45.5;
+    w->m_dblMaxMoney = Money::fromFen(30000);
+    w->m_dblCurMoney = Money::fromFen(4550);
     w->lblCurMoney_MouseMove();
     EXPECT_EQ(w->lblCurMoney->toolTip(), QStringLiteral("剩余保障金额：254.5"));
 }

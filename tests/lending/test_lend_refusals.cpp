@@ -27,8 +27,8 @@ class LendRefusal : public LendTest, public ::testing::WithParamInterface<Refusa
 {
 public:
     bool &moneyShown() { return m_moneyShown; }
-    double &curMoney() { return m_curMoney; }
-    double &maxMoney() { return m_maxMoney; }
+    Money &curMoney() { return m_curMoney; }
+    Money &maxMoney() { return m_maxMoney; }
 };
 
 const RefusalCase kCases[] = {
@@ -146,8 +146,8 @@ const RefusalCase kCases[] = {
      [](LendTest &t) {
          auto &c = static_cast<LendRefusal &>(t);
          c.moneyShown() = true;
-         c.curMoney() = 130;
-         c.maxMoney() = 150;
+         c.curMoney() = Money::fromFen(13000);
+         c.maxMoney() = Money::fromFen(15000);
      },
      "D0024", "10000018", {"WLT104380", "ELT182150"}, {1}, true, {1}},
 };

@@ -75,9 +75,7 @@ private:
 // An unexpected error of a box's own steps goes to the central reporter.
 void reportUnexpected(const RuntimeError &e)
 {
-    gErr = e;
-    gudtDbError.ErrKind = 0;
-    ShowDbError();
+    ReportRuntimeError(e);
 }
 
 // Enter in an item box is consumed and runs the box's steps once: refused with a beep while a

@@ -6,8 +6,8 @@
 #include "controls/spreadsheet.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>

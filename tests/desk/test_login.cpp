@@ -90,14 +90,15 @@ TEST_F(Login, ACountAlreadyPastTheLimitStillLocks)
     EXPECT_EQ(counter("0001"), QStringLiteral("8/10:00:00"));
 }
 
-// Desk B counts a failure of 0001 between desk A's read of the counter and A's insert of its first one.
+// Desk B counts a second failure of 0001 between desk A's read of the counter and A's insert of its
+// first one: A's failure is the third, which locks.
 TEST_F(Login, FirstFailureCountedWhileAnotherDeskCountsOne)
 {
     setPara("70", QStringLiteral("5"));
     setPara("71", QStringLiteral("3"));
     setServerNow(QStringLiteral("2024-03-05 10:00:00"));
     ASSERT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; insert into login_log (wkr_no, error_count) "
-                                                             "values ('0001', 1)")),
+                                                             "values ('0001', 2)")),
               QString());
     // B commits while A waits on B's row.
     std::thread commitB([this] {
@@ -108,9 +109,9 @@ TEST_F(Login, FirstFailureCountedWhileAnotherDeskCountsOne)
     const int result = CheckLogin(QStringLiteral("0001"), QStringLiteral("bad"));
     commitB.join();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(testsupport::boxTexts(), QStringList{message("ECM502")});
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) || '/' || sum(error_count) from login_log where wkr_no = '0001'")),
-              QStringLiteral("1/2"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("密码输入错误过多，账号被限制登录5分钟")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from login_log where wkr_no = '0001'")), QStringLiteral("1"));
+    EXPECT_EQ(counter("0001"), QStringLiteral("3/10:00:00"));
     EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("insert into login_log (wkr_no) values ('0001')")).isEmpty(),
               false)
         << "one counter per worker";

@@ -11,6 +11,7 @@
 #include "lending/lendregister.h"
 #include "lending/portrait.h"
 #include "lending/signature.h"
+#include "printing/register.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/deskcalls.h"
 #include "readerid/frmUpLend.h"
@@ -64,6 +65,7 @@ void RegisterAll()
     lending::RegisterLendServices();
     returning::RegisterReturn();
     renewal::RegisterRenewal();
+    printing::Register();
 
     // the desk window
     frmCircMain::Handlers().InitItemBarcodeRules = basLTMore::InitItemBarcodeRules;

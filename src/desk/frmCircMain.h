@@ -82,6 +82,9 @@ public:
         // (mnuRedrInfo, mnuOption, mnuRetFineDeal, mnuPrintLst1 ...). The desk's own part of a
         // command (rights, focus, the work before and after) stays the desk's.
         QHash<QString, std::function<void(frmCircMain *)>> commands;
+        // The report preview over the print-data table the caller filled: report name,
+        // m_iSimplePrint and the seven caption lines; shown modally.
+        std::function<void(const QString &report, int simplePrint, const QStringList &captions)> ShowReport;
     };
     static DeskHandlers &Handlers();
 
@@ -168,6 +171,7 @@ public:
     void pReconnectCard();
     void pShowLendFine();
     void pShowVoltFine();
+    void PrintReaderLists();    // the loans or returns on screen into the report preview
     void pSetAdmAuthMode();
     void pSetCloseRetMode();
     void pFontUp();

@@ -151,6 +151,7 @@ TEST_F(PrintTest, TinyWindowAndLongCaptionsDoNotBreakTheLayout)
     w->lblInfo(1)->setText(QString(2000, QChar(u'长')));
     w->lblInfo(2)->setText(QStringLiteral("a\tb\x01\x02\r\n"));
     w->lblInfo(0)->setText(QStringLiteral("|"));
+    sizeWindow(w, 900, 700);
     const int before = twGeometry(w->grdOrder).height;
     sizeWindow(w, 1, 1);
     w->Form_Resize();

@@ -15,7 +15,7 @@
 namespace controls {
 
 namespace {
-constexpr int kCellPad = 60;       // text inset from a grid cell's lines
+constexpr int kCellPad = 30;       // text inset from a grid cell's lines
 constexpr double kTwipsPerPoint = 20.0;
 
 int pointsToTwips(double pt) { return int(std::lround(pt * kTwipsPerPoint)); }
@@ -261,7 +261,8 @@ void PrintControl::renderControl(const FlexGrid& grid)
             else if (r < grid.fixedRows() && r == headRow)
                 fill = fixedFill;
             page.items.append({PrintItem::Cell, QRect(lefts[i], top, w, height), grid.displayText(r, c),
-                               grid.shownFont(r, c), toQColor(VbColor(fore)), qtAlign(grid.shownAlignment(r, c)),
+                               grid.shownFont(r, c), toQColor(VbColor(fore)),
+                               qtAlign(grid.shownAlignment(r, c)) | (grid.wordWrap() ? Qt::TextWordWrap : 0),
                                fill, true});
         }
     };
@@ -299,7 +300,11 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
     p.save();
     p.scale(scale, scale);
     const QPen line(QColor(0x80, 0x80, 0x80), 10);
+    const QRect paper(0, 0, pageWidth(), pageHeight());
     for (const PrintItem& item : m_pages.at(index).items) {
+        // an item that starts off the paper is not printed (a page number in a margin too narrow for it)
+        if (!paper.contains(item.rect.topLeft()))
+            continue;
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
         if (item.border) {
@@ -313,7 +318,7 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
         QRect r = item.rect;
         if (item.role == PrintItem::Cell)
             r.adjust(kCellPad, 0, -kCellPad, 0);
-        const int flags = item.role == PrintItem::Cell ? item.align | Qt::TextWordWrap : item.align;
+        const int flags = item.align;
         p.save();
         p.setClipRect(item.rect);
         p.drawText(r, flags, item.text);

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QPrintDialog>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using controls::PrintItem;
@@ -95,7 +97,7 @@ TEST_F(PrintTest, DocumentOrderHeaderAndHiddenBoxes)
     EXPECT_EQ(vp->spaceAfter(), 200);
     const QStringList cells = texts(vp, PrintItem::Cell);
     EXPECT_TRUE(cells.contains(QStringLiteral("2-2")));
-    EXPECT_FALSE(cells.contains(QStringLiteral("列1")) && cells.count(QStringLiteral("列1")) > 1);  // row 1 hidden
+    EXPECT_EQ(cells.count(QStringLiteral("列1")), 1);   // the raw titles' row stays hidden
     EXPECT_EQ(texts(vp, PrintItem::Overlay), QStringList({QStringLiteral("第 1 页，共 1 页")}));
 }
 
@@ -265,4 +267,32 @@ TEST_F(PrintTest, PrinterErrorsGiveABoxAndTheNextPrintWorks)
     queuePrintTo(good);
     w->menuPrint->trigger();
     EXPECT_EQ(testsupport::pdfPages(good).size(), 1);
+}
+
+TEST_F(PrintTest, LargeReportOpensAndPrintsEveryPage)
+{
+    QTemporaryDir dir;
+    fillTable(20000, 8);
+    QElapsedTimer clock;
+    clock.start();
+    frmFlexPrint *w = open();
+    w->show();
+    w->Form_Resize();
+    const qint64 opened = clock.elapsed();
+    EXPECT_LT(opened, 20000);
+    EXPECT_EQ(w->grdOrder->rows(), 20002);
+    const QString pdf = dir.filePath(QStringLiteral("large.pdf"));
+    queuePrintTo(pdf);
+    w->menuPrint->trigger();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(120000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1).toInt();
+    EXPECT_GT(pages, 20000 / 60);
+    const QString last = QString::fromUtf8(testsupport::runPdfToText(
+        {QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"), QString::number(pages), pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(last.contains(QStringLiteral("20000-8")));
+    EXPECT_TRUE(last.contains(QStringLiteral("第 %1 页，共 %1 页").arg(pages)));
+    std::printf("opened in %lld ms, %d pages printed in %lld ms\n", opened, pages, clock.elapsed() - opened);
 }

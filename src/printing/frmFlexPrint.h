@@ -22,9 +22,7 @@ public:
     QMenu *menuTemplate = nullptr;        // 模板(&M)
     QAction *menuAddMarc = nullptr;       // 新增Marc子字段 of 插入列
 
-    int m_iLabelSel = -1;
     int m_iDelColItem = 0;
-    QFont m_fntPage;
 
     // The caption box i; the first access to any box loads the window.
     QLineEdit *lblInfo(int i);

@@ -122,6 +122,7 @@ PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip
     connect(vpOrder, &controls::PrintControl::beforeFooter, this, windowStyle);
     connect(vpOrder, &controls::PrintControl::documentComplete, this, [this] { pageNumbers(); });
 
+    m_fntPage = font();
     Frame1->installEventFilter(this);
     client->installEventFilter(this);
 }
@@ -172,8 +173,9 @@ bool PrintPage::eventFilter(QObject *watched, QEvent *event)
 
 void PrintPage::Frame1_DblClick()
 {
+    m_iLabelSel = -1;
     txtAdd->setText(QStringLiteral("在这里插入文本"));
-    txtAdd->setFont(font());
+    txtAdd->setFont(m_fntPage);
     QPalette p = txtAdd->palette();
     p.setColor(QPalette::Text, Qt::black);
     txtAdd->setPalette(p);

@@ -63,6 +63,8 @@ public:
     int m_iPressX = 0, m_iPressY = 0; // last press on the page, twips
     int m_iLabelCount = 7;            // boxes placed by the caller
     int m_iLabelMax = 0;              // highest added box, 0 = none
+    int m_iLabelSel = -1;             // selected caption box, -1 = none
+    QFont m_fntPage;                  // the inline editor's font
 
     // Text, hide mark and look of a caption box, whatever widget it is.
     virtual QString boxText(int i) const;

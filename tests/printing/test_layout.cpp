@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 
 using printing::TwRect;
 using printing::twGeometry;
@@ -163,4 +164,25 @@ TEST_F(PrintTest, TinyWindowAndLongCaptionsDoNotBreakTheLayout)
     EXPECT_GT(twGeometry(w->grdOrder).height, 0);
     w->menuPreview->trigger();
     EXPECT_GE(w->vpOrder->pageCount(), 1);
+}
+
+TEST_F(PrintTest, DoubleClickOnThePageOpensTheEditorAtThePress)
+{
+    fillTable(1, 1);
+    frmFlexPrint *w = open();
+    sizeWindow(w, 900, 700);
+    const QPoint at(20, 457);   // in the left margin, clear of the grid and the boxes
+    QTest::mousePress(w->Frame1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w->Frame1, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->m_iPressX, 20 * 15);
+    EXPECT_EQ(w->m_iPressY, 457 * 15);
+    EXPECT_TRUE(w->txtAdd->isVisible());
+    EXPECT_EQ(w->txtAdd->text(), QStringLiteral("在这里插入文本"));
+    const TwRect e = twGeometry(w->txtAdd);
+    EXPECT_EQ(e.left, 20 * 15);
+    EXPECT_EQ(e.top, 457 * 15);
+    EXPECT_EQ(e.width, 2000);
+    EXPECT_EQ(e.height, 255);
+    EXPECT_EQ(w->m_iLabelSel, -1);
 }

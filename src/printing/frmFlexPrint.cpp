@@ -24,8 +24,9 @@ int frmFlexPrint::m_iSimplePrint = 0;
 namespace {
 const QString kCaption = QStringLiteral("打印预览");
 
-// Designed sizes of the seven caption boxes, twips.
-const TwRect kBoxes[7] = {{0, 300, 9645, 825}, {0, 0, 4920, 495}, {0, 0, 4410, 525}, {0, 0, 4110, 540},
+// Designed places and sizes of the seven caption boxes, twips: box 1 stands where the layout puts it,
+// under the title, since the first layout pass hangs the grid below it.
+const TwRect kBoxes[7] = {{0, 300, 9645, 825}, {680, 1350, 4920, 495}, {0, 0, 4410, 525}, {0, 0, 4110, 540},
                           {0, 0, 5370, 555},   {0, 0, 4890, 660}, {0, 0, 9960, 660}};
 
 struct Hourglass {

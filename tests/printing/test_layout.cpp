@@ -85,7 +85,9 @@ TEST_F(PrintTest, GridBoxesAndGuideLineOfTheReportPage)
     frmFlexPrint *w = open();
     sizeWindow(w, 900, 700);
     w->Form_Resize();
-    w->Form_Resize();   // box 1 in its place before the grid is read from it
+    // box 1 is designed where the layout puts it, so the first pass already hangs the grid below it
+    EXPECT_EQ(twGeometry(w->grdOrder).top, 300 + 825 + 225 + 495 + 200);
+    w->Form_Resize();
     const int H = w->innerHeight();
     const TwRect g = twGeometry(w->grdOrder), b1 = box(w, 1);
     EXPECT_EQ(g.left, 680);

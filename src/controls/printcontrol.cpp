@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -398,7 +397,5 @@ void PrintControl::showEvent(QShowEvent* e)
     syncPrinter(*m_printer);
     m_preview->updatePreview();
 }
-
-void PrintControl::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
 
 } // namespace controls

@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include "platform/modal.h"
 
 namespace printing {
 

@@ -101,6 +101,20 @@ TEST_F(PrintTest, DocumentOrderHeaderAndHiddenBoxes)
     EXPECT_EQ(texts(vp, PrintItem::Overlay), QStringList({QStringLiteral("第 1 页，共 1 页")}));
 }
 
+TEST_F(PrintTest, BarInTheTitleStartsTheHeadersRightPart)
+{
+    fillTable(1, 1);
+    frmFlexPrint *w = open();
+    w->lblInfo(0)->setText(QStringLiteral("甲|乙|丙"));
+    w->menuPreview->trigger();
+    QStringList parts;
+    for (const auto &item : w->vpOrder->pages().value(0).items)
+        if (item.role == PrintItem::Header)
+            parts << item.text + QString::number(item.align & Qt::AlignHorizontal_Mask);
+    EXPECT_EQ(parts, QStringList({QStringLiteral("甲%1").arg(int(Qt::AlignHCenter)),
+                                  QStringLiteral("乙|丙%1").arg(int(Qt::AlignRight))}));
+}
+
 TEST_F(PrintTest, SlipDocumentHasNoHeaderNoCaptionsAndTightSpacing)
 {
     SlipPage w;

@@ -3,6 +3,7 @@
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "lending/register.h"
+#include "printing/register.h"
 #include "readerid/register.h"
 #include "returning/register.h"
 
@@ -16,5 +17,6 @@ void RegisterAll()
     readerid::Register();
     lending::Register();
     returning::Register();
+    printing::Register();
 }
 }

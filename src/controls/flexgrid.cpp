@@ -727,4 +727,16 @@ int FlexGrid::effectiveAlign(int r, int c) const
     return a;
 }
 
+int FlexGrid::shownAlignment(int r, int c) const
+{
+    checkCell(r, c);
+    return effectiveAlign(r, c);
+}
+
+QFont FlexGrid::shownFont(int r, int c) const
+{
+    checkCell(r, c);
+    return cellFont(r, c);
+}
+
 } // namespace controls

@@ -144,6 +144,9 @@ public:
     void setMergeRow(int r, bool on);    // equal texts of horizontal neighbours show as one cell
     // The block (top, left, bottom, right) cell (r, c) is drawn in; the cell alone when not merged.
     QRect mergedRange(int r, int c) const;
+    // The alignment (Align, never General) and font cell (r, c) is drawn with: for the print layer.
+    int shownAlignment(int r, int c) const;
+    QFont shownFont(int r, int c) const;
 
     // appearance
     VbColor backColor() const { return m_backColor; }

@@ -139,6 +139,7 @@ public:
     void pReconnectCard();
     void pShowLendFine();
     void pShowVoltFine();
+    void PrintReaderLists();    // the loans or returns on screen into the report preview
     void pSetAdmAuthMode();
     void pSetCloseRetMode();
     void pFontUp();

@@ -70,13 +70,13 @@ QVector<Entry> entries()
     };
 }
 
-// Entries that stay empty: their subsystem is not built, or (desk.ShowMaxPic) their window waits for
-// its mend.
+// Entries that stay empty: their subsystem is not built, or (desk.ShowMaxPic, printing.ShowSlip) their
+// window is not built yet.
 const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{QStringLiteral("desk.ShowMaxPic")};
-        for (const char *provider : {"fines", "reservations", "printing", "iteminfo", "readerinfo", "extensions"})
+        QSet<QString> s{QStringLiteral("desk.ShowMaxPic"), QStringLiteral("printing.ShowSlip")};
+        for (const char *provider : {"fines", "reservations", "iteminfo", "readerinfo", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);

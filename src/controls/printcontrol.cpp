@@ -1,0 +1,401 @@
+#include "controls/printcontrol.h"
+
+#include "controls/flexgrid.h"
+#include "platform/modal.h"
+
+#include <QFontMetricsF>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace controls {
+
+namespace {
+constexpr int kCellPad = 30;       // text inset from a grid cell's lines
+constexpr double kTwipsPerPoint = 20.0;
+
+int pointsToTwips(double pt) { return int(std::lround(pt * kTwipsPerPoint)); }
+
+int qtAlign(int align)
+{
+    switch (align) {
+    case FlexGrid::LeftTop: return Qt::AlignLeft | Qt::AlignTop;
+    case FlexGrid::LeftBottom: return Qt::AlignLeft | Qt::AlignBottom;
+    case FlexGrid::CenterTop: return Qt::AlignHCenter | Qt::AlignTop;
+    case FlexGrid::CenterCenter: return Qt::AlignCenter;
+    case FlexGrid::CenterBottom: return Qt::AlignHCenter | Qt::AlignBottom;
+    case FlexGrid::RightTop: return Qt::AlignRight | Qt::AlignTop;
+    case FlexGrid::RightCenter: return Qt::AlignRight | Qt::AlignVCenter;
+    case FlexGrid::RightBottom: return Qt::AlignRight | Qt::AlignBottom;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}
+
+QFont twipFont(const QFont& f)
+{
+    QFont t = f;
+    const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    t.setPixelSize(qMax(1, pointsToTwips(pt)));
+    return t;
+}
+
+PrintControl::PrintControl(QWidget* parent)
+    : QWidget(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("vpOrder"));
+    m_printer->setFullPage(true);
+    m_hfFont = m_font = QWidget::font();
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+}
+
+PrintControl::~PrintControl() = default;
+
+int PrintControl::pageWidth() const
+{
+    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
+    const int w = int(std::lround(mm.width() / 25.4 * 1440)), h = int(std::lround(mm.height() / 25.4 * 1440));
+    return m_landscape ? h : w;
+}
+
+int PrintControl::pageHeight() const
+{
+    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
+    const int w = int(std::lround(mm.width() / 25.4 * 1440)), h = int(std::lround(mm.height() / 25.4 * 1440));
+    return m_landscape ? w : h;
+}
+
+void PrintControl::syncPrinter(QPrinter& p) const
+{
+    p.setFullPage(true);
+    QPageLayout layout(m_paper, m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(m_margins[0] / kTwipsPerPoint, m_margins[1] / kTwipsPerPoint,
+                                 m_margins[2] / kTwipsPerPoint, m_margins[3] / kTwipsPerPoint),
+                       QPageLayout::Point);
+    // A printer with hardware limits may refuse the margins; the paper still holds.
+    layout.setMode(QPageLayout::FullPageMode);
+    p.setPageLayout(layout);
+}
+
+void PrintControl::readBack(const QPrinter& p)
+{
+    const QPageLayout layout = p.pageLayout();
+    m_paper = layout.pageSize();
+    m_landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    m_margins[0] = pointsToTwips(m.left());
+    m_margins[1] = pointsToTwips(m.top());
+    m_margins[2] = pointsToTwips(m.right());
+    m_margins[3] = pointsToTwips(m.bottom());
+}
+
+bool PrintControl::setupDialog(int kind)
+{
+    syncPrinter(*m_printer);
+    int answer;
+    if (kind == 1) {
+        QPageSetupDialog dialog(m_printer.get(), window());
+        dialog.setObjectName(QStringLiteral("dlgPageSetup"));
+        answer = platform::runModal(&dialog);
+    } else {
+        QPrintDialog dialog(m_printer.get(), window());
+        dialog.setObjectName(QStringLiteral("dlgPrinterSetup"));
+        answer = platform::runModal(&dialog);
+    }
+    if (answer != QDialog::Accepted)
+        return false;
+    readBack(*m_printer);
+    return true;
+}
+
+void PrintControl::reset()
+{
+    m_spaceBefore = m_spaceAfter = 0;
+    m_extra = 0;
+    m_align = AlignLeftText;
+    m_x = m_margins[0];
+    m_y = bodyTop();
+}
+
+void PrintControl::startDoc()
+{
+    m_pages.clear();
+    m_overlay = -1;
+    m_inDoc = true;
+    newPage();
+}
+
+void PrintControl::newPage()
+{
+    m_pages.append(PrintPage());
+    PrintPage& page = m_pages.last();
+    const int left = m_margins[0], right = pageWidth() - m_margins[2];
+
+    emit beforeHeader();
+    const QStringList parts = m_header.split(QLatin1Char('|'));
+    const QFontMetricsF hm(twipFont(m_hfFont));
+    const int hh = int(std::ceil(hm.height()));
+    const int htop = qMax(0, m_margins[1] - hh - 120);
+    static const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        // Parts past the third belong to the right part, as the header's own format reads them.
+        const QString text = i == 2 ? parts.mid(2).join(QLatin1Char('|')) : parts.at(i);
+        if (text.isEmpty())
+            continue;
+        page.items.append({PrintItem::Header, QRect(left, htop, right - left, hh), text, m_hfFont, m_hfColor,
+                           aligns[i] | Qt::AlignVCenter, {}, false});
+    }
+    emit afterHeader();
+    emit beforeFooter();
+    if (!m_footer.trimmed().isEmpty()) {
+        const QFontMetricsF fm(twipFont(m_hfFont));
+        page.items.append({PrintItem::Footer,
+                           QRect(left, pageHeight() - m_margins[3] + 60, right - left, int(std::ceil(fm.height()))),
+                           m_footer, m_hfFont, m_hfColor, Qt::AlignHCenter | Qt::AlignVCenter, {}, false});
+    }
+    m_x = left;
+    m_y = bodyTop();
+}
+
+void PrintControl::endDoc()
+{
+    if (!m_inDoc)
+        return;
+    m_inDoc = false;
+    emit documentComplete();
+    m_overlay = -1;
+    refreshPreview();
+}
+
+void PrintControl::killDoc()
+{
+    m_pages.clear();
+    m_inDoc = false;
+    m_overlay = -1;
+    refreshPreview();
+}
+
+PrintPage& PrintControl::target()
+{
+    if (m_overlay >= 0)
+        return m_pages[m_overlay];
+    if (m_pages.isEmpty())
+        newPage();
+    return m_pages.last();
+}
+
+int PrintControl::textAlignFlags() const
+{
+    switch (m_align) {
+    case AlignCenterText: return Qt::AlignHCenter;
+    case AlignRightText: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+void PrintControl::paragraph(const QString& text)
+{
+    if (m_overlay < 0 && !m_inDoc)
+        return;
+    const int left = m_overlay >= 0 ? m_x : m_margins[0];
+    const int width = qMax(1, pageWidth() - m_margins[2] - left);
+    const QFontMetricsF fm(twipFont(m_font));
+    const int flags = textAlignFlags() | Qt::AlignTop | Qt::TextWrapAnywhere;
+    int height = int(std::ceil(fm.height()));
+    if (!text.isEmpty())
+        height = qMax(height, int(std::ceil(fm.boundingRect(QRectF(0, 0, width, 1e9), flags, text).height())));
+    if (m_overlay >= 0) {
+        target().items.append({PrintItem::Overlay, QRect(left, m_y, width, height), text, m_font, m_color, flags, {}, false});
+        m_y += height;
+        return;
+    }
+    if (m_y + height > bodyBottom() && m_y > bodyTop())
+        newPage();
+    // A paragraph taller than the body is clipped to it.
+    const int h = qMin(height, bodyBottom() - m_y);
+    target().items.append({PrintItem::Paragraph, QRect(left, m_y, width, qMax(h, 0)), text, m_font, m_color, flags, {}, false});
+    m_y += h;
+}
+
+void PrintControl::renderControl(const FlexGrid& grid)
+{
+    if (!m_inDoc)
+        return;
+    QVector<int> cols, lefts;
+    const int left = m_margins[0], right = pageWidth() - m_margins[2];
+    int x = left;
+    for (int c = 0; c < grid.cols() && x < right; ++c) {
+        if (grid.colHidden(c) || grid.colWidth(c) <= 0)
+            continue;
+        cols.append(c);
+        lefts.append(x);
+        x += grid.colWidth(c);
+    }
+    m_y += m_spaceBefore;
+    if (cols.isEmpty()) {
+        m_y += m_spaceAfter;
+        return;
+    }
+    const QColor fixedFill(0xE0, 0xE0, 0xE0);
+    int headRow = -1;
+    for (int r = 0; r < grid.rows(); ++r)
+        if (!grid.rowHidden(r)) {
+            headRow = r;
+            break;
+        }
+    auto placeRow = [&](int r, int top, int height) {
+        PrintPage& page = target();
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            const int w = qMin(grid.colWidth(c), right - lefts[i]);
+            const qlonglong back = grid.cell(FlexGrid::CellBackColor, r, c).toLongLong();
+            const qlonglong fore = grid.cell(FlexGrid::CellForeColor, r, c).toLongLong();
+            QColor fill;
+            if (back != 0)
+                fill = toQColor(VbColor(back));
+            else if (r < grid.fixedRows() && r == headRow)
+                fill = fixedFill;
+            page.items.append({PrintItem::Cell, QRect(lefts[i], top, w, height), grid.displayText(r, c),
+                               grid.shownFont(r, c), toQColor(VbColor(fore)),
+                               qtAlign(grid.shownAlignment(r, c)) | (grid.wordWrap() ? Qt::TextWordWrap : 0),
+                               fill, true});
+        }
+    };
+    const int pageBody = bodyBottom() - bodyTop();
+    for (int r = 0; r < grid.rows(); ++r) {
+        if (grid.rowHidden(r))
+            continue;
+        const int height = qMin(grid.rowHeight(r), pageBody);
+        if (m_y + height > bodyBottom() && m_y > bodyTop()) {
+            newPage();
+            if (headRow >= 0 && r != headRow) {
+                const int hh = qMin(grid.rowHeight(headRow), pageBody / 2);
+                placeRow(headRow, m_y, hh);
+                m_y += hh;
+            }
+        }
+        placeRow(r, m_y, height);
+        m_y += height;
+    }
+    m_y += m_spaceAfter;
+}
+
+void PrintControl::startOverlay(int page)
+{
+    if (page >= 1 && page <= m_pages.size())
+        m_overlay = page - 1;
+}
+
+void PrintControl::endOverlay() { m_overlay = -1; }
+
+void PrintControl::paintPage(QPainter& p, int index, double scale) const
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    p.save();
+    p.scale(scale, scale);
+    const QPen line(QColor(0x80, 0x80, 0x80), 10);
+    const QRect paper(0, 0, pageWidth(), pageHeight());
+    for (const PrintItem& item : m_pages.at(index).items) {
+        // an item that starts off the paper is not printed (a page number in a margin too narrow for it)
+        if (!paper.contains(item.rect.topLeft()))
+            continue;
+        if (item.fill.isValid())
+            p.fillRect(item.rect, item.fill);
+        if (item.border) {
+            p.setPen(line);
+            p.drawRect(item.rect);
+        }
+        if (item.text.isEmpty())
+            continue;
+        p.setFont(twipFont(item.font));
+        p.setPen(item.color);
+        QRect r = item.rect;
+        if (item.role == PrintItem::Cell)
+            r.adjust(kCellPad, 0, -kCellPad, 0);
+        const int flags = item.align;
+        p.save();
+        p.setClipRect(item.rect);
+        p.drawText(r, flags, item.text);
+        p.restore();
+    }
+    p.restore();
+}
+
+bool PrintControl::paintAll(QPrinter& printer)
+{
+    QPainter p;
+    if (!p.begin(&printer)) {
+        m_lastError = printer.outputFileName().isEmpty()
+                          ? QStringLiteral("打印机“%1”无法使用").arg(printer.printerName())
+                          : QStringLiteral("无法写入文件“%1”").arg(printer.outputFileName());
+        return false;
+    }
+    const double scale = printer.resolution() / 1440.0;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            m_lastError = QStringLiteral("打印中断");
+            p.end();
+            return false;
+        }
+        paintPage(p, i, scale);
+    }
+    if (!p.end()) {
+        m_lastError = QStringLiteral("打印未完成");
+        return false;
+    }
+    return true;
+}
+
+bool PrintControl::printDoc(bool showDialog)
+{
+    m_lastError.clear();
+    syncPrinter(*m_printer);
+    if (showDialog) {
+        QPrintDialog dialog(m_printer.get(), window());
+        dialog.setObjectName(QStringLiteral("dlgPrint"));
+        if (platform::runModal(&dialog) != QDialog::Accepted)
+            return true;   // cancelled: nothing printed, nothing failed
+        readBack(*m_printer);
+        // the dialog may have changed the paper or margins; the document keeps its own layout
+        syncPrinter(*m_printer);
+    }
+    if (m_printer->outputFormat() == QPrinter::NativeFormat && m_printer->printerName().isEmpty()) {
+        m_lastError = QStringLiteral("没有可用的打印机");
+        return false;
+    }
+    return paintAll(*m_printer);
+}
+
+void PrintControl::refreshPreview()
+{
+    if (m_preview && isVisible())
+        m_preview->updatePreview();
+}
+
+void PrintControl::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_preview) {
+        m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+        m_preview->setObjectName(QStringLiteral("vpOrderPreview"));
+        layout()->addWidget(m_preview);
+        connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+            QPainter p(printer);
+            const double scale = printer->resolution() / 1440.0;
+            for (int i = 0; i < m_pages.size(); ++i) {
+                if (i > 0)
+                    printer->newPage();
+                paintPage(p, i, scale);
+            }
+        });
+    }
+    syncPrinter(*m_printer);
+    m_preview->updatePreview();
+}
+
+} // namespace controls

@@ -1,0 +1,255 @@
+#include "printing/frmFlexPrint.h"
+
+#include "controls/flexgrid.h"
+#include "controls/printcontrol.h"
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/printtable.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+
+namespace printing {
+
+using basLibCommon::gvarPrtData;
+using controls::FlexGrid;
+
+QString frmFlexPrint::m_strApp;
+int frmFlexPrint::m_iAddOrder = 0;
+int frmFlexPrint::m_iSimplePrint = 0;
+
+namespace {
+const QString kCaption = QStringLiteral("打印预览");
+
+// Designed places and sizes of the seven caption boxes, twips: box 1 stands where the layout puts it,
+// under the title, since the first layout pass hangs the grid below it.
+const TwRect kBoxes[7] = {{0, 300, 9645, 825}, {680, 1350, 4920, 495}, {0, 0, 4410, 525}, {0, 0, 4110, 540},
+                          {0, 0, 5370, 555},   {0, 0, 4890, 660}, {0, 0, 9960, 660}};
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+}
+
+frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
+{
+    setObjectName(QStringLiteral("frmFlexPrint"));
+    setWindowTitle(kCaption);
+    QFont f = font();
+    f.setPointSize(10);
+    setFont(f);
+    resize(12000 / 15, 9000 / 15);
+
+    menuSetup = menuBar->addAction(QStringLiteral("打印机设置(&S)"));
+    menuSetup->setObjectName(QStringLiteral("menuSetup"));
+    menuPage = menuBar->addAction(QStringLiteral("页面设置(&A)"));
+    menuPage->setObjectName(QStringLiteral("menuPage"));
+    menuPrint = menuBar->addAction(QStringLiteral("打印(&P)"));
+    menuPrint->setObjectName(QStringLiteral("menuPrint"));
+    menuPreview = menuBar->addAction(QStringLiteral("打印预览(&V)"));
+    menuPreview->setObjectName(QStringLiteral("menuPreview"));
+    menuTemplate = menuBar->addMenu(QStringLiteral("模板(&M)"));
+    menuTemplate->setObjectName(QStringLiteral("menuTemplate"));
+    // The insert-column submenu's MARC item; the grid commands that offer it come with grid editing.
+    menuAddMarc = new QAction(QStringLiteral("新增Marc子字段"), this);
+    menuAddMarc->setObjectName(QStringLiteral("menuAddMarc"));
+
+    // A failure inside a command ends it with a message; the window stays usable.
+    auto guarded = [this](void (PrintPage::*command)()) {
+        return [this, command] {
+            try {
+                (this->*command)();
+            } catch (const std::exception &e) {
+                QApplication::restoreOverrideCursor();
+                basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
+            }
+        };
+    };
+    connect(menuSetup, &QAction::triggered, this, guarded(&PrintPage::menuSetup_Click));
+    connect(menuPage, &QAction::triggered, this, guarded(&PrintPage::menuPage_Click));
+    connect(menuPrint, &QAction::triggered, this, guarded(&PrintPage::menuPrint_Click));
+    connect(menuPreview, &QAction::triggered, this, guarded(&PrintPage::menuPreview_Click));
+
+    for (int i = 0; i < 7; ++i) {
+        auto *box = new QLineEdit(Frame1);
+        box->setObjectName(QStringLiteral("lblInfo%1").arg(i));
+        controls::setControlIndex(box, i);
+        box->setFrame(false);
+        if (i == 0) {
+            QFont title = font();
+            title.setPointSize(16);
+            title.setBold(true);
+            box->setFont(title);
+            box->setAlignment(Qt::AlignCenter);
+        }
+        setTwGeometry(box, kBoxes[i]);
+        boxes.append(box);
+    }
+    setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
+    setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
+}
+
+QLineEdit *frmFlexPrint::lblInfo(int i)
+{
+    Load();
+    return i >= 0 && i < boxes.size() ? qobject_cast<QLineEdit *>(boxes[i]) : nullptr;
+}
+
+void frmFlexPrint::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_iLabelSel = -1;
+    m_iLabelCount = 7;
+    m_iLabelMax = 0;
+    m_iDelColItem = 0;
+    m_fntPage = font();
+    m_blnPageView = true;
+    // page background: Frame1 is white from its construction
+    menuAddMarc->setVisible(m_iSimplePrint != 1);
+    if (!m_strApp.isEmpty())
+        setWindowTitle(kCaption + QStringLiteral("－") + m_strApp);
+    else
+        menuTemplate->menuAction()->setVisible(false);
+    vsb->hide();
+    hsb->hide();
+    m_iAddOrder = 1;
+    {
+        Hourglass wait;
+        initRawGrid(grdOrder);
+    }
+    grdOrder->setMergeCells(1);
+    // Automatic sizing makes no column wider than 4000 twips.
+    grdOrder->setAutoSizeMaxWidth(4000);
+    grdOrder->setAutoSizeMode(FlexGrid::SizeColWidths);
+    grdOrder->autoSize(0);
+    grdOrder->setAutoSizeMode(FlexGrid::SizeRowHeights);
+    grdOrder->setRowHeightMin(300);
+    grdOrder->setScrollBars(3);
+    vpOrder->setMarginLeft(680);
+    vpOrder->setMarginRight(680);
+    const int rows = gvarPrtData.rowBound(), cols = gvarPrtData.colBound();
+    if (cols > rows && cols > 45)
+        basLibCommon::ShowMsg(QStringLiteral("I表格中的列数过多，建议在“数据”菜单中选择转置后再打印"));
+}
+
+void frmFlexPrint::initRawGrid(FlexGrid *grd) { buildGrid(grd, false); }
+
+void frmFlexPrint::initRawGridTransPos(FlexGrid *grd)
+{
+    m_iSimplePrint = 1;
+    buildGrid(grd, true);
+}
+
+// The table's own bounds are read, never the two counts, so counts that disagree with the table
+// cannot lead past it.
+void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
+{
+    const int R = gvarPrtData.rowBound(), C = gvarPrtData.colBound();
+    grd->setRedraw(FlexGrid::RedrawOff);
+    grd->setFixedCols(0);
+    grd->setFixedRows(0);
+    grd->setCols(1);
+    grd->setRedraw(FlexGrid::RedrawOn);
+    grd->setRedraw(FlexGrid::RedrawOff);
+    if (transposed) {
+        grd->setRows(qMax(C + 1, 2));
+        grd->setCols(qMax(R + 2, 1));
+    } else {
+        grd->setCols(qMax(C + 1, 1));
+        grd->setRows(qMax(R + 2, 2));
+    }
+    grd->setFixedRows(2);
+    grd->setFixedCols(1);
+    const int rows = grd->rows(), cols = grd->cols();
+    grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, cols - 1, 0xE0E0E0);
+    for (int i = 0; i <= R; ++i) {
+        for (int j = 1; j <= C; ++j) {
+            if (transposed)
+                grd->setText(j, i + 1, gvarPrtData.text(i, j));
+            else
+                grd->setText(i + 1, j, gvarPrtData.text(i, j));
+        }
+        if (!transposed)
+            grd->setRowData(i + 1, gvarPrtData.at(i, 0));
+    }
+    if (!transposed && grd->text(0, 0).isEmpty())
+        grd->setText(0, 0, QStringLiteral("序号"));
+    static const QString amountMarks = QStringLiteral("数套价洋");
+    for (int j = 1; j < cols; ++j) {
+        grd->setText(0, j, grd->text(1, j));
+        grd->setCell(FlexGrid::CellAlignment, 0, j, 0, j, int(FlexGrid::CenterCenter));
+        bool amount = false;
+        if (j > 1)
+            for (const QChar ch : amountMarks)
+                amount = amount || grd->text(0, j).contains(ch);
+        grd->setCell(FlexGrid::CellAlignment, 1, j, rows - 1, j,
+                     int(amount ? FlexGrid::RightCenter : FlexGrid::LeftCenter));
+    }
+    // the running numbers are always the window's own grid's
+    FlexGrid *own = grdOrder;
+    if (m_iAddOrder == 1) {
+        for (int r = own->fixedRows(); r < own->rows(); ++r)
+            own->setText(r, 0, QString::number(r - 1));
+        own->setColHidden(0, false);
+        own->setColData(0, QString());
+    } else {
+        for (int r = own->fixedRows(); r < own->rows(); ++r)
+            own->setText(r, 0, QString());
+        own->setColHidden(0, true);
+        own->setColData(0, QStringLiteral("Hide"));
+    }
+    grd->setRowHidden(1, true);
+    grd->setRedraw(FlexGrid::RedrawBuffered);
+    grd->setHighLight(0);
+    if (!transposed) {
+        grd->setAutoSizeMode(FlexGrid::SizeColWidths);
+        grd->autoSize(0);
+        grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
+    }
+    if (grdOrder->cols() > 12) {
+        grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
+        if (cols > 1)
+            grd->autoSize(1, cols - 1);
+    } else {
+        ProperSize();
+    }
+}
+
+void frmFlexPrint::ShowReport()
+{
+    frmFlexPrint *w = instance();
+    w->Load();
+    platform::runModal(w);
+}
+
+void frmFlexPrint::Form_Unload()
+{
+    m_strApp.clear();
+    m_iAddOrder = 0;
+    m_iSimplePrint = 0;
+    if (vpOrder->pageCount() > 0)
+        vpOrder->killDoc();
+    // the column set-up and grid style dialogs come with grid editing; nothing else to release yet
+    m_iAddOrder = 0;
+}
+
+void frmFlexPrint::done(int r)
+{
+    if (m_closing) {
+        QDialog::done(r);
+        return;
+    }
+    m_closing = true;
+    Form_Unload();
+    QDialog::done(r);
+    QWidget *self = this;
+    basLibCommon::UnloadForm(self);
+}
+
+} // namespace printing

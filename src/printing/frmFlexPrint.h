@@ -1,0 +1,50 @@
+#pragma once
+// The report preview: every list of the system as a printable page. A caller fills the print-data
+// table (runtime/printtable.h), sets m_iSimplePrint and m_strApp, writes the caption boxes through
+// lblInfo(i) (the first access loads the window and builds the grid from the table as it is then),
+// may format grdOrder, and shows the window through platform::runModal. Closing resets the three
+// public members and unloads the window; the members themselves outlive it.
+#include "printing/printpage.h"
+#include "runtime/forms.h"
+
+class QLineEdit;
+
+namespace printing {
+
+class frmFlexPrint : public PrintPage, public basLibCommon::OneInstance<frmFlexPrint>
+{
+    Q_OBJECT
+public:
+    static QString m_strApp;
+    static int m_iAddOrder;
+    static int m_iSimplePrint;
+
+    QMenu *menuTemplate = nullptr;        // 模板(&M)
+    QAction *menuAddMarc = nullptr;       // 新增Marc子字段 of 插入列
+
+    int m_iDelColItem = 0;
+
+    // The caption box i; the first access to any box loads the window.
+    QLineEdit *lblInfo(int i);
+    bool loaded() const { return m_loaded; }
+    void Load();                          // the load step, once
+
+    void initRawGrid(controls::FlexGrid *grd);
+    void initRawGridTransPos(controls::FlexGrid *grd);
+
+    // Shows the window modally and answers when it is closed.
+    static void ShowReport();
+
+    void done(int r) override;
+
+private:
+    friend class basLibCommon::OneInstance<frmFlexPrint>;
+    explicit frmFlexPrint(QWidget *parent = nullptr);
+    void Form_Unload();
+    void buildGrid(controls::FlexGrid *grd, bool transposed);
+
+    bool m_loaded = false;
+    bool m_closing = false;
+};
+
+} // namespace printing

@@ -1,0 +1,126 @@
+// The desk's list print through its own menu, on the demo library, wired as the program wires it.
+#include "deskfixture.h"
+#include "modalscript.h"
+
+#include "app/wiring.h"
+#include "controls/flexgrid.h"
+#include "desk/frmAdmAuth.h"
+#include "desk/frmCircMain.h"
+#include "platform/modal.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/printtable.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using printing::frmFlexPrint;
+
+namespace {
+struct Shown {
+    bool opened = false;
+    QString caption, app;
+    QStringList lines;
+    int simple = -1, rows = 0, cols = 0;
+};
+
+class DeskPrintTest : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOfDay = QStringLiteral("10:30:00");
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app::RegisterAll();
+        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
+        openWindow();
+        w->AttachItemBoxes();
+        w->pInitialize();
+        adm->m_blnCheckAdmAuth = false;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (frmFlexPrint::exists())
+            frmFlexPrint::unload();
+        DeskTest::TearDown();
+    }
+
+    static void scan(QLineEdit *box, const QString &code)
+    {
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // 列表方式 from the menu; what the report preview was given, read while it is shown.
+    Shown printList()
+    {
+        Shown s;
+        platform::seam::queueDialog([&s](QDialog *d) {
+            auto *p = qobject_cast<frmFlexPrint *>(d);
+            if (!p)
+                return;
+            s.opened = true;
+            s.caption = p->windowTitle();
+            s.app = frmFlexPrint::m_strApp;
+            s.simple = frmFlexPrint::m_iSimplePrint;
+            for (int i = 0; i < 7; ++i)
+                s.lines << p->lblInfo(i)->text();
+            s.rows = p->grdOrder->rows();
+            s.cols = p->grdOrder->cols();
+            d->reject();
+        });
+        w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst1"));
+        platform::seam::clear();
+        return s;
+    }
+};
+}
+
+TEST_F(DeskPrintTest, LoanAndReturnListsGoToThePreviewOtherModesPrintNothing)
+{
+    const QString today = basLibCommon::GetSysInfo(1).toString();
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+    ASSERT_EQ(w->vsLend->rows(), 4) << boxes();
+
+    Shown loans = printList();
+    ASSERT_TRUE(loans.opened);
+    EXPECT_EQ(loans.caption, QStringLiteral("打印预览－书刊借阅"));
+    EXPECT_EQ(loans.simple, 1);
+    EXPECT_EQ(loans.lines,
+              QStringList({w->m_strRedrName + QStringLiteral("借阅书刊情况"), QStringLiteral("证件号：D0001"),
+                           QStringLiteral("单位：") + scalar("select dept from reader where cert_id='D0001'"),
+                           QStringLiteral("制表日期：") + today, QString(), QStringLiteral("总借阅数：3"),
+                           QStringLiteral("制表人：0001")}));
+    EXPECT_EQ(loans.rows, 3 + 2);
+    EXPECT_EQ(loans.cols, w->vsLend->cols());
+    EXPECT_EQ(basLibCommon::gvarPrtData.text(1, 1), w->vsLend->text(1, 1));
+    EXPECT_EQ(frmFlexPrint::m_strApp, QString());   // reset by the closing step
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    Shown nothingYet = printList();
+    EXPECT_FALSE(nothingYet.opened);                 // no return on the list yet
+    scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    ASSERT_EQ(w->vsRet->rows(), 2) << boxes();
+    Shown returns = printList();
+    ASSERT_TRUE(returns.opened);
+    EXPECT_EQ(returns.caption, QStringLiteral("打印预览－当前还书"));
+    EXPECT_EQ(returns.lines,
+              QStringList({w->m_strRedrName + QStringLiteral("当前还书情况"), QString(), QString(),
+                           QStringLiteral("制表日期：") + today, QStringLiteral("制表人：0001"), QString(),
+                           QStringLiteral("总还书册数：1")}));
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Preg"));
+    ASSERT_EQ(w->m_intStatus, 3);
+    EXPECT_FALSE(printList().opened);
+}

@@ -200,7 +200,8 @@ TEST_F(ReturnTest, SecondDeskReturningBetweenCheckAndWriteIsRefused)
     w->txtRetBookBarCode->setText(QStringLiteral("10000002"));
     const ReturnDesk desk = ReturnDesk::fromDesk(w);
     ReturnJob job;
-    ASSERT_EQ(CheckReturn(w, job), 0) << boxes();
+    job.barcode = QStringLiteral("10000002");
+    ASSERT_EQ(CheckReturn(job, desk, ReturnScreen::ofDesk(w)), 0) << boxes();
     ASSERT_EQ(ComputeReturnOverdue(job, desk), 0);
     ASSERT_EQ(EndChecking(job), 0);
     // the checks' commit waits for the write; a box or the event loop in between sends it on its own
@@ -247,3 +248,4 @@ TEST_F(ReturnTest, UniversalCardReturnIsUploadedOrKeptForLater)
     EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id='2'"), QStringLiteral("1"));
     basZE1Main::gblnKeepUpError = false;
 }
+

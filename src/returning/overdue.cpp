@@ -45,13 +45,7 @@ void charge(int units, const FineRule &rule, const QString &word, OverdueResult 
 
 bool dayRule(const OverdueInput &in, OverdueResult &r)
 {
-    const QString moved = basLTFunc::strCalcRetDate(in.storedDue.left(10), in.closeDays, in.openTimes);
-    if (moved.isEmpty()) {
-        r.calendarFault = true;
-        r.error = QStringLiteral("馆藏地闭馆日设置有误，无法计算应还日期!");
-        return false;
-    }
-    r.dueDate = moved.left(10);
+    r.dueDate = basLTFunc::strCalcRetDate(in.storedDue.left(10), in.closeDays, in.openTimes).left(10);
     const QDate due = dayOf(r.dueDate);
     r.returnDay = in.closedLibraryReturn ? in.closedReturnDay.left(10) : in.serverNow.left(10);
     const QDate ret = dayOf(r.returnDay);

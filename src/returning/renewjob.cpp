@@ -362,11 +362,6 @@ int RenewJob::checkRules()
     }
 
     newDue = NewDueDate(basCodeFunc::gvarCircRule, rules, loan, today);
-    if (newDue.isEmpty()) {
-        RefuseNoOpenDay();
-        refusal = QStringLiteral("closed");
-        return overrideRefused();
-    }
     return 0;
 }
 

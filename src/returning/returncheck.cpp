@@ -314,11 +314,7 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
     }
     job.overdue = ComputeOverdue(in);
     if (!job.overdue.ok) {
-        if (!job.overdue.calendarFault)
-            RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
-        DbCommitTrans();
-        ShowMsg(u'E' + job.overdue.error);
-        return -1;
+        RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
     }
     if (job.overdue.computedFineFen > 0 && desk.chkRet == 1
         && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {

@@ -58,15 +58,15 @@ TEST(DueDate, weekdayWithoutRowCountsOpen)
     EXPECT_EQ(strCalcRetDate("2024-05-15", closeDays({}), open), "2024-05-15");
 }
 
-TEST(DueDate, locationClosedEveryWeekdayIsRefusedNotLooped)
+TEST(DueDate, locationClosedEveryWeekdayKeepsTheDateAndLogsIt)
 {
     lendingtest::CfgFolder log;
     const QueryResult open = openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}, "07");
-    EXPECT_EQ(strCalcRetDate("2024-05-13", closeDays({}), open), "");
+    EXPECT_EQ(strCalcRetDate("2024-05-13", closeDays({}), open), "2024-05-13");
     EXPECT_TRUE(log.errorLog().contains("馆藏地[07]每周七天都闭馆")) << qPrintable(log.errorLog());
 }
 
-TEST(DueDate, closedPeriodsChainedBeyondTheBoundAreRefused)
+TEST(DueDate, closedPeriodsChainedBeyondTheBoundStopAtTheBoundAndAreLogged)
 {
     lendingtest::CfgFolder log;
     // one closed day after another for eleven years
@@ -80,7 +80,8 @@ TEST(DueDate, closedPeriodsChainedBeyondTheBoundAreRefused)
         close.set(i + 2, 2, 0);
         close.set(i + 2, 3, QStringLiteral("05"));
     }
-    EXPECT_EQ(strCalcRetDate("2024-01-01", close, kNoOpenTimes), "");
+    // ten years of steps, one closed day each
+    EXPECT_EQ(strCalcRetDate("2024-01-01", close, kNoOpenTimes), first.addDays(3660).toString("yyyy-MM-dd"));
     EXPECT_TRUE(log.errorLog().contains("馆藏地[05]")) << qPrintable(log.errorLog());
     // a shorter run is walked to its end
     QueryResult shortRun(30, 4);
@@ -136,3 +137,4 @@ TEST(DueDate, locationTablesAreCutFromTheCachesInCacheOrder)
     EXPECT_EQ(times.recordCount(), 7);
     EXPECT_EQ(basLTFunc::GetLocaOpenTimes(other, "01").recordCount(), 0);
 }
+

@@ -1,4 +1,5 @@
-// The return's stages without the desk window.
+// The return's stages and the renewal's job without the desk window, and both on a calendar that
+// leaves no open day.
 #include "deskfixture.h"
 #include "modalscript.h"
 
@@ -121,5 +122,42 @@ TEST_F(WindowlessTest, ReturnStagesRunWithoutTheWindow)
                                  QStringLiteral("reader ") + scalar("select name from reader where cert_id='D0002'"),
                                  QStringLiteral("debt 1.00"), QStringLiteral("remaining 2")}));
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// Every weekday closed at the copies' location 01: a copy must still come back and a loan still be
+// renewed. The dates stay as the rule gives them, and the error log says why.
+TEST_F(WindowlessTest, CalendarWithoutAnOpenDayKeepsTheDatesAndLogs)
+{
+    exec("update open_time set morn_open_time = '00:00', aftn_open_time = '00:00', even_open_time = '00:00' "
+         "where location = '01'");
+    reloadCaches();
+    struct Case {
+        const char *name;
+        std::function<void(WindowlessTest &)> run;
+    } cases[] = {
+        {"return: overdue from the stored due date",
+         [](WindowlessTest &t) {
+             ReturnJob job;
+             ASSERT_EQ(giveBack(job, QStringLiteral("10000002")), 0) << boxes();
+             EXPECT_EQ(job.overdue.dueDate, t.day(-10));
+             EXPECT_EQ(t.scalar("select fine_amt from exceed_fine_lst where prop_no='P0000002'"), QStringLiteral("1.00"));
+         }},
+        {"renewal: the rule's new due date",
+         [](WindowlessTest &t) {
+             QString due;
+             ASSERT_EQ(renew(QStringLiteral("10000795"), &due), 0) << boxes();
+             EXPECT_EQ(due, t.day(35));
+             EXPECT_EQ(t.scalar("select norm_ret_date from lend_lst where prop_no='P0000795'"), t.day(35));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(basLibCommon::gstrPath[4] + basLibCommon::ClientNow().toString("yyyy-MM-dd") + "_Log.log");
+        platform::seam::clear();
+        c.run(*this);
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("馆藏地[01]每周七天都闭馆"))) << qPrintable(errorLog());
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+    }
 }
 }

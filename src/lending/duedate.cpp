@@ -139,6 +139,16 @@ QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_da
     return date;
 }
 
+QDateTime ServerStamp(const QString &text)
+{
+    const QDate d = readDate(text.left(10));
+    const QString clock = text.mid(10, 8);
+    const QTime t = clock.isEmpty() ? QTime(0, 0) : QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t, Qt::UTC);
+}
+
 int CountClosedDays(const QString &strFirst, const QString &strLast, const QueryResult &varClose_day)
 {
     // periods that begin inside the range, cut at its last day, then merged so a day counts once

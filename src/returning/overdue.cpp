@@ -14,15 +14,7 @@ const QString kStamp = QStringLiteral("yyyy-MM-ddHH:mm:ss");
 
 QDate dayOf(const QString &text) { return QDate::fromString(text.left(10), kDay); }
 
-// Hour arithmetic runs in UTC so that a change of daylight saving time adds or loses no hour.
-QDateTime stampOf(const QString &text)
-{
-    const QDate d = dayOf(text);
-    const QTime t = QTime::fromString(text.mid(10, 8), QStringLiteral("HH:mm:ss"));
-    if (!d.isValid() || !t.isValid())
-        return {};
-    return QDateTime(d, t, Qt::UTC);
-}
+QDateTime stampOf(const QString &text) { return basLTFunc::ServerStamp(text); }
 
 QDateTime wholeHour(const QDateTime &dt) { return QDateTime(dt.date(), QTime(dt.time().hour(), 0), Qt::UTC); }
 

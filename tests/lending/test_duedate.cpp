@@ -1,9 +1,12 @@
 #include "lending/duedate.h"
+#include "lending/lendjob.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "cfgfolder.h"
 #include "tables.h"
 
 #include <QDate>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace lendingtest;
@@ -138,3 +141,28 @@ TEST(DueDate, locationTablesAreCutFromTheCachesInCacheOrder)
     EXPECT_EQ(basLTFunc::GetLocaOpenTimes(other, "01").recordCount(), 0);
 }
 
+// An hour loan's due time is the server's date-time text plus the rule's hours, as the return counts
+// them, also on the night a daylight saving change skips an hour (Berlin, 2024-03-31 02:00).
+TEST(DueDate, hourLoanCountsOnTheServersClockTextAcrossADaylightSavingChange)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QueryResult savedRules = basCodeFunc::gvarCircRule;
+    QueryResult rules(1, 4);
+    rules.set(2, 2, QStringLiteral("H"));
+    rules.set(2, 3, 4);
+    basCodeFunc::gvarCircRule = rules;
+
+    EXPECT_EQ(lending::LendDueDate(0, QStringLiteral("01"), QStringLiteral("2024-03-3100:30:00")),
+              QStringLiteral("2024-03-3104:30:00"));
+    EXPECT_EQ(lending::LendDueDate(0, QStringLiteral("01"), QStringLiteral("2024-03-3022:30:00")),
+              QStringLiteral("2024-03-3102:30:00"));
+
+    basCodeFunc::gvarCircRule = savedRules;
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    tzset();
+}

@@ -128,8 +128,9 @@ TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
     EXPECT_EQ(r.fineFen, 0);
 }
 
-// A calendar without an open day keeps the stored due date; only a date that cannot be read fails.
-TEST(ReturnOverdue, ClosedCalendarAndUnreadableDates)
+// A calendar without an open day keeps the stored due date; an hour rule reads a due date without
+// its time part as midnight; only a date that cannot be read fails.
+TEST(ReturnOverdue, ClosedCalendarAndDatesWithoutTime)
 {
     const QueryResult allClosed = lendingtest::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
     struct Case {
@@ -143,6 +144,10 @@ TEST(ReturnOverdue, ClosedCalendarAndUnreadableDates)
     } cases[] = {
         {"every weekday closed: counted from the stored day", days(0, 30, 10, 20), "2024-03-01", "2024-03-2609:00:00",
          true, "2024-03-01", 25, 250},
+        {"hour rule, due day without time: due at midnight", hours(0, 2, 50, 50), "2024-03-01", "2024-03-0103:30:00",
+         true, "2024-03-0100:00:00", 3, 150},
+        {"hour rule, due day without time, returned the day before", hours(0, 2, 50, 50), "2024-03-01",
+         "2024-02-2923:00:00", true, "2024-03-0100:00:00", 0, 0},
         {"an unreadable due date fails", hours(0, 2, 50, 50), "2024-13-01", "2024-03-0103:30:00", false, "", 0, 0},
     };
     for (const Case &c : cases) {

@@ -208,9 +208,10 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     if (markFetchedCopy(job, desk) < 0)
         return fail();
 
+    // a failed upload is queued under the time it failed, also for a return dated on a closed day
     if (gintGeneralRedr == -1 && desk.inet
         && basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorRet,
-                                         GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.retDateTime,
+                                         GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.serverNow,
                                          *desk.inet)
             != 0)
         return -1;

@@ -249,3 +249,23 @@ TEST_F(ReturnTest, UniversalCardReturnIsUploadedOrKeptForLater)
     basZE1Main::gblnKeepUpError = false;
 }
 
+// A closed-library return whose upload is refused and kept for later is queued under the time it
+// failed, not the picked day.
+TEST_F(ReturnTest, UploadKeptForLaterOfAClosedLibraryReturnCarriesTheServerTime)
+{
+    testsupport::UnicardServer server(QStringLiteral("refuse"));
+    ASSERT_TRUE(server.running());
+    exec("update reader set code02 = 'U0002-OTHERLIB' where cert_id = 'D0002'");
+    basZE1Main::gstrGeneralUrl = server.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    basZE1Main::gintGeneralRedrType = 1;
+    basZE1Main::gblnKeepUpError = true;
+    w->m_blnCloseRet = true;
+    w->dtpCloseRet->setDate(m_today.addDays(-3));
+
+    EXPECT_EQ(scan(QStringLiteral("10000002")), 0) << boxes();
+    basZE1Main::gblnKeepUpError = false;
+    EXPECT_EQ(scalar("select ret_date from lend_hist where prop_no_f='P0000002' and ret_date is not null"),
+              day(-3) + QStringLiteral("00:00:00"));
+    EXPECT_EQ(scalar("select error_date from lt_up_error where error_id='2'"), day(0) + QStringLiteral("12:00:00"));
+}

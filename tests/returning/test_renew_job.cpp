@@ -12,6 +12,8 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
+#include <libpq-fe.h>
+
 using namespace renewal;
 
 namespace {
@@ -162,3 +164,40 @@ TEST_F(RenewJobTest, ARefusalEndsTheJobInItsStage)
 }
 }
 
+namespace {
+// Another desk holds the reader of D0001's loan and, half a second later, asks for the loan itself
+// (as a locking read retried without nowait does): the renewal that updated the loan and now wants
+// the reader (its credit points) meets a deadlock, and the server gives the renewal up.
+TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
+{
+    RenewJob j = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
+    ASSERT_EQ(j.checkItem(), 0);
+    ASSERT_EQ(j.lockLoan(), 0);
+    ASSERT_EQ(j.checkReader(), 0);
+    ASSERT_EQ(j.checkRules(), 0);
+    ASSERT_EQ(j.askPassword(), 0);
+
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "select 1 from reader where cert_id='D0001' for update"), QString());
+    ASSERT_EQ(PQsendQuery(other, "select pg_sleep(0.5); "
+                                 "select 1 from lend_lst where prop_no='P0000795' for update"),
+              1);
+    platform::seam::clear();
+    EXPECT_EQ(j.writeRenewal(), -1);
+    // the other desk gets the loan once the renewal has let go of it
+    for (PGresult *r = PQgetResult(other); r; r = PQgetResult(other))
+        PQclear(r);
+    EXPECT_EQ(testsupport::runOn(other, "rollback"), QString());
+
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该书或其读者正由其他工作站处理,续借未完成,请重新续借!")});
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(loanState("P0000795"), day(5) + QStringLiteral("/0"));
+    EXPECT_EQ(renewLogs(), 0);
+    // the same scan again renews
+    platform::seam::clear();
+    RenewJob again = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
+    EXPECT_EQ(again.run(), 0) << boxes();
+    EXPECT_EQ(loanState("P0000795"), day(35) + QStringLiteral("/1"));
+}
+}

@@ -65,7 +65,7 @@ int frmCircMain::intRetBook()
                 return -1;
         }
         ShowReturnOnDesk(this, job);
-        return CloseReturn(this, job);
+        return CloseReturn(job, screen);
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());
     } catch (const std::exception &e) {

@@ -204,6 +204,7 @@ ReturnScreen ReturnScreen::ofDesk(frmCircMain *w)
         basLTFunc::GetReaderPortrait(certId, w->imgReader, w->imgDefaultReader);
     };
     s.debt = [w](double debt) { w->pShowRedrVoltDebt(debt, 0); };
+    s.creditRead = [w](const QString &points) { w->lblCurCredit->setText(QStringLiteral("当前积分：") + points); };
     s.remainingRead = [w](const ReturnJob &job) {
         w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(job.remaining.recordCount())
                                  + u'/' + job.loanCol(LoanMaxLendQty));

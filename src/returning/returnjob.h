@@ -85,6 +85,8 @@ struct ReturnScreen {
     // After the commit: the reader's debt with this return's fine, then his remaining loans.
     std::function<void(double debt)> debt;
     std::function<void(const ReturnJob &)> remainingRead;
+    // The reader's credit points as stored after the return.
+    std::function<void(const QString &points)> creditRead;
     // The window's own part of the desk: its settings, and its panel, labels and members.
     static ReturnScreen ofDesk(frmCircMain *w);
 };
@@ -128,7 +130,7 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk);
 void AfterReturnCommit(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen = {});
 void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job);
 // 0 once the return is complete (also when a later notice or the fine dialog fails).
-int CloseReturn(frmCircMain *w, ReturnJob &job);
+int CloseReturn(ReturnJob &job, const ReturnScreen &screen = {});
 
 // ---- pieces with a fixed text ---------------------------------------------------------------------
 // The item query and the locking loan query, with the panel's field codes (unknown codes select NULL

@@ -81,7 +81,7 @@ public:
             || WriteReturn(job, desk) != 0)
             return -1;
         AfterReturnCommit(job, desk, screen);
-        return 0;
+        return CloseReturn(job, screen);
     }
     static int renew(const QString &barcode, QString *newDue = nullptr)
     {
@@ -109,10 +109,11 @@ TEST_F(WindowlessTest, ReturnStagesRunWithoutTheWindow)
     screen.readerShown = [&](const ReturnJob &j) { told << QStringLiteral("reader ") + j.loanCol(LoanName); };
     screen.debt = [&](double debt) { told << QStringLiteral("debt %1").arg(debt, 0, 'f', 2); };
     screen.remainingRead = [&](const ReturnJob &j) { told << QStringLiteral("remaining %1").arg(j.remaining.recordCount()); };
+    screen.creditRead = [&](const QString &points) { told << QStringLiteral("points ") + points; };
 
     ReturnJob job;
     ASSERT_EQ(giveBack(job, QStringLiteral("10000002"), screen), 0) << boxes();
-    EXPECT_TRUE(job.committed);
+    EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.overdue.overdue, 10);
     EXPECT_EQ(job.overdue.fineFen, 100);
     EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("0"));
@@ -120,7 +121,8 @@ TEST_F(WindowlessTest, ReturnStagesRunWithoutTheWindow)
     EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0002"));
     EXPECT_EQ(told, (QStringList{QStringLiteral("locked D0002"),
                                  QStringLiteral("reader ") + scalar("select name from reader where cert_id='D0002'"),
-                                 QStringLiteral("debt 1.00"), QStringLiteral("remaining 2")}));
+                                 QStringLiteral("debt 1.00"), QStringLiteral("remaining 2"),
+                                 QStringLiteral("points ") + scalar("select credit_num from reader where cert_id='D0002'")}));
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

@@ -2,9 +2,9 @@
 // sounds and the reader's remaining loans.
 #include "returning/returnjob.h"
 
+#include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
-#include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
 #include "lending/deskconfig.h"

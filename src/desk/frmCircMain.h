@@ -9,6 +9,7 @@
 //
 // Geometry is in twips (15 to the pixel). Modes: 0 lend, 1 return, 2 renew, 3 reservation, 4 single
 // box. Controls carry their names as objectName().
+#include "desk/readerfield.h"
 #include "runtime/QueryResult.h"
 #include "runtime/money.h"
 
@@ -36,16 +37,6 @@ class CommandBarItem;
 class FlexGrid;
 class SpreadSheet;
 }
-
-// One shown field of the reader panel. Element 0 of the panel's list holds in Row and Col the largest
-// row and column of the shown fields.
-struct RedrInfoField {
-    QString Caption;
-    QString Code;
-    QString Value;
-    int Row = 0;
-    int Col = 0;
-};
 
 class frmCircMain : public QMainWindow
 {

@@ -101,9 +101,11 @@ QueryResult GetLocaOpenTimes(const QString &strLoca) { return GetLocaOpenTimes(b
 
 QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_day, const QueryResult &varOpen_Time)
 {
+    // A calendar that leaves no open day must still let a copy be lent, renewed and checked in: the
+    // date stays as it stood when the walk gave up, and the error log says why.
     if (everyWeekdayClosed(varOpen_Time)) {
         logNoOpenDay(strRetDate, varClose_day, varOpen_Time, QStringLiteral("每周七天都闭馆"));
-        return {};
+        return strRetDate;
     }
     QString date = strRetDate;
     for (int step = 0; step < kMaxSteps; ++step) {
@@ -134,7 +136,17 @@ QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_da
         date = dateText(day.addDays(1));
     }
     logNoOpenDay(strRetDate, varClose_day, varOpen_Time, QStringLiteral("的闭馆日连续超过十年"));
-    return {};
+    return date;
+}
+
+QDateTime ServerStamp(const QString &text)
+{
+    const QDate d = readDate(text.left(10));
+    const QString clock = text.mid(10, 8);
+    const QTime t = clock.isEmpty() ? QTime(0, 0) : QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t, Qt::UTC);
 }
 
 int CountClosedDays(const QString &strFirst, const QString &strLast, const QueryResult &varClose_day)

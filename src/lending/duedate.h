@@ -3,6 +3,7 @@
 // Dates are texts "yyyy-mm-dd", compared as texts. Everything works on the cached calendars.
 #include "runtime/QueryResult.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace basLTFunc {
@@ -23,9 +24,16 @@ QueryResult GetLocaOpenTimes(const QString &strLoca);  // from gvarOpenTime
 // day after the period's end plus its ext_days; a negative ext_days counts 0) and past closed
 // weekdays (all three opening times "00:00"; a weekday without a row counts as open), until it lies
 // on an open day. A date that cannot be read comes back as it stood.
-// Answers "" when the calendar leaves no open day to reach (every weekday closed, or closed periods
-// chained beyond ten years), after writing the error log: the caller refuses the transaction.
+// When the calendar leaves no open day to reach, the error log says so and the date comes back as it
+// stood: unmoved when every weekday is closed, where the walk stopped when closed periods chain beyond
+// ten years.
 QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_day, const QueryResult &varOpen_Time);
+
+// A server date-time text "yyyy-mm-ddhh:mm:ss" as the wall clock it shows, in UTC so that hours
+// added or counted across a change of daylight saving time match the texts; the lend's due times and
+// the return's overdue hours both count on it. A date without its time part reads as midnight.
+// Invalid when the text cannot be read.
+QDateTime ServerStamp(const QString &text);
 
 // Closed days between strFirst and strLast, both included, of the periods that begin inside the range;
 // a day inside several periods counts once; ext_days play no part. 0 when a date cannot be read.

@@ -133,7 +133,7 @@ private:
 
 // The due date of a loan under rule row ruleRow of gvarCircRule, lent at serverDateTime
 // ("yyyy-mm-ddhh:mm:ss"): a day rule (time_unit exactly "D") gives "yyyy-mm-dd" moved past the
-// location's closed days ("" when the calendar leaves no open day); any other unit adds norm_term
+// location's closed days; any other unit adds norm_term
 // hours and gives "yyyy-mm-ddhh:mm:ss".
 QString LendDueDate(int ruleRow, const QString &location, const QString &serverDateTime);
 

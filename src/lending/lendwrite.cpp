@@ -46,7 +46,7 @@ QString LendDueDate(int ruleRow, const QString &location, const QString &serverD
         return basLTFunc::strCalcRetDate(due, basLTFunc::gvarLocaCloseDays, basLTFunc::gvarLocaOpenTimes);
     }
     // Date and time come from one reading of the clock, so a lend at midnight cannot mix two days.
-    const QDateTime at = QDateTime::fromString(serverDateTime, QStringLiteral("yyyy-MM-ddHH:mm:ss"));
+    const QDateTime at = basLTFunc::ServerStamp(serverDateTime);
     if (!at.isValid())
         return QString();
     return at.addSecs(std::llround(term * 3600)).toString(QStringLiteral("yyyy-MM-ddHH:mm:ss"));

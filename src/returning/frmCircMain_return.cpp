@@ -8,6 +8,8 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QLineEdit>
+
 using namespace basLibCommon;
 
 namespace {
@@ -38,10 +40,13 @@ int frmCircMain::intRetBook()
     ReturnJob job;
     try {
         const ReturnDesk desk = ReturnDesk::fromDesk(this);
-        if (CheckReturn(this, job) != 0 || ComputeReturnOverdue(job, desk) != 0 || EndChecking(job) != 0
+        const ReturnScreen screen = ReturnScreen::ofDesk(this);
+        job.barcode = txtRetBookBarCode->text().trimmed();
+        txtRetBookBarCode->setText(job.barcode);
+        if (CheckReturn(job, desk, screen) != 0 || ComputeReturnOverdue(job, desk) != 0 || EndChecking(job) != 0
             || WriteReturn(job, desk) != 0)
             return -1;
-        AfterReturnCommit(this, job, desk);
+        AfterReturnCommit(job, desk, screen);
         // a copy loan goes back to the shelf, never to a waiting reader
         if (!job.copyLoan) {
             const upcalls::Reservations &r = upcalls::Get().reservations;
@@ -51,7 +56,7 @@ int frmCircMain::intRetBook()
                 return -1;
         }
         ShowReturnOnDesk(this, job);
-        return CloseReturn(this, job);
+        return CloseReturn(job, screen);
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());
     } catch (const std::exception &e) {

@@ -14,15 +14,7 @@ const QString kStamp = QStringLiteral("yyyy-MM-ddHH:mm:ss");
 
 QDate dayOf(const QString &text) { return QDate::fromString(text.left(10), kDay); }
 
-// Hour arithmetic runs in UTC so that a change of daylight saving time adds or loses no hour.
-QDateTime stampOf(const QString &text)
-{
-    const QDate d = dayOf(text);
-    const QTime t = QTime::fromString(text.mid(10, 8), QStringLiteral("HH:mm:ss"));
-    if (!d.isValid() || !t.isValid())
-        return {};
-    return QDateTime(d, t, Qt::UTC);
-}
+QDateTime stampOf(const QString &text) { return basLTFunc::ServerStamp(text); }
 
 QDateTime wholeHour(const QDateTime &dt) { return QDateTime(dt.date(), QTime(dt.time().hour(), 0), Qt::UTC); }
 
@@ -45,13 +37,7 @@ void charge(int units, const FineRule &rule, const QString &word, OverdueResult 
 
 bool dayRule(const OverdueInput &in, OverdueResult &r)
 {
-    const QString moved = basLTFunc::strCalcRetDate(in.storedDue.left(10), in.closeDays, in.openTimes);
-    if (moved.isEmpty()) {
-        r.calendarFault = true;
-        r.error = QStringLiteral("馆藏地闭馆日设置有误，无法计算应还日期!");
-        return false;
-    }
-    r.dueDate = moved.left(10);
+    r.dueDate = basLTFunc::strCalcRetDate(in.storedDue.left(10), in.closeDays, in.openTimes).left(10);
     const QDate due = dayOf(r.dueDate);
     r.returnDay = in.closedLibraryReturn ? in.closedReturnDay.left(10) : in.serverNow.left(10);
     const QDate ret = dayOf(r.returnDay);

@@ -37,9 +37,8 @@ struct OverdueInput {
 };
 
 struct OverdueResult {
-    bool ok = true;           // false: the calendar leaves no open day for the due date, or a date
-    QString error;            // cannot be read; error says which
-    bool calendarFault = false;
+    bool ok = true;           // false: a date cannot be read; error says which
+    QString error;
     QString dueDate;          // passed on as norm_ret_date: the moved due day, or the hour deadline
     QString returnDay;        // day rules: the day the return is dated
     int overdue = 0;          // whole days or hour boundaries; 0 when not overdue

@@ -81,11 +81,6 @@ QString AddDays(const QString &date, int days)
     return d.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void RefuseNoOpenDay()
-{
-    ShowMsg(QStringLiteral("E馆藏地闭馆日设置有误，无法计算应还日期!"));
-}
-
 namespace {
 QString ruleText(int row, int col)
 {
@@ -146,10 +141,6 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
         gvarLocaCloseDays = basLTFunc::GetLocaCloseDays(item.location);
         gvarLocaOpenTimes = basLTFunc::GetLocaOpenTimes(item.location);
         out.movedDueDate = basLTFunc::strCalcRetDate(out.movedDueDate, gvarLocaCloseDays, gvarLocaOpenTimes);
-        if (out.movedDueDate.isEmpty()) {
-            RefuseNoOpenDay();
-            return -1;
-        }
     }
 
     if (out.movedDueDate < today && !Overridden(QStringLiteral("ELT142")))

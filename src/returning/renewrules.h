@@ -80,9 +80,6 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
 // The new due date under the governing rule: add_renew_days after a first renewal, else
 // fst_renew_days, counted from today (renew_calc_flag "0") or from the stored due date ("1"); any
 // other flag keeps the moved due date. The result is moved past closed days with the calendar loaded
-// by CheckRenewRules. "" when the calendar leaves no open day.
+// by CheckRenewRules.
 QString NewDueDate(const QueryResult &circRule, const RuleOutcome &rules, const RenewLoan &loan, const QString &today);
-
-// Shows the refusal for a due date the calendar cannot place.
-void RefuseNoOpenDay();
 }

@@ -11,6 +11,7 @@ namespace renewal {
 
 namespace {
 const long kRenewLoanGone = 20111;  // LT_renewbook: no such loan any more
+const long kDeadlock = 60;
 }
 
 QString RenewCreditCode()
@@ -45,6 +46,16 @@ int WriteRenewal(const RenewWrite &w)
             DbRollback();
             ClearDbError();
             ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
+            return -1;
+        }
+        if (gudtDbError.OraErrNo == kDeadlock) {
+            // Another desk waited for this loan while holding its reader (a locking read retried
+            // without nowait): the server gave this renewal up. Nothing is stored; it can be scanned again.
+            const QString detail = gudtDbError.ErrDesc;
+            DbRollback();
+            ClearDbError();
+            LIB_WriteLogFile(QStringLiteral("续借"), detail, 0);
+            ShowMsg(QStringLiteral("E该书或其读者正由其他工作站处理,续借未完成,请重新续借!"));
             return -1;
         }
         DbRollback();

@@ -1,13 +1,10 @@
 // The checks of a return up to the overdue computation, and the end of the checking transaction.
 #include "returning/returnjob.h"
 
-#include "controls/commandbar.h"
-#include "controls/labelpicture.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
-#include "desk/frmCircMain.h"
 #include "desk/vbval.h"
 #include "desk/lockwait.h"
 #include "desk/readerfieldcode.h"
@@ -25,8 +22,6 @@
 #include "runtime/raisederror.h"
 
 #include <QDate>
-#include <QLabel>
-#include <QLineEdit>
 #include <cmath>
 
 namespace returning {
@@ -56,7 +51,7 @@ int ruleRowOf(const QString &ruleNo)
 }
 
 // Steps 5 and 6: the desk's circulation department and the copy's campus. No transaction is open.
-int checkLocation(frmCircMain *w, ReturnJob &job)
+int checkLocation(ReturnJob &job, const ReturnDesk &desk)
 {
     const QString loca = job.itemCol(ItemLocation);
     QString list = basLTFunc::CheckCircLoca(loca, gstrCurLoca, basLTFunc::LocaReturn);
@@ -79,7 +74,7 @@ int checkLocation(frmCircMain *w, ReturnJob &job)
     }
     if (GetSysPara(7).toBool()) {
         job.copyLocaProperty = basLTMore::GetLocationProperty(loca);
-        if (job.copyLocaProperty != variantText(w->m_varLocaProperty)) {
+        if (job.copyLocaProperty != desk.locationProperty) {
             job.otherLibrary = true;
             if (!CheckModuleRight(QStringLiteral("4028"), 0, true))
                 return -1;
@@ -89,10 +84,10 @@ int checkLocation(frmCircMain *w, ReturnJob &job)
 }
 
 // Step 7: the loan, the copy, the reader and his cards locked in one statement.
-int lockLoan(frmCircMain *w, ReturnJob &job)
+int lockLoan(ReturnJob &job, const ReturnDesk &desk)
 {
     DbBeginTrans();
-    const QString sql = ReturnLoanQuery(job.barcode, w->m_udtRedrField);
+    const QString sql = ReturnLoanQuery(job.barcode, desk.fields);
     if (DbSelect(sql, job.loan) < 0) {
         DbCommitTrans();
         ShowDbError();
@@ -114,49 +109,38 @@ int lockLoan(frmCircMain *w, ReturnJob &job)
 }
 
 // Step 10: the returning reader's type, the union-circulation refusal and the money ceiling.
-int takeReader(frmCircMain *w, ReturnJob &job)
+int takeReader(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)
 {
-    w->m_strRetCertId = job.certId();
     const int typeRow = readerTypeRow(job.loanCol(LoanRedrType));
     const QueryResult &types = basCodeFunc::gvarReaderType;
     job.loan.set(kRow, LoanMaxLendQty, types.at(typeRow, 3));
-    w->m_varRet = job.loan;
-    job.loansListedAfresh = LoansListedAfresh(w);
+    if (screen.loanLocked)
+        screen.loanLocked(job);
+    job.loansListedAfresh = desk.lastReturnCertId != job.certId() || desk.loanGridEmpty;
     if (types.text(typeRow, 12).trimmed() == QLatin1String("1")) {
         DbCommitTrans();
         ShowMsg(QStringLiteral("E读者属于<区域流通读者>,请使用区域流通模块处理!"));
         return -1;
     }
     const double ratio = types.number(typeRow, 8);
-    if (ratio > 0) {
-        w->lblCurMoney->setVisible(true);
-        w->m_dblMaxMoney = Money::of(job.loan.at(kRow, LoanDeposit)).scaledBy(ratio);
-        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + w->m_dblMaxMoney.shortText());
-    } else {
-        w->lblCurMoney->setVisible(false);
-    }
+    job.moneyShown = ratio > 0;
+    if (job.moneyShown)
+        job.maxMoney = Money::of(job.loan.at(kRow, LoanDeposit)).scaledBy(ratio);
+    if (screen.moneyCeiling)
+        screen.moneyCeiling(job);
     return 0;
 }
 
 // Steps 11 and 12: the reader on the panel and in the desk's globals, and his universal card.
-void showReader(frmCircMain *w, const ReturnJob &job)
+void showReader(const ReturnJob &job, const ReturnScreen &screen, bool portraitDue)
 {
-    w->lblCurCredit->setText(QStringLiteral("当前积分：") + job.loanCol(LoanCreditNum));
-    w->pClearInfoPanel();
-    for (int i = 1; i < w->m_udtRedrField.size(); ++i)
-        w->m_udtRedrField[i].Value = job.loanCol(LoanFirstField + i - 1);
-    w->strFormatRedrField(w->m_udtRedrField);
-    controls::showPicture(w->imgReader, w->imgDefaultReader);
-    if (gintRedrPic == 1)
-        basLTFunc::GetReaderPortrait(job.certId(), w->imgReader, w->imgDefaultReader);
+    if (screen.readerShown)
+        screen.readerShown(job);
+    if (portraitDue)
+        screen.portrait(job.certId());
     gstrCurCertId = job.certId();
     gstrSeekCertId = job.certId();
     gstrSeekRedrCertId = job.loanCol(LoanCardBarcode);
-    w->m_strBookMarcNo = job.loanCol(LoanMarcRecNo);
-    w->m_strRedrName = job.loanCol(LoanName);
-    for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
-        if (auto *item = w->cmdBar ? w->cmdBar->item(QString::fromLatin1(key)) : nullptr)
-            item->setVisible(true);
     basLTFunc::ClassifyGeneralReader(job.loanCol(LoanRedrType), job.loanCol(LoanCode02));
 }
 
@@ -268,11 +252,8 @@ bool WithinMinimumLoanTime(const QString &lendDay, int minDays, const QString &t
     return lent.addDays(minDays - 1).toString(QStringLiteral("yyyy-MM-dd")) >= today;
 }
 
-int CheckReturn(frmCircMain *w, ReturnJob &job)
+int CheckReturn(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)
 {
-    job.barcode = w->txtRetBookBarCode->text().trimmed();
-    w->txtRetBookBarCode->setText(job.barcode);
-
     if (gstrWkrNo == QLatin1String("ROOT")) {
         ShowMsg(QStringLiteral("E正在使用ROOT用户进行流通处理，建议更换其它用户。"));
         return -1;
@@ -286,7 +267,7 @@ int CheckReturn(frmCircMain *w, ReturnJob &job)
         return -1;
     }
     basLTMore::PromptLocation(job.itemCol(ItemLocation));
-    if (checkLocation(w, job) != 0 || lockLoan(w, job) != 0 || takeReader(w, job) != 0)
+    if (checkLocation(job, desk) != 0 || lockLoan(job, desk) != 0 || takeReader(job, desk, screen) != 0)
         return -1;
     // The portrait, the server clock of the overdue count and the loan's history flags are read in one
     // round trip, unless a question comes before the count (the attachment question, a failed loan
@@ -294,12 +275,13 @@ int CheckReturn(frmCircMain *w, ReturnJob &job)
     const bool signatureBad = badSignature(job);
     const bool boxAhead = !job.loanCol(LoanAttachment).isEmpty() || signatureBad;
     QStringList ahead;
-    if (gintRedrPic == 1)
+    const bool portraitDue = screen.portraitShown && screen.portrait;
+    if (portraitDue)
         ahead << basLTFunc::ReaderPortraitRead(job.certId(), 0);
     if (!boxAhead)
         ahead << overdueReads(job);
     PrefetchSelects(ahead);
-    showReader(w, job);
+    showReader(job, screen, portraitDue);
     if (lastChecks(job, signatureBad) != 0)
         return -1;
     if (boxAhead)
@@ -325,11 +307,7 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
     }
     job.overdue = ComputeOverdue(in);
     if (!job.overdue.ok) {
-        if (!job.overdue.calendarFault)
-            RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
-        DbCommitTrans();
-        ShowMsg(u'E' + job.overdue.error);
-        return -1;
+        RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
     }
     if (job.overdue.computedFineFen > Money() && desk.chkRet == 1
         && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {

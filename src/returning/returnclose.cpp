@@ -2,8 +2,6 @@
 #include "returning/returnjob.h"
 
 #include "desk/deskglobals.h"
-#include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
 #include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "lending/circcheck.h"
@@ -11,8 +9,6 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-
-#include <QLabel>
 
 namespace returning {
 
@@ -42,7 +38,7 @@ int holdPdaCopy(const QString &propNo)
     return 0;
 }
 
-void offerFineDialog(frmCircMain *w, const ReturnJob &job)
+void offerFineDialog(const ReturnJob &job, const ReturnScreen &screen)
 {
     if (gintRetFine == 0) {
         DbRollback();
@@ -60,20 +56,23 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
             ShowDbError();
         return;
     }
-    upcalls::Call(upcalls::Get().fines.ShowLendFine, w, upcalls::FineFrom::Transaction);
+    if (screen.lendFine)
+        screen.lendFine();
     basLibCommon::DoEvents();
-    w->pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
+    if (screen.debt)
+        screen.debt(gdblCurDebt);
     if (DbCommitTrans() != 0)
         ShowDbError();
 }
 }
 
-int CloseReturn(frmCircMain *w, ReturnJob &job)
+int CloseReturn(ReturnJob &job, const ReturnScreen &screen)
 {
     QueryResult points;
-    if (DbSelect(basLTMore::ReaderCreditNumSql(job.certId()), points) >= 0)
-        w->lblCurCredit->setText(QStringLiteral("当前积分：") + points.text(kRow, 0));
-    else
+    if (DbSelect(basLTMore::ReaderCreditNumSql(job.certId()), points) >= 0) {
+        if (screen.creditRead)
+            screen.creditRead(points.text(kRow, 0));
+    } else
         ClearDbError();
 
     // From here the return is complete, whatever the notices below meet.
@@ -95,7 +94,7 @@ int CloseReturn(frmCircMain *w, ReturnJob &job)
         ShowMsg(QStringLiteral("ILT102"));
     if (basLTMore::SysParaNumber(35) > 0 && job.itemCol(ItemCircType) == QLatin1String("99"))
         basLTMore::UpdateNewBookCircType(job.itemCol(ItemLocation), job.itemCol(ItemCallNo), job.itemCol(ItemInDate));
-    offerFineDialog(w, job);
+    offerFineDialog(job, screen);
     return 0;
 }
 }

@@ -1,12 +1,15 @@
 // The desk after a return: the reader's loans, the return grid, the item panel, the history line.
 #include "returning/returnjob.h"
 
+#include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
+#include "desk/upcalls.h"
 #include "lending/lenddisplay.h"
+#include "lending/portrait.h"
 #include "readerid/readerloans.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
@@ -167,9 +170,53 @@ QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QStr
         + QStringLiteral("：") + cardBarcode;
 }
 
-bool LoansListedAfresh(const frmCircMain *w)
+ReturnScreen ReturnScreen::ofDesk(frmCircMain *w)
 {
-    return w->m_strLastRetCertId != w->m_strRetCertId || w->vsLend->rows() == 1;
+    using namespace basZE1Main;
+    ReturnScreen s;
+    s.loanLocked = [w](const ReturnJob &job) {
+        w->m_strRetCertId = job.certId();
+        w->m_varRet = job.loan;
+    };
+    s.moneyCeiling = [w](const ReturnJob &job) {
+        if (job.moneyShown) {
+            w->lblCurMoney->setVisible(true);
+            w->m_dblMaxMoney = job.maxMoney;
+            w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + w->m_dblMaxMoney.shortText());
+        } else {
+            w->lblCurMoney->setVisible(false);
+        }
+    };
+    s.readerShown = [w](const ReturnJob &job) {
+        w->lblCurCredit->setText(QStringLiteral("当前积分：") + job.loanCol(LoanCreditNum));
+        w->pClearInfoPanel();
+        for (int i = 1; i < w->m_udtRedrField.size(); ++i)
+            w->m_udtRedrField[i].Value = job.loanCol(LoanFirstField + i - 1);
+        w->strFormatRedrField(w->m_udtRedrField);
+        controls::showPicture(w->imgReader, w->imgDefaultReader);
+        w->m_strBookMarcNo = job.loanCol(LoanMarcRecNo);
+        w->m_strRedrName = job.loanCol(LoanName);
+        for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth"})
+            if (auto *item = w->cmdBar ? w->cmdBar->item(QString::fromLatin1(key)) : nullptr)
+                item->setVisible(true);
+    };
+    s.portraitShown = gintRedrPic == 1;
+    s.portrait = [w](const QString &certId) {
+        basLTFunc::GetReaderPortrait(certId, w->imgReader, w->imgDefaultReader);
+    };
+    s.lendFine = [w] { upcalls::Call(upcalls::Get().fines.ShowLendFine, w, upcalls::FineFrom::Transaction); };
+    s.debt = [w](const Money &debt) { w->pShowRedrVoltDebt(debt.toDouble(), 0); };
+    s.creditRead = [w](const QString &points) { w->lblCurCredit->setText(QStringLiteral("当前积分：") + points); };
+    s.remainingRead = [w](const ReturnJob &job) {
+        w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(job.remaining.recordCount())
+                                 + u'/' + job.loanCol(LoanMaxLendQty));
+        if (basLibCommon::gintHasLendLstAll == -1)
+            basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.certId(), job.loanCol(LoanRedrType));
+        w->m_dblCurMoney = job.remainingPrice;
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
+                                + w->m_dblMaxMoney.shortText());
+    };
+    return s;
 }
 
 void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)

@@ -13,6 +13,10 @@
 // Then the hand-overs to reservations and fetch requests (registered by their subsystem), the desk
 // display (ShowReturnOnDesk) and the closing notices and fine dialog (CloseReturn). A run-time error
 // raised by a stage is the caller's to roll back and report.
+//
+// The stages do not touch the desk window: they read its settings from ReturnDesk and tell it what to
+// show through ReturnScreen, whose entries may be empty (nothing is shown).
+#include "desk/readerfield.h"
 #include "returning/overdue.h"
 #include "runtime/QueryResult.h"
 
@@ -21,7 +25,6 @@
 #include <functional>
 
 class frmCircMain;
-struct RedrInfoField;
 
 namespace basLTFunc {
 class InetControl;
@@ -60,7 +63,34 @@ struct ReturnDesk {
     bool suspend = false;      // system parameter 45 is 1
     bool deductClosedDays = false;  // system parameter 54 is 1
     basLTFunc::InetControl *inet = nullptr;  // the desk's universal-card control
+    QVector<RedrInfoField> fields;  // the reader panel's fields (element 0 unused)
+    QString lastReturnCertId;  // the reader of the desk's last return (m_strLastRetCertId)
+    bool loanGridEmpty = false;  // the loan grid holds no loan
     static ReturnDesk fromDesk(frmCircMain *w);
+};
+
+struct ReturnJob;
+
+// What the window shows while the return runs; an empty entry shows nothing.
+struct ReturnScreen {
+    // The loan is locked: the window keeps its returning reader and his loan row.
+    std::function<void(const ReturnJob &)> loanLocked;
+    // The reader's loans may cost no more than job.maxMoney (shown), or have no ceiling (hidden).
+    std::function<void(const ReturnJob &)> moneyCeiling;
+    // The returning reader on the panel.
+    std::function<void(const ReturnJob &)> readerShown;
+    // Whether the reader's portrait is shown, and showing it (its read has been sent ahead).
+    bool portraitShown = false;
+    std::function<void(const QString &certId)> portrait;
+    // The overdue-fine dialog, shown modally, for a reader in debt after the return.
+    std::function<void()> lendFine;
+    // After the commit: the reader's debt with this return's fine, then his remaining loans.
+    std::function<void(const Money &debt)> debt;
+    std::function<void(const ReturnJob &)> remainingRead;
+    // The reader's credit points as stored after the return.
+    std::function<void(const QString &points)> creditRead;
+    // The window's own part of the desk: its settings, and its panel, labels and members.
+    static ReturnScreen ofDesk(frmCircMain *w);
 };
 
 // The return state the stages hand on.
@@ -82,6 +112,9 @@ struct ReturnJob {
     bool loansListedAfresh = false;  // the desk lists the reader's loans anew after this return
     bool complete = false;     // the closing commit was reached: the result is 0 from here on
     QueryResult remaining;     // his remaining loans
+    Money remainingPrice;      // their prices added
+    bool moneyShown = false;   // his reader type sets a ceiling on the price of his loans
+    Money maxMoney;            // that ceiling: the type's ratio times his deposit
     QString remainingMarcQuery;
     bool reservationServed = false, reservationWindow = false, fetchWindow = false;
 
@@ -91,17 +124,15 @@ struct ReturnJob {
     QString certId() const { return loanCol(LoanCertId); }
 };
 
-int CheckReturn(frmCircMain *w, ReturnJob &job);
+// job.barcode is the trimmed return box.
+int CheckReturn(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen = {});
 int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk);
 int EndChecking(ReturnJob &job);
 int WriteReturn(ReturnJob &job, const ReturnDesk &desk);
-void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk);
+void AfterReturnCommit(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen = {});
 void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job);
-// Whether ShowReturnOnDesk will list the returning reader's loans anew (another reader than the last
-// return's, or an empty list), once m_strRetCertId names him.
-bool LoansListedAfresh(const frmCircMain *w);
 // 0 once the return is complete (also when a later notice or the fine dialog fails).
-int CloseReturn(frmCircMain *w, ReturnJob &job);
+int CloseReturn(ReturnJob &job, const ReturnScreen &screen = {});
 
 // ---- pieces with a fixed text ---------------------------------------------------------------------
 // The item query and the locking loan query, with the panel's field codes (unknown codes select NULL

@@ -2,13 +2,13 @@
 // sounds and the reader's remaining loans.
 #include "returning/returnjob.h"
 
+#include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
 #include "lending/deskconfig.h"
 #include "platform/sound.h"
-#include "readerid/regional.h"
 #include "readerid/universalcard.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -16,7 +16,6 @@
 #include "runtime/marc/MarcRecord.h"
 
 #include <QDateEdit>
-#include <QLabel>
 
 namespace returning {
 
@@ -72,7 +71,7 @@ QString remainingSql(const ReturnJob &job)
 }
 
 // Step 16: the reader's loans after the return, for the labels and the loan grid.
-int reloadRemaining(frmCircMain *w, ReturnJob &job)
+int reloadRemaining(ReturnJob &job, const ReturnScreen &screen)
 {
     const QString cert = SqlStr(job.certId());
     job.remainingMarcQuery = QStringLiteral(" SELECT b.marc_rec_no  FROM lend_lst a,item b  WHERE a.cert_id = ") + cert
@@ -83,16 +82,11 @@ int reloadRemaining(frmCircMain *w, ReturnJob &job)
         return -1;
     }
     const int n = job.remaining.recordCount();
-    w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(n) + u'/'
-                             + job.loanCol(LoanMaxLendQty));
-    if (gintHasLendLstAll == -1)
-        basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.certId(), job.loanCol(LoanRedrType));
-    Money total;
+    job.remainingPrice = Money();
     for (int r = kRow; r < n + kRow; ++r)
-        total += Money::of(job.remaining.at(r, 1));
-    w->m_dblCurMoney = total;
-    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
-                            + w->m_dblMaxMoney.shortText());
+        job.remainingPrice += Money::of(job.remaining.at(r, 1));
+    if (screen.remainingRead)
+        screen.remainingRead(job);
     return 0;
 }
 }
@@ -115,6 +109,9 @@ ReturnDesk ReturnDesk::fromDesk(frmCircMain *w)
         inet->setObjectName(QStringLiteral("inetGeneral"));
     }
     d.inet = inet;
+    d.fields = w->m_udtRedrField;
+    d.lastReturnCertId = w->m_strLastRetCertId;
+    d.loanGridEmpty = w->vsLend->rows() == 1;
     return d;
 }
 
@@ -211,9 +208,10 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     if (markFetchedCopy(job, desk) < 0)
         return fail();
 
+    // a failed upload is queued under the time it failed, also for a return dated on a closed day
     if (gintGeneralRedr == -1 && desk.inet
         && basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorRet,
-                                         GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.retDateTime,
+                                         GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.serverNow,
                                          *desk.inet)
             != 0)
         return -1;
@@ -234,13 +232,14 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     return 0;
 }
 
-void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk)
+void AfterReturnCommit(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)
 {
     basLTMore::LIB_WriteLTLog(ReturnLogLine(job, desk));
     const QString wave = ReturnSoundFile(job.overdue.overdue);
     if (!wave.isEmpty())
         platform::playSoundAsync(LocalPath(GetSysInfo(14).toString() + QStringLiteral("sound\\") + wave));
-    w->pShowRedrVoltDebt((Money::of(job.loan.at(kRow, LoanDebtFlag)) + job.overdue.fineFen).toDouble(), 0);
-    job.reloaded = reloadRemaining(w, job) == 0;
+    if (screen.debt)
+        screen.debt(Money::of(job.loan.at(kRow, LoanDebtFlag)) + job.overdue.fineFen);
+    job.reloaded = reloadRemaining(job, screen) == 0;
 }
 }

@@ -201,6 +201,8 @@ QString oracleText(const PGresult *r)
         return own;
     if (state == QLatin1String("55P03"))
         return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified: ") + own;
+    if (state == QLatin1String("40P01"))
+        return QStringLiteral("ORA-00060: deadlock detected while waiting for resource: ") + own;
     if (state == QLatin1String("23505"))
         return QStringLiteral("ORA-00001: unique constraint (ZOVI.%1) violated: ").arg(constraint) + own;
     if (state == QLatin1String("23503")) {

@@ -1,9 +1,12 @@
 #include "lending/duedate.h"
+#include "lending/lendjob.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "cfgfolder.h"
 #include "tables.h"
 
 #include <QDate>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace lendingtest;
@@ -58,15 +61,15 @@ TEST(DueDate, weekdayWithoutRowCountsOpen)
     EXPECT_EQ(strCalcRetDate("2024-05-15", closeDays({}), open), "2024-05-15");
 }
 
-TEST(DueDate, locationClosedEveryWeekdayIsRefusedNotLooped)
+TEST(DueDate, locationClosedEveryWeekdayKeepsTheDateAndLogsIt)
 {
     lendingtest::CfgFolder log;
     const QueryResult open = openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}, "07");
-    EXPECT_EQ(strCalcRetDate("2024-05-13", closeDays({}), open), "");
+    EXPECT_EQ(strCalcRetDate("2024-05-13", closeDays({}), open), "2024-05-13");
     EXPECT_TRUE(log.errorLog().contains("馆藏地[07]每周七天都闭馆")) << qPrintable(log.errorLog());
 }
 
-TEST(DueDate, closedPeriodsChainedBeyondTheBoundAreRefused)
+TEST(DueDate, closedPeriodsChainedBeyondTheBoundStopAtTheBoundAndAreLogged)
 {
     lendingtest::CfgFolder log;
     // one closed day after another for eleven years
@@ -80,7 +83,8 @@ TEST(DueDate, closedPeriodsChainedBeyondTheBoundAreRefused)
         close.set(i + 2, 2, 0);
         close.set(i + 2, 3, QStringLiteral("05"));
     }
-    EXPECT_EQ(strCalcRetDate("2024-01-01", close, kNoOpenTimes), "");
+    // ten years of steps, one closed day each
+    EXPECT_EQ(strCalcRetDate("2024-01-01", close, kNoOpenTimes), first.addDays(3660).toString("yyyy-MM-dd"));
     EXPECT_TRUE(log.errorLog().contains("馆藏地[05]")) << qPrintable(log.errorLog());
     // a shorter run is walked to its end
     QueryResult shortRun(30, 4);
@@ -135,4 +139,30 @@ TEST(DueDate, locationTablesAreCutFromTheCachesInCacheOrder)
     const QueryResult times = basLTFunc::GetLocaOpenTimes(week, "01");
     EXPECT_EQ(times.recordCount(), 7);
     EXPECT_EQ(basLTFunc::GetLocaOpenTimes(other, "01").recordCount(), 0);
+}
+
+// An hour loan's due time is the server's date-time text plus the rule's hours, as the return counts
+// them, also on the night a daylight saving change skips an hour (Berlin, 2024-03-31 02:00).
+TEST(DueDate, hourLoanCountsOnTheServersClockTextAcrossADaylightSavingChange)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QueryResult savedRules = basCodeFunc::gvarCircRule;
+    QueryResult rules(1, 4);
+    rules.set(2, 2, QStringLiteral("H"));
+    rules.set(2, 3, 4);
+    basCodeFunc::gvarCircRule = rules;
+
+    EXPECT_EQ(lending::LendDueDate(0, QStringLiteral("01"), QStringLiteral("2024-03-3100:30:00")),
+              QStringLiteral("2024-03-3104:30:00"));
+    EXPECT_EQ(lending::LendDueDate(0, QStringLiteral("01"), QStringLiteral("2024-03-3022:30:00")),
+              QStringLiteral("2024-03-3102:30:00"));
+
+    basCodeFunc::gvarCircRule = savedRules;
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    tzset();
 }

@@ -107,15 +107,20 @@ TEST_F(LendTest, dueDateFollowsTheRuleAndTheLocationsCalendar)
     EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no = 'P0000025'"), day(1) + "02:30:00");
 }
 
-TEST_F(LendTest, calendarWithoutAnOpenDayRefusesTheLend)
+TEST_F(LendTest, calendarWithoutAnOpenDayLendsUntilTheRulesDayAndLogsIt)
 {
     exec("update open_time set morn_open_time = '00:00', aftn_open_time = '00:00', even_open_time = '00:00' "
          "where location = '01'");
     reloadCaches();
     lending::LendJob j = job("S000032", "10000001");
-    EXPECT_EQ(lend(j), -1);
-    EXPECT_EQ(boxes(), QStringList{"馆藏地闭馆日设置有误，无法计算应还日期!"});
-    EXPECT_EQ(loansOf("P0000001"), 0);
+    EXPECT_EQ(lend(j), 0) << j.refusal.toStdString();
+    EXPECT_EQ(boxes(), QStringList{});
+    EXPECT_EQ(j.dueDate, day(30));
+    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no = 'P0000001'"), day(30));
+    QFile log(basLibCommon::gstrPath[4] + basLibCommon::ClientNow().toString("yyyy-MM-dd") + "_Log.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GBK").decode(log.readAll());
+    EXPECT_TRUE(text.contains("馆藏地[01]每周七天都闭馆")) << qPrintable(text);
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

@@ -131,23 +131,43 @@ TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
     EXPECT_EQ(r.fineFen.fen(), 0);
 }
 
-TEST(ReturnOverdue, CalendarWithoutOpenDayAndUnreadableDatesFail)
+// A calendar without an open day keeps the stored due date; an hour rule reads a due date without
+// its time part as midnight; only a date that cannot be read fails.
+TEST(ReturnOverdue, ClosedCalendarAndDatesWithoutTime)
 {
-    OverdueInput in;
-    in.rule = days(0, 30, 10, 20);
-    in.storedDue = QStringLiteral("2024-03-01");
-    in.serverNow = QStringLiteral("2024-03-2609:00:00");
-    in.closeDays = kNoClose;
-    in.openTimes = lendingtest::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
-    OverdueResult r = ComputeOverdue(in);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.calendarFault);
-
-    in.rule = hours(0, 2, 50, 50);
-    in.storedDue = QStringLiteral("2024-03-01");  // an hour rule needs a time
-    r = ComputeOverdue(in);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.calendarFault);
+    const QueryResult allClosed = lendingtest::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
+    struct Case {
+        const char *name;
+        FineRule rule;
+        const char *storedDue, *now;
+        bool ok;
+        const char *dueDate;
+        int overdue;
+        qint64 fineFen;
+    } cases[] = {
+        {"every weekday closed: counted from the stored day", days(0, 30, 10, 20), "2024-03-01", "2024-03-2609:00:00",
+         true, "2024-03-01", 25, 250},
+        {"hour rule, due day without time: due at midnight", hours(0, 2, 50, 50), "2024-03-01", "2024-03-0103:30:00",
+         true, "2024-03-0100:00:00", 3, 150},
+        {"hour rule, due day without time, returned the day before", hours(0, 2, 50, 50), "2024-03-01",
+         "2024-02-2923:00:00", true, "2024-03-0100:00:00", 0, 0},
+        {"an unreadable due date fails", hours(0, 2, 50, 50), "2024-13-01", "2024-03-0103:30:00", false, "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        OverdueInput in;
+        in.rule = c.rule;
+        in.storedDue = QString::fromLatin1(c.storedDue);
+        in.serverNow = QString::fromLatin1(c.now);
+        in.closeDays = kNoClose;
+        in.openTimes = allClosed;
+        const OverdueResult r = ComputeOverdue(in);
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(r.dueDate, QString::fromLatin1(c.dueDate)) << c.name;
+        EXPECT_EQ(r.overdue, c.overdue) << c.name;
+        EXPECT_EQ(r.fineFen.fen(), c.fineFen) << c.name;
+    }
 }
 
 TEST(ReturnOverdue, QuestionAndMoneyTexts)

@@ -213,7 +213,8 @@ TEST_F(ReturnTest, SecondDeskReturningBetweenCheckAndWriteIsRefused)
     w->txtRetBookBarCode->setText(QStringLiteral("10000002"));
     const ReturnDesk desk = ReturnDesk::fromDesk(w);
     ReturnJob job;
-    ASSERT_EQ(CheckReturn(w, job), 0) << boxes();
+    job.barcode = QStringLiteral("10000002");
+    ASSERT_EQ(CheckReturn(job, desk, ReturnScreen::ofDesk(w)), 0) << boxes();
     ASSERT_EQ(ComputeReturnOverdue(job, desk), 0);
     ASSERT_EQ(EndChecking(job), 0);
     // the checks' commit waits for the write; a box or the event loop in between sends it on its own
@@ -259,4 +260,25 @@ TEST_F(ReturnTest, UniversalCardReturnIsUploadedOrKeptForLater)
     EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id='2'"), QStringLiteral("1"));
     basZE1Main::gblnKeepUpError = false;
+}
+
+// A closed-library return whose upload is refused and kept for later is queued under the time it
+// failed, not the picked day.
+TEST_F(ReturnTest, UploadKeptForLaterOfAClosedLibraryReturnCarriesTheServerTime)
+{
+    testsupport::UnicardServer server(QStringLiteral("refuse"));
+    ASSERT_TRUE(server.running());
+    exec("update reader set code02 = 'U0002-OTHERLIB' where cert_id = 'D0002'");
+    basZE1Main::gstrGeneralUrl = server.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    basZE1Main::gintGeneralRedrType = 1;
+    basZE1Main::gblnKeepUpError = true;
+    w->m_blnCloseRet = true;
+    w->dtpCloseRet->setDate(m_today.addDays(-3));
+
+    EXPECT_EQ(scan(QStringLiteral("10000002")), 0) << boxes();
+    basZE1Main::gblnKeepUpError = false;
+    EXPECT_EQ(scalar("select ret_date from lend_hist where prop_no_f='P0000002' and ret_date is not null"),
+              day(-3) + QStringLiteral("00:00:00"));
+    EXPECT_EQ(scalar("select error_date from lt_up_error where error_id='2'"), day(0) + QStringLiteral("12:00:00"));
 }

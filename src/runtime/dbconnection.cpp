@@ -70,13 +70,12 @@ Reply::Reply(Reply &&o) noexcept { *this = std::move(o); }
 Reply &Reply::operator=(Reply &&o) noexcept
 {
     if (this != &o) {
-        this->~Reply();
+        release();
         sent = o.sent;
         leftCommitFailure = std::move(o.leftCommitFailure);
         failedAt = o.failedAt;
         error = std::move(o.error);
         riderFailed = o.riderFailed;
-        hasCommit = o.hasCommit;
         stored = o.stored;
         commitFailure = std::move(o.commitFailure);
         answer = std::exchange(o.answer, nullptr);
@@ -85,7 +84,9 @@ Reply &Reply::operator=(Reply &&o) noexcept
     return *this;
 }
 
-Reply::~Reply()
+Reply::~Reply() { release(); }
+
+void Reply::release()
 {
     if (answer)
         PQclear(answer);
@@ -365,7 +366,6 @@ Reply Connection::exchange(const Request &q)
     }
     note(q);
     Reply a;
-    a.hasCommit = q.has(Part::Commit);
     const QByteArray text = q.text();
     a.sent = PQsendQuery(m_conn, text.constData());
     if (a.sent)

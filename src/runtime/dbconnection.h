@@ -62,7 +62,6 @@ struct Reply {
     int failedAt = -1;          // the index of the statement that failed, with its error
     QString error;
     bool riderFailed = false;   // a read riding inside the transaction failed: its savepoint needs undoing
-    bool hasCommit = false;
     bool stored = false;        // the request's own COMMIT stored the transaction
     QString commitFailure;
     PGresult *answer = nullptr; // the last statement's last result
@@ -73,6 +72,9 @@ struct Reply {
     Reply(const Reply &) = delete;
     ~Reply();
     PGresult *takeAnswer();
+
+private:
+    void release();
 };
 
 // The state the layer's tests read.

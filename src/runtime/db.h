@@ -7,8 +7,8 @@
 //
 // A transaction is for a few dozen statements. Inside one, every statement runs under a savepoint so
 // that a failure undoes that statement alone; each savepoint that writes takes a subtransaction id, and
-// past 64 of them in one transaction every other connection pays for it on each row it reads. Batch
-// work commits in chunks.
+// past 64 of them in one open transaction every other connection pays for it whenever it checks which
+// rows it may see. Batch work commits in chunks.
 //
 // New subsystems use the plain calls: DbBeginTrans, DbSelect, LIB_DB_Execute, LIB_DB_CallProc,
 // DbCommitTrans, DbRollback, and CallsThenLogAndWork (basLibCommon.h) for procedures written with their

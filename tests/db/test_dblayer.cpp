@@ -1,6 +1,7 @@
 // The database layer against a real server: result shape, statements, procedures, transactions,
 // the errors the desk acts on and the central reporter.
 #include "dbfixture.h"
+#include "dbstatecheck.h"
 #include "modalscript.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,14 @@ protected:
                             "('  lead', null, null, null, null, null), (null, 1, 1, 1, null, null)"));
         platform::seam::clear();
     }
+
+    void TearDown() override
+    {
+        m_states.expectNoBreach();
+        DbTest::TearDown();
+    }
+
+    testsupport::StateBreaches m_states;
 
     // Whether another desk is refused the lock of row 'a' of t_lock.
     bool lockedElsewhere()
@@ -386,9 +395,10 @@ TEST_F(DbLayer, ReadsSentAheadAnswerLikeReadsSentAlone)
     ASSERT_EQ(DbCommitTrans(), 0);
 
     // an answer kept past a pause (a box shown in between) is asked again
+    testsupport::FakeAnswerClock clock;
     PrefetchSelects({b});
     exec(QStringLiteral("insert into t_shape (t) values ('other')"));
-    QThread::msleep(1100);
+    clock.ms += 1100;
     ASSERT_EQ(DbSelect(b, count), 0);
     EXPECT_EQ(count.text(2, 0), QStringLiteral("4"));
 }

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/deskhooks.h"
 #include "desk/frmCircMain.h"
+#include "fines/register.h"
 #include "lending/barcoderules.h"
 #include "lending/barreadrule.h"
 #include "lending/deskconfig.h"
@@ -64,6 +65,7 @@ void RegisterAll()
     lending::RegisterLendServices();
     returning::RegisterReturn();
     renewal::RegisterRenewal();
+    fines::Register();
 
     // the desk window
     frmCircMain::Handlers().InitItemBarcodeRules = basLTMore::InitItemBarcodeRules;

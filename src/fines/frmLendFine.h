@@ -78,8 +78,10 @@ public:
     qint64 maxPayFen() const { return m_maxPayFen; }
     long pointRate() const { return m_lngPointRate; }
 
-protected:
+    // Closing the dialog (its close box): the dialog transaction is rolled back.
     void reject() override;
+
+protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "platform/privateprofile.h"
 #include "runtime/basLTMoreCodes.h"
@@ -19,12 +20,6 @@ QString gstrRedrFieldCap[40];
 QString gstrRedrFieldCol[40];
 QString gstrRedrFieldFlag[40];
 
-StartupServices &Services()
-{
-    static StartupServices services;
-    return services;
-}
-
 namespace {
 const char kTitle[] = "澄枢文献信息服务系统";
 
@@ -35,12 +30,6 @@ void plainBox(const QString &text, platform::BoxIcon icon)
     box.text = text;
     box.icon = icon;
     platform::messageBox(box);
-}
-
-template <typename F> void call(const F &f)
-{
-    if (f)
-        f();
 }
 }
 
@@ -128,20 +117,20 @@ void Main(const QString &commandLine)
             EndProgram();
             return;
         }
-        if (Services().InitMarcIdxPara && Services().InitMarcIdxPara() < 0) {
+        if (upcalls::Call(upcalls::Get().desk.InitMarcIdxPara, 0) < 0) {
             ShowMsg(QStringLiteral("E系统初始化出错，启动失败！"));
             EndProgram();
             return;
         }
 
-        call(Services().LoadReaderIni);
-        call(Services().LoadBookIni);
+        upcalls::Call(upcalls::Get().lending.LoadReaderIni);
+        upcalls::Call(upcalls::Get().lending.LoadBookIni);
         LoadReaderShowIni();
         basLTMore::LoadCampus();
         int limitRows = 1;  // each pick list below 1000 rows
         basLTMore::LoadItemLists(limitRows);
         basLTMore::LoadCreditTypes();
-        call(Services().RunAutoUpdate);
+        upcalls::Call(upcalls::Get().extensions.RunAutoUpdate);
 
         if (ClientVersionText() != variantText(GetSysPara(99))) {
             plainBox(QStringLiteral("客户端和服务端版本不一致。"), platform::BoxIcon::Error);
@@ -185,7 +174,7 @@ void Main(const QString &commandLine)
         gudtDbError.ErrKind = 0;
         gudtDbError.ErrDesc = gErr.Description;
         ShowDbError();
-        call(Services().CloseWaitMsg);
+        upcalls::Call(upcalls::Get().desk.CloseWaitMsg);
         EndProgram();
     }
 }

@@ -11,17 +11,6 @@ extern QString gstrRedrFieldCap[40];
 extern QString gstrRedrFieldCol[40];
 extern QString gstrRedrFieldFlag[40];
 
-// Start-up services of subsystems built elsewhere. Each registers itself when it is built; an
-// unregistered one does nothing (its data stays empty). InitMarcIdxPara answers 0 or -1.
-struct StartupServices {
-    std::function<int()> InitMarcIdxPara;
-    std::function<void()> LoadReaderIni;
-    std::function<void()> LoadBookIni;
-    std::function<void()> RunAutoUpdate;
-    std::function<void()> CloseWaitMsg;
-};
-StartupServices &Services();
-
 // The program's entry after the application object exists. commandLine is everything after the
 // program name, joined by blanks. Answers when the program is driven by window events (or ends
 // through basLibCommon::EndProgram).

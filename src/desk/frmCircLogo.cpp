@@ -1,5 +1,5 @@
 #include "desk/frmCircLogo.h"
-#include "desk/deskhooks.h"
+#include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
 #include "desk/login.h"
 #include "platform/modal.h"
@@ -178,8 +178,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     CenterForm(this, 0);
     m_loginRunning = false;
     SetMode(QString());
-    if (deskhooks::Login().applyTheme)
-        deskhooks::Login().applyTheme(this);
+    upcalls::Call(upcalls::Get().extensions.ApplyTheme, this);
     setWindowTitle(QStringLiteral("Tarvex%1.%2登录 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
 }
 
@@ -292,25 +291,18 @@ void frmCircLogo::login()
         else
             basCodeFunc::LoadOperLocations(3);
 
-        const deskhooks::LoginHooks &hooks = deskhooks::Login();
-        if (hooks.LoadSoundSettings)
-            hooks.LoadSoundSettings();
-        if (hooks.LoadBarReadRule)
-            hooks.LoadBarReadRule();
+        const upcalls::Registry &entries = upcalls::Get();
+        upcalls::Call(entries.lending.LoadSoundSettings);
+        upcalls::Call(entries.lending.LoadBarReadRule);
         basBMFunc::LoadMarcIdxIni();
 
         ShowStatus(QStringLiteral("初始化主窗体..."));
         gobjMainForm = frmCircMain::instance();
-        if (hooks.pInitialize)
-            hooks.pInitialize();
+        upcalls::Call(entries.desk.Initialize);
         unsetCursor();
         if (!m_bReLogin) {
-            if (hooks.showMain)
-                hooks.showMain();
-            else
-                frmCircMain::instance()->show();
-            if (hooks.pInitFocus)
-                hooks.pInitFocus();
+            frmCircMain::instance()->show();
+            upcalls::Call(entries.desk.InitFocus);
         }
 
         gstrLoginTime = GetSysInfo(0).toString();
@@ -395,12 +387,12 @@ void frmCircLogo::lblWebPage_Click() { QDesktopServices::openUrl(QUrl::fromUserI
 
 void frmCircLogo::lblViewUpdate_Click()
 {
-    const deskhooks::LoginHooks &hooks = deskhooks::Login();
-    if (!hooks.showLastUpdating)
+    const auto &show = upcalls::Get().extensions.ShowLastUpdating;
+    if (!show)
         return;
     // The about box would close as soon as the viewer takes the focus.
     m_closeOnDeactivate = false;
-    hooks.showLastUpdating(QStringLiteral("cs.tarvex.ze1"), ProgramFolder() + QStringLiteral("/Update/zovi"));
+    show(QStringLiteral("cs.tarvex.ze1"), ProgramFolder() + QStringLiteral("/Update/zovi"));
     m_closeOnDeactivate = m_mode == kAbout;
 }
 

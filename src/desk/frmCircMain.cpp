@@ -3,9 +3,9 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
-#include "desk/deskhooks.h"
 #include "controls/inputhelpers.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/upcalls.h"
 #include "runtime/basCodeFunc.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
@@ -42,12 +42,6 @@ void frmCircMain::unload()
     g_instance = nullptr;
 }
 
-frmCircMain::DeskHandlers &frmCircMain::Handlers()
-{
-    static DeskHandlers handlers;
-    return handlers;
-}
-
 frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmCircMain"));
@@ -56,16 +50,8 @@ frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
     Form_Load();
     tmLink->start();
     platform::publishWindow(this, windowTitle());
-    deskhooks::Login().pInitialize = [] {
-        if (frmCircMain::exists())
-            frmCircMain::instance()->pInitialize();
-    };
-    deskhooks::Login().pInitFocus = [] {
-        if (frmCircMain::exists())
-            frmCircMain::instance()->pInitFocus();
-    };
-    if (Handlers().Loaded)
-        Handlers().Loaded(this);
+    for (const auto &loaded : upcalls::Get().loaded)
+        loaded(this);
 }
 
 frmCircMain::~frmCircMain()

@@ -5,8 +5,7 @@
 // the desk read or call. A subsystem's own methods of the window (the reader loading, the lend, the
 // return, the renewal ...) are declared here and defined in that subsystem's folder
 // (src/lending/frmCircMain_lend.cpp defines frmCircMain::intLendBook). Work of a higher subsystem that
-// the desk's own handlers start is reached through frmCircMain::Handlers(), which that subsystem fills
-// when it is built; an empty entry does nothing.
+// the desk's own handlers start is reached through the entries of desk/upcalls.h.
 //
 // Geometry is in twips (15 to the pixel). Modes: 0 lend, 1 return, 2 renew, 3 reservation, 4 single
 // box. Controls carry their names as objectName().
@@ -55,35 +54,6 @@ public:
     static bool exists();
     static void unload();
 
-    // Work of higher subsystems started by the desk's own handlers; each is registered by its
-    // subsystem. Answers as the method of the same name (0 or -1); unregistered: nothing, -1.
-    struct DeskHandlers {
-        std::function<int(frmCircMain *)> intRetBook;     // return the copy in txtRetBookBarCode
-        std::function<int(frmCircMain *)> intReadRedr;    // load the reader in txtRedrBarCode
-        std::function<void(frmCircMain *)> Loaded;        // the window and its controls exist
-        std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // search cell into editing
-        std::function<void(frmCircMain *, const QString &marcRecNo)> ShowBookInfo;  // item window
-        std::function<void(frmCircMain *)> ShowRedrInfo;  // reader information window for gstrSeekCertId
-        std::function<void(frmCircMain *, const QPixmap &)> ShowMaxPic;  // enlarged reader photo
-
-        // Login, reconnect and shutdown services of higher subsystems.
-        std::function<void()> InitItemBarcodeRules;      // the item barcode configuration and length rule
-        std::function<void()> CreateCardIntf;            // a new campus one-card component
-        std::function<void()> ReleaseCardIntf;
-        std::function<void()> OpenCardMailbox;           // the virtual-card mailbox, "CS999" when empty
-        std::function<void(frmCircMain *)> LoadAddins;   // collections, start processes, menu items
-        std::function<void(frmCircMain *)> ApplyTheme;   // the theme of gstrStyleID (may change it)
-        std::function<void()> ReleaseAddins;             // assemblies released, removals carried out
-        std::function<void(frmCircMain *)> ShowUpLend;   // failed universal-card uploads, modal
-        // Menu keys the desk does not know: the add-ins' items.
-        std::function<void(frmCircMain *, const QString &path, const QString &kind, const QString &key)>
-            ExecuteExtensionItem;
-        // The windows and procedures of higher subsystems behind menu commands, by command key
-        // (mnuRedrInfo, mnuOption, mnuRetFineDeal, mnuPrintLst1 ...). The desk's own part of a
-        // command (rights, focus, the work before and after) stays the desk's.
-        QHash<QString, std::function<void(frmCircMain *)>> commands;
-    };
-    static DeskHandlers &Handlers();
 
     // ---- reader loading (defined in src/readerid/frmCircMain_readredr.cpp) ------------------------
     // Loads the reader of the card in txtRedrBarCode for the current mode: 0 admitted (the reader box
@@ -336,20 +306,13 @@ public:
     void vsLend_DblClick();
     void vsLend_MouseDown(int button);
     void vsLend_MouseMove();
-    // Work the loan grid starts in other subsystems, registered by them; unregistered: nothing.
-    struct LoanGridHandlers {
-        std::function<int(frmCircMain *)> intRenewBook;       // renew the lend box's copy by barcode alone
-        std::function<int(frmCircMain *)> intRenewRedrBook;   // renew it for the reader on screen
-        // the item window on a record, its quick search set to the barcode; unset: ShowBookInfo above
-        std::function<void(frmCircMain *, const QString &marcRecNo, const QString &barcode)> ShowBookInfo;
-    };
-    static LoanGridHandlers &LoanGrid();
 
 private:
     void loanGridMousePressed(int button, int shift, int xTw, int yTw);
     // ==== end of reader panel and loan grid events ====================================================
 
-    // ==== renewal and the item boxes (src/returning/frmCircMain_renew.cpp, _itemboxes.cpp) ============
+    // ==== renewal and the item boxes (src/returning/frmCircMain_renew.cpp, _itemboxes.cpp; the lend box
+    // in src/lending/frmCircMain_lendbox.cpp) ==========================================================
 public:
     // Renew the loan of the copy in txtLendBookBarCode: by its barcode alone, loading the loan's reader
     // (intRenewBook), or for the reader on screen (intRenewRedrBook). 0 when written and shown, else -1
@@ -369,14 +332,6 @@ public:
     // True while a transaction started from an item box runs; a scan arriving meanwhile (through the
     // event processing of a tick or a wait) is swallowed with a beep.
     bool m_blnBusy = false;
-    // Work the item boxes start in lending and item information, registered by those subsystems; the
-    // return goes through Handlers().intRetBook. Unregistered: nothing happens (-1).
-    struct ItemBoxCalls {
-        std::function<int(frmCircMain *)> intLendBook;  // lend the copy in txtLendBookBarCode
-        // the item window, its quick search set to a kind ("标准号") and a text, shown modeless
-        std::function<void(frmCircMain *, const QString &kind, const QString &text)> ShowBookInfoSearch;
-    };
-    static ItemBoxCalls &ItemBoxes();
     // ==== end of renewal and the item boxes ===========================================================
 
     // ==== the lend (src/lending/frmCircMain_lend.cpp) =================================================

@@ -7,6 +7,7 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircLogo.h"
 #include "desk/liveupdate.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmFindText.h"
@@ -35,7 +36,7 @@ struct Row {
 // A window or procedure of a higher subsystem; nothing happens until that subsystem registers it.
 void registered(frmCircMain *w, const QString &key)
 {
-    const auto &commands = frmCircMain::Handlers().commands;
+    const auto &commands = upcalls::Get().commands;
     const auto it = commands.constFind(key);
     if (it != commands.constEnd() && *it)
         (*it)(w);
@@ -70,7 +71,7 @@ const QHash<QString, Row> &table()
         t.insert(QStringLiteral("mnuExit"), {Focus::None, [](frmCircMain *w) { w->pExitMain(); }});
 
         for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth", "mnuOptionInfo", "mnuBarReadRule",
-                                "mnuUpLend", "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
+                                "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
                                 "mnuLogSearch", "mnuMoney", "mnuInfoLTlog", "mnuToolTheme", "mnuToolAddins",
                                 "mnuToolNews", "mnuPregShelf", "mnuDenseBack", "mnuDenseOpen", "mnuDenseStat",
                                 "mnuPrintLst1", "mnuPrintLst2", "mnuOnlineCloud"}) {
@@ -83,8 +84,12 @@ const QHash<QString, Row> &table()
                                                }});
         t.insert(QStringLiteral("mnuCurLoca"), {Focus::Return, [](frmCircMain *w) { w->ShowCurLoca(); }});
         t.insert(QStringLiteral("mnuHelpAbout"), {Focus::Cleared, [](frmCircMain *w) { w->ShowAbout(); }});
-        t.insert(QStringLiteral("mnuInfoSeekBook"),
-                 {Focus::None, [](frmCircMain *w) { registered(w, QStringLiteral("mnuInfoSeekBook")); }});
+        t.insert(QStringLiteral("mnuUpLend"),
+                 {Focus::Return, [](frmCircMain *w) { upcalls::Call(upcalls::Get().readerid.ShowUpLend, w); }});
+        t.insert(QStringLiteral("mnuInfoSeekBook"), {Focus::None, [](frmCircMain *w) {
+                                                         upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, w,
+                                                                       upcalls::ItemWindowArgs{w->m_strBookMarcNo, {}, {}});
+                                                     }});
         t.insert(QStringLiteral("mnuInfoSeekReader"), {Focus::None, [](frmCircMain *w) {
                                                            gstrSeekCertId = gstrCurCertId;
                                                            QueryResult cards;
@@ -145,8 +150,9 @@ void frmCircMain::cmdBar_ItemClick(const QString &key)
             if (focus == Focus::Cleared)
                 m_objCurBox = nullptr;
             it->action(this);
-        } else if (Handlers().ExecuteExtensionItem) {
-            Handlers().ExecuteExtensionItem(this, QStringLiteral("%frmMain%\\%MainMenu%"), QStringLiteral("MenuItem"), key);
+        } else {
+            upcalls::Call(upcalls::Get().extensions.ExecuteExtensionItem, this, QStringLiteral("%frmMain%\\%MainMenu%"),
+                          QStringLiteral("MenuItem"), key);
         }
     } catch (const std::exception &) {
         return;
@@ -232,7 +238,7 @@ void frmCircMain::pShowLendFine()
         gstrCurCertId = m_strRetCertId;
     if (gstrCurCertId.isEmpty())
         return;
-    registered(this, QStringLiteral("mnuRetFineDeal"));
+    upcalls::Call(upcalls::Get().fines.ShowLendFine, this, upcalls::FineFrom::Menu);
 }
 
 void frmCircMain::pShowVoltFine()
@@ -241,7 +247,7 @@ void frmCircMain::pShowVoltFine()
         gstrCurCertId = m_strRetCertId;
     if (gstrCurCertId.isEmpty())
         return;
-    registered(this, QStringLiteral("mnuRetVoltDeal"));
+    upcalls::Call(upcalls::Get().fines.ShowVoltFine, this, upcalls::FineFrom::Menu, QString());
 }
 
 void frmCircMain::cboPregLoca_Change()

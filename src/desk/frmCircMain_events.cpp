@@ -7,6 +7,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
+#include "desk/upcalls.h"
 #include "runtime/basLibCommon.h"
 
 #include <QComboBox>
@@ -218,14 +219,13 @@ void frmCircMain::spdInfo_Click() { tmrFocus->start(); }
 
 void frmCircMain::imgReader_DblClick()
 {
-    if (Handlers().ShowMaxPic)
-        Handlers().ShowMaxPic(this, imgReader->pixmap());
+    upcalls::Call(upcalls::Get().desk.ShowMaxPic, this, imgReader->pixmap());
 }
 
 void frmCircMain::imgReader_MouseDown(int button)
 {
-    if (button == 2 && Handlers().ShowRedrInfo)
-        Handlers().ShowRedrInfo(this);
+    if (button == 2)
+        upcalls::Call(upcalls::Get().readerinfo.ShowRedrInfo, this);
 }
 
 void frmCircMain::imgRenew_DblClick()
@@ -245,8 +245,7 @@ void frmCircMain::picShowBook_Click()
 
 void frmCircMain::lblCallNo_Change()
 {
-    if (Handlers().txtPregBookCallNo_Click)
-        Handlers().txtPregBookCallNo_Click(this);
+    upcalls::Call(upcalls::Get().reservations.txtPregBookCallNo_Click, this);
 }
 
 void frmCircMain::lblCurMoney_MouseMove()
@@ -285,10 +284,9 @@ void frmCircMain::vsBook_DblClick()
         return;
     txtRetBookBarCode->setText(barcode);
     tmrLendDelay->stop();
-    if (Handlers().intRetBook)
-        Handlers().intRetBook(this);
-    if (!txtRedrBarCode->text().isEmpty() && Handlers().intReadRedr)
-        Handlers().intReadRedr(this);
+    upcalls::Call(upcalls::Get().returning.RetBook, -1, this);
+    if (!txtRedrBarCode->text().isEmpty())
+        upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, this);
 }
 
 // ---- history grid -------------------------------------------------------------------------------------------
@@ -339,8 +337,7 @@ void frmCircMain::vsRet_MouseDown(int button)
     if (button != 2 || (m_intStatus != 1 && m_intStatus != 4) || vsRet->rows() <= 1)
         return;
     const QString marcRecNo = basLTMore::GetMarcRecNo(0, vsRet->text(vsRet->row(), 1));
-    if (Handlers().ShowBookInfo)
-        Handlers().ShowBookInfo(this, marcRecNo);
+    upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this, upcalls::ItemWindowArgs{marcRecNo, {}, {}});
 }
 
 void frmCircMain::vsVolt_Click() { vsVolt->setToolTipText(vsVolt->currentText()); }

@@ -9,6 +9,7 @@
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/itempanel.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -36,12 +37,6 @@ bool regionalRow(const FlexGrid *grid)
 {
     return grid->row() >= 1 && grid->row() < grid->rows() && grid->text(grid->row(), 10) == kRegional;
 }
-}
-
-frmCircMain::LoanGridHandlers &frmCircMain::LoanGrid()
-{
-    static LoanGridHandlers handlers;
-    return handlers;
 }
 
 void frmCircMain::AttachLoanGrid()
@@ -106,9 +101,8 @@ void frmCircMain::vsLend_DblClick()
             if (onlyCaptionRow(vsLend) || !txtLendBookBarCode->isEnabled())
                 return;
             txtLendBookBarCode->setText(vsLend->text(vsLend->row(), 1));
-            const auto &renew = basZE1Main::gintReNew != 0 ? LoanGrid().intRenewBook : LoanGrid().intRenewRedrBook;
-            if (renew)
-                renew(this);
+            const upcalls::Returning &returning = upcalls::Get().returning;
+            upcalls::Call(basZE1Main::gintReNew != 0 ? returning.RenewBook : returning.RenewRedrBook, -1, this);
             txtLendBookBarCode->clear();
             txtLendBookBarCode->setFocus();
             // an override given for this renewal does not carry over
@@ -169,10 +163,8 @@ void frmCircMain::vsLend_MouseDown(int button)
     if (barcode.isEmpty())
         return;
     const QString marcRecNo = basLTMore::GetMarcRecNo(0, barcode);
-    if (LoanGrid().ShowBookInfo)
-        LoanGrid().ShowBookInfo(this, marcRecNo, barcode);
-    else if (Handlers().ShowBookInfo)
-        Handlers().ShowBookInfo(this, marcRecNo);
+    upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this,
+                  upcalls::ItemWindowArgs{marcRecNo, QStringLiteral("条码号"), barcode});
 }
 
 void frmCircMain::vsLend_MouseMove()

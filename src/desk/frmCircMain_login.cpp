@@ -6,6 +6,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircLogo.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLTMoreCodes.h"
@@ -84,30 +85,25 @@ void frmCircMain::pInitialize()
         resize(16500 / 15, 12375 / 15);
     bool offerUpload = false;
     ignoringErrors([&] {
-        if (Handlers().InitItemBarcodeRules)
-            Handlers().InitItemBarcodeRules();
+        upcalls::Call(upcalls::Get().lending.InitItemBarcodeRules);
     });
     ignoringErrors([&] { ReadCircParaValues(); });
     ignoringErrors([&] { pInitCommandBar(); });
     ignoringErrors([&] { pInitDeskControls(); });
     ignoringErrors([&] { pRefreshRedrPanel(); });
     ignoringErrors([&] {
-        if (Handlers().LoadAddins)
-            Handlers().LoadAddins(this);
+        upcalls::Call(upcalls::Get().extensions.LoadAddins, this);
     });
     ignoringErrors([&] {
-        if (Handlers().ApplyTheme)
-            Handlers().ApplyTheme(this);
+        upcalls::Call(upcalls::Get().extensions.ApplyDeskTheme, this);
     });
 
     sbStatusBar->showMessage(GetSysPara(1).toString() + QStringLiteral(" - ") + gstrWkrNo);
     if (gintCard == 1) {
-        if (Handlers().CreateCardIntf)
-            Handlers().CreateCardIntf();
+        upcalls::Call(upcalls::Get().fines.CreateCardIntf);
         setItemVisible(cmdBar, "menuReconn", true);
-        if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP") &&
-            Handlers().OpenCardMailbox)
-            Handlers().OpenCardMailbox();
+        if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP"))
+            upcalls::Call(upcalls::Get().readerid.OpenCardMailbox);
     } else {
         setItemVisible(cmdBar, "menuReconn", false);
     }
@@ -124,8 +120,8 @@ void frmCircMain::pInitialize()
         else if (count.number(2, 0) > 0 && ShowMsg(QStringLiteral("Q有未上载通用证流通记录,是否上载?")) != 2)
             offerUpload = true;
     }
-    if (offerUpload && Handlers().ShowUpLend)
-        Handlers().ShowUpLend(this);
+    if (offerUpload)
+        upcalls::Call(upcalls::Get().readerid.ShowUpLend, this);
 
     // The column and the right exist in our schema; the statements only make sure of it and cannot
     // spoil a transaction.
@@ -160,8 +156,7 @@ void frmCircMain::pReLogin()
 
 void frmCircMain::ShowOptions()
 {
-    if (Handlers().commands.value(QStringLiteral("mnuOption")))
-        Handlers().commands.value(QStringLiteral("mnuOption"))(this);
+    upcalls::Call(upcalls::Get().commands.value(QStringLiteral("mnuOption")), this);
     Form_Resize();
     pSetCircMode(m_intStatus);
     setItemVisible(cmdBar, "menuReconn", gintCard == 1);
@@ -175,12 +170,10 @@ void frmCircMain::pReconnectCard()
     if (mUtility::FileExists(batch))
         QProcess::startDetached(QStringLiteral("/bin/sh"), {batch});
     QThread::msleep(1000);
-    if (Handlers().ReleaseCardIntf)
-        Handlers().ReleaseCardIntf();
-    if (Handlers().CreateCardIntf)
-        Handlers().CreateCardIntf();
-    if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP") && Handlers().OpenCardMailbox)
-        Handlers().OpenCardMailbox();
+    upcalls::Call(upcalls::Get().fines.ReleaseCardIntf);
+    upcalls::Call(upcalls::Get().fines.CreateCardIntf);
+    if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP"))
+        upcalls::Call(upcalls::Get().readerid.OpenCardMailbox);
 }
 
 // ---- timers --------------------------------------------------------------------------------------------
@@ -254,10 +247,8 @@ void frmCircMain::Form_Unload()
     platform::SaveSetting(app, section, QStringLiteral("StyleID"), gstrStyleID);
     platform::SaveSetting(app, section, QStringLiteral("InfoCol"), QString::number(gintInfoCol));
     platform::SaveSetting(app, section, QStringLiteral("PicMoveTop"), variantText(QVariant(static_cast<double>(m_sngPicMoveTop))));
-    if (Handlers().ReleaseAddins)
-        Handlers().ReleaseAddins();
-    if (Handlers().ReleaseCardIntf)
-        Handlers().ReleaseCardIntf();
+    upcalls::Call(upcalls::Get().extensions.ReleaseAddins);
+    upcalls::Call(upcalls::Get().fines.ReleaseCardIntf);
     WriteOperLog(QStringLiteral("60043"), QString(), QString(), QString(), QStringLiteral("zovi"), QString(), QString());
     if (LIB_DB_Close() < 0)
         ShowDbError();

@@ -2,8 +2,8 @@
 
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
-#include "readerid/deskcalls.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
 #include "runtime/basLibCommon.h"
@@ -12,9 +12,13 @@ using namespace basLibCommon;
 
 namespace fines {
 
-// The desk's fine command: the dialog for the current reader when he owes 0.10 or more.
-void ShowLendFineCommand(frmCircMain *w)
+void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
 {
+    if (from == upcalls::FineFrom::Transaction) {
+        ShowLendFine();
+        return;
+    }
+    // The menu reads the debt itself and offers the dialog from 0.10 on.
     QueryResult debt;
     if (DbSelect(QStringLiteral(" SELECT debt_flag FROM reader WHERE cert_id = ") + SqlStr(basZE1Main::gstrCurCertId), debt) < 0) {
         ClearDbError();
@@ -24,12 +28,12 @@ void ShowLendFineCommand(frmCircMain *w)
     if (returning::FenOf(debt.at(2, 0)) < 10)
         return;
     ShowLendFine();
-    w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt, 0);
+    if (w)
+        w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt, 0);
 }
 
 void Register()
 {
-    readerid::Calls().ShowLendFine = ShowLendFine;
-    frmCircMain::Handlers().commands.insert(QStringLiteral("mnuRetFineDeal"), ShowLendFineCommand);
+    upcalls::Get().fines.ShowLendFine = ShowLendFineFrom;
 }
 }

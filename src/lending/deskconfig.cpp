@@ -184,10 +184,4 @@ void LoadSoundSettings()
         gstrOtherLocaSound[k].file = wave;
     }
 }
-
-void RegisterStartupServices()
-{
-    basZE1Main::Services().LoadReaderIni = [] { LoadReaderIni(); };
-    basZE1Main::Services().LoadBookIni = [] { LoadBookIni(); };
-}
 }

@@ -40,7 +40,4 @@ int LoadBookIni();
 // basCodeFunc::gvarOperLoca, other_loca.ini into gstrOtherLocaSound. A file that cannot be opened
 // ends the loading there.
 void LoadSoundSettings();
-
-// Hands LoadReaderIni and LoadBookIni to the program start.
-void RegisterStartupServices();
 }

@@ -5,7 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
-#include "lending/lendhooks.h"
+#include "desk/upcalls.h"
 #include "lending/lendjob.h"
 #include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
@@ -22,13 +22,21 @@ namespace lending {
 using namespace basLibCommon;
 using controls::FlexGrid;
 
-LendHooks &Hooks()
+namespace {
+// Row 0 and column 0 of a print table are never written.
+upcalls::PrintTable asPrintTable(const QVector<QStringList> &texts)
 {
-    static LendHooks hooks;
-    return hooks;
+    upcalls::PrintTable table(texts.size());
+    for (qsizetype r = 1; r < texts.size(); ++r) {
+        table[r].resize(texts[r].size());
+        for (qsizetype c = 1; c < texts[r].size(); ++c)
+            table[r][c] = texts[r][c];
+    }
+    if (!texts.isEmpty())
+        table[0].resize(texts[0].size());
+    return table;
 }
 
-namespace {
 constexpr controls::VbColor kBlue = 0xFF0000;
 constexpr controls::VbColor kWhite = 0xFFFFFF;
 constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
@@ -181,7 +189,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     controls::showPicture(w->imgBook, w->imgDefaultBook);
     scanBox(w)->setFocus();
 
-    if (basZE1Main::gintPrtLend == 1 && Hooks().ShowSlip)
-        Hooks().ShowSlip(LendSlipTable(job, gstrWkrNo), QStringLiteral("读者借阅单"));
+    if (basZE1Main::gintPrtLend == 1 && upcalls::Get().printing.ShowSlip)
+        upcalls::Get().printing.ShowSlip(asPrintTable(LendSlipTable(job, gstrWkrNo)), QStringLiteral("读者借阅单"));
 }
 }

@@ -4,9 +4,9 @@
 
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
-#include "readerid/readeridhooks.h"
 #include "readerid/simbartype.h"
 #include "readerid/universalinet.h"
 #include "runtime/basLibCommon.h"
@@ -83,11 +83,10 @@ basLTFunc::InetControl &inetGeneral(frmCircMain *w)
     return *inet;
 }
 
-// The reader loading, through the desk's handlers (registered with the loading); none loads nobody.
+// The reader loading, through its entry; none loads nobody.
 int readRedr(frmCircMain *w)
 {
-    const auto &load = frmCircMain::Handlers().intReadRedr;
-    return load ? load(w) : -1;
+    return upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, w);
 }
 
 // An unexpected error of a handler: its description in a plain box, then the central report.
@@ -235,8 +234,7 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
                 pInitFocus();
                 return;
             }
-            const auto &load = readerid::Hooks().pLoadRedrPregList;
-            if (load && load(this)) {
+            if (upcalls::Call(upcalls::Get().reservations.LoadRedrPregList, false, this)) {
                 pSetPregMode();
                 pInitFocus();
                 return;

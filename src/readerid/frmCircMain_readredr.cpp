@@ -10,9 +10,9 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
 #include "desk/deskservices.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
-#include "readerid/deskcalls.h"
 #include "readerid/frmChkPwd.h"
 #include "readerid/readeradmission.h"
 #include "readerid/readerloans.h"
@@ -61,8 +61,7 @@ struct Loading {
     {
         if (!std::exchange(portraitDue, false))
             return;
-        if (Calls().GetReaderPortrait)
-            Calls().GetReaderPortrait(col(ColCertId), w->imgReader, w->imgDefaultReader);
+        upcalls::Call(upcalls::Get().lending.GetReaderPortrait, col(ColCertId), w->imgReader, w->imgDefaultReader);
     }
 };
 
@@ -125,14 +124,18 @@ QStringList restOfLoadingReads(const Loading &ld, bool withPortrait)
     const QString certId = ld.col(ColCertId);
     QStringList reads;
     if (withPortrait)
-        reads << Calls().ReaderPortraitRead(certId);
+        reads << upcalls::Get().lending.ReaderPortraitRead(certId);
     reads << LoansSql(certId) << ArrivalsSql(certId);
     if (ld.w->m_intStatus != 3)
         reads << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
     return reads;
 }
 
-bool portraitShown() { return gintRedrPic == 1 && Calls().GetReaderPortrait && Calls().ReaderPortraitRead; }
+bool portraitShown()
+{
+    const upcalls::Lending &lending = upcalls::Get().lending;
+    return gintRedrPic == 1 && lending.GetReaderPortrait && lending.ReaderPortraitRead;
+}
 
 // Lock, record, display and card checks. -1 ends the loading.
 int readAndCheckCard(Loading &ld)
@@ -210,7 +213,7 @@ int readAndCheckCard(Loading &ld)
 
     controls::showPicture(w->imgReader, w->imgDefaultReader);
     if (portraitShown()) {
-        PrefetchSelects({Calls().ReaderPortraitRead(ld.col(ColCertId))});
+        PrefetchSelects({upcalls::Get().lending.ReaderPortraitRead(ld.col(ColCertId))});
         ld.portraitDue = true;
     }
 
@@ -280,8 +283,8 @@ int checkViolationsAndDebts(Loading &ld)
 
     if (ld.num(ColVoltFlag) > 0) {
         ld.showPortrait();
-        if (gintDealVolt == 1 && Calls().ShowVoltFine)
-            Calls().ShowVoltFine(gstrSeekRedrCertId);
+        if (gintDealVolt == 1)
+            upcalls::Call(upcalls::Get().fines.ShowVoltFine, w, upcalls::FineFrom::Transaction, gstrSeekRedrCertId);
         const ViolationStep step = CloseEndedSuspensions(ld.col(ColCertId), ld.today, gstrCurCertId);
         if (step.outcome == ViolationStep::QueryFailed) {
             gstrSql = step.sql;
@@ -329,8 +332,9 @@ int checkViolationsAndDebts(Loading &ld)
     if (debt >= 0.1) {
         gdblCurDebt = debt;
         gstrCurCertId = ld.col(ColCertId);
-        if (gintLendFine == 1 && (debt > maxDebt || gintDebtShow == 1) && Calls().ShowLendFine) {
-            Calls().ShowLendFine();
+        const auto &showFine = upcalls::Get().fines.ShowLendFine;
+        if (gintLendFine == 1 && (debt > maxDebt || gintDebtShow == 1) && showFine) {
+            showFine(w, upcalls::FineFrom::Transaction);
             basLibCommon::DoEvents();
         }
         w->pShowRedrVoltDebt(gdblCurDebt, 0);
@@ -361,7 +365,7 @@ int showLoansAndArrivals(Loading &ld)
     if (gintHasLendLstAll)
         basLTFunc::pShowRegionLendQty(*w->lblCurLended, certId, ld.col(ColRedrType));
 
-    ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, Calls().VerifyLendSignature);
+    ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, upcalls::Get().lending.VerifyLendSignature);
     w->m_dblCurMoney = ld.marks.priceTotal;
     w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + vbNumber(w->m_dblCurMoney) + u'/'
                             + vbNumber(w->m_dblMaxMoney));
@@ -376,8 +380,7 @@ int showLoansAndArrivals(Loading &ld)
             basBMFunc::GetBriefMarcInfo(ArrivalMarcSubquery(certId), 0);
             const ArrivalNotice notice = BuildArrivalNotice(arrivals, ld.col(ColName), certId, gstrSeekRedrCertId,
                                                             ld.today, transportFlag);
-            if (Calls().ShowPregArri)
-                Calls().ShowPregArri(notice);
+            upcalls::Call(upcalls::Get().reservations.ShowPregArri, notice);
         } else {
             ShowMsg(QStringLiteral("ILT107") + QString::number(arrivals.recordCount()));
         }
@@ -555,11 +558,4 @@ int frmCircMain::intReadRedr()
         basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intReadRedr"));
         return -1;
     }
-}
-
-namespace readerid {
-void RegisterReaderLoading()
-{
-    frmCircMain::Handlers().intReadRedr = [](frmCircMain *w) { return w->intReadRedr(); };
-}
 }

@@ -1,9 +1,9 @@
 #include "readerid/readerbox.h"
 
 #include "desk/deskglobals.h"
+#include "desk/upcalls.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
-#include "readerid/readeridhooks.h"
 #include "readerid/readerkeys.h"
 
 namespace readerid {
@@ -73,5 +73,13 @@ ReaderBoxCode ResolveReaderBoxCode(const QString &text, basLTFunc::InetControl &
         break;
     }
     return out;
+}
+
+QString ReadRuleApplied(const QString &code)
+{
+    const upcalls::Lending &lending = upcalls::Get().lending;
+    if (upcalls::Call(lending.BarReadRuleUsed, 0) == 1 && lending.ApplyBarReadRule)
+        return lending.ApplyBarReadRule(code);
+    return code;
 }
 }

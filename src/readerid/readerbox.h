@@ -47,4 +47,8 @@ ReaderBoxCode ResolveReaderBoxCode(const QString &text, basLTFunc::InetControl &
 // The conversion step alone (QR_TYPE "1", "3", "4" e-card service, "2" virtual-card mailbox): the
 // converted code, "" when the conversion failed and the code is to be emptied.
 QString ConvertReaderCode(const QString &code, basLTFunc::InetControl &inet);
+
+// The card barcode the reader-barcode read rule makes of a scanned code when the rule is on; the code
+// itself otherwise.
+QString ReadRuleApplied(const QString &code);
 }

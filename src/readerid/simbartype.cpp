@@ -1,9 +1,9 @@
 #include "readerid/simbartype.h"
 
 #include "desk/deskglobals.h"
+#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
-#include "readerid/readeridhooks.h"
 #include "readerid/readerkeys.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmSelBar.h"
@@ -47,7 +47,7 @@ int readerPath(QString code, QString &box, basLTFunc::InetControl &inet)
 
 int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet)
 {
-    const QString item = Hooks().ApplyItemBarcodeRules ? Hooks().ApplyItemBarcodeRules(code) : code;
+    const QString item = upcalls::Call(upcalls::Get().lending.ApplyItemBarcodeRules, code, code);
     gstrSql = QStringLiteral(" SELECT prop_no FROM item WHERE bar_code = ") + SqlStr(item);
     gintRet = DbSelect(gstrSql, gvarResult);
     if (gintRet != 0) {

@@ -1,6 +1,6 @@
-// The desk window's item boxes: the lend box (lend and renew mode), the return box and the single
-// box. A scanner types the code and sends Enter; each box prepares the code and starts the lend, the
-// return, the renewal or the reader loading.
+// The desk window's item boxes: the return box and the single box, and the routing of Enter in the
+// three item boxes (the lend box is lending's). A scanner types the code and sends Enter; each box
+// prepares the code and starts the lend, the return or the reader loading.
 #include "desk/frmCircMain.h"
 
 #include "controls/commandbar.h"
@@ -8,7 +8,9 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/upcalls.h"
 #include "lending/barcoderules.h"
+#include "lending/itemboxenter.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
@@ -25,12 +27,6 @@
 
 using namespace basLibCommon;
 using namespace basZE1Main;
-
-frmCircMain::ItemBoxCalls &frmCircMain::ItemBoxes()
-{
-    static ItemBoxCalls calls;
-    return calls;
-}
 
 namespace {
 
@@ -72,52 +68,9 @@ private:
     frmCircMain *m_window;
 };
 
-// An unexpected error of a box's own steps goes to the central reporter.
-void reportUnexpected(const RuntimeError &e)
-{
-    gErr = e;
-    gudtDbError.ErrKind = 0;
-    ShowDbError();
-}
+int lend(frmCircMain *w) { return upcalls::Call(upcalls::Get().lending.LendBook, -1, w); }
 
-// Enter in an item box is consumed and runs the box's steps once: refused with a beep while a
-// transaction runs, marked busy while they run, their unexpected errors reported under source.
-template <typename Steps>
-void onEnter(int &KeyAscii, bool &busy, const QString &source, Steps steps)
-{
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (busy) {
-        platform::beep();
-        return;
-    }
-    const QScopedValueRollback<bool> running(busy, true);
-    try {
-        steps();
-    } catch (const RaisedError &e) {
-        reportUnexpected(e.error());
-    } catch (const std::exception &e) {
-        reportUnexpected({1000, QString::fromUtf8(e.what()), source});
-    }
-}
-
-int lend(frmCircMain *w)
-{
-    const auto &call = frmCircMain::ItemBoxes().intLendBook;
-    return call ? call(w) : -1;
-}
-
-int giveBack(frmCircMain *w)
-{
-    const auto &call = frmCircMain::Handlers().intRetBook;
-    return call ? call(w) : -1;
-}
-
-void clearOverride()
-{
-    frmAdmAuth::instance()->m_blnAdmAuth = false;
-}
+int giveBack(frmCircMain *w) { return upcalls::Call(upcalls::Get().returning.RetBook, -1, w); }
 
 // The last of the item barcode rules on its own: the return box applies it after the standard-number
 // form, to a barcode found by standard number as well.
@@ -161,60 +114,9 @@ void frmCircMain::AttachItemBoxes()
         box->installEventFilter(filter);
 }
 
-void frmCircMain::txtLendBookBarCode_KeyPress(int &KeyAscii)
-{
-    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtLendBookBarCode_KeyPress"), [&] {
-        if (InputBox_HandTyped(txtLendBookBarCode))
-            return;
-        if (txtLendBookBarCode->text().trimmed().isEmpty()) {
-            if (gintReturnNew == 1) {
-                pSetLendMode();
-                pInitFocus();
-            }
-            return;
-        }
-        QString code = basLTMore::FilterPrintable(txtLendBookBarCode->text().toUpper(), 0);
-        switch (m_intStatus) {
-        case 0:
-            tmrLendDelay->stop();
-            if (!m_strCmdBar1.isEmpty() && code == m_strCmdBar1) {
-                pSetLendMode();
-                pInitFocus();
-                return;
-            }
-            if (!m_strCmdBar2.isEmpty() && code == m_strCmdBar2) {
-                pSetRetMode();
-                pInitFocus();
-                return;
-            }
-            code = basLTMore::ApplyItemBarcodeRules(code, gintBookBar);
-            txtLendBookBarCode->setText(code);
-            lend(this);
-            txtLendBookBarCode->clear();
-            clearOverride();
-            if (tmrLendDelay->interval() > 0)
-                tmrLendDelay->start();
-            break;
-        case 2:
-            code = basLTMore::ApplyItemBarcodeRules(code, gintBookBar);
-            txtLendBookBarCode->setText(code);
-            if (gintReNew == 1)
-                intRenewBook();
-            else
-                intRenewRedrBook();
-            txtLendBookBarCode->clear();
-            clearOverride();
-            break;
-        default:
-            txtLendBookBarCode->setText(code);
-            break;
-        }
-    });
-}
-
 void frmCircMain::txtRetBookBarCode_KeyPress(int &KeyAscii)
 {
-    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtRetBookBarCode_KeyPress"), [&] {
+    lending::OnItemBoxEnter(KeyAscii, m_blnBusy, QStringLiteral("txtRetBookBarCode_KeyPress"), [&] {
         if (InputBox_HandTyped(txtRetBookBarCode))
             return;
         if (txtRetBookBarCode->text().trimmed().isEmpty())
@@ -248,7 +150,7 @@ void frmCircMain::txtRetBookBarCode_KeyPress(int &KeyAscii)
 
 void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
 {
-    onEnter(KeyAscii, m_blnBusy, QStringLiteral("txtSimBarCode_KeyPress"), [&] {
+    lending::OnItemBoxEnter(KeyAscii, m_blnBusy, QStringLiteral("txtSimBarCode_KeyPress"), [&] {
         if (InputBox_HandTyped(txtSimBarCode))
             return;
         if (txtSimBarCode->text().trimmed().isEmpty()) {
@@ -278,7 +180,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
             }
             tmrLendDelay->stop();
             lend(this);
-            clearOverride();
+            lending::ClearOverride();
             if (tmrLendDelay->interval() > 0)
                 tmrLendDelay->start();
             break;
@@ -309,8 +211,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
                 vsRet->setRows(1);
             txtRedrBarCode->setText(txtSimBarCode->text());
             tmrLendDelay->stop();
-            const auto &load = Handlers().intReadRedr;
-            m_blnSimNoReader = (load ? load(this) : -1) < 0;
+            m_blnSimNoReader = upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, this) < 0;
             if (tmrLendDelay->interval() > 0 && gintRedrTime == 1)
                 tmrLendDelay->start();
             break;
@@ -335,8 +236,8 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
     if (rows.recordCount() == 1)
         return rows.text(2, 0);
     if (rows.recordCount() > 1) {
-        if (ItemBoxes().ShowBookInfoSearch)
-            ItemBoxes().ShowBookInfoSearch(this, QStringLiteral("标准号"), strStdNo);
+        upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this,
+                      upcalls::ItemWindowArgs{QString(), QStringLiteral("标准号"), strStdNo});
         return QString();
     }
     return found;

@@ -10,11 +10,11 @@
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "desk/upcalls.h"
 #include "lending/circcheck.h"
 #include "lending/portrait.h"
 #include "lending/signature.h"
 #include "platform/modal.h"
-#include "readerid/deskcalls.h"
 #include "readerid/frmChkPwd.h"
 #include "readerid/readerrecord.h"
 #include "readerid/regional.h"
@@ -295,8 +295,9 @@ int frmCircMain::intRenewBook()
         if (!(debt < 0.1)) {
             gdblCurDebt = debt;
             gstrCurCertId = certId;
-            if (gintLendFine == 1 && readerid::Calls().ShowLendFine) {
-                readerid::Calls().ShowLendFine();
+            const auto &showFine = upcalls::Get().fines.ShowLendFine;
+            if (gintLendFine == 1 && showFine) {
+                showFine(this, upcalls::FineFrom::Transaction);
                 basLibCommon::DoEvents();
             }
             pShowRedrVoltDebt(gdblCurDebt, 0);
@@ -470,12 +471,4 @@ int frmCircMain::intRenewRedrBook()
         basLTMore::ReportTransactionError(e, QStringLiteral("frmCircMain.intRenewRedrBook"));
     }
     return -1;
-}
-
-namespace renewal {
-void RegisterRenewal()
-{
-    frmCircMain::LoanGrid().intRenewBook = [](frmCircMain *w) { return w->intRenewBook(); };
-    frmCircMain::LoanGrid().intRenewRedrBook = [](frmCircMain *w) { return w->intRenewRedrBook(); };
-}
 }

@@ -2,6 +2,7 @@
 #include "desk/frmCircMain.h"
 
 #include "desk/deskservices.h"
+#include "desk/upcalls.h"
 #include "platform/sound.h"
 #include "returning/returnjob.h"
 #include "runtime/basLibCommon.h"
@@ -14,20 +15,10 @@ bool returningNow = false;
 }
 
 namespace returning {
-ReturnHooks &Hooks()
-{
-    static ReturnHooks hooks;
-    return hooks;
-}
-
 bool HandOversRun(const ReturnJob &job)
 {
-    return !job.copyLoan && (Hooks().HandToReservation || Hooks().HandToFetchRequest);
-}
-
-void RegisterReturn()
-{
-    frmCircMain::Handlers().intRetBook = [](frmCircMain *w) { return w->intRetBook(); };
+    const upcalls::Reservations &r = upcalls::Get().reservations;
+    return !job.copyLoan && (r.HandToReservation || r.HandToFetchRequest);
 }
 }
 
@@ -53,10 +44,10 @@ int frmCircMain::intRetBook()
         AfterReturnCommit(this, job, desk);
         // a copy loan goes back to the shelf, never to a waiting reader
         if (!job.copyLoan) {
-            const ReturnHooks &h = Hooks();
-            if (h.HandToReservation && h.HandToReservation(this, job) != 0)
+            const upcalls::Reservations &r = upcalls::Get().reservations;
+            if (upcalls::Call(r.HandToReservation, 0, this, job) != 0)
                 return -1;
-            if (h.HandToFetchRequest && h.HandToFetchRequest(this, job) != 0)
+            if (upcalls::Call(r.HandToFetchRequest, 0, this, job) != 0)
                 return -1;
         }
         ShowReturnOnDesk(this, job);

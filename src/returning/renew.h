@@ -26,7 +26,4 @@ struct LoanListFacts {
     bool badSignature = false;
 };
 LoanListFacts JudgeReaderLoans(const QueryResult &loans, const QString &propNo, const QString &today);
-
-// Hands the two renewals to the loan grid's double click.
-void RegisterRenewal();
 }

@@ -3,9 +3,9 @@
 
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
 #include "lending/barcoderules.h"
 #include "lending/circcheck.h"
-#include "readerid/deskcalls.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -59,8 +59,7 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
             ShowDbError();
         return;
     }
-    if (const auto &show = readerid::Calls().ShowLendFine)
-        show();
+    upcalls::Call(upcalls::Get().fines.ShowLendFine, w, upcalls::FineFrom::Transaction);
     basLibCommon::DoEvents();
     w->pShowRedrVoltDebt(gdblCurDebt, 0);
     if (DbCommitTrans() != 0)

@@ -126,18 +126,6 @@ QString ReturnSoundFile(int overdue);
 // The history grid's line of a return.
 QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QString &cardBarcode);
 
-// ---- hand-overs of subsystems built later ---------------------------------------------------------
-// Each is registered by its subsystem at start-up; an empty entry does nothing (the copy stays on the
-// shelf). They answer 0 to go on and -1 when the return ends (reported by them), and set the job's
-// reservationServed, reservationWindow and fetchWindow.
-struct ReturnHooks {
-    std::function<int(frmCircMain *, ReturnJob &)> HandToReservation;
-    std::function<int(frmCircMain *, ReturnJob &)> HandToFetchRequest;
-};
-ReturnHooks &Hooks();
-// Whether a hand-over runs after this return (never for a copy loan).
+// Whether a hand-over to reservations (desk/upcalls.h) runs after this return (never for a copy loan).
 bool HandOversRun(const ReturnJob &job);
-
-// Hands frmCircMain::intRetBook to the desk's handlers.
-void RegisterReturn();
 }

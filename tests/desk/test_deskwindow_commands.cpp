@@ -6,6 +6,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
 #include "desk/liveupdate.h"
+#include "desk/upcalls.h"
 #include "platform/gbk.h"
 #include "runtime/dialogs/frmPush.h"
 
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        frmCircMain::Handlers() = {};
+        upcalls::Reset();
         frmPush::unload();
         frmCircLogo::unload();
         DeskWindowTest::TearDown();
@@ -133,9 +134,9 @@ TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
     showWindow();
     QStringList opened;
     for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekBook", "mnuInfoSeekReader"})
-        frmCircMain::Handlers().commands.insert(QLatin1String(key), [&opened, key](frmCircMain *) { opened << QLatin1String(key); });
+        upcalls::Get().commands.insert(QLatin1String(key), [&opened, key](frmCircMain *) { opened << QLatin1String(key); });
     QStringList extensions;
-    frmCircMain::Handlers().ExecuteExtensionItem = [&](frmCircMain *, const QString &path, const QString &kind, const QString &key) {
+    upcalls::Get().extensions.ExecuteExtensionItem = [&](frmCircMain *, const QString &path, const QString &kind, const QString &key) {
         extensions << path + u'|' + kind + u'|' + key;
     };
     setRights({"4001", "4002", "4003", "4004", "4034"});
@@ -324,7 +325,7 @@ TEST_F(DeskCommands, LoginSetsTheDeskUp)
 TEST_F(DeskCommands, LoginOffersThePendingUploads)
 {
     int uploads = 0;
-    frmCircMain::Handlers().ShowUpLend = [&](frmCircMain *) { ++uploads; };
+    upcalls::Get().readerid.ShowUpLend = [&](frmCircMain *) { ++uploads; };
     setSysPara(QStringLiteral("25"), QStringLiteral("http://card.example/"));
     exec(QStringLiteral("INSERT INTO lt_up_error (error_id, error_string, error_date) VALUES ('1', 'x', '2024-01-0110:00:00')"));
     platform::seam::queueBoxAnswer(2);

@@ -4,6 +4,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "desk/upcalls.h"
 #include "runtime/basCodeFunc.h"
 
 #include <QComboBox>
@@ -218,12 +219,12 @@ TEST_F(DeskLayout, BookPanelReturnsAPdaLoanOnlyWhenAllowed)
 {
     int returns = 0, reloads = 0;
     QString returned;
-    frmCircMain::Handlers().intRetBook = [&](frmCircMain *f) {
+    upcalls::Get().returning.RetBook = [&](frmCircMain *f) {
         ++returns;
         returned = f->txtRetBookBarCode->text();
         return 0;
     };
-    frmCircMain::Handlers().intReadRedr = [&](frmCircMain *) { ++reloads; return 0; };
+    upcalls::Get().readerid.ReadRedr = [&](frmCircMain *) { ++reloads; return 0; };
     struct Case {
         const char *name;
         int status;
@@ -263,7 +264,7 @@ TEST_F(DeskLayout, BookPanelReturnsAPdaLoanOnlyWhenAllowed)
             EXPECT_TRUE(w->tmrLendDelay->isActive());
         }
     }
-    frmCircMain::Handlers() = {};
+    upcalls::Reset();
 }
 
 TEST_F(DeskLayout, HistoryCornerCollapsesAndRestoresTheHistory)
@@ -297,7 +298,7 @@ TEST_F(DeskLayout, HistoryCornerCollapsesAndRestoresTheHistory)
 TEST_F(DeskLayout, ReturnAndReservationGridsAnswerTheMouse)
 {
     QString shownRecord = QStringLiteral("none");
-    frmCircMain::Handlers().ShowBookInfo = [&](frmCircMain *, const QString &marc) { shownRecord = marc; };
+    upcalls::Get().iteminfo.ShowBookInfo = [&](frmCircMain *, const upcalls::ItemWindowArgs &item) { shownRecord = item.marcRecNo; };
     const QString barcode = scalar(QStringLiteral("SELECT bar_code FROM item WHERE marc_rec_no IS NOT NULL LIMIT 1"));
     const QString marc = scalar(QStringLiteral("SELECT marc_rec_no FROM item WHERE bar_code = '%1'").arg(barcode));
     w->pSetLendMode();
@@ -316,7 +317,7 @@ TEST_F(DeskLayout, ReturnAndReservationGridsAnswerTheMouse)
     EXPECT_EQ(shownRecord, QStringLiteral("none"));
     w->vsRet_MouseDown(2);
     EXPECT_EQ(shownRecord, marc);
-    frmCircMain::Handlers() = {};
+    upcalls::Reset();
 
     w->pSetPregMode();
     w->vsPreg_Click();

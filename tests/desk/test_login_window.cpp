@@ -3,7 +3,7 @@
 #include "dbfixture.h"
 #include "modalscript.h"
 #include "desk/basZE1Main.h"
-#include "desk/deskhooks.h"
+#include "desk/upcalls.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
 #include "desk/login.h"
@@ -29,14 +29,14 @@ protected:
         platform::seam::clear();
         frmCircLogo::unload();
         basCodeFunc::gvarLocation = QueryResult();
-        frmCircMain::instance();  // registers its own entries; the test's replace them
-        deskhooks::Login().pInitialize = [this] { ++m_initialized; };
-        deskhooks::Login().pInitFocus = [this] { ++m_focused; };
+        frmCircMain::instance();
+        upcalls::Get().desk.Initialize = [this] { ++m_initialized; };
+        upcalls::Get().desk.InitFocus = [this] { ++m_focused; };
         gblnDlgOK = false;
     }
     void TearDown() override
     {
-        deskhooks::Login() = deskhooks::LoginHooks();
+        upcalls::Reset();
         frmCircLogo::unload();
         frmCircMain::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "dbfixture.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/upcalls.h"
 #include "runtime/dialogs/frmSimDelay.h"
 #include "controls/spreadsheet.h"
 #include "desk/basZE1Main.h"
@@ -424,7 +425,7 @@ protected:
     void TearDown() override
     {
         frmSimDelay::unload();
-        frmCircMain::LoanGrid() = {};
+        upcalls::Reset();
         frmCircMain::unload();
         DbTest::TearDown();
     }
@@ -532,12 +533,12 @@ TEST_F(LoanGrid, LoansThatCannotBeExtended)
 TEST_F(LoanGrid, DoubleClickInRenewModeRenewsTheRowsCopy)
 {
     QString renewed, which;
-    frmCircMain::LoanGrid().intRenewBook = [&](frmCircMain *d) {
+    upcalls::Get().returning.RenewBook = [&](frmCircMain *d) {
         which = QStringLiteral("by barcode");
         renewed = d->txtLendBookBarCode->text();
         return 0;
     };
-    frmCircMain::LoanGrid().intRenewRedrBook = [&](frmCircMain *d) {
+    upcalls::Get().returning.RenewRedrBook = [&](frmCircMain *d) {
         which = QStringLiteral("for the reader");
         renewed = d->txtLendBookBarCode->text();
         return 0;

@@ -9,7 +9,6 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
-#include "lending/lendregister.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
@@ -36,14 +35,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         app::RegisterAll();
-        lending::RegisterLendServices();
-        returning::RegisterReturn();
-        renewal::RegisterRenewal();
         // The rights the login leaves worker 0001 at the desk L01.
         setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
 
         openWindow();
-        w->AttachItemBoxes();
         w->pInitialize();
         adm->m_blnCheckAdmAuth = false;
         w->show();

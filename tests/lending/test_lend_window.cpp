@@ -3,7 +3,7 @@
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
-#include "lending/lendhooks.h"
+#include "desk/upcalls.h"
 #include "platform/settingsstore.h"
 #include "readerid/readerrecord.h"
 
@@ -22,11 +22,11 @@ protected:
         platform::setSettingsFolder(m_store.path());
         openWindow();
         w->m_varLocaProperty = basLTMore::GetLocationProperty(QStringLiteral("L01"));
-        lending::Hooks() = lending::LendHooks();
+        upcalls::Reset();
     }
     void TearDown() override
     {
-        lending::Hooks() = lending::LendHooks();
+        upcalls::Reset();
         LendTest::TearDown();
     }
 
@@ -148,9 +148,9 @@ TEST_F(LendWindowTest, loanValueLabelCountsOnlyStoredLoans)
 TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
 {
     putReaderOnScreen("S000032");
-    QVector<QStringList> printed;
+    upcalls::PrintTable printed;
     QString report;
-    lending::Hooks().ShowSlip = [&](const QVector<QStringList> &table, const QString &name) {
+    upcalls::Get().printing.ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
         printed = table;
         report = name;
     };
@@ -161,8 +161,8 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
     ASSERT_EQ(scan("10000004"), 0);
     EXPECT_EQ(report, "读者借阅单");
     ASSERT_EQ(printed.size(), 2);
-    EXPECT_EQ(printed[1].value(5), "10000004");
-    EXPECT_EQ(printed[1].value(12), "Lend");
+    EXPECT_EQ(printed[1].value(5).toString(), "10000004");
+    EXPECT_EQ(printed[1].value(12).toString(), "Lend");
 }
 
 TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoan)

@@ -3,7 +3,7 @@
 // settings the identification reads, put back after each test.
 #include "desk/deskglobals.h"
 #include "readerid/cardmailbox.h"
-#include "readerid/readeridhooks.h"
+#include "desk/upcalls.h"
 
 #include <QProcess>
 #include <QString>
@@ -70,7 +70,7 @@ struct IdentSettings {
         basZE1Main::gintRedrChkBar = kind1;
         basZE1Main::gintRedrChkBar2 = kind2;
         basZE1Main::gintRedrChkBar3 = kind3;
-        readerid::Hooks() = readerid::IdentHooks{};
+        upcalls::Reset();
         readerid::SetCardMailboxWait({});
     }
 };

@@ -75,7 +75,7 @@ protected:
         w->m_intNoHandInput = 0;
         basZE1Main::gintReadBarTicks = 4;
         basZE1Main::gintRedrTime = 0;
-        frmCircMain::Handlers().intReadRedr = [this](frmCircMain *f) {
+        upcalls::Get().readerid.ReadRedr = [this](frmCircMain *f) {
             loaded << f->txtRedrBarCode->text();
             return loadResult;
         };
@@ -86,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        frmCircMain::Handlers().intReadRedr = nullptr;
+        upcalls::Get().readerid.ReadRedr = nullptr;
         frmCircMain::unload();
         DbTest::TearDown();
     }
@@ -212,8 +212,8 @@ TEST_F(ReaderBoxTest, CancelledChoiceEmptiesTheBox)
 TEST_F(ReaderBoxTest, UnexpectedErrorIsShownAndTheBoxKeepsItsText)
 {
     mode(0);
-    readerid::Hooks().BarReadRuleUsed = [] { return 1; };
-    readerid::Hooks().ApplyBarReadRule = [](const QString &) -> QString {
+    upcalls::Get().lending.BarReadRuleUsed = [] { return 1; };
+    upcalls::Get().lending.ApplyBarReadRule = [](const QString &) -> QString {
         basLibCommon::RaiseError(5, QStringLiteral("zovi"), QStringLiteral("Invalid procedure call or argument"));
     };
     scan(QStringLiteral("R0000001"));

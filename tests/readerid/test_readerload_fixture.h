@@ -11,7 +11,7 @@
 #include "lending/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
-#include "readerid/deskcalls.h"
+#include "desk/upcalls.h"
 #include "readerid/frmChkPwd.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
@@ -47,7 +47,7 @@ protected:
         gintGeneralRedrType = -1;
         gintHasLendLstAll = 0;
         gstrCurCertId = QStringLiteral("PREV");
-        readerid::Calls().VerifyLendSignature = basLTMore::VerifyLendSignature;
+        upcalls::Get().lending.VerifyLendSignature = basLTMore::VerifyLendSignature;
 
         openWindow();
         addReaderCommands();

@@ -31,12 +31,12 @@ TEST_F(ReaderLoadTest, ReaderRowIsLockedUntilTheViolationStepCommits)
     const auto tryLock = [this] {
         return testsupport::runOn(otherDesk(), QStringLiteral("select 1 from reader where cert_id='D0010' for update nowait"));
     };
-    Calls().ShowVoltFine = [&](const QString &card) {
+    upcalls::Get().fines.ShowVoltFine = [&](frmCircMain *, upcalls::FineFrom, const QString &card) {
         EXPECT_EQ(card, QStringLiteral("R0000010"));
         duringViolations = tryLock();
     };
     exec(QStringLiteral("update reader set debt_flag=1 where cert_id='D0010'"));
-    Calls().ShowLendFine = [&] {
+    upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) {
         afterCommit = tryLock();
         testsupport::runOn(otherDesk(), QStringLiteral("rollback"));
     };
@@ -175,7 +175,7 @@ TEST_F(ReaderLoadTest, ArrivalNoticeTexts)
 {
     ArrivalNotice seen;
     int calls = 0;
-    Calls().ShowPregArri = [&](const ArrivalNotice &n) {
+    upcalls::Get().reservations.ShowPregArri = [&](const ArrivalNotice &n) {
         seen = n;
         ++calls;
     };
@@ -276,7 +276,7 @@ TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)
 {
     int offered = 0;
     double settleTo = -1;
-    Calls().ShowLendFine = [&] {
+    upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) {
         ++offered;
         EXPECT_EQ(basZE1Main::gstrCurCertId, w->m_varCert.text(2, ColCertId));
         if (settleTo >= 0)
@@ -319,8 +319,8 @@ TEST_F(ReaderLoadTest, PortraitAndClockTravelWithTheReaderTransaction)
         exec(testsupport::portraitInsert(QLatin1String(cert)));
     basZE1Main::gintRedrPic = 1;
     int boxesBeforePortrait = -1;
-    Calls().ReaderPortraitRead = [](const QString &certId) { return basLTFunc::ReaderPortraitRead(certId, 0); };
-    Calls().GetReaderPortrait = [&](const QString &certId, QLabel *picture, const QPixmap &fallback) {
+    upcalls::Get().lending.ReaderPortraitRead = [](const QString &certId) { return basLTFunc::ReaderPortraitRead(certId, 0); };
+    upcalls::Get().lending.GetReaderPortrait = [&](const QString &certId, QLabel *picture, const QPixmap &fallback) {
         boxesBeforePortrait = int(testsupport::boxTexts().size());
         basLTFunc::GetReaderPortrait(certId, picture, fallback);
     };

@@ -60,7 +60,7 @@ TEST_F(SimBarTypeTest, ItemsCardsAndKeysAreTold)
 
 TEST_F(SimBarTypeTest, ItemRulesServeTheItemTestAndTheReaderPathStartsFromTheScannedCode)
 {
-    Hooks().ApplyItemBarcodeRules = [](const QString &c) {
+    upcalls::Get().lending.ApplyItemBarcodeRules = [](const QString &c) {
         return c.size() == 4 ? QStringLiteral("1000") + c : c;
     };
     EXPECT_EQ(classify(QStringLiteral("0001")), SimBarLend);
@@ -72,8 +72,8 @@ TEST_F(SimBarTypeTest, ItemRulesServeTheItemTestAndTheReaderPathStartsFromTheSca
 TEST_F(SimBarTypeTest, ReadRuleAppliesToEveryCardCandidate)
 {
     QStringList seen;
-    Hooks().BarReadRuleUsed = [] { return 1; };
-    Hooks().ApplyBarReadRule = [&](const QString &c) {
+    upcalls::Get().lending.BarReadRuleUsed = [] { return 1; };
+    upcalls::Get().lending.ApplyBarReadRule = [&](const QString &c) {
         seen << c;
         return c.right(8);
     };

@@ -5,7 +5,8 @@
 
 #include "lending/barcoderules.h"
 #include "platform/sound.h"
-#include "readerid/readeridhooks.h"
+#include "desk/upcalls.h"
+#include "returning/register.h"
 
 #include <QApplication>
 #include <QTest>
@@ -31,7 +32,8 @@ protected:
         basZE1Main::gintReNew = 1;
         basZE1Main::gintClear = 1;
         basZE1Main::gintRedrTime = 0;
-        readerid::Hooks().ApplyItemBarcodeRules = [](const QString &code) {
+        returning::Register();
+        upcalls::Get().lending.ApplyItemBarcodeRules = [](const QString &code) {
             return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
         };
         w->AttachReaderBox();
@@ -40,22 +42,22 @@ protected:
         w->m_strCmdBar1 = QStringLiteral("CMD1");
         w->m_strCmdBar2 = QStringLiteral("CMD2");
         w->tmrLendDelay->setInterval(0);
-        frmCircMain::ItemBoxes().intLendBook = [this](frmCircMain *f) {
+        upcalls::Get().lending.LendBook = [this](frmCircMain *f) {
             lent << f->txtLendBookBarCode->text();
             if (duringLend)
                 duringLend();
             return 0;
         };
-        frmCircMain::Handlers().intRetBook = [this](frmCircMain *f) {
+        upcalls::Get().returning.RetBook = [this](frmCircMain *f) {
             returned << f->txtRetBookBarCode->text();
             return 0;
         };
-        frmCircMain::Handlers().intReadRedr = [this](frmCircMain *f) {
+        upcalls::Get().readerid.ReadRedr = [this](frmCircMain *f) {
             readers << f->txtRedrBarCode->text();
             return readerResult;
         };
-        frmCircMain::ItemBoxes().ShowBookInfoSearch = [this](frmCircMain *, const QString &kind, const QString &text) {
-            searches << kind + u':' + text;
+        upcalls::Get().iteminfo.ShowBookInfo = [this](frmCircMain *, const upcalls::ItemWindowArgs &item) {
+            searches << item.searchKind + u':' + item.searchText;
         };
         w->resize(1024, 768);
         w->show();
@@ -63,10 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        frmCircMain::ItemBoxes() = frmCircMain::ItemBoxCalls();
-        frmCircMain::Handlers().intRetBook = nullptr;
-        frmCircMain::Handlers().intReadRedr = nullptr;
-        readerid::Hooks().ApplyItemBarcodeRules = nullptr;
+        upcalls::Reset();
         resetBarcodeRules();
         RenewTest::TearDown();
     }

@@ -12,7 +12,7 @@
 #include "lending/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
-#include "readerid/deskcalls.h"
+#include "desk/upcalls.h"
 #include "readerid/frmChkPwd.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"

@@ -107,7 +107,7 @@ TEST_F(ReturnRefusals, ClosingNoticesAndTheFineDialog)
     setSysPara("6", "60");
     basZE1Main::gintRetFine = 1;
     int dialogs = 0;
-    readerid::Calls().ShowLendFine = [&] {
+    upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) {
         ++dialogs;
         EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0012"));
         EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt, 3.5);
@@ -144,12 +144,12 @@ TEST_F(ReturnRefusals, ReaderDrivenPurchaseGoesToCataloguingInOneTransaction)
 TEST_F(ReturnRefusals, HandOversRunExceptForCopyLoans)
 {
     QStringList called;
-    returning::Hooks().HandToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
+    upcalls::Get().reservations.HandToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("preg ") + job.propNo();
         job.reservationWindow = true;
         return 0;
     };
-    returning::Hooks().HandToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
+    upcalls::Get().reservations.HandToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("rele ") + job.propNo();
         return -1;
     };

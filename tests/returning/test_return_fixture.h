@@ -16,7 +16,7 @@
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
-#include "readerid/deskcalls.h"
+#include "desk/upcalls.h"
 #include "readerid/universalcard.h"
 #include "returning/returnjob.h"
 #include "runtime/basCodeFunc.h"
@@ -54,7 +54,7 @@ protected:
         gstrCurCertId.clear();
         gstrSeekCertId.clear();
         gstrSeekRedrCertId.clear();
-        returning::Hooks() = returning::ReturnHooks();
+        upcalls::Get().reservations = upcalls::Reservations();
         for (auto &s : basLTFunc::gstrOtherLocaSound)
             s = basLTFunc::OtherLocaSound();
 
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         frmMsg::unload();
-        returning::Hooks() = returning::ReturnHooks();
+        upcalls::Get().reservations = upcalls::Reservations();
         DeskTest::TearDown();
     }
 

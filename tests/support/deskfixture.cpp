@@ -1,5 +1,6 @@
 #include "deskfixture.h"
 
+#include "desk/upcalls.h"
 #include "modalscript.h"
 
 #include "controls/commandbar.h"
@@ -8,7 +9,6 @@
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
-#include "readerid/deskcalls.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
@@ -27,7 +27,7 @@ void DeskTest::SetUp()
     }
     platform::seam::clear();
     platform::resetSoundLog();
-    readerid::Calls() = readerid::DeskCalls();
+    upcalls::Reset();
     basLibCommon::gstrWkrNo = QStringLiteral("0001");
     if (m_atDesk) {
         basLibCommon::gstrComputer = QStringLiteral("ZOVIDESK");
@@ -46,7 +46,7 @@ void DeskTest::TearDown()
 {
     frmCircMain::unload();
     frmAdmAuth::unload();
-    readerid::Calls() = readerid::DeskCalls();
+    upcalls::Reset();
     platform::setSettingsFolder(QString());
     DbTest::TearDown();
 }

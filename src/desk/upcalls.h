@@ -1,0 +1,194 @@
+#pragma once
+// The one registry through which the desk and the subsystems below reach the windows and work of the
+// subsystems built above them. One struct per providing subsystem, the menu-command table and the
+// callbacks run once the desk window exists.
+//
+// An empty entry does nothing: nothing opens, nothing is shown, and Call() answers the caller's
+// fallback. Only a folder's register.cpp (its Register(), called from src/app/wiring.cpp in subsystem
+// order) fills entries; tests fill the ones they stand in for and Reset() the rest.
+//
+// Adding a window of your subsystem that the desk or a lower subsystem opens:
+// 1. declare one entry for it in your subsystem's struct below (one per window; the arguments say how
+//    it was reached, e.g. ItemWindowArgs), or, for a window that is only a menu command, nothing: its
+//    key goes into `commands`;
+// 2. call it at the opening site with upcalls::Call(entry, [fallback,] args...);
+// 3. fill it in your folder's register.cpp;
+// 4. add it to the table of tests/app/test_registry.cpp (that test fails for a built entry left empty).
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <type_traits>
+
+class frmCircMain;
+class QLabel;
+class QPixmap;
+class QWidget;
+
+namespace readerid {
+struct ArrivalNotice;
+}
+namespace returning {
+struct ReturnJob;
+}
+
+namespace upcalls {
+
+// The desk's own entries, for the login window and the program's start (src/desk).
+struct Desk {
+    std::function<void()> Initialize;     // sets the desk window up for the worker just logged in
+    std::function<void()> InitFocus;      // focus into the input box of the desk's mode
+    std::function<int()> InitMarcIdxPara;  // the MARC index parameters: 0 or -1
+    std::function<void()> CloseWaitMsg;
+    std::function<void(frmCircMain *, const QPixmap &)> ShowMaxPic;  // the reader's photo enlarged
+};
+
+// Reader identification (src/readerid).
+struct ReaderId {
+    std::function<int(frmCircMain *)> ReadRedr;  // load the reader in txtRedrBarCode: 0 or -1
+    std::function<void()> OpenCardMailbox;       // the virtual-card mailbox, "CS999" when empty
+    std::function<void(frmCircMain *)> ShowUpLend;  // failed universal-card uploads, modal (also mnuUpLend)
+};
+
+// Lending (src/lending).
+struct Lending {
+    std::function<int(frmCircMain *)> LendBook;  // lend the copy in txtLendBookBarCode: 0 or -1
+    // start-up and login
+    std::function<void()> LoadReaderIni;
+    std::function<void()> LoadBookIni;
+    std::function<void()> LoadSoundSettings;
+    std::function<void()> LoadBarReadRule;     // the reader-barcode read rule
+    std::function<void()> InitItemBarcodeRules;  // the item barcode configuration and length rule
+    // reader identification
+    std::function<int()> BarReadRuleUsed;      // 1 when the reader-barcode read rule is on
+    std::function<QString(const QString &)> ApplyBarReadRule;       // the card barcode of a scanned code
+    std::function<QString(const QString &)> ApplyItemBarcodeRules;  // the item form (with the BookBar setting)
+    // reader loading and the password prompt
+    // The loan signature check: 0 good, -1 bad or empty, 1 where the site does not check.
+    std::function<int(const QString &propNo, const QVariant &lendDate, const QString &signature)> VerifyLendSignature;
+    // The reader's stored portrait into the picture; the default picture when he has none.
+    std::function<void(const QString &certId, QLabel *picture, const QPixmap &defaultPicture)> GetReaderPortrait;
+    std::function<QString(const QString &certId)> ReaderPortraitRead;  // its first read, to send ahead
+    std::function<QString()> PasswordReminderWave;  // the wave file when that sound is on, else ""
+};
+
+// Returning and renewal (src/returning). Each answers 0 or -1 as the method of the same name.
+struct Returning {
+    std::function<int(frmCircMain *)> RetBook;
+    std::function<int(frmCircMain *)> RenewBook;      // renew the lend box's copy by barcode alone
+    std::function<int(frmCircMain *)> RenewRedrBook;  // renew it for the reader on screen
+};
+
+// Where a fine or violation window was opened from: the menu does its own debt query first; a
+// transaction (reader loading, return, renewal) has set gstrCurCertId and gdblCurDebt.
+enum class FineFrom { Transaction, Menu };
+
+// Fines and payments (src/fines).
+struct Fines {
+    // The overdue-fine dialog for basZE1Main::gstrCurCertId, shown modally unless nothing needs showing.
+    // It may settle fines and lower basZE1Main::gdblCurDebt.
+    std::function<void(frmCircMain *, FineFrom)> ShowLendFine;
+    // The violation window; the scanned card when opened by the reader loading, "" from the menu.
+    std::function<void(frmCircMain *, FineFrom, const QString &cardBarcode)> ShowVoltFine;
+    std::function<void()> CreateCardIntf;  // a new campus one-card component
+    std::function<void()> ReleaseCardIntf;
+};
+
+// Reservations (src/reservations).
+struct Reservations {
+    std::function<bool(frmCircMain *)> LoadRedrPregList;  // the reader's open reservations; true: failed
+    std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // the search cell into editing
+    std::function<void(const readerid::ArrivalNotice &)> ShowPregArri;  // the arrived-reservation window
+    // Hand-overs after a stored return (never for a copy loan): 0 to go on, -1 when the return ends
+    // (reported by them). They set the job's reservationServed, reservationWindow and fetchWindow.
+    std::function<int(frmCircMain *, returning::ReturnJob &)> HandToReservation;
+    std::function<int(frmCircMain *, returning::ReturnJob &)> HandToFetchRequest;
+};
+
+// Printing (src/printing).
+// A print table indexed [row][column]; row 0 and column 0 unused. A null cell was never written.
+using PrintTable = QVector<QVector<QVariant>>;
+struct Printing {
+    // The slip window shown modally for the table (row 1 one slip whose last column names its kind).
+    std::function<void(const PrintTable &table, const QString &reportName)> ShowSlip;
+    // The report preview of the print table the caller has filled, with its seven caption texts.
+    std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;
+};
+
+// Item information (src/iteminfo).
+struct ItemWindowArgs {
+    QString marcRecNo;   // the record shown; "" for none
+    QString searchKind;  // the quick search's kind caption ("条码号", "标准号"), "" for none
+    QString searchText;
+};
+struct ItemInfo {
+    std::function<void(frmCircMain *owner, const ItemWindowArgs &)> ShowBookInfo;  // modeless
+};
+
+// Reader information (src/readerinfo).
+struct ReaderInfo {
+    std::function<void(frmCircMain *)> ShowRedrInfo;  // for basZE1Main::gstrSeekCertId
+};
+
+// Their windows are reached through `commands` so far.
+struct CashBook {};
+struct Settings {};
+struct Logs {};
+struct Maintenance {};
+
+// Extensions: add-ins, themes, updates (src/extensions).
+struct Extensions {
+    std::function<void(frmCircMain *)> LoadAddins;  // collections, start processes, menu items
+    std::function<void()> ReleaseAddins;            // assemblies released, removals carried out
+    // Menu keys the desk does not know: the add-ins' items.
+    std::function<void(frmCircMain *, const QString &path, const QString &kind, const QString &key)> ExecuteExtensionItem;
+    std::function<void(frmCircMain *)> ApplyDeskTheme;  // the theme of gstrStyleID (may change it)
+    std::function<void(QWidget *)> ApplyTheme;          // the current theme on a window
+    std::function<void()> RunAutoUpdate;
+    // The update notes viewer, shown modally.
+    std::function<void(const QString &signature, const QString &loadPath)> ShowLastUpdating;
+};
+
+struct Registry {
+    Desk desk;
+    ReaderId readerid;
+    Lending lending;
+    Returning returning;
+    Fines fines;
+    Reservations reservations;
+    Printing printing;
+    ItemInfo iteminfo;
+    ReaderInfo readerinfo;
+    CashBook cashbook;
+    Settings settings;
+    Logs logs;
+    Maintenance maintenance;
+    Extensions extensions;
+    // The windows behind menu commands, by command key (mnuRedrInfo, mnuOption, mnuPrintLst1 ...). The
+    // desk's own part of a command (rights, focus, the work before and after) stays the desk's.
+    QHash<QString, std::function<void(frmCircMain *)>> commands;
+    // Run in order once the desk window and its controls exist.
+    QVector<std::function<void(frmCircMain *)>> loaded;
+};
+
+Registry &Get();
+void Reset();
+
+// Calls the entry, or answers fallback when it is empty.
+template <typename R, typename... P, typename... A>
+    requires(!std::is_void_v<R>)
+R Call(const std::function<R(P...)> &entry, std::type_identity_t<R> fallback, A &&...args)
+{
+    return entry ? entry(std::forward<A>(args)...) : fallback;
+}
+
+// Calls the entry when it is filled.
+template <typename... P, typename... A>
+void Call(const std::function<void(P...)> &entry, A &&...args)
+{
+    if (entry)
+        entry(std::forward<A>(args)...);
+}
+}

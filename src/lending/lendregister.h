@@ -1,6 +1,0 @@
-#pragma once
-
-namespace lending {
-// Hands frmCircMain::intLendBook to the desk's item boxes.
-void RegisterLendServices();
-}

@@ -1,0 +1,19 @@
+#include "readerid/register.h"
+
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "readerid/cardmailbox.h"
+#include "readerid/frmUpLend.h"
+
+namespace readerid {
+
+void Register()
+{
+    upcalls::Registry &r = upcalls::Get();
+    upcalls::ReaderId &e = r.readerid;
+    e.ReadRedr = [](frmCircMain *w) { return w->intReadRedr(); };
+    e.OpenCardMailbox = [] { OpenCardMailbox(); };
+    e.ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
+    r.loaded.append([](frmCircMain *w) { w->AttachReaderBox(); });
+}
+}

@@ -248,6 +248,26 @@ TEST_F(LendFineTest, OddRowsAreShownOnceOrAsTheyStand)
     }
 }
 
+TEST_F(LendFineTest, ProposedAmountFollowsParameter9)
+{
+    exec("update exceed_fine_lst set fine_amt = 9.96 where cert_id='D0031'");
+    const struct {
+        const char *mode;
+        const char *proposed;
+    } cases[] = {{"0", "9.90"}, {"1", "9.90"}, {"2", "10.00"}, {"5", "typed"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        setSysPara(QStringLiteral("9"), QLatin1String(c.mode));
+        frmLendFine::instance()->txtTrueFineExceed->setText(QStringLiteral("typed"));
+        bool flag = true;
+        frmLendFine *f = load("D0031", 9.96, flag);
+        ASSERT_FALSE(flag);
+        EXPECT_EQ(f->txtTrueFineExceed->text(), QLatin1String(c.proposed));
+        EXPECT_EQ(f->maxPayFen(), 1001);
+        f->reject();
+    }
+}
+
 TEST_F(LendFineTest, PayKindsFollowTheOpenPaySwitch)
 {
     basZE1Main::gintPayMode = 5;

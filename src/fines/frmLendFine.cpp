@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +207,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
 
 void frmLendFine::reject()
 {
+    m_closing = true;
     tmrCredit->stop();
     DbRollback();
     QDialog::reject();
@@ -236,8 +238,15 @@ bool frmLendFine::eventFilter(QObject *watched, QEvent *event)
             if (kept == 0)
                 return true;
         }
-    } else if (event->type() == QEvent::FocusOut && watched == txtTrueFineExceed) {
-        if (!txtTrueFineExceed_LostFocus())
+    } else if (event->type() == QEvent::FocusOut && watched == txtTrueFineExceed && !m_checkingPay && !m_closing) {
+        // Focus lost to the refusal box itself, or to another window, is no move out of the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QDialog::eventFilter(watched, event);
+        m_checkingPay = true;
+        const bool ok = txtTrueFineExceed_LostFocus();
+        m_checkingPay = false;
+        if (!ok)
             QTimer::singleShot(0, txtTrueFineExceed, [b = QPointer<QLineEdit>(txtTrueFineExceed)] {
                 if (b)
                     b->setFocus();
@@ -274,6 +283,7 @@ void frmLendFine::failAndUnload()
 void frmLendFine::initShowForm(bool &flag)
 {
     flag = true;
+    m_closing = false;
     const QString certId = basZE1Main::gstrCurCertId;
     DbBeginTrans();
 

@@ -103,6 +103,8 @@ private:
     QVector<int> m_rowOf;      // per grid row: its result row
     QVector<bool> m_red;       // per grid row: a location this desk may not settle
     bool m_busy = false;
+    bool m_checkingPay = false;
+    bool m_closing = false;
 };
 
 namespace fines {

@@ -11,6 +11,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -427,6 +428,17 @@ TEST_F(LendFineTest, TextBoxesRefuseWhatTheyCannotTake)
         EXPECT_FALSE(f->txtTrueFineExceed_LostFocus()) << bad;
         EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("实交款额输入错误!")}) << bad;
     }
+    // leaving the box with a bad amount: one refusal, and the focus goes back
+    QApplication::setActiveWindow(f);
+    f->txtTrueFineExceed->setFocus(Qt::TabFocusReason);
+    f->txtTrueFineExceed->setText(QStringLiteral("abc"));
+    platform::seam::clear();
+    f->txtBillNo->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("实交款额输入错误!")});
+    EXPECT_TRUE(f->txtTrueFineExceed->hasFocus());
+
     f->txtTrueFineExceed->setText(QStringLiteral("12.3"));
     EXPECT_TRUE(f->txtTrueFineExceed_LostFocus());
     EXPECT_EQ(f->payInFen(), 1230);

@@ -3,6 +3,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
 #include "fines/finecalc.h"
 #include "lending/circcheck.h"
@@ -194,8 +195,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
 
     // load handler
     CenterForm(this, 0);
-    if (QWidget *desk = parentWidget())
-        setWindowIcon(desk->windowIcon());
+    if (frmCircMain::exists())
+        setWindowIcon(frmCircMain::instance()->windowIcon());
     const int kinds = basZE1Main::gintOpenPay == 1 ? 8 : 3;
     for (int k = 0; k < kinds; ++k)
         cboFineType->addItem(QString::fromUtf8(kPayKinds[k]));

@@ -71,6 +71,13 @@ bool SpreadSheet::eventFilter(QObject* o, QEvent* e)
         emit doubleClicked(0, 0);
         return true;
     }
+    if (e->type() == QEvent::Paint && !m_headersShown) {
+        // the corner of blank margins is blank too
+        auto* corner = static_cast<QWidget*>(o);
+        QPainter p(corner);
+        p.fillRect(corner->rect(), m_view->palette().color(QPalette::Base));
+        return true;
+    }
     return QWidget::eventFilter(o, e);
 }
 
@@ -562,6 +569,21 @@ void SpreadSheet::setSingleBorder(bool on)
 {
     m_view->setFrameShape(on ? QFrame::Box : QFrame::StyledPanel);
     m_view->setLineWidth(1);
+}
+
+void SpreadSheet::setHeadersShown(bool on)
+{
+    m_headersShown = on;
+    const QString plain = on ? QString()
+                             : QStringLiteral("QHeaderView::section { background-color: palette(base); border: none; }"
+                                              "QHeaderView { background-color: palette(base); }");
+    for (QHeaderView* h : {m_view->horizontalHeader(), m_view->verticalHeader()}) {
+        h->setStyleSheet(plain);
+        h->setHighlightSections(on);   // no mark over the current cell's column or row either
+    }
+    if (auto* corner = m_view->findChild<QAbstractButton*>(QStringLiteral("cornerButton")))
+        corner->update();
+    m_model->headersChanged();
 }
 
 void SpreadSheet::setUserEditing(bool on)

@@ -96,6 +96,9 @@ public:
     void setGridLinesVisible(bool on);
     void setScrollBars(bool on);
     void setSingleBorder(bool on);
+    // Off: row 0 and column 0 keep their sizes as plain margins, without captions or header frames.
+    void setHeadersShown(bool on);
+    bool headersShown() const { return m_headersShown; }
     void setUserEditing(bool on);
     bool userEditing() const { return m_userEditing; }
     void setRedraw(bool on);
@@ -186,6 +189,7 @@ private:
     int m_colCount = 0;
     QString m_typeName = QStringLiteral("fpSpread");
     bool m_protect = true;
+    bool m_headersShown = true;
     Unit m_unit = UnitNormal;
     bool m_userEditing = true;
     bool m_redraw = true;

@@ -70,7 +70,7 @@ public:
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole || !m_s->m_headersShown)
             return {};
         if (o == Qt::Horizontal) {
             const int col = section + 1;

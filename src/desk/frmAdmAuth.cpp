@@ -93,9 +93,14 @@ void frmAdmAuth::cmdOK_Click()
 
 void frmAdmAuth::cmdCancel_Click()
 {
+    reject();
+}
+
+void frmAdmAuth::reject()
+{
     m_blnAdmAuth = false;
     m_blnCheckAdmAuth = false;
-    reject();
+    QDialog::reject();
 }
 
 int frmAdmAuth::CheckAdmAuth()

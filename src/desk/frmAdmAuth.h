@@ -28,6 +28,8 @@ public:
 
     void cmdOK_Click();
     void cmdCancel_Click();
+    // Escape and the close box cancel too, so they clear both flags as the Cancel button does.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

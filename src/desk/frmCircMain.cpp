@@ -6,6 +6,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/upcalls.h"
+#include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
@@ -139,11 +140,11 @@ void frmCircMain::pInitDeskControls()
 
         frmAdmAuth::instance();
 
-        tmrLendDelay->setInterval(static_cast<int>(GetSysPara(5).toDouble()));
+        tmrLendDelay->setInterval(static_cast<int>(basLTMore::SysParaNumber(5)));
         tmrLendDelay->stop();
         gstrSeekRedrCertId.clear();
 
-        gdblReLoginHours = GetSysPara(72).toString().trimmed().toDouble();
+        gdblReLoginHours = basLTMore::SysParaNumber(72);
         if (gdblReLoginHours > 0) {
             glngReLoginTicks = 0;
             tmrReLogin->start();
@@ -234,10 +235,13 @@ bool frmCircMain::Form_QueryUnload()
 {
     if (ShowMsg(QStringLiteral("QCM500")) != 1)
         return false;
-    // The program's windows only: menus, tooltips and the like belong to the toolkit.
+    // The program's windows only: menus, tooltips and the like belong to the toolkit. A notice or wait
+    // box on screen is a window of ours too, so it fades or closes before the program ends.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w == this || (!qobject_cast<QDialog *>(w) && !qobject_cast<QMainWindow *>(w)))
+        const Qt::WindowType type = w->windowType();
+        const bool shownBox = w->isVisible() && (type == Qt::Window || type == Qt::Tool);
+        if (w == this || (!qobject_cast<QDialog *>(w) && !qobject_cast<QMainWindow *>(w) && !shownBox))
             continue;
         QWidget *form = w;
         UnloadForm(form);

@@ -10,6 +10,7 @@
 // Geometry is in twips (15 to the pixel). Modes: 0 lend, 1 return, 2 renew, 3 reservation, 4 single
 // box. Controls carry their names as objectName().
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -182,8 +183,8 @@ public:
     QueryResult m_varCert;      // the reader on screen (reader loading)
     QueryResult m_varRet;       // the last return's loan, item, reader and card
     QString m_strRedrName;
-    double m_dblMaxMoney = 0;
-    double m_dblCurMoney = 0;
+    Money m_dblMaxMoney;
+    Money m_dblCurMoney;
     QString m_strRetCertId;     // reader of the last return
     QString m_strLastRetCertId; // reader of the previous return; empty: the next return starts clean
     QString m_strBookMarcNo;    // record of the last returned copy

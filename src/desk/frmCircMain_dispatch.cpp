@@ -3,6 +3,7 @@
 
 #include "controls/commandbar.h"
 #include "controls/spreadsheet.h"
+#include "desk/cardorder.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircLogo.h"
@@ -92,12 +93,9 @@ const QHash<QString, Row> &table()
                                                      }});
         t.insert(QStringLiteral("mnuInfoSeekReader"), {Focus::None, [](frmCircMain *w) {
                                                            gstrSeekCertId = gstrCurCertId;
-                                                           QueryResult cards;
-                                                           if (DbSelect(QStringLiteral(" SELECT redr_cert_id FROM reader_cert WHERE cert_id=") +
-                                                                            SqlStr(gstrCurCertId) + QStringLiteral(" AND cert_flag<>") +
-                                                                            SqlStr(QStringLiteral("0")),
-                                                                        cards) == 0)
-                                                               gstrSeekRedrCertId = cards.text(2, 0);
+                                                           QString card;
+                                                           if (CurrentCardOf(gstrCurCertId, card) == 0)
+                                                               gstrSeekRedrCertId = card;
                                                            registered(w, QStringLiteral("mnuInfoSeekReader"));
                                                        }});
 
@@ -230,6 +228,33 @@ void frmCircMain::ShowHelpContents()
 
 void frmCircMain::ShowHelpSearch() { ShowHelpContents(); }
 
+namespace {
+// The reader of the violation command, with the card handed to its dialog (gstrSeekRedrCertId)
+// always his: the reader on screen; with none, the owner of the card last read; with no card read,
+// the last return's reader and his current card.
+void settleViolationReader(const QString &retCertId)
+{
+    if (!gstrCurCertId.isEmpty())
+        return;
+    if (!gstrSeekRedrCertId.isEmpty()) {
+        QueryResult owner;
+        if (DbSelect(QStringLiteral(" SELECT cert_id FROM reader_cert WHERE redr_cert_id=") + SqlStr(gstrSeekRedrCertId),
+                     owner) == 0
+            && owner.recordCount() > 0) {
+            gstrCurCertId = owner.text(2, 0);
+            return;
+        }
+    }
+    if (retCertId.isEmpty())
+        return;
+    QString card;
+    if (CurrentCardOf(retCertId, card) < 0)
+        return;
+    gstrCurCertId = retCertId;
+    gstrSeekRedrCertId = card;
+}
+}
+
 void frmCircMain::pShowLendFine()
 {
     // The reader on screen is the one the fines are for; the last return's reader only when no reader
@@ -243,8 +268,7 @@ void frmCircMain::pShowLendFine()
 
 void frmCircMain::pShowVoltFine()
 {
-    if (gstrCurCertId.isEmpty() && !m_strRetCertId.isEmpty())
-        gstrCurCertId = m_strRetCertId;
+    settleViolationReader(m_strRetCertId);
     if (gstrCurCertId.isEmpty())
         return;
     upcalls::Call(upcalls::Get().fines.ShowVoltFine, this, upcalls::FineFrom::Menu, QString());

@@ -250,7 +250,7 @@ void frmCircMain::lblCallNo_Change()
 
 void frmCircMain::lblCurMoney_MouseMove()
 {
-    lblCurMoney->setToolTip(QStringLiteral("剩余保障金额：") + variantText(QVariant(m_dblMaxMoney - m_dblCurMoney)));
+    lblCurMoney->setToolTip(QStringLiteral("剩余保障金额：") + (m_dblMaxMoney - m_dblCurMoney).shortText());
 }
 
 // The desk keeps no browser cache of its own here (web pages open in the desktop's browser), so there

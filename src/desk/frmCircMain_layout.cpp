@@ -4,6 +4,7 @@
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "desk/vbval.h"
 #include "runtime/basLibCommon.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ void frmCircMain::Form_Resize()
     for (QLabel *l : {lblCurLended, lblCurCredit, lblCurMoney})
         l->adjustSize();
     moveTo(lblCurLended, Wout - Wd(lblCurLended) - 420, B + 100);
-    const bool credit = basLibCommon::GetSysPara(50).toString().trimmed() == QLatin1String("1");
+    const bool credit = basLTMore::SysParaNumber(50) == 1;
     if (credit) {
         moveTo(lblCurCredit, Wout - Wd(lblCurLended) - Wd(lblCurCredit) - 720, B + 100);
         moveTo(lblCurMoney, Wout - Wd(lblCurLended) - Wd(lblCurMoney) - Wd(lblCurCredit) - 1000, B + 100);

@@ -124,8 +124,12 @@ void frmCircMain::pInitialize()
         upcalls::Call(upcalls::Get().readerid.ShowUpLend, this);
 
     // The column and the right exist in our schema; the statements only make sure of it and cannot
-    // spoil a transaction.
-    if (LIB_DB_Execute(QStringLiteral(" alter table lend_hist add column if not exists norm_ret_date varchar(20) ")) == 0)
+    // spoil a transaction. The column is added only when absent, so the server has nothing to say
+    // about it on every start.
+    if (LIB_DB_Execute(QStringLiteral(" do $$ begin if not exists (select 1 from pg_attribute where attrelid = "
+                                      "'lend_hist'::regclass and attname = 'norm_ret_date' and not attisdropped) then "
+                                      "alter table lend_hist add column norm_ret_date varchar(20); end if; end $$ "))
+        == 0)
         DbCommitTrans();
     if (LIB_DB_Execute(QStringLiteral(" insert into MODU_ATTR_LST(modu_code,modu_name,remark) "
                                       " select '4097','查看读者隐私字段','查看身份证号、电话、email、移动电话等隐私信息' "

@@ -5,6 +5,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/vbval.h"
 #include "controls/inputhelpers.h"
 #include "controls/labelpicture.h"
 #include "runtime/basLibCommon.h"
@@ -56,7 +57,7 @@ void frmCircMain::resetCounterLabels()
     lblCurLended->show();
     lblCurCredit->setText(QStringLiteral("当前积分：0"));
     lblCurCredit->adjustSize();
-    lblCurCredit->setVisible(GetSysPara(50).toString().trimmed() == QLatin1String("1"));
+    lblCurCredit->setVisible(basLTMore::SysParaNumber(50) == 1);
     lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/0"));
     lblCurMoney->adjustSize();
     lblCurMoney->hide();

@@ -68,8 +68,8 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
         ask.title = QStringLiteral("提示");
         ask.text = QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？");
         ask.icon = platform::BoxIcon::Question;
-        ask.okCancel = true;
-        if (platform::messageBox(ask) != 1)
+        ask.yesNoCancel = true;
+        if (platform::messageBox(ask) != platform::kAnswerYes)
             return;
         QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序(*.exe) (*.exe)"));
         dialog.setFileMode(QFileDialog::ExistingFile);

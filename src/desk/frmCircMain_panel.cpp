@@ -71,6 +71,8 @@ void frmCircMain::ShowReaderInfo(const QVector<RedrInfoField> &fields)
     spdInfo->setMaxCols(3 * C);
     spdInfo->setMaxRows(2 * R + 1);
     spdInfo->setSingleBorder(true);
+    // Row 0 and column 0 are the panel's margins, not headers.
+    spdInfo->setHeadersShown(false);
     spdInfo->setGridLinesVisible(false);
     spdInfo->setScrollBars(false);
     spdInfo->setUserEditing(false);

@@ -3,6 +3,7 @@
 #include "platform/computer.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/clsMD5Chi.h"
+#include "runtime/textutil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -326,7 +327,7 @@ QString GetPwdPolicyText()
 bool ChangePassword(const QString &workerNo, const QString &newPassword, const QString &confirm)
 {
     // The policy judges the password as it will be stored, without blanks around it.
-    QString stored = newPassword.trimmed();
+    QString stored = TrimBlanks(newPassword);
     if (!CheckPwdPolicy(stored)) {
         ShowMsg(QStringLiteral("E密码") + GetPwdPolicyText());
         return false;
@@ -335,7 +336,7 @@ bool ChangePassword(const QString &workerNo, const QString &newPassword, const Q
         ShowMsg(QStringLiteral("ECM510"));
         return false;
     }
-    const QString worker = workerNo.trimmed().toUpper();
+    const QString worker = TrimBlanks(workerNo).toUpper();
     if (para(74) == QLatin1String("1"))
         stored = md5(noPolicy(para(73)) ? stored.toUpper() : stored);
     gstrSql = QStringLiteral(" UPDATE lib_worker SET password=") + SqlStr(stored) + QStringLiteral(" WHERE wkr_no=")

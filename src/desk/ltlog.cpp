@@ -62,19 +62,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes)
 }
 }
 
-QString LTLogFineText(qint64 fen)
-{
-    const bool negative = fen < 0;
-    const qint64 a = negative ? -fen : fen;
-    QString text = QString::number(a / 100);
-    const qint64 cents = a % 100;
-    if (cents != 0) {
-        text += u'.' + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
-        if (text.endsWith(u'0'))
-            text.chop(1);
-    }
-    return negative ? u'-' + text : text;
-}
+QString LTLogFineText(Money fine) { return fine.shortText(); }
 
 bool OverdueSuspensionOn()
 {
@@ -90,14 +78,14 @@ QString LTLogLendLine(const LTLendLogFields &f)
 
 QString LTLogRetLine(const LTRetLogFields &f)
 {
-    qint64 fine = f.fineFen;
+    qint64 fine = f.fineFen.fen();
     qint64 days = 0;
     if (f.overdueSuspension) {
         // half up to whole days
         days = fine >= 0 ? (fine + 50) / 100 : -((-fine + 50) / 100);
         fine = 0;
     }
-    const QString fineAndDays = LTLogFineText(fine) + u'/' + QString::number(days);
+    const QString fineAndDays = LTLogFineText(Money::fromFen(fine)) + u'/' + QString::number(days);
     return QStringList{QStringLiteral("R"), field(f.retTime), field(f.certId), field(f.propNo),
                        QString::number(f.overdue), fineAndDays, field(f.attachment), field(f.location),
                        field(f.worker)}

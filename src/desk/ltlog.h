@@ -2,6 +2,8 @@
 // The daily circulation log: one GBK text file per workstation and client day, one line per committed
 // loan or return. The recovery replays these lines after an outage, so the line layout is fixed:
 // nine fields separated by "|", no quoting, no trailing separator, CR LF at the end.
+#include "runtime/money.h"
+
 #include <QDate>
 #include <QString>
 
@@ -23,7 +25,7 @@ struct LTRetLogFields {
     QString certId;
     QString propNo;
     int overdue = 0;     // days or hours, as passed to the stored return
-    qint64 fineFen = 0;  // the computed fine in fen (0.01 yuan)
+    Money fineFen;       // the computed fine
     bool overdueSuspension = false;  // system parameter 45 is 1: the fine becomes suspension days
     QString attachment;  // lend_lst.attachment
     QString location;
@@ -34,8 +36,8 @@ struct LTRetLogFields {
 // a field can never shift the ones after it.
 QString LTLogLendLine(const LTLendLogFields &f);
 QString LTLogRetLine(const LTRetLogFields &f);
-// A fine in fen as the shortest decimal text: 0, 1.5, 12.35.
-QString LTLogFineText(qint64 fen);
+// A fine as the shortest decimal text: 0, 1.5, 12.35.
+QString LTLogFineText(Money fine);
 // Whether system parameter 45 (overdue suspension instead of fines) is on.
 bool OverdueSuspensionOn();
 

@@ -64,7 +64,7 @@ struct Lending {
     // reader identification
     std::function<int()> BarReadRuleUsed;      // 1 when the reader-barcode read rule is on
     std::function<QString(const QString &)> ApplyBarReadRule;       // the card barcode of a scanned code
-    std::function<QString(const QString &)> ApplyItemBarcodeRules;  // the item form (with the BookBar setting)
+    std::function<QString(const QString &)> ApplyItemBarcodeRules;  // the item form of a single-box scan (with the BookBar setting)
     // reader loading and the password prompt
     // The loan signature check: 0 good, -1 bad or empty, 1 where the site does not check.
     std::function<int(const QString &propNo, const QVariant &lendDate, const QString &signature)> VerifyLendSignature;

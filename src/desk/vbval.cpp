@@ -1,5 +1,7 @@
 #include "desk/vbval.h"
 
+#include "runtime/basLibCommon.h"
+
 #include <cmath>
 #include <limits>
 
@@ -40,5 +42,10 @@ int IntValLeading(const QString &text)
     if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
         return 0;
     return static_cast<int>(v);
+}
+
+double SysParaNumber(int code)
+{
+    return ValLeading(variantText(basLibCommon::GetSysPara(code)));
 }
 }

@@ -8,4 +8,7 @@ namespace basLTMore {
 double ValLeading(const QString &text);
 // The same, rounded to a whole number with halves to even (the old integer conversion).
 int IntValLeading(const QString &text);
+// The numeric value of a system parameter: the leading number of its text, so "01" is 1, "2小时" is 2
+// and "" or "abc" is 0.
+double SysParaNumber(int code);
 }

@@ -223,4 +223,27 @@ QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
     }
     return code;
 }
+
+QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar)
+{
+    QString code = strCode;
+    if (glngBarUse == 1) {
+        const double value = LeadingNumber(strCode);
+        if (value >= gcurBarMin && value <= gcurBarMax)
+            code = gstrBarPrefix + strCode + gstrBarSuffix;
+    }
+    if (gintBarLength > 0)
+        code = ApplyBarLengthRule(strCode, QString());
+    if (gintBarZjhu == 1) {
+        if (gintBarZjhuFrom < 1 || gintBarZjhuLen < 0)
+            raiseInvalidCall();
+        code = strCode.mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
+    }
+    if (intBookBar == 1) {
+        if (code.isEmpty())
+            raiseInvalidCall();
+        code.chop(1);
+    }
+    return code;
+}
 }

@@ -43,6 +43,9 @@ QString ApplyBarLengthRule(const QString &strCode, const QString &strKind);
 // character). Raises run-time error 5 for a cut starting before position 1 or a check character
 // dropped from an empty code, which the caller reports as an unexpected error.
 QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar);
+// The single box's form of the rules: each of the first three works on the scanned code itself, so
+// the last rule that is on decides; the check character is then dropped from that result.
+QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar);
 
 // VB's Val: the number at the start of the text, blanks ignored; 0 when there is none.
 double LeadingNumber(const QString &text);

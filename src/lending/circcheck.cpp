@@ -1,5 +1,6 @@
 #include "lending/circcheck.h"
 
+#include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -66,7 +67,7 @@ QString UpdateNewBookCircType(const QString &strLoca, const QString &strCallNo, 
     const QDate inDate = QDate::fromString(strInDate, QStringLiteral("yyyy-MM-dd"));
     if (!inDate.isValid())
         return newBook;
-    const qint64 days = qint64(LeadingNumber(variantText(GetSysPara(35))));
+    const qint64 days = qint64(basLTMore::SysParaNumber(35));
     const QString periodEnd = inDate.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
     if (periodEnd >= GetSysInfo(1).toString())
         return newBook;

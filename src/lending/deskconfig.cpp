@@ -15,6 +15,7 @@
 namespace basLTFunc {
 
 QString gstrCertFieldCap[32];
+QString gstrRedrIniFieldCap[40];
 QList<LendBookField> gudtLendBookField;
 int gintLendBookFieldCount = 0;
 OtherLocaSound gstrOtherLocaSound[4];
@@ -120,7 +121,7 @@ int LoadReaderIni()
     for (int i = 0; i <= 33; ++i) {
         const QString value = profileValue(file, QStringLiteral("读者"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
         if (!value.isEmpty())
-            basZE1Main::gstrRedrFieldCap[i] = value;
+            gstrRedrIniFieldCap[i] = value;
     }
     for (int i = 0; i <= 7; ++i) {
         const QString value = profileValue(file, QStringLiteral("读者证件"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));

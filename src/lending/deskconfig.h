@@ -13,9 +13,11 @@ struct LendBookField {
     QString code;  // the MARC display-field code of the column
 };
 
-// Card field captions, entries 0 .. 31 (0 .. 7 are read). Reader field captions are
-// basZE1Main::gstrRedrFieldCap.
+// Card field captions, entries 0 .. 31 (0 .. 7 are read).
 extern QString gstrCertFieldCap[32];
+// Reader field captions of LT_reader.ini, entries 0 .. 33, for the reader information windows. The
+// desk's reader panel has its own table (basZE1Main::gstrRedrFieldCap, from ze1_readershow.ini).
+extern QString gstrRedrIniFieldCap[40];
 // Entries 0 .. 10; gintLendBookFieldCount of them are in use.
 extern QList<LendBookField> gudtLendBookField;
 extern int gintLendBookFieldCount;

@@ -112,7 +112,7 @@ void showBookPanel(frmCircMain *w, const LendJob &job)
 {
     basLTMore::ShowItemPanel(*w->vsBook, {job.item.barCode, job.title, job.item.callNo, job.author,
                                           job.publisher + u'|' + job.pubYear, job.isbn, job.locationName,
-                                          QString::number(job.item.priceValue(), 'f', 2), job.attachment,
+                                          job.item.priceValue().text(), job.attachment,
                                           QStringLiteral("0"), job.item.shelfNo});
 }
 
@@ -179,8 +179,8 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
                                  + u'/' + w->m_varCert.text(kRecordRow, readerid::ColMaxLendQty));
         if (gintHasLendLstAll == -1)
             basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.reader.certId, job.reader.redrType);
-        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + variantText(w->m_dblCurMoney) + u'/'
-                                + variantText(w->m_dblMaxMoney));
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
+                                + w->m_dblMaxMoney.shortText());
     }
 
     showBookPanel(w, job);

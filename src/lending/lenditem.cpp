@@ -6,6 +6,7 @@
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/lockwait.h"
+#include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "lending/circcheck.h"
 #include "runtime/basCodeFunc.h"
@@ -101,7 +102,7 @@ int LendJob::checkItem()
     if (readItem() < 0)
         return -1;
 
-    if (basLTMore::LeadingNumber(GetSysPara(35).toString()) > 0 && item.circTypeCode == QLatin1String("99"))
+    if (basLTMore::SysParaNumber(35) > 0 && item.circTypeCode == QLatin1String("99"))
         item.circTypeCode = basLTMore::UpdateNewBookCircType(item.location, item.callNo, item.inDate);
 
     basLTMore::PromptLocation(item.location);
@@ -160,7 +161,7 @@ int LendJob::checkItem()
             return refuseUnlocked(request);
     }
 
-    const int waitDays = int(basLTMore::LeadingNumber(GetSysPara(43).toString()));
+    const int waitDays = int(basLTMore::SysParaNumber(43));
     if (waitDays > 0) {
         QueryResult last;
         if (DbSelect(QStringLiteral(" SELECT max(ret_date) FROM lend_hist WHERE cert_id_f = ") + SqlStr(reader.certId)

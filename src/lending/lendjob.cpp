@@ -1,6 +1,7 @@
 #include "lending/lendjob.h"
 
 #include "desk/deskglobals.h"
+#include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "lending/frmAttachment.h"
 #include "readerid/readerrecord.h"
@@ -11,9 +12,9 @@ namespace lending {
 
 using namespace basLibCommon;
 
-double LendItem::priceValue() const
+Money LendItem::priceValue() const
 {
-    return basLTMore::LeadingNumber(price);
+    return Money::leading(price);
 }
 
 LendReader LendReader::fromCert(const QueryResult &cert)
@@ -90,7 +91,7 @@ int LendJob::commitAndReport()
 // The credit code sent with the loan: none while credit points are off (system parameter 50).
 QString LendJob::credit() const
 {
-    if (basLTMore::LeadingNumber(GetSysPara(50).toString()) != 1)
+    if (basLTMore::SysParaNumber(50) != 1)
         return QString();
     return blnCreditLend ? QStringLiteral("900001") : QStringLiteral("100001");
 }

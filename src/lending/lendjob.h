@@ -15,6 +15,7 @@
 // frmCircMain::intLendBook's and ShowLendOnDesk's. A run-time error raised by a stage is the caller's
 // to roll back and report.
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -33,8 +34,8 @@ namespace lending {
 struct LendItem {
     QString propNo, marcRecNo, location, callNo, barCode, bookStatCode, bookLendFlag, attachment, lendGrd,
         circTypeCode, price, inDate, shelfNo;
-    // The price as a number: the leading number of its text, 0 when there is none.
-    double priceValue() const;
+    // The price: the leading number of its text, 0 when there is none.
+    Money priceValue() const;
 };
 
 // The reader on screen, from the desk's reader record (data row 2 of frmCircMain::m_varCert).
@@ -56,8 +57,8 @@ struct LendDesk {
     bool universalCard = false;  // the reader's loans go to the universal-card server (gintGeneralRedr)
     // The loan-value label is shown: the reader's loans may not cost more than maxMoney in all.
     bool moneyShown = false;
-    double curMoney = 0;       // total price of his loans; raised here after a committed loan
-    double maxMoney = 0;
+    Money curMoney;            // total price of his loans; raised here after a committed loan
+    Money maxMoney;
     basLTFunc::InetControl *inet = nullptr;  // the desk's universal-card control
 
     // The desk globals of the current login (location, worker, settings, universal card state).

@@ -4,6 +4,7 @@
 #include "lending/lendjob.h"
 
 #include "desk/adminauth.h"
+#include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "lending/circrule.h"
 #include "readerid/regional.h"
@@ -29,26 +30,28 @@ bool LendJob::limitPasses(const QString &request, const QString &refused, const 
 {
     if (basLTMore::CheckAdmAuth(request))
         return true;
-    const auto refuse = [&](const QString &shown) {
-        endChecks(shown, commitFirst);
+    // commitFirst orders only the refusals before any question; after the points question the
+    // message always comes first.
+    const auto refuse = [&](const QString &shown, bool commitBeforeMessage) {
+        endChecks(shown, commitBeforeMessage);
         return false;
     };
-    if (LeadingNumber(GetSysPara(50).toString()) != 1)
-        return refuse(refused);
+    if (basLTMore::SysParaNumber(50) != 1)
+        return refuse(refused, commitFirst);
     if (!firstLimit && blnCreditLend)
         return true;
     const long cost = basLTMore::GetCreditNum(QStringLiteral("900001"));
     if (cost == basLTMore::kCreditNotConfigured)
-        return refuse(refused);
+        return refuse(refused, commitFirst);
     lngCreditCost = cost;
     if (LeadingNumber(reader.creditNum) + cost >= 0) {
         if (ShowMsg(QStringLiteral("QLT113") + question + reader.creditNum + QStringLiteral("]")) == 1) {
             blnCreditLend = true;
             return true;
         }
-        return refuse(refused);
+        return refuse(refused, false);
     }
-    return refuse(shortage);
+    return refuse(shortage, false);
 }
 
 QString LendJob::loansForLimitsSql() const
@@ -188,7 +191,7 @@ int LendJob::checkReader()
             return endChecks(QString(), true);
     }
 
-    if (!item.price.isEmpty() && item.priceValue() >= LeadingNumber(GetSysPara(6).toString())
+    if (!item.price.isEmpty() && item.priceValue() >= Money::leading(GetSysPara(6).toString())
         && ShowMsg(QStringLiteral("WLT104") + item.price) != 1)
         return endChecks(QString(), true);
     return 0;

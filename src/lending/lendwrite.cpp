@@ -28,11 +28,6 @@ using namespace basLibCommon;
 
 namespace {
 enum CircRuleCol { TimeUnit = 2, NormTerm = 3 };
-
-qint64 fen(double amount)
-{
-    return std::llround(amount * 100);
-}
 }
 
 QString LendDueDate(int ruleRow, const QString &location, const QString &serverDateTime)
@@ -87,8 +82,8 @@ int LendJob::prepareLoan()
     if (dueDate.isEmpty())
         return endChecks(QStringLiteral("E馆藏地闭馆日设置有误，无法计算应还日期!"), true);
 
-    if (desk.moneyShown && fen(item.priceValue()) + fen(desk.curMoney) > fen(desk.maxMoney)) {
-        const QString request = QStringLiteral("ELT182") + variantText(desk.maxMoney);
+    if (desk.moneyShown && item.priceValue() + desk.curMoney > desk.maxMoney) {
+        const QString request = QStringLiteral("ELT182") + desk.maxMoney.shortText();
         if (!basLTMore::CheckAdmAuth(request))
             return endChecks(request, false);
     }
@@ -247,7 +242,7 @@ int LendJob::writeLoan()
     }
     // The loan value grows only with a loan that was stored.
     if (desk.moneyShown) {
-        desk.curMoney = double(fen(desk.curMoney) + fen(item.priceValue())) / 100.0;
+        desk.curMoney += item.priceValue();
         moneyRaised = true;
     }
     return 0;

@@ -68,8 +68,12 @@ int GetReaderPortrait(const QString &strCertId, QLabel *picControl, const QPixma
         }
         file.close();
         QPixmap picture;
-        if (!picture.load(file.fileName()))
-            throw Failed{};
+        if (!picture.load(file.fileName())) {
+            // Stored bytes that are no picture: the default, never the last reader's face.
+            if (picControl)
+                controls::showPicture(picControl, objDefaultPicture);
+            return 0;
+        }
         if (picControl)
             picControl->setPixmap(picture);
         return kind;

@@ -23,7 +23,7 @@ void Register()
     e.BarReadRuleUsed = [] { return basLTFunc::gintBarReadRuleUsed; };
     e.ApplyBarReadRule = [](const QString &code) { return basLTFunc::ApplyBarReadRule(code); };
     e.ApplyItemBarcodeRules = [](const QString &code) {
-        return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
+        return basLTMore::ApplySingleBoxItemRules(code, basZE1Main::gintBookBar);
     };
     e.VerifyLendSignature = basLTMore::VerifyLendSignature;
     e.GetReaderPortrait = [](const QString &certId, QLabel *picture, const QPixmap &fallback) {

@@ -34,10 +34,19 @@ int messageBox(MessageBoxSpec request)
             answer = g_answers.front();
             g_answers.pop_front();
         } else {
-            answer = request.defaultOk ? 1 : 2;
+            answer = request.defaultOk ? (request.yesNoCancel ? kAnswerYes : 1) : 2;
         }
-        if (!request.okCancel)
+        if (!request.okCancel && !request.yesNoCancel)
             answer = 1;
+    } else if (request.yesNoCancel) {
+        QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
+        QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(request.defaultOk ? yes : cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        answer = box.clickedButton() == yes ? kAnswerYes : box.clickedButton() == no ? kAnswerNo : 2;
     } else {
         QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
         QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);

@@ -17,11 +17,15 @@ struct MessageBoxSpec {
     QString text;
     BoxIcon icon = BoxIcon::Information;
     bool okCancel = false;  // OK only when false
+    bool yesNoCancel = false;  // Yes, No and Cancel instead of OK (answers below)
     bool defaultOk = true;  // which button is preselected
     int answer = 0;         // filled when shown: 1 OK, 2 Cancel
 };
 
-// Shows the box modally; answers 1 for OK, 2 for Cancel (or closed).
+// Shows the box modally; answers 1 for OK, 2 for Cancel (or closed); a Yes/No/Cancel box answers
+// kAnswerYes, kAnswerNo or 2.
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
 int messageBox(MessageBoxSpec request);
 
 // Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().

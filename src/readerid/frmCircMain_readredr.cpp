@@ -9,6 +9,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "desk/vbval.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
@@ -49,13 +50,14 @@ struct Loading {
     bool validityRefused = false;
     bool voltRefused = false;
     bool debtRefused = false;
-    double fineTotal = 0;
+    Money fineTotal;
     QueryResult loans;
     LoanMarks marks;
     bool portraitDue = false;  // its read was sent ahead: shown before the next box, or after the commit
 
     QString col(int c) const { return w->m_varCert.text(kRecordRow, c); }
     double num(int c) const { return w->m_varCert.number(kRecordRow, c); }
+    Money money(int c) const { return Money::of(w->m_varCert.at(kRecordRow, c)); }
     bool refused() const { return validityRefused || voltRefused || debtRefused; }
     void showPortrait()
     {
@@ -97,8 +99,6 @@ int failRollback()
     ShowDbError();
     return -1;
 }
-
-QString vbNumber(double value) { return variantText(QVariant(value)); }
 
 basLTFunc::InetControl &deskInet(frmCircMain *w)
 {
@@ -145,8 +145,8 @@ int readAndCheckCard(Loading &ld)
     const QString barcode = w->txtRedrBarCode->text().trimmed();
     w->txtRedrBarCode->setText(barcode);
 
-    w->m_dblMaxMoney = 0;
-    w->m_dblCurMoney = 0;
+    w->m_dblMaxMoney = Money();
+    w->m_dblCurMoney = Money();
     w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/0"));
     w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：0/0"));
 
@@ -189,10 +189,10 @@ int readAndCheckCard(Loading &ld)
     }
 
     const int typeRow = ApplyReaderType(w->m_varCert, basCodeFunc::gvarReaderType);
-    w->m_dblMaxMoney = MoneyCeiling(basCodeFunc::gvarReaderType, typeRow, ld.num(ColDeposit), pregMode);
+    w->m_dblMaxMoney = MoneyCeiling(basCodeFunc::gvarReaderType, typeRow, ld.money(ColDeposit), pregMode);
     if (basCodeFunc::gvarReaderType.number(typeRow, 8) > 0 && !pregMode) {
         w->lblCurMoney->setVisible(true);
-        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + vbNumber(w->m_dblMaxMoney));
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + w->m_dblMaxMoney.shortText());
     } else {
         w->lblCurMoney->setVisible(false);
     }
@@ -202,14 +202,14 @@ int readAndCheckCard(Loading &ld)
     gstrSeekCertId = gstrCurCertId;
     gstrSeekRedrCertId = barcode;
     w->m_strRedrName = ld.col(ColName);
-    gdblCurDebt = ld.num(ColDebtFlag);
+    gdblCurDebt = ld.money(ColDebtFlag);
     w->txtRedrBarCode->setText(MaskedBarcode(barcode, gintRedrBarMask == 1));
 
     w->pClearInfoPanel();
     for (int i = 1; i < w->m_udtRedrField.size(); ++i)
         w->m_udtRedrField[i].Value = ld.col(ColFirstField - 1 + i);
     w->strFormatRedrField(w->m_udtRedrField);
-    w->pShowRedrVoltDebt(ld.num(ColDebtFlag), 0);
+    w->pShowRedrVoltDebt(ld.money(ColDebtFlag).toDouble(), 0);
 
     controls::showPicture(w->imgReader, w->imgDefaultReader);
     if (portraitShown()) {
@@ -277,7 +277,7 @@ void fillViolationGrid(controls::FlexGrid *grid, const ViolationStep &step)
 int checkViolationsAndDebts(Loading &ld)
 {
     frmCircMain *w = ld.w;
-    const double maxDebt = ld.num(ColMaxDebtAmt);
+    const Money maxDebt = ld.money(ColMaxDebtAmt);
     QString overdue = OverdueText(gdblCurDebt);
     QString fineText;
 
@@ -310,7 +310,7 @@ int checkViolationsAndDebts(Loading &ld)
                     ld.voltRefused = true;
                 }
             } else if (ld.fineTotal + gdblCurDebt > maxDebt) {
-                if (!overrideGranted(QStringLiteral("ELT107") + Money(maxDebt))) {
+                if (!overrideGranted(QStringLiteral("ELT107") + maxDebt.text())) {
                     showViolationGrid(w);
                     ShowMsg(QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, false));
                     ld.voltRefused = true;
@@ -328,8 +328,8 @@ int checkViolationsAndDebts(Loading &ld)
     if (!committed)
         return -1;
 
-    const double debt = ld.num(ColDebtFlag);
-    if (debt >= 0.1) {
+    const Money debt = ld.money(ColDebtFlag);
+    if (debt >= Money::fromFen(10)) {
         gdblCurDebt = debt;
         gstrCurCertId = ld.col(ColCertId);
         const auto &showFine = upcalls::Get().fines.ShowLendFine;
@@ -337,13 +337,13 @@ int checkViolationsAndDebts(Loading &ld)
             showFine(w, upcalls::FineFrom::Transaction);
             basLibCommon::DoEvents();
         }
-        w->pShowRedrVoltDebt(gdblCurDebt, 0);
+        w->pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
         overdue = OverdueText(gdblCurDebt);
-        if (gdblCurDebt + ld.fineTotal > maxDebt && !overrideGranted(QStringLiteral("ELT107") + Money(maxDebt))) {
+        if (gdblCurDebt + ld.fineTotal > maxDebt && !overrideGranted(QStringLiteral("ELT107") + maxDebt.text())) {
             ShowMsg(QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, true));
             ld.debtRefused = true;
         }
-    } else if (debt < 0) {
+    } else if (debt < Money()) {
         ShowMsg(QStringLiteral("E读者欠款信息有异常，请检查！"));
         commit();
         return -1;
@@ -367,8 +367,8 @@ int showLoansAndArrivals(Loading &ld)
 
     ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, upcalls::Get().lending.VerifyLendSignature);
     w->m_dblCurMoney = ld.marks.priceTotal;
-    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + vbNumber(w->m_dblCurMoney) + u'/'
-                            + vbNumber(w->m_dblMaxMoney));
+    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
+                            + w->m_dblMaxMoney.shortText());
     if (ld.validityRefused && n > 0)
         ShowMsg(QStringLiteral("ELT133"));
 
@@ -502,7 +502,7 @@ int admit(Loading &ld)
 
     if (!ld.marks.fetchedLoan && AtLoanLimit(ld.loans.recordCount(), ld.num(ColMaxLendQty))
         && !overrideGranted(QStringLiteral("ELT110"))) {
-        const LoanLimitCheck limit = LoanLimitAtLimit(GetSysPara(50).toString() == QLatin1String("1"),
+        const LoanLimitCheck limit = LoanLimitAtLimit(basLTMore::SysParaNumber(50) == 1,
                                                       basLTMore::GetCreditNum(QStringLiteral("900001")),
                                                       long(ld.num(ColCreditNum)));
         if (limit.kind == LoanLimitCheck::Refuse) {

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -104,6 +105,11 @@ frmGeneralInfo::frmGeneralInfo(QWidget *parent) : QDialog(parent)
     layout->addWidget(tabGeneral);
     resize(10500 / 15, 6300 / 15);
     connect(tabGeneral, &QTabWidget::currentChanged, this, &frmGeneralInfo::tabGeneral_Click);
+    // A click on the tab already shown changes nothing, yet it asks the server again.
+    connect(tabGeneral->tabBar(), &QTabBar::tabBarClicked, this, [this](int tab) {
+        if (tab >= 0 && tab == tabGeneral->currentIndex())
+            tabGeneral_Click(tab);
+    });
     CenterForm(this, 0);
 }
 
@@ -150,10 +156,14 @@ void frmGeneralInfo::showList(int kind)
     const QString reply = basLTFunc::QueryGeneralReader(G_Cert_id, kind, *inetGeneral);
     if (reply.isEmpty())
         return;
+    // The list has as many rows as the reply declares, even when fewer records came; a count no
+    // list could hold is cut so a broken reply cannot exhaust memory.
+    const int kMaxRows = 100000;
+    const int declared = qBound(0, basLTMore::IntValLeading(basLTFunc::ParseGeneralReply(reply).status), kMaxRows);
     const QList<QStringList> records = basLTFunc::ParseGeneralRecords(reply, kind == 3 ? 17 : 15);
-    spd->setMaxRows(records.size());
+    spd->setMaxRows(declared);
     const int shown = spd->maxCols();
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = 0; i < records.size() && i < declared; ++i) {
         const QStringList &f = records.at(i);
         for (int j = 0; j < shown; ++j)
             spd->setText(j + 1, i + 1, f.at(j));

@@ -102,11 +102,6 @@ QString GetReaderCardInfo(const QString &certId, int field)
 
 namespace readerid {
 
-QString CurrentCardOrder(const QString &alias)
-{
-    return QStringLiteral("decode(%1cert_flag,'1',0,1),%1cert_flag desc,%1oper_date desc").arg(alias);
-}
-
 QString KindPrefix(int kind)
 {
     static const char *prefixes[] = {"", "C ", "N ", "I ", "E ", "M ", "K "};

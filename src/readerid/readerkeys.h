@@ -5,6 +5,8 @@
 //
 // Kinds: 0 card barcode, 1 certificate number, 2 name, 3 ID card number, 4 e-mail, 5 mobile,
 // 6 other number (reader.code06). The queries go through gstrSql and leave their result code in gintRet.
+#include "desk/cardorder.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,9 +24,7 @@ QString GetReaderCardInfo(const QString &certId, int field);
 
 namespace readerid {
 
-// ORDER BY terms that put a reader's current card first: the valid card, then the highest state,
-// then the newest. alias is the table alias with its dot ("b.") or empty.
-QString CurrentCardOrder(const QString &alias);
+using basZE1Main::CurrentCardOrder;
 
 // The prefix of a kind ("C " for 1 ... "K " for 6); "" for kind 0 and unknown kinds.
 QString KindPrefix(int kind);

@@ -6,7 +6,6 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcdisplay.h"
 
-#include <cmath>
 
 namespace readerid {
 
@@ -88,14 +87,13 @@ LoanMarks JudgeLoans(QueryResult &loans, const QueryResult &circRules, const QSt
         if (fetched)
             marks.fetchedLoan = true;
         else
-            marks.priceTotal += loans.number(r, LoanPrice);
+            marks.priceTotal += Money::of(loans.at(r, LoanPrice));
         if (verify
             && verify(loans.text(r, LoanPropNo), loans.at(r, LoanLendDate), loans.text(r, LoanSignature)) < 0) {
             marks.badSignature = true;
             loans.set(r, LoanSignMark, QStringLiteral("0"));
         }
     }
-    marks.priceTotal = std::round(marks.priceTotal * 100.0) / 100.0;
     return marks;
 }
 

@@ -3,6 +3,7 @@
 // and the notices of arrived reservations and fetched copies.
 #include "controls/legacycontrol.h"
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,7 +46,7 @@ struct LoanMarks {
     bool abnormal = false;     // a loan whose item state is not "41"
     bool fetchedLoan = false;  // a loan of a copy lent on a fetch request
     bool badSignature = false;
-    double priceTotal = 0;     // prices of the loans that are not of fetched copies, rounded to fen
+    Money priceTotal;          // prices of the loans that are not of fetched copies
 };
 
 // True when the loan is past its due date: a day rule compares the due date with the server date,

@@ -5,10 +5,9 @@
 #include "runtime/textutil.h"
 
 #include <QSet>
-#include <cmath>
 
 namespace basZE1Main {
-double gdblCurDebt = 0;
+Money gdblCurDebt;
 }
 
 namespace readerid {
@@ -84,12 +83,12 @@ int ApplyReaderType(QueryResult &record, const QueryResult &readerTypes)
     return row;
 }
 
-double MoneyCeiling(const QueryResult &readerTypes, int typeRow, double deposit, bool reservationMode)
+Money MoneyCeiling(const QueryResult &readerTypes, int typeRow, Money deposit, bool reservationMode)
 {
     const double ratio = readerTypes.number(typeRow, 8);
     if (!(ratio > 0) || reservationMode)
-        return 0;
-    return std::round(ratio * deposit * 100.0) / 100.0;
+        return {};
+    return deposit.scaledBy(ratio);
 }
 
 QString MaskedBarcode(const QString &barcode, bool maskOn)

@@ -3,6 +3,7 @@
 // loading: the locking reader query, the limits of the reader's type, the universal-card class and
 // the card checks. Everything here works on a query result whose data row is row 2.
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QString>
 #include <QVector>
@@ -11,7 +12,7 @@ struct RedrInfoField;
 
 namespace basZE1Main {
 // The reader's overdue-fine debt as last read by the reader loading or lowered by the fine dialog.
-extern double gdblCurDebt;
+extern Money gdblCurDebt;
 }
 
 namespace readerid {
@@ -65,7 +66,7 @@ int ApplyReaderType(QueryResult &record, const QueryResult &readerTypes);
 
 // The ceiling for the total price of the reader's loans: the type's deposit_ratio times the deposit,
 // rounded to fen; 0 (and no label) when the ratio is not above 0 or the desk is in reservation mode.
-double MoneyCeiling(const QueryResult &readerTypes, int typeRow, double deposit, bool reservationMode);
+Money MoneyCeiling(const QueryResult &readerTypes, int typeRow, Money deposit, bool reservationMode);
 
 // The reader box as shown when masking is on: first 4 characters, "*", last 4, for texts longer than 8.
 QString MaskedBarcode(const QString &barcode, bool maskOn);

@@ -3,8 +3,6 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
-#include <cmath>
-
 namespace readerid {
 
 using basLibCommon::SqlStr;
@@ -30,25 +28,19 @@ int logClosing(const QString &curCertId, const QString &voltCode, const QString 
 }
 }
 
-QString Money(double value)
+QString OverdueText(Money debt)
 {
-    const double cents = std::round(std::fabs(value) * 100.0);
-    return QString::number((value < 0 && cents > 0 ? -cents : cents) / 100.0, 'f', 2);
+    return debt > Money() ? QStringLiteral("超期:") + debt.text() : QString();
 }
 
-QString OverdueText(double debt)
+QString ViolationFineText(Money fineTotal)
 {
-    return debt > 0 ? QStringLiteral("超期:") + Money(debt) : QString();
+    return fineTotal != Money() ? QStringLiteral("违章欠款:") + fineTotal.text() : QString();
 }
 
-QString ViolationFineText(double fineTotal)
+QString DebtLimitArgument(Money maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine)
 {
-    return fineTotal != 0 ? QStringLiteral("违章欠款:") + Money(fineTotal) : QString();
-}
-
-QString DebtLimitArgument(double maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine)
-{
-    QString arg = QStringLiteral("\r\n") + Money(maxDebt) + QStringLiteral(" < ");
+    QString arg = QStringLiteral("\r\n") + maxDebt.text() + QStringLiteral(" < ");
     if (overdueText.isEmpty())
         return arg + fineText;
     arg += overdueText;
@@ -86,9 +78,9 @@ ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today,
                     return step;
                 }
             }
-            step.fineTotal += rows.number(r, VoltFineAmt);
+            step.fineTotal += Money::of(rows.at(r, VoltFineAmt));
         } else if (flag == QLatin1String("2")) {
-            step.fineTotal += rows.number(r, VoltFineAmt);
+            step.fineTotal += Money::of(rows.at(r, VoltFineAmt));
         }
     }
     for (int r = 2; r < rows.recordCount() + 2; ++r) {

@@ -4,6 +4,7 @@
 // their fine total, and the reader's stored count. Also the reservation stops (state 6) that the
 // reservation mode reads after the reader transaction.
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QString>
 #include <QVector>
@@ -21,7 +22,7 @@ struct ViolationStep {
     QString sql;               // the locking query (for the lock wait after QueryFailed)
     QueryResult rows;          // as read, flags changed where a suspension ended
     QVector<int> shown;        // record rows still open after the closings, in the order read
-    double fineTotal = 0;      // fines of the rows in states 2 and 3
+    Money fineTotal;           // fines of the rows in states 2 and 3
     bool suspended = false;    // a shown row in state 1 or 3
 };
 
@@ -41,13 +42,11 @@ int StoreVoltCount(const QString &certId, int count);
 int CloseEndedReservationStops(const QString &certId, const QString &today, const QString &curCertId, bool &stopped);
 
 // "超期:" and the debt with two decimals; empty when the debt is 0 or less.
-QString OverdueText(double debt);
+QString OverdueText(Money debt);
 // "违章欠款:" and the fine total with two decimals; empty when the total is 0.
-QString ViolationFineText(double fineTotal);
+QString ViolationFineText(Money fineTotal);
 // The argument of "ELT107": a line break, the limit, " < ", then the fine text alone when the overdue
 // text is empty, else the overdue text, "+" and the fine text ("+" only before a fine text when
 // plusOnlyWithFine is set).
-QString DebtLimitArgument(double maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine);
-// Two decimals, half away from zero.
-QString Money(double value);
+QString DebtLimitArgument(Money maxDebt, const QString &overdueText, const QString &fineText, bool plusOnlyWithFine);
 }

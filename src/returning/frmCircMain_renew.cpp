@@ -291,8 +291,8 @@ int frmCircMain::intRenewBook()
             }
         }
 
-        const double debt = row.number(2, LrDebtFlag);
-        if (!(debt < 0.1)) {
+        const Money debt = Money::of(row.at(2, LrDebtFlag));
+        if (!(debt < Money::fromFen(10))) {
             gdblCurDebt = debt;
             gstrCurCertId = certId;
             const auto &showFine = upcalls::Get().fines.ShowLendFine;
@@ -300,8 +300,8 @@ int frmCircMain::intRenewBook()
                 showFine(this, upcalls::FineFrom::Transaction);
                 basLibCommon::DoEvents();
             }
-            pShowRedrVoltDebt(gdblCurDebt, 0);
-            if (gdblCurDebt > row.number(2, LrMaxDebtAmt)
+            pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
+            if (gdblCurDebt > Money::of(row.at(2, LrMaxDebtAmt))
                 && !Overridden(QStringLiteral("ELT107") + row.text(2, LrMaxDebtAmt))) {
                 DbRollback();
                 return -1;

@@ -32,14 +32,14 @@ void charge(int units, const FineRule &rule, const QString &word, OverdueResult 
 {
     const int extra = units - rule.firstPeriod;
     if (extra > 0) {
-        r.computedFineFen = rule.firstRateFen * rule.firstPeriod + rule.otherRateFen * extra;
+        r.computedFineFen = rule.firstRateFen.times(rule.firstPeriod) + rule.otherRateFen.times(extra);
         r.remark += QString::number(rule.firstPeriod) + QStringLiteral("首期") + word + QStringLiteral(" * ")
-            + FenText(rule.firstRateFen) + u'+' + QString::number(extra) + QStringLiteral("附加") + word
-            + QStringLiteral(" * ") + FenText(rule.otherRateFen);
+            + rule.firstRateFen.text() + u'+' + QString::number(extra) + QStringLiteral("附加") + word
+            + QStringLiteral(" * ") + rule.otherRateFen.text();
     } else {
-        r.computedFineFen = rule.firstRateFen * units;
+        r.computedFineFen = rule.firstRateFen.times(units);
         r.remark += QString::number(units) + QStringLiteral("首期") + word + QStringLiteral(" * ")
-            + FenText(rule.firstRateFen);
+            + rule.firstRateFen.text();
     }
 }
 
@@ -96,36 +96,23 @@ bool hourRule(const OverdueInput &in, OverdueResult &r)
 }
 }
 
-qint64 FenOf(const QVariant &value)
-{
-    bool ok = false;
-    const double v = variantText(value).trimmed().toDouble(&ok);
-    return ok ? std::llround(v * 100) : 0;
-}
-
-QString FenText(qint64 fen)
-{
-    const qint64 a = fen < 0 ? -fen : fen;
-    return (fen < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
-        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
 FineRule FineRuleOf(const QueryResult &circRule, int row)
 {
     FineRule f;
     f.timeUnit = circRule.text(row, 2);
     f.grace = int(circRule.number(row, 20));
     f.firstPeriod = int(circRule.number(row, 21));
-    f.firstRateFen = FenOf(circRule.at(row, 22));
-    f.otherRateFen = FenOf(circRule.at(row, 23));
+    f.firstRateFen = Money::of(circRule.at(row, 22));
+    f.otherRateFen = Money::of(circRule.at(row, 23));
     return f;
 }
 
-int SuspensionDaysOf(qint64 fineFen)
+int SuspensionDaysOf(Money fine)
 {
-    if (fineFen <= 0)
+    const qint64 fen = fine.fen();
+    if (fen <= 0)
         return 0;
-    return int(fineFen / 100 + (fineFen % 100 >= 50 ? 1 : 0));
+    return int(fen / 100 + (fen % 100 >= 50 ? 1 : 0));
 }
 
 OverdueResult ComputeOverdue(const OverdueInput &in)
@@ -134,12 +121,12 @@ OverdueResult ComputeOverdue(const OverdueInput &in)
     r.ok = in.rule.timeUnit == QLatin1String("D") ? dayRule(in, r) : hourRule(in, r);
     if (!r.ok)
         return r;
-    if (r.computedFineFen < 0)
-        r.computedFineFen = 0;
+    if (r.computedFineFen < Money())
+        r.computedFineFen = Money();
     r.fineFen = r.computedFineFen;
     r.suspensionDays = SuspensionDaysOf(r.computedFineFen);
     if (in.suspend) {
-        r.fineFen = 0;
+        r.fineFen = Money();
         r.remark = QStringLiteral("停借：") + r.remark;
     } else {
         r.suspensionDays = 0;
@@ -147,9 +134,9 @@ OverdueResult ComputeOverdue(const OverdueInput &in)
     return r;
 }
 
-QString OverdueQuestion(int overdue, qint64 fineFen)
+QString OverdueQuestion(int overdue, Money fine)
 {
-    return QStringLiteral("W本书已超期") + QString::number(overdue) + QStringLiteral("天,需超期违约金") + FenText(fineFen)
+    return QStringLiteral("W本书已超期") + QString::number(overdue) + QStringLiteral("天,需超期违约金") + fine.text()
         + QStringLiteral("元") + QStringLiteral("\r\n") + QStringLiteral("是否继续还书?");
 }
 }

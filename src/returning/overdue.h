@@ -4,8 +4,9 @@
 // replace the fine where the library suspends instead of fining. Pure functions: the caller hands in
 // the rule's figures, the dates and the location's calendar.
 //
-// Money is whole fen (0.01 yuan). Dates are texts "yyyy-mm-dd", date-times "yyyy-mm-ddhh:mm:ss".
+// Dates are texts "yyyy-mm-dd", date-times "yyyy-mm-ddhh:mm:ss".
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,16 +18,11 @@ struct FineRule {
     QString timeUnit;        // "D" days; anything else counts in hours
     int grace = 0;           // unfine_ext_days: days or hours without a fine
     int firstPeriod = 0;     // fst_fine_days: length of the first period, days or hours
-    qint64 firstRateFen = 0; // fst_fine_price per day or hour
-    qint64 otherRateFen = 0; // other_fine_price per day or hour beyond the first period
+    Money firstRateFen;      // fst_fine_price per day or hour
+    Money otherRateFen;      // other_fine_price per day or hour beyond the first period
 };
 // The rule's figures from a row of the rule cache (columns 2, 20, 21, 22, 23).
 FineRule FineRuleOf(const QueryResult &circRule, int row);
-
-// A money cell as whole fen, half away from zero ("0.10" -> 10, "" -> 0).
-qint64 FenOf(const QVariant &value);
-// Whole fen as "0.00".
-QString FenText(qint64 fen);
 
 struct OverdueInput {
     FineRule rule;
@@ -48,8 +44,8 @@ struct OverdueResult {
     QString returnDay;        // day rules: the day the return is dated
     int overdue = 0;          // whole days or hour boundaries; 0 when not overdue
     int closedDays = 0;       // closed days deducted (day rules with deduction)
-    qint64 computedFineFen = 0;  // the fine as reached, before it turns into a suspension
-    qint64 fineFen = 0;       // the fine recorded: 0 when suspending
+    Money computedFineFen;    // the fine as reached, before it turns into a suspension
+    Money fineFen;            // the fine recorded: 0 when suspending
     QString remark;
     QString timeUnit;         // "D", "H" or "" when not overdue
     int suspensionDays = 0;   // the fine rounded half up to whole days; 0 unless suspending
@@ -62,9 +58,9 @@ struct OverdueResult {
 OverdueResult ComputeOverdue(const OverdueInput &in);
 
 // Suspension days of a fine: whole yuan, plus one when the fraction is half a yuan or more.
-int SuspensionDaysOf(qint64 fineFen);
+int SuspensionDaysOf(Money fine);
 
 // The question before an overdue return ("W..." request for ShowMsg). Days are named also for hour
 // rules, and the count is the one before closed days were deducted.
-QString OverdueQuestion(int overdue, qint64 fineFen);
+QString OverdueQuestion(int overdue, Money fine);
 }

@@ -105,7 +105,7 @@ void ShowRenewedBook(FlexGrid &vsBook, const RenewedBook &book)
 {
     basLTMore::ShowItemPanel(vsBook, {book.barCode, book.title, book.callNo, book.author,
                                       book.publisher + u'|' + book.pubYear, book.isbn, book.locationName,
-                                      QString::number(book.price.toDouble(), 'f', 2), book.attachment,
+                                      Money::parse(book.price).text(), book.attachment,
                                       QString::number(book.renewTimes), book.shelfNo});
 }
 

@@ -1,5 +1,6 @@
 #include "returning/renewwrite.h"
 
+#include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
@@ -14,9 +15,7 @@ const long kRenewLoanGone = 20111;  // LT_renewbook: no such loan any more
 
 QString RenewCreditCode()
 {
-    bool ok = false;
-    const double v = GetSysPara(50).toString().trimmed().toDouble(&ok);
-    return ok && v == 1 ? QStringLiteral("100002") : QString();
+    return basLTMore::SysParaNumber(50) == 1 ? QStringLiteral("100002") : QString();
 }
 
 QString RenewBookCall(const QString &propNo, const QString &certId, const QString &dueDate, const QString &worker,

@@ -8,6 +8,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
+#include "desk/vbval.h"
 #include "desk/lockwait.h"
 #include "desk/readerfieldcode.h"
 #include "lending/circcheck.h"
@@ -131,8 +132,8 @@ int takeReader(frmCircMain *w, ReturnJob &job)
     const double ratio = types.number(typeRow, 8);
     if (ratio > 0) {
         w->lblCurMoney->setVisible(true);
-        w->m_dblMaxMoney = std::llround(ratio * job.loan.number(kRow, LoanDeposit) * 100) / 100.0;
-        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + variantText(w->m_dblMaxMoney));
+        w->m_dblMaxMoney = Money::of(job.loan.at(kRow, LoanDeposit)).scaledBy(ratio);
+        w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/") + w->m_dblMaxMoney.shortText());
     } else {
         w->lblCurMoney->setVisible(false);
     }
@@ -185,7 +186,7 @@ int lastChecks(ReturnJob &job, bool signatureBad)
     }
 
     job.ruleRow = ruleRowOf(job.loanCol(LoanRuleNo));
-    const int minDays = int(variantText(GetSysPara(23)).trimmed().toInt());
+    const int minDays = int(basLTMore::SysParaNumber(23));
     if (basCodeFunc::gvarCircRule.text(job.ruleRow, 2) == QLatin1String("D") && minDays > 0
         && WithinMinimumLoanTime(job.loanCol(LoanLendDate).left(10), minDays, GetSysInfo(1).toString())) {
         const QString msg = QStringLiteral("ELT171") + QString::number(minDays);
@@ -338,7 +339,7 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
         ShowMsg(u'E' + job.overdue.error);
         return -1;
     }
-    if (job.overdue.computedFineFen > 0 && desk.chkRet == 1
+    if (job.overdue.computedFineFen > Money() && desk.chkRet == 1
         && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {
         DbCommitTrans();
         return -1;

@@ -4,6 +4,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "desk/vbval.h"
 #include "lending/barcoderules.h"
 #include "lending/circcheck.h"
 #include "readerid/readerrecord.h"
@@ -53,15 +54,15 @@ void offerFineDialog(frmCircMain *w, const ReturnJob &job)
         DbRollback();
         return;
     }
-    gdblCurDebt = debt.number(kRow, 0);
-    if (FenOf(debt.at(kRow, 0)) < 10) {
+    gdblCurDebt = Money::of(debt.at(kRow, 0));
+    if (gdblCurDebt < Money::fromFen(10)) {
         if (DbCommitTrans() != 0)
             ShowDbError();
         return;
     }
     upcalls::Call(upcalls::Get().fines.ShowLendFine, w, upcalls::FineFrom::Transaction);
     basLibCommon::DoEvents();
-    w->pShowRedrVoltDebt(gdblCurDebt, 0);
+    w->pShowRedrVoltDebt(gdblCurDebt.toDouble(), 0);
     if (DbCommitTrans() != 0)
         ShowDbError();
 }
@@ -81,7 +82,7 @@ int CloseReturn(frmCircMain *w, ReturnJob &job)
         ShowDbError();
 
     const QString price = job.loanCol(LoanPrice);
-    if (basLTMore::LeadingNumber(price) >= variantText(GetSysPara(6)).toDouble())
+    if (Money::leading(price) >= Money::leading(variantText(GetSysPara(6))))
         ShowMsg(QStringLiteral("ILT105") + price);
     if (job.loanCol(LoanStatCode) != QLatin1String("41"))
         ShowMsg(QStringLiteral("ILT101") + basCodeFunc::GetBookStatName(job.loanCol(LoanStatCode)));
@@ -92,7 +93,7 @@ int CloseReturn(frmCircMain *w, ReturnJob &job)
     }
     if (job.itemCol(ItemMarcUseFlag) == QLatin1String("2"))
         ShowMsg(QStringLiteral("ILT102"));
-    if (variantText(GetSysPara(35)).toDouble() > 0 && job.itemCol(ItemCircType) == QLatin1String("99"))
+    if (basLTMore::SysParaNumber(35) > 0 && job.itemCol(ItemCircType) == QLatin1String("99"))
         basLTMore::UpdateNewBookCircType(job.itemCol(ItemLocation), job.itemCol(ItemCallNo), job.itemCol(ItemInDate));
     offerFineDialog(w, job);
     return 0;

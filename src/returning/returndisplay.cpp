@@ -127,7 +127,7 @@ void showBookPanel(frmCircMain *w, const ReturnJob &job, const Titles &t, const 
 {
     basLTMore::ShowItemPanel(*w->vsBook, {job.loanCol(LoanBarCode), t.title, job.loanCol(LoanCallNo), t.author,
                                           t.publisher + u'|' + t.year, t.isbn, locaName,
-                                          FenText(FenOf(job.item.at(kRow, ItemPrice))), job.loanCol(LoanAttachment),
+                                          Money::of(job.item.at(kRow, ItemPrice)).text(), job.loanCol(LoanAttachment),
                                           job.loanCol(LoanRenewTimes), job.itemCol(ItemShelfNo)});
 }
 
@@ -157,8 +157,8 @@ QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QStr
     QString line = QStringLiteral("【还】") + job.loanCol(LoanBarCode) + QStringLiteral("：")
         + basCodeFunc::GetLocationName(job.loanCol(LoanLocation)) + QStringLiteral("  ") + job.loanCol(LoanCallNo)
         + u' ' + title + QStringLiteral(" <");
-    if (o.fineFen > 0)
-        line += QStringLiteral("欠款") + FenText(o.fineFen) + QStringLiteral("元,");
+    if (o.fineFen > Money())
+        line += QStringLiteral("欠款") + o.fineFen.text() + QStringLiteral("元,");
     if (o.overdue > 0)
         line += QStringLiteral("超") + QString::number(o.overdue) + QStringLiteral("天,");
     if (o.closedDays > 0)

@@ -87,12 +87,12 @@ int reloadRemaining(frmCircMain *w, ReturnJob &job)
                              + job.loanCol(LoanMaxLendQty));
     if (gintHasLendLstAll == -1)
         basLTFunc::pShowRegionLendQty(*w->lblCurLended, job.certId(), job.loanCol(LoanRedrType));
-    qint64 fen = 0;
+    Money total;
     for (int r = kRow; r < n + kRow; ++r)
-        fen += FenOf(job.remaining.at(r, 1));
-    w->m_dblCurMoney = double(fen) / 100.0;
-    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + variantText(w->m_dblCurMoney) + u'/'
-                            + variantText(w->m_dblMaxMoney));
+        total += Money::of(job.remaining.at(r, 1));
+    w->m_dblCurMoney = total;
+    w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
+                            + w->m_dblMaxMoney.shortText());
     return 0;
 }
 }
@@ -240,7 +240,7 @@ void AfterReturnCommit(frmCircMain *w, ReturnJob &job, const ReturnDesk &desk)
     const QString wave = ReturnSoundFile(job.overdue.overdue);
     if (!wave.isEmpty())
         platform::playSoundAsync(LocalPath(GetSysInfo(14).toString() + QStringLiteral("sound\\") + wave));
-    w->pShowRedrVoltDebt(double(FenOf(job.loan.at(kRow, LoanDebtFlag)) + job.overdue.fineFen) / 100.0, 0);
+    w->pShowRedrVoltDebt((Money::of(job.loan.at(kRow, LoanDebtFlag)) + job.overdue.fineFen).toDouble(), 0);
     job.reloaded = reloadRemaining(w, job) == 0;
 }
 }

@@ -2,6 +2,7 @@
 // The common runtime: the one database connection, the pending-error record and its reporter,
 // messages by id, configuration, system parameters and the error log.
 #include "runtime/QueryResult.h"
+#include "runtime/money.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -160,11 +161,11 @@ extern QString gstrLogType, gstrLogMarcRecNo, gstrLogPropNo, gstrLogCertId, gstr
 int WriteOperLog(const QString &logType, const QString &marcRecNo, const QString &propNo, const QString &certId,
                  const QString &data1, const QString &data2, const QString &data3);
 // One workload entry of the logged-in worker through XT_wkr_job_qty; 0 or -1 as WriteOperLog.
-int AddWorkQty(const QString &jobType, long kind, long volume, double amount);
+int AddWorkQty(const QString &jobType, long kind, long volume, Money amount);
 // The procedure texts of the two above.
 QString OperLogCall(const QString &logType, const QString &marcRecNo, const QString &propNo, const QString &certId,
                     const QString &data1, const QString &data2, const QString &data3);
-QString WorkQtyCall(const QString &jobType, long kind, long volume, double amount);
+QString WorkQtyCall(const QString &jobType, long kind, long volume, Money amount);
 
 struct OperLogRow {
     QString type, marcRecNo, propNo, certId, data1, data2, data3;

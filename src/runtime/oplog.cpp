@@ -20,10 +20,10 @@ QString OperLogCall(const QString &logType, const QString &marcRecNo, const QStr
     return QStringLiteral(" xt_log_detl ") + literals.join(u',');
 }
 
-QString WorkQtyCall(const QString &jobType, long kind, long volume, double amount)
+QString WorkQtyCall(const QString &jobType, long kind, long volume, Money amount)
 {
     return QStringLiteral("XT_wkr_job_qty ") + SqlStr(jobType) + u',' + SqlStr(GetSysInfo(4)) + u','
-        + QString::number(kind) + u',' + QString::number(volume) + u',' + variantText(amount);
+        + QString::number(kind) + u',' + QString::number(volume) + u',' + amount.shortText();
 }
 
 int WriteOperLog(const QString &logType, const QString &marcRecNo, const QString &propNo, const QString &certId,
@@ -37,7 +37,7 @@ int WriteOperLog(const QString &logType, const QString &marcRecNo, const QString
     return LIB_DB_CallProc(gstrSql);
 }
 
-int AddWorkQty(const QString &jobType, long kind, long volume, double amount)
+int AddWorkQty(const QString &jobType, long kind, long volume, Money amount)
 {
     try {
         gstrSql = WorkQtyCall(jobType, kind, volume, amount);
@@ -54,7 +54,7 @@ int CallsThenLogAndWork(const QStringList &calls, const OperLogRow &log, const Q
     int at = -1;
     try {
         texts << OperLogCall(log.type, log.marcRecNo, log.propNo, log.certId, log.data1, log.data2, log.data3)
-              << WorkQtyCall(jobType, 0, 1, 0);
+              << WorkQtyCall(jobType, 0, 1, Money());
     } catch (const std::exception &) {
         // as WriteOperLog: the log row cannot be written, and nothing was sent
         if (failedAt)

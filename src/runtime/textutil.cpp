@@ -99,6 +99,16 @@ bool parseDashedDate(const QString &text, QDate *date)
 }
 }
 
+QString TrimBlanks(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == u' ')
+        ++from;
+    while (to > from && text.at(to - 1) == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
 QString TrimCjkSpaces(const QString &text)
 {
     const QString trimmed = trimBlanks(text);

@@ -10,6 +10,9 @@ namespace basLibCommon {
 // blank survives only between two single-byte characters. Only the ASCII space is a blank.
 QString TrimCjkSpaces(const QString &text);
 
+// Drops leading and trailing blanks: the ASCII space only, so tabs and the ideographic space stay.
+QString TrimBlanks(const QString &text);
+
 // Replaces every occurrence of find from position start on; a replacement is never searched again.
 // start 0 counts as 1 and is written back; it is 0 when the text has been searched to its end, and
 // untouched when text or find is empty.

@@ -1,6 +1,7 @@
 #include "controls/spreadsheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTableView>
@@ -232,4 +233,26 @@ TEST(SpreadSheet, ViewFollowsTheLastActiveCellOfARun)
     QCoreApplication::processEvents();
     EXPECT_EQ(s.activeCol(), 1);
     EXPECT_EQ(s.activeRow(), s.view()->rowAt(0) + 1);
+}
+
+TEST(SpreadSheet, HeadersTurnedOffStayAsBlankMarginsOfTheirSize)
+{
+    SpreadSheet s;
+    s.setUnit(SpreadSheet::UnitTwips);
+    s.setMaxCols(3);
+    s.setMaxRows(3);
+    s.setRowHeight(0, 60);
+    s.setColWidth(0, 130);
+    s.show();
+    QAbstractItemModel* m = s.view()->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "A");
+    EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), "1");
+    const int top = s.view()->horizontalHeader()->height(), left = s.view()->verticalHeader()->width();
+    s.setHeadersShown(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(m->headerData(0, Qt::Horizontal).isValid());
+    EXPECT_FALSE(m->headerData(1, Qt::Vertical).isValid());
+    EXPECT_TRUE(s.view()->horizontalHeader()->isVisible());
+    EXPECT_EQ(s.view()->horizontalHeader()->height(), top);
+    EXPECT_EQ(s.view()->verticalHeader()->width(), left);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace basLibCommon;
 
@@ -115,4 +116,30 @@ TEST_F(AdmAuth, ReasonIsReadableInTheTooltip)
     QTest::mouseMove(dlg->lblMessage);
     EXPECT_EQ(dlg->lblMessage->toolTip(), dlg->lblMessage->text());
     dlg->hide();
+}
+
+TEST_F(AdmAuth, EveryWayOfCancellingClearsBothFlags)
+{
+    const struct {
+        const char *name;
+        std::function<void(frmAdmAuth *)> leave;
+    } ways[] = {
+        {"Cancel button", [](frmAdmAuth *w) { QTest::mouseClick(w->cmdCancel, Qt::LeftButton); }},
+        {"Escape", [](frmAdmAuth *w) { QTest::keyClick(w->txtPassword, Qt::Key_Escape); }},
+        {"close box", [](frmAdmAuth *w) { w->close(); }},
+    };
+    for (const auto &way : ways) {
+        frmAdmAuth *dlg = frmAdmAuth::instance();
+        dlg->m_blnAdmAuth = true;
+        dlg->m_blnCheckAdmAuth = true;
+        bool closed = false;
+        platform::seam::queueDialog([&](QDialog *d) {
+            way.leave(static_cast<frmAdmAuth *>(d));
+            closed = !d->isVisible();
+        });
+        platform::runModal(dlg);
+        EXPECT_TRUE(closed) << way.name;
+        EXPECT_FALSE(dlg->m_blnAdmAuth) << way.name;
+        EXPECT_FALSE(dlg->m_blnCheckAdmAuth) << way.name;
+    }
 }

@@ -133,7 +133,7 @@ TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
     w->pInitCommandBar();
     showWindow();
     QStringList opened;
-    for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekBook", "mnuInfoSeekReader"})
+    for (const char *key : {"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader"})
         upcalls::Get().commands.insert(QLatin1String(key), [&opened, key](frmCircMain *) { opened << QLatin1String(key); });
     QStringList extensions;
     upcalls::Get().extensions.ExecuteExtensionItem = [&](frmCircMain *, const QString &path, const QString &kind, const QString &key) {
@@ -174,12 +174,21 @@ TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
     w->cmdBar_ItemClick(QStringLiteral("mnuChgBar"));
     w->cmdBar_ItemClick(QStringLiteral("mnuCurLoca"));
 
-    // The reader window looks up the current card of the reader on the desk.
+    // The reader window looks up the current card of the reader on the desk: the valid card before a
+    // newer lost or stopped one; without a valid card the stopped one before the lost one.
     gstrCurCertId = scalar(QStringLiteral("SELECT cert_id FROM reader_cert WHERE cert_flag <> '0' LIMIT 1"));
+    exec(QStringLiteral("UPDATE reader_cert SET cert_flag = '0' WHERE cert_id = '%1';"
+                        "INSERT INTO reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) VALUES "
+                        "('CARD-VALID', '%1', '1', '2020-01-01 08:00:00'), ('CARD-STOPPED', '%1', '3', '2021-01-01 08:00:00'),"
+                        "('CARD-LOST', '%1', '2', '2022-01-01 08:00:00')")
+             .arg(gstrCurCertId));
     w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekReader"));
     EXPECT_EQ(gstrSeekCertId, gstrCurCertId);
-    EXPECT_EQ(gstrSeekRedrCertId, scalar(QStringLiteral("SELECT redr_cert_id FROM reader_cert WHERE cert_id = '%1' AND cert_flag <> '0'").arg(gstrCurCertId)));
-    EXPECT_EQ(opened, QStringList({"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader"}));
+    EXPECT_EQ(gstrSeekRedrCertId, QStringLiteral("CARD-VALID"));
+    exec(QStringLiteral("UPDATE reader_cert SET cert_flag = '0' WHERE redr_cert_id = 'CARD-VALID'"));
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekReader"));
+    EXPECT_EQ(gstrSeekRedrCertId, QStringLiteral("CARD-STOPPED"));
+    EXPECT_EQ(opened, QStringList({"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader", "mnuInfoSeekReader"}));
 
     // Help contents: there is no help file.
     platform::seam::clear();
@@ -450,4 +459,19 @@ TEST_F(DeskCommands, ModuleSwitchAndUpgradeCommand)
     w->cmdBar_ItemClick(QStringLiteral("mnuToolUpgrade"));
     EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？"));
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+TEST_F(DeskCommands, MissingUpgradeProgramAsksYesNoCancel)
+{
+    for (const int answer : {platform::kAnswerNo, 2, platform::kAnswerYes}) {
+        SCOPED_TRACE(answer);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(answer);
+        mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w);
+        ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+        EXPECT_TRUE(platform::seam::shownBoxes()[0].yesNoCancel);
+        EXPECT_EQ(platform::seam::shownBoxes()[0].text, QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？"));
+        // only Yes goes on to the choice of a program (cancelled here: nothing is started)
+        EXPECT_EQ(platform::seam::shownDialogs().size(), answer == platform::kAnswerYes ? 1 : 0);
+    }
 }

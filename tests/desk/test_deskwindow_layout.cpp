@@ -5,6 +5,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/upcalls.h"
+#include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 
 #include <QComboBox>
@@ -135,6 +136,31 @@ TEST_F(DeskLayout, CountersStandRightAlignedAndMoveWithCreditPoints)
     w->Form_Resize();
     EXPECT_EQ(w->lblCurMoney->x(),
               (tw(w->frameGeometry().width()) - tw(w->lblCurLended->width()) - tw(w->lblCurMoney->width()) - 720) / 15);
+}
+
+// Parameters read as numbers take the text's leading number; the credit counter and the re-login clock
+// follow that number, not the text.
+TEST_F(DeskLayout, NumericParametersReadTheirLeadingNumber)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {{"", 0}, {"abc", 0}, {"2小时", 2}, {" 3", 3}, {"01", 1}};
+    showWindow(1024, 768);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        setSysPara(QStringLiteral("50"), QString::fromUtf8(c.text));
+        setSysPara(QStringLiteral("72"), QString::fromUtf8(c.text));
+        EXPECT_EQ(basLTMore::SysParaNumber(50), c.value);
+        EXPECT_EQ(basLTMore::SysParaNumber(72), c.value);
+        w->pSetLendMode();
+        EXPECT_EQ(w->lblCurCredit->isVisible(), c.value == 1);
+        w->tmrReLogin->stop();
+        w->pInitDeskControls();
+        EXPECT_EQ(gdblReLoginHours, c.value);
+        EXPECT_EQ(w->tmrReLogin->isActive(), c.value > 0);
+    }
+    w->tmrReLogin->stop();
 }
 
 TEST_F(DeskLayout, GridColumnsAsDesigned)
@@ -356,8 +382,8 @@ TEST_F(DeskLayout, CaptionAndGuaranteeTooltip)
 {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("澄枢文献信息服务系统Tarvex%1.%2 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
     EXPECT_EQ(w->lblShowBook->text(), QStringLiteral("\n书\n\n刊\n\n信\n\n息"));
-    w->m_dblMaxMoney = 300;
-    w->m_dblCurMoney = 45.5;
+    w->m_dblMaxMoney = Money::fromFen(30000);
+    w->m_dblCurMoney = Money::fromFen(4550);
     w->lblCurMoney_MouseMove();
     EXPECT_EQ(w->lblCurMoney->toolTip(), QStringLiteral("剩余保障金额：254.5"));
 }

@@ -3,11 +3,14 @@
 #include "deskwindowfixture.h"
 
 #include "controls/flexgrid.h"
+#include "runtime/dialogs/frmPush.h"
+#include "runtime/dialogs/libWaitMsg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -377,9 +380,20 @@ TEST_F(DeskModes, ClosingAsksFirstAndThenUnloadsTheOtherWindows)
     EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("QCM500")).replace(u'\r', u'\n'));
     EXPECT_TRUE(frmAdmAuth::exists());
     EXPECT_TRUE(w->isVisible());
+    // A notice and a wait box on screen go too; the notice fades out first.
+    QPointer<frmPush> notice = frmPush::instance();
+    notice->fadeDelayMs = 0;
+    QPointer<libWaitMsg> wait = libWaitMsg::instance();
+    wait->show();
     platform::seam::queueBoxAnswer(1);
     EXPECT_TRUE(w->close());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->fadeSteps().size(), 25);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(wait && wait->isVisible());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmAdmAuth::exists());
+    EXPECT_FALSE(notice);
+    EXPECT_FALSE(wait);
 }

@@ -57,7 +57,7 @@ LTLendLogFields lend(const char *time, const char *cert, const char *prop, const
 LTRetLogFields ret(const char *time, const char *cert, const char *prop, int overdue, qint64 fen, bool suspension,
                    const QString &attachment)
 {
-    return {QLatin1String(time), QLatin1String(cert), QLatin1String(prop), overdue, fen, suspension, attachment,
+    return {QLatin1String(time), QLatin1String(cert), QLatin1String(prop), overdue, Money::fromFen(fen), suspension, attachment,
             QStringLiteral("101"), QStringLiteral("LT01")};
 }
 }
@@ -93,7 +93,7 @@ TEST_F(LTLog, FineTextIsTheShortestDecimal)
         const char *text;
     } cases[] = {{0, "0"}, {30, "0.3"}, {150, "1.5"}, {1235, "12.35"}, {1200, "12"}, {5, "0.05"}, {100000, "1000"}};
     for (const auto &c : cases)
-        EXPECT_EQ(LTLogFineText(c.fen), QLatin1String(c.text)) << c.fen;
+        EXPECT_EQ(LTLogFineText(Money::fromFen(c.fen)), QLatin1String(c.text)) << c.fen;
 }
 
 // The file is named by the client's date: a loan stored at 23:59:59 server time but written after the

@@ -455,6 +455,26 @@ TEST_F(LoanGrid, TooltipTellsWhatTheModeOffers)
     EXPECT_EQ(m_desk->vsLend->toolTipText(), QString());
 }
 
+// The right button opens the item window on the row's record with its barcode in the quick search; not
+// on the regional row, not with the left button.
+TEST_F(LoanGrid, RightButtonOpensTheItemWindowOnTheRowsCopy)
+{
+    QVector<upcalls::ItemWindowArgs> opened;
+    upcalls::Get().iteminfo.ShowBookInfo = [&](frmCircMain *, const upcalls::ItemWindowArgs &item) { opened << item; };
+    m_desk->m_intStatus = 0;
+    m_desk->vsLend->setRow(2);
+    m_desk->vsLend_MouseDown(2);
+    m_desk->vsLend->setRow(1);
+    m_desk->vsLend_MouseDown(1);
+    EXPECT_TRUE(opened.isEmpty());
+    m_desk->vsLend_MouseDown(2);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].marcRecNo, scalar(QStringLiteral("SELECT marc_rec_no FROM item WHERE bar_code = '10000002'")));
+    EXPECT_FALSE(opened[0].marcRecNo.isEmpty());
+    EXPECT_EQ(opened[0].searchKind, QStringLiteral("条码号"));
+    EXPECT_EQ(opened[0].searchText, QStringLiteral("10000002"));
+}
+
 TEST_F(LoanGrid, ClickShowsTheLoanInTheBookPanel)
 {
     exec("update lend_lst set pda_flag = '1', attachment = '光盘1张' where prop_no = 'P0000002'");

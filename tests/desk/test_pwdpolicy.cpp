@@ -3,6 +3,15 @@
 #include "modalscript.h"
 #include "desk/login.h"
 #include "runtime/clsMD5Chi.h"
+#include "runtime/dialogs/frmDataType.h"
+#include "runtime/dialogs/gfrmCaller.h"
+#include "runtime/marc/marcidxpara.h"
+#include "runtime/marc/searchterm.h"
+#include "runtime/textutil.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +137,43 @@ TEST_F(ChangePwd, RefusalsStoreNothing)
     EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
     EXPECT_FALSE(gblnInTrans);
     EXPECT_EQ(stored(), before);
+}
+
+// Only the ASCII space is a blank: a tab, a line break or the ideographic space around a text is part
+// of it wherever blanks are trimmed.
+TEST_F(ChangePwd, OnlyTheAsciiSpaceIsTrimmedAsABlank)
+{
+    const struct {
+        const char *text, *trimmed;
+    } cases[] = {
+        {" pass1 ", "pass1"},
+        {"\tpass1\t", "\tpass1\t"},
+        {"\u3000pass1\u3000", "\u3000pass1\u3000"},
+        {" \r\npass1 ", "\r\npass1"},
+    };
+    for (QString &list : basBMFunc::gstrStopword)
+        list.clear();
+    QWidget caller;
+    basLibCommon::gfrmCaller = &caller;
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text), trimmed = QString::fromUtf8(c.trimmed);
+        SCOPED_TRACE(QString(text).replace(u'\t', QStringLiteral("\\t")).toStdString());
+        EXPECT_EQ(TrimBlanks(text), trimmed);
+        EXPECT_EQ(basBMFunc::RemoveStopwords(text), trimmed);
+
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<frmDataType *>(d);
+            dlg->optSelect[1]->click();
+            dlg->txtInput->setText(text);
+            dlg->cmdOK_Click();
+        });
+        platform::runModal(frmDataType::instance());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(caller.property("r_strInput").toString(), trimmed);
+
+        platform::seam::clear();
+        ASSERT_TRUE(ChangePassword(QStringLiteral(" 0001 "), text, text)) << testsupport::lastBoxText().toStdString();
+        EXPECT_EQ(stored(), trimmed);
+    }
+    basLibCommon::gfrmCaller = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "runtime/dialogs/clsProgressBar.h"
 #include "runtime/dialogs/frmShowRate.h"
+#include "runtime/dialogs/frmWaitMsg.h"
 #include "runtime/dialogs/libWaitMsg.h"
 #include "runtime/forms.h"
 
@@ -124,4 +125,33 @@ TEST(ProgressBar, CancelSetsInterruptForGoodAndTheLockSourceComesBack)
     flushDeletes();
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_TRUE(window.isNull());
+}
+
+TEST(BlinkingWaitBox, TakesNoInputAndBlinksEverySecond)
+{
+    frmWaitMsg* w = frmWaitMsg::instance();
+    for (QLabel* l : w->lblMsg)
+        l->setText(QStringLiteral("正在处理，请稍候"));
+    w->show();
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->tmrBlink->isActive());
+    EXPECT_EQ(w->tmrBlink->interval(), 1000);
+    EXPECT_FALSE(w->blnBlink);
+
+    w->tmrBlink->stop();
+    QList<bool> shown;
+    for (int i = 0; i < 4; ++i) {
+        w->tmrBlink_Timer();
+        EXPECT_EQ(w->lblMsg[0]->isVisible(), w->lblMsg[1]->isVisible());
+        shown << w->lblMsg[0]->isVisible();
+    }
+    EXPECT_EQ(shown, QList<bool>({false, true, false, true})) << "the first tick hides the text";
+    EXPECT_EQ(w->lblMsg[0]->text(), QStringLiteral("正在处理，请稍候"));
+
+    QWidget* p = w;
+    basLibCommon::UnloadForm(p);
+    flushDeletes();
+    EXPECT_FALSE(frmWaitMsg::exists());
 }

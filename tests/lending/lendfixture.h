@@ -177,5 +177,5 @@ public:
 
     QStringList m_overrideReasons;
     bool m_moneyShown = false;
-    double m_curMoney = 0, m_maxMoney = 0;
+    Money m_curMoney, m_maxMoney;
 };

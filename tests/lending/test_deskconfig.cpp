@@ -14,8 +14,10 @@ using lendingtest::table;
 TEST(DeskConfig, readerCaptionsOnlyWherePresent)
 {
     lendingtest::CfgFolder cfg;
-    for (int i = 0; i < 34; ++i)
-        basZE1Main::gstrRedrFieldCap[i] = QStringLiteral("old%1").arg(i);
+    for (int i = 0; i < 34; ++i) {
+        basZE1Main::gstrRedrFieldCap[i] = QStringLiteral("panel%1").arg(i);
+        gstrRedrIniFieldCap[i] = QStringLiteral("old%1").arg(i);
+    }
     gstrCertFieldCap[7] = "old card 7";
     QStringList lines{"[读者]"};
     for (int i = 0; i <= 10; ++i)
@@ -23,14 +25,17 @@ TEST(DeskConfig, readerCaptionsOnlyWherePresent)
     lines << "R012=" << "[读者证件]" << "R000=证号" << "R006=有效期";
     cfg.write("LT/LT_reader.ini", lines);
     EXPECT_EQ(LoadReaderIni(), 0);
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[0], "字段0");
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[10], "字段10");
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[11], "old11");
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[12], "old12") << "an empty value changes nothing";
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[33], "old33");
+    EXPECT_EQ(gstrRedrIniFieldCap[0], "字段0");
+    EXPECT_EQ(gstrRedrIniFieldCap[10], "字段10");
+    EXPECT_EQ(gstrRedrIniFieldCap[11], "old11");
+    EXPECT_EQ(gstrRedrIniFieldCap[12], "old12") << "an empty value changes nothing";
+    EXPECT_EQ(gstrRedrIniFieldCap[33], "old33");
     EXPECT_EQ(gstrCertFieldCap[0], "证号");
     EXPECT_EQ(gstrCertFieldCap[6], "有效期");
     EXPECT_EQ(gstrCertFieldCap[7], "old card 7");
+    // the reader panel's captions come from its own settings file only
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ(basZE1Main::gstrRedrFieldCap[i], QStringLiteral("panel%1").arg(i));
 }
 
 TEST(DeskConfig, displayFieldsAndSearchKindsUpToTheFirstGap)
@@ -133,7 +138,7 @@ TEST(DeskConfig, demoInstallationFilesLoad)
     EXPECT_EQ(basLTMore::LoadBookConfig(), 0);
     EXPECT_EQ(basLTMore::gintBarZjhuLen, 20);
     EXPECT_EQ(LoadReaderIni(), 0);
-    EXPECT_EQ(basZE1Main::gstrRedrFieldCap[1], "姓名");
+    EXPECT_EQ(gstrRedrIniFieldCap[1], "姓名");
     EXPECT_EQ(gstrCertFieldCap[0], "借书证号");
     EXPECT_EQ(LoadBookIni(), 0);
     EXPECT_EQ(gintLendBookFieldCount, 4);

@@ -20,12 +20,15 @@ struct RefusalCase {
     const char *reason = nullptr;  // the override dialog's reason when not the last box
 };
 
+// A failing case names itself instead of printing its bytes.
+inline void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
 class LendRefusal : public LendTest, public ::testing::WithParamInterface<RefusalCase>
 {
 public:
     bool &moneyShown() { return m_moneyShown; }
-    double &curMoney() { return m_curMoney; }
-    double &maxMoney() { return m_maxMoney; }
+    Money &curMoney() { return m_curMoney; }
+    Money &maxMoney() { return m_maxMoney; }
 };
 
 const RefusalCase kCases[] = {
@@ -143,8 +146,8 @@ const RefusalCase kCases[] = {
      [](LendTest &t) {
          auto &c = static_cast<LendRefusal &>(t);
          c.moneyShown() = true;
-         c.curMoney() = 130;
-         c.maxMoney() = 150;
+         c.curMoney() = Money::fromFen(13000);
+         c.maxMoney() = Money::fromFen(15000);
      },
      "D0024", "10000018", {"WLT104380", "ELT182150"}, {1}, true, {1}},
 };

@@ -132,17 +132,17 @@ TEST_F(LendWindowTest, loanValueLabelCountsOnlyStoredLoans)
 {
     putReaderOnScreen("D0024");
     w->lblCurMoney->setVisible(true);
-    w->m_dblCurMoney = 120;
-    w->m_dblMaxMoney = 150;
+    w->m_dblCurMoney = Money::fromFen(12000);
+    w->m_dblMaxMoney = Money::fromFen(15000);
     ASSERT_EQ(scan("10000001"), 0) << testsupport::boxTexts().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(w->m_dblCurMoney, 145.33);
+    EXPECT_DOUBLE_EQ(w->m_dblCurMoney.toDouble(), 145.33);
     EXPECT_EQ(w->lblCurMoney->text(), "借阅总价(当前/最大)：145.33/150");
 
     // One cent over the ceiling is refused and leaves the total alone.
-    w->m_dblCurMoney = 124.68;
+    w->m_dblCurMoney = Money::fromFen(12468);
     EXPECT_EQ(scan("10000023"), -1);
     EXPECT_EQ(testsupport::lastBoxText(), shown("ELT182150"));
-    EXPECT_DOUBLE_EQ(w->m_dblCurMoney, 124.68);
+    EXPECT_DOUBLE_EQ(w->m_dblCurMoney.toDouble(), 124.68);
 }
 
 TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)

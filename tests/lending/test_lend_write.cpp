@@ -263,22 +263,22 @@ TEST_F(LendTest, loanValueRisesOnlyWithAStoredLoan)
 {
     // Exactly at the ceiling is allowed; the total grows after the commit.
     m_moneyShown = true;
-    m_curMoney = 124.67;
-    m_maxMoney = 150;
+    m_curMoney = Money::fromFen(12467);
+    m_maxMoney = Money::fromFen(15000);
     lending::LendJob j = job("S000032", "10000001");
     ASSERT_EQ(lend(j), 0);
     EXPECT_TRUE(j.moneyRaised);
-    EXPECT_DOUBLE_EQ(j.desk.curMoney, 150.0);
+    EXPECT_DOUBLE_EQ(j.desk.curMoney.toDouble(), 150.0);
 
     // A refusal after the cost check leaves it as it was.
     exec("create or replace procedure XT_wkr_job_qty(p_job_type varchar, p_wkr_no varchar, p_kind numeric, "
          "p_volume numeric, p_amount numeric) "
          "language plpgsql as $$ begin raise exception 'workload refused'; end $$");
-    m_curMoney = 0;
+    m_curMoney = Money();
     lending::LendJob k = job("S000032", "10000023");
     EXPECT_EQ(lend(k), -1);
     EXPECT_FALSE(k.moneyRaised);
-    EXPECT_DOUBLE_EQ(k.desk.curMoney, 0.0);
+    EXPECT_DOUBLE_EQ(k.desk.curMoney.toDouble(), 0.0);
     // A loan is not stored without its workload row.
     EXPECT_EQ(loansOf("P0000023"), 0);
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41001' and prop_no = 'P0000023'"), "0");

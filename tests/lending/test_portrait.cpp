@@ -84,12 +84,16 @@ TEST_F(Portrait, readerWithoutImageGetsTheDefaultPicture)
     EXPECT_EQ(other.pixmap().size(), QSize(3, 3));
 }
 
-TEST_F(Portrait, imageThatCannotBeShownKeepsThePicture)
+TEST_F(Portrait, imageThatCannotBeShownGivesTheDefaultNotThePreviousReaders)
 {
     QPixmap defaultPicture(3, 3);
+    defaultPicture.fill(Qt::blue);
+    QPixmap previous(5, 5);
+    previous.fill(Qt::red);
     store("R-BAD", QByteArray("BMnot a bitmap"));
     QLabel label;
+    label.setPixmap(previous);
     EXPECT_EQ(basLTFunc::GetReaderPortrait("R-BAD", &label, defaultPicture), 0);
-    EXPECT_TRUE(label.pixmap().isNull());
+    EXPECT_EQ(label.pixmap().size(), QSize(3, 3));
     EXPECT_EQ(written("portrait.bmp"), QByteArray("BMnot a bitmap"));
 }

@@ -21,6 +21,13 @@ void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
 
 const QString kLoss = QStringLiteral("E读者存在赔书预处理记录");
 
+// Two fines of D0013, 0.10 and 2.70, and a debt limit of 3.00 for his reader type.
+#define kSmallFines                                                                                               \
+    "update reader_volt_lst set real_fine_amt=0.10 where cert_id='D0013';"                                         \
+    "insert into reader_volt_lst (cert_id,punish_date,volt_code,real_fine_amt,volt_deal_flag,resp_wkr) "          \
+    "values ('D0013','{d:-6}11:00:00','04',2.70,'2','0001');"                                                     \
+    "update reader_type set max_debt_amt=3 where redr_type_code=(select redr_type_code from reader where cert_id='D0013');"
+
 const Scenario kScenarios[] = {
     {"UnknownCard", "NOPE", 0, "", {"ELT101"}, -1},
     {"Deregistered", "R0000008", 0, "", {"ELT102{d:-100}"}, -1},
@@ -50,6 +57,13 @@ const Scenario kScenarios[] = {
     {"DebtAndFineTogetherOverLimit", "R0000013", 0,
      "update reader_volt_lst set real_fine_amt=6 where cert_id='D0013'; update reader set debt_flag=6 where cert_id='D0013'",
      {"ELT107\r\n10.00 < 超期:6.00+违章欠款:6.00", "ELT107\r\n10.00 < 超期:6.00+违章欠款:6.00"}, -1, "ELT10710.00", {}, 0},
+    // fines 0.10 + 2.70 and a debt against a limit of 3.00: a total equal to the limit is within it
+    {"FinesAndDebtOneFenUnderLimit", "R0000013", 0, kSmallFines "update reader set debt_flag=0.19 where cert_id='D0013'",
+     {"E读者存在违章欠款记录：违章欠款:2.80"}, 0},
+    {"FinesAndDebtExactlyAtLimit", "R0000013", 0, kSmallFines "update reader set debt_flag=0.20 where cert_id='D0013'",
+     {"E读者存在违章欠款记录：违章欠款:2.80"}, 0},
+    {"FinesAndDebtOneFenOverLimit", "R0000013", 0, kSmallFines "update reader set debt_flag=0.21 where cert_id='D0013'",
+     {"ELT107\r\n3.00 < 超期:0.21+违章欠款:2.80", "ELT107\r\n3.00 < 超期:0.21+违章欠款:2.80"}, -1, "ELT1073.00", {}, 0},
     {"DebtUnderLimit", "R0000012", 0, "", {}, 0},
     {"NegativeDebt", "R0000001", 0, "update reader set debt_flag=-1 where cert_id='D0001'",
      {"E读者欠款信息有异常，请检查！"}, -1},
@@ -169,14 +183,14 @@ TEST_F(ReaderLoadTest, RecordCarriesTheTypeLimitsAndTheMaskedBox)
     EXPECT_EQ(c.text(2, readerid::ColMaxLendQty), QStringLiteral("5"));
     EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("RX00*0024"));
     EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("RX00000024"));
-    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney, 150.0);  // deposit 100.00 at ratio 1.5
+    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney.toDouble(), 150.0);  // deposit 100.00 at ratio 1.5
     EXPECT_TRUE(w->lblCurMoney->isVisibleTo(w));
-    EXPECT_EQ(w->lblCurMoney->text(), QStringLiteral("借阅总价(当前/最大)：%1/150").arg(variantText(w->m_dblCurMoney)));
+    EXPECT_EQ(w->lblCurMoney->text(), QStringLiteral("借阅总价(当前/最大)：%1/150").arg(w->m_dblCurMoney.shortText()));
     EXPECT_EQ(w->lblCurCredit->text(), QStringLiteral("当前积分：") + c.text(2, readerid::ColCreditNum));
 
     ASSERT_EQ(load(QStringLiteral("R0000001")), 0);
     EXPECT_FALSE(w->lblCurMoney->isVisibleTo(w));
-    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney, 0.0);
+    EXPECT_DOUBLE_EQ(w->m_dblMaxMoney.toDouble(), 0.0);
 }
 
 TEST(ReaderQueryText, PanelFieldsKeepTheirColumnsAndOnlyKnownNamesReachTheStatement)

@@ -138,7 +138,7 @@ TEST_F(ReaderLoadTest, MixedLoansGiveCountsPriceMarksAndColours)
     EXPECT_EQ(w->lblCurLended->text(), QStringLiteral("借阅册数(当前/最大)：5/10"));
     const double price = scalar(QStringLiteral(
         "select round(sum(price), 2) from item where prop_no in ('P0000013','P0000014','P0000004','P0000020')")).toDouble();
-    EXPECT_DOUBLE_EQ(w->m_dblCurMoney, price);
+    EXPECT_DOUBLE_EQ(w->m_dblCurMoney.toDouble(), price);
     EXPECT_EQ(w->lblCurMoney->text(), QStringLiteral("借阅总价(当前/最大)：%1/0").arg(variantText(price)));
 
     // earliest due date first
@@ -280,7 +280,7 @@ TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)
         ++offered;
         EXPECT_EQ(basZE1Main::gstrCurCertId, w->m_varCert.text(2, ColCertId));
         if (settleTo >= 0)
-            basZE1Main::gdblCurDebt = settleTo;
+            basZE1Main::gdblCurDebt = Money::parse(QString::number(settleTo));
     };
     struct Row {
         const char *card;

@@ -8,7 +8,9 @@
 #include "readerid/frmGeneralInfo.h"
 
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace basLibCommon;
 using testsupport::fields;
@@ -152,4 +154,35 @@ TEST_F(HolderWindow, ServerOutOfReachIsReportedAndTheTabKeepsItsRows)
     EXPECT_EQ(testsupport::boxTexts().size(), 1);
     EXPECT_EQ(w->spdDebt->maxRows(), 0);
     EXPECT_FALSE(w->inetGeneral->StillExecuting());
+}
+
+TEST_F(HolderWindow, ListHasTheDeclaredRowsAndTheShownTabReloads)
+{
+    const QString loans = "4" + US + "ok" + US + record(15, {{12, "2024-05-09"}}) + RS + record(15, {{12, "2024-05-20"}}) + GS;
+    UnicardServer server("accept", {{"/general/redrsearch.php", QJsonObject{{"1" + US + "G1", loans}}}});
+    ASSERT_TRUE(server.running());
+    basZE1Main::gstrGeneralUrl = server.baseUrl();
+
+    frmGeneralInfo *w = frmGeneralInfo::instance();
+    w->G_Cert_id = "G1";
+    w->show();
+    w->tabGeneral->setCurrentIndex(1);
+    ASSERT_EQ(w->spdLend->maxRows(), 4);
+    EXPECT_EQ(w->spdLend->text(1, 2), "f0");
+    EXPECT_EQ(w->spdLend->text(1, 3), "");
+    EXPECT_EQ(w->spdLend->text(1, 4), "");
+
+    // a click on the tab shown asks the server again
+    const auto loanQueries = [&] {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.page.endsWith(QLatin1String("redrsearch.php"));
+        return n;
+    };
+    const int before = loanQueries();
+    QTabBar *bar = w->tabGeneral->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(loanQueries(), before + 1);
+    EXPECT_EQ(w->tabGeneral->currentIndex(), 1);
+    w->hide();
 }

@@ -64,6 +64,9 @@ struct Refusal {
     std::function<QString(RenewTest &)> message;  // the one box expected
 };
 
+// A failing case names itself instead of printing its bytes.
+inline void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
+
 class RenewRefusal : public RenewTest, public ::testing::WithParamInterface<Refusal>
 {
 public:

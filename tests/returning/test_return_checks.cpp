@@ -110,8 +110,8 @@ TEST_F(ReturnRefusals, ClosingNoticesAndTheFineDialog)
     upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) {
         ++dialogs;
         EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0012"));
-        EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt, 3.5);
-        basZE1Main::gdblCurDebt = 0;  // paid in the dialog
+        EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt.toDouble(), 3.5);
+        basZE1Main::gdblCurDebt = Money();  // paid in the dialog
     };
     ASSERT_EQ(scan(QStringLiteral("10000028")), 0) << boxes();
     EXPECT_EQ(testsupport::boxTexts(),

@@ -32,7 +32,7 @@ TEST_F(ReturnTest, SameReaderHidesReturnedRowsAndANewReaderRefills)
     EXPECT_EQ(w->vsLend->rows(), 1);
     EXPECT_EQ(w->vsRet->rows(), 2);  // a new reader clears the return grid
     EXPECT_EQ(w->lblCurLended->text(), QStringLiteral("借阅册数(当前/最大)：0/") + scalar("select max_lend_qty from reader_type where redr_type_code='02'"));
-    EXPECT_EQ(w->m_dblCurMoney, 0.0);
+    EXPECT_EQ(w->m_dblCurMoney.toDouble(), 0.0);
     EXPECT_TRUE(w->txtRetBookBarCode->hasFocus() || !w->isVisible());
 }
 

@@ -28,13 +28,16 @@ struct OverdueCase {
     int suspensionDays;
 };
 
+// A failing case names itself instead of printing its bytes.
+inline void PrintTo(const OverdueCase &c, std::ostream *os) { *os << c.name; }
+
 FineRule days(int grace, int first, qint64 firstFen, qint64 otherFen)
 {
-    return {QStringLiteral("D"), grace, first, firstFen, otherFen};
+    return {QStringLiteral("D"), grace, first, Money::fromFen(firstFen), Money::fromFen(otherFen)};
 }
 FineRule hours(int grace, int first, qint64 firstFen, qint64 otherFen)
 {
-    return {QStringLiteral("H"), grace, first, firstFen, otherFen};
+    return {QStringLiteral("H"), grace, first, Money::fromFen(firstFen), Money::fromFen(otherFen)};
 }
 
 const QueryResult kNoClose = lendingtest::closeDays({});
@@ -105,7 +108,7 @@ TEST_P(OverdueTable, Computes)
     EXPECT_EQ(r.dueDate, QString::fromUtf8(c.dueDate));
     EXPECT_EQ(r.overdue, c.overdue);
     EXPECT_EQ(r.closedDays, c.closedDays);
-    EXPECT_EQ(r.fineFen, c.fineFen);
+    EXPECT_EQ(r.fineFen.fen(), c.fineFen);
     EXPECT_EQ(r.timeUnit, QString::fromUtf8(c.timeUnit));
     EXPECT_EQ(r.remark, QString::fromUtf8(c.remark));
     EXPECT_EQ(r.suspensionDays, c.suspensionDays);
@@ -124,8 +127,8 @@ TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
     in.closeDays = kNoClose;
     in.openTimes = lendingtest::openTimes({});
     const OverdueResult r = ComputeOverdue(in);
-    EXPECT_EQ(r.computedFineFen, 250);
-    EXPECT_EQ(r.fineFen, 0);
+    EXPECT_EQ(r.computedFineFen.fen(), 250);
+    EXPECT_EQ(r.fineFen.fen(), 0);
 }
 
 TEST(ReturnOverdue, CalendarWithoutOpenDayAndUnreadableDatesFail)
@@ -149,13 +152,13 @@ TEST(ReturnOverdue, CalendarWithoutOpenDayAndUnreadableDatesFail)
 
 TEST(ReturnOverdue, QuestionAndMoneyTexts)
 {
-    EXPECT_EQ(OverdueQuestion(40, 500), QStringLiteral("W本书已超期40天,需超期违约金5.00元\r\n是否继续还书?"));
-    EXPECT_EQ(FenOf(QStringLiteral("0.10")), 10);
-    EXPECT_EQ(FenOf(QVariant(12.5)), 1250);
-    EXPECT_EQ(FenOf(QString()), 0);
-    EXPECT_EQ(FenText(5), QStringLiteral("0.05"));
-    EXPECT_EQ(SuspensionDaysOf(250), 3);
-    EXPECT_EQ(SuspensionDaysOf(249), 2);
-    EXPECT_EQ(SuspensionDaysOf(0), 0);
+    EXPECT_EQ(OverdueQuestion(40, Money::fromFen(500)), QStringLiteral("W本书已超期40天,需超期违约金5.00元\r\n是否继续还书?"));
+    EXPECT_EQ(Money::of(QStringLiteral("0.10")).fen(), 10);
+    EXPECT_EQ(Money::of(QVariant(12.5)).fen(), 1250);
+    EXPECT_EQ(Money::of(QString()).fen(), 0);
+    EXPECT_EQ(Money::fromFen(5).text(), QStringLiteral("0.05"));
+    EXPECT_EQ(SuspensionDaysOf(Money::fromFen(250)), 3);
+    EXPECT_EQ(SuspensionDaysOf(Money::fromFen(249)), 2);
+    EXPECT_EQ(SuspensionDaysOf(Money()), 0);
 }
 }

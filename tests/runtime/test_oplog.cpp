@@ -63,8 +63,8 @@ TEST_F(OperLog, UnknownLocationAndOverlongTextsDoNotFailTheWrite)
 
 TEST_F(OperLog, WorkloadRowsSumPerJobTypeOnTheServerDate)
 {
-    ASSERT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, 0), 0);
-    ASSERT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, 0.5), 0);
+    ASSERT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, Money()), 0);
+    ASSERT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, Money::fromFen(50)), 0);
     EXPECT_TRUE(gstrSql.endsWith(QStringLiteral(",0,1,0.5")));
     EXPECT_TRUE(gstrSql.startsWith(QStringLiteral("XT_wkr_job_qty '401','0001',")));
     const QueryResult r = check(QStringLiteral(
@@ -82,7 +82,7 @@ TEST_F(OperLog, WritesJoinTheCallersTransaction)
     const QString countJob = QStringLiteral("select count(*) from wkr_job_qty where job_type = '402'");
     ASSERT_EQ(DbBeginTrans(), 0);
     ASSERT_EQ(WriteOperLog(QStringLiteral("41002"), {}, QStringLiteral("P9"), {}, {}, {}, {}), 0);
-    ASSERT_EQ(AddWorkQty(QStringLiteral("402"), 0, 1, 0), 0);
+    ASSERT_EQ(AddWorkQty(QStringLiteral("402"), 0, 1, Money()), 0);
     EXPECT_EQ(scalar(countLog), QStringLiteral("0"));  // not visible to another session yet
     ASSERT_EQ(DbRollback(), 0);
     EXPECT_EQ(scalar(countLog), QStringLiteral("0"));
@@ -90,7 +90,7 @@ TEST_F(OperLog, WritesJoinTheCallersTransaction)
 
     ASSERT_EQ(DbBeginTrans(), 0);
     ASSERT_EQ(WriteOperLog(QStringLiteral("41002"), {}, QStringLiteral("P9"), {}, {}, {}, {}), 0);
-    ASSERT_EQ(AddWorkQty(QStringLiteral("402"), 0, 1, 0), 0);
+    ASSERT_EQ(AddWorkQty(QStringLiteral("402"), 0, 1, Money()), 0);
     ASSERT_EQ(DbCommitTrans(), 0);
     EXPECT_EQ(scalar(countLog), QStringLiteral("1"));
     EXPECT_EQ(scalar(countJob), QStringLiteral("1"));
@@ -103,7 +103,7 @@ TEST_F(OperLog, FailedWriteLeavesTheErrorPendingForTheCaller)
     platform::resetSoundLog();
     EXPECT_EQ(WriteOperLog(QStringLiteral("41001"), {}, {}, {}, {}, {}, {}), -1);
     EXPECT_EQ(gudtDbError.ErrKind, 1005);
-    EXPECT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, 0), -1);
+    EXPECT_EQ(AddWorkQty(QStringLiteral("401"), 0, 1, Money()), -1);
     EXPECT_EQ(gudtDbError.ErrKind, 1005);
     EXPECT_EQ(platform::beepCount(), 2);
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/dialogs/dialogutil.h"
 #include "runtime/dialogs/gfrmCaller.h"
+#include "runtime/textutil.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -70,7 +71,7 @@ void frmDataType::cmdOK_Click()
     bool open = true;
     QString separator;
     if (optSelect[1]->isChecked()) {
-        separator = txtInput->text().trimmed();
+        separator = basLibCommon::TrimBlanks(txtInput->text());
         open = !separator.isEmpty();
     }
     answer(open, separator);

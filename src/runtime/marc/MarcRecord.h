@@ -1,6 +1,8 @@
 #pragma once
 // One bibliographic record as the desk reads it: the coded header values of table marc and the
 // ISO 2709 text of marc_data split into leader, directory and data part.
+#include "runtime/textutil.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,8 @@ namespace basBMFunc {
 // a field never assigned holds n NUL characters.
 QString FixedText(const QString &value, int n);
 inline QString UnassignedText(int n) { return QString(n, QChar(0)); }
-// Drops leading and trailing blanks (the ASCII space only: MARC texts keep their control characters).
-QString TrimBlanks(const QString &text);
+// MARC texts keep their control characters: only blanks are trimmed.
+using basLibCommon::TrimBlanks;
 
 struct MarcDirEntry {
     QString Tag = UnassignedText(3);

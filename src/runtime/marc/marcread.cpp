@@ -108,16 +108,6 @@ QString FixedText(const QString &value, int n)
     return value + QString(n - value.size(), u' ');
 }
 
-QString TrimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == u' ')
-        ++from;
-    while (to > from && text.at(to - 1) == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
-
 bool ParseIso2709(const QByteArray &text, MarcRecord &rec)
 {
     // QByteArray::mid answers what lies inside the array, so a short or broken text is read safely.

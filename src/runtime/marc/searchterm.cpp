@@ -22,14 +22,14 @@ bool IsStopwordGroup(const QVariant &groupCode)
 
 QString RemoveStopwords(const QString &term)
 {
-    QString t = term.trimmed();
+    QString t = basLibCommon::TrimBlanks(term);
     if (t.isEmpty())
         return {};
     for (const QChar c : gstrStopword[2])
         t.remove(c);
     for (const QChar c : gstrStopword[3])
         t.remove(c);
-    t = t.trimmed();
+    t = basLibCommon::TrimBlanks(t);
 
     const QString words = u',' + gstrStopword[0] + u',';
     QStringList kept;
@@ -39,7 +39,7 @@ QString RemoveStopwords(const QString &term)
     t = kept.join(u' ');
 
     for (const QString &entry : gstrStopword[1].split(u',')) {
-        const QString phrase = entry.trimmed();
+        const QString phrase = basLibCommon::TrimBlanks(entry);
         if (!phrase.isEmpty())
             t.remove(phrase);
     }

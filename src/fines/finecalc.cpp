@@ -1,7 +1,5 @@
 #include "fines/finecalc.h"
 
-#include "returning/overdue.h"
-
 #include <QDate>
 #include <QRegularExpression>
 
@@ -16,28 +14,23 @@ QString lastDigitZero(QString text)
 }
 }
 
-QString ProposedPayText(int roundingMode, qint64 payableFen, const QString &currentText)
+QString ProposedPayText(int roundingMode, Money payable, const QString &currentText)
 {
     switch (roundingMode) {
     case 0:
-    case 1: return lastDigitZero(returning::FenText(payableFen));
-    case 2: return lastDigitZero(returning::FenText(payableFen + 5));
+    case 1: return lastDigitZero(payable.text());
+    case 2: return lastDigitZero((payable + Money::fromFen(5)).text());
     default: return currentText;
     }
 }
 
-qint64 PointsValueFen(qint64 points, qint64 rate)
+Money PointsValue(qint64 points, qint64 rate)
 {
-    const qint64 r = rate < 0 ? -rate : rate;
-    if (r == 0)
-        return 0;
     // points / rate jiao = points * 10 / rate fen
-    const qint64 num = points * 10;
-    const qint64 sign = num < 0 ? -1 : 1;
-    return sign * ((sign * num * 2 + r) / (2 * r));
+    return Money::fromFen(points * 10).scaledBy(Money::fromFen(1), Money::fromFen(rate < 0 ? -rate : rate));
 }
 
-PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, qint64 payInFen, qint64 rate)
+PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate)
 {
     PointsTick t;
     bool ok = false;
@@ -47,20 +40,20 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, qin
     if (points < 0)
         points = -points;
     t.pointsText = QString::number(points);
-    t.payFen = payInFen;
+    t.pay = payIn;
     if (!ticked)
         return t;
     if (points > available) {
         points = available;
         t.pointsText = QString::number(points);
     }
-    t.valueFen = PointsValueFen(points, rate);
-    t.payFen = payInFen - t.valueFen;
-    if (t.payFen < 0) {
+    t.value = PointsValue(points, rate);
+    t.pay = payIn - t.value;
+    if (t.pay < Money()) {
         t.tooMany = true;
         t.pointsText = QStringLiteral("0");
-        t.valueFen = 0;
-        t.payFen = payInFen;
+        t.value = Money();
+        t.pay = payIn;
     }
     return t;
 }
@@ -77,15 +70,15 @@ RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, 
     if (d - rule.grace > 0) {
         const qint64 beyond = d - rule.firstDays;
         if (beyond > 0) {
-            f.fen = rule.firstDays * rule.firstPriceFen + beyond * rule.otherPriceFen;
+            f.fine = rule.firstPrice.times(rule.firstDays) + rule.otherPrice.times(beyond);
             f.remark += QStringLiteral("%1首期天 * %2+%3附加天 * %4")
                             .arg(rule.firstDays)
-                            .arg(returning::FenText(rule.firstPriceFen))
+                            .arg(rule.firstPrice.text())
                             .arg(beyond)
-                            .arg(returning::FenText(rule.otherPriceFen));
+                            .arg(rule.otherPrice.text());
         } else {
-            f.fen = d * rule.firstPriceFen;
-            f.remark += QStringLiteral("%1首期天 * %2").arg(d).arg(returning::FenText(rule.firstPriceFen));
+            f.fine = rule.firstPrice.times(d);
+            f.remark += QStringLiteral("%1首期天 * %2").arg(d).arg(rule.firstPrice.text());
         }
     }
     return f;
@@ -100,14 +93,14 @@ bool ShownFines::add(const QString &propNo, const QString &retDate, const QStrin
     return true;
 }
 
-bool ParsePayText(const QString &text, qint64 &fen)
+bool ParsePayText(const QString &text, Money &amount)
 {
     static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{1,9})(?:\\.([0-9]{0,2}))?\\s*$"));
     const QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch())
         return false;
     const QString frac = (m.captured(2) + QStringLiteral("00")).left(2);
-    fen = m.captured(1).toLongLong() * 100 + frac.toLongLong();
+    amount = Money::fromFen(m.captured(1).toLongLong() * 100 + frac.toLongLong());
     return true;
 }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The arithmetic of the overdue-fine dialog, free of the window: the proposed amount, the value of
 // credit points, the recomputed fine of one late return and the duplicate rows of the fine list.
-// Money is whole fen (0.01 yuan).
+#include "runtime/money.h"
+
 #include <QSet>
 #include <QString>
 
@@ -9,22 +10,22 @@ namespace fines {
 
 // The amount proposed in the pay box, rounded down to 0.1 yuan by system parameter 9: 0 or 1 cut the
 // payable amount, 2 rounds it half up; any other value leaves the box's current text.
-QString ProposedPayText(int roundingMode, qint64 payableFen, const QString &currentText);
+QString ProposedPayText(int roundingMode, Money payable, const QString &currentText);
 
 // The money value of credit points at rate points per 0.1 yuan (the rate's sign is ignored), half
 // away from zero. 0 for a rate of 0.
-qint64 PointsValueFen(qint64 points, qint64 rate);
+Money PointsValue(qint64 points, qint64 rate);
 
 // One tick of the credit timer on the points box: the points as the box should read them, their
 // value, the cash part still to pay, and whether the points were more than the payment needs (the
 // points are then 0).
 struct PointsTick {
     QString pointsText;
-    qint64 valueFen = 0;
-    qint64 payFen = 0;
+    Money value;
+    Money pay;
     bool tooMany = false;
 };
-PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, qint64 payInFen, qint64 rate);
+PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate);
 
 // A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
 // closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;
@@ -32,11 +33,11 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, qin
 struct RecomputeRule {
     int grace = 0;
     int firstDays = 0;
-    qint64 firstPriceFen = 0;
-    qint64 otherPriceFen = 0;
+    Money firstPrice;
+    Money otherPrice;
 };
 struct RecomputedFine {
-    qint64 fen = 0;
+    Money fine;
     QString remark;
 };
 RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule);
@@ -54,7 +55,7 @@ private:
     QSet<QString> m_keys;
 };
 
-// The text of an amount as the boxes show it when it reads as a plain non-negative decimal with at
-// most two places; empty otherwise ("12.3.4", "-1", "abc", full-width digits).
-bool ParsePayText(const QString &text, qint64 &fen);
+// An amount the pay box accepts: a plain non-negative decimal with at most two places ("12.3.4",
+// "-1", "abc" and full-width digits are refused).
+bool ParsePayText(const QString &text, Money &amount);
 }

@@ -11,6 +11,7 @@
 #include "platform/modal.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
+#include "runtime/money.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
@@ -33,8 +34,9 @@
 
 using namespace basLibCommon;
 using controls::SpreadSheet;
-using returning::FenOf;
-using returning::FenText;
+namespace {
+const Money kJiaoHalf = Money::fromFen(5);
+}
 
 namespace {
 constexpr int kRow = 2;              // first data row of a query result
@@ -266,10 +268,9 @@ bool frmLendFine::isRedRow(int gridRow) const
     return gridRow >= 1 && gridRow <= m_red.size() && m_red[gridRow - 1];
 }
 
-void frmLendFine::proposePay(qint64 payableFen)
+void frmLendFine::proposePay(Money payable)
 {
-    txtTrueFineExceed->setText(
-        fines::ProposedPayText(GetSysPara(9).toInt(), payableFen, txtTrueFineExceed->text()));
+    txtTrueFineExceed->setText(fines::ProposedPayText(GetSysPara(9).toInt(), payable, txtTrueFineExceed->text()));
 }
 
 void frmLendFine::failAndUnload()
@@ -300,7 +301,7 @@ void frmLendFine::initShowForm(bool &flag)
         ShowMsg(QStringLiteral("E读者记录不存在: ") + certId);
         return;
     }
-    lblOB->setText(FenText(FenOf(reader.at(kRow, 0))));
+    lblOB->setText(Money::of(reader.at(kRow, 0)).text());
     lblCredit->setText(reader.text(kRow, 2).isEmpty() ? QStringLiteral("0") : reader.text(kRow, 2));
     m_strRedrName = reader.text(kRow, 1);
     m_redr_cert_id = reader.text(kRow, 3);
@@ -326,8 +327,8 @@ void frmLendFine::initShowForm(bool &flag)
     spdFine->setMaxRows(0);
     m_rowOf.clear();
     m_red.clear();
-    m_totalFen = 0;
-    m_payableFen = 0;
+    m_total = Money();
+    m_payable = Money();
     m_intCount = 0;
     fines::ShownFines shown;
     const double height = basLibCommon::gstrFontSize.toDouble() / 9 * 13;
@@ -341,7 +342,7 @@ void frmLendFine::initShowForm(bool &flag)
         spdFine->setMaxRows(r);
         if (height > 0)
             spdFine->setRowHeight(r, height);
-        const qint64 fine = FenOf(m_varFine.at(i, FFineAmt));
+        const Money fine = Money::of(m_varFine.at(i, FFineAmt));
         const QString loca = m_varFine.text(i, FLocation);
         QString locaName;
         if (!loca.isEmpty()) {
@@ -357,12 +358,12 @@ void frmLendFine::initShowForm(bool &flag)
         spdFine->setText(ColLendDate, r, dateByUnit(m_varFine.text(i, FLendDate), unit));
         spdFine->setText(ColRetDate, r, dateByUnit(m_varFine.text(i, FRetDate), unit));
         spdFine->setText(ColExcd, r, excdByUnit(m_varFine.text(i, FExcdDays), unit));
-        spdFine->setText(ColFine, r, FenText(fine));
+        spdFine->setText(ColFine, r, fine.text());
         spdFine->setText(ColLocation, r, locaName);
         spdFine->setText(ColDue, r, m_varFine.text(i, FNormRet));
         spdFine->setText(ColRemark, r, m_varFine.text(i, FRemark));
         m_rowOf.append(i);
-        m_totalFen += fine;
+        m_total += fine;
         const bool red = !basLTFunc::CheckCircLoca(loca, gstrCurLoca, basLTFunc::LocaFine).isEmpty();
         m_red.append(red);
         if (red) {
@@ -370,7 +371,7 @@ void frmLendFine::initShowForm(bool &flag)
             spdFine->setRowSelected(r, false);
             spdFine->setText(0, r, QString::number(r));
         } else {
-            m_payableFen += fine;
+            m_payable += fine;
             ++m_intCount;
             spdFine->setRowSelected(r, true);
             spdFine->setText(0, r, QString::number(r) + QStringLiteral("★"));
@@ -378,22 +379,22 @@ void frmLendFine::initShowForm(bool &flag)
     }
     spdFine->setRedraw(true);
     txtRemark->clear();
-    txtTotalFine->setText(FenText(m_totalFen));
-    txtAllowFine->setText(FenText(m_payableFen));
-    proposePay(m_payableFen);
-    m_maxPayFen = m_payableFen + 5;
-    fines::ParsePayText(txtTrueFineExceed->text(), m_payInFen);
+    txtTotalFine->setText(m_total.text());
+    txtAllowFine->setText(m_payable.text());
+    proposePay(m_payable);
+    m_maxPay = m_payable + kJiaoHalf;
+    fines::ParsePayText(txtTrueFineExceed->text(), m_payIn);
 
-    if (FenOf(basZE1Main::gdblCurDebt) != m_totalFen) {
-        gstrSql = QStringLiteral(" UPDATE reader SET debt_flag = ") + FenText(m_totalFen)
+    if (basZE1Main::gdblCurDebt != m_total) {
+        gstrSql = QStringLiteral(" UPDATE reader SET debt_flag = ") + m_total.text()
             + QStringLiteral(" WHERE cert_id = ") + SqlStr(certId);
         if (LIB_DB_Execute(gstrSql) < 0) {
             failAndUnload();
             return;
         }
     }
-    basZE1Main::gdblCurDebt = double(m_totalFen) / 100.0;
-    if (m_totalFen == 0) {
+    basZE1Main::gdblCurDebt = m_total;
+    if (m_total == Money()) {
         if (DbCommitTrans() != 0)
             ShowDbError();
         return;
@@ -402,7 +403,7 @@ void frmLendFine::initShowForm(bool &flag)
     txtBillNo->clear();
     txtTrueFineExceed->setReadOnly(!CheckModuleRight(QStringLiteral("4040"), 0, false));
     cmdCancelExceed->setEnabled(spdFine->selectedRowCount() > 0);
-    cmdOK->setEnabled(m_payableFen > 0);
+    cmdOK->setEnabled(m_payable > Money());
 
     m_lngPointRate = kNoRate;
     bool pointsOn = false;
@@ -429,22 +430,22 @@ void frmLendFine::spdFine_Click(int col, int row)
         spdFine->setRowSelected(row, false);
         ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, row) + QStringLiteral(" 的超期违约金"));
     }
-    m_payableFen = 0;
+    m_payable = Money();
     m_intCount = 0;
     for (int r = 1; r <= spdFine->maxRows(); ++r) {
         if (spdFine->rowSelected(r)) {
-            m_payableFen += FenOf(spdFine->text(ColFine, r));
+            m_payable += Money::leading(spdFine->text(ColFine, r));
             ++m_intCount;
             spdFine->setText(0, r, QString::number(r) + QStringLiteral("★"));
         } else {
             spdFine->setText(0, r, QString::number(r));
         }
     }
-    txtAllowFine->setText(FenText(m_payableFen));
-    proposePay(m_payableFen);
-    cmdOK->setEnabled(m_payableFen >= 10);
-    m_maxPayFen = m_payableFen + 5;
-    fines::ParsePayText(txtTrueFineExceed->text(), m_payInFen);
+    txtAllowFine->setText(m_payable.text());
+    proposePay(m_payable);
+    cmdOK->setEnabled(m_payable >= Money::fromFen(10));
+    m_maxPay = m_payable + kJiaoHalf;
+    fines::ParsePayText(txtTrueFineExceed->text(), m_payIn);
     cmdCancelExceed->setEnabled(spdFine->maxRows() > 0 && m_intCount > 0);
     lblPrint->setText(kPrint + txtTrueFineExceed->text());
     spdFine->update();
@@ -460,7 +461,7 @@ void frmLendFine::tmrCredit_Timer()
     if (!self)
         return;
     const fines::PointsTick t = fines::TickPoints(txtCredit->text(), chkCredit->isChecked(),
-                                                  lblCredit->text().toLongLong(), m_payInFen, m_lngPointRate);
+                                                  lblCredit->text().toLongLong(), m_payIn, m_lngPointRate);
     if (txtCredit->text() != t.pointsText)
         txtCredit->setText(t.pointsText);
     if (chkCredit->isChecked()) {
@@ -469,8 +470,8 @@ void frmLendFine::tmrCredit_Timer()
             if (!self)
                 return;
         }
-        lblRemark->setText(FenText(t.valueFen));
-        lblPrint->setText(kPrintPoints + FenText(t.payFen));
+        lblRemark->setText(t.value.text());
+        lblPrint->setText(kPrintPoints + t.pay.text());
     }
     m_busy = false;
 }
@@ -482,12 +483,12 @@ void frmLendFine::txtBillNo_Change()
 
 bool frmLendFine::txtTrueFineExceed_LostFocus()
 {
-    qint64 fen = 0;
-    if (!fines::ParsePayText(txtTrueFineExceed->text(), fen)) {
+    Money amount;
+    if (!fines::ParsePayText(txtTrueFineExceed->text(), amount)) {
         ShowMsg(QStringLiteral("E实交款额输入错误!"));
         return false;
     }
-    m_payInFen = fen;
+    m_payIn = amount;
     if (!chkCredit->isChecked())
         lblPrint->setText(kPrint + txtTrueFineExceed->text());
     return true;
@@ -527,7 +528,7 @@ int frmLendFine::recompute()
 
     const QueryResult &rules = basCodeFunc::gvarCircRule;
     QSet<QString> done;
-    qint64 totalFen = 0;
+    Money total;
     for (int i = kRow; i < rows.recordCount() + kRow; ++i) {
         const QString rowId = rows.text(i, FRowId);
         if (done.contains(rowId))
@@ -550,20 +551,20 @@ int frmLendFine::recompute()
         }
         const fines::RecomputedFine f = fines::RecomputeFine(
             due, ret, closed, {rule.grace, rule.firstPeriod, rule.firstRateFen, rule.otherRateFen});
-        if (f.fen != FenOf(rows.at(i, FFineAmt))) {
-            gstrSql = QStringLiteral(" UPDATE exceed_fine_lst SET fine_amt = ") + FenText(f.fen)
+        if (f.fine != Money::of(rows.at(i, FFineAmt))) {
+            gstrSql = QStringLiteral(" UPDATE exceed_fine_lst SET fine_amt = ") + f.fine.text()
                 + QStringLiteral(", remark = ") + SqlStr(f.remark) + QStringLiteral(" WHERE rowid = ") + SqlStr(rowId);
             if (LIB_DB_Execute(gstrSql) < 0)
                 return fail(gstrSql);
         }
-        totalFen += f.fen;
+        total += f.fine;
     }
-    if (totalFen != FenOf(basZE1Main::gdblCurDebt)) {
-        gstrSql = QStringLiteral(" UPDATE reader SET debt_flag = ") + FenText(totalFen) + QStringLiteral(" WHERE cert_id = ")
+    if (total != basZE1Main::gdblCurDebt) {
+        gstrSql = QStringLiteral(" UPDATE reader SET debt_flag = ") + total.text() + QStringLiteral(" WHERE cert_id = ")
             + SqlStr(certId);
         if (LIB_DB_Execute(gstrSql) < 0)
             return fail(gstrSql);
-        basZE1Main::gdblCurDebt = double(totalFen) / 100.0;
+        basZE1Main::gdblCurDebt = total;
     }
     if (DbCommitTrans() != 0) {
         ShowDbError();

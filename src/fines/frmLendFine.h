@@ -7,6 +7,7 @@
 // (which also undoes a debt correction made while loading).
 #include "runtime/QueryResult.h"
 #include "runtime/forms.h"
+#include "runtime/money.h"
 
 #include <QDialog>
 #include <QVector>
@@ -74,8 +75,8 @@ public:
     // The grid row's result row in m_varFine (2-based), -1 outside the list.
     int resultRowOf(int gridRow) const;
     bool isRedRow(int gridRow) const;
-    qint64 payInFen() const { return m_payInFen; }
-    qint64 maxPayFen() const { return m_maxPayFen; }
+    Money payIn() const { return m_payIn; }
+    Money maxPay() const { return m_maxPay; }
     long pointRate() const { return m_lngPointRate; }
 
     // Closing the dialog (its close box): the dialog transaction is rolled back.
@@ -89,16 +90,16 @@ private:
     friend class basLibCommon::OneInstance<frmLendFine>;
     explicit frmLendFine(QWidget *parent = nullptr);
 
-    void proposePay(qint64 payableFen);
+    void proposePay(Money payable);
     void failAndUnload();
     // The recompute inside the dialog transaction: 0 when every statement ran and was committed.
     int recompute();
 
     QString m_strRedrName;
-    qint64 m_totalFen = 0;
-    qint64 m_payableFen = 0;
-    qint64 m_maxPayFen = 0;
-    qint64 m_payInFen = 0;
+    Money m_total;
+    Money m_payable;
+    Money m_maxPay;   // the payable amount plus 0.05: no payment above it
+    Money m_payIn;    // the amount to pay as last proposed or entered
     long m_lngPointRate = -99999999;
     QVector<int> m_rowOf;      // per grid row: its result row
     QVector<bool> m_red;       // per grid row: a location this desk may not settle

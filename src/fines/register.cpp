@@ -5,7 +5,7 @@
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
 #include "readerid/readerrecord.h"
-#include "returning/overdue.h"
+#include "runtime/money.h"
 #include "runtime/basLibCommon.h"
 
 using namespace basLibCommon;
@@ -24,12 +24,12 @@ void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
         ClearDbError();
         return;
     }
-    basZE1Main::gdblCurDebt = debt.number(2, 0);
-    if (returning::FenOf(debt.at(2, 0)) < 10)
+    basZE1Main::gdblCurDebt = Money::of(debt.at(2, 0));
+    if (basZE1Main::gdblCurDebt < Money::fromFen(10))
         return;
     ShowLendFine();
     if (w)
-        w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt, 0);
+        w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt.toDouble(), 0);
 }
 
 void Register()

@@ -17,13 +17,13 @@ TEST(FineCalc, ProposedAmountByRoundingMode)
         {2, 996, "10.00"}, {2, 1234, "12.30"}, {2, 1235, "12.40"}, {5, 996, "kept"}, {-1, 996, "kept"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ProposedPayText(c.mode, c.payable, QStringLiteral("kept")), QString::fromLatin1(c.expected))
+        EXPECT_EQ(ProposedPayText(c.mode, Money::fromFen(c.payable), QStringLiteral("kept")), QString::fromLatin1(c.expected))
             << c.mode << " " << c.payable;
 }
 
 TEST(FineCalc, RecomputeCountsEveryDayOnceTheGraceIsPassed)
 {
-    const RecomputeRule rule{3, 10, 10, 20};  // grace 3, 10 days at 0.10, then 0.20
+    const RecomputeRule rule{3, 10, Money::fromFen(10), Money::fromFen(20)};  // grace 3, 10 days at 0.10, then 0.20
     struct Case {
         const char *due, *ret;
         int closed;
@@ -40,7 +40,7 @@ TEST(FineCalc, RecomputeCountsEveryDayOnceTheGraceIsPassed)
     };
     for (const Case &c : cases) {
         const RecomputedFine f = RecomputeFine(QString::fromLatin1(c.due), QString::fromLatin1(c.ret), c.closed, rule);
-        EXPECT_EQ(f.fen, c.fen) << c.due << " " << c.ret;
+        EXPECT_EQ(f.fine.fen(), c.fen) << c.due << " " << c.ret;
         EXPECT_EQ(f.remark, QString::fromUtf8(c.remark)) << c.due << " " << c.ret;
     }
 }
@@ -64,14 +64,14 @@ TEST(FineCalc, PointsLowerTheCashPartAndAreCapped)
         {"15", true, 120, 100, "15", 15, 85, false},
     };
     for (const Case &c : cases) {
-        const PointsTick t = TickPoints(QString::fromLatin1(c.box), c.ticked, c.available, c.payIn, -10);
+        const PointsTick t = TickPoints(QString::fromLatin1(c.box), c.ticked, c.available, Money::fromFen(c.payIn), -10);
         EXPECT_EQ(t.pointsText, QString::fromLatin1(c.points)) << c.box;
-        EXPECT_EQ(t.valueFen, c.value) << c.box;
-        EXPECT_EQ(t.payFen, c.pay) << c.box;
+        EXPECT_EQ(t.value.fen(), c.value) << c.box;
+        EXPECT_EQ(t.pay.fen(), c.pay) << c.box;
         EXPECT_EQ(t.tooMany, c.tooMany) << c.box;
     }
-    EXPECT_EQ(PointsValueFen(15, -20), 8);  // 0.075 yuan, half away from zero
-    EXPECT_EQ(PointsValueFen(15, 0), 0);
+    EXPECT_EQ(PointsValue(15, -20).fen(), 8);  // 0.075 yuan, half away from zero
+    EXPECT_EQ(PointsValue(15, 0).fen(), 0);
 }
 
 TEST(FineCalc, PayBoxTakesOnlyPlainAmounts)
@@ -83,11 +83,11 @@ TEST(FineCalc, PayBoxTakesOnlyPlainAmounts)
     } cases[] = {{"12.3", true, 1230}, {"12", true, 1200}, {"0.05", true, 5}, {" 7.50 ", true, 750},
                  {"12.3.4", false, 0}, {"-1", false, 0}, {"abc", false, 0}, {"", false, 0}, {"1.234", false, 0}};
     for (const auto &c : cases) {
-        qint64 fen = -1;
-        EXPECT_EQ(ParsePayText(QString::fromLatin1(c.text), fen), c.ok) << c.text;
+        Money amount = Money::fromFen(-1);
+        EXPECT_EQ(ParsePayText(QString::fromLatin1(c.text), amount), c.ok) << c.text;
         if (c.ok)
-            EXPECT_EQ(fen, c.fen) << c.text;
+            EXPECT_EQ(amount.fen(), c.fen) << c.text;
     }
-    qint64 fen = 0;
-    EXPECT_FALSE(ParsePayText(QStringLiteral("１２"), fen));  // full-width digits
+    Money amount;
+    EXPECT_FALSE(ParsePayText(QStringLiteral("１２"), amount));  // full-width digits
 }

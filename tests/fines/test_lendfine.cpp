@@ -48,10 +48,10 @@ protected:
         DeskTest::TearDown();
     }
     // The dialog prepared for the reader with the stored debt the caller read.
-    frmLendFine *load(const char *certId, double debt, bool &flag)
+    frmLendFine *load(const char *certId, const char *debt, bool &flag)
     {
         basZE1Main::gstrCurCertId = QLatin1String(certId);
-        basZE1Main::gdblCurDebt = debt;
+        basZE1Main::gdblCurDebt = Money::parse(QLatin1String(debt));
         platform::seam::clear();
         sent.clear();
         frmLendFine *f = frmLendFine::instance();
@@ -87,7 +87,7 @@ TEST_F(LendFineTest, LoadingCorrectsAStaleDebtInsideTheDialogTransaction)
 {
     bool flag = true;
     // debt equal to the listed total: nothing written
-    frmLendFine *f = load("D0011", 25.0, flag);
+    frmLendFine *f = load("D0011", "25.0", flag);
     EXPECT_FALSE(flag);
     EXPECT_TRUE(gblnInTrans);
     EXPECT_EQ(statementsLike(QStringLiteral("UPDATE reader")), 0);
@@ -97,10 +97,10 @@ TEST_F(LendFineTest, LoadingCorrectsAStaleDebtInsideTheDialogTransaction)
     EXPECT_FALSE(gblnInTrans);
 
     // a stale debt with open fines: corrected inside the open transaction, undone by closing
-    f = load("D0031", 6.0, flag);
+    f = load("D0031", "6.0", flag);
     EXPECT_FALSE(flag);
     EXPECT_TRUE(gblnInTrans);
-    EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt, 4.0);
+    EXPECT_EQ(basZE1Main::gdblCurDebt, Money::fromFen(400));
     QueryResult seen;
     ASSERT_EQ(DbSelect(QStringLiteral("select debt_flag from reader where cert_id='D0031'"), seen), 0);
     EXPECT_DOUBLE_EQ(seen.number(2, 0), 4.0);
@@ -109,14 +109,14 @@ TEST_F(LendFineTest, LoadingCorrectsAStaleDebtInsideTheDialogTransaction)
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0031'"), "6.00");
 
     // a stored debt with no open fine: set to 0 and committed, nothing to show
-    f = load("D0032", 2.5, flag);
+    f = load("D0032", "2.5", flag);
     EXPECT_TRUE(flag);
     EXPECT_FALSE(gblnInTrans);
-    EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt, 0.0);
+    EXPECT_EQ(basZE1Main::gdblCurDebt, Money());
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0032'"), "0.00");
 
     // the reader gone since the caller read him: reported, nothing left open
-    f = load("NOBODY", 3.0, flag);
+    f = load("NOBODY", "3.0", flag);
     EXPECT_TRUE(flag);
     EXPECT_FALSE(gblnInTrans);
     EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
@@ -134,7 +134,7 @@ TEST_F(LendFineTest, FinesLockedByAnotherDeskAreReportedAndWaitedFor)
     QElapsedTimer clock;
     clock.start();
     bool flag = false;
-    load("D0011", 25.0, flag);
+    load("D0011", "25.0", flag);
     const qint64 waited = clock.elapsed();
     release.join();
     EXPECT_TRUE(flag);
@@ -150,7 +150,7 @@ TEST_F(LendFineTest, FinesLockedByAnotherDeskAreReportedAndWaitedFor)
 TEST_F(LendFineTest, ListShowsEachFineOnceWithTheRowsOfOtherLocationsInRed)
 {
     bool flag = true;
-    frmLendFine *f = load("D0011", 25.0, flag);
+    frmLendFine *f = load("D0011", "25.0", flag);
     ASSERT_FALSE(flag);
     ASSERT_EQ(f->spdFine->maxRows(), 2);
     const int red = rowWithFine(f, QStringLiteral("10.00")), own = rowWithFine(f, QStringLiteral("15.00"));
@@ -196,7 +196,7 @@ TEST_F(LendFineTest, RowsAllOfOtherLocationsLeaveNothingPayable)
 {
     exec("update exceed_fine_lst set location_f='11' where cert_id='D0011'");
     bool flag = true;
-    frmLendFine *f = load("D0011", 25.0, flag);
+    frmLendFine *f = load("D0011", "25.0", flag);
     ASSERT_FALSE(flag);
     EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("25.00"));
     EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("0.00"));
@@ -213,20 +213,20 @@ TEST_F(LendFineTest, OddRowsAreShownOnceOrAsTheyStand)
     exec("update exceed_fine_lst set time_unit='X', location_f='ZZ' where cert_id='D0035' and prop_no <> 'NOITEM'");
     const struct {
         const char *certId;
-        double debt;
+        const char *debt;
         QStringList boxes;
         int rows;
         const char *total;
         std::function<void(const frmLendFine *)> more;
     } cases[] = {
-        {"D0033", 1.2, {QStringLiteral("读者借阅历史有异常，请联系管理员！")}, 1, "1.20", nullptr},
-        {"D0034", 3.0, {}, 1, "3.00",
+        {"D0033", "1.20", {QStringLiteral("读者借阅历史有异常，请联系管理员！")}, 1, "1.20", nullptr},
+        {"D0034", "3.00", {}, 1, "3.00",
          [this](const frmLendFine *f) {
              const QString row = scalar("select lend_date || '|' || ret_date from exceed_fine_lst where cert_id='D0034'");
              EXPECT_EQ(f->spdFine->text(frmLendFine::ColLendDate, 1) + u'|' + f->spdFine->text(frmLendFine::ColRetDate, 1), row);
              EXPECT_EQ(f->spdFine->text(frmLendFine::ColExcd, 1), QStringLiteral("6小时"));
          }},
-        {"D0035", 2.0, {}, 1, "2.00",
+        {"D0035", "2.00", {}, 1, "2.00",
          [](const frmLendFine *f) {
              EXPECT_EQ(f->spdFine->text(frmLendFine::ColLendDate, 1) + f->spdFine->text(frmLendFine::ColRetDate, 1)
                            + f->spdFine->text(frmLendFine::ColExcd, 1),
@@ -261,10 +261,10 @@ TEST_F(LendFineTest, ProposedAmountFollowsParameter9)
         setSysPara(QStringLiteral("9"), QLatin1String(c.mode));
         frmLendFine::instance()->txtTrueFineExceed->setText(QStringLiteral("typed"));
         bool flag = true;
-        frmLendFine *f = load("D0031", 9.96, flag);
+        frmLendFine *f = load("D0031", "9.96", flag);
         ASSERT_FALSE(flag);
         EXPECT_EQ(f->txtTrueFineExceed->text(), QLatin1String(c.proposed));
-        EXPECT_EQ(f->maxPayFen(), 1001);
+        EXPECT_EQ(f->maxPay(), Money::fromFen(1001));
         f->reject();
     }
 }
@@ -285,7 +285,7 @@ TEST_F(LendFineTest, PayKindsFollowTheOpenPaySwitch)
 TEST_F(LendFineTest, PointsArePartPaymentOnlyAtANegativeRate)
 {
     bool flag = true;
-    frmLendFine *f = load("D0031", 4.0, flag);
+    frmLendFine *f = load("D0031", "4.0", flag);
     ASSERT_FALSE(flag);
     EXPECT_FALSE(f->chkCredit->isHidden());
     EXPECT_EQ(f->chkCredit->text(), QStringLiteral("积分抵扣(10积分/角)"));
@@ -327,7 +327,7 @@ TEST_F(LendFineTest, PointsArePartPaymentOnlyAtANegativeRate)
         exec(QString::fromLatin1(o.sql));
         setSysPara(QStringLiteral("50"), QLatin1String(o.para50));
         reloadCaches();
-        f = load("D0031", 4.0, flag);
+        f = load("D0031", "4.0", flag);
         ASSERT_FALSE(flag);
         EXPECT_TRUE(f->chkCredit->isHidden());
         EXPECT_TRUE(f->txtCredit->isHidden());
@@ -353,7 +353,7 @@ TEST_F(LendFineTest, RecomputeAppliesTodaysRulesAndClosedDays)
         }
     }
     bool flag = true;
-    frmLendFine *f = load("D0031", 4.0, flag);
+    frmLendFine *f = load("D0031", "4.0", flag);
     ASSERT_FALSE(flag);
 
     // the corner asks first; Cancel changes nothing
@@ -370,7 +370,7 @@ TEST_F(LendFineTest, RecomputeAppliesTodaysRulesAndClosedDays)
     EXPECT_EQ(scalar("select fine_amt || '|' || remark from exceed_fine_lst where cert_id='D0031'"),
               QStringLiteral("1.40|已扣减闭馆日2天；10首期天 * 0.10+2附加天 * 0.20"));
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0031'"), "1.40");  // committed
-    EXPECT_DOUBLE_EQ(basZE1Main::gdblCurDebt, 1.4);
+    EXPECT_EQ(basZE1Main::gdblCurDebt, Money::fromFen(140));
     EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("1.40"));
     EXPECT_TRUE(gblnInTrans);  // the reload's new dialog transaction
 
@@ -383,7 +383,7 @@ TEST_F(LendFineTest, RecomputeAppliesTodaysRulesAndClosedDays)
 
     // a rule missing from the cache: the first cached rule (0000000001, as the demo has it) applies
     reloadCaches();
-    f = load("D0035", 2.0, flag);
+    f = load("D0035", "2.0", flag);
     ASSERT_FALSE(flag);
     f->spdFine_DblClick(1, 1);
     EXPECT_EQ(scalar("select fine_amt || '|' || remark from exceed_fine_lst where cert_id='D0035'"),
@@ -394,7 +394,7 @@ TEST_F(LendFineTest, FailedRecomputeRollsBackAndKeepsTheOldList)
 {
     exec("alter table exceed_fine_lst add constraint no_recompute check (remark is null or remark not like '%首期天%') not valid");
     bool flag = true;
-    frmLendFine *f = load("D0035", 2.0, flag);
+    frmLendFine *f = load("D0035", "2.0", flag);
     ASSERT_FALSE(flag);
     f->spdFine_DblClick(1, 1);
     EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
@@ -406,7 +406,7 @@ TEST_F(LendFineTest, FailedRecomputeRollsBackAndKeepsTheOldList)
 TEST_F(LendFineTest, TextBoxesRefuseWhatTheyCannotTake)
 {
     bool flag = true;
-    frmLendFine *f = load("D0011", 25.0, flag);
+    frmLendFine *f = load("D0011", "25.0", flag);
     ASSERT_FALSE(flag);
     f->show();
 
@@ -441,7 +441,7 @@ TEST_F(LendFineTest, TextBoxesRefuseWhatTheyCannotTake)
 
     f->txtTrueFineExceed->setText(QStringLiteral("12.3"));
     EXPECT_TRUE(f->txtTrueFineExceed_LostFocus());
-    EXPECT_EQ(f->payInFen(), 1230);
+    EXPECT_EQ(f->payIn(), Money::fromFen(1230));
     EXPECT_EQ(f->lblPrint->text(), QStringLiteral("本次实际支付(元)： 12.3"));
     f->reject();
 }

@@ -17,9 +17,9 @@ COMMENT ON TABLE lib_worker IS 'Staff; password plain or 32-hex MD5 digest (para
 CREATE TABLE login_log (
     wkr_no            varchar(10)  NOT NULL,
     error_count       integer      DEFAULT 0,
-    limit_login_time  timestamp(0)
+    limit_login_time  timestamp(0),
+    CONSTRAINT pk_login_log PRIMARY KEY (wkr_no)
 );
-CREATE INDEX login_log_wkr_idx ON login_log (wkr_no);
 COMMENT ON TABLE login_log IS 'Failed-login counter per worker and the time the account was locked.';
 
 CREATE TABLE loca_comp_lst (

@@ -83,8 +83,7 @@ QString GetMarcRecNo(int intKind, const QString &strCode)
 void ReportTransactionError(const RuntimeError &error)
 {
     DbRollback();
-    gErr = error;
-    ShowDbError();
+    ReportRuntimeError(error);
 }
 
 void ReportTransactionError(const std::exception &error, const QString &source)

@@ -150,10 +150,7 @@ void frmCircMain::pInitDeskControls()
             tmrReLogin->start();
         }
     } catch (const controls::ControlError &e) {
-        gErr.Number = e.number();
-        gErr.Description = e.text();
-        gErr.Source = QStringLiteral("pInitDeskControls");
-        ShowDbError();
+        ReportRuntimeError({e.number(), e.text(), QStringLiteral("pInitDeskControls")});
     }
 }
 

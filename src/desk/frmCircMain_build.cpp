@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,28 @@ template <class W> W *make(QWidget *parent, const char *name, QSize size = QSize
         w->resize(size);
     return w;
 }
+
+// The counters are labels that size themselves: a new text asks their parent for a layout, and the
+// labels take their new size then. Left at the size of "0/0", "1/10" would show as "1/1".
+class CounterSizer : public QObject
+{
+public:
+    CounterSizer(QWidget *parent, std::initializer_list<QLabel *> labels) : QObject(parent), m_labels(labels)
+    {
+        parent->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            for (QLabel *l : m_labels)
+                if (l->size() != l->sizeHint())
+                    l->adjustSize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QLabel *> m_labels;
+};
 
 // A mode banner: the mode's character on a coloured tile.
 QPixmap banner(const QString &text, const QColor &colour, QSize size)
@@ -212,6 +235,7 @@ void frmCircMain::buildControls()
         l->setStyleSheet(QStringLiteral("color: #0000C0;"));
         l->adjustSize();
     }
+    new CounterSizer(m_client, {lblCurLended, lblCurCredit, lblCurMoney});
     lblLoca->hide();
     cboPregLoca->hide();
 

@@ -84,10 +84,7 @@ void frmCircMain::vsLend_Click()
         controls::showPicture(imgBook, m_blnPdaLend ? imgPDA : imgDefaultBook);
         tmrFocus->start();
     } catch (const controls::ControlError &e) {
-        gErr.Number = e.number();
-        gErr.Description = e.text();
-        gErr.Source = QStringLiteral("vsLend_Click");
-        ShowDbError();
+        ReportRuntimeError({e.number(), e.text(), QStringLiteral("vsLend_Click")});
     }
 }
 
@@ -144,10 +141,7 @@ void frmCircMain::vsLend_DblClick()
             return;
         }
     } catch (const controls::ControlError &e) {
-        gErr.Number = e.number();
-        gErr.Description = e.text();
-        gErr.Source = QStringLiteral("vsLend_DblClick");
-        ShowDbError();
+        ReportRuntimeError({e.number(), e.text(), QStringLiteral("vsLend_DblClick")});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "desk/readerfieldcode.h"
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
 
 using controls::SpreadSheet;
 
@@ -45,18 +46,26 @@ RedrInfoField frmCircMain::ParseFieldPos(const QString &code, const QString &cap
 void frmCircMain::BuildReaderInfoFields()
 {
     m_udtRedrField = QVector<RedrInfoField>{RedrInfoField{}};
+    QStringList unknown;
     for (int j = 0; j < 40; ++j) {
         if (!basZE1Main::gstrRedrFieldFlag[j].startsWith(u'1'))
             continue;
         // an unknown code would reach the reader queries' SELECT lists: it is treated as no code
-        if (!readerfields::IsReaderFieldCode(basZE1Main::gstrRedrFieldCol[j].trimmed()))
+        const QString code = basZE1Main::gstrRedrFieldCol[j].trimmed();
+        if (!readerfields::IsReaderFieldCode(code)) {
+            if (!code.isEmpty())
+                unknown << basZE1Main::gstrRedrFieldCap[j] + u'(' + code + u')';
             continue;
+        }
         const RedrInfoField f = ParseFieldPos(basZE1Main::gstrRedrFieldCol[j], basZE1Main::gstrRedrFieldCap[j],
                                               basZE1Main::gstrRedrFieldFlag[j]);
         m_udtRedrField.append(f);
         m_udtRedrField[0].Col = qMax(m_udtRedrField[0].Col, f.Col);
         m_udtRedrField[0].Row = qMax(m_udtRedrField[0].Row, f.Row);
     }
+    // Said once, so that the site knows why a field it configured stays off the panel.
+    if (!unknown.isEmpty())
+        basLibCommon::ShowMsg(QStringLiteral("E读者信息显示设置中的字段无法识别，未显示：") + unknown.join(QStringLiteral("、")));
 }
 
 void frmCircMain::ShowReaderInfo(const QVector<RedrInfoField> &fields)

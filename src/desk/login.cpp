@@ -188,7 +188,14 @@ int CheckLogin(const QString &workerNo, const QString &password)
                 if (counterRow)
                     executeOrReport(QStringLiteral("update login_log set error_count=error_count+1  where wkr_no=") + worker);
                 else
-                    executeOrReport(QStringLiteral("insert into login_log(wkr_no,error_count) values(") + worker + QStringLiteral(",1)"));
+                    // Another desk may have counted a failure of the same worker since the read.
+                    executeOrReport(QStringLiteral("insert into login_log(wkr_no,error_count) values(") + worker
+                                    + QStringLiteral(",1) on conflict (wkr_no) do update set error_count=login_log.error_count+1"));
+                // The count as stored, with the failures other desks added since the read.
+                QueryResult counted;
+                selectOrReport(QStringLiteral("SELECT error_count FROM login_log WHERE wkr_no=") + worker, counted);
+                if (counted.recordCount() > 0)
+                    failures = static_cast<long>(counted.number(2, 0)) - 1;
                 const QString title = programTitle();
                 // Locks at the limit and also past it, so a count raised by two desks at once still locks.
                 if (attemptLimit > 0 && failures + 1 >= attemptLimit) {

@@ -4,6 +4,10 @@
 
 namespace readerfields {
 
+namespace {
+const QLatin1String kCertPrefix("READER_CERT.");
+}
+
 bool IsReaderFieldCode(const QString &code)
 {
     static const QSet<QString> reader = {
@@ -15,9 +19,18 @@ bool IsReaderFieldCode(const QString &code)
         "rele_send_addr", "remark"};
     static const QSet<QString> cert = {"redr_cert_id", "cert_id", "cert_flag", "bgn_date",
                                        "end_date",     "oper_date", "charge",   "resp_wkr"};
-    static const QLatin1String prefix("READER_CERT.");
-    if (code.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
-        return cert.contains(code.mid(prefix.size()).toLower());
+    if (code.startsWith(kCertPrefix, Qt::CaseInsensitive))
+        return cert.contains(code.mid(kCertPrefix.size()).toLower());
     return reader.contains(code.toLower());
+}
+
+QString ReaderFieldColumn(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (!IsReaderFieldCode(trimmed))
+        return QStringLiteral("NULL");
+    if (trimmed.startsWith(kCertPrefix, Qt::CaseInsensitive))
+        return trimmed;
+    return QStringLiteral("reader.") + trimmed;
 }
 }

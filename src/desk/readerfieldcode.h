@@ -6,4 +6,8 @@ namespace readerfields {
 // a column of reader ("NAME") or "READER_CERT." and a column of reader_cert, without regard to case.
 // Site-edited codes go into SELECT lists, so anything else is treated like an empty code.
 bool IsReaderFieldCode(const QString &code);
+// The select-list entry for a field code (blanks around it ignored): "reader.<code>", the
+// "READER_CERT." code as written, or NULL for a code that names no such column, so that the
+// columns after it keep their numbers.
+QString ReaderFieldColumn(const QString &code);
 }

@@ -29,6 +29,7 @@ namespace {
 const QString kTypeMismatch = QStringLiteral("类型不匹配");
 const QString kOverflow = QStringLiteral("溢出");
 const QString kInvalidCall = QStringLiteral("无效的过程调用或参数");
+const QString kBookConfigError = QStringLiteral("初始化文件[book_config.ini]出错，请与系统管理员联系，恢复正常的文件。");
 
 struct ConversionError {
     QString description;
@@ -125,13 +126,16 @@ int LoadBookConfig()
         gstrBarSuffix = readKey(file, QStringLiteral("BAR_SUFFIX")).trimmed();
         gintBarLength = int(toWhole(LeadingNumber(readKey(file, QStringLiteral("BAR_LENGTH"))), -32768, 32767));
         gstrBarLengthRule = readKey(file, QStringLiteral("BAR_LENGTH_RULE")).trimmed();
-        gintBarZjhu = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU")));
-        gintBarZjhuFrom = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_FROM")));
-        gintBarZjhuLen = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_LEN")));
+        // The cut is taken as a whole: half of it, beside an earlier start, would fail every scan.
+        const int zjhu = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU")));
+        const int zjhuFrom = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_FROM")));
+        const int zjhuLen = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_LEN")));
+        gintBarZjhu = zjhu;
+        gintBarZjhuFrom = zjhuFrom;
+        gintBarZjhuLen = zjhuLen;
     } catch (const ConversionError &) {
         platform::beep();
-        basLibCommon::LIB_WriteLogFile(QStringLiteral("系统初始化"),
-                                       QStringLiteral("初始化文件[book_config.ini]出错，请与系统管理员联系，恢复正常的文件。"), 0);
+        basLibCommon::LIB_WriteLogFile(QStringLiteral("系统初始化"), kBookConfigError, 0);
         return -1;
     }
     return 0;
@@ -166,7 +170,9 @@ int ParseBarLengthRule()
 
 void InitItemBarcodeRules()
 {
-    LoadBookConfig();
+    // The log line alone would leave the desk scanning with rules nobody knows are half read.
+    if (LoadBookConfig() < 0)
+        basLibCommon::ShowMsg(QStringLiteral("E") + kBookConfigError);
     if (gintBarLength == 1 && ParseBarLengthRule() == -1) {
         gintBarLength = 0;
         basLibCommon::ShowMsg(QStringLiteral("E图书条码结构规则参数有错误,请检查!"));

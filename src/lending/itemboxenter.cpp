@@ -5,12 +5,8 @@
 
 namespace lending {
 
-void ReportUnexpected(const basLibCommon::RuntimeError &e)
-{
-    basLibCommon::gErr = e;
-    basLibCommon::gudtDbError.ErrKind = 0;
-    basLibCommon::ShowDbError();
-}
+// An unexpected error of a box's own steps goes to the central reporter.
+void ReportUnexpected(const basLibCommon::RuntimeError &e) { basLibCommon::ReportRuntimeError(e); }
 
 void ClearOverride() { frmAdmAuth::instance()->m_blnAdmAuth = false; }
 

@@ -110,6 +110,8 @@ void addLoanRow(frmCircMain *w, const LendJob &job)
 
 void showBookPanel(frmCircMain *w, const LendJob &job)
 {
+    // The panel no longer shows the handheld loan that a double click would return.
+    w->m_blnPdaLend = false;
     basLTMore::ShowItemPanel(*w->vsBook, {job.item.barCode, job.title, job.item.callNo, job.author,
                                           job.publisher + u'|' + job.pubYear, job.isbn, job.locationName,
                                           job.item.priceValue().text(), job.attachment,

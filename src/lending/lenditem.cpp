@@ -175,7 +175,8 @@ int LendJob::checkItem()
         if (day.isValid()) {
             const QString limit = day.addDays(waitDays - 1).toString(QStringLiteral("yyyy-MM-dd"));
             if (limit >= GetSysInfo(1).toString()) {
-                const QString request = QStringLiteral("ELT185") + limit;
+                // The message names the first day the title may be lent again, the day after the limit.
+                const QString request = QStringLiteral("ELT185") + day.addDays(waitDays).toString(QStringLiteral("yyyy-MM-dd"));
                 if (!basLTMore::CheckAdmAuth(request))
                     return refuseUnlocked(request);
             }

@@ -273,7 +273,8 @@ void LendJob::afterCommit()
             DbRollback();
             ClearDbError();
         } else if (DbCommitTrans() < 0) {
-            ClearDbError();
+            // The copy was thought placed; staff must know it was not.
+            ShowDbError();
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "readerid/readerrecord.h"
 
 #include "desk/frmCircMain.h"
+#include "desk/readerfieldcode.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/textutil.h"
 
 #include <QSet>
+#include <cmath>
 
 namespace basZE1Main {
 Money gdblCurDebt;
@@ -12,35 +14,7 @@ Money gdblCurDebt;
 
 namespace readerid {
 
-namespace {
-const QSet<QString> &readerColumns()
-{
-    static const QSet<QString> cols = {
-        "cert_id", "name", "id_card", "sex", "birthday", "redr_type_code", "lend_grd", "dept", "r_dep_id",
-        "education", "occupation", "duty", "position", "address", "postcode", "tele", "mobile", "email",
-        "volt_flag", "debt_flag", "total_lend_qty", "year_lend_qty", "redr_flag", "redr_reg_day", "redr_del_day",
-        "deposit", "obligate", "password", "credit_num", "credit_total_num", "code01", "code02", "code03", "code04",
-        "code05", "code06", "code07", "code08", "phone_cert_code", "phone_cert_time", "rele_send_flag",
-        "rele_send_addr", "remark"};
-    return cols;
-}
-
-const QSet<QString> &certColumns()
-{
-    static const QSet<QString> cols = {"redr_cert_id", "cert_id", "cert_flag", "bgn_date",
-                                       "end_date",     "oper_date", "charge", "resp_wkr"};
-    return cols;
-}
-
-const QLatin1String kCertPrefix("READER_CERT.");
-}
-
-bool IsReaderFieldCode(const QString &code)
-{
-    if (code.left(12).compare(kCertPrefix, Qt::CaseInsensitive) == 0)
-        return certColumns().contains(code.mid(12).toLower());
-    return readerColumns().contains(code.toLower());
-}
+bool IsReaderFieldCode(const QString &code) { return readerfields::IsReaderFieldCode(code); }
 
 QString ReaderQuery(const QString &cardBarcode, const QVector<RedrInfoField> &fields)
 {
@@ -51,14 +25,8 @@ QString ReaderQuery(const QString &cardBarcode, const QVector<RedrInfoField> &fi
         "reader_cert.bgn_date,reader_cert.end_date,reader.R_DEP_ID,reader.deposit,reader.password,"
         "reader.credit_num");
     for (int i = 1; i < fields.size(); ++i) {
-        const QString &code = fields[i].Code;
         sql += u',';
-        if (!IsReaderFieldCode(code))
-            sql += QStringLiteral("NULL");
-        else if (code.left(12) == kCertPrefix)
-            sql += code;
-        else
-            sql += QStringLiteral("reader.") + code;
+        sql += readerfields::ReaderFieldColumn(fields[i].Code);
     }
     sql += QStringLiteral(" FROM reader_cert, reader WHERE reader_cert.redr_cert_id=") + basLibCommon::SqlStr(cardBarcode)
         + QStringLiteral(" AND reader_cert.cert_id=reader.cert_id FOR UPDATE nowait");

@@ -193,8 +193,8 @@ int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const
         return 0;
     ShowMsg(upErrorKind == UpErrorLend ? QStringLiteral("ELT177") + s.text
                                        : QStringLiteral("ELT177\r\n") + s.text);
-    LIB_WriteLogFile(QString(), s.text, 1);
-    LIB_WriteLogFile(QString(), s.url, 1);
+    LIB_WriteLogFile(QString(), s.text, 0);
+    LIB_WriteLogFile(QString(), s.url, 0);
     if (!basZE1Main::gblnKeepUpError) {
         DbRollback();
         return -1;

@@ -63,14 +63,8 @@ QString LoanReaderQuery(const QString &propNo, const QVector<RedrInfoField> &fie
                          "        reader.password, "
                          "        lend_lst.attachment");
     for (int i = 1; i < fields.size(); ++i) {
-        const QString code = fields.at(i).Code.trimmed();
         sql += QStringLiteral(", ");
-        if (!readerfields::IsReaderFieldCode(code))
-            sql += QStringLiteral("NULL");
-        else if (code.startsWith(QLatin1String("READER_CERT."), Qt::CaseInsensitive))
-            sql += code;
-        else
-            sql += QStringLiteral("reader.") + code;
+        sql += readerfields::ReaderFieldColumn(fields.at(i).Code);
     }
     return sql + LoanReaderSource(propNo);
 }

@@ -36,8 +36,6 @@ using namespace basZE1Main;
 
 namespace {
 
-const QString kCertPrefix = QStringLiteral("READER_CERT.");
-
 // The reader type's row in the cache; the spare empty row when the type is not there.
 int readerTypeRow(const QString &type)
 {
@@ -238,14 +236,8 @@ QString ReturnLoanQuery(const QString &barcode, const QVector<RedrInfoField> &fi
         " reader_cert.bgn_date,  reader_cert.end_date, item.price,  reader_cert.redr_cert_id, "
         " lend_lst.lend_date,  reader.deposit,  lend_lst.renew_times,  lend_lst.lend_flag,  reader.credit_num,");
     for (int i = 1; i < fields.size(); ++i) {
-        const QString &code = fields[i].Code;
         // a site-edited code reaches the statement only when it names a reader or card column
-        if (!readerfields::IsReaderFieldCode(code))
-            sql += QStringLiteral("NULL");
-        else if (code.left(12) == kCertPrefix)
-            sql += code;
-        else
-            sql += QStringLiteral("reader.") + code;
+        sql += readerfields::ReaderFieldColumn(fields[i].Code);
         sql += u',';
     }
     sql.chop(1);

@@ -40,6 +40,9 @@ long GetOraErrorNo();                  // from the last server error text, -1 wi
 long OraErrorNoOf(const QString &text);
 // Reports and clears the pending error; true only for run-time error 364 (caller unloads its window).
 bool ShowDbError();
+// A handler's unexpected run-time error: recorded as the pending error and reported at once (box and
+// error-log line). Answers what ShowDbError answers.
+bool ReportRuntimeError(const RuntimeError &error);
 
 // ---- connection and statements -------------------------------------------------------------
 extern QString gstrDbDsn, gstrDbUid, gstrDbPwd;

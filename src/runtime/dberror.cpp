@@ -15,6 +15,18 @@ void RaiseRuntimeError(long number, const QString &description, const QString &s
     gErr.Source = source;
 }
 
+bool ReportRuntimeError(const RuntimeError &error)
+{
+    // ShowDbError says nothing for an empty record, so the description goes into it as well.
+    gErr = error;
+    gudtDbError.ErrKind = 0;
+    gudtDbError.ErrMsgId.clear();
+    gudtDbError.ErrDesc = error.Description.isEmpty() ? QStringLiteral("错误号 %1").arg(error.Number)
+                                                      : error.Description;
+    gudtDbError.ErrSource = error.Source;
+    return ShowDbError();
+}
+
 void ClearDbError()
 {
     gErr = RuntimeError();

@@ -4,6 +4,9 @@
 #include "desk/login.h"
 #include "runtime/clsMD5Chi.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace basLibCommon;
 
 namespace {
@@ -85,6 +88,33 @@ TEST_F(Login, ACountAlreadyPastTheLimitStillLocks)
     exec(QStringLiteral("insert into login_log (wkr_no, error_count) values ('0001', 7)"));
     EXPECT_EQ(CheckLogin(QStringLiteral("0001"), QStringLiteral("bad")), -1);
     EXPECT_EQ(counter("0001"), QStringLiteral("8/10:00:00"));
+}
+
+// Desk B counts a second failure of 0001 between desk A's read of the counter and A's insert of its
+// first one: A's failure is the third, which locks.
+TEST_F(Login, FirstFailureCountedWhileAnotherDeskCountsOne)
+{
+    setPara("70", QStringLiteral("5"));
+    setPara("71", QStringLiteral("3"));
+    setServerNow(QStringLiteral("2024-03-05 10:00:00"));
+    ASSERT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; insert into login_log (wkr_no, error_count) "
+                                                             "values ('0001', 2)")),
+              QString());
+    // B commits while A waits on B's row.
+    std::thread commitB([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+    });
+    platform::seam::clear();
+    const int result = CheckLogin(QStringLiteral("0001"), QStringLiteral("bad"));
+    commitB.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("密码输入错误过多，账号被限制登录5分钟")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from login_log where wkr_no = '0001'")), QStringLiteral("1"));
+    EXPECT_EQ(counter("0001"), QStringLiteral("3/10:00:00"));
+    EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("insert into login_log (wkr_no) values ('0001')")).isEmpty(),
+              false)
+        << "one counter per worker";
 }
 
 TEST_F(Login, WithoutLockOutNothingIsCounted)

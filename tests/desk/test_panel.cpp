@@ -160,6 +160,8 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_EQ(f[1].Code, QStringLiteral("NAME"));
     EXPECT_EQ(f[2].Code, QStringLiteral("CERT_ID"));
     EXPECT_EQ(f[3].Code, QStringLiteral("DEBT_FLAG"));
+    EXPECT_EQ(testsupport::boxTexts().join(u'|').toStdString(),
+              QStringLiteral("读者信息显示设置中的字段无法识别，未显示：坏码(NAME FROM reader --)").toStdString());
     EXPECT_EQ(m_sheet->maxCols(), 9);
     EXPECT_EQ(m_sheet->maxRows(), 9);
     // 1R2C3: sheet row 4, caption column 7, value column 8
@@ -168,6 +170,23 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_TRUE(m_sheet->locked(8, 4));
     EXPECT_TRUE(m_sheet->locked(1, 1));
     EXPECT_FALSE(m_desk->vsInfo->isVisibleTo(m_desk));
+}
+
+// Letter case does not matter; a code of another table or none known is named in one box and left out.
+TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
+{
+    setEntry(0, "有效期", "reader_cert.End_Date", "1R1C1");
+    setEntry(1, "姓名", " Name ", "1R1C2");
+    setEntry(2, "价格", "item.price", "1R2C1");
+    setEntry(3, "状态", "READER_CERT.nope", "1R2C2");
+    setEntry(4, "证件号", "cert_id", "1R3C1");
+    m_desk->pRefreshRedrPanel();
+    EXPECT_EQ(testsupport::boxTexts(),
+              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")});
+    const QVector<RedrInfoField> &f = m_desk->m_udtRedrField;
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[1].Code, QStringLiteral("reader_cert.End_Date"));
+    EXPECT_EQ(f[3].Code, QStringLiteral("cert_id"));
 }
 
 TEST_F(PanelWindow, NoShownFieldGivesAnEmptySheet)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,5 +141,36 @@ TEST_F(ProgramEndToEnd, loggedInFromTheCommandLineLendsAndTakesBackAScannedCopy)
                      "and cert_id = 'S000032' and wkr_no = '0001'"),
               "1");
     EXPECT_EQ(scalar("select count(*) from exceed_fine_lst where prop_no = 'P0000001'"), "0") << "not overdue";
+}
+
+TEST_F(ProgramEndToEnd, loanCounterShowsTheReaderTypesMaximum)
+{
+    app::RegisterAll();
+    basZE1Main::Main(QStringLiteral("0001/1111"));
+    ASSERT_TRUE(frmCircMain::exists()) << testsupport::boxTexts().join(u'|').toStdString();
+    frmCircMain *w = frmCircMain::instance();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    platform::seam::clear();
+
+    const QString maximum = scalar("select t.max_lend_qty from reader r join reader_type t "
+                                   "on t.redr_type_code = r.redr_type_code where r.cert_id = 'D0001'");
+    const int loans = scalar("select count(*) from lend_lst where cert_id = 'D0001'").toInt();
+    ASSERT_EQ(maximum, "10");
+    scan(w->findChild<QLineEdit *>(QStringLiteral("txtRedrBarCode")), QStringLiteral("R0000001"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, "D0001") << testsupport::boxTexts().join(u'|').toStdString();
+    auto *counter = w->findChild<QLabel *>(QStringLiteral("lblCurLended"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), QStringLiteral("借阅册数(当前/最大)：%1/10").arg(loans));
+    // The label shows all of its text once the window has had its events, not "1/1" of "1/10".
+    QApplication::processEvents();
+    EXPECT_GE(counter->width(), counter->sizeHint().width());
+
+    scan(w->findChild<QLineEdit *>(QStringLiteral("txtLendBookBarCode")), QStringLiteral("10000001"));
+    ASSERT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000001'"), "D0001")
+        << testsupport::boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(counter->text(), QStringLiteral("借阅册数(当前/最大)：%1/10").arg(loans + 1));
+    QApplication::processEvents();
+    EXPECT_GE(counter->width(), counter->sizeHint().width());
 }
 }

@@ -164,6 +164,29 @@ TEST_F(BarcodeRules, configFileWithoutTheCutKeys)
     EXPECT_EQ(glngBarUse, 7);
 }
 
+TEST_F(BarcodeRules, unreadableConfigFileIsSaidAtLoginAndScansStayUsable)
+{
+    const QString message = QStringLiteral("初始化文件[book_config.ini]出错，请与系统管理员联系，恢复正常的文件。");
+    const struct {
+        const char *name;
+        QStringList config;
+    } cases[] = {
+        {"every number non-numeric",
+         {"BAR_USE=x", "BAR_MAX=y", "BAR_MIN=z", "BAR_LENGTH=w", "BAR_LENGTH_RULE=8:AB:6:0:*", "BAR_ZJHU=v",
+          "BAR_ZJHU_FROM=u", "BAR_ZJHU_LEN=t"}},
+        {"cut on, its start unreadable", {"BAR_USE=0", "BAR_LENGTH=0", "BAR_ZJHU=1", "BAR_ZJHU_FROM=a", "BAR_ZJHU_LEN=3"}},
+        {"cut on, its length unreadable", {"BAR_USE=0", "BAR_LENGTH=0", "BAR_ZJHU=1", "BAR_ZJHU_FROM=1", "BAR_ZJHU_LEN=b"}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        cfg.write("LT/book_config.ini", QStringList{"[BOOK-CONFIG]"} + c.config);
+        InitItemBarcodeRules();
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{message}) << c.name;
+        EXPECT_EQ(gintBarZjhu, 0) << c.name << ": the cut keeps its earlier state as a whole";
+        EXPECT_EQ(ApplyItemBarcodeRules("10000001", 0), "10000001") << c.name;
+    }
+}
+
 TEST(LeadingNumber, readsTheNumberAtTheStart)
 {
     struct Case {

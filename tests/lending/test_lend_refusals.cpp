@@ -57,7 +57,16 @@ const RefusalCase kCases[] = {
                                "('S000032', 'P0000004', 'U4/1', '%1', '%2')")
                     .arg(c.day(-20) + "10:00:00", c.day(-2) + "09:00:00"));
      },
-     "S000032", "10000001", {"ELT185{d:4}"}, {}, true},
+     "S000032", "10000001", {"ELT185{d:5}"}, {}, true},
+    {"TitleReturnedToday",
+     [](LendTest &t) {
+         LendTest &c = t;
+         c.setSysPara("43", "1");
+         c.exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, call_no, lend_date, ret_date) values "
+                               "('S000032', 'P0000004', 'U4/1', '%1', '%2')")
+                    .arg(c.day(-20) + "10:00:00", c.day(0) + "09:00:00"));
+     },
+     "S000032", "10000001", {"ELT185{d:1}"}, {}, true},
     {"ReservationArrivedForAnotherCopy", nullptr, "D0016", "10000001",
      {"ELT116", "I读者实际预约到馆复本为：P0000003"}},
     {"HeldForAnotherReadersReservation", nullptr, "S000032", "10000003", {"ELT117", "I读者实际预约到馆复本为："}},

@@ -104,6 +104,33 @@ TEST_F(LendWindowTest, lendShowsTheLoanOnTheDesk)
     EXPECT_TRUE(w->vsHist->text(2, 1).startsWith("【借】10000001"));
 }
 
+TEST_F(LendWindowTest, lendAfterAPdaLoanWasClickedTakesThePdaReturnAway)
+{
+    putReaderOnScreen("S000032");
+    setSysPara("4", "1");
+    ASSERT_EQ(scan("10000001"), 0) << testsupport::boxTexts().join('|').toStdString();
+    exec("update lend_lst set pda_flag = '1' where prop_no = 'P0000001'");
+    w->vsLend->setRow(1);
+    w->vsLend_Click();
+    ASSERT_TRUE(w->m_blnPdaLend);
+
+    ASSERT_EQ(scan("10000004"), 0) << testsupport::boxTexts().join('|').toStdString();
+    ASSERT_EQ(w->vsBook->text(1, 2), "10000004");
+    QStringList returned;
+    upcalls::Get().returning.RetBook = [&](frmCircMain *f) {
+        returned << f->txtRetBookBarCode->text();
+        return 0;
+    };
+    w->m_intStatus = 0;
+    w->vsBook->setRow(1);
+    w->vsBook->setCol(2);
+    w->vsBook_DblClick();
+    upcalls::Get().returning.RetBook = nullptr;
+    EXPECT_TRUE(returned.isEmpty()) << returned.join('|').toStdString();
+    EXPECT_FALSE(w->m_blnPdaLend);
+    EXPECT_EQ(loansOf("P0000004"), 1);
+}
+
 TEST_F(LendWindowTest, refusedLendLeavesTheDeskAsItWas)
 {
     putReaderOnScreen("S000032");

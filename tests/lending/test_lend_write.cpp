@@ -188,6 +188,22 @@ TEST_F(LendTest, copyWithoutLocationTakesTheDesksAfterTheLoan)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+TEST_F(LendTest, failedCommitOfTheDesksLocationIsReported)
+{
+    // The server refuses the placed copy only when the transaction commits.
+    exec("create function refuse_placing() returns trigger language plpgsql as "
+         "$$ begin raise exception 'placing refused'; end $$");
+    exec("create constraint trigger item_placing after update on item deferrable initially deferred for each row "
+         "when (old.location = '99999' and new.location <> '99999') execute function refuse_placing()");
+    lending::LendJob j = job("S000032", "10000019");
+    ASSERT_EQ(lend(j), 0) << j.refusal.toStdString();
+    ASSERT_TRUE(j.blnPlaceholderLoca);
+    EXPECT_EQ(boxes(), QStringList{shown("ECM012")});
+    EXPECT_EQ(loansOf("P0000019"), 1) << "the loan stands";
+    EXPECT_EQ(scalar("select location from item where prop_no = 'P0000019'"), "99999");
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
 TEST_F(LendTest, fetchedCopyWithoutItsHandOverLoanIsNotLent)
 {
     // The demo's copy fetched for D0017 carries flag 3 but no hand-over loan: nothing can be turned

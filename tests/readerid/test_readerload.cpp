@@ -193,6 +193,17 @@ TEST_F(ReaderLoadTest, RecordCarriesTheTypeLimitsAndTheMaskedBox)
     EXPECT_DOUBLE_EQ(w->m_dblMaxMoney.toDouble(), 0.0);
 }
 
+TEST_F(ReaderLoadTest, CardFieldCodeInLowerCaseIsRead)
+{
+    QVector<RedrInfoField> fields(3);
+    fields[1].Code = QStringLiteral("reader_cert.end_date");
+    fields[2].Code = QStringLiteral("Reader_Cert.Cert_Flag");
+    w->m_udtRedrField = fields;
+    ASSERT_EQ(load(QStringLiteral("R0000001")), 0) << boxes();
+    EXPECT_EQ(w->m_udtRedrField[1].Value, scalar("select end_date from reader_cert where redr_cert_id = 'R0000001'"));
+    EXPECT_EQ(w->m_udtRedrField[2].Value, QStringLiteral("1"));
+}
+
 TEST(ReaderQueryText, PanelFieldsKeepTheirColumnsAndOnlyKnownNamesReachTheStatement)
 {
     QVector<RedrInfoField> fields(6);

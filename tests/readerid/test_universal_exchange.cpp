@@ -10,6 +10,9 @@
 #include "runtime/raisederror.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QJsonObject>
 
 using namespace basLTFunc;
@@ -309,6 +312,31 @@ TEST_F(UniversalExchange, RefusedLoanIsUndoneOrQueuedWithItsOwnKey)
     ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(sent.at(0).page, "/general/lend.php");
     EXPECT_EQ(sent.at(3).page, "/general/ret.php");
+}
+
+TEST_F(UniversalExchange, RefusedUploadAddsToTheDaysErrorLog)
+{
+    UnicardServer server("refuse");
+    use(server);
+    QTemporaryDir logs;
+    const QString savedLog = gstrPath[4];
+    gstrPath[4] = logs.path() + u'/';
+    ASSERT_EQ(LIB_WriteLogFile(QString(), QStringLiteral("earlier line"), 0), 0);
+
+    for (const QString &kind : {UpErrorLend, UpErrorRet}) {
+        DbBeginTrans();
+        EXPECT_EQ(SendGeneralLendRet(kind, GeneralMsg({"P1"}), "2024-05-0110:00:00", inet), -1);
+    }
+    QFile f(gstrPath[4] + ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString(QStringDecoder("GBK").decode(f.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(";earlier line")));
+    for (int i : {1, 3})
+        EXPECT_TRUE(lines.at(i).endsWith(QStringLiteral(";中心拒绝"))) << lines.at(i).toStdString();
+    EXPECT_TRUE(lines.at(2).contains(QStringLiteral(";") + server.baseUrl() + QStringLiteral("/general/lend.php?")));
+    EXPECT_TRUE(lines.at(4).contains(QStringLiteral(";") + server.baseUrl() + QStringLiteral("/general/ret.php?")));
+    gstrPath[4] = savedLog;
 }
 
 TEST_F(UniversalExchange, AcceptedLoanLeavesNothingQueuedAndARefusedFineIsAlwaysQueuedEncoded)

@@ -9,6 +9,9 @@
 #include "returning/register.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -287,4 +290,37 @@ TEST_F(ItemBoxTest, ScanArrivingDuringATransactionIsIgnored)
     duringLend = nullptr;
     scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
     EXPECT_EQ(lent.size(), 2);
+}
+
+TEST_F(ItemBoxTest, RunTimeErrorOfAScanIsShownAndLogged)
+{
+    // A cut that starts before the first character cannot be applied: every scan fails at its rules.
+    QTemporaryDir logs;
+    const QString savedLog = basLibCommon::gstrPath[4];
+    basLibCommon::gstrPath[4] = logs.path() + u'/';
+    const auto logText = [] {
+        QFile f(basLibCommon::gstrPath[4] + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
+                + QStringLiteral("_Log.log"));
+        return f.open(QIODevice::ReadOnly) ? QStringDecoder("GBK").decode(f.readAll()) : QString();
+    };
+    basLTMore::gintBarZjhu = 1;
+    basLTMore::gintBarZjhuFrom = 0;
+    basLTMore::gintBarZjhuLen = 3;
+    const struct {
+        const char *name;
+        int mode;
+        QLineEdit *box;
+    } cases[] = {{"lend", 0, w->txtLendBookBarCode}, {"return", 1, w->txtRetBookBarCode}, {"renewal", 2, w->txtLendBookBarCode}};
+    int lines = 0;
+    for (const auto &c : cases) {
+        platform::seam::clear();
+        mode(c.mode);
+        scan(c.box, QStringLiteral("10000795"));
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("无效的过程调用或参数!")}) << c.name;
+        EXPECT_EQ(logText().count(QStringLiteral(";无效的过程调用或参数\r\n")), ++lines) << c.name;
+        EXPECT_TRUE(lent.isEmpty() && returned.isEmpty()) << c.name;
+        EXPECT_FALSE(w->m_blnBusy) << c.name;
+    }
+    EXPECT_EQ(renewLogs(), 0);
+    basLibCommon::gstrPath[4] = savedLog;
 }

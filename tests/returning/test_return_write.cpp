@@ -98,6 +98,19 @@ TEST_F(ReturnTest, ReturnOnTimeWritesNoFineAndNoQuestion)
     EXPECT_TRUE(w->vsRet->text(1, 7).isEmpty());
 }
 
+TEST_F(ReturnTest, CardFieldCodeInLowerCaseIsReadWithTheLoan)
+{
+    QVector<RedrInfoField> fields(3);
+    fields[1].Code = QStringLiteral("reader_cert.end_date");
+    fields[2].Code = QStringLiteral("Name");
+    w->m_udtRedrField = fields;
+    ASSERT_EQ(scan(QStringLiteral("10000311")), 0) << boxes();
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000311'"), QStringLiteral("0"));
+    EXPECT_EQ(w->m_udtRedrField[1].Value,
+              scalar("select max(end_date) from reader_cert where cert_id='D0002' and cert_flag='1'"));
+    EXPECT_EQ(w->m_udtRedrField[2].Value, scalar("select name from reader where cert_id='D0002'"));
+}
+
 // D0026's short loan was due yesterday at 14:00: 22 hour boundaries to noon at 0.50.
 TEST_F(ReturnTest, HourRuleCountsHourBoundaries)
 {

@@ -214,6 +214,7 @@ class Generator:
         self.fines_and_violations()
         self.reservations()
         self.reader_extras()
+        self.fine_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -876,6 +877,72 @@ class Generator:
                                      "rele_key_no", "rele_send_addr"],
                [("D0017", it[21][0], t10[1], c.dt(-1, "11:00:00"), c.d(-1), c.d(4), 5, None, None, DESK, DESK,
                  None, "1", "0001", c.dt(-3, "10:00:00"), "WT000001", None)])
+
+    # -- cases of the overdue-fine dialog ---------------------------------------
+
+    def fine_cases(self):
+        """Readers D0031..D0035 and their open fines. Written after everything else and without the
+        seeded generator, so that every row above stays as it was."""
+        o, c = self.out, self.c
+        # ten points a jiao: the code stores a deduction, so the rate is negative
+        o.sql("UPDATE reader_credit_type SET credit_num = -10 WHERE credit_code = '900002';")
+        # D0011's second fine was lent at the east campus: this desk may not settle it
+        o.sql("UPDATE exceed_fine_lst SET location_f = '11' WHERE cert_id = 'D0011' AND fine_amt = 10.00;")
+
+        # cert_id, name, debt_flag, credit points, prepayment
+        readers = [("D0031", "韩冬", "6.00", 120, "30.00"),   # stored debt differs from the open fine (4.00)
+                   ("D0032", "曹雪", "2.50", 0, "0.00"),      # stored debt, no open fine
+                   ("D0033", "邓林", "1.20", 30, "5.00"),     # the loan has two history rows with one ret_date
+                   ("D0034", "范舟", "3.00", 0, "0.00"),      # a fine on an hour rule
+                   ("D0035", "石磊", "2.00", 15, "12.50")]    # the rule of the loan is not in circ_rule
+        o.sql("CREATE TEMP TABLE fine_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE fine_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, debt, credit, ob in readers:
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE fine_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011990%s', code08 = '%s', "
+                  "debt_flag = %s, volt_flag = 0, credit_num = %d, credit_total_num = %d, obligate = %s;"
+                  % (cert, name, cert[1:] + "0000", card, debt, credit, credit, ob))
+            o.sql("INSERT INTO reader SELECT * FROM fine_reader_tmp;")
+            o.sql("UPDATE fine_cert_tmp SET redr_cert_id = '%s', cert_id = '%s';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM fine_cert_tmp;")
+        o.sql("DROP TABLE fine_reader_tmp, fine_cert_tmp;")
+
+        spare = [x for x in self.it[30:] if x[3] == "01" and x[4] == "41" and x[5] == "0"]
+        spare = spare[-4:]
+        short = self.it[24]      # 10000025, the short-loan copy on the shelf
+        hist, fines = [], []
+
+        def late(cert, x, lend_days, keep_days, rule, fine, rule_no=None, unit="D", hms_ret="16:00:00", copies=1):
+            t = self.tit[x[2]]
+            rule_no = rule_no or rule[0]
+            lend_date = c.dt(lend_days, "09:00:00")
+            if unit == "H":
+                lend_date = c.dt(lend_days, "10:00:00")
+                due = c.dt(lend_days, "14:00:00")
+                ret = c.dt(lend_days, "20:00:00")
+                excess = 6
+            else:
+                due = c.d(lend_days + rule[3])
+                ret = c.dt(lend_days + keep_days, hms_ret)
+                excess = keep_days - rule[3]
+            for _ in range(copies):
+                hist.append((cert, x[0], t[1], t[0], t[4], x[3], lend_date, ret, due, excess, None, 0, None, 0,
+                             "0001", "0002", DESK, DESK, None, "0", "0", "0", rule_no, "0"))
+            fines.append((cert, x[0], lend_date, unit, ret, due, None, 0, None, 0, rule_no, x[3], "0.00", fine,
+                          None, None, "0", None, None))
+
+        late("D0031", spare[0], -90, 50, RULES[0], "4.00")
+        late("D0033", spare[1], -80, 42, RULES[0], "1.20", copies=2)
+        late("D0034", short, -3, 0, RULES[2], "3.00", unit="H")
+        late("D0035", spare[2], -75, 40, RULES[0], "2.00", rule_no="0000000099")
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], hist)
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

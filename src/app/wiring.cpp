@@ -2,6 +2,7 @@
 
 #include "desk/register.h"
 #include "desk/upcalls.h"
+#include "fines/register.h"
 #include "lending/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
@@ -17,6 +18,7 @@ void RegisterAll()
     readerid::Register();
     lending::Register();
     returning::Register();
+    fines::Register();
     printing::Register();
 }
 }

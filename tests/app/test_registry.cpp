@@ -80,6 +80,7 @@ const QSet<QString> &expectedEmpty()
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
+        s.remove(QStringLiteral("fines.ShowLendFine"));
         return s;
     }();
     return names;

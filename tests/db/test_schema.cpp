@@ -135,9 +135,10 @@ TEST_F(Schema, DemoLibraryIsConsistent)
         {"volt_flag counts the open violations",
          "select count(*) from reader r where r.volt_flag <> (select count(*) from reader_volt_lst v where v.cert_id = r.cert_id "
          "and v.volt_deal_flag > '0' and v.volt_deal_flag < '4')"},
+        // D0031 and D0032 keep a stale debt on purpose: the fine dialog's correction
         {"debt_flag is the sum of the open fines",
          "select count(*) from reader r where r.debt_flag <> coalesce((select sum(fine_amt) from exceed_fine_lst f "
-         "where f.cert_id = r.cert_id and f.debt_deal_flag = '0'), 0)"},
+         "where f.cert_id = r.cert_id and f.debt_deal_flag = '0'), 0) and r.cert_id not in ('D0031', 'D0032')"},
         {"every reader has a card", "select count(*) from reader r where not exists (select 1 from reader_cert c where c.cert_id = r.cert_id)"},
         {"dates and date-times have the stored forms",
          "select count(*) from lend_lst where lend_date !~ '^\\d{4}-\\d\\d-\\d\\d\\d\\d:\\d\\d:\\d\\d$' "

@@ -1,0 +1,106 @@
+#include "fines/finecalc.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace fines {
+
+namespace {
+QString lastDigitZero(QString text)
+{
+    if (!text.isEmpty())
+        text[text.size() - 1] = u'0';
+    return text;
+}
+}
+
+QString ProposedPayText(int roundingMode, Money payable, const QString &currentText)
+{
+    switch (roundingMode) {
+    case 0:
+    case 1: return lastDigitZero(payable.text());
+    case 2: return lastDigitZero((payable + Money::fromFen(5)).text());
+    default: return currentText;
+    }
+}
+
+Money PointsValue(qint64 points, qint64 rate)
+{
+    // points / rate jiao = points * 10 / rate fen
+    return Money::fromFen(points * 10).scaledBy(Money::fromFen(1), Money::fromFen(rate < 0 ? -rate : rate));
+}
+
+PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate)
+{
+    PointsTick t;
+    bool ok = false;
+    qint64 points = boxText.trimmed().toLongLong(&ok);
+    if (!ok)
+        points = 0;
+    if (points < 0)
+        points = -points;
+    t.pointsText = QString::number(points);
+    t.pay = payIn;
+    if (!ticked)
+        return t;
+    if (points > available) {
+        points = available;
+        t.pointsText = QString::number(points);
+    }
+    t.value = PointsValue(points, rate);
+    t.pay = payIn - t.value;
+    if (t.pay < Money()) {
+        t.tooMany = true;
+        t.pointsText = QStringLiteral("0");
+        t.value = Money();
+        t.pay = payIn;
+    }
+    return t;
+}
+
+RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule)
+{
+    RecomputedFine f;
+    const QDate due = QDate::fromString(dueDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate ret = QDate::fromString(returnDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    const qint64 late = due.isValid() && ret.isValid() ? due.daysTo(ret) : 0;
+    if (closedDays > 0)
+        f.remark = QStringLiteral("已扣减闭馆日%1天；").arg(closedDays);
+    const qint64 d = late - closedDays;
+    if (d - rule.grace > 0) {
+        const qint64 beyond = d - rule.firstDays;
+        if (beyond > 0) {
+            f.fine = rule.firstPrice.times(rule.firstDays) + rule.otherPrice.times(beyond);
+            f.remark += QStringLiteral("%1首期天 * %2+%3附加天 * %4")
+                            .arg(rule.firstDays)
+                            .arg(rule.firstPrice.text())
+                            .arg(beyond)
+                            .arg(rule.otherPrice.text());
+        } else {
+            f.fine = rule.firstPrice.times(d);
+            f.remark += QStringLiteral("%1首期天 * %2").arg(d).arg(rule.firstPrice.text());
+        }
+    }
+    return f;
+}
+
+bool ShownFines::add(const QString &propNo, const QString &retDate, const QString &lendDate)
+{
+    const QString key = propNo + QChar(31) + retDate + QChar(31) + lendDate;
+    if (m_keys.contains(key))
+        return false;
+    m_keys.insert(key);
+    return true;
+}
+
+bool ParsePayText(const QString &text, Money &amount)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{1,9})(?:\\.([0-9]{0,2}))?\\s*$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QString frac = (m.captured(2) + QStringLiteral("00")).left(2);
+    amount = Money::fromFen(m.captured(1).toLongLong() * 100 + frac.toLongLong());
+    return true;
+}
+}

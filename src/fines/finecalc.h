@@ -1,0 +1,61 @@
+#pragma once
+// The arithmetic of the overdue-fine dialog, free of the window: the proposed amount, the value of
+// credit points, the recomputed fine of one late return and the duplicate rows of the fine list.
+#include "runtime/money.h"
+
+#include <QSet>
+#include <QString>
+
+namespace fines {
+
+// The amount proposed in the pay box, rounded down to 0.1 yuan by system parameter 9: 0 or 1 cut the
+// payable amount, 2 rounds it half up; any other value leaves the box's current text.
+QString ProposedPayText(int roundingMode, Money payable, const QString &currentText);
+
+// The money value of credit points at rate points per 0.1 yuan (the rate's sign is ignored), half
+// away from zero. 0 for a rate of 0.
+Money PointsValue(qint64 points, qint64 rate);
+
+// One tick of the credit timer on the points box: the points as the box should read them, their
+// value, the cash part still to pay, and whether the points were more than the payment needs (the
+// points are then 0).
+struct PointsTick {
+    QString pointsText;
+    Money value;
+    Money pay;
+    bool tooMany = false;
+};
+PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate);
+
+// A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
+// closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;
+// once it is, every day counts.
+struct RecomputeRule {
+    int grace = 0;
+    int firstDays = 0;
+    Money firstPrice;
+    Money otherPrice;
+};
+struct RecomputedFine {
+    Money fine;
+    QString remark;
+};
+RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule);
+
+// Rows of the fine list already shown, by prop_no, ret_date and lend_date: a loan joined to two
+// history rows comes back twice, and only its first row may be listed and counted.
+class ShownFines
+{
+public:
+    void clear() { m_keys.clear(); }
+    // True the first time a key is offered.
+    bool add(const QString &propNo, const QString &retDate, const QString &lendDate);
+
+private:
+    QSet<QString> m_keys;
+};
+
+// An amount the pay box accepts: a plain non-negative decimal with at most two places ("12.3.4",
+// "-1", "abc" and full-width digits are refused).
+bool ParsePayText(const QString &text, Money &amount);
+}

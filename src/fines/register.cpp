@@ -1,0 +1,39 @@
+#include "fines/register.h"
+
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "fines/frmLendFine.h"
+#include "readerid/readerrecord.h"
+#include "runtime/money.h"
+#include "runtime/basLibCommon.h"
+
+using namespace basLibCommon;
+
+namespace fines {
+
+void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
+{
+    if (from == upcalls::FineFrom::Transaction) {
+        ShowLendFine();
+        return;
+    }
+    // The menu reads the debt itself and offers the dialog from 0.10 on.
+    QueryResult debt;
+    if (DbSelect(QStringLiteral(" SELECT debt_flag FROM reader WHERE cert_id = ") + SqlStr(basZE1Main::gstrCurCertId), debt) < 0) {
+        ClearDbError();
+        return;
+    }
+    basZE1Main::gdblCurDebt = Money::of(debt.at(2, 0));
+    if (basZE1Main::gdblCurDebt < Money::fromFen(10))
+        return;
+    ShowLendFine();
+    if (w)
+        w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt.toDouble(), 0);
+}
+
+void Register()
+{
+    upcalls::Get().fines.ShowLendFine = ShowLendFineFrom;
+}
+}

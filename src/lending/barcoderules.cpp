@@ -207,20 +207,24 @@ QString ApplyBarLengthRule(const QString &strCode, const QString &strKind)
     return strCode;
 }
 
-QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
+namespace {
+// The item rules in order: chained, each on what the one before made of the code; or, as the single
+// box has them, each of the first three on the scanned code itself.
+QString applyItemRules(const QString &strCode, int intBookBar, bool chained)
 {
     QString code = strCode;
+    const auto input = [&]() -> const QString & { return chained ? code : strCode; };
     if (glngBarUse == 1) {
-        const double value = LeadingNumber(code);
+        const double value = LeadingNumber(input());
         if (value >= gcurBarMin && value <= gcurBarMax)
-            code = gstrBarPrefix + code + gstrBarSuffix;
+            code = gstrBarPrefix + input() + gstrBarSuffix;
     }
     if (gintBarLength > 0)
-        code = ApplyBarLengthRule(code, QString());
+        code = ApplyBarLengthRule(input(), QString());
     if (gintBarZjhu == 1) {
         if (gintBarZjhuFrom < 1 || gintBarZjhuLen < 0)
             raiseInvalidCall();
-        code = code.mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
+        code = input().mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
     }
     if (intBookBar == 1) {
         if (code.isEmpty())
@@ -229,27 +233,15 @@ QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
     }
     return code;
 }
+}
+
+QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
+{
+    return applyItemRules(strCode, intBookBar, true);
+}
 
 QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar)
 {
-    QString code = strCode;
-    if (glngBarUse == 1) {
-        const double value = LeadingNumber(strCode);
-        if (value >= gcurBarMin && value <= gcurBarMax)
-            code = gstrBarPrefix + strCode + gstrBarSuffix;
-    }
-    if (gintBarLength > 0)
-        code = ApplyBarLengthRule(strCode, QString());
-    if (gintBarZjhu == 1) {
-        if (gintBarZjhuFrom < 1 || gintBarZjhuLen < 0)
-            raiseInvalidCall();
-        code = strCode.mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
-    }
-    if (intBookBar == 1) {
-        if (code.isEmpty())
-            raiseInvalidCall();
-        code.chop(1);
-    }
-    return code;
+    return applyItemRules(strCode, intBookBar, false);
 }
 }

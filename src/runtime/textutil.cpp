@@ -16,16 +16,6 @@ bool isDoubleByteAt(const QString &text, qsizetype i)
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b) == u' ')
-        ++b;
-    while (e > b && text.at(e - 1) == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
 QString pad2(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 // The date and time codes of the format language the callers use; other characters are copied.
@@ -111,7 +101,7 @@ QString TrimBlanks(const QString &text)
 
 QString TrimCjkSpaces(const QString &text)
 {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = TrimBlanks(text);
     if (trimmed.isEmpty())
         return QString();
     QString folded;

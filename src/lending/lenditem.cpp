@@ -297,7 +297,7 @@ int LendJob::lockReaderLoans()
     PrefetchSelects(QStringList{loansForLimitsSql(), ServerDateRead()} + basBMFunc::MarcRecordReads(item.marcRecNo));
     QueryResult locked;
     const int got = DbSelect(sql, locked);
-    m_sinceLock.start();
+    m_lockAnsweredMs = AnswerClockMs();
     if (got < 0) {
         commitAndReport();
         if (gudtDbError.OraErrNo == 54) {

@@ -17,7 +17,6 @@
 #include "runtime/QueryResult.h"
 #include "runtime/money.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -128,7 +127,9 @@ private:
                      const QString &shortage, bool firstLimit, bool commitFirst);
     QString credit() const;
     QueryResult m_loans;  // the reader's loans: cert_id, location, circ_type_code, call_no
-    QElapsedTimer m_sinceLock;  // since the lock's answer, with the clock reading it brought
+    // When the lock's answer came, with the clock reading it brought: on the clock that ages answers
+    // sent ahead (AnswerClockMs), -1 before the lock.
+    qint64 m_lockAnsweredMs = -1;
 };
 
 // The due date of a loan under rule row ruleRow of gvarCircRule, lent at serverDateTime

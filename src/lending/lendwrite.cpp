@@ -90,7 +90,7 @@ int LendJob::prepareLoan()
 
     // Without a box in between, the loan is written within a second of the clock reading the lock
     // brought: that reading is the lend time too, and the commit of the checks goes with the write.
-    if (m_sinceLock.isValid() && m_sinceLock.elapsed() < 1000) {
+    if (m_lockAnsweredMs >= 0 && AnswerClockMs() - m_lockAnsweredMs < 1000) {
         readTitleData();
         lendTime = now;
         if (DbCommitTransWithNext() < 0) {

@@ -6,19 +6,25 @@
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
 #include "desk/liveupdate.h"
+#include "desk/register.h"
 #include "desk/upcalls.h"
+#include "lending/portrait.h"
 #include "platform/gbk.h"
+#include "runtime/dialogs/frmMaxPic.h"
 #include "runtime/dialogs/frmPush.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace basZE1Main;
@@ -473,5 +479,38 @@ TEST_F(DeskCommands, MissingUpgradeProgramAsksYesNoCancel)
         EXPECT_EQ(platform::seam::shownBoxes()[0].text, QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？"));
         // only Yes goes on to the choice of a program (cancelled here: nothing is started)
         EXPECT_EQ(platform::seam::shownDialogs().size(), answer == platform::kAnswerYes ? 1 : 0);
+    }
+}
+
+// A double click on the reader's photo enlarges what the desk shows: the stored photo, or the default
+// picture when the stored bytes are no picture.
+TEST_F(DeskCommands, DoubleClickOnThePhotoEnlargesIt)
+{
+    desk::Register();
+    showWindow();
+    QImage red(8, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "BMP");
+    const struct {
+        const char *name;
+        QByteArray stored;
+        bool shownAsStored;
+    } cases[] = {{"a photo", bmp, true}, {"bytes that are no picture", QByteArray("BMnot a bitmap"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM reader_portrait WHERE p_cert_id = 'D0001'; "
+                            "INSERT INTO reader_portrait (p_cert_id, rearder_portrait) VALUES ('D0001', decode('%1', 'hex'))")
+                 .arg(QString::fromLatin1(c.stored.toHex())));
+        basLTFunc::GetReaderPortrait(QStringLiteral("D0001"), w->imgReader, w->imgDefaultReader);
+        const QImage expected = (c.shownAsStored ? QPixmap::fromImage(red) : w->imgDefaultReader).toImage();
+        QTest::mouseDClick(w->imgReader, Qt::LeftButton);
+        ASSERT_TRUE(frmMaxPic::exists());
+        EXPECT_TRUE(frmMaxPic::instance()->isVisible());
+        EXPECT_EQ(frmMaxPic::instance()->parentWidget(), w);
+        EXPECT_EQ(frmMaxPic::instance()->imgReader->pixmap().toImage(), expected);
+        frmMaxPic::unload();
     }
 }

@@ -4,11 +4,11 @@
 #include "desk/ltlog.h"
 #include "lending/lenddisplay.h"
 #include "lending/signature.h"
+#include "answerclock.h"
 #include "triplog.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <QThread>
 
 namespace {
 QString readGbk(const QString &path)
@@ -362,7 +362,11 @@ TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
 TEST_F(LendTest, aLendHeldUpInADialogReadsTheClockAgain)
 {
     lending::LendJob j = job("S000032", "10000020");
-    j.attachmentDialog = [](QString &text) { QThread::msleep(1100); text = QStringLiteral("光盘1张"); };
+    testsupport::FakeAnswerClock answerClock;
+    j.attachmentDialog = [&answerClock](QString &text) {
+        answerClock.ms += 1100;
+        text = QStringLiteral("光盘1张");
+    };
     testsupport::TripLog log;
     ASSERT_EQ(lend(j), 0) << j.refusal.toStdString();
     log.stop();

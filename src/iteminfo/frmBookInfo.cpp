@@ -269,7 +269,7 @@ void frmBookInfo::pInitialize()
     dtpFrom->setDate(today.addDays(-365));
 
     InitInputGrid(txtQuickSearch);
-    txtQuickSearch->setText(1, 1, QString());
+    setQuickText(QString());
     if (tbsBookInfo->currentIndex() == 0)
         tbsBookInfo_Click();  // the first tab's caption row even when no record changed the tab
     else
@@ -651,6 +651,15 @@ void frmBookInfo::txtQuickSearch_Click()
     txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
 }
 
+void frmBookInfo::setQuickText(const QString &text)
+{
+    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return;
+    txtQuickSearch->setText(1, 1, text);
+    if (txtQuickSearch->isEditing())
+        txtQuickSearch->setEditText(text);
+}
+
 void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
 {
     if (keyAscii != 13)
@@ -673,7 +682,7 @@ void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
             ShowMsg(QStringLiteral("IBM001"));
             return;
         }
-        txtQuickSearch->setText(1, 1, text);
+        setQuickText(text);
     }
     QPointer<frmBookInfo> self(this);
     if (SearchMarcNo() > 0) {

@@ -75,6 +75,8 @@ public:
     void vsBookInfo_Click();
     void tbsBookInfo_Click();
     void txtQuickSearch_Click();
+    // Puts the text into the quick-search cell and into its editor when that is open.
+    void setQuickText(const QString &text);
     void txtQuickSearch_KeyPress(int keyAscii);
     void cboQuickSearch_Click();
     void cmdRefresh_Click();

@@ -32,6 +32,9 @@ namespace iteminfo {
 int frmMarcNoSeek::gintMarcNoSeekLoaded = 0;
 
 namespace {
+// The loaded dialog: an unloaded one deleted later must not clear the flag of its successor.
+const frmMarcNoSeek *g_loaded = nullptr;
+
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -101,14 +104,18 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
 
 frmMarcNoSeek::~frmMarcNoSeek()
 {
-    if (m_blnLoaded)
+    if (g_loaded == this) {
+        g_loaded = nullptr;
         gintMarcNoSeekLoaded = 0;
+    }
 }
 
 void frmMarcNoSeek::closeEvent(QCloseEvent *e)
 {
-    gintMarcNoSeekLoaded = 0;
-    m_blnLoaded = false;
+    if (g_loaded == this) {
+        g_loaded = nullptr;
+        gintMarcNoSeekLoaded = 0;
+    }
     QDialog::closeEvent(e);
 }
 
@@ -173,6 +180,7 @@ void frmMarcNoSeek::Load()
         w->yesSel = false;
     }
     gintMarcNoSeekLoaded = 1;
+    g_loaded = this;
 }
 
 QString frmMarcNoSeek::kindCode(int row) const

@@ -19,7 +19,7 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
         const int kind = w->cboQuickSearch->findText(args.searchKind);
         if (kind >= 0)
             w->cboQuickSearch->setCurrentIndex(kind);
-        w->txtQuickSearch->setText(1, 1, args.searchText);
+        w->setQuickText(args.searchText);
     }
     w->show();
     w->raise();

@@ -73,7 +73,7 @@ protected:
     static void quickSearch(iteminfo::frmBookInfo *b, const QString &caption, const QString &text)
     {
         chooseKind(b, caption);
-        b->txtQuickSearch->setText(1, 1, text);
+        b->setQuickText(text);
         b->txtQuickSearch_KeyPress(13);
     }
     // The record numbers of the title list, as a set.

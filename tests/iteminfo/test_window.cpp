@@ -132,7 +132,7 @@ TEST_F(ItemWindow, KindChangeShowsTheCopyFilterOnlyForNumbersAndBarcodes)
     }
     // "查询" with an empty cell opens the MARC-number dialog.
     platform::seam::clear();
-    b->txtQuickSearch->setText(1, 1, QString());
+    b->setQuickText(QString());
     b->tbStandard_ButtonClick(QStringLiteral("Search"));
     EXPECT_TRUE(platform::seam::shownDialogs().contains(QStringLiteral("frmMarcNoSeek")));
 }
@@ -165,7 +165,7 @@ TEST_F(ItemWindow, AnEmptyKindFileLeavesNoKindAndSearchesFindNothing)
     ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
     frmBookInfo *b = open();
     EXPECT_EQ(b->cboQuickSearch->count(), 0);
-    b->txtQuickSearch->setText(1, 1, QStringLiteral("10000001"));
+    b->setQuickText(QStringLiteral("10000001"));
     b->txtQuickSearch_KeyPress(13);
     EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("IBM001")));
     EXPECT_EQ(b->vsBookInfo->rows(), 1);

@@ -107,7 +107,7 @@ void frmBookInfo::buildUi()
     top->addLayout(bar);
 
     vsBook = new FlexGrid(this);
-    vsBook->setFixedHeight(controls::twipsToPx(1500));
+    vsBook->setFixedHeight(controls::twipsToPx(1400));
     top->addWidget(vsBook);
     vsBookInfo = new FlexGrid(this);
     vsBookInfo->setFixedHeight(controls::twipsToPx(2400));
@@ -301,6 +301,12 @@ void frmBookInfo::InitBookCard()
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
             vsBook->setText(1 + 2 * k, 1 + 3 * j, QString::fromUtf8(labels[k][j]));
+    vsBook->setRedraw(FlexGrid::RedrawOn);
+    SizeBookCard();
+}
+
+void frmBookInfo::SizeBookCard()
+{
     for (int c : {0, 3, 6, 9})
         vsBook->setColWidth(c, 200);
     for (int c : {1, 4, 7})
@@ -310,7 +316,18 @@ void frmBookInfo::InitBookCard()
         vsBook->setColWidth(c, valueWidth);
         vsBook->setColAlignment(c, FlexGrid::LeftCenter);
     }
-    vsBook->setRedraw(FlexGrid::RedrawOn);
+    vsBook->setRowHeight(0, 200);
+    vsBook->setRowHeight(6, 200);
+    const int spacing = std::max(0, (controls::pxToTwips(vsBook->height()) - 600 - 2 * vsBook->rowHeight(1)) / 2);
+    vsBook->setRowHeight(2, spacing);
+    vsBook->setRowHeight(4, spacing);
+}
+
+void frmBookInfo::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!isMinimized())
+        SizeBookCard();
 }
 
 void frmBookInfo::InitTitleList()

@@ -108,11 +108,13 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildUi();
     void InitBookCard();
+    void SizeBookCard();
     void InitTitleList();
     void InitTabs();
     void arrangeDetail(const QString &key);

@@ -456,6 +456,11 @@ class Generator:
                 yield (m, "05", t.isbn.replace("-", ""), "020a" if t.us else "010a")
 
         o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"], rows_idx())
+        # Terms as other cataloguing tools wrote them: a standard number as a hyphenated ISBN-13 and as a
+        # plain ISBN-10 (each found by the other form of the number), and a title without its stop words.
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [("0000000001", "05", "978-7-80088-123-4", "010a"), ("0000000002", "05", "7301123456", "010a"),
+                ("0000000076", "01", "HISTORY LIBRARY SCIENCE", "245a")])
         del self._marc_text
         o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"],
                ((t[1], t[0], t[2], t[3], t[4]) for t in self.tit))

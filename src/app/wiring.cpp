@@ -3,6 +3,7 @@
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "fines/register.h"
+#include "iteminfo/register.h"
 #include "lending/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
@@ -20,5 +21,6 @@ void RegisterAll()
     returning::Register();
     fines::Register();
     printing::Register();
+    iteminfo::Register();
 }
 }

@@ -76,7 +76,7 @@ const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
         QSet<QString> s{QStringLiteral("printing.ShowSlip")};
-        for (const char *provider : {"fines", "reservations", "iteminfo", "readerinfo", "extensions"})
+        for (const char *provider : {"fines", "reservations", "readerinfo", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);

@@ -5,4 +5,5 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcfield.h"
 #include "runtime/marc/marcidxpara.h"
+#include "runtime/marc/searchresult.h"
 #include "runtime/marc/searchterm.h"

@@ -1,0 +1,842 @@
+#include "iteminfo/frmBookInfo.h"
+
+#include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
+#include "desk/deskglobals.h"
+#include "iteminfo/frmMarcNoSeek.h"
+#include "iteminfo/infocaptions.h"
+#include "iteminfo/infogrid.h"
+#include "iteminfo/quicksearch.h"
+#include "platform/settingsstore.h"
+#include "platform/sound.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/marc/marcidxpara.h"
+#include "runtime/marc/searchresult.h"
+#include "runtime/raisederror.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using controls::FlexGrid;
+using namespace basLibCommon;
+
+namespace iteminfo {
+
+QHash<QString, TabLoader> &Loaders()
+{
+    static QHash<QString, TabLoader> table;
+    return table;
+}
+
+namespace {
+const QString kSettingsApp = QStringLiteral("zovi");
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+struct Tab {
+    const char *caption;
+    const char *key;
+};
+const Tab kTabs[] = {{"基本信息", "BaseInfo"},  {"馆藏情况", "CallNoInfo"}, {"借阅信息", "LendInfo"},
+                     {"借阅历史", "LendHistory"}, {"预约情况", "PregInfo"},  {"预约到馆", "PregArri"},
+                     {"遗失赔偿", "LostInfo"},  {"使用违章", "VoltInfo"},   {"处理情况", "OperateInfo"},
+                     {"调拨情况", "AdjustInfo"}, {"超期违约", "ExceedInfo"}, {"即将到馆", "ArriInfo"},
+                     {"MARC信息", "MarcInfo"},  {"委托情况", "ReleInfo"},   {"委托到馆", "ReleArri"},
+                     {"书目信息", "Simple"},    {"物流情况", "Transport"}};
+
+const char *const kTitleCaptions[] = {"题名", "责任者", "出版社", "ISBN", "文献类型", "语种", "国家代码", "MARC类型",
+                                      "索书号", "记录状态"};
+}
+
+frmBookInfo::frmBookInfo() : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("书刊信息"));
+    buildUi();
+}
+
+frmBookInfo::~frmBookInfo() = default;
+
+void frmBookInfo::buildUi()
+{
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(5, 5, 5, 8);
+
+    auto *bar = new QHBoxLayout;
+    tbStandard = new QToolBar(this);
+    actSearch = tbStandard->addAction(QStringLiteral("查询"));
+    actSearch->setData(QStringLiteral("Search"));
+    actPrint = tbStandard->addAction(QStringLiteral("打印"));
+    actPrint->setData(QStringLiteral("Print"));
+    connect(tbStandard, &QToolBar::actionTriggered, this,
+            [this](QAction *a) { tbStandard_ButtonClick(a->data().toString()); });
+    cboQuickSearch = new QComboBox(this);
+    cboQuickSearch->setMinimumWidth(110);
+    txtQuickSearch = new FlexGrid(this);
+    txtQuickSearch->setFixedSize(controls::twipsToPx(2245), controls::twipsToPx(300) + 2);
+    chkOnly = new QCheckBox(QStringLiteral("仅显示本财产（条码）相关流通信息"), this);
+    chkOnly->hide();
+    bar->addWidget(tbStandard);
+    bar->addWidget(cboQuickSearch);
+    bar->addSpacing(1);
+    bar->addWidget(txtQuickSearch);
+    bar->addWidget(chkOnly);
+    bar->addStretch(1);
+    top->addLayout(bar);
+
+    vsBook = new FlexGrid(this);
+    vsBook->setFixedHeight(controls::twipsToPx(1400));
+    top->addWidget(vsBook);
+    vsBookInfo = new FlexGrid(this);
+    vsBookInfo->setFixedHeight(controls::twipsToPx(2400));
+    top->addWidget(vsBookInfo);
+
+    auto *detail = new QFrame(this);
+    detail->setFrameShape(QFrame::StyledPanel);
+    auto *dl = new QVBoxLayout(detail);
+    dl->setContentsMargins(2, 2, 2, 2);
+    tbsBookInfo = new QTabBar(detail);
+    tbsBookInfo->setExpanding(false);
+    tbsBookInfo->setMouseTracking(true);
+    dl->addWidget(tbsBookInfo);
+
+    auto *opts = new QHBoxLayout;
+    optInfo[0] = new QRadioButton(QStringLiteral("同种书刊"), detail);
+    optInfo[1] = new QRadioButton(QStringLiteral("复本情况"), detail);
+    optInfo[0]->setChecked(true);
+    opts->addWidget(optInfo[0]);
+    opts->addWidget(optInfo[1]);
+    opts->addStretch(1);
+    dl->addLayout(opts);
+
+    fraDate = new QFrame(detail);
+    auto *fl = new QHBoxLayout(fraDate);
+    fl->setContentsMargins(0, 0, 0, 0);
+    cboLend = new QComboBox(fraDate);
+    dtpFrom = new QDateEdit(fraDate);
+    dtpTo = new QDateEdit(fraDate);
+    for (QDateEdit *d : {dtpFrom, dtpTo}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    Label1 = new QLabel(QStringLiteral("至"), fraDate);
+    cmdBak = new QPushButton(QStringLiteral("备份历史"), fraDate);
+    cmdBak->setToolTip(QStringLiteral("查看借阅历史备份数据"));
+    cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraDate);
+    fl->addWidget(cboLend);
+    fl->addWidget(dtpFrom);
+    fl->addWidget(Label1);
+    fl->addWidget(dtpTo);
+    fl->addWidget(cmdBak);
+    fl->addWidget(cmdRefresh);
+    fl->addStretch(1);
+    dl->addWidget(fraDate);
+
+    vsInfo = new FlexGrid(detail);
+    vsItemInfo = new FlexGrid(detail);
+    txtMarc = new FlexGrid(detail);
+    dl->addWidget(vsInfo, 1);
+    dl->addWidget(vsItemInfo, 1);
+    dl->addWidget(txtMarc, 1);
+    top->addWidget(detail, 1);
+    resize(controls::twipsToPx(12000), controls::twipsToPx(9000));
+
+    connect(vsBookInfo, &FlexGrid::clicked, this, &frmBookInfo::vsBookInfo_Click);
+    connect(vsBookInfo, &FlexGrid::keyReleased, this, [this](int key, int) {
+        if (key == 38 || key == 40)
+            vsBookInfo_Click();
+    });
+    connect(vsBookInfo, &FlexGrid::mouseReleased, this,
+            [this](int, int, int x, int y) { grid_MouseUp(vsBookInfo, x, y); });
+    connect(vsBook, &FlexGrid::mousePressed, this, [this](int, int, int, int) {
+        if (vsBook->row() >= 0 && vsBook->col() % 3 == 2) {
+            vsBook->setEditable(2);
+            vsBook->editCell();
+        }
+    });
+    // The card's editor is for copying: what was typed is put back.
+    connect(vsBook, &FlexGrid::beforeEdit, this,
+            [this](int r, int c, bool &) { vsBook->setProperty("shownText", vsBook->text(r, c)); });
+    connect(vsBook, &FlexGrid::afterEdit, this, [this](int r, int c) {
+        vsBook->setText(r, c, vsBook->property("shownText").toString());
+        vsBook->setEditable(0);
+    });
+    connect(txtMarc, &FlexGrid::clicked, this, [this] { txtMarc->editCell(); });
+    connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int) {
+        if (!m_blnTabsBuilding)
+            tbsBookInfo_Click();
+    });
+    tbsBookInfo->installEventFilter(this);
+    connect(optInfo[0], &QRadioButton::clicked, this, [this] {
+        vsItemInfo->hide();
+        vsInfo->show();
+        vsInfo->raise();
+    });
+    connect(optInfo[1], &QRadioButton::clicked, this, [this] {
+        vsInfo->hide();
+        vsItemInfo->show();
+        vsItemInfo->raise();
+    });
+    connect(chkOnly, &QCheckBox::clicked, this, [this] { tbsBookInfo_Click(); });
+    connect(cmdBak, &QPushButton::clicked, this, &frmBookInfo::BakSwitch);
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmBookInfo::cmdRefresh_Click);
+    connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [this](int) { cboQuickSearch_Click(); });
+    connect(txtQuickSearch, &FlexGrid::clicked, this, &frmBookInfo::txtQuickSearch_Click);
+    connect(txtQuickSearch, &FlexGrid::editorKeyPressed, this, [this](int &key) {
+        if (key == 13) {
+            key = 0;
+            txtQuickSearch_KeyPress(13);
+        }
+    });
+    connect(vsInfo, &FlexGrid::clicked, this, &frmBookInfo::vsInfo_Click);
+    connect(vsInfo, &FlexGrid::keyReleased, this, [this](int key, int) { vsInfo_KeyUp(key); });
+    connect(vsInfo, &FlexGrid::mouseReleased, this, [this](int, int, int x, int y) { grid_MouseUp(vsInfo, x, y); });
+    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &) { vsInfo_BeforeSort(c); });
+    connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
+    connect(vsItemInfo, &FlexGrid::mouseReleased, this,
+            [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });
+}
+
+// ---- initialisation ---------------------------------------------------------------------------
+
+void frmBookInfo::pInitialize()
+{
+    CenterForm(this, 0);
+    m_blnClosing = false;
+    InitBookCard();
+    InitTitleList();
+    InitTabs();
+    basBMFunc::LoadMarcIdxIni();
+    basBMFunc::GetBriefMarcInfo(QStringLiteral(" SELECT marc_rec_no FROM marc WHERE marc_rec_no = ") + SqlStr(m_strMarcNo), 0);
+    AddBookRow();
+    vsBookInfo_Click();
+    m_strQuickText.clear();
+
+    {
+        const QSignalBlocker block(cboQuickSearch);
+        cboQuickSearch->clear();
+        const int kinds = std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size());
+        for (int i = 0; i < kinds; ++i)
+            cboQuickSearch->addItem(basBMFunc::gudtIndexField[i].Caption);
+    }
+    bool ok = false;
+    int position = platform::GetSetting(kSettingsApp, QStringLiteral("Settings"), QStringLiteral("QuickList"),
+                                        QStringLiteral("9"))
+                       .trimmed()
+                       .toInt(&ok);
+    // A position the list does not have (the kinds may differ from the window that saved it) is the first.
+    if (!ok || position < 0 || position >= cboQuickSearch->count())
+        position = 0;
+    if (cboQuickSearch->count() > 0) {
+        const QSignalBlocker block(cboQuickSearch);
+        cboQuickSearch->setCurrentIndex(position);
+    }
+    cboQuickSearch_Click();
+
+    {
+        const QSignalBlocker block(cboLend);
+        cboLend->clear();
+        cboLend->addItem(QStringLiteral("借阅时间范围"));
+        cboLend->addItem(QStringLiteral("还书时间范围"));
+        cboLend->setCurrentIndex(0);
+    }
+    QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    if (!today.isValid())
+        today = QDate::currentDate();
+    dtpTo->setDate(today);
+    dtpFrom->setDate(today.addDays(-365));
+
+    InitInputGrid(txtQuickSearch);
+    setQuickText(QString());
+    if (tbsBookInfo->currentIndex() == 0)
+        tbsBookInfo_Click();  // the first tab's caption row even when no record changed the tab
+    else
+        selectTab(1);
+    vsBookInfo->setRow(-1);
+    vsBookInfo->setCol(-1);
+    SetCtlFont(vsBookInfo);
+    SetCtlFont(vsInfo);
+    SetCtlFont(vsItemInfo);
+    InitInputGrid(txtMarc);
+    txtMarc->setEditMaxLength(0);
+}
+
+void frmBookInfo::InitBookCard()
+{
+    vsBook->setRedraw(FlexGrid::RedrawOff);
+    vsBook->clear();
+    vsBook->setRows(7);
+    vsBook->setCols(10);
+    vsBook->setFixedRows(0);
+    vsBook->setFixedCols(0);
+    vsBook->setGridLines(FlexGrid::LinesNone);
+    vsBook->setHighLight(0);
+    vsBook->setFocusRect(false);
+    vsBook->setScrollBars(0);
+    vsBook->setBackColor(0xFFFFFF);
+    const char *labels[3][3] = {{"题    名", "文献类型", "MARC类型"}, {"责 任 者", "语种代码", "索 书 号"},
+                                {"出 版 社", "国家代码", "记录状态"}};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            vsBook->setText(1 + 2 * k, 1 + 3 * j, QString::fromUtf8(labels[k][j]));
+    vsBook->setRedraw(FlexGrid::RedrawOn);
+    SizeBookCard();
+}
+
+void frmBookInfo::SizeBookCard()
+{
+    for (int c : {0, 3, 6, 9})
+        vsBook->setColWidth(c, 200);
+    for (int c : {1, 4, 7})
+        vsBook->setColWidth(c, 1000);
+    const int valueWidth = std::max(300, (controls::pxToTwips(vsBook->width()) - 4150) / 3);
+    for (int c : {2, 5, 8}) {
+        vsBook->setColWidth(c, valueWidth);
+        vsBook->setColAlignment(c, FlexGrid::LeftCenter);
+    }
+    vsBook->setRowHeight(0, 200);
+    vsBook->setRowHeight(6, 200);
+    const int spacing = std::max(0, (controls::pxToTwips(vsBook->height()) - 600 - 2 * vsBook->rowHeight(1)) / 2);
+    vsBook->setRowHeight(2, spacing);
+    vsBook->setRowHeight(4, spacing);
+}
+
+void frmBookInfo::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!isMinimized())
+        SizeBookCard();
+}
+
+void frmBookInfo::InitTitleList()
+{
+    vsBookInfo->setRedraw(FlexGrid::RedrawOff);
+    vsBookInfo->clear();
+    vsBookInfo->setCols(12);
+    vsBookInfo->setRows(1);
+    vsBookInfo->setFixedRows(1);
+    vsBookInfo->setFixedCols(0);
+    vsBookInfo->setRowHeight(0, 300);
+    vsBookInfo->setColWidth(0, 300);
+    for (int c = 1; c <= 10; ++c) {
+        vsBookInfo->setColWidth(c, 1890);
+        vsBookInfo->setText(0, c, QString::fromUtf8(kTitleCaptions[c - 1]));
+    }
+    vsBookInfo->setColHidden(11, true);
+    vsBookInfo->setSelectionMode(FlexGrid::SelByRow);
+    vsBookInfo->setRedraw(FlexGrid::RedrawOn);
+}
+
+void frmBookInfo::InitTabs()
+{
+    m_blnTabsBuilding = true;
+    while (tbsBookInfo->count() > 0)
+        tbsBookInfo->removeTab(0);
+    for (const Tab &t : kTabs) {
+        const int i = tbsBookInfo->addTab(QString::fromUtf8(t.caption));
+        tbsBookInfo->setTabData(i, QString::fromLatin1(t.key));
+    }
+    tbsBookInfo->setCurrentIndex(0);
+    m_blnTabsBuilding = false;
+}
+
+// ---- title list and card ----------------------------------------------------------------------
+
+void frmBookInfo::AddBookRow()
+{
+    if (m_strMarcNo.isEmpty())
+        return;
+    const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief.value(basBMFunc::FindMarcBrief(m_strMarcNo));
+    addTitleRow(b.MarcRecNo == m_strMarcNo ? &b : nullptr);
+}
+
+void frmBookInfo::addTitleRow(const basBMFunc::MarcBrief *b)
+{
+    const int r = vsBookInfo->rows();
+    vsBookInfo->setRows(r + 1);
+    vsBookInfo->setRow(r);
+    vsBookInfo->setText(r, 0, QString::number(r));
+    vsBookInfo->setText(r, 11, m_strMarcNo);
+    if (!b)
+        return;
+    vsBookInfo->setText(r, 1, b->Title);
+    vsBookInfo->setText(r, 2, b->Author);
+    vsBookInfo->setText(r, 3, b->Publisher);
+    vsBookInfo->setText(r, 4, b->ISBN);
+    vsBookInfo->setText(r, 5, basCodeFunc::GetDocTypeName(b->DocTypeCode));
+    vsBookInfo->setText(r, 6, basCodeFunc::GetLangName(b->LangCode));
+    vsBookInfo->setText(r, 7, basCodeFunc::GetCountryName(b->CountryCode));
+    vsBookInfo->setText(r, 8, basCodeFunc::GetMarcFmtName(b->MarcType));
+    vsBookInfo->setText(r, 9, b->CallNo);
+    vsBookInfo->setText(r, 10, basCodeFunc::GetCataStatName(b->MarcUseFlag));
+}
+
+void frmBookInfo::frmBookInfoSet()
+{
+    const QString chosen = m_strOkMarcNo;
+    m_strOkMarcNo.clear();
+    m_blnBusy = true;
+    QPointer<frmBookInfo> self(this);
+    // The cache came with the list from one statement: look the records up by number, not row by row.
+    QHash<QString, int> brief;
+    const int filled = int(basBMFunc::gudtMarcBrief.size()) - 1;
+    for (int i = filled - 1; i >= 0; --i)
+        brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
+    const QueryResult list = basBMFunc::gvarMarcNoList;
+    vsBookInfo->setRedraw(FlexGrid::RedrawOff);
+    int chosenRow = 1;
+    for (int k = 0; k < list.recordCount(); ++k) {
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        if (m_blnClosing) {
+            m_blnBusy = false;
+            frmBookInfo *me = this;
+            UnloadForm(me);
+            return;
+        }
+        m_strMarcNo = list.text(k + 2, 0);
+        const int at = brief.value(m_strMarcNo, -1);
+        addTitleRow(at >= 0 ? &basBMFunc::gudtMarcBrief[at] : nullptr);
+        if (!chosen.isEmpty() && m_strMarcNo == chosen)
+            chosenRow = vsBookInfo->rows() - 1;
+    }
+    vsBookInfo->setRedraw(FlexGrid::RedrawOn);
+    m_blnBusy = false;
+    if (vsBookInfo->rows() <= chosenRow)
+        return;
+    vsBookInfo->select(chosenRow, 0, chosenRow, vsBookInfo->cols() - 1);
+    vsBookInfo_Click();
+}
+
+void frmBookInfo::vsBookInfo_Click()
+{
+    const int r = vsBookInfo->row();
+    if (r < 1 || r >= vsBookInfo->rows())
+        return;
+    m_strMarcNo = vsBookInfo->text(r, 11);
+    selectTab(2);
+    ShowBookCard();
+    tbsBookInfo_Click();
+}
+
+void frmBookInfo::ShowBookCard()
+{
+    const int r = vsBookInfo->row();
+    if (r < 1 || r >= vsBookInfo->rows())
+        return;
+    const int from[3][3] = {{1, 5, 8}, {2, 6, 9}, {3, 7, 10}};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            vsBook->setText(1 + 2 * k, 2 + 3 * j, vsBookInfo->text(r, from[k][j]));
+}
+
+// ---- tabs -------------------------------------------------------------------------------------
+
+QString frmBookInfo::selectedKey() const
+{
+    const int i = tbsBookInfo->currentIndex();
+    return i < 0 ? QString() : tbsBookInfo->tabData(i).toString();
+}
+
+void frmBookInfo::selectTab(int position)
+{
+    if (position >= 1 && position <= tbsBookInfo->count() && tbsBookInfo->currentIndex() != position - 1)
+        tbsBookInfo->setCurrentIndex(position - 1);
+}
+
+void frmBookInfo::arrangeDetail(const QString &key)
+{
+    const bool holdings = key == QLatin1String("CallNoInfo");
+    const bool marc = key == QLatin1String("MarcInfo");
+    const bool history = key == QLatin1String("LendHistory");
+    optInfo[0]->setVisible(holdings);
+    optInfo[1]->setVisible(holdings);
+    fraDate->setVisible(history);
+    txtMarc->setVisible(marc);
+    const bool copies = holdings && optInfo[1]->isChecked();
+    vsItemInfo->setVisible(copies);
+    vsInfo->setVisible(!marc && !copies);
+}
+
+void frmBookInfo::tbsBookInfo_Click()
+{
+    if (m_blnDispatching)
+        return;
+    m_blnDispatching = true;
+    const QString key = selectedKey();
+    arrangeDetail(key);
+    InitInfoGrid(key);
+    if (m_strMarcNo.isEmpty()) {
+        vsInfo->setText(0, 0, QString());
+        m_blnDispatching = false;
+        return;
+    }
+    m_strBakMarcNo.clear();
+    {
+        WaitCursor wait;
+        const TabLoader loader = Loaders().value(key);
+        if (loader)
+            loader(this);
+    }
+    const int rows = vsInfo->rows();
+    vsInfo->setText(0, 0, rows > 1 ? QString::number(rows - 1) : QString());
+    if (rows > 1 && vsInfo->cols() > 1)
+        vsInfo->setCell(FlexGrid::CellAlignment, 1, 1, rows - 1, vsInfo->cols() - 1, int(FlexGrid::LeftCenter));
+    m_blnDispatching = false;
+}
+
+void frmBookInfo::InitInfoGrid(const QString &key)
+{
+    vsInfo->setRedraw(FlexGrid::RedrawOff);
+    InfoGrid::SetColumns(vsInfo, InfoCaptions(key), 300, 1890);
+    vsInfo->setSelectionMode(FlexGrid::SelFree);
+    vsInfo->setForeColor(controls::vbBlack);
+    vsInfo->setBackColorBkg(controls::vbSysWindow);
+    vsInfo->setSheetBorder(controls::vbSysWindow);
+    vsInfo->setRedraw(FlexGrid::RedrawBuffered);
+    if (key != QLatin1String("CallNoInfo"))
+        return;
+    // The copy list keeps the columns hidden with the chooser for as long as the window is open.
+    const QStringList &captions = ItemListCaptions();
+    vsItemInfo->clear();
+    vsItemInfo->setCols(int(captions.size()) + 1);
+    vsItemInfo->setRows(1);
+    vsItemInfo->setFixedRows(1);
+    vsItemInfo->setFixedCols(0);
+    vsItemInfo->setRowHeight(0, 300);
+    vsItemInfo->setColWidth(0, 300);
+    for (int c = 1; c <= captions.size(); ++c) {
+        vsItemInfo->setColWidth(c, 1890);
+        vsItemInfo->setText(0, c, captions[c - 1]);
+    }
+    vsItemInfo->setColHidden(5, basZE1Main::gintCurOn != 1);
+    vsItemInfo->setSelectionMode(FlexGrid::SelFree);
+    vsItemInfo->setBackColorBkg(controls::vbSysWindow);
+    vsItemInfo->setSheetBorder(controls::vbSysWindow);
+}
+
+bool frmBookInfo::copyFilterOn() const { return !chkOnly->isHidden() && chkOnly->isChecked(); }
+
+QString frmBookInfo::copyFilterText() const
+{
+    return txtQuickSearch->rows() > 1 && txtQuickSearch->cols() > 1 ? txtQuickSearch->text(1, 1).trimmed().toUpper()
+                                                                     : QString();
+}
+
+// ---- the grids' own events --------------------------------------------------------------------
+
+void frmBookInfo::vsInfo_Click() { InfoGrid::ToggleMark(vsInfo); }
+void frmBookInfo::vsItemInfo_Click() { InfoGrid::ToggleMark(vsItemInfo); }
+
+void frmBookInfo::grid_MouseUp(FlexGrid *grid, int xTw, int yTw)
+{
+    if (!InfoGrid::InCornerCell(grid, xTw, yTw))
+        return;
+    m_grids->OpenChooser(grid, QCursor::pos());
+    if (grid == vsInfo)
+        vsInfo->setExplorerBar(FlexGrid::ExplorerSortShow);
+}
+
+void frmBookInfo::vsInfo_BeforeSort(int col)
+{
+    vsInfo->setExplorerBar(col == 0 ? FlexGrid::ExplorerNone : FlexGrid::ExplorerSortShow);
+}
+
+void frmBookInfo::vsInfo_KeyUp(int keyCode)
+{
+    if (keyCode == 45 && selectedKey() == QLatin1String("LendHistory"))
+        BakSwitch();
+}
+
+void frmBookInfo::tbsBookInfo_KeyUp(int keyCode)
+{
+    if (keyCode == 45 && selectedKey() == QLatin1String("LendHistory"))
+        BakSwitch();
+}
+
+void frmBookInfo::BakSwitch()
+{
+    if (m_strMarcNo == m_strBakMarcNo)
+        return;
+    m_strBakMarcNo = m_strMarcNo;
+    const TabLoader loader = Loaders().value(QStringLiteral("LendHistoryBak"));
+    if (loader)
+        loader(this);
+}
+
+void frmBookInfo::cmdRefresh_Click()
+{
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
+    const QString from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = dtpTo->date().toString(QStringLiteral("yyyy-MM-dd"));
+    const int col = cboLend->currentIndex() == 0 ? 9 : 10;
+    m_blnBusy = true;
+    QPointer<frmBookInfo> self(this);
+    WaitCursor wait;
+    int shown = 0;
+    for (int r = 1; r < vsInfo->rows(); ++r) {
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        if (m_blnClosing) {
+            m_blnBusy = false;
+            frmBookInfo *me = this;
+            UnloadForm(me);
+            return;
+        }
+        if (r >= vsInfo->rows())
+            break;
+        const QString date = col < vsInfo->cols() ? vsInfo->text(r, col).left(10) : QString();
+        const bool hide = date.isEmpty() || date < from || date > to;
+        vsInfo->setRowHidden(r, hide);
+        if (!hide)
+            ++shown;
+    }
+    vsInfo->setText(0, 0, QString::number(shown));
+    m_blnBusy = false;
+}
+
+// ---- toolbar, quick search --------------------------------------------------------------------
+
+void frmBookInfo::tbStandard_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("Search")) {
+        if (txtQuickSearch->rows() > 1 && !txtQuickSearch->text(1, 1).trimmed().isEmpty())
+            txtQuickSearch_KeyPress(13);
+        else
+            cmdBookSeek_Click();
+    } else if (key == QLatin1String("Print")) {
+        PrintInfo();
+    }
+}
+
+QString frmBookInfo::currentKindCode() const
+{
+    const int i = cboQuickSearch->currentIndex();
+    if (i < 0 || i >= basBMFunc::gudtIndexField.size())
+        return {};
+    return basBMFunc::gudtIndexField[i].Code;
+}
+
+void frmBookInfo::cboQuickSearch_Click()
+{
+    m_strQuickText.clear();
+    txtQuickSearch_Click();
+    chkOnly->hide();
+    const QString code = currentKindCode();
+    if (code == QLatin1String("92")) {
+        chkOnly->setText(QStringLiteral("仅显示本财产相关流通信息"));
+        chkOnly->show();
+    } else if (code == QLatin1String("93")) {
+        chkOnly->setText(QStringLiteral("仅显示本条码相关流通信息"));
+        chkOnly->show();
+    }
+}
+
+void frmBookInfo::txtQuickSearch_Click()
+{
+    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return;
+    txtQuickSearch->select(1, 1);
+    txtQuickSearch->editCell();
+    txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
+}
+
+void frmBookInfo::setQuickText(const QString &text)
+{
+    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return;
+    txtQuickSearch->setText(1, 1, text);
+    if (txtQuickSearch->isEditing())
+        txtQuickSearch->setEditText(text);
+}
+
+void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
+    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return;
+    if (currentKindCode() == QLatin1String("93")) {
+        txtQuickSearch->select(1, 1);
+        QString text = txtQuickSearch->text(1, 1).trimmed().toUpper();
+        if (text.isEmpty())
+            return;
+        try {
+            text = ApplyBarcodeRules(text);
+        } catch (const RaisedError &e) {
+            ReportRuntimeError(e.error());
+            ShowMsg(QStringLiteral("IBM001"));
+            return;
+        }
+        setQuickText(text);
+    }
+    QPointer<frmBookInfo> self(this);
+    if (SearchMarcNo() > 0) {
+        vsBookInfo->setRows(1);
+        frmBookInfoSet();
+        if (self)
+            m_strQuickText = txtQuickSearch->text(1, 1).trimmed().toUpper();
+    } else {
+        ShowMsg(QStringLiteral("IBM001"));
+    }
+}
+
+int frmBookInfo::SearchMarcNo()
+{
+    const QString code = currentKindCode();
+    if (code.isEmpty() || txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return 0;
+    const QString term = PrepareSearchTerm(code, txtQuickSearch->text(1, 1));
+    if (term.isEmpty())
+        return 0;
+    WaitCursor wait;
+    gstrSql = QuickSearchSql(code, term);
+    const QString sql = gstrSql;
+    QueryResult found;
+    if (DbSelect(sql, found) < 0) {
+        ShowDbError();
+        return 0;
+    }
+    basBMFunc::gvarMarcNoList = found;
+    if (found.recordCount() > 0)
+        basBMFunc::GetBriefMarcInfo(sql, 0);
+    return found.recordCount();
+}
+
+// ---- the MARC-number dialog -------------------------------------------------------------------
+
+void frmBookInfo::cmdBookSeek_Click()
+{
+    if (txtQuickSearch->rows() > 1 && txtQuickSearch->cols() > 1) {
+        if (txtQuickSearch->isEditing())
+            txtQuickSearch->setText(1, 1, txtQuickSearch->editText());
+    }
+    const QString text = txtQuickSearch->rows() > 1 && txtQuickSearch->cols() > 1
+        ? txtQuickSearch->text(1, 1).trimmed().toUpper()
+        : QString();
+    if (frmMarcNoSeek::gintMarcNoSeekLoaded == 1 && (text != m_strQuickText || text.isEmpty())) {
+        frmMarcNoSeek *old = frmMarcNoSeek::instance();
+        UnloadForm(old);
+    }
+    m_strQuickText = text;
+    QPointer<frmBookInfo> self(this);
+    QPointer<frmMarcNoSeek> dialog = frmMarcNoSeek::instance();
+    dialog->Open(this);
+    if (!self || !dialog)
+        return;
+    // An empty list is not taken, even after an earlier search of the same dialog found records.
+    if (!yesSel || dialog->varBookLst.recordCount() < 1)
+        return;
+    basBMFunc::gvarMarcNoList = dialog->varBookLst;
+    m_strOkMarcNo = dialog->closedByOk() ? m_strMarcNo : QString();
+    vsBookInfo->setRows(1);
+    frmBookInfoSet();
+    if (self)
+        selectTab(1);
+}
+
+// ---- printing ---------------------------------------------------------------------------------
+
+void frmBookInfo::PrintInfo()
+{
+    const QString key = selectedKey();
+    if (key == QLatin1String("MarcInfo"))
+        return;
+    FlexGrid *grid = vsInfo;
+    if (key == QLatin1String("CallNoInfo") && !optInfo[0]->isChecked())
+        grid = vsItemInfo;
+    if (grid->rows() <= 1)
+        return;
+    const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
+    if (!InfoGrid::FillPrintTable(grid, all))
+        return;
+    using printing::frmFlexPrint;
+    frmFlexPrint::m_iSimplePrint = 1;
+    frmFlexPrint::m_strApp = QStringLiteral("书刊信息");
+    frmFlexPrint *p = frmFlexPrint::instance();
+    const QStringList lines{tbsBookInfo->tabText(tbsBookInfo->currentIndex()) + QStringLiteral("清单"),
+                            QString(),
+                            QString(),
+                            QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
+                            QStringLiteral("制表人：") + GetSysInfo(4).toString(),
+                            QString(),
+                            QString()};
+    for (int i = 0; i < 7; ++i)
+        p->lblInfo(i)->setText(lines[i]);
+    QApplication::restoreOverrideCursor();
+    frmFlexPrint::ShowReport();
+}
+
+// ---- window -----------------------------------------------------------------------------------
+
+void frmBookInfo::saveQuickList()
+{
+    platform::SaveSetting(kSettingsApp, QStringLiteral("Settings"), QStringLiteral("QuickList"),
+                          QString::number(std::max(0, cboQuickSearch->currentIndex())));
+}
+
+void frmBookInfo::closeEvent(QCloseEvent *e)
+{
+    m_blnClosing = true;
+    // A fill in progress sees the flag at its next row and unloads the window itself.
+    if (m_blnBusy) {
+        e->ignore();
+        return;
+    }
+    saveQuickList();
+    e->accept();
+}
+
+void frmBookInfo::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        txtQuickSearch->setFocus();
+        txtQuickSearch_Click();
+    }
+}
+
+bool frmBookInfo::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == tbsBookInfo) {
+        if (e->type() == QEvent::KeyRelease)
+            tbsBookInfo_KeyUp(static_cast<QKeyEvent *>(e)->key() == Qt::Key_Insert ? 45 : 0);
+        else if (e->type() == QEvent::MouseMove)
+            tbsBookInfo->setToolTip(selectedKey() == QLatin1String("LendHistory")
+                                        ? QStringLiteral("按 Insert 键可显示借阅历史备份表中的借阅历史记录")
+                                        : QString());
+    }
+    return QWidget::eventFilter(o, e);
+}
+}

@@ -1,0 +1,340 @@
+#include "iteminfo/frmMarcNoSeek.h"
+
+#include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
+#include "controls/spreadsheet.h"
+#include "iteminfo/frmBookInfo.h"
+#include "iteminfo/quicksearch.h"
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+#include "runtime/marc/MarcRecord.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/marc/marcidxpara.h"
+#include "runtime/marc/searchresult.h"
+#include "runtime/raisederror.h"
+#include "runtime/sharedsearch.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using controls::FlexGrid;
+using namespace basLibCommon;
+
+namespace iteminfo {
+
+int frmMarcNoSeek::gintMarcNoSeekLoaded = 0;
+
+namespace {
+// The loaded dialog: an unloaded one deleted later must not clear the flag of its successor.
+const frmMarcNoSeek *g_loaded = nullptr;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int kindCount() { return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size()); }
+}
+
+frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("frmMarcNoSeek"));
+    setWindowTitle(QStringLiteral("图书检索"));
+    auto *top = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 5; ++i) {
+        cboIndex[i] = new QComboBox(this);
+        cboOperator[i] = new QComboBox(this);
+        txtValue[i] = new FlexGrid(this);
+        txtValue[i]->setFixedSize(controls::twipsToPx(5280), controls::twipsToPx(285) + 2);
+        grid->addWidget(cboIndex[i], i, 0);
+        grid->addWidget(cboOperator[i], i, 1);
+        grid->addWidget(txtValue[i], i, 2);
+        connect(cboIndex[i], &QComboBox::activated, this, [this, i](int) { cboIndex_Click(i); });
+        connect(cboOperator[i], &QComboBox::activated, this, [this](int) { cmdSearch->setEnabled(true); });
+        connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this, i] { txtValue_Change(i); });
+        connect(txtValue[i], &FlexGrid::clicked, this, [this, i] {
+            txtValue[i]->select(1, 1);
+            txtValue[i]->editCell();
+            txtValue[i]->setEditSelection(0, int(txtValue[i]->editText().size()));
+        });
+        connect(txtValue[i], &FlexGrid::editorKeyPressed, this, [this, i](int &key) {
+            if (key == 13) {
+                key = 0;
+                txtValue_KeyPress(i, 13);
+            }
+        });
+    }
+    top->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    lblTitle = new QLabel(QStringLiteral("命中记录 "), this);
+    lblRecNum = new QLabel(this);
+    cmdSearch = new QPushButton(QStringLiteral("检索(&S)"), this);
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    buttons->addWidget(lblTitle);
+    buttons->addWidget(lblRecNum);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSearch);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    spdBookLst = new controls::SpreadSheet(this);
+    spdBookLst->setMaxCols(6);
+    spdBookLst->setMaxRows(0);
+    const char *captions[] = {"索书号", "题名", "作者", "出版社", "ISBN"};
+    for (int c = 1; c <= 5; ++c)
+        spdBookLst->setText(c, 0, QString::fromUtf8(captions[c - 1]));
+    spdBookLst->setColHidden(6, true);
+    spdBookLst->setMinimumHeight(controls::twipsToPx(3000));
+    top->addWidget(spdBookLst, 1);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmMarcNoSeek::cmdSearch_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMarcNoSeek::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmMarcNoSeek::cmdCancel_Click);
+    connect(spdBookLst, &controls::SpreadSheet::topLeftChanged, this,
+            [this](int, int, int, int newTop) { subShowPage(newTop); });
+}
+
+frmMarcNoSeek::~frmMarcNoSeek()
+{
+    if (g_loaded == this) {
+        g_loaded = nullptr;
+        gintMarcNoSeekLoaded = 0;
+    }
+}
+
+void frmMarcNoSeek::closeEvent(QCloseEvent *e)
+{
+    if (g_loaded == this) {
+        g_loaded = nullptr;
+        gintMarcNoSeekLoaded = 0;
+    }
+    QDialog::closeEvent(e);
+}
+
+void frmMarcNoSeek::Open(frmBookInfo *window)
+{
+    m_window = window;
+    m_blnOk = false;
+    if (!m_blnLoaded)
+        Load();
+    cmdSearch->setEnabled(false);
+    platform::runModal(this);
+}
+
+void frmMarcNoSeek::Load()
+{
+    m_blnLoaded = true;
+    CenterForm(this, 0);
+    SetMatchOperators();
+    const int kinds = kindCount();
+    for (int i = 0; i < 5; ++i) {
+        cboOperator[i]->clear();
+        for (int k = 0; k < 3; ++k)
+            cboOperator[i]->addItem(basBMFunc::gudtMatchOperator[k].Caption);
+        cboIndex[i]->clear();
+        for (int k = 0; k < kinds; ++k)
+            cboIndex[i]->addItem(basBMFunc::gudtIndexField[k].Caption);
+        cboIndex[i]->addItem(QStringLiteral("<不定>"));
+        cboOperator[i]->setEnabled(false);
+        InitInputGrid(txtValue[i]);
+    }
+    // Row i starts on kind i; rows past the kinds start without one.
+    for (int i = 0; i < 5; ++i) {
+        cboOperator[i]->setCurrentIndex(0);
+        cboIndex[i]->setCurrentIndex(std::min(i, kinds));
+        cboIndex_Click(i);
+    }
+    cmdOK->setEnabled(false);
+
+    frmBookInfo *w = m_window ? m_window : frmBookInfo::instance();
+    bool tookOver = false;
+    if (w->txtQuickSearch->rows() > 1 && w->txtQuickSearch->cols() > 1) {
+        if (w->txtQuickSearch->isEditing())
+            w->txtQuickSearch->setText(1, 1, w->txtQuickSearch->editText());
+        const QString text = w->txtQuickSearch->text(1, 1);
+        if (!text.trimmed().isEmpty()) {
+            const int kind = w->cboQuickSearch->currentIndex();
+            if (kind >= 0 && kind < cboIndex[0]->count())
+                cboIndex[0]->setCurrentIndex(kind);
+            cboIndex_Click(0);
+            cboOperator[0]->setCurrentIndex(0);
+            setValue(0, text);
+            cmdSearch->setEnabled(true);
+            tookOver = true;
+        }
+    }
+    // Only a search prepared from the window's text runs at once; the flag is left alone otherwise.
+    if (tookOver && cmdSearch->isEnabled() && gintAutoQuery == 1) {
+        const int ret = intBookSeek();
+        w->yesSel = ret == 0 && varBookLst.recordCount() > 0;
+        gintAutoQuery = 0;
+    } else {
+        w->yesSel = false;
+    }
+    gintMarcNoSeekLoaded = 1;
+    g_loaded = this;
+}
+
+QString frmMarcNoSeek::kindCode(int row) const
+{
+    const int k = cboIndex[row]->currentIndex();
+    if (k < 0 || k >= kindCount())
+        return {};
+    return basBMFunc::gudtIndexField[k].Code;
+}
+
+QString frmMarcNoSeek::value(int row) const
+{
+    const FlexGrid *g = txtValue[row];
+    return g->rows() > 1 && g->cols() > 1 ? g->text(1, 1) : QString();
+}
+
+void frmMarcNoSeek::setValue(int row, const QString &text)
+{
+    FlexGrid *g = txtValue[row];
+    if (g->rows() > 1 && g->cols() > 1)
+        g->setText(1, 1, text);
+}
+
+void frmMarcNoSeek::cboIndex_Click(int row)
+{
+    const int k = cboIndex[row]->currentIndex();
+    if (k < 0)
+        return;
+    if (k == cboIndex[row]->count() - 1) {
+        cboOperator[row]->setCurrentIndex(-1);
+        cboOperator[row]->setEnabled(false);
+    } else {
+        cboOperator[row]->setCurrentIndex(0);
+        cboOperator[row]->setEnabled(true);
+    }
+    setValue(row, QString());
+    cmdSearch->setEnabled(true);
+}
+
+void frmMarcNoSeek::txtValue_Change(int)
+{
+    QString all;
+    for (int i = 0; i < 5; ++i)
+        all += value(i);
+    cmdSearch->setEnabled(!all.trimmed().isEmpty());
+}
+
+void frmMarcNoSeek::txtValue_KeyPress(int row, int keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    FlexGrid *g = txtValue[row];
+    if (g->isEditing() && !g->editText().isEmpty())
+        setValue(row, g->editText());
+    QString text = value(row);
+    if (text.isEmpty())
+        return;
+    if (kindCode(row) == QLatin1String("93")) {
+        try {
+            setValue(row, ApplyBarcodeRules(text));
+        } catch (const RaisedError &e) {
+            ReportRuntimeError(e.error());
+            return;
+        }
+    }
+    cmdSearch_Click();
+}
+
+int frmMarcNoSeek::intBookSeek()
+{
+    QVector<SeekCriterion> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append({kindCode(i), cboOperator[i]->currentIndex(), value(i)});
+    const QString sql = MarcNoSeekSql(rows);
+    if (sql.isEmpty()) {
+        ShowMsg(QStringLiteral("EBM003"));
+        return -1;
+    }
+    gstrSql = sql;
+    {
+        WaitCursor wait;
+        QueryResult found;
+        if (DbSelect(sql, found) < 0) {
+            ShowDbError();
+            return -1;
+        }
+        varBookLst = found;
+    }
+    cmdSearch->setEnabled(false);
+    const int count = varBookLst.recordCount();
+    lblRecNum->setText(QString::number(count));
+    SetCtlFont(spdBookLst);
+    spdBookLst->setRedraw(false);
+    spdBookLst->setMaxRows(0);
+    spdBookLst->setMaxRows(count);
+    for (int r = 1; r <= count; ++r)
+        spdBookLst->setText(6, r, QStringLiteral("0"));
+    spdBookLst->setColHidden(6, true);
+    spdBookLst->setRedraw(true);
+    if (count == 0) {
+        cmdOK->setEnabled(false);
+        return 0;
+    }
+    cmdOK->setEnabled(true);
+    basBMFunc::GetBriefMarcInfo(sql, 0);
+    subShowPage(1);
+    return 0;
+}
+
+void frmMarcNoSeek::subShowPage(int intStartLine)
+{
+    const int last = std::min(intStartLine + 9, spdBookLst->maxRows());
+    if (intStartLine < 1 || last < intStartLine)
+        return;
+    spdBookLst->setRedraw(false);
+    for (int r = intStartLine; r <= last; ++r) {
+        if (spdBookLst->text(6, r) != QLatin1String("0"))
+            continue;
+        const QString recNo = varBookLst.text(r + 1, 0);
+        const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
+        spdBookLst->setText(1, r, basBMFunc::GetMarcTitle(rec, 4));
+        spdBookLst->setText(2, r, basBMFunc::GetMarcTitle(rec, 0));
+        spdBookLst->setText(3, r, basBMFunc::GetMarcTitle(rec, 1));
+        spdBookLst->setText(4, r, basBMFunc::GetMarcTitle(rec, 3));
+        const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief.value(basBMFunc::FindMarcBrief(recNo));
+        spdBookLst->setText(5, r, b.MarcRecNo == recNo ? b.ISBN : QString());
+        spdBookLst->setText(6, r, QStringLiteral("1"));
+    }
+    spdBookLst->setRedraw(true);
+}
+
+void frmMarcNoSeek::cmdSearch_Click()
+{
+    const int ret = intBookSeek();
+    gintRet = ret;
+    if (m_window)
+        m_window->yesSel = ret == 0 && varBookLst.recordCount() > 0;
+    hide();
+}
+
+void frmMarcNoSeek::cmdOK_Click()
+{
+    const int r = std::max(1, spdBookLst->activeRow());
+    hide();
+    m_blnOk = true;
+    if (m_window && r <= varBookLst.recordCount())
+        m_window->m_strMarcNo = varBookLst.text(r + 1, 0);
+}
+
+void frmMarcNoSeek::cmdCancel_Click()
+{
+    if (m_window)
+        m_window->yesSel = false;
+    frmMarcNoSeek *me = this;
+    UnloadForm(me);
+}
+}

@@ -1,0 +1,33 @@
+#include "iteminfo/register.h"
+
+#include "controls/flexgrid.h"
+#include "desk/frmCircMain.h"
+#include "iteminfo/frmBookInfo.h"
+
+#include <QComboBox>
+
+namespace iteminfo {
+
+void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
+{
+    frmBookInfo *w = frmBookInfo::instance();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, Qt::Window);
+    w->m_strMarcNo = args.marcRecNo;
+    w->pInitialize();
+    if (!args.searchKind.isEmpty()) {
+        const int kind = w->cboQuickSearch->findText(args.searchKind);
+        if (kind >= 0)
+            w->cboQuickSearch->setCurrentIndex(kind);
+        w->setQuickText(args.searchText);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Register()
+{
+    upcalls::Get().iteminfo.ShowBookInfo = ShowBookInfo;
+}
+}

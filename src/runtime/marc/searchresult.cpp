@@ -1,0 +1,6 @@
+#include "runtime/marc/searchresult.h"
+
+namespace basBMFunc {
+QueryResult gvarMarcNoList;
+MatchOperator gudtMatchOperator[5];
+}

@@ -1,0 +1,5 @@
+#include "runtime/sharedsearch.h"
+
+namespace basLibCommon {
+int gintAutoQuery = 0;
+}

@@ -1,0 +1,128 @@
+// The MARC-number dialog as the item window opens it: its criteria, its result list and what the
+// window takes from it.
+#include "iteminfofixture.h"
+
+#include "controls/spreadsheet.h"
+#include "runtime/marc/marcdisplay.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+using namespace iteminfo;
+using testsupport::ItemInfoTest;
+
+namespace {
+class MarcNoSeek : public ItemInfoTest
+{
+protected:
+    // Opens the dialog from the window and runs the script on it while it is shown.
+    static void seek(frmBookInfo *b, std::function<void(frmMarcNoSeek *)> script)
+    {
+        platform::seam::queueDialog([script](QDialog *d) {
+            if (auto *s = qobject_cast<frmMarcNoSeek *>(d))
+                script(s);
+        });
+        b->cmdBookSeek_Click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void criterion(frmMarcNoSeek *s, int row, const QString &kind, const QString &value, int op = 0)
+    {
+        s->cboIndex[row]->setCurrentIndex(s->cboIndex[row]->findText(kind));
+        s->cboIndex_Click(row);
+        s->cboOperator[row]->setCurrentIndex(op);
+        s->setValue(row, value);
+    }
+};
+}
+
+TEST_F(MarcNoSeek, SearchesHandTheirRecordsToTheWindow)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    const QSet<QString> r2 = records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'R2/%'"));
+    ASSERT_GE(r2.size(), 4);
+
+    // Zero hits: "0", OK disabled, the window's list unchanged.
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->cboIndex[0]->currentText(), QStringLiteral("题名")) << "row i starts on kind i";
+        EXPECT_EQ(s->cboIndex[4]->currentText(), QStringLiteral("标准号"));
+        criterion(s, 0, QStringLiteral("索书号"), QStringLiteral("NO-SUCH/"));
+        s->cmdSearch_Click();
+        EXPECT_EQ(s->lblRecNum->text(), QStringLiteral("0"));
+        EXPECT_FALSE(s->cmdOK->isEnabled());
+    });
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000005")});
+
+    // The window's text is taken over; OK on row 3 makes row 3's record the current one.
+    chooseKind(b, QStringLiteral("索书号"));
+    b->setQuickText(QStringLiteral("r2/"));
+    QString third;
+    seek(b, [&third](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->cboIndex[0]->currentText(), QStringLiteral("索书号"));
+        EXPECT_EQ(s->value(0), QStringLiteral("r2/"));
+        s->cmdSearch_Click();
+        EXPECT_TRUE(s->cmdOK->isEnabled());
+        EXPECT_EQ(s->spdBookLst->text(2, 1), basBMFunc::gudtMarcBrief[basBMFunc::FindMarcBrief(s->varBookLst.text(2, 0))].Title);
+        s->spdBookLst->setActiveCell(1, 3);
+        third = s->varBookLst.text(4, 0);
+        s->show();
+        s->cmdOK_Click();
+    });
+    EXPECT_EQ(titles(b), r2);
+    EXPECT_EQ(b->m_strMarcNo, third);
+    EXPECT_EQ(b->vsBookInfo->text(b->vsBookInfo->row(), 11), third);
+    EXPECT_EQ(b->tbsBookInfo->currentIndex(), 0);
+
+    // The same text again: the dialog keeps its rows and list; a later search that finds nothing
+    // hands the window nothing.
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->value(0), QStringLiteral("r2/"));
+        EXPECT_NE(s->lblRecNum->text(), QStringLiteral("0"));
+        EXPECT_FALSE(s->cmdSearch->isEnabled());
+        s->setValue(0, QStringLiteral("NO-SUCH/"));
+        s->cmdSearch_Click();
+    });
+    EXPECT_EQ(titles(b), r2);
+
+    // A changed text opens a fresh dialog.
+    b->setQuickText(QStringLiteral("U4/"));
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->value(0), QStringLiteral("U4/"));
+        EXPECT_EQ(s->lblRecNum->text(), QString());
+        s->txtValue_KeyPress(0, 13);  // Enter searches even with the button disabled
+    });
+    EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'U4/%'")));
+    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 1);
+}
+
+TEST_F(MarcNoSeek, AutomaticSearchOnlyForATakenOverText)
+{
+    frmBookInfo *b = open();
+    basLibCommon::gintAutoQuery = 1;
+    seek(b, [](frmMarcNoSeek *s) { EXPECT_EQ(s->lblRecNum->text(), QString()); });
+    EXPECT_EQ(basLibCommon::gintAutoQuery, 1);
+    EXPECT_EQ(boxes(), "");
+
+    chooseKind(b, QStringLiteral("条码号"));
+    b->setQuickText(QStringLiteral("10000001"));
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->lblRecNum->text(), QStringLiteral("1"));
+        s->cmdOK_Click();
+    });
+    EXPECT_EQ(basLibCommon::gintAutoQuery, 0);
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000001")});
+
+    // Enter in a barcode row applies the barcode rules; Cancel takes nothing.
+    basZE1Main::gintBookBar = 1;
+    b->setQuickText(QString());
+    seek(b, [](frmMarcNoSeek *s) {
+        criterion(s, 2, QStringLiteral("条码号"), QStringLiteral("100000261"));
+        s->txtValue_KeyPress(2, 13);
+        EXPECT_EQ(s->value(2), QStringLiteral("10000026"));
+        EXPECT_EQ(s->lblRecNum->text(), QStringLiteral("1"));
+        s->show();
+        s->cmdCancel_Click();
+    });
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000001")});
+    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+}

@@ -1,0 +1,257 @@
+// The item window: opening on a record, the quick search into the title list, the tabs' dispatch,
+// the date refresh, the backup switch and closing.
+#include "iteminfofixture.h"
+
+#include "iteminfo/infocaptions.h"
+#include "platform/settingsstore.h"
+#include "platform/sound.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTabBar>
+#include <QTimer>
+
+using namespace iteminfo;
+using testsupport::ItemInfoTest;
+
+using ItemWindow = ItemInfoTest;
+
+TEST_F(ItemWindow, OpensOnNoRecordOrOnAnUnknownOne)
+{
+    frmBookInfo *b = open();
+    EXPECT_EQ(b->vsBookInfo->rows(), 1);
+    EXPECT_EQ(b->tbsBookInfo->count(), 17);
+    EXPECT_EQ(b->tbsBookInfo->currentIndex(), 0);
+    EXPECT_EQ(b->vsInfo->rows(), 1);
+    EXPECT_EQ(b->vsInfo->cols(), 15);  // the caption row of "基本信息"
+    EXPECT_EQ(b->vsInfo->text(0, 1), QStringLiteral("索书号"));
+    EXPECT_EQ(b->vsInfo->text(0, 0), QString());
+    EXPECT_EQ(b->vsBook->text(1, 2), QString());
+    EXPECT_EQ(b->vsBook->text(1, 1), QStringLiteral("题    名"));
+
+    int loads = 0;
+    Loaders().insert(QStringLiteral("BaseInfo"), [&loads](frmBookInfo *w) {
+        ++loads;
+        w->vsInfo->setRows(2);
+        w->vsInfo->setText(1, 1, w->m_strMarcNo);
+        return 0;
+    });
+    b = open(QStringLiteral("X-NOT-THERE"));
+    ASSERT_EQ(b->vsBookInfo->rows(), 2);
+    EXPECT_EQ(b->vsBookInfo->text(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(b->vsBookInfo->text(1, 11), QStringLiteral("X-NOT-THERE"));
+    EXPECT_TRUE(b->vsBookInfo->colHidden(11));
+    for (int c = 1; c <= 10; ++c)
+        EXPECT_EQ(b->vsBookInfo->text(1, c), QString()) << c;
+    EXPECT_EQ(b->tbsBookInfo->currentIndex(), 0);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(b->vsInfo->text(0, 0), QStringLiteral("1"));  // one data row
+    EXPECT_EQ(b->vsInfo->text(1, 1), QStringLiteral("X-NOT-THERE"));
+}
+
+TEST_F(ItemWindow, ARecordFillsItsTitleRowAndCard)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    ASSERT_EQ(b->vsBookInfo->rows(), 2);
+    const QueryResult m = check(QStringLiteral("select m_title, m_author, m_publisher, m_isbn, m_call_no from marc "
+                                               "where marc_rec_no = '0000000001'"));
+    EXPECT_EQ(b->vsBookInfo->text(1, 1), m.text(2, 0));
+    EXPECT_EQ(b->vsBookInfo->text(1, 4), m.text(2, 3));
+    EXPECT_EQ(b->vsBookInfo->text(1, 8), QStringLiteral("CN"));
+    EXPECT_EQ(b->vsBookInfo->text(1, 10), QStringLiteral("已编"));
+    EXPECT_EQ(b->vsBook->text(1, 2), m.text(2, 0));
+    EXPECT_EQ(b->vsBook->text(3, 2), m.text(2, 1));
+    EXPECT_EQ(b->vsBook->text(5, 2), m.text(2, 2));
+    EXPECT_EQ(b->vsBook->text(3, 8), m.text(2, 4));
+    EXPECT_EQ(b->vsBook->text(3, 7), QStringLiteral("索 书 号"));
+
+    // Choosing the row shows the holdings tab.
+    b->vsBookInfo->select(1, 1);
+    b->vsBookInfo_Click();
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
+    EXPECT_TRUE(b->vsInfo->isVisibleTo(b));
+    b->vsBookInfo->select(0, 1);
+    b->tbsBookInfo->setCurrentIndex(3);
+    b->vsBookInfo_Click();  // the caption row is no record
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+}
+
+TEST_F(ItemWindow, BarcodeSearchAppliesTheRulesAndListsTheTitles)
+{
+    frmBookInfo *b = open();
+    basZE1Main::gintBookBar = 1;
+    quickSearch(b, QStringLiteral("条码号"), QStringLiteral(" 10000001 "));
+    EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("1000000"));
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from indi_acct where bar_code like '1000000%'")));
+    EXPECT_EQ(b->vsBookInfo->row(), 1);
+    EXPECT_EQ(b->m_strMarcNo, b->vsBookInfo->text(1, 11));
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
+
+    // Blanks only: nothing at all, not even a message.
+    const int rows = b->vsBookInfo->rows();
+    quickSearch(b, QStringLiteral("条码号"), QStringLiteral("   "));
+    EXPECT_EQ(boxes(), "");
+    // Another kind with an empty cell: "IBM001", the list kept.
+    quickSearch(b, QStringLiteral("题名"), QString());
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("IBM001")));
+    EXPECT_EQ(b->vsBookInfo->rows(), rows);
+}
+
+TEST_F(ItemWindow, StandardNumbersAndStopWordsFindTheirRecords)
+{
+    frmBookInfo *b = open();
+    quickSearch(b, QStringLiteral("标准号"), QStringLiteral("7-80088-123-X"));
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000001")});
+    quickSearch(b, QStringLiteral("标准号"), QStringLiteral("9787301123459"));
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000002")});
+    quickSearch(b, QStringLiteral("题名"), QStringLiteral("a history of library science"));
+    EXPECT_TRUE(titles(b).contains(QStringLiteral("0000000076")));
+    // Quotes, "%" and "_" reach the server as literal text and LIKE wildcards.
+    quickSearch(b, QStringLiteral("财产号"), QStringLiteral("P0'0_0001%"));
+    EXPECT_EQ(boxes().find("数据库"), std::string::npos) << boxes();
+    EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("P0'0_0001%"));
+}
+
+TEST_F(ItemWindow, KindChangeShowsTheCopyFilterOnlyForNumbersAndBarcodes)
+{
+    frmBookInfo *b = open();
+    const struct {
+        const char *kind;
+        bool shown;
+        const char *caption;
+    } cases[] = {{"财产号", true, "仅显示本财产相关流通信息"},
+                 {"题名", false, nullptr},
+                 {"条码号", true, "仅显示本条码相关流通信息"},
+                 {"索书号", false, nullptr}};
+    for (const auto &c : cases) {
+        chooseKind(b, QString::fromUtf8(c.kind));
+        EXPECT_EQ(!b->chkOnly->isHidden(), c.shown) << c.kind;
+        if (c.caption)
+            EXPECT_EQ(b->chkOnly->text(), QString::fromUtf8(c.caption));
+    }
+    // "查询" with an empty cell opens the MARC-number dialog.
+    platform::seam::clear();
+    b->setQuickText(QString());
+    b->tbStandard_ButtonClick(QStringLiteral("Search"));
+    EXPECT_TRUE(platform::seam::shownDialogs().contains(QStringLiteral("frmMarcNoSeek")));
+}
+
+TEST_F(ItemWindow, SavedKindIsRestoredAndABadPositionSelectsTheFirst)
+{
+    const struct {
+        const char *saved;
+        int expected;
+    } cases[] = {{"4", 4}, {"-1", 0}, {"9", 0}, {"8", 0}, {"x", 0}};
+    for (const auto &c : cases) {
+        platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("QuickList"),
+                              QString::fromLatin1(c.saved));
+        frmBookInfo *b = open();
+        EXPECT_EQ(b->cboQuickSearch->currentIndex(), c.expected) << c.saved;
+    }
+    frmBookInfo *b = open();
+    b->cboQuickSearch->setCurrentIndex(6);
+    b->close();
+    QApplication::processEvents();
+    EXPECT_EQ(platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("QuickList")),
+              QStringLiteral("6"));
+}
+
+TEST_F(ItemWindow, AnEmptyKindFileLeavesNoKindAndSearchesFindNothing)
+{
+    QFile ini(home() + QStringLiteral("/CFG/BM/BaseParam/BM_MarcIDX.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.close();
+    ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
+    frmBookInfo *b = open();
+    EXPECT_EQ(b->cboQuickSearch->count(), 0);
+    b->setQuickText(QStringLiteral("10000001"));
+    b->txtQuickSearch_KeyPress(13);
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("IBM001")));
+    EXPECT_EQ(b->vsBookInfo->rows(), 1);
+}
+
+TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
+{
+    Loaders().insert(QStringLiteral("LendHistory"), [](frmBookInfo *w) {
+        const char *dates[][2] = {{"2026-01-10 10:00:00", "2026-02-01 10:00:00"},
+                                  {"2025-06-30 09:00:00", "2026-01-05 10:00:00"},
+                                  {"", "2026-01-20 10:00:00"},
+                                  {"2026-03-01 10:00:00", ""}};
+        for (const auto &d : dates) {
+            const int r = w->vsInfo->rows();
+            w->vsInfo->setRows(r + 1);
+            w->vsInfo->setText(r, 9, QString::fromLatin1(d[0]));
+            w->vsInfo->setText(r, 10, QString::fromLatin1(d[1]));
+        }
+        return 0;
+    });
+    int backups = 0;
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->tbsBookInfo->setCurrentIndex(3);
+    ASSERT_EQ(b->vsInfo->rows(), 5);
+    EXPECT_TRUE(b->fraDate->isVisibleTo(b));
+    EXPECT_EQ(b->vsInfo->text(0, 0), QStringLiteral("4"));
+
+    b->dtpFrom->setDate(QDate(2026, 1, 1));
+    b->dtpTo->setDate(QDate(2026, 1, 31));
+    b->cmdRefresh_Click();
+    EXPECT_EQ((QVector<bool>{b->vsInfo->rowHidden(1), b->vsInfo->rowHidden(2), b->vsInfo->rowHidden(3),
+                             b->vsInfo->rowHidden(4)}),
+              (QVector<bool>{false, true, true, true}));
+    EXPECT_EQ(b->vsInfo->text(0, 0), QStringLiteral("1"));
+    b->cboLend->setCurrentIndex(1);  // by return date
+    b->cmdRefresh_Click();
+    EXPECT_EQ((QVector<bool>{b->vsInfo->rowHidden(1), b->vsInfo->rowHidden(2), b->vsInfo->rowHidden(3),
+                             b->vsInfo->rowHidden(4)}),
+              (QVector<bool>{true, false, false, true}));
+    EXPECT_EQ(b->vsInfo->text(0, 0), QStringLiteral("2"));
+
+    // The backup history is appended once per record until the next dispatch.
+    b->vsInfo_KeyUp(45);
+    b->vsInfo_KeyUp(45);
+    b->BakSwitch();
+    EXPECT_EQ(backups, 1);
+    b->tbsBookInfo_Click();
+    b->tbsBookInfo_KeyUp(45);
+    EXPECT_EQ(backups, 2);
+    b->tbsBookInfo->setCurrentIndex(2);
+    b->tbsBookInfo_KeyUp(45);  // the key acts on the loan history tab only
+    EXPECT_EQ(backups, 2);
+}
+
+TEST_F(ItemWindow, ClosingDuringALongFillStopsIt)
+{
+    frmBookInfo *b = open();
+    QueryResult list(5000, 1);
+    for (int i = 0; i < 5000; ++i)
+        list.set(i + 2, 0, QStringLiteral("R%1").arg(i));
+    basBMFunc::gvarMarcNoList = list;
+    int seen = 0;
+    QTimer::singleShot(0, b, [b, &seen] {
+        seen = b->vsBookInfo->rows();
+        b->close();
+    });
+    QPointer<frmBookInfo> watch(b);
+    b->vsBookInfo->setRows(1);
+    b->frmBookInfoSet();
+    EXPECT_GT(seen, 0);
+    if (watch)
+        EXPECT_LT(watch->vsBookInfo->rows(), 5001);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_FALSE(frmBookInfo::exists());
+    // A second Enter while a fill runs is ignored with a beep.
+    frmBookInfo *again = open();
+    basBMFunc::gvarMarcNoList = list;
+    int beeps = -1;
+    QTimer::singleShot(0, again, [again, &beeps] {
+        const int before = platform::beepCount();
+        again->txtQuickSearch_KeyPress(13);
+        beeps = platform::beepCount() - before;
+        again->close();
+    });
+    again->frmBookInfoSet();
+    EXPECT_EQ(beeps, 1);
+}

@@ -215,6 +215,7 @@ class Generator:
         self.reservations()
         self.reader_extras()
         self.fine_cases()
+        self.holdings_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -948,6 +949,45 @@ class Generator:
                                    "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
                                    "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
                                    "debt_deal_flag", "resp_wkr", "remark"], fines)
+
+    def holdings_cases(self):
+        """Holdings oddities for the barcode replacement, and today's returns for the current-location
+        restore: two workers, copies of 01 and 02, one copy returned twice; their current location is
+        the desk that took them back."""
+        o, c = self.out, self.c
+        t0 = self.tit[0]
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "in_date", "resp_wkr"],
+               [("P9000001", "90000001", t0[1], t0[0], "01", "01", "41", c.d(-30), "0006")])
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "in_date", "resp_wkr"],
+               [("P9000002", "90000002", None, "9999999999", "01", "01", "41", "0", c.d(-30), "0006")])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "in_date", "resp_wkr"],
+               [("P9000002", "90000002", None, "9999999999", "01", "01", "41", c.d(-30), "0006")])
+        shelf = [x for x in self.it[30:] if x[4] == "41" and x[5] == "0"]
+        a, b = [x for x in shelf if x[3] == "01"][-2:]
+        cc, d = [x for x in shelf if x[3] == "02"][-2:]
+        ordinary = [r for r in self.rd if r["i"] > 30]
+        rows = []
+        # copy, reader, lent (day, time), returned (today), worker, desk
+        for x, r, lend, lend_hms, ret, wkr, desk in [
+                (a, ordinary[0], -10, "09:00:00", "08:30:00", "0001", DESK),
+                (b, ordinary[1], -5, "15:00:00", "10:15:00", "0002", DESK),
+                (cc, ordinary[2], -7, "11:00:00", "13:40:00", "0001", EAST_DESK),
+                (d, ordinary[3], -3, "16:00:00", "17:20:00", "0002", EAST_DESK),
+                (a, ordinary[4], 0, "12:00:00", "20:05:00", "0001", DESK)]:
+            rule = self.rule_for(x, r)
+            t = self.tit[x[2]]
+            rows.append((r["cert_id"], x[0], t[1], t[0], t[4], x[3], c.dt(lend, lend_hms), c.dt(0, ret), c.d(lend + rule[3]),
+                         0, None, 0, None, 0, "0001", wkr, desk, desk, None, "0", "0", "0", rule[0], "0"))
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], rows)
+        for x, desk in ((a, DESK), (b, DESK), (cc, EAST_DESK), (d, EAST_DESK)):
+            for table in ("item", "indi_acct"):
+                o.sql("UPDATE %s SET cur_loca = '%s' WHERE prop_no = '%s';" % (table, desk, x[0]))
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

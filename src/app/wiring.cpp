@@ -5,6 +5,7 @@
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
+#include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
 #include "returning/register.h"
@@ -22,5 +23,6 @@ void RegisterAll()
     fines::Register();
     printing::Register();
     iteminfo::Register();
+    maintenance::Register();
 }
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -52,7 +53,11 @@ void libWaitMsg::resizeEvent(QResizeEvent* e)
 
 void libWaitMsg::Timer1_Timer()
 {
+    // an unloaded box still waiting for its deletion may be deleted by the events run here
+    QPointer<libWaitMsg> self(this);
     QCoreApplication::processEvents();
+    if (!self)
+        return;
     if (m_counter == 100)
         m_counter = 0;
     ProgressBar1->setValue(m_counter);
@@ -61,7 +66,10 @@ void libWaitMsg::Timer1_Timer()
 
 void libWaitMsg::Timer2_Timer()
 {
+    QPointer<libWaitMsg> self(this);
     QCoreApplication::processEvents();
+    if (!self)
+        return;
     ProgressBar1->setMaximum(100);
     ProgressBar1->setValue(qMin(m_counter, 100));
 }

@@ -1,0 +1,462 @@
+#include "maintenance/frmCurLoca.h"
+
+#include "controls/inputhelpers.h"
+#include "controls/legacycontrol.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskalerts.h"
+#include "desk/frmCircMain.h"
+#include "maintenance/curlocarestore.h"
+#include "platform/sound.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/printtable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+using controls::SpreadSheet;
+using namespace basLibCommon;
+
+namespace {
+const QString kOwnLocationName = QStringLiteral("书刊当前馆藏地");
+const QString kReport = QStringLiteral("还书上架恢复清单");
+
+QString countText(int n) { return QStringLiteral("总计还书: %1 册").arg(n); }
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    return dialogs::plainButton(caption, parent, QString::fromLatin1(name));
+}
+
+// A filter panel: the list and its four buttons.
+QFrame *filterPanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
+                    const char *const (&names)[4])
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::Box);
+    list = new QListWidget(panel);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    const char *const captions[] = {"全选", "全不选", "确定", "取消"};
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = button(panel, names[i], QString::fromUtf8(captions[i]));
+        row->addWidget(buttons[i]);
+    }
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(list);
+    layout->addLayout(row);
+    panel->setVisible(false);
+    return panel;
+}
+}
+
+frmCurLoca::frmCurLoca(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCurLoca"));
+    setWindowTitle(QStringLiteral("还书上架书刊当前所在地恢复处理"));
+
+    auto *fraRange = new QGroupBox(QStringLiteral("检索条件（还书时间）"), this);
+    dtpFrom = new QDateEdit(fraRange);
+    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+    dtpFromTime = new QTimeEdit(fraRange);
+    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
+    dtpTo = new QDateEdit(fraRange);
+    dtpTo->setObjectName(QStringLiteral("dtpTo"));
+    dtpToTime = new QTimeEdit(fraRange);
+    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
+    for (QDateEdit *d : {dtpFrom, dtpTo}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpToTime->setTime(QTime(23, 59, 59));
+    auto *range = new QGridLayout(fraRange);
+    range->addWidget(new QLabel(QStringLiteral("起始时间："), fraRange), 0, 0);
+    range->addWidget(dtpFrom, 0, 1);
+    range->addWidget(dtpFromTime, 0, 2);
+    range->addWidget(new QLabel(QStringLiteral("截止时间："), fraRange), 1, 0);
+    range->addWidget(dtpTo, 1, 1);
+    range->addWidget(dtpToTime, 1, 2);
+
+    chkLocation = new QCheckBox(QStringLiteral("馆藏地选择"), this);
+    chkLocation->setObjectName(QStringLiteral("chkLocation"));
+    chkWkrno = new QCheckBox(QStringLiteral("工作人员选择"), this);
+    chkWkrno->setObjectName(QStringLiteral("chkWkrno"));
+    QPushButton *locButtons[4], *wkrButtons[4];
+    const char *const locNames[4] = {"cmdAllL", "cmdNoneL", "cmdOKL", "cmdCancelL"};
+    const char *const wkrNames[4] = {"cmdAllW", "cmdNoneW", "cmdOkW", "cmdCancelW"};
+    picLocation = filterPanel(this, "picLocation", lstLocation, locButtons, locNames);
+    lstLocation->setObjectName(QStringLiteral("lstLocation"));
+    picWorker = filterPanel(this, "picWorker", lstWorker, wkrButtons, wkrNames);
+    lstWorker->setObjectName(QStringLiteral("lstWorker"));
+    cmdAllL = locButtons[0], cmdNoneL = locButtons[1], cmdOKL = locButtons[2], cmdCancelL = locButtons[3];
+    cmdAllW = wkrButtons[0], cmdNoneW = wkrButtons[1], cmdOkW = wkrButtons[2], cmdCancelW = wkrButtons[3];
+    cmdSeek = button(this, "cmdSeek", QStringLiteral("查询"));
+
+    spdRet = new SpreadSheet(this);
+    spdRet->setObjectName(QStringLiteral("spdRet"));
+    spdRet->setMaxCols(ColCount);
+    spdRet->setMaxRows(0);
+    const char *const titles[] = {"财产号", "条码号", "题名", "责任者", "ISBN", "出版社", "索书号", "馆藏地", "当前所在地", ""};
+    const double widths[] = {10, 10, 24, 12, 13, 14, 12, 12, 12, 10};
+    for (int c = 1; c <= ColCount; ++c) {
+        spdRet->setText(c, 0, QString::fromUtf8(titles[c - 1]));
+        spdRet->setColWidth(c, widths[c - 1]);
+    }
+    spdRet->setColHidden(ColMarcRecNo, true);
+    spdRet->setOperationMode(SpreadSheet::ModeSingleSelect);
+    spdRet->setUserEditing(false);
+
+    lblNum = new QLabel(this);
+    lblNum->setObjectName(QStringLiteral("lblNum"));
+    controls::setControlIndex(lblNum, 1);
+    cboCur_Dst = new QComboBox(this);
+    cboCur_Dst->setObjectName(QStringLiteral("cboCur_Dst"));
+    cmdCurLoca = button(this, "cmdCurLoca", QStringLiteral("恢复(&R)"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("打印(&P)"));
+    cmdExit = button(this, "cmdExit", QStringLiteral("退出(&E)"));
+    cmdCurLoca->setEnabled(false);
+    cboCur_Dst->setEnabled(false);
+
+    auto *filtersRow = new QHBoxLayout;
+    auto *locCol = new QVBoxLayout;
+    locCol->addWidget(chkLocation);
+    locCol->addWidget(picLocation);
+    locCol->addStretch();
+    auto *wkrCol = new QVBoxLayout;
+    wkrCol->addWidget(chkWkrno);
+    wkrCol->addWidget(picWorker);
+    wkrCol->addStretch();
+    filtersRow->addWidget(fraRange);
+    filtersRow->addLayout(locCol);
+    filtersRow->addLayout(wkrCol);
+    filtersRow->addWidget(cmdSeek, 0, Qt::AlignBottom);
+    filtersRow->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblNum);
+    bottom->addStretch();
+    bottom->addWidget(new QLabel(QStringLiteral("新所在地："), this));
+    bottom->addWidget(cboCur_Dst);
+    bottom->addWidget(cmdCurLoca);
+    bottom->addWidget(cmdPrint);
+    bottom->addWidget(cmdExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filtersRow);
+    layout->addWidget(spdRet, 1);
+    layout->addLayout(bottom);
+    resize(12000 / 15, 7800 / 15);
+
+    connect(chkLocation, &QCheckBox::clicked, this, &frmCurLoca::chkLocation_Click);
+    connect(chkWkrno, &QCheckBox::clicked, this, &frmCurLoca::chkWkrno_Click);
+    connect(cmdAllL, &QPushButton::clicked, lstLocation, &QListWidget::selectAll);
+    connect(cmdNoneL, &QPushButton::clicked, lstLocation, &QListWidget::clearSelection);
+    connect(cmdAllW, &QPushButton::clicked, lstWorker, &QListWidget::selectAll);
+    connect(cmdNoneW, &QPushButton::clicked, lstWorker, &QListWidget::clearSelection);
+    connect(cmdOKL, &QPushButton::clicked, this,
+            [this] { filterOk(chkLocation, picLocation, lstLocation, QStringLiteral("E尚未选择馆藏地!")); });
+    connect(cmdOkW, &QPushButton::clicked, this,
+            [this] { filterOk(chkWkrno, picWorker, lstWorker, QStringLiteral("E尚未选择工作人员!")); });
+    connect(cmdCancelL, &QPushButton::clicked, this, [this] { filterCancel(chkLocation); });
+    connect(cmdCancelW, &QPushButton::clicked, this, [this] { filterCancel(chkWkrno); });
+    connect(cmdSeek, &QPushButton::clicked, this, &frmCurLoca::cmdSeek_Click);
+    connect(cmdCurLoca, &QPushButton::clicked, this, &frmCurLoca::cmdCurLoca_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmCurLoca::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmCurLoca::cmdExit_Click);
+
+    Form_Load();
+}
+
+void frmCurLoca::Form_Load()
+{
+    if (frmCircMain::exists())
+        setWindowIcon(frmCircMain::instance()->windowIcon());
+    SetCtlFont(spdRet);
+    const QString today = GetSysInfo(1).toString();
+    dtpFrom->setDate(QDate::fromString(gstrLoginTime.left(10), QStringLiteral("yyyy-MM-dd")));
+    dtpFromTime->setTime(QTime::fromString(gstrLoginTime.mid(10), QStringLiteral("HH:mm:ss")));
+    dtpTo->setDate(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")));
+    lblNum->setText(countText(0));
+
+    const QueryResult &loca = basCodeFunc::gvarOperLoca;
+    for (int r = 0; r < loca.recordCount(); ++r) {
+        lstLocation->addItem(loca.text(r + 2, 1));
+        cboCur_Dst->addItem(loca.text(r + 2, 1));
+    }
+    cboCur_Dst->addItem(kOwnLocationName);
+    cboCur_Dst->setCurrentIndex(cboCur_Dst->count() - 1);
+
+    gstrSql = QStringLiteral(" select wkr_name,") + QStringLiteral("        wkr_no ") + QStringLiteral(" from lib_worker ")
+        + QStringLiteral(" where code1 like  ") + SqlStr(QStringLiteral("%4%")) + QStringLiteral(" order by wkr_no ");
+    if (DbSelect(gstrSql, m_varWorker) < 0) {
+        m_varWorker = QueryResult();
+        ShowDbError();
+        return;
+    }
+    if (m_varWorker.recordCount() == 0) {
+        QApplication::restoreOverrideCursor();
+        ShowMsg(QStringLiteral("ITJ008"));
+        return;
+    }
+    for (int r = 0; r < m_varWorker.recordCount(); ++r)
+        lstWorker->addItem(m_varWorker.text(r + 2, 1) + u'(' + m_varWorker.text(r + 2, 0) + u')');
+}
+
+void frmCurLoca::ShowModeless(frmCircMain *owner)
+{
+    frmCurLoca *w = instance();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, Qt::Window);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+// ---- filter panels ----------------------------------------------------------------------------
+
+void frmCurLoca::chkLocation_Click(bool on)
+{
+    if (on) {
+        if (!picWorker->isHidden()) {
+            chkLocation->setChecked(false);
+            return;
+        }
+        picLocation->setVisible(true);
+        cmdSeek->setEnabled(false);
+    } else {
+        picLocation->setVisible(false);
+        cmdSeek->setEnabled(picWorker->isHidden());
+    }
+}
+
+void frmCurLoca::chkWkrno_Click(bool on)
+{
+    if (on) {
+        if (!picLocation->isHidden()) {
+            chkWkrno->setChecked(false);
+            return;
+        }
+        picWorker->setVisible(true);
+        cmdSeek->setEnabled(false);
+    } else {
+        picWorker->setVisible(false);
+        cmdSeek->setEnabled(picLocation->isHidden());
+    }
+}
+
+void frmCurLoca::filterOk(QCheckBox *box, QFrame *panel, QListWidget *list, const QString &refusal)
+{
+    Q_UNUSED(box);
+    if (list->selectedItems().isEmpty()) {
+        ShowMsg(refusal);
+        return;
+    }
+    panel->setVisible(false);
+    cmdSeek->setEnabled(true);
+}
+
+void frmCurLoca::filterCancel(QCheckBox *box)
+{
+    box->setChecked(false);
+    if (box == chkLocation)
+        chkLocation_Click(false);
+    else
+        chkWkrno_Click(false);
+}
+
+QStringList frmCurLoca::chosen(const QListWidget *list, const QueryResult &source, int codeField) const
+{
+    QStringList codes;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            codes << source.text(i + 2, codeField);
+    return codes;
+}
+
+// ---- the listing ------------------------------------------------------------------------------
+
+void frmCurLoca::cmdSeek_Click()
+{
+    if (m_busy) {
+        platform::beep();
+        return;
+    }
+    const QString from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
+    const QString to = dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
+    if (from > to) {
+        ShowMsg(QStringLiteral("E起止时间输入错误!"));
+        dtpFrom->setFocus();
+        return;
+    }
+    maintenance::ReturnRange range{from, to};
+    lblNum->setText(countText(0));
+    if (chkLocation->isChecked()) {
+        range.byLocation = true;
+        range.locations = chosen(lstLocation, basCodeFunc::gvarOperLoca, 0);
+    }
+    if (chkWkrno->isChecked()) {
+        range.byWorker = true;
+        range.workers = chosen(lstWorker, m_varWorker, 1);
+    }
+
+    m_busy = true;
+    QPointer<frmCurLoca> self(this);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->m_busy = false;
+        QApplication::restoreOverrideCursor();
+        basLTMore::CloseWaitMsg();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    basLTMore::ShowWaitMsg(QStringLiteral("正在查询数据，请稍后……"));
+    gstrSql = maintenance::ReturnListSql(range);
+    QueryResult rows;
+    if (DbSelect(gstrSql, rows) < 0) {
+        QApplication::restoreOverrideCursor();
+        ShowDbError();
+        return;
+    }
+    const int n = rows.recordCount();
+    spdRet->setMaxRows(0);
+    spdRet->setMaxRows(n);
+    QHash<QString, int> brief;
+    if (n > 0) {
+        basBMFunc::GetBriefMarcInfo(maintenance::ReturnRecNoSql(range), 0);
+        for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
+            brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
+    }
+    static const basBMFunc::MarcBrief none{};
+    cmdSeek->setEnabled(false);
+    spdRet->setRedraw(false);
+    for (int r = 0; r < n; ++r) {
+        DoEvents();
+        if (!self || m_stop)
+            return;  // the window is closing: leave it alone
+        const int row = r + 2;
+        const QString recNo = rows.text(row, 2);
+        const auto hit = brief.constFind(recNo);
+        const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
+        const QString cells[] = {rows.text(row, 0), rows.text(row, 1), b.Title, b.Author, b.ISBN, b.Publisher,
+                                 rows.text(row, 6), basCodeFunc::GetLocationName(rows.text(row, 7)),
+                                 basCodeFunc::GetLocationName(rows.text(row, 8)), rows.text(row, 9)};
+        for (int c = 1; c <= ColCount; ++c)
+            spdRet->setText(c, r + 1, cells[c - 1]);
+    }
+    spdRet->setRedraw(true);
+    cmdSeek->setEnabled(true);
+    lblNum->setText(countText(n));
+    cmdCurLoca->setEnabled(n > 0);
+    cboCur_Dst->setEnabled(n > 0);
+}
+
+// ---- the restore ------------------------------------------------------------------------------
+
+void frmCurLoca::cmdCurLoca_Click()
+{
+    if (m_busy) {
+        platform::beep();
+        return;
+    }
+    if (cboCur_Dst->currentIndex() < 0) {
+        ShowMsg(QStringLiteral("E请选择正确的当前所在地"));
+        return;
+    }
+    if (ShowMsg(QStringLiteral("Q恢复书刊所在地，是否继续？")) != 1)
+        return;
+    const bool own = cboCur_Dst->currentIndex() == cboCur_Dst->count() - 1;
+    const QString code = own ? QString() : basCodeFunc::gvarOperLoca.text(cboCur_Dst->currentIndex() + 2, 0);
+    QVector<maintenance::RestoreRow> restore;
+    restore.reserve(spdRet->maxRows());
+    for (int r = 1; r <= spdRet->maxRows(); ++r) {
+        maintenance::RestoreRow row;
+        row.propNo = spdRet->text(ColPropNo, r);
+        row.marcRecNo = spdRet->text(ColMarcRecNo, r);
+        row.oldName = spdRet->text(ColCurLoca, r);
+        row.target = own ? maintenance::kOwnLocation : code;
+        row.newName = own ? spdRet->text(ColLocation, r) : cboCur_Dst->currentText();
+        restore << row;
+    }
+    m_busy = true;
+    auto done = qScopeGuard([this] { m_busy = false; });
+    try {
+        maintenance::RestoreCurLoca(restore);
+    } catch (const std::exception &e) {
+        if (gblnInTrans)
+            DbRollback();
+        ReportRuntimeError({6, QString::fromUtf8(e.what()), QStringLiteral("frmCurLoca.cmdCurLoca_Click")});
+    }
+}
+
+// ---- print and close --------------------------------------------------------------------------
+
+void frmCurLoca::cmdPrint_Click()
+{
+    if (m_busy) {
+        platform::beep();
+        return;
+    }
+    using printing::frmFlexPrint;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int rows = spdRet->maxRows(), cols = spdRet->maxCols();
+    gvarPrtData.resize(rows, cols);
+    for (int c = 1; c <= cols; ++c)
+        gvarPrtData.set(0, c, spdRet->text(c, 0));
+    for (int r = 1; r <= rows; ++r) {
+        gvarPrtData.set(r, 0, QString::number(r));
+        for (int c = 1; c <= cols; ++c)
+            gvarPrtData.set(r, c, spdRet->text(c, r));
+    }
+    frmFlexPrint::m_iSimplePrint = 1;
+    frmFlexPrint::m_strApp = kReport;
+    frmFlexPrint *preview = frmFlexPrint::instance();
+    const QString lines[] = {GetSysPara(1).toString() + kReport, QString(), QString(),
+                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
+                             QStringLiteral("制表人：") + GetSysInfo(4).toString(), QString(), lblNum->text()};
+    for (int i = 0; i < 7; ++i)
+        preview->lblInfo(i)->setText(lines[i]);
+    QApplication::restoreOverrideCursor();
+    frmFlexPrint::ShowReport();
+}
+
+void frmCurLoca::cmdExit_Click()
+{
+    QApplication::restoreOverrideCursor();
+    frmCurLoca *self = this;
+    UnloadForm(self);
+}
+
+void frmCurLoca::closeEvent(QCloseEvent *event)
+{
+    m_stop = true;
+    QDialog::closeEvent(event);
+    // the operator's close box: unloaded as by 退出, once this event is over
+    if (!IsUnloading(this))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                frmCurLoca *self = this;
+                UnloadForm(self);
+            },
+            Qt::QueuedConnection);
+}
+
+void frmCurLoca::reject() { close(); }

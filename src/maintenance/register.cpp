@@ -1,0 +1,17 @@
+#include "maintenance/register.h"
+
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "maintenance/frmChg.h"
+#include "maintenance/frmCurLoca.h"
+
+namespace maintenance {
+
+void Register()
+{
+    auto &commands = upcalls::Get().commands;
+    // The desk has checked the right (4074, 4095) before it calls these.
+    commands.insert(QStringLiteral("mnuChgBar"), [](frmCircMain *desk) { frmChg::ShowModal(desk); });
+    commands.insert(QStringLiteral("mnuCurLoca"), [](frmCircMain *desk) { frmCurLoca::ShowModeless(desk); });
+}
+}

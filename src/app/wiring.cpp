@@ -7,6 +7,7 @@
 #include "printing/register.h"
 #include "readerid/register.h"
 #include "returning/register.h"
+#include "settings/register.h"
 
 namespace app {
 
@@ -20,5 +21,6 @@ void RegisterAll()
     returning::Register();
     fines::Register();
     printing::Register();
+    settings::Register();
 }
 }

@@ -9,6 +9,7 @@
 #include "printing/register.h"
 #include "readerid/register.h"
 #include "returning/register.h"
+#include "settings/register.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ void RegisterAll()
     fines::Register();
     printing::Register();
     iteminfo::Register();
+    settings::Register();
     maintenance::Register();
 }
 }

@@ -1,0 +1,6 @@
+#pragma once
+// The settings subsystem's entries: the desk's commands for the rule lookup and the reader-barcode
+// read rule.
+namespace settings {
+void Register();
+}

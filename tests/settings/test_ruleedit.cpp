@@ -1,0 +1,271 @@
+// The rule editor in its three modes, its keys, its help pane and its save through LT_circ_rule.
+#include "deskfixture.h"
+#include "modalscript.h"
+
+#include "platform/gbk.h"
+#include "platform/modal.h"
+#include "settings/frmRuleEditNew.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const char *const kRowOf = "select concat_ws('|', rule_name, time_unit, norm_term, perg_ysno, renew_ysno, fst_fine_price, "
+                           "other_fine_price, coalesce(fst_notice_no, '-'), coalesce(preg_notice_no, '-'), renew_calc_flag, "
+                           "rule_flag, reg_day, upt_day, resp_wkr) from circ_rule where rule_no = ";
+
+void focusOn(QWidget *box)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+void type(frmRuleEditNew *e, int field, const QString &keys)
+{
+    focusOn(e->txtField[field]);
+    QTest::keyClicks(e->txtField[field], keys);
+}
+}
+
+class RuleEdit : public testsupport::DeskTest
+{
+protected:
+    // Opens the editor and runs the script in it.
+    void open(int mode, const QString &ruleNo, std::function<void(frmRuleEditNew *)> script)
+    {
+        platform::seam::queueDialog([script](QDialog *d) { script(static_cast<frmRuleEditNew *>(d)); });
+        settings::ShowRuleEdit(mode, ruleNo);
+    }
+};
+
+TEST_F(RuleEdit, NewRuleNumberIsCheckedThenSavedWithTheServersDayAndTheWorker)
+{
+    setServerNow(QStringLiteral("2026-11-05 09:00:00"));
+    QStringList seen;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("借阅规则- 规则新增"));
+        EXPECT_FALSE(e->cmdOK->isEnabled());
+        EXPECT_TRUE(e->chkEnabled->isChecked());
+        EXPECT_TRUE(e->optTimeUnit[1]->isChecked());
+        EXPECT_TRUE(e->optRenewDay[0]->isChecked());
+        type(e, 0, QStringLiteral(" "));
+        e->cmdOK->click();  // blank number
+        type(e, 0, QStringLiteral("1"));
+        focusOn(e->txtField[1]);
+        seen << e->txtField[0]->text();
+        EXPECT_TRUE(e->cmdOK->isEnabled());
+        e->cmdOK->click();  // 0000000001 is taken
+        e->txtField[0]->setText(QStringLiteral("123"));
+        focusOn(e->txtField[0]);
+        focusOn(e->txtField[1]);
+        seen << e->txtField[0]->text();
+        QTest::keyClicks(e->txtField[1], QStringLiteral("O'Brien"));
+        type(e, 3, QStringLiteral("14"));
+        type(e, 23, QStringLiteral("1.5"));
+        focusOn(e->txtField[3]);
+        seen << e->txtField[23]->text();
+        e->optTimeUnit[0]->setChecked(true);
+        e->chkPreg->setChecked(true);
+        seen << e->SaveCall();
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK->click();
+        seen << (e->isVisible() ? "open" : "closed");
+    });
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen[0], "0000000001");
+    EXPECT_EQ(seen[1], "0000000123");
+    EXPECT_EQ(seen[2], "1.50");
+    EXPECT_EQ(seen[3], QStringLiteral("LT_circ_rule '0000000123','O''Brien','H',14,0,0,'1','0',0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                                      "0,1.5,0,0,NULL,NULL,NULL,NULL,0,'0','1','0001'"));
+    EXPECT_EQ(seen[4], "closed");
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({"规则代码不能为空!", "该规则代码已经存在!", "是否保存?", "操作完成!"}));
+    EXPECT_EQ(scalar(QLatin1String(kRowOf) + "'0000000123'"),
+              QStringLiteral("O'Brien|H|14|1|0|0.00|1.50|-|-|0|1|2026-11-05|2026-11-05|0001"));
+}
+
+TEST_F(RuleEdit, ARuleInUseMustStayValid)
+{
+    exec("update circ_rule set rule_flag = '0' where rule_no in ('0000000001', 'COPY000001')");
+    setServerNow(QStringLiteral("2026-11-07 09:00:00"));
+    QStringList seen;
+    open(1, QStringLiteral("0000000001"), [&](frmRuleEditNew *e) {
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("借阅规则- 规则修改"));
+        EXPECT_FALSE(e->txtField[0]->isEnabled());
+        EXPECT_FALSE(e->chkEnabled->isEnabled());
+        EXPECT_FALSE(e->chkEnabled->isChecked());
+        EXPECT_FALSE(e->cmdOK->isEnabled());
+        e->txtField[3]->setText(QStringLiteral("31"));
+        e->cmdOK->click();
+        seen << (e->chkEnabled->isChecked() ? "checked" : "unchecked");
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK->click();
+    });
+    EXPECT_EQ(seen, QStringList{"checked"});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({"该规则正在使用,必须保持有效!", "是否保存?", "操作完成!"}));
+    EXPECT_EQ(scalar("select concat_ws('|', norm_term, rule_flag, reg_day <> upt_day, upt_day) from circ_rule "
+                     "where rule_no = '0000000001'"),
+              "31|1|t|2026-11-07");
+
+    // a rule no choice and no loan uses may be made not valid
+    platform::seam::clear();
+    open(1, QStringLiteral("COPY000001"), [&](frmRuleEditNew *e) {
+        EXPECT_TRUE(e->chkEnabled->isEnabled());
+        e->txtField[1]->setText(QStringLiteral("复印外借二"));
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK->click();
+    });
+    EXPECT_EQ(scalar("select rule_name || rule_flag from circ_rule where rule_no = 'COPY000001'"), QStringLiteral("复印外借二0"));
+}
+
+TEST_F(RuleEdit, ACopyFromAModelKeepsItsHiddenNoticeNumbers)
+{
+    open(2, QStringLiteral("0000000002"), [&](frmRuleEditNew *e) {
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("借阅规则- 规则参照新增"));
+        EXPECT_EQ(e->txtField[22]->text(), "0.10");
+        EXPECT_FALSE(e->cmdOK->isEnabled());
+        focusOn(e->chkPreg);  // a check box's focus enables OK
+        e->cmdOK->click();  // the model's own number
+        e->txtField[0]->setText(QStringLiteral("0000000200"));
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK->click();
+    });
+    EXPECT_EQ(testsupport::boxTexts().first(), QStringLiteral("该规则代码已经存在!"));
+    const QString model = scalar(QLatin1String(kRowOf) + "'0000000002'").section(u'|', 0, 10);
+    EXPECT_EQ(scalar(QLatin1String(kRowOf) + "'0000000200'").section(u'|', 0, 10), model);
+    EXPECT_EQ(scalar("select fst_notice_no || snd_notice_no || thd_notice_no || preg_notice_no from circ_rule "
+                     "where rule_no = '0000000200'"),
+              "0102032");
+}
+
+TEST_F(RuleEdit, AmountAndWholeNumberKeys)
+{
+    QStringList seen;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        type(e, 23, QStringLiteral("1234"));
+        seen << e->txtField[23]->text();
+        QTest::keyClick(e->txtField[23], Qt::Key_Period);
+        QTest::keyClicks(e->txtField[23], QStringLiteral("567"));
+        seen << e->txtField[23]->text();
+        // no second point, and the typed point character alone is not taken
+        QTest::keyClick(e->txtField[23], Qt::Key_Period);
+        seen << e->txtField[23]->text();
+
+        e->txtField[22]->setText(QStringLiteral("12.50"));
+        focusOn(e->txtField[22]);
+        e->txtField[22]->setCursorPosition(3);
+        QTest::keyClick(e->txtField[22], Qt::Key_Backspace);
+        e->txtField[22]->setCursorPosition(2);
+        QTest::keyClick(e->txtField[22], Qt::Key_Delete);
+        seen << e->txtField[22]->text();
+        e->txtField[22]->setCursorPosition(2);
+        QTest::keyClicks(e->txtField[22], QStringLiteral("999"));  // five digits before the point at most
+        seen << e->txtField[22]->text();
+
+        type(e, 4, QStringLiteral("1a-2.B3"));
+        seen << e->txtField[4]->text();
+        QTest::keyClick(e->txtField[4], Qt::Key_Backspace);
+        seen << e->txtField[4]->text();
+        // Enter moves on
+        QTest::keyClick(e->txtField[4], Qt::Key_Return);
+        QApplication::processEvents();
+        seen << (e->txtField[4]->hasFocus() ? "stayed" : "moved");
+        e->reject();
+    });
+    EXPECT_EQ(seen, QStringList({"123", "123.56", "123.56", "12.50", "12999.50", "123", "12", "moved"}));
+}
+
+TEST_F(RuleEdit, PastedTextReachesTheCallOnlyAsItsNumber)
+{
+    QString call;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        e->txtField[0]->setText(QStringLiteral("0000000300"));
+        e->txtField[3]->setText(QStringLiteral("1); drop table circ_rule; --"));
+        e->txtField[4]->setText(QStringLiteral("１２"));
+        e->txtField[5]->setText(QStringLiteral("abc"));
+        e->txtField[8]->setText(QStringLiteral(" 007.50x"));
+        e->txtField[24]->setText(QStringLiteral(".5"));
+        call = e->SaveCall();
+        e->reject();
+    });
+    EXPECT_TRUE(call.startsWith(QStringLiteral("LT_circ_rule '0000000300',NULL,'D',1,0,0,'0','0',7.5,"))) << qPrintable(call);
+    EXPECT_TRUE(call.contains(QStringLiteral(",0.5,0,NULL,"))) << qPrintable(call);
+    EXPECT_FALSE(call.contains(u';'));
+}
+
+TEST_F(RuleEdit, AFailedSaveKeepsTheDialogAndTheEntries)
+{
+    QStringList seen;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        e->txtField[0]->setText(QStringLiteral("0000000400"));
+        e->txtField[1]->setText(QStringLiteral("过大"));
+        e->txtField[3]->setText(QStringLiteral("99999999999"));  // beyond the column
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK->click();
+        seen << (e->isVisible() ? "open" : "closed") << e->txtField[1]->text() << e->txtField[3]->text()
+             << (e->cmdOK->isEnabled() ? "ok" : "disabled");
+        e->reject();
+    });
+    EXPECT_EQ(seen, QStringList({"open", "过大", "99999999999", "ok"}));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({"是否保存?", "存储过程执行失败!"}));
+    EXPECT_EQ(scalar("select count(*) from circ_rule where rule_no = '0000000400'"), "0");
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+TEST_F(RuleEdit, HelpPaneShowsTheGeneralTitleThenEntriesOrCaptions)
+{
+    QStringList seen;
+    auto pane = [&](frmRuleEditNew *e) { seen << e->lblHelp[0]->text() + u'|' + e->lblHelp[1]->text(); };
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        focusOn(e->txtField[0]);
+        pane(e);
+        focusOn(e->txtField[3]);
+        pane(e);
+        e->reject();
+    });
+    ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/CFG/sys/ruleedit.txt")));
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        focusOn(e->txtField[3]);
+        focusOn(e->txtField[14]);
+        pane(e);
+        e->reject();
+    });
+    EXPECT_EQ(seen, QStringList({QStringLiteral("借阅规则：|用于定义该读者类型，在当前馆藏地，借阅所属图书流通类型书刊的细则。"),
+                                 QStringLiteral("正常借期：|一次借阅的借期，单位见计时单位（小时或天）。"),
+                                 QStringLiteral("到期前免催天数： |到期前免催天数：")}));
+}
+
+TEST(RuleEditHelp, MalformedFilesGiveWhatTheyCanAndNeverFail)
+{
+    QTemporaryDir dir;
+    auto load = [&](const QByteArray &bytes) {
+        QFile f(dir.filePath("ruleedit.txt"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        return frmRuleEditNew::LoadHelp(f.fileName());
+    };
+    const auto gbk = [](const char *utf8) { return platform::toGbk(QString::fromUtf8(utf8)); };
+
+    auto help = load(gbk("03正常借期：标题：正文\r\n04没有冒号\r\n50最后：尾：\r\n99越界：不读\r\n05不读：了"));
+    EXPECT_EQ(help.size(), 51);
+    EXPECT_EQ(help[3], QStringLiteral("标题：正文"));
+    EXPECT_TRUE(help[4].isEmpty());
+    EXPECT_EQ(help[50], QStringLiteral("尾："));
+    EXPECT_TRUE(help[5].isEmpty());  // loading stopped at "99"
+
+    EXPECT_TRUE(load(gbk("99标题：正文\r\n03正常借期：标题：正文")).join(QString()).isEmpty());
+    EXPECT_EQ(load(QByteArray("03\xff\xfe\x80\r\n") + QString::fromUtf8("04a：b：c").toUtf8()).size(), 51);
+    QByteArray many;
+    for (int i = 0; i < 10000; ++i)
+        many += gbk("07说明：题：文\r\n");
+    EXPECT_EQ(load(many)[7], QStringLiteral("题：文"));
+    EXPECT_TRUE(frmRuleEditNew::LoadHelp(dir.filePath("absent.txt")).join(QString()).isEmpty());
+}

@@ -70,12 +70,12 @@ QVector<Entry> entries()
     };
 }
 
-// Entries that stay empty: their subsystem is not built, or (desk.ShowMaxPic, printing.ShowSlip) their
-// window is not built yet.
+// Entries that stay empty: their subsystem is not built, or (desk.ShowMaxPic) its window is not built
+// yet.
 const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{QStringLiteral("desk.ShowMaxPic"), QStringLiteral("printing.ShowSlip")};
+        QSet<QString> s{QStringLiteral("desk.ShowMaxPic")};
         for (const char *provider : {"fines", "reservations", "iteminfo", "readerinfo", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))

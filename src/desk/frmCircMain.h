@@ -131,6 +131,7 @@ public:
     void pShowLendFine();
     void pShowVoltFine();
     void PrintReaderLists();    // the loans or returns on screen into the report preview
+    void PrintCurReceipt();     // the loans or returns on screen as slips, one per line
     void pSetAdmAuthMode();
     void pSetCloseRetMode();
     void pFontUp();

@@ -75,7 +75,7 @@ const QHash<QString, Row> &table()
                                 "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
                                 "mnuLogSearch", "mnuMoney", "mnuInfoLTlog", "mnuToolTheme", "mnuToolAddins",
                                 "mnuToolNews", "mnuPregShelf", "mnuDenseBack", "mnuDenseOpen", "mnuDenseStat",
-                                "mnuPrintLst2", "mnuOnlineCloud"}) {
+                                "mnuOnlineCloud"}) {
             const QString k = QLatin1String(key);
             t.insert(k, {Focus::Return, [k](frmCircMain *w) { registered(w, k); }});
         }
@@ -100,6 +100,7 @@ const QHash<QString, Row> &table()
                                                        }});
 
         t.insert(QStringLiteral("mnuPrintLst1"), {Focus::Return, [](frmCircMain *w) { w->PrintReaderLists(); }});
+        t.insert(QStringLiteral("mnuPrintLst2"), {Focus::Return, [](frmCircMain *w) { w->PrintCurReceipt(); }});
         t.insert(QStringLiteral("mnuRetFineDeal"), {Focus::Return, [](frmCircMain *w) { w->pShowLendFine(); }});
         t.insert(QStringLiteral("mnuRetVoltDeal"), {Focus::Return, [](frmCircMain *w) { w->pShowVoltFine(); }});
         t.insert(QStringLiteral("mnuOption"), {Focus::Return, [](frmCircMain *w) { w->ShowOptions(); }});

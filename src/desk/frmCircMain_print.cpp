@@ -48,3 +48,46 @@ void frmCircMain::PrintReaderLists()
     QApplication::restoreOverrideCursor();
     upcalls::Call(upcalls::Get().printing.ShowReport, returns ? QStringLiteral("当前还书") : QStringLiteral("书刊借阅"), 1, lines);
 }
+
+// One slip per loan (lend and renew mode) or per return (return mode), in grid order.
+void frmCircMain::PrintCurReceipt()
+{
+    const bool returns = m_intStatus == 1;
+    controls::FlexGrid *grid = (m_intStatus == 0 || m_intStatus == 2) ? vsLend : returns ? vsRet : nullptr;
+    if (!grid || grid->rows() <= 1)
+        return;
+    const int rows = grid->rows() - 1;
+    const int kindCol = returns ? 14 : 12;
+    // the reader: of the last return, or the one on screen
+    const QueryResult &reader = returns ? m_varRet : m_varCert;
+    const int dept = returns ? 15 : 5, name = returns ? 14 : 4, certId = returns ? 10 : 0;
+    const QString today = returns ? GetSysInfo(1).toString() : QString();
+    upcalls::PrintTable table(rows + 1, QVector<QVariant>(kindCol + 1));
+    for (int i = 1; i <= rows; ++i) {
+        QVector<QVariant> &row = table[i];
+        row[1] = reader.text(2, dept);
+        row[2] = reader.text(2, name);
+        row[3] = reader.text(2, certId);
+        row[4] = grid->text(i, 3);
+        row[5] = grid->text(i, 1);
+        row[6] = grid->text(i, 2);
+        row[7] = grid->text(i, 8);
+        if (returns) {
+            row[8] = grid->text(i, 5);
+            row[9] = grid->text(i, 6);
+            row[10] = today;
+            row[11] = grid->text(i, 7);
+            row[12] = grid->text(i, 11);
+            row[13] = gstrWkrNo;
+            row[14] = QStringLiteral("Ret");
+        } else {
+            row[8] = grid->text(i, 4);
+            row[9] = grid->text(i, 5);
+            row[10] = grid->text(i, 11);
+            row[11] = gstrWkrNo;
+            row[12] = QStringLiteral("Lend");
+        }
+    }
+    upcalls::Call(upcalls::Get().printing.ShowSlip, table,
+                  returns ? QStringLiteral("读者还书单") : QStringLiteral("读者借阅单"));
+}

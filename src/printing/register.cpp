@@ -2,6 +2,8 @@
 
 #include "desk/upcalls.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/frmPrtABF.h"
+#include "runtime/printtable.h"
 
 #include <QLineEdit>
 
@@ -16,6 +18,22 @@ void Register()
         for (int i = 0; i < 7; ++i)
             w->lblInfo(i)->setText(captions.value(i));
         frmFlexPrint::ShowReport();
+    };
+    upcalls::Get().printing.ShowSlip = [](const upcalls::PrintTable &table, const QString &reportName) {
+        using basLibCommon::gvarPrtData;
+        qsizetype cols = 0;
+        for (const auto &row : table)
+            cols = qMax(cols, row.size());
+        gvarPrtData.resize(int(table.size()) - 1, int(cols) - 1);
+        for (qsizetype r = 0; r < table.size(); ++r)
+            for (qsizetype c = 0; c < table[r].size(); ++c)
+                gvarPrtData.set(int(r), int(c), table[r][c]);
+        frmPrtABF *w = frmPrtABF::instance();
+        frmPrtABF::m_iAddOrder = 1;
+        w->m_Cols = 1;
+        frmPrtABF::m_strApp = reportName;
+        w->Show();
+        // closing has released the window; the next slip starts afresh
     };
 }
 }

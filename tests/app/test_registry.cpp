@@ -70,12 +70,11 @@ QVector<Entry> entries()
     };
 }
 
-// Entries that stay empty: their subsystem is not built, or (printing.ShowSlip) their window is not
-// built yet.
+// Entries that stay empty: their subsystem is not built.
 const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{QStringLiteral("printing.ShowSlip")};
+        QSet<QString> s;
         for (const char *provider : {"fines", "reservations", "readerinfo", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))

@@ -72,6 +72,7 @@ const char *const kTitleCaptions[] = {"题名", "责任者", "出版社", "ISBN"
 
 frmBookInfo::frmBookInfo() : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
 {
+    setObjectName(QStringLiteral("frmBookInfo"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("书刊信息"));
     buildUi();

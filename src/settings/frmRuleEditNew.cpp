@@ -184,7 +184,8 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
         lblHelp[i]->setWordWrap(true);
     }
     help->addWidget(lblHelp[0]);
-    help->addWidget(lblHelp[1], 1);
+    help->addWidget(lblHelp[1]);
+    help->addStretch(1);
     lblHelp[2]->hide();
 
     cmdOK = new QPushButton(QStringLiteral("确认(&O)"), this);
@@ -341,10 +342,11 @@ bool frmRuleEditNew::hasRow(const QString &sql)
 
 bool frmRuleEditNew::ruleInUse(const QString &ruleNo) const
 {
+    // one row answers the question; a rule in use has many thousand loans on a large library
     return hasRow(QStringLiteral("SELECT rule_comp.rule_no ") + QStringLiteral("FROM rule_comp  where rule_no=")
-                  + SqlStr(ruleNo))
+                  + SqlStr(ruleNo) + QStringLiteral(" LIMIT 1"))
         || hasRow(QStringLiteral("SELECT lend_lst.rule_no_f ") + QStringLiteral("FROM lend_lst where rule_no_f=")
-                  + SqlStr(ruleNo));
+                  + SqlStr(ruleNo) + QStringLiteral(" LIMIT 1"));
 }
 
 bool frmRuleEditNew::save()

@@ -57,7 +57,6 @@ frmRuleView::frmRuleView(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmRuleView"));
     setWindowTitle(QStringLiteral("规则检索"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     txtField.resize(kFieldCount);
     lblField.resize(kFieldCount);

@@ -34,6 +34,8 @@ TEST(CircRule, patternTest)
         {"only the first star makes a prefix", "01x", "02*,01*", false},
         {"list items compare whole, star included", "01*", "02*,01*", true},
         {"prefix pattern list falls back to items", "x", "02*,x", true},
+        {"the prefix of a list runs to the star", "021", "01,02*", false},
+        {"a starred item is its own literal", "02*", "01,02*", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(basLTFunc::MatchRuleValue(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)), c.match) << c.name;
@@ -62,6 +64,9 @@ TEST(CircRule, choiceWalksHighestNoFirstAndFirstMatchWins)
                                      {"10", "R1", "*", "*", "*", "*"}});
         EXPECT_EQ(basLTFunc::FindCircRule(comp, rules, c.loca, c.circ, c.redr, c.dept), c.index) << c.name;
     }
+    // equal priorities: the row the database gave first wins
+    QueryResult tie = ruleComp({{"50", "R2", "*", "*", "*", "*"}, {"50", "R1", "*", "*", "*", "*"}});
+    EXPECT_EQ(basLTFunc::FindCircRule(tie, rules, "01", "01", "01", "D1"), 1);
 }
 
 TEST(CircRule, noMatchMissingRuleAndEmptyCacheGiveMinusOne)

@@ -2,9 +2,11 @@
 #include "settingsfixture.h"
 
 #include "desk/deskglobals.h"
+#include "runtime/basLibCommon.h"
 #include "settings/frmRuleView.h"
 
 #include <QCheckBox>
+#include <libpq-fe.h>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -118,4 +120,39 @@ TEST_F(RuleView, NoApplicableRuleEmptiesEveryField)
     }));
     EXPECT_TRUE(empty);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("没有适用的流通规则!")});
+}
+
+TEST_F(RuleView, TheServerGoneIsReportedAndTheWindowStaysUsable)
+{
+    basZE1Main::gstrCurCertId.clear();
+    auto dropConnection = [this] {
+        exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    };
+    QStringList seen;
+    ASSERT_TRUE(command("mnuRedrRule", [&](QDialog *d) {
+        auto *v = static_cast<frmRuleView *>(d);
+        v->cmdSearch->click();
+        dropConnection();
+        platform::seam::queueBoxAnswer(1);  // reconnect
+        v->cmdSearch->click();
+        seen << v->txtField[0]->text();  // kept
+        v->cmdSearch->click();
+        seen << v->txtField[0]->text() << (v->isVisible() ? "open" : "closed");
+        d->reject();
+    }));
+    EXPECT_EQ(seen, QStringList({"0000000001", "0000000001", "open"}));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({"网络非正常中断，重新连接数据库？", "数据库连接成功！"}));
+
+    // gone while it loads: reported, the lists stay empty, the window still opens
+    platform::seam::clear();
+    dropConnection();
+    platform::seam::queueBoxAnswer(2);
+    int listed = -1;
+    ASSERT_TRUE(command("mnuRedrRule", [&](QDialog *d) {
+        listed = static_cast<frmRuleView *>(d)->cmbLocation->count();
+        d->reject();
+    }));
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{"网络非正常中断，重新连接数据库？"});
+    ASSERT_EQ(basLibCommon::LIB_DB_Connect(), 0);
 }

@@ -285,3 +285,30 @@ TEST_F(SlipTest, RowsThatCannotBeLaidOutFailTheWholeSheet)
     oneColumn.resize(1, 0);
     EXPECT_THROW(LaySlips(oneColumn, 1), SlipError);
 }
+
+// The demo installation's templates: every bracket is a placeholder of its family, so nothing
+// bracketed is left once filled.
+TEST_F(SlipTest, DemoTemplatesLeaveNoPlaceholderUnfilled)
+{
+    const struct { const char *file; QString kind; int kindCol; } demos[] = {
+        {"LT_PrtLend.ini", SlipKind::Lend, 12},
+        {"LT_PrtMoney.ini", SlipKind::Money, 12},
+        {"LT_PrtPrint.ini", SlipKind::Print, 12},
+        {"LT_ExceedFine.ini", SlipKind::ExceedFine, 17},
+    };
+    for (const auto &d : demos) {
+        SCOPED_TRACE(d.file);
+        QFile demo(QStringLiteral(ZOVI_SOURCE_DIR "/site/CFG/LT/") + QLatin1String(d.file));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = demo.readAll();
+        EXPECT_TRUE(bytes.contains("\r\n"));
+        writeTemplate(QLatin1String(d.file), bytes);
+        PrtTable t = slipTable(d.kind, d.kindCol);
+        t.set(1, 5, QStringLiteral("3"));
+        t.set(1, 6, QStringLiteral("1"));
+        const QString text = slip(t);
+        EXPECT_FALSE(text.contains(u'[')) << text.toStdString();
+        EXPECT_TRUE(text.contains(kLibrary));
+        EXPECT_TRUE(text.contains(kToday));
+    }
+}

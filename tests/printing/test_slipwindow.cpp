@@ -109,6 +109,7 @@ TEST_F(SlipWindowTest, ShowsOnlyTheSlipsAndRelaysThemOutFromTheCallersRows)
 {
     fillLendRows(3);
     const basLibCommon::PrtTable callers = gvarPrtData;
+    frmPrtABF::m_iSimplePrint = 1;
     frmPrtABF *w = open(1, [&](frmPrtABF *s) {
         EXPECT_EQ(s->windowTitle(), QStringLiteral("打印预览－读者借阅单"));
         controls::FlexGrid *g = s->grdOrder;

@@ -217,10 +217,14 @@ TEST_F(SlipTest, TemplatesAreDecodedAsGbkWhateverTheyHold)
 
 TEST_F(SlipTest, AnUnreadableTemplateFailsTheSlip)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
-    writeTemplate(QStringLiteral("LT_PrtLend.ini"), QStringLiteral("[姓名]"));
-    QFile::setPermissions(m_lt.filePath(QStringLiteral("LT_PrtLend.ini")), QFileDevice::Permissions());
+    const QString path = m_lt.filePath(QStringLiteral("LT_PrtLend.ini"));
+    if (geteuid() == 0) {
+        // root opens any file: a file whose first read fails stands in for it
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    } else {
+        writeTemplate(QStringLiteral("LT_PrtLend.ini"), QStringLiteral("[姓名]"));
+        QFile::setPermissions(path, QFileDevice::Permissions());
+    }
     EXPECT_THROW(LaySlips(slipTable(SlipKind::Lend, 12), 1), SlipError);
 }
 

@@ -241,10 +241,13 @@ void PrintControl::renderControl(const FlexGrid& grid)
         return;
     }
     const QColor fixedFill(0xE0, 0xE0, 0xE0);
+    // The heading repeated on every page is the first shown fixed row; a grid whose fixed rows are
+    // all hidden (the slip window's) has none, or its first record would print on every page.
     int headRow = -1;
     for (int r = 0; r < grid.rows(); ++r)
         if (!grid.rowHidden(r)) {
-            headRow = r;
+            if (r < grid.fixedRows())
+                headRow = r;
             break;
         }
     auto placeRow = [&](int r, int top, int height) {

@@ -8,10 +8,16 @@
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/frmPrtABF.h"
+#include "desk/deskglobals.h"
+#include "pdftext.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using printing::frmFlexPrint;
@@ -48,6 +54,8 @@ protected:
     {
         if (frmFlexPrint::exists())
             frmFlexPrint::unload();
+        if (printing::frmPrtABF::exists())
+            printing::frmPrtABF::unload();
         DeskTest::TearDown();
     }
 
@@ -123,4 +131,113 @@ TEST_F(DeskPrintTest, LoanAndReturnListsGoToThePreviewOtherModesPrintNothing)
     w->tbToolBar_ButtonClick(QStringLiteral("Preg"));
     ASSERT_EQ(w->m_intStatus, 3);
     EXPECT_FALSE(printList().opened);
+}
+
+namespace {
+struct SlipShown {
+    bool opened = false;
+    QString caption;
+    QStringList slips;   // the grid's slip cells, in order
+    QString pdfText;
+};
+
+class DeskSlipTest : public DeskPrintTest
+{
+protected:
+    // Opens whatever slip window the action leads to; reads it and, when asked, prints it to a PDF.
+    SlipShown slipsOf(const std::function<void()> &action, bool print = false)
+    {
+        SlipShown s;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("slip.pdf"));
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *p = qobject_cast<printing::frmPrtABF *>(d);
+            if (!p)
+                return;
+            s.opened = true;
+            s.caption = p->windowTitle();
+            for (int r = 2; r < p->grdOrder->rows(); ++r)
+                s.slips << p->grdOrder->text(r, 1);
+            if (print) {
+                platform::seam::queueDialog([&](QDialog *pd) {
+                    auto *printDialog = qobject_cast<QPrintDialog *>(pd);
+                    ASSERT_NE(printDialog, nullptr);
+                    printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                    printDialog->printer()->setOutputFileName(pdf);
+                    pd->done(QDialog::Accepted);
+                });
+                p->menuPrint->trigger();
+            }
+            d->reject();
+        });
+        action();
+        platform::seam::clear();
+        if (print && s.opened)
+            s.pdfText = testsupport::pdfPages(pdf).join(QString());
+        return s;
+    }
+};
+}
+
+TEST_F(DeskSlipTest, ACommittedLoanPrintsItsLendingSlipWhenTheSettingAsks)
+{
+    basZE1Main::gintPrtLend = 1;
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    const SlipShown lent = slipsOf([&] { scan(w->txtLendBookBarCode, QStringLiteral("10000001")); }, true);
+    ASSERT_TRUE(lent.opened);
+    EXPECT_EQ(lent.caption, QStringLiteral("打印预览－读者借阅单"));
+    EXPECT_EQ(lent.slips.size(), 1);
+    const int row = w->vsLend->rows() - 1;
+    ASSERT_EQ(w->vsLend->text(row, 1), QStringLiteral("10000001"));
+    for (const QString &expected : {scalar("select name from reader where cert_id='D0001'"), QStringLiteral("10000001"),
+                                    w->vsLend->text(row, 5).left(10), QStringLiteral("0001"),
+                                    basLibCommon::GetSysPara(1).toString(), basLibCommon::GetSysInfo(1).toString()})
+        EXPECT_TRUE(lent.pdfText.contains(expected)) << expected.toStdString() << "\n" << lent.pdfText.toStdString();
+    EXPECT_EQ(printing::frmPrtABF::m_strApp, QString());
+
+    // a refused lend prints nothing, and neither does a loan with the setting off
+    EXPECT_FALSE(slipsOf([&] { scan(w->txtLendBookBarCode, QStringLiteral("10000001")); }).opened);
+    basZE1Main::gintPrtLend = 0;
+    EXPECT_FALSE(slipsOf([&] { scan(w->txtLendBookBarCode, QStringLiteral("10000101")); }).opened);
+    EXPECT_EQ(w->vsLend->text(w->vsLend->rows() - 1, 1), QStringLiteral("10000101"));
+}
+
+TEST_F(DeskSlipTest, TheItemByItemReceiptPrintsOneSlipPerLoanOrReturn)
+{
+    auto receipt = [&] { return slipsOf([&] { w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst2")); }); };
+    const QString today = basLibCommon::GetSysInfo(1).toString();
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    EXPECT_FALSE(receipt().opened);   // no reader, no loans
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+    ASSERT_EQ(w->vsLend->rows(), 4) << boxes();
+    const SlipShown loans = receipt();
+    ASSERT_TRUE(loans.opened);
+    EXPECT_EQ(loans.caption, QStringLiteral("打印预览－读者借阅单"));
+    ASSERT_EQ(loans.slips.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(loans.slips[i].contains(w->vsLend->text(i + 1, 1))) << i;
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000101"));
+    ASSERT_EQ(w->vsRet->rows(), 3) << boxes();
+    const SlipShown returns = receipt();
+    ASSERT_TRUE(returns.opened);
+    EXPECT_EQ(returns.caption, QStringLiteral("打印预览－读者还书单"));
+    ASSERT_EQ(returns.slips.size(), 2);
+    for (const QString &slip : returns.slips) {
+        EXPECT_TRUE(slip.contains(QStringLiteral("读者还书单")));
+        EXPECT_TRUE(slip.contains(QStringLiteral("【还书日期】：") + today + QStringLiteral("\r\n")));
+        EXPECT_TRUE(slip.contains(QString(26, u' ') + QStringLiteral("0001\r\n")));   // the worker closes it
+    }
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Preg"));
+    EXPECT_FALSE(receipt().opened);
+    w->tbToolBar_ButtonClick(QStringLiteral("SimLend"));
+    ASSERT_EQ(w->m_intStatus, 4);
+    EXPECT_FALSE(receipt().opened);
 }

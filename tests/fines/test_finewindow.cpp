@@ -35,7 +35,6 @@ protected:
         w->pInitialize();
         adm->m_blnCheckAdmAuth = false;
         basZE1Main::gintLendFine = 1;
-        basZE1Main::gintRetFine = 0;
         w->show();
         QApplication::setActiveWindow(w);
         QApplication::processEvents();

@@ -36,8 +36,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         basZE1Main::gintDeductCloseDay = 1;
-        basZE1Main::gintPayMode = 0;
-        basZE1Main::gintOpenPay = 0;
         SetStatementObserver([this](const QString &sql) { sent << sql; });
     }
     void TearDown() override

@@ -37,14 +37,6 @@ protected:
         using namespace basZE1Main;
         gintAttment = 1;
         gintShowReleLend = 1;
-        gintReleTip = 0;
-        gintPrtLend = 0;
-        gintGeneralRedr = 0;
-        gintGeneralState = 0;
-        gstrSeekRedrCertId.clear();
-        gintHasLendLstAll = 0;
-        for (auto &s : basLTFunc::gstrOtherLocaSound)
-            s = basLTFunc::OtherLocaSound();
     }
     void TearDown() override
     {

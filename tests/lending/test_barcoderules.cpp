@@ -1,5 +1,6 @@
 #include "../support/modalscript.h"
 #include "cfgfolder.h"
+#include "desksettings.h"
 #include "lending/barcoderules.h"
 #include "platform/modal.h"
 #include "runtime/raisederror.h"
@@ -14,14 +15,7 @@ class BarcodeRules : public ::testing::Test
 protected:
     void SetUp() override
     {
-        glngBarUse = 0;
-        gcurBarMax = gcurBarMin = 0;
-        gstrBarPrefix.clear();
-        gstrBarSuffix.clear();
-        gintBarLength = 0;
-        gstrBarLengthRule.clear();
-        gintBarZjhu = gintBarZjhuFrom = gintBarZjhuLen = 0;
-        gudtBarLengthRule.clear();
+        testsupport::resetDeskSettings();
         platform::seam::clear();
     }
     lendingtest::CfgFolder cfg;

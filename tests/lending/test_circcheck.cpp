@@ -1,16 +1,16 @@
 #include "../support/dbfixture.h"
 #include "lending/circcheck.h"
 #include "runtime/basCodeFunc.h"
-#include "tables.h"
+#include "cachetables.h"
 
 #include <gtest/gtest.h>
 
 using basLTFunc::CheckCircLoca;
-using lendingtest::table;
+using testsupport::table;
 
 TEST(CircCheck, deskServesTheCopysLocation)
 {
-    const QueryResult loca = lendingtest::operLoca({{"A", "甲", "1", "甲", "01,02", "01", "", "G1"},
+    const QueryResult loca = testsupport::operLoca({{"A", "甲", "1", "甲", "01,02", "01", "", "G1"},
                                                     {"B", "乙", "1", "乙", "01, 03", "", "02", "G1"}});
     struct Case {
         const char *name, *item, *desk;

@@ -1,9 +1,9 @@
 #include "lending/circrule.h"
-#include "tables.h"
+#include "cachetables.h"
 
 #include <gtest/gtest.h>
 
-using namespace lendingtest;
+using namespace testsupport;
 
 TEST(CircRule, patternTest)
 {

@@ -4,12 +4,12 @@
 #include "lending/deskconfig.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/marc/marcidxpara.h"
-#include "tables.h"
+#include "cachetables.h"
 
 #include <gtest/gtest.h>
 
 using namespace basLTFunc;
-using lendingtest::table;
+using testsupport::table;
 
 TEST(DeskConfig, readerCaptionsOnlyWherePresent)
 {
@@ -77,7 +77,7 @@ protected:
         m_loca = basCodeFunc::gvarOperLoca;
         basLibCommon::gvarMsgCache =
             table({"msg_id", "msg_content"}, {{"LT183", "签名"}, {"LT101", "无记录"}, {"LT050", "超期"}, {"CM504", "权限"}});
-        basCodeFunc::gvarOperLoca = lendingtest::operLoca({{"01", "A", "", "", "", "", "", "G1"},
+        basCodeFunc::gvarOperLoca = testsupport::operLoca({{"01", "A", "", "", "", "", "", "G1"},
                                                            {"02", "B", "", "", "", "", "", "G1"}});
         basCodeFunc::gvarOperLoca.set(3, 8, QStringLiteral("stale.wav"));
         for (OtherLocaSound &s : gstrOtherLocaSound)

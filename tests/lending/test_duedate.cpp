@@ -3,13 +3,14 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "cfgfolder.h"
-#include "tables.h"
+#include "cachetables.h"
 
 #include <QDate>
 #include <ctime>
 #include <gtest/gtest.h>
 
 using namespace lendingtest;
+using namespace testsupport;
 using basLTFunc::CountClosedDays;
 using basLTFunc::strCalcRetDate;
 

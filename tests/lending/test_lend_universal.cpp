@@ -1,7 +1,7 @@
 // The loan of a universal-card reader goes to the card server inside the writing transaction.
 #include "lendfixture.h"
 
-#include "../readerid/test_universal_server.h"
+#include "unicardserver.h"
 
 TEST_F(LendTest, universalCardLoanIsUploadedBeforeItsCommit)
 {

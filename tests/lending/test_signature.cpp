@@ -1,6 +1,6 @@
 #include "lending/signature.h"
 #include "runtime/basLibCommon.h"
-#include "tables.h"
+#include "cachetables.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,7 +16,7 @@ class LibraryName
 public:
     explicit LibraryName(const QString &name) : m_saved(basLibCommon::gvarSysPara)
     {
-        basLibCommon::gvarSysPara = lendingtest::table({"sys_para_code", "sys_para_value"}, {{"1", name}});
+        basLibCommon::gvarSysPara = testsupport::table({"sys_para_code", "sys_para_value"}, {{"1", name}});
     }
     ~LibraryName() { basLibCommon::gvarSysPara = m_saved; }
 

@@ -37,15 +37,9 @@ protected:
         using namespace basZE1Main;
         gintShowLended = 1;
         gintLendFine = 1;
-        gintDealVolt = 0;
         gintDebtShow = 1;
         gintShowDetl = 1;
-        gintRedrPic = 0;
-        gintRedrBarMask = 0;
-        gintRedrPwdCheck = 0;
-        gstrGeneralUrl.clear();
         gintGeneralRedrType = -1;
-        gintHasLendLstAll = 0;
         gstrCurCertId = QStringLiteral("PREV");
         upcalls::Get().lending.VerifyLendSignature = basLTMore::VerifyLendSignature;
 

@@ -7,7 +7,7 @@
 #include "lending/portrait.h"
 #include "readerid/readerloans.h"
 
-#include "test_universal_server.h"
+#include "unicardserver.h"
 #include "triplog.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // counter, and the regional limit at lending.
 #include "dbfixture.h"
 #include "modalscript.h"
-#include "test_universal_server.h"
+#include "unicardserver.h"
 
 #include "controls/flexgrid.h"
 #include "readerid/regional.h"

@@ -1,8 +1,9 @@
 // Talking to the universal-card server stand-in: the two queries, the card check at reader loading,
 // and the loan, return and fine senders with their queue.
 #include "dbfixture.h"
+#include "desksettings.h"
 #include "modalscript.h"
-#include "test_universal_server.h"
+#include "unicardserver.h"
 
 #include "desk/deskglobals.h"
 #include "readerid/universalcard.h"
@@ -45,11 +46,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         platform::seam::clear();
+        testsupport::resetDeskSettings();
         basZE1Main::gstrGeneralLibCode = "LIB01";
         basZE1Main::gintGeneralRedrType = 5;
-        basZE1Main::gblnKeepUpError = false;
-        basZE1Main::gintGeneralState = 0;
-        basZE1Main::gintGeneralRedr = 0;
         inet.setRequestTimeout(400);
     }
     void TearDown() override

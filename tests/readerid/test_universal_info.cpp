@@ -1,7 +1,7 @@
 // The universal-card holder window: details, loans, history and debts as the server reports them.
 #include "dbfixture.h"
 #include "modalscript.h"
-#include "test_universal_server.h"
+#include "unicardserver.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"

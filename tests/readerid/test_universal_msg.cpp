@@ -1,7 +1,7 @@
 // The universal-card message format: encoding, building and taking answers apart.
 #include "readerid/universalcard.h"
 #include "readerid/universalcheck.h"
-#include "test_universal_server.h"
+#include "unicardserver.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

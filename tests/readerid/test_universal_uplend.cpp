@@ -1,7 +1,7 @@
 // The upload window of refused universal-card transactions.
 #include "dbfixture.h"
 #include "modalscript.h"
-#include "test_universal_server.h"
+#include "unicardserver.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"

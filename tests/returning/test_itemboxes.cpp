@@ -29,12 +29,9 @@ protected:
         rights.set(3, 0, QStringLiteral("4002"));
         rights.set(4, 0, QStringLiteral("4034"));
         basLibCommon::gvarUserAuth = rights;
-        resetBarcodeRules();
         basZE1Main::gintReadBarTicks = 4;
-        basZE1Main::gintReturnNew = 0;
         basZE1Main::gintReNew = 1;
         basZE1Main::gintClear = 1;
-        basZE1Main::gintRedrTime = 0;
         returning::Register();
         upcalls::Get().lending.ApplyItemBarcodeRules = [](const QString &code) {
             return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);

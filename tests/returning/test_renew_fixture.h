@@ -38,16 +38,6 @@ protected:
             exec(QStringLiteral("update lend_lst set lend_flag='%1' where prop_no='%2'")
                      .arg(basLTMore::LendSignature(loans.text(r, 1), loans.text(r, 0)), loans.text(r, 0)));
 
-        using namespace basLibCommon;
-        using namespace basZE1Main;
-        gintLendFine = 0;
-        gintRedrPic = 0;
-        gintRedrPwdCheck = 0;
-        gintHasLendLstAll = 0;
-        gstrCurCertId.clear();
-        gstrSeekCertId.clear();
-        gstrSeekRedrCertId.clear();
-
         openWindow();
         w->m_varLocaProperty = basLTMore::GetLocationProperty(QStringLiteral("L01"));
         addReaderCommands();

@@ -31,13 +31,6 @@ protected:
         const QString lendDate = scalar("select lend_date from lend_lst where prop_no='P0000795'");
         exec(QStringLiteral("update lend_lst set lend_flag='%1', norm_ret_date='%2' where prop_no='P0000795'")
                  .arg(basLTMore::LendSignature(lendDate, QStringLiteral("P0000795")), day(5)));
-        using namespace basZE1Main;
-        gintLendFine = 0;
-        gintRedrPwdCheck = 0;
-        basLibCommon::gintHasLendLstAll = 0;
-        gstrCurCertId.clear();
-        gstrSeekCertId.clear();
-        gstrSeekRedrCertId.clear();
         platform::seam::clear();
     }
 

@@ -4,7 +4,7 @@
 // boxes scripted and sounds counted.
 #include "deskfixture.h"
 #include "modalscript.h"
-#include "../readerid/test_universal_server.h"  // the card server stand-in; readable QStrings
+#include "unicardserver.h"  // the card server stand-in; readable QStrings
 
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -40,23 +40,9 @@ protected:
             return;
         using namespace basLibCommon;
         using namespace basZE1Main;
-        gintChkRet = 0;
-        gintRetFine = 0;
-        gintExceedVolt = 0;
         gintDeductCloseDay = 1;
         gintClear = 1;
-        gintRedrPic = 0;
-        gintHasLendLstAll = 0;
-        gstrGeneralUrl.clear();
         gintGeneralRedrType = -1;
-        gintGeneralRedr = 0;
-        gintGeneralState = 0;
-        gstrCurCertId.clear();
-        gstrSeekCertId.clear();
-        gstrSeekRedrCertId.clear();
-        upcalls::Get().reservations = upcalls::Reservations();
-        for (auto &s : basLTFunc::gstrOtherLocaSound)
-            s = basLTFunc::OtherLocaSound();
 
         openWindow();
         w->m_intStatus = 1;

@@ -33,19 +33,6 @@ protected:
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        using namespace basLibCommon;
-        using namespace basZE1Main;
-        gintRetFine = 0;
-        gintHasLendLstAll = 0;
-        gintGeneralRedr = 0;
-        gintLendFine = 0;
-        gintRedrPwdCheck = 0;
-        gstrCurCertId.clear();
-        gstrSeekCertId.clear();
-        gstrSeekRedrCertId.clear();
-        upcalls::Get().reservations = upcalls::Reservations();
-        for (auto &s : basLTFunc::gstrOtherLocaSound)
-            s = basLTFunc::OtherLocaSound();
         // D0001's loan of 10000795 signed by the program and renewable on the demo's day
         const QString lendDate = scalar("select lend_date from lend_lst where prop_no='P0000795'");
         exec(QStringLiteral("update lend_lst set lend_flag='%1', norm_ret_date='%2' where prop_no='P0000795'")

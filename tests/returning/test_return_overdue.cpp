@@ -1,7 +1,7 @@
 // The overdue arithmetic of a return, as named cases.
 #include "returning/overdue.h"
 
-#include "../lending/tables.h"
+#include "cachetables.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,11 @@ FineRule hours(int grace, int first, qint64 firstFen, qint64 otherFen)
     return {QStringLiteral("H"), grace, first, Money::fromFen(firstFen), Money::fromFen(otherFen)};
 }
 
-const QueryResult kNoClose = lendingtest::closeDays({});
+const QueryResult kNoClose = testsupport::closeDays({});
 // Five closed days inside March, beginning after the due date of 2024-03-01.
-const QueryResult kFiveClosed = lendingtest::closeDays({{"2024-03-10", "2024-03-14", "0", "01"}});
+const QueryResult kFiveClosed = testsupport::closeDays({{"2024-03-10", "2024-03-14", "0", "01"}});
 // A period created after lending that covers the stored due date of 2024-03-01.
-const QueryResult kOverDue = lendingtest::closeDays({{"2024-02-28", "2024-03-03", "0", "01"}});
+const QueryResult kOverDue = testsupport::closeDays({{"2024-02-28", "2024-03-03", "0", "01"}});
 
 std::vector<OverdueCase> cases()
 {
@@ -102,7 +102,7 @@ TEST_P(OverdueTable, Computes)
     in.deductClosedDays = c.deduct;
     in.suspend = c.suspend;
     in.closeDays = c.closeDays;
-    in.openTimes = lendingtest::openTimes({});
+    in.openTimes = testsupport::openTimes({});
     const OverdueResult r = ComputeOverdue(in);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.dueDate, QString::fromUtf8(c.dueDate));
@@ -125,7 +125,7 @@ TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
     in.serverNow = QStringLiteral("2024-03-2609:00:00");
     in.suspend = true;
     in.closeDays = kNoClose;
-    in.openTimes = lendingtest::openTimes({});
+    in.openTimes = testsupport::openTimes({});
     const OverdueResult r = ComputeOverdue(in);
     EXPECT_EQ(r.computedFineFen.fen(), 250);
     EXPECT_EQ(r.fineFen.fen(), 0);
@@ -135,7 +135,7 @@ TEST(ReturnOverdue, SuspensionKeepsTheComputedFineForTheLogLine)
 // its time part as midnight; only a date that cannot be read fails.
 TEST(ReturnOverdue, ClosedCalendarAndDatesWithoutTime)
 {
-    const QueryResult allClosed = lendingtest::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
+    const QueryResult allClosed = testsupport::openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
     struct Case {
         const char *name;
         FineRule rule;

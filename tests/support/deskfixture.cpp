@@ -1,5 +1,7 @@
 #include "deskfixture.h"
 
+#include "desksettings.h"
+
 #include "desk/upcalls.h"
 #include "modalscript.h"
 
@@ -28,6 +30,7 @@ void DeskTest::SetUp()
     platform::seam::clear();
     platform::resetSoundLog();
     upcalls::Reset();
+    resetDeskSettings();
     basLibCommon::gstrWkrNo = QStringLiteral("0001");
     if (m_atDesk) {
         basLibCommon::gstrComputer = QStringLiteral("ZOVIDESK");

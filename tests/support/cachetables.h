@@ -1,11 +1,11 @@
 #pragma once
-// Small cached tables for the lending tests, in the query-result shape the caches have.
+// Small cached tables for tests, in the query-result shape the caches have.
 #include "runtime/QueryResult.h"
 
 #include <QStringList>
 #include <initializer_list>
 
-namespace lendingtest {
+namespace testsupport {
 
 inline QueryResult table(const QStringList &fields, std::initializer_list<QStringList> rows)
 {

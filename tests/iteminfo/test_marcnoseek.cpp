@@ -84,6 +84,15 @@ TEST_F(MarcNoSeek, SearchesHandTheirRecordsToTheWindow)
     });
     EXPECT_EQ(titles(b), r2);
 
+    // A change of the kind forgets the text: the same text then opens a fresh dialog.
+    chooseKind(b, QStringLiteral("题名"));
+    chooseKind(b, QStringLiteral("索书号"));
+    b->setQuickText(QStringLiteral("r2/"));
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->value(0), QStringLiteral("r2/"));
+        EXPECT_EQ(s->lblRecNum->text(), QString());
+    });
+
     // A changed text opens a fresh dialog.
     b->setQuickText(QStringLiteral("U4/"));
     seek(b, [](frmMarcNoSeek *s) {

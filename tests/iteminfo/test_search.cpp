@@ -107,3 +107,35 @@ TEST_F(SearchTerms, DialogStatementsJoinTheirCriteria)
     EXPECT_EQ(MarcNoSeekSql({{QString(), 0, QStringLiteral("X")}, {QStringLiteral("01"), 0, QStringLiteral(" the ")}}),
               QString());
 }
+
+TEST_F(SearchTerms, BarcodeRulesRunInTheirOrder)
+{
+    using namespace basLTMore;
+    glngBarUse = 1;
+    gcurBarMin = 100;
+    gcurBarMax = 199;
+    gstrBarPrefix = QStringLiteral("A");
+    gstrBarSuffix = QStringLiteral("Z");
+    gintBarZjhu = 1;
+    gintBarZjhuFrom = 2;
+    gintBarZjhuLen = 4;
+    const struct {
+        int bookBar;
+        QString code, expected;
+    } cases[] = {
+        {0, QStringLiteral("150"), QStringLiteral("150Z")},          // range, then the cut from position 2
+        {1, QStringLiteral("150"), QStringLiteral("150")},           // ... then the check character dropped
+        {1, QStringLiteral("X99999"), QStringLiteral("999")},        // out of range: only the cut and the drop
+        {0, QString(30, u'9'), QString(4, u'9')},                    // a 30-digit code compares without overflow
+        {1, QString(), QString()},                                   // an empty code stays empty
+        {1, QStringLiteral("X"), QString()},
+    };
+    for (const auto &c : cases) {
+        basZE1Main::gintBookBar = c.bookBar;
+        EXPECT_EQ(ApplyBarcodeRules(c.code), c.expected) << qPrintable(c.code) << " " << c.bookBar;
+    }
+    glngBarUse = 0;
+    gintBarZjhu = 0;
+    gstrBarPrefix.clear();
+    gstrBarSuffix.clear();
+}

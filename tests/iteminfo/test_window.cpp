@@ -5,11 +5,13 @@
 #include "iteminfo/infocaptions.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
+#include "runtime/db.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTabBar>
 #include <QTimer>
+#include <libpq-fe.h>
 
 using namespace iteminfo;
 using testsupport::ItemInfoTest;
@@ -254,4 +256,23 @@ TEST_F(ItemWindow, ClosingDuringALongFillStopsIt)
     });
     again->frmBookInfoSet();
     EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(ItemWindow, ALostConnectionDuringASearchIsReportedAndTheWindowStaysUsable)
+{
+    frmBookInfo *b = open();
+    quickSearch(b, QStringLiteral("索书号"), QStringLiteral("U4/"));
+    const QSet<QString> before = titles(b);
+    ASSERT_FALSE(before.isEmpty());
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    quickSearch(b, QStringLiteral("索书号"), QStringLiteral("R2/"));
+    const QStringList texts = testsupport::boxTexts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.first(), QStringLiteral("网络非正常中断，重新连接数据库？"));
+    EXPECT_EQ(texts.last(), basLibCommon::GetMsgText(QStringLiteral("IBM001")));
+    EXPECT_EQ(titles(b), before);
+    quickSearch(b, QStringLiteral("索书号"), QStringLiteral("R2/"));
+    EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'R2/%'")));
 }

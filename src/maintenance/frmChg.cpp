@@ -63,8 +63,8 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     spdList->setMaxRows(0);
     spdList->setText(1, 0, QStringLiteral("原条码"));
     spdList->setText(2, 0, QStringLiteral("新条码"));
-    spdList->setColWidth(1, 16);
-    spdList->setColWidth(2, 16);
+    spdList->setColWidth(1, 13);
+    spdList->setColWidth(2, 13);
     spdList->setUserEditing(false);
     (new QVBoxLayout(fraList))->addWidget(spdList);
 
@@ -87,7 +87,7 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     layout->addLayout(boxes);
     layout->addLayout(panes, 1);
     layout->addLayout(buttons);
-    resize(9600 / 15, 5400 / 15);
+    resize(11400 / 15, 5400 / 15);
 
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);

@@ -3,7 +3,9 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 
+#include "app/wiring.h"
 #include "controls/flexgrid.h"
+#include "desk/frmCircMain.h"
 #include "controls/spreadsheet.h"
 #include "maintenance/frmCurLoca.h"
 #include "platform/modal.h"
@@ -93,6 +95,24 @@ protected:
 
     frmCurLoca *f = nullptr;
 };
+}
+
+TEST_F(CurLoca, TheDeskCommandOpensTheWindowModelessWithTheRight)
+{
+    app::RegisterAll();
+    openWindow();
+    setRights({"4000"});
+    w->cmdBar_ItemClick(QStringLiteral("mnuCurLoca"));
+    EXPECT_FALSE(frmCurLoca::exists());
+    EXPECT_TRUE(boxTexts().join(u'|').contains("4095")) << boxes();
+    setRights({"4000", "4095"});
+    w->cmdBar_ItemClick(QStringLiteral("mnuCurLoca"));
+    ASSERT_TRUE(frmCurLoca::exists());
+    f = frmCurLoca::instance();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(f->parentWidget(), w);
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 }
 
 TEST_F(CurLoca, DefaultRangeListsTodaysReturnsWithTitlesAndBothLocations)

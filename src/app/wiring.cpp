@@ -4,6 +4,7 @@
 #include "desk/upcalls.h"
 #include "fines/register.h"
 #include "lending/register.h"
+#include "logs/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
 #include "returning/register.h"
@@ -20,5 +21,6 @@ void RegisterAll()
     returning::Register();
     fines::Register();
     printing::Register();
+    logs::Register();
 }
 }

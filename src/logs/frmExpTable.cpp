@@ -254,6 +254,10 @@ void frmExp2Table::cmdOK_Click()
     }
     db.Close();
     m_copying = false;
+    if (!vsfExp) {
+        reject();  // the report went away: what was copied stays, nothing to announce
+        return;
+    }
     basLibCommon::ShowMsg(QStringLiteral("I数据导出完毕!"));
     accept();
 }

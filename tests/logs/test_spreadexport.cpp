@@ -249,6 +249,36 @@ TEST_F(SpreadExport, CancelStopsALongCopyKeepingWhatWasWritten)
     EXPECT_LT(stored, rows / 2 + 5);
 }
 
+TEST_F(SpreadExport, AWindowClosedDuringTheCopyEndsItSafely)
+{
+    for (int filter : {2, 3}) {
+        SCOPED_TRACE(filter);
+        platform::seam::clear();
+        auto *w = new ListWindow;
+        w->spd->setMaxRows(2000);
+        const QString path = file(QStringLiteral("closed%1").arg(filter));
+        pickFile(path, filter);
+        if (filter == 3)
+            newTable(QStringLiteral("t"));
+        QTimer closer;
+        closer.setInterval(0);
+        int ticks = 0;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (++ticks == 100)
+                delete w;
+        });
+        closer.start();
+        upcalls::Call(upcalls::Get().logs.SaveSpreadToFile, w->spd, w);
+        EXPECT_GE(ticks, 100);
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+        EXPECT_FALSE(basExport::Running());
+        if (filter == 2)
+            EXPECT_GT(bytes(path).count('\n'), 10);
+        else
+            EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM T")), QStringList({QStringLiteral("2")}));
+    }
+}
+
 TEST_F(SpreadExport, PathsThatCannotBeWrittenFailWithAMessageAndALogLine)
 {
     ListWindow w;

@@ -69,6 +69,7 @@ frmExportField::frmExportField(QWidget *parent) : QDialog(parent)
 
     spdExp->setRedraw(false);
     spdExp->setMaxCols(5);
+    spdExp->setColWidth(-1, 12);
     const QStringList headers{QStringLiteral("列名"), QStringLiteral("内容"), QStringLiteral("MARC信息"),
                               QStringLiteral("CN_MARC字段"), QStringLiteral("US_MARC字段")};
     for (int c = 1; c <= 5; ++c)

@@ -238,17 +238,19 @@ void ShowWholeError(const QString &text)
     platform::messageBox(box);
 }
 
-QString ColumnsFault(const QStringList &names)
+QString ColumnsFault(const QStringList &names, const QStringList &titles)
 {
     if (names.isEmpty())
         return QStringLiteral("没有可导出的列");
     QSet<QString> seen;
-    for (const QString &name : names) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        const QString title = titles.value(i, name);
         if (const QString fault = NameFault(name); !fault.isEmpty())
-            return QStringLiteral("列名“%1”不能使用: %2").arg(name, fault);
+            return QStringLiteral("列“%1”不能作为列名: %2").arg(title, fault);
         // The file compares column names without regard to case.
         if (seen.contains(name.toLower()))
-            return QStringLiteral("列名“%1”重复").arg(name);
+            return QStringLiteral("列“%1”与前面的列同名: %2").arg(title, name);
         seen.insert(name.toLower());
     }
     return {};

@@ -42,8 +42,9 @@ bool Running();
 
 // An error box showing the text whole (a description from a file or a writer, no message id).
 void ShowWholeError(const QString &text);
-// Why the columns cannot be the columns of a new table ("" when they can), names as given.
-QString ColumnsFault(const QStringList &names);
+// Why the columns cannot be the columns of a new table ("" when they can); titles name them in the
+// message (the names themselves when not given).
+QString ColumnsFault(const QStringList &names, const QStringList &titles = {});
 
 // A column title as a column name of a table: "/" becomes "_", blanks go.
 QString ColumnName(const QString &title);

@@ -128,10 +128,12 @@ ExpTableDialog::Choice ExpTableDialog::ChooseTable()
             ShowWholeError(QStringLiteral("表名“%1”不能使用: %2").arg(table, fault));
             return Choice::Refused;
         }
-        QStringList names, columns;
-        for (long i = 0; i < glngExpColCount; ++i)
+        QStringList titles, names, columns;
+        for (long i = 0; i < glngExpColCount; ++i) {
+            titles << gudtExpCols[i].Name;
             names << ColumnName(gudtExpCols[i].Name);
-        if (const QString fault = ColumnsFault(names); !fault.isEmpty()) {
+        }
+        if (const QString fault = ColumnsFault(names, titles); !fault.isEmpty()) {
             ShowWholeError(fault);
             return Choice::Refused;
         }

@@ -77,6 +77,21 @@ TEST_F(TableDialog, OptionsFollowTheFileAndEveryChangeEmptiesTheName)
     dlg.cmdCancel->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(basExport::gstrExpTable.isEmpty());
+
+    // A file that another program is writing cannot be opened for the export alone: an error-log
+    // line, nothing shown, and the dialog is not to be shown.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    platform::seam::clear();
+    const int logged = logLines().size();
+    frmExpTable busy;
+    busy.mode = 1;
+    EXPECT_FALSE(busy.Load());
+    EXPECT_EQ(logLines().size(), logged + 1);
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 TEST_F(TableDialog, NamesTheFileCannotTakeAreRefusedWithAMessage)
@@ -108,7 +123,9 @@ TEST_F(TableDialog, NamesTheFileCannotTakeAreRefusedWithAMessage)
         dlg.cmdOK->click();
         const QStringList tables = sqliteRows(path, QStringLiteral("SELECT name FROM sqlite_master"));
         if (c.table.isEmpty()) {
-            EXPECT_EQ(testsupport::boxTexts().size(), 1);
+            ASSERT_EQ(testsupport::boxTexts().size(), 1);
+            EXPECT_TRUE(testsupport::lastBoxText().contains(c.titles.size() > 1 ? c.titles.back() : c.typed.toUpper()))
+                << qPrintable(testsupport::lastBoxText());
             EXPECT_NE(dlg.result(), QDialog::Accepted);
             EXPECT_TRUE(basExport::gstrExpTable.isEmpty());
             EXPECT_TRUE(tables.isEmpty());

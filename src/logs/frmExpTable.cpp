@@ -64,12 +64,14 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     lstTable = new QListWidget(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     lstTable->setGeometry(8, 106, px(4800) - 16, px(kTallTw) - 116);
-    connect(lstTable, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0)
+    auto take = [this](QListWidgetItem *item) {
+        if (!item)
             return;
-        txtTable->setText(lstTable->item(row)->text());
+        txtTable->setText(item->text());
         cmdOK->setEnabled(true);
-    });
+    };
+    connect(lstTable, &QListWidget::currentItemChanged, this, take);
+    connect(lstTable, &QListWidget::itemClicked, this, take);
     setHeightTw(m_shortHeightTw);
 }
 
@@ -109,6 +111,7 @@ void ExpTableDialog::optTable_Click(int index)
             return;
         }
         txtTable->setReadOnly(true);
+        lstTable->setCurrentRow(-1);
         txtTable->clear();
         setHeightTw(kTallTw);
     } else {

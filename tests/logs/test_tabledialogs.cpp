@@ -72,6 +72,9 @@ TEST_F(TableDialog, OptionsFollowTheFileAndEveryChangeEmptiesTheName)
     EXPECT_TRUE(dlg.txtTable->text().isEmpty());
     EXPECT_TRUE(dlg.txtTable->isReadOnly());
     EXPECT_FALSE(dlg.cmdOK->isEnabled());
+    dlg.lstTable->setCurrentRow(1);  // the table chosen before can be chosen again
+    EXPECT_EQ(dlg.txtTable->text(), QStringLiteral("B"));
+    dlg.optTable[1]->click();
 
     // Cancel hands back no table.
     dlg.cmdCancel->click();

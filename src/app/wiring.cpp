@@ -5,6 +5,7 @@
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
+#include "logs/register.h"
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
@@ -25,6 +26,7 @@ void RegisterAll()
     printing::Register();
     iteminfo::Register();
     settings::Register();
+    logs::Register();
     maintenance::Register();
 }
 }

@@ -30,6 +30,10 @@ class QWidget;
 namespace readerid {
 struct ArrivalNotice;
 }
+namespace controls {
+class SpreadSheet;
+class FlexGrid;
+}
 namespace returning {
 struct ReturnJob;
 }
@@ -135,7 +139,13 @@ struct ReaderInfo {
 // Their windows are reached through `commands` so far.
 struct CashBook {};
 struct Settings {};
-struct Logs {};
+
+// The exports of lists (src/logs); the window passed is the one whose command runs the export.
+struct Logs {
+    std::function<void(controls::SpreadSheet *, QWidget *caller)> SaveSpreadToFile;
+    std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ExportGridToAccess;
+    std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ExportGridToExcel;
+};
 struct Maintenance {};
 
 // Extensions: add-ins, themes, updates (src/extensions).

@@ -1,0 +1,443 @@
+#include "logs/basExport.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "logs/expdb.h"
+#include "logs/frmExpTable.h"
+#include "platform/gbk.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/clsProgressBar.h"
+#include "runtime/dialogs/frmShowRate.h"
+#include "runtime/textutil.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+
+namespace basExport {
+
+QString gstrExpFile;
+QString gstrExpTable;
+ExpColumn gudtExpCols[kMaxExpCols];
+long glngExpColCount = 0;
+ExpColumn gudtExpMarcInfo[kMaxExpCols];
+long glngExpMarcInfoCount = 0;
+
+namespace {
+
+bool g_running = false;
+
+// The export state is shared: one export at a time.
+struct Busy {
+    Busy() { g_running = true; }
+    ~Busy() { g_running = false; }
+};
+
+void Fail(const QString &source, const QString &description)
+{
+    basLibCommon::LIB_WriteLogFile(source, description, 0);
+    basLibCommon::ShowMsg(QStringLiteral("ECM206"));
+}
+
+QString DocFolder() { return basLibCommon::LocalPath(basLibCommon::GetSysInfo(12).toString()); }
+
+// The visible columns of a spreadsheet's header row; false past the 51st.
+bool ScanSpread(controls::SpreadSheet *spd)
+{
+    long n = 0;
+    for (int c = 1; c <= spd->maxCols(); ++c) {
+        if (spd->colHidden(c))
+            continue;
+        if (n == kMaxExpCols)
+            return false;
+        gudtExpCols[n].Name = spd->text(c, 0);
+        gudtExpCols[n].Col = c;
+        ++n;
+    }
+    glngExpColCount = n;
+    return true;
+}
+
+bool ScanGrid(controls::FlexGrid *grid)
+{
+    long n = 0;
+    for (int c = 0; c < grid->cols(); ++c) {
+        if (grid->colHidden(c))
+            continue;
+        if (n == kMaxExpCols)
+            return false;
+        gudtExpCols[n].Name = grid->rows() > 0 ? grid->text(0, c) : QString();
+        gudtExpCols[n].Col = c;
+        ++n;
+    }
+    glngExpColCount = n;
+    return true;
+}
+
+QStringList ExpTitles()
+{
+    QStringList titles;
+    for (long i = 0; i < glngExpColCount; ++i)
+        titles << gudtExpCols[i].Name;
+    return titles;
+}
+
+const QString kSaved = QStringLiteral("I数据已成功保存!");
+
+void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
+{
+    QPointer<controls::SpreadSheet> sheet(spd);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
+        return;
+    }
+    auto prg = std::make_unique<clsProgressBar>();
+    prg->setMax(spd->maxRows());
+    prg->setMin(0);
+    prg->setTitle(QStringLiteral("正在导出数据..."));
+    prg->Show();
+    const int rows = spd->maxRows();
+    for (int r = 0; r <= rows; ++r) {
+        QCoreApplication::processEvents();
+        if (!sheet || prg->Interrupt())
+            return;  // what was written stays
+        QStringList cells;
+        for (long i = 0; i < glngExpColCount; ++i)
+            cells << sheet->text(gudtExpCols[i].Col, r);
+        if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0) {
+            Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
+            return;
+        }
+        prg->ValueAdd(1);
+    }
+    if (!file.flush()) {
+        Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
+        return;
+    }
+    file.close();
+    basLibCommon::ShowMsg(kSaved);
+}
+
+void SaveExcel(controls::SpreadSheet *spd, const QString &path)
+{
+    QPointer<controls::SpreadSheet> sheet(spd);
+    const int rows = spd->maxRows();
+    const bool redraw = spd->redraw();
+    spd->setRedraw(false);
+    spd->setMaxRows(rows + 1);
+    for (int c = 1; c <= spd->maxCols(); ++c)
+        spd->setText(c, rows + 1, spd->text(c, 0));
+    const QString log = path + QStringLiteral(".log");
+    QString error;
+    const bool ok = ExportToExcel(spd, path, QStringLiteral("ExpA"), log, &error);
+    auto restore = [&] {
+        if (sheet) {
+            sheet->setMaxRows(rows);
+            sheet->setRedraw(redraw);
+        }
+    };
+    if (!ok) {
+        restore();
+        QFile::remove(log);
+        Fail(QStringLiteral("SaveSpreadToFile"), error);
+        return;
+    }
+    basLibCommon::ShowMsg(kSaved);
+    QFile::remove(log);
+    restore();
+}
+
+void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path)
+{
+    QPointer<controls::SpreadSheet> sheet(spd);
+    gstrExpFile = path;
+    gstrExpTable.clear();
+    int mode = 1;
+    if (!QFileInfo::exists(path)) {
+        QString error;
+        if (!ExpDb::Create(path, &error)) {
+            Fail(QStringLiteral("SaveSpreadToFile"), error);
+            return;
+        }
+        mode = 0;
+    }
+    {
+        frmExpTable dlg(caller);
+        dlg.mode = mode;
+        if (!dlg.Load()) {
+            basLibCommon::ShowMsg(QStringLiteral("ECM206"));
+            return;
+        }
+        platform::runModal(&dlg);
+    }
+    if (gstrExpTable.isEmpty() || !sheet)
+        return;
+
+    ExpDb db;
+    if (!db.Open(gstrExpFile)) {
+        Fail(QStringLiteral("SaveSpreadToFile"), db.error());
+        return;
+    }
+    auto prg = std::make_unique<clsProgressBar>();
+    prg->setMax(sheet->maxRows());
+    prg->setMin(0);
+    prg->setTitle(QStringLiteral("正在导出数据..."));
+    prg->Show();
+    const QStringList titles = ExpTitles();
+    // One transaction: a sync per row would take minutes. What was inserted stays on every way out.
+    if (!db.Begin()) {
+        Fail(QStringLiteral("SaveSpreadToFile"), db.error());
+        return;
+    }
+    for (int r = 1; sheet && r <= sheet->maxRows(); ++r) {
+        QCoreApplication::processEvents();
+        if (!sheet || prg->Interrupt())
+            break;
+        QStringList cells;
+        for (long i = 0; i < glngExpColCount; ++i)
+            cells << sheet->text(gudtExpCols[i].Col, r);
+        const QString sql = InsertStatement(gstrExpTable, titles, cells);
+        if (!sql.isEmpty() && !db.Execute(sql)) {
+            const QString error = db.error();
+            db.CommitIfOpen();
+            db.Close();
+            Fail(QStringLiteral("SaveSpreadToFile"), error);
+            return;
+        }
+        prg->ValueAdd(1);
+    }
+    const bool cancelled = !sheet || prg->Interrupt();
+    if (!db.Commit()) {
+        const QString error = db.error();
+        db.Close();
+        Fail(QStringLiteral("SaveSpreadToFile"), error);
+        return;
+    }
+    db.Close();
+    if (!cancelled)
+        basLibCommon::ShowMsg(kSaved);
+}
+}
+
+bool Running() { return g_running; }
+
+void ShowWholeError(const QString &text)
+{
+    platform::beep();
+    platform::MessageBoxSpec box;
+    box.title = basLibCommon::GetSysPara(1).toString();
+    box.text = text;
+    box.icon = platform::BoxIcon::Error;
+    platform::messageBox(box);
+}
+
+QString ColumnsFault(const QStringList &names, const QStringList &titles)
+{
+    if (names.isEmpty())
+        return QStringLiteral("没有可导出的列");
+    QSet<QString> seen;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        const QString title = titles.value(i, name);
+        if (const QString fault = NameFault(name); !fault.isEmpty())
+            return QStringLiteral("列“%1”不能作为列名: %2").arg(title, fault);
+        // The file compares column names without regard to case.
+        if (seen.contains(name.toLower()))
+            return QStringLiteral("列“%1”与前面的列同名: %2").arg(title, name);
+        seen.insert(name.toLower());
+    }
+    return {};
+}
+
+QString ColumnName(const QString &title)
+{
+    return basLibCommon::ReplaceStr(basLibCommon::ReplaceStr(title, QStringLiteral("/"), QStringLiteral("_")),
+                                    QStringLiteral(" "), QString());
+}
+
+QString InsertStatement(const QString &table, const QStringList &titles, const QStringList &cells)
+{
+    QStringList names, values;
+    for (int i = 0; i < titles.size() && i < cells.size(); ++i) {
+        if (cells[i].isEmpty())
+            continue;
+        names << QuoteName(ColumnName(titles[i]));
+        values << basLibCommon::SqlStr(cells[i]);
+    }
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("insert into ") + QuoteName(table) + u'(' + names.join(u',') + QStringLiteral(") values(")
+        + values.join(u',') + u')';
+}
+
+QString AskSaveFile(QWidget *parent, const SaveDialogSpec &spec, int *filterIndex)
+{
+    QFileDialog dialog(parent, spec.title, spec.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList parts = spec.filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i], pattern = parts[i + 1];
+        filters << (desc.endsWith(u'(' + pattern + u')') ? desc : desc + QStringLiteral(" (") + pattern + u')');
+    }
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.first());
+    if (!spec.defaultExt.isEmpty())
+        dialog.setDefaultSuffix(spec.defaultExt);
+    dialog.selectFile(QString());
+    if (platform::runModal(&dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    if (filterIndex)
+        *filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void SaveSpreadToFile(controls::SpreadSheet *spd, QWidget *caller)
+{
+    if (g_running || !spd) {
+        platform::beep();
+        return;
+    }
+    Busy busy;
+    if (!ScanSpread(spd)) {
+        Fail(QStringLiteral("SaveSpreadToFile"), QStringLiteral("可见列多于%1列").arg(kMaxExpCols));
+        return;
+    }
+    int filter = 0;
+    const QString path = AskSaveFile(
+        caller,
+        {QStringLiteral("保存到文件..."), DocFolder(),
+         QStringLiteral("文本文件(竖线分隔)(GBK)(*.txt)|*.txt|文本文件(竖线分隔)(UNICODE)(*.txt)|*.txt|"
+                        "SQLite数据库文件(*.db)|*.db|Excel文件(*.xlsx)|*.xlsx"),
+         QString()},
+        &filter);
+    if (path.isEmpty())
+        return;
+    switch (filter) {
+    case 1: {
+        const QString log = path + QStringLiteral(".log");
+        QString error;
+        if (!ExportToTextFile(spd, path, log, &error)) {
+            QFile::remove(log);
+            Fail(QStringLiteral("SaveSpreadToFile"), error);
+            return;
+        }
+        basLibCommon::ShowMsg(kSaved);
+        QFile::remove(log);
+        break;
+    }
+    case 2: SaveUnicodeText(spd, path); break;
+    case 4: SaveExcel(spd, path); break;
+    default: SaveAccess(spd, caller, path); break;
+    }
+}
+
+void ExportGridToAccess(controls::FlexGrid *grid, int intRowStart, QWidget *caller)
+{
+    if (g_running || !grid) {
+        platform::beep();
+        return;
+    }
+    Busy busy;
+    if (!ScanGrid(grid)) {
+        Fail(QStringLiteral("ExportGridToAccess"), QStringLiteral("可见列多于%1列").arg(kMaxExpCols));
+        return;
+    }
+    const QString path = AskSaveFile(caller, {QStringLiteral("保存到SQLite数据库文件"), DocFolder(),
+                                              QStringLiteral("SQLite数据库文件(*.db)|*.db"), QStringLiteral("db")});
+    if (path.isEmpty())
+        return;
+    gstrExpFile = path;
+    gstrExpTable.clear();
+    int mode = 1;
+    if (!QFileInfo::exists(path)) {
+        QString error;
+        if (!ExpDb::Create(path, &error)) {
+            Fail(QStringLiteral("ExportGridToAccess"), error);
+            return;
+        }
+        mode = 0;
+    }
+    frmExp2Table dlg(caller);
+    dlg.mode = mode;
+    dlg.vsfExp = grid;
+    dlg.iRowStart = intRowStart;
+    if (!dlg.Load()) {
+        basLibCommon::ShowMsg(QStringLiteral("ECM206"));
+        return;
+    }
+    platform::runModal(&dlg);
+}
+
+void ExportGridToExcel(controls::FlexGrid *grid, QWidget *caller, const QString &strLines, const QString &strTitle)
+{
+    if (g_running || !grid) {
+        platform::beep();
+        return;
+    }
+    Busy busy;
+    QPointer<controls::FlexGrid> keep(grid);
+    // The save wants text columns; the report keeps its own types afterwards.
+    QVector<controls::FlexGrid::DataType> types;
+    for (int c = 0; c < grid->cols(); ++c) {
+        types << grid->colDataType(c);
+        grid->setColDataType(c, controls::FlexGrid::TypeText);
+    }
+    auto restoreTypes = [&] {
+        if (!keep)
+            return;
+        for (int c = 0; c < types.size() && c < keep->cols(); ++c)
+            keep->setColDataType(c, types[c]);
+    };
+    const QString path = AskSaveFile(caller, {QStringLiteral("保存到Excel文件"), QString(),
+                                              QStringLiteral("Microsoft Excel文件|*.xlsx"), QStringLiteral("xlsx")});
+    if (path.isEmpty() || !keep) {
+        restoreTypes();
+        return;
+    }
+    const int cols = grid->cols();
+    QStringList header, title, lines;
+    for (int c = 0; c < cols; ++c) {
+        header << (grid->colHidden(c) ? QString() : grid->text(0, c));
+        if (c == 0) {
+            title << QString();
+            lines << QString();
+        } else if (c == 1) {
+            const QString pad = grid->colHidden(0) ? QString() : QStringLiteral(" ");
+            title << strTitle + pad;
+            lines << strLines + pad;
+        } else {
+            const QString pad = grid->colHidden(c - 1) ? QString() : QStringLiteral(" ");
+            title << pad;
+            lines << pad;
+        }
+    }
+    const int at = qMin(2, grid->rows());
+    grid->addItem(header.join(u'\t'), at);
+    grid->addItem(lines.join(u'\t'), at);
+    grid->addItem(title.join(u'\t'), at);
+    QString error;
+    const bool ok = SaveGridExcel(grid, path, &error);
+    if (keep)
+        for (int i = 0; i < 3; ++i)
+            keep->removeItem(at);
+    restoreTypes();
+    if (!ok) {
+        basLibCommon::ShowMsg(QStringLiteral("导出到Excel错误！") + error);
+        basLibCommon::LIB_WriteLogFile(QStringLiteral("ExportGridToExcel"), error, 0);
+        return;
+    }
+    basLibCommon::ShowMsg(QStringLiteral("I导出到Excel完成！"));
+}
+}

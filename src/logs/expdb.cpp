@@ -1,0 +1,166 @@
+#include "logs/expdb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace basExport {
+
+ExpDb::~ExpDb() { Close(); }
+
+bool ExpDb::fail(const QString &what)
+{
+    m_error = what;
+    if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return false;
+}
+
+bool ExpDb::Create(const QString &path, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("文件已存在: ") + path;
+        return false;
+    }
+    ExpDb db;
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db.m_db = h;
+    if (rc != SQLITE_OK) {
+        db.fail(QStringLiteral("无法创建文件 ") + path);
+        if (error)
+            *error = db.error();
+        return false;
+    }
+    // SQLite writes nothing until the first change: make the file a database on disk now.
+    if (!db.Execute(QStringLiteral("BEGIN; CREATE TABLE zovi_new(a); DROP TABLE zovi_new; COMMIT"))) {
+        if (error)
+            *error = db.error();
+        db.Close();
+        QFile::remove(path);
+        return false;
+    }
+    db.Close();
+    return true;
+}
+
+bool ExpDb::openWith(const QString &path, bool exclusive)
+{
+    Close();
+    m_error.clear();
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("文件不存在: ") + path);
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    m_db = h;
+    if (rc != SQLITE_OK) {
+        fail(QStringLiteral("无法打开文件 ") + path);
+        Close();
+        return false;
+    }
+    // Reading the schema is what tells a database from any other file.
+    if (!Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString e = m_error;
+        Close();
+        m_error = e;
+        return false;
+    }
+    if (exclusive) {
+        if (!Execute(QStringLiteral("BEGIN EXCLUSIVE")) || !Execute(QStringLiteral("COMMIT"))) {
+            const QString e = m_error;
+            Close();
+            m_error = e;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ExpDb::Open(const QString &path) { return openWith(path, false); }
+bool ExpDb::OpenExclusive(const QString &path) { return openWith(path, true); }
+
+void ExpDb::Close()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool ExpDb::Execute(const QString &sql)
+{
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        m_error = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+void ExpDb::CommitIfOpen()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db)) {
+        const QString e = m_error;
+        Execute(QStringLiteral("COMMIT"));
+        if (!e.isEmpty())
+            m_error = e;
+    }
+}
+
+static bool selectNames(sqlite3 *db, const QString &sql, int column, QStringList *names, QString *error)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        names->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column))));
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+bool ExpDb::Tables(QStringList *names)
+{
+    names->clear();
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    return selectNames(m_db,
+                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                      "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
+                       0, names, &m_error);
+}
+
+bool ExpDb::Columns(const QString &table, QStringList *names)
+{
+    names->clear();
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    return selectNames(m_db, QStringLiteral("PRAGMA table_info(") + QuoteName(table) + u')', 1, names, &m_error);
+}
+
+QString QuoteName(const QString &name)
+{
+    QString s = name;
+    s.replace(u'"', QLatin1String("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString NameFault(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("名称为空");
+    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return QStringLiteral("名称不能以sqlite_开头");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("名称含有空字符");
+    return {};
+}
+}

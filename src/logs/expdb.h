@@ -1,0 +1,52 @@
+#pragma once
+// The database file an export writes tables into: an SQLite 3 file. Every call answers false with a
+// description in error() when the file cannot do what was asked.
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace basExport {
+
+class ExpDb {
+public:
+    ExpDb() = default;
+    ~ExpDb();
+    ExpDb(const ExpDb &) = delete;
+    ExpDb &operator=(const ExpDb &) = delete;
+
+    // A new empty database file at path (an existing file is left alone and refused).
+    static bool Create(const QString &path, QString *error);
+
+    // Opens an existing file; a file that is not a database fails here, not at the first statement.
+    bool Open(const QString &path);
+    // Opens the file for this program alone: fails at once when another program writes it.
+    bool OpenExclusive(const QString &path);
+    void Close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // The ordinary tables, in the file's own order.
+    bool Tables(QStringList *names);
+    // Column names of a table, in their order.
+    bool Columns(const QString &table, QStringList *names);
+    bool Execute(const QString &sql);
+    bool Begin() { return Execute(QStringLiteral("BEGIN")); }
+    bool Commit() { return Execute(QStringLiteral("COMMIT")); }
+    // Commits what the open transaction holds, if any; the first failure's description stays in error().
+    void CommitIfOpen();
+
+    QString error() const { return m_error; }
+
+private:
+    bool openWith(const QString &path, bool exclusive);
+    bool fail(const QString &what);
+
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+};
+
+// A table or column name as an SQL identifier: in double quotes, a quote inside doubled.
+QString QuoteName(const QString &name);
+// Why a name cannot be a table or column name of the file; "" when it can.
+QString NameFault(const QString &name);
+}

@@ -1,0 +1,269 @@
+#include "logs/frmExpTable.h"
+
+#include "controls/flexgrid.h"
+#include "logs/basExport.h"
+#include "logs/expdb.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+
+namespace basExport {
+
+namespace {
+constexpr int kTallTw = 3015;
+int px(int tw) { return tw / 15; }
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}
+
+ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *name)
+    : QDialog(parent), m_shortHeightTw(shortHeightTw)
+{
+    setObjectName(QLatin1String(name));
+    setWindowTitle(QStringLiteral("导出到"));
+    setModal(true);
+    setFixedWidth(px(4800));
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(8, 4, px(4800) - 16, 36);
+    optTable[0] = new QRadioButton(QStringLiteral("新建表"), Frame1);
+    optTable[1] = new QRadioButton(QStringLiteral("现有表"), Frame1);
+    for (int i = 0; i < 2; ++i) {
+        optTable[i]->setObjectName(QStringLiteral("optTable_%1").arg(i));
+        optTable[i]->setGeometry(12 + i * 120, 10, 110, 20);
+        connect(optTable[i], &QRadioButton::clicked, this, [this, i] { optTable_Click(i); });
+    }
+    lblTable = new QLabel(QStringLiteral("表名"), this);
+    lblTable->setGeometry(8, 50, 40, 22);
+    txtTable = new QLineEdit(this);
+    txtTable->setObjectName(QStringLiteral("txtTable"));
+    txtTable->setGeometry(52, 50, px(4800) - 60, 22);
+    connect(txtTable, &QLineEdit::textChanged, this,
+            [this](const QString &t) { cmdOK->setEnabled(!t.trimmed().isEmpty()); });
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(px(4800) - 180, 76, 80, 24);
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(px(4800) - 92, 76, 80, 24);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    lstTable = new QListWidget(this);
+    lstTable->setObjectName(QStringLiteral("lstTable"));
+    lstTable->setGeometry(8, 106, px(4800) - 16, px(kTallTw) - 116);
+    auto take = [this](QListWidgetItem *item) {
+        if (!item)
+            return;
+        txtTable->setText(item->text());
+        cmdOK->setEnabled(true);
+    };
+    connect(lstTable, &QListWidget::currentItemChanged, this, take);
+    connect(lstTable, &QListWidget::itemClicked, this, take);
+    setHeightTw(m_shortHeightTw);
+}
+
+void ExpTableDialog::setHeightTw(int tw) { setFixedHeight(px(tw)); }
+
+bool ExpTableDialog::Load()
+{
+    basLibCommon::CenterForm(this, 0);
+    if (mode != 0) {
+        ExpDb db;
+        QStringList names;
+        if (!db.OpenExclusive(gstrExpFile) || !db.Tables(&names)) {
+            basLibCommon::LIB_WriteLogFile(objectName() + QStringLiteral(".Form_Load"), db.error(), 0);
+            return false;
+        }
+        db.Close();
+        lstTable->addItems(names);
+        optTable[1]->setEnabled(true);
+        optTable[1]->setChecked(true);
+        optTable_Click(1);
+    } else {
+        optTable[0]->setChecked(true);
+        optTable[1]->setEnabled(false);
+        optTable_Click(0);
+    }
+    cmdOK->setEnabled(false);
+    return true;
+}
+
+void ExpTableDialog::optTable_Click(int index)
+{
+    if (index == 1) {
+        if (lstTable->count() == 0) {
+            optTable[1]->setEnabled(false);
+            optTable[0]->setChecked(true);
+            optTable_Click(0);
+            return;
+        }
+        txtTable->setReadOnly(true);
+        lstTable->setCurrentRow(-1);
+        txtTable->clear();
+        setHeightTw(kTallTw);
+    } else {
+        txtTable->setReadOnly(false);
+        txtTable->clear();
+        setHeightTw(m_shortHeightTw);
+    }
+}
+
+QString ExpTableDialog::TableName() const { return txtTable->text().trimmed().toUpper(); }
+
+ExpTableDialog::Choice ExpTableDialog::ChooseTable()
+{
+    const QString table = TableName();
+    if (optTable[0]->isChecked()) {
+        if (const QString fault = NameFault(table); !fault.isEmpty()) {
+            ShowWholeError(QStringLiteral("表名“%1”不能使用: %2").arg(table, fault));
+            return Choice::Refused;
+        }
+        QStringList titles, names, columns;
+        for (long i = 0; i < glngExpColCount; ++i) {
+            titles << gudtExpCols[i].Name;
+            names << ColumnName(gudtExpCols[i].Name);
+        }
+        if (const QString fault = ColumnsFault(names, titles); !fault.isEmpty()) {
+            ShowWholeError(fault);
+            return Choice::Refused;
+        }
+        for (const QString &name : names)
+            columns << QuoteName(name) + QStringLiteral(" TEXT");
+        ExpDb db;
+        bool ok;
+        {
+            WaitCursor wait;
+            ok = db.Open(gstrExpFile)
+                && db.Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + columns.join(u',') + u')');
+        }
+        if (!ok) {
+            ShowWholeError(db.error());
+            return Choice::Failed;
+        }
+    }
+    gstrExpTable = table;
+    return Choice::Ok;
+}
+
+frmExpTable::frmExpTable(QWidget *parent) : ExpTableDialog(parent, 1600, "frmExpTable")
+{
+    connect(cmdOK, &QPushButton::clicked, this, &frmExpTable::cmdOK_Click);
+}
+
+void frmExpTable::cmdOK_Click()
+{
+    if (TableName().isEmpty())
+        return;
+    switch (ChooseTable()) {
+    case Choice::Ok: accept(); break;
+    case Choice::Failed: reject(); break;
+    case Choice::Refused: break;
+    }
+}
+
+frmExp2Table::frmExp2Table(QWidget *parent) : ExpTableDialog(parent, 1500, "frmExp2Table")
+{
+    prgExp = new QProgressBar(this);
+    prgExp->setObjectName(QStringLiteral("prgExp"));
+    prgExp->setTextVisible(false);
+    prgExp->hide();
+    connect(cmdOK, &QPushButton::clicked, this, &frmExp2Table::cmdOK_Click);
+}
+
+void frmExp2Table::reject()
+{
+    // No way out while rows are written: every control is off meanwhile.
+    if (m_copying)
+        return;
+    QDialog::reject();
+}
+
+void frmExp2Table::CopyFailed(const QString &description)
+{
+    QApplication::restoreOverrideCursor();
+    basLibCommon::LIB_WriteLogFile(QStringLiteral("frmExp2Table.cmdOK_Click"), description, 0);
+    ShowWholeError(basLibCommon::GetMsgText(QStringLiteral("ECM206")) + u'\n' + description);
+    m_copying = false;
+    reject();
+}
+
+void frmExp2Table::cmdOK_Click()
+{
+    if (TableName().isEmpty())
+        return;
+    switch (ChooseTable()) {
+    case Choice::Ok: break;
+    case Choice::Failed: reject(); return;
+    case Choice::Refused: return;
+    }
+    ExpDb db;
+    if (!db.Open(gstrExpFile)) {
+        CopyFailed(db.error());
+        return;
+    }
+    m_copying = true;
+    Frame1->setEnabled(false);
+    cmdOK->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    lstTable->setEnabled(false);
+    setFixedHeight(height() + px(300));
+    prgExp->setGeometry(0, height() - px(300), width(), px(300));
+    const int rows = vsfExp ? vsfExp->rows() : 0;
+    prgExp->setRange(0, qMax(0, rows - iRowStart));
+    prgExp->setValue(0);
+    prgExp->show();
+
+    QStringList titles;
+    for (long i = 0; i < glngExpColCount; ++i)
+        titles << gudtExpCols[i].Name;
+    // One transaction, committed at the end or after a failed row: the rows before it stay.
+    if (!db.Begin()) {
+        CopyFailed(db.error());
+        return;
+    }
+    for (int r = iRowStart; r < rows; ++r) {
+        QCoreApplication::processEvents();
+        if (!vsfExp)
+            break;  // the report was closed meanwhile
+        QStringList cells;
+        for (long i = 0; i < glngExpColCount; ++i)
+            cells << vsfExp->text(r, gudtExpCols[i].Col);
+        const QString sql = InsertStatement(gstrExpTable, titles, cells);
+        if (!sql.isEmpty() && !db.Execute(sql)) {
+            const QString error = db.error();
+            db.CommitIfOpen();
+            db.Close();
+            CopyFailed(error);
+            return;
+        }
+        prgExp->setValue(prgExp->value() + 1);
+    }
+    if (!db.Commit()) {
+        const QString error = db.error();
+        db.Close();
+        CopyFailed(error);
+        return;
+    }
+    db.Close();
+    m_copying = false;
+    if (!vsfExp) {
+        reject();  // the report went away: what was copied stays, nothing to announce
+        return;
+    }
+    basLibCommon::ShowMsg(QStringLiteral("I数据导出完毕!"));
+    accept();
+}
+}

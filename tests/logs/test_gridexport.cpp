@@ -1,0 +1,181 @@
+// The report preview's grid saved as a workbook and copied into a table of a database file.
+#include "controls/flexgrid.h"
+#include "desk/upcalls.h"
+#include "exportfixture.h"
+#include "logs/register.h"
+
+#include <QProgressBar>
+
+using namespace exporttest;
+using controls::FlexGrid;
+
+namespace {
+
+// Laid out as the preview's grid: two fixed rows, column 0 (record numbers) hidden.
+std::unique_ptr<FlexGrid> reportGrid()
+{
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(4);
+    g->setRows(5);
+    g->setFixedRows(2);
+    const QStringList rows[] = {
+        {QStringLiteral("记录号"), QStringLiteral("书名/题名"), QStringLiteral("作 者"), QStringLiteral("金额")},
+        {QString(), QString(), QString(), QString()},
+        {QStringLiteral("11"), QStringLiteral("It's"), QString(), QStringLiteral("1.50")},
+        {QStringLiteral("12"), QString(), QString(), QString()},
+        {QStringLiteral("13"), QStringLiteral("中文"), QStringLiteral("李四"), QStringLiteral("20.00")},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c)
+            g->setText(r, c, rows[r][c]);
+    g->setColHidden(0, true);
+    g->setColDataType(3, FlexGrid::TypeBoolean);
+    return g;
+}
+
+QVector<int> types(const FlexGrid &g)
+{
+    QVector<int> out;
+    for (int c = 0; c < g.cols(); ++c)
+        out << g.colDataType(c);
+    return out;
+}
+
+class GridExport : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        logs::Register();
+    }
+    void TearDown() override
+    {
+        upcalls::Reset();
+        ExportTest::TearDown();
+    }
+    void toExcel(FlexGrid *g)
+    {
+        upcalls::Call(upcalls::Get().logs.ExportGridToExcel, g, nullptr, QStringLiteral("第一行 第二行"),
+                      QStringLiteral("借阅统计"));
+    }
+    void toDatabase(FlexGrid *g) { upcalls::Call(upcalls::Get().logs.ExportGridToAccess, g, 2, nullptr); }
+};
+}
+
+TEST_F(GridExport, WorkbookGetsTitleLinesAndHeaderRowsAndTheGridStaysAsItWas)
+{
+    auto g = reportGrid();
+    const QVector<int> before = types(*g);
+
+    const QString path = file(QStringLiteral("report.xlsx"));
+    SaveDialogSeen seen;
+    pickFile(path, 1, &seen);
+    toExcel(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("导出到Excel完成！")}));
+    EXPECT_EQ(seen.title, QStringLiteral("保存到Excel文件"));
+    EXPECT_EQ(seen.filters, QStringList({QStringLiteral("Microsoft Excel文件 (*.xlsx)")}));
+    EXPECT_EQ(seen.defaultSuffix, QStringLiteral("xlsx"));
+    // Column 0 is hidden: the title has no blank after it, and each visible column's neighbour cell
+    // holds one.
+    EXPECT_EQ(readWorkbook(path),
+              (QVector<QStringList>{{QStringLiteral("借阅统计"), QStringLiteral(" "), QStringLiteral(" ")},
+                                    {QStringLiteral("第一行 第二行"), QStringLiteral(" "), QStringLiteral(" ")},
+                                    {QStringLiteral("书名/题名"), QStringLiteral("作 者"), QStringLiteral("金额")},
+                                    {QStringLiteral("It's"), QString(), QStringLiteral("1.50")},
+                                    {},
+                                    {QStringLiteral("中文"), QStringLiteral("李四"), QStringLiteral("20.00")}}));
+    EXPECT_EQ(g->rows(), 5);
+    EXPECT_EQ(g->text(2, 1), QStringLiteral("It's"));
+    EXPECT_EQ(types(*g), before);
+
+    // A failed save: the rows go again, the types come back, the reason is shown and logged.
+    platform::seam::clear();
+    const int logged = logLines().size();
+    pickFile(file(QStringLiteral("no/such/folder/report.xlsx")));
+    toExcel(g.get());
+    ASSERT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::lastBoxText().startsWith(QStringLiteral("导出到Excel错误！")));
+    EXPECT_GT(testsupport::lastBoxText().size(), QStringLiteral("导出到Excel错误！").size());
+    EXPECT_EQ(logLines().size(), logged + 1);
+    EXPECT_EQ(g->rows(), 5);
+    EXPECT_EQ(g->text(4, 2), QStringLiteral("李四"));
+    EXPECT_EQ(types(*g), before);
+
+    // Cancel: nothing written or said, the types as they were.
+    platform::seam::clear();
+    toExcel(g.get());
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    EXPECT_EQ(types(*g), before);
+}
+
+TEST_F(GridExport, RowsGoIntoANewTableOrFailAtAnExistingTablesMissingColumn)
+{
+    auto g = reportGrid();
+    const QString path = file(QStringLiteral("report.db"));
+    SaveDialogSeen seen;
+    pickFile(path, 1, &seen);
+    int progressMax = -1;
+    scriptTable([&](basExport::ExpTableDialog *t) {
+        EXPECT_FALSE(static_cast<basExport::frmExp2Table *>(t)->prgExp->isVisibleTo(t));
+        t->txtTable->setText(QStringLiteral("loans"));
+        t->cmdOK->click();
+        progressMax = static_cast<basExport::frmExp2Table *>(t)->prgExp->maximum();
+    });
+    toDatabase(g.get());
+    EXPECT_EQ(seen.title, QStringLiteral("保存到SQLite数据库文件"));
+    EXPECT_EQ(seen.filters, QStringList({QStringLiteral("SQLite数据库文件(*.db)")}));
+    EXPECT_EQ(seen.defaultSuffix, QStringLiteral("db"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
+    EXPECT_EQ(progressMax, 3);
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM LOANS ORDER BY rowid")),
+              QStringList({QStringLiteral("It's|<null>|1.50"), QStringLiteral("中文|李四|20.00")}));
+
+    // An existing table without "作者": the first row that has an author fails; the rows before stay.
+    platform::seam::clear();
+    sqliteExec(path, QStringLiteral("CREATE TABLE SHORT(\"书名_题名\" TEXT, \"金额\" TEXT)"));
+    const int logged = logLines().size();
+    pickFile(path);
+    scriptTable([](basExport::ExpTableDialog *t) {
+        t->lstTable->setCurrentRow(1);
+        t->cmdOK->click();
+    });
+    toDatabase(g.get());
+    ASSERT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::lastBoxText().startsWith(msg(QStringLiteral("ECM206")) + u'\n'));
+    EXPECT_TRUE(testsupport::lastBoxText().contains(QStringLiteral("作者")));
+    EXPECT_EQ(logLines().size(), logged + 1);
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM SHORT")), QStringList({QStringLiteral("It's|1.50")}));
+
+    // A grid without data rows copies nothing and fails nothing.
+    platform::seam::clear();
+    g->setRows(2);
+    pickFile(path);
+    newTable(QStringLiteral("empty"));
+    toDatabase(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM EMPTY")), QStringList({QStringLiteral("0")}));
+
+    // 52 visible columns: "ECM206" before any dialog.
+    platform::seam::clear();
+    g->setCols(53);
+    toDatabase(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+TEST_F(GridExport, OneExportAtATime)
+{
+    auto g = reportGrid();
+    // While the first export waits in its save dialog, a second one is refused with a beep.
+    bool secondShowedNothing = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        const int dialogs = platform::seam::shownDialogs().size();
+        toExcel(g.get());
+        secondShowedNothing = platform::seam::shownDialogs().size() == dialogs && testsupport::boxTexts().isEmpty();
+        EXPECT_TRUE(basExport::Running());
+        d->reject();
+    });
+    toExcel(g.get());
+    EXPECT_TRUE(secondShowedNothing);
+    EXPECT_FALSE(basExport::Running());
+}

@@ -6,6 +6,7 @@
 #include "lending/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "reservations/register.h"
 #include "returning/register.h"
 
 namespace app {
@@ -19,6 +20,7 @@ void RegisterAll()
     lending::Register();
     returning::Register();
     fines::Register();
+    reservations::Register();
     printing::Register();
 }
 }

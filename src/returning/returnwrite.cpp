@@ -1,6 +1,7 @@
 // Writing a return: its own transaction after the loan was released, then the desk log line, the
 // sounds and the reader's remaining loans.
 #include "returning/returnjob.h"
+#include "returning/handover.h"
 
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -39,7 +40,7 @@ bool overrideGiven() { return frmAdmAuth::exists() && frmAdmAuth::instance()->m_
 
 QString fetchedCopyLentSql(const ReturnJob &job)
 {
-    return QStringLiteral(" SELECT cert_id  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
+    return QStringLiteral(" SELECT cert_id,relegate_arri_date  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
         + QStringLiteral(" AND prop_no=") + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
         + SqlStr(QStringLiteral("3"));
 }
@@ -53,6 +54,7 @@ int markFetchedCopy(ReturnJob &job, const ReturnDesk &desk)
     job.lentRowCount = lent.recordCount();
     if (job.lentRowCount != 1)
         return 0;
+    job.fetchedArriDate = lent.text(2, 1);
     return LIB_DB_Execute(QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + SqlStr(QStringLiteral("4"))
                           + QStringLiteral(", relegate_ret_date=") + SqlStr(job.serverNow.left(10))
                           + QStringLiteral(", relegate_ret_location=") + SqlStr(desk.location)
@@ -223,6 +225,9 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
         + QStringList{basLTMore::ReaderCreditNumSql(job.certId())};
     if (job.loansListedAfresh && !HandOversRun(job))
         after << ServerDateRead();
+    // the readers waiting for the copy: a return that finds none pays no trip of its own for them
+    if (HandOversRun(job))
+        after << ReservationQuery(job) << FetchRequestQuery(job);
     PrefetchSelects(after);
     if (DbCommitTrans() != 0) {
         ShowDbError();

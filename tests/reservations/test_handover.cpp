@@ -202,3 +202,22 @@ TEST_F(HandOverTest, CopyLoanGoesBackToTheShelf)
     EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from preg_lst where preg_flag='1' and call_no='" + title + "'"), QStringLiteral("0"));
 }
+
+// The demo library's hand-over cases behave as its README lists them.
+TEST_F(HandOverTest, DemoCasesAtReturn)
+{
+    Notice reserved, fetched;
+    readNotice(reserved);
+    ASSERT_EQ(scan(QStringLiteral("10000304")), 0) << boxes();
+    EXPECT_EQ(reserved.cert, QStringLiteral("D0038"));
+    EXPECT_EQ(scalar("select cert_id || take_flag from preg_arri_lst a join item i using (prop_no) "
+                     "where i.bar_code='10000304'"),
+              QStringLiteral("D00381"));
+
+    readNotice(fetched);
+    ASSERT_EQ(scan(QStringLiteral("10000090")), 0) << boxes();
+    EXPECT_EQ(fetched.cert, QStringLiteral("D0040"));
+    EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) "
+                     "where i.bar_code='10000090'"),
+              QStringLiteral("D00403"));
+}

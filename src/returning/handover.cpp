@@ -223,8 +223,11 @@ int HandToReservation(ReturnJob &job, const HandOverDesk &desk)
 
     // A pick-up place of another campus gets the copy carried there; one unknown to the library is
     // left where the server put it.
-    const QString takeProperty = basLTMore::GetLocationProperty(reader.takeLocation);
-    const bool farPickUp = !takeProperty.isEmpty() && takeProperty != desk.locationProperty;
+    bool known = false;
+    const QueryResult &locations = basCodeFunc::gvarLocation;
+    for (int r = 2; r < locations.recordCount() + 2 && !known; ++r)
+        known = locations.text(r, 0) == reader.takeLocation;
+    const bool farPickUp = known && basLTMore::GetLocationProperty(reader.takeLocation) != desk.locationProperty;
     if (farPickUp && LIB_DB_Execute(QStringLiteral(" update preg_arri_lst set take_flag = '1' ") + where) < 0)
         return fail();
 

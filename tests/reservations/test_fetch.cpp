@@ -6,6 +6,8 @@
 #include "reservations/register.h"
 
 #include <QLabel>
+#include <chrono>
+#include <thread>
 
 using namespace basLibCommon;
 
@@ -226,4 +228,29 @@ TEST_F(FetchTest, CollectingTurnsTheHandOverLoanIntoTheReadersLoan)
     EXPECT_EQ(LIB_DB_CallProc(call), -1);
     ClearDbError();
     EXPECT_EQ(scalar("select lend_date from lend_lst where prop_no='" + free + "'"), now);
+}
+
+// The first requester is held by another desk: this desk waits for it, passes him over and serves the
+// next request.
+TEST_F(FetchTest, RequesterLockedByAnotherDeskIsWaitedForThenPassedOver)
+{
+    request(1, readers[0], "K1");
+    request(2, readers[1], "");
+    exec("update relegate_lst set relegate_date = null, rele_key_no = null where cert_id='" + readers[1] + "'");
+    ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; select * from reader where cert_id='" + readers[0] + "' for update"),
+              QString());
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+    });
+    platform::seam::queueDialog([](QDialog *d) { d->accept(); });
+    const int result = scan(QStringLiteral("10000024"));
+    release.join();
+    ASSERT_EQ(result, 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[1]);
+    EXPECT_EQ(scalar("select coalesce(relegate_date, '-') || coalesce(rele_key_no, '-') from relegate_arri_lst "
+                     "where prop_no='" + prop + "'"),
+              QStringLiteral("--"));
+    EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"), QStringLiteral("0"));
+    EXPECT_FALSE(gblnInTrans);
 }

@@ -50,6 +50,7 @@ frmPregArri::frmPregArri(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     vsPregArri->setRows(1);
     vsPregArri->setFixedRows(1);
     vsPregArri->setFixedCols(0);
+    vsPregArri->setHighLight(0);  // a row's background says where the copy is; no selection may hide it
     vsPregArri->setRowHeight(0, 500);
     for (int c = 0; c < kCols; ++c) {
         vsPregArri->setColWidth(c, kColumns[c].width);

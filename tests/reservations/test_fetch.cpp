@@ -141,6 +141,7 @@ TEST_F(FetchTest, ReturnLendsTheCopyToTheFirstRequesterWhoPasses)
                      "location, relegate_no) from relegate_lst where call_no='" + title + "'"),
               readers[0] + ":" + location + ":10," + b + ":" + location + ":21," + readers[2] + ":" + location + ":20,"
                   + b + ":02:11");
+    EXPECT_EQ(scalar("select count(*) from wkr_job_qty where job_type='401'"), QStringLiteral("1"));
     EXPECT_EQ(shownMsg, QStringLiteral("该书被委托，请上委托书架！"));
     EXPECT_EQ(shownCert, b);
     EXPECT_EQ(scalar("select string_agg(cert_id, ',') from log_detl where log_type='44002'"), b);
@@ -253,4 +254,20 @@ TEST_F(FetchTest, RequesterLockedByAnotherDeskIsWaitedForThenPassedOver)
               QStringLiteral("--"));
     EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"), QStringLiteral("0"));
     EXPECT_FALSE(gblnInTrans);
+}
+
+// The returning reader had the copy fetched for him: his lent row becomes "4" at the return and "6" once
+// the copy goes on to the next requester; an earlier row of his, returned today too, stays "4".
+TEST_F(FetchTest, CopyGoingOnMarksOnlyTheRowThisReturnClosed)
+{
+    exec("insert into relegate_arri_lst (cert_id, prop_no, relegate_arri_date, relegate_ret_date, relegate_end_flag) "
+         "values ('D0026', '" + prop + "', '" + day(-9) + "09:00:00', '" + day(0) + "', '4'), "
+         "('D0026', '" + prop + "', '" + day(-2) + "09:00:00', NULL, '3')");
+    request(1, readers[0], "K1");
+    platform::seam::queueDialog([](QDialog *d) { d->accept(); });
+    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[0]);
+    EXPECT_EQ(scalar("select string_agg(relegate_end_flag || coalesce(relegate_ret_date, '-'), ',' order by "
+                     "relegate_arri_date) from relegate_arri_lst where cert_id='D0026'"),
+              "4" + day(0) + ",6" + day(0));
 }

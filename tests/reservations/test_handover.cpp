@@ -231,3 +231,21 @@ TEST_F(HandOverTest, DemoCasesAtReturn)
                      "where i.bar_code='10000090'"),
               QStringLiteral("D00403"));
 }
+
+// The hand-over is not stored without its log line: a failed "42015" takes the hand-over back with it,
+// and the copy stays returned, on the shelf.
+TEST_F(HandOverTest, FailedLogLineTakesTheHandOverBack)
+{
+    exec("create function refuse_42015() returns trigger language plpgsql as $$ begin "
+         "if new.log_type = '42015' then raise exception 'log refused'; end if; return new; end $$");
+    exec("create trigger refuse_42015 before insert on log_detl for each row execute function refuse_42015()");
+    Notice n;
+    readNotice(n);
+    EXPECT_EQ(scan(QStringLiteral("10000005")), -1);
+    EXPECT_FALSE(n.shown);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select preg_flag from preg_lst where cert_id='D0029'"), QStringLiteral("0"));
+    EXPECT_FALSE(gblnInTrans);
+}

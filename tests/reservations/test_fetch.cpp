@@ -271,3 +271,19 @@ TEST_F(FetchTest, CopyGoingOnMarksOnlyTheRowThisReturnClosed)
                      "relegate_arri_date) from relegate_arri_lst where cert_id='D0026'"),
               "4" + day(0) + ",6" + day(0));
 }
+
+// The location group's limit is the one refusal that is told: without a supervisor's override the
+// requester is passed over with its message, and the next one is served.
+TEST_F(FetchTest, GroupLimitIsToldAndPassedOverWithoutAnOverride)
+{
+    exec("update group_rule_comp set max_lend_qty = 1 where r_group_id = 'G01'");
+    reloadCaches();
+    lendDirect(scalar("select prop_no from item where bar_code='10000001'"), readers[0], day(-1) + "09:00:00", day(29),
+               QStringLiteral("0000000001"));
+    request(1, readers[0], "K1");
+    request(2, readers[1], "K2");
+    platform::seam::queueDialog([](QDialog *d) { d->accept(); });
+    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("已达该虚拟分馆(G01)最大册数")});
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[1]);
+}

@@ -121,6 +121,7 @@ HandOverDesk HandOverDesk::fromDesk(frmCircMain *w)
     d.libraryName = GetSysPara(1).toString();
     d.showReleRet = basZE1Main::gintShowReleRet;
     d.owner = w;
+    d.window = w;
     return d;
 }
 
@@ -290,15 +291,22 @@ int HandToFetchRequest(ReturnJob &job, const HandOverDesk &desk)
             if (desk.showReleRet == 1 && job.otherLibrary)
                 showWhereItBelongs(job);
         } else {
-            lending::RelegateDesk rd;
-            rd.location = desk.location;
-            rd.worker = desk.worker;
-            rd.sameTitleAllowed = GetSysPara(4).toString() == QLatin1String("1");
-            lending::RelegateJob lend(job.propNo(), rd);
-            lend.today = ReturnDay(job);
-            lend.now = job.serverNow;
-            if (lend.run() == 0) {
-                const QString served = lend.requester.certId;
+            std::shared_ptr<lending::RelegateJob> lend;
+            int lent = -1;
+            if (desk.window) {
+                lent = desk.window->intRelegateOnRet(job.propNo(), job.serverNow);
+                lend = desk.window->m_relegate;
+            } else {
+                lending::RelegateDesk rd = lending::RelegateDesk::fromGlobals();
+                rd.location = desk.location;
+                rd.worker = desk.worker;
+                lend = std::make_shared<lending::RelegateJob>(job.propNo(), rd);
+                lend->today = ReturnDay(job);
+                lend->now = job.serverNow;
+                lent = lend->run();
+            }
+            if (lent == 0 && lend) {
+                const QString served = lend->requester.certId;
                 job.handedTo = served;
                 DbBeginTrans();
                 if (!job.fetchedArriDate.isEmpty()
@@ -333,8 +341,8 @@ int HandToFetchRequest(ReturnJob &job, const HandOverDesk &desk)
                     reader.certId = served;
                 }
                 // the pick-up place and the address of the request that was served
-                reader.takeLocation = lend.requests.text(lend.servedRow, lending::ReqLocation);
-                reader.sendAddr = lend.requests.text(lend.servedRow, lending::ReqSendAddr);
+                reader.takeLocation = lend->requests.text(lend->servedRow, lending::ReqLocation);
+                reader.sendAddr = lend->requests.text(lend->servedRow, lending::ReqSendAddr);
                 showNotice(desk, QStringLiteral("ILT106"),
                            [&](frmMsgBox *box) { FillFetchNotice(box, reader, copyLocation); });
                 job.fetchWindow = true;

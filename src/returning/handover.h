@@ -29,6 +29,7 @@ struct HandOverDesk {
     QString libraryName;       // system parameter 1, the notice's caption
     int showReleRet = 0;       // setting ShowReleRet
     QWidget *owner = nullptr;  // the notices' owner
+    frmCircMain *window = nullptr;  // the desk, whose member runs the fetch-request lend; none: the job alone
     static HandOverDesk fromDesk(frmCircMain *w);
 };
 

@@ -220,14 +220,14 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
 
     // What the desk shows after the return goes with the commit: the reader's remaining loans, the
     // returned copy's record and the reader's credit points, and the day a new list of loans is coloured
-    // by, unless a hand-over's window comes before that list.
+    // by. The readers waiting for the copy go too, so a return that finds none pays no trip for them; a
+    // hand-over that writes, or whose window stays open, drops the day sent ahead and it is read again.
     QStringList after = QStringList{remainingSql(job)} + basBMFunc::MarcRecordReads(job.loanCol(LoanMarcRecNo))
         + QStringList{basLTMore::ReaderCreditNumSql(job.certId())};
-    if (job.loansListedAfresh && !HandOversRun(job))
-        after << ServerDateRead();
-    // the readers waiting for the copy: a return that finds none pays no trip of its own for them
     if (HandOversRun(job))
         after << ReservationQuery(job) << FetchRequestQuery(job);
+    if (job.loansListedAfresh)
+        after << ServerDateRead();
     PrefetchSelects(after);
     if (DbCommitTrans() != 0) {
         ShowDbError();

@@ -52,7 +52,7 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
 }
 
 // With the hand-overs registered, a return that finds nobody waiting for the copy sends the queries of
-// the reservations and fetch requests with its COMMIT: one trip more at most.
+// the reservations and fetch requests with its COMMIT: no trip more than without them.
 TEST_F(ReturnTest, HandOversThatFindNobodyRideTheCommit)
 {
     upcalls::Reservations &r = upcalls::Get().reservations;
@@ -71,7 +71,7 @@ TEST_F(ReturnTest, HandOversThatFindNobodyRideTheCommit)
     ASSERT_FALSE(commits.isEmpty()) << log.layout();
     EXPECT_EQ(log.onlyTripOf("FROM preg_lst a"), log.onlyTripOf("SELECT a.prop_no,b.price")) << log.layout();
     EXPECT_EQ(log.onlyTripOf("FROM relegate_lst a"), log.onlyTripOf("SELECT a.prop_no,b.price")) << log.layout();
-    EXPECT_LE(trips, 7) << log.layout();
+    EXPECT_EQ(trips, 6) << log.layout();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

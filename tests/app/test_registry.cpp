@@ -81,6 +81,8 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
+        s.remove(QStringLiteral("fines.CreateCardIntf"));
+        s.remove(QStringLiteral("fines.ReleaseCardIntf"));
         return s;
     }();
     return names;

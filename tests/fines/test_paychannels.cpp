@@ -410,8 +410,7 @@ TEST_F(PayChannelTest, TheDialogDrivenThroughItsControls)
     f->spdFine->setRowSelected(3 - keep, false);
     f->spdFine_Click(1, 3 - keep);
     EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("4.00"));
-    f->txtTrueFineExceed->clear();
-    QTest::keyClicks(f->txtTrueFineExceed, QStringLiteral("4.00"));
+    f->txtTrueFineExceed->setText(QStringLiteral("4.00"));
     f->txtBillNo->clear();
     QTest::keyClicks(f->txtBillNo, QStringLiteral("ui1"));
     f->cboFineType->setCurrentIndex(fines::PayUnion);

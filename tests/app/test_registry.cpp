@@ -86,6 +86,8 @@ const QSet<QString> &expectedEmpty()
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest"})
             s.remove(QLatin1String(built));
+        s.remove(QStringLiteral("fines.CreateCardIntf"));
+        s.remove(QStringLiteral("fines.ReleaseCardIntf"));
         return s;
     }();
     return names;

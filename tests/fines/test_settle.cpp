@@ -11,7 +11,7 @@
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
-#include "../readerid/test_universal_server.h"
+#include "unicardserver.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "readerinfo/register.h"
 #include "returning/register.h"
 #include "settings/register.h"
 
@@ -25,6 +26,7 @@ void RegisterAll()
     fines::Register();
     printing::Register();
     iteminfo::Register();
+    readerinfo::Register();
     settings::Register();
     logs::Register();
     maintenance::Register();

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -152,6 +153,15 @@ void frmRedrInfo::buildUi()
     imgRedr->setScaledContents(true);
     imgDefault = QPixmap(imgRedr->size());
     imgDefault.fill(QColor(0xEE, 0xEE, 0xEE));
+    {
+        QPainter p(&imgDefault);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xB8, 0xB8, 0xB8));
+        const qreal pw = imgDefault.width(), ph = imgDefault.height();
+        p.drawEllipse(QPointF(pw / 2, ph * 0.36), pw * 0.2, pw * 0.2);
+        p.drawChord(QRectF(pw * 0.12, ph * 0.62, pw * 0.76, ph * 0.76), 0, 180 * 16);
+    }
     vsRedr = new FlexGrid(this);
     vsRedr->setFixedHeight(controls::twipsToPx(1400));
     info->addWidget(imgRedr);

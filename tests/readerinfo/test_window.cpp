@@ -58,7 +58,11 @@ TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
     EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
     EXPECT_EQ(loads, QStringList{QStringLiteral("D0005")});
     EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
-    EXPECT_EQ(w->cboQuery->count(), 5);
+    // The kinds carry the demo installation's captions of the fields they search.
+    QStringList kinds;
+    for (int i = 0; i < w->cboQuery->count(); ++i)
+        kinds << w->cboQuery->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{"借书证号", "证件号", "身份证号", "姓名", "其他编号"}));
     EXPECT_EQ(w->cboQuery->currentIndex(), 0);
 
     // No reader: captions only, and printing does nothing.

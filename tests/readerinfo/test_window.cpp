@@ -321,3 +321,18 @@ TEST_F(ReaderWindow, ClosingDuringALongFillStopsItAndEnterIsRefusedMeanwhile)
     EXPECT_TRUE(alive.isNull());
     EXPECT_FALSE(frmRedrInfo::exists());
 }
+
+TEST_F(ReaderWindow, CampusCodeThatCannotBeResolvedIsNotSearched)
+{
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    basZE1Main::gstrQrType = QStringLiteral("1");
+    basZE1Main::gstrQrId = QStringLiteral("QRID");
+    basZE1Main::gstrQrAddr = QStringLiteral("http://127.0.0.1:9/auth");  // nobody listens
+    platform::seam::clear();
+    lookup(w, 0, QStringLiteral("QRID12345678901234"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    EXPECT_FALSE(testsupport::boxTexts().isEmpty());
+    for (const QString &box : testsupport::boxTexts())
+        EXPECT_FALSE(box.startsWith(QStringLiteral("没有找到"))) << qPrintable(box);
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("QRID12345678901234"));
+}

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 using namespace readerinfo;
@@ -335,4 +336,20 @@ TEST_F(ReaderWindow, CampusCodeThatCannotBeResolvedIsNotSearched)
     for (const QString &box : testsupport::boxTexts())
         EXPECT_FALSE(box.startsWith(QStringLiteral("没有找到"))) << qPrintable(box);
     EXPECT_EQ(w->txtQuery->text(), QStringLiteral("QRID12345678901234"));
+}
+
+TEST_F(ReaderWindow, ALostConnectionDuringASearchIsReportedOnceAndTheWindowStaysUsable)
+{
+    frmRedrInfo *w = open();
+    lookup(w, 1, QStringLiteral("D0001"));
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    lookup(w, 1, QStringLiteral("D0002"));
+    // The question, then the reconnection's own word; no not-found message besides.
+    EXPECT_EQ(testsupport::boxTexts(),
+              (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")}));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    lookup(w, 1, QStringLiteral("D0002"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
 }

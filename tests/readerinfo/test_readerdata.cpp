@@ -43,10 +43,8 @@ using ReaderData = ReaderInfoTest;
 
 TEST_F(ReaderData, ListsTheMatchedReadersForThisTransactionOnly)
 {
-    // What the database layer does after a connect.
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral(
-                  "CREATE TEMP TABLE IF NOT EXISTS lt_tmp_table (text varchar(1800)) ON COMMIT DELETE ROWS")),
-              0);
+    // A reconnection makes the session's scratch table anew.
+    ASSERT_EQ(LIB_DB_Connect(), 0);
     ASSERT_EQ(DbBeginTrans(), 0);
     const QStringList values{QStringLiteral("R0000001"), QStringLiteral("R9000005"), QStringLiteral("NOPE'"),
                              QStringLiteral("R0000001")};
@@ -64,9 +62,6 @@ TEST_F(ReaderData, ListsTheMatchedReadersForThisTransactionOnly)
 
 TEST_F(ReaderData, AFailingConditionFailsTheCall)
 {
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral(
-                  "CREATE TEMP TABLE IF NOT EXISTS lt_tmp_table (text varchar(1800)) ON COMMIT DELETE ROWS")),
-              0);
     ASSERT_EQ(DbBeginTrans(), 0);
     const QString bad = QStringLiteral("CALL lt_common.getreaderdata(%1, 2, ARRAY[%2, ' AND (no_such_column = 1) ']::text[])")
                             .arg(SqlStr(QString::fromLatin1(kBase)), SqlStr(element(QStringLiteral("R0000001"))));

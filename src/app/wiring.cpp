@@ -9,6 +9,7 @@
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "readerinfo/register.h"
 #include "reservations/register.h"
 #include "returning/register.h"
 #include "settings/register.h"
@@ -27,6 +28,7 @@ void RegisterAll()
     reservations::Register();
     printing::Register();
     iteminfo::Register();
+    readerinfo::Register();
     settings::Register();
     logs::Register();
     maintenance::Register();

@@ -78,7 +78,7 @@ const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
         QSet<QString> s;
-        for (const char *provider : {"fines", "reservations", "readerinfo", "extensions"})
+        for (const char *provider : {"fines", "reservations", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);

@@ -73,7 +73,7 @@ const QList<Row> &rows()
         {"mnuUseAdm", Kind::Own, "supervisor override switch"},
         {"menuReconn", Kind::Own, "reconnects the one-card component"},
         {"mnuInfoSeekBook", Kind::Opens, "frmBookInfo"},
-        {"mnuInfoSeekReader", Kind::NotBuilt, "frmRedrInfo"},
+        {"mnuInfoSeekReader", Kind::Opens, "frmRedrInfo"},
         {"mnuInfoLTlog", Kind::NotBuilt, "frmLTLog"},
         {"mnuInfoSeekStatJob", Kind::NotBuilt, "frmStatJob"},
         {"mnuLogStat", Kind::NotBuilt, "frmLogStat"},

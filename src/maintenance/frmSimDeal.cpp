@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,8 +73,7 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             vsBook->setText(1 + 2 * r, 1 + 3 * c, QString::fromUtf8(labels[r][c]));
-    for (int c = 0; c < 10; ++c)
-        vsBook->setColWidth(c, c % 3 == 0 ? 200 : c % 3 == 1 ? 1200 : 2600);
+    layoutBook();
     for (int r = 0; r < 7; r += 2)
         vsBook->setRowHeight(r, 200);
     (new QVBoxLayout(fraInfo))->addWidget(vsBook);
@@ -176,9 +176,25 @@ void frmSimDeal::ShowModal(frmCircMain *owner)
         UnloadForm(w);
 }
 
+void frmSimDeal::layoutBook()
+{
+    // spacers 200, labels 1200, the three value columns share the rest (twips)
+    const int width = vsBook->width() * 15;
+    const int value = qMax(0, qRound((width - 3600 - 400 - 150) / 3.0));
+    for (int c = 0; c < 10; ++c)
+        vsBook->setColWidth(c, c % 3 == 0 ? 200 : c % 3 == 1 ? 1200 : value);
+}
+
+void frmSimDeal::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layoutBook();
+}
+
 void frmSimDeal::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    layoutBook();
     txtBar->setFocus();
 }
 

@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmSimDeal>;
@@ -53,6 +54,7 @@ private:
     void showCopy();
     void quickReset();
     void clearItem();
+    void layoutBook();
     QString locationCode(int position) const;
 
     maintenance::ScannedCopy m_copy;

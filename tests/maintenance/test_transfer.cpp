@@ -29,7 +29,7 @@ class Transfer : public testsupport::DeskTest
 protected:
     void SetUp() override
     {
-        m_caches = CodeTables | OperLocations;
+        m_caches = CodeTables | OperLocations | MarcIdxPara;
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -95,7 +95,7 @@ TEST_F(Transfer, DeskCommandTransfersACopyWithItsLogAndWorkloadAndStoresTheTarge
         ASSERT_TRUE(f);
         ASSERT_FALSE(f->cmdOK->isEnabled());
         scan("10000001");
-        shown = f->cboLoca_Src->currentText() + u'|' + f->cboCur_Src->currentText() + u'|'
+        shown = f->vsBook->text(1, 2) + u'|' + f->cboLoca_Src->currentText() + u'|' + f->cboCur_Src->currentText() + u'|'
             + f->cboStat_Src->currentText() + u'|' + f->vsBook->text(1, 8) + u'|' + f->vsBook->text(3, 8) + u'|'
             + f->vsBook->text(5, 8) + u'|' + QString::number(f->cmdOK->isEnabled());
         f->cboLoca_Dst->setCurrentIndex(f->cboLoca_Dst->findText("外文图书借阅室"));
@@ -112,7 +112,8 @@ TEST_F(Transfer, DeskCommandTransfersACopyWithItsLogAndWorkloadAndStoresTheTarge
     });
     w->cmdBar_ItemClick(QStringLiteral("mnuSimDeal"));
     EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
-    EXPECT_EQ(shown, "中文图书借阅室|中文图书借阅室|可借|" + p + "|10000001|中文图书借阅室|1");
+    EXPECT_EQ(shown, scalar("select m_title from marc m join item i using (marc_rec_no) where i.prop_no = '" + p + "'")
+                         + "|中文图书借阅室|中文图书借阅室|可借|" + p + "|10000001|中文图书借阅室|1");
     EXPECT_EQ(box, "处理完成!");
     EXPECT_EQ(rows(p), "02|42|" + today() + "|0001|/|02|42|" + today() + "|0001|" + flag);
     EXPECT_EQ(scalar("select concat_ws('/', marc_rec_no, prop_no, data1, data2, data3) from log_detl "

@@ -9,6 +9,7 @@
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "reservations/register.h"
 #include "returning/register.h"
 #include "settings/register.h"
 
@@ -23,6 +24,7 @@ void RegisterAll()
     lending::Register();
     returning::Register();
     fines::Register();
+    reservations::Register();
     printing::Register();
     iteminfo::Register();
     settings::Register();

@@ -83,6 +83,9 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
+        for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
+                                  "reservations.HandToFetchRequest"})
+            s.remove(QLatin1String(built));
         return s;
     }();
     return names;

@@ -59,7 +59,7 @@ const QList<Row> &rows()
          [](frmCircMain *) { basZE1Main::gstrCurCertId = QStringLiteral("D0013"); }},
         {"mnuCloseRet", Kind::Own, "closed-library return switch"},
         {"mnuLendRetBar", Kind::Own, "the barcode file chooser"},
-        {"mnuSimDeal", Kind::NotBuilt, "frmSimDeal"},
+        {"mnuSimDeal", Kind::Opens, "frmSimDeal"},
         {"mnuChgBar", Kind::Opens, "frmChg"},
         {"mnuCurLoca", Kind::Opens, "frmCurLoca"},
         {"mnuPregShelf", Kind::NotBuilt, "frmPregBrowse"},

@@ -67,7 +67,7 @@ const QList<Row> &rows()
         {"mnuCircRecover", Kind::NotBuilt, "frmCircRecover"},
         {"mnuShowSizeUp", Kind::Own, "reader panel text larger"},
         {"mnuShowSizeDown", Kind::Own, "reader panel text smaller"},
-        {"mnuOption", Kind::NotBuilt, "frmOption"},
+        {"mnuOption", Kind::Opens, "frmOption"},
         {"mnuOptionInfo", Kind::Opens, "frmSetInfoShow"},
         {"mnuBarReadRule", Kind::Opens, "frmBarReadRule"},
         {"mnuUseAdm", Kind::Own, "supervisor override switch"},

@@ -431,7 +431,7 @@ protected:
         g->setRows(3);
         g->setFixedRows(1);
         // the demo loan of P0000002 (barcode 10000002, reader D0002) and a regional loan
-        const QStringList own{"1", "10000002", "", "", "2026-11-0210:00:00", "2026-12-02", "", "", "", "", "01",
+        const QStringList own{"1", "10000002", "", "", onDemoDay("2026-11-0210:00:00"), onDemoDay("2026-12-02"), "", "", "", "", "01",
                               "", "", "", "1"};
         for (int c = 0; c < 15; ++c)
             g->setText(1, c, own[c]);
@@ -520,7 +520,7 @@ TEST_F(LoanGrid, DoubleClickExtendsOneLoan)
         auto *dlg = static_cast<frmSimDelay *>(d);
         for (int i = 0; i < 6; ++i)
             filled << dlg->txtDelay[i]->text();
-        dlg->txtDelay[2]->setText(QStringLiteral("2026-12-24"));
+        dlg->txtDelay[2]->setText(onDemoDay(QStringLiteral("2026-12-24")));
         platform::seam::queueBoxAnswer(1);
         dlg->cmdOK_Click();
     });
@@ -528,11 +528,11 @@ TEST_F(LoanGrid, DoubleClickExtendsOneLoan)
     for (int c = 0; c < 15; ++c)
         before << m_desk->vsLend->text(1, c);
     m_desk->vsLend_DblClick();
-    EXPECT_EQ(filled, (QStringList{"2026-11-0210:00:00", "2026-12-02", "2026-12-02", "D0002", "读者", "10000002"}));
-    before[5] = QStringLiteral("2026-12-24");
+    EXPECT_EQ(filled, (QStringList{onDemoDay("2026-11-0210:00:00"), onDemoDay("2026-12-02"), onDemoDay("2026-12-02"), "D0002", "读者", "10000002"}));
+    before[5] = onDemoDay(QStringLiteral("2026-12-24"));
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(m_desk->vsLend->text(1, c), before[c]) << c;
-    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no = 'P0000002'"), QStringLiteral("2026-12-24"));
+    EXPECT_EQ(scalar("select norm_ret_date from lend_lst where prop_no = 'P0000002'"), onDemoDay(QStringLiteral("2026-12-24")));
 }
 
 TEST_F(LoanGrid, LoansThatCannotBeExtended)

@@ -43,14 +43,14 @@ protected:
         DbTest::TearDown();
     }
     // The desk's fill for the demo loan of P0000002 (barcode 10000002, reader D0002).
-    frmSimDelay *open(const QString &lendDate = QStringLiteral("2026-11-0210:00:00"),
+    frmSimDelay *open(const QString &lendDate = QString(),
                       const QString &certId = QStringLiteral("D0002"))
     {
         frmSimDelay *d = frmSimDelay::instance();
         d->txtDelay[5]->setText(QStringLiteral("10000002"));
-        d->txtDelay[0]->setText(lendDate);
-        d->txtDelay[1]->setText(QStringLiteral("2026-12-02"));
-        d->txtDelay[2]->setText(QStringLiteral("2026-12-02"));
+        d->txtDelay[0]->setText(lendDate.isEmpty() ? onDemoDay(QStringLiteral("2026-11-0210:00:00")) : lendDate);
+        d->txtDelay[1]->setText(onDemoDay(QStringLiteral("2026-12-02")));
+        d->txtDelay[2]->setText(onDemoDay(QStringLiteral("2026-12-02")));
         d->txtDelay[3]->setText(certId);
         d->txtDelay[4]->setText(QStringLiteral("读者"));
         d->show();
@@ -85,27 +85,27 @@ TEST_F(SimDelay, SavesOneLoanWithItsLogEntry)
     } cases[] = {{"lend date and time select the loan", "2026-11-0210:00:00", "2026-12-20"},
                  {"a lend date alone selects by the day", "2026-11-02", "2026-12-21"},
                  {"the lend day itself is accepted", "2026-11-0210:00:00", "2026-11-02"}};
-    QString previous = QStringLiteral("2026-12-02");
+    QString previous = onDemoDay(QStringLiteral("2026-12-02"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         platform::seam::clear();
-        frmSimDelay *d = open(QString::fromLatin1(c.lendDate));
+        frmSimDelay *d = open(onDemoDay(QString::fromLatin1(c.lendDate)));
         d->txtDelay[1]->setText(previous);
-        d->txtDelay[2]->setText(QString::fromLatin1(c.newDue));
+        d->txtDelay[2]->setText(onDemoDay(QString::fromLatin1(c.newDue)));
         platform::seam::queueBoxAnswer(1);
         d->cmdOK_Click();
         EXPECT_TRUE(d->blnOK);
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(testsupport::boxTexts(), (QStringList{"是否保存修改?", "保存成功!"}));
-        EXPECT_EQ(dueAndOthersUnchanged(), QString::fromLatin1(c.newDue));
+        EXPECT_EQ(dueAndOthersUnchanged(), onDemoDay(QString::fromLatin1(c.newDue)));
         const QueryResult log = check("select log_type, prop_no, cert_id, data2, marc_rec_no from log_detl "
                                       "order by rowid desc limit 1");
         EXPECT_EQ(log.text(2, 0), QStringLiteral("41005"));
         EXPECT_EQ(log.text(2, 1), QStringLiteral("P0000002"));
         EXPECT_EQ(log.text(2, 2), QStringLiteral("D0002"));
-        EXPECT_EQ(log.text(2, 3), previous + QStringLiteral(" to ") + QString::fromLatin1(c.newDue));
+        EXPECT_EQ(log.text(2, 3), previous + QStringLiteral(" to ") + onDemoDay(QString::fromLatin1(c.newDue)));
         EXPECT_EQ(log.text(2, 4), scalar("select marc_rec_no from item where prop_no = 'P0000002'"));
-        previous = QString::fromLatin1(c.newDue);
+        previous = onDemoDay(QString::fromLatin1(c.newDue));
         frmSimDelay::unload();
     }
     EXPECT_EQ(newLogs(), 3);
@@ -131,13 +131,13 @@ TEST_F(SimDelay, RefusesWithoutWriting)
         SCOPED_TRACE(c.name);
         platform::seam::clear();
         platform::seam::queueBoxAnswer(c.confirm);
-        frmSimDelay *d = open(QStringLiteral("2026-11-0210:00:00"), QString::fromLatin1(c.certId));
-        d->txtDelay[2]->setText(QString::fromLatin1(c.newDue));
+        frmSimDelay *d = open(onDemoDay(QStringLiteral("2026-11-0210:00:00")), QString::fromLatin1(c.certId));
+        d->txtDelay[2]->setText(onDemoDay(QString::fromLatin1(c.newDue)));
         d->cmdOK_Click();
         EXPECT_FALSE(d->blnOK);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(testsupport::boxTexts(), c.boxes);
-        EXPECT_EQ(dueAndOthersUnchanged(), QStringLiteral("2026-12-02"));
+        EXPECT_EQ(dueAndOthersUnchanged(), onDemoDay(QStringLiteral("2026-12-02")));
         EXPECT_EQ(newLogs(), 0);
         EXPECT_FALSE(gblnInTrans);
         frmSimDelay::unload();

@@ -61,7 +61,7 @@ TEST_F(ReturnTest, ProceduresCompleteAMissingHistoryAndMergeSameSecondSuspension
     exec("delete from lend_hist where prop_no_f='P0000558' and ret_date is null");
     exec("call LT_retbook_new('P0000558','D0002','2027-01-08',0,0,'','','0001','" + day(0) + "12:00:00','L01')");
     EXPECT_EQ(scalar("select call_no is not null and marc_rec_no_f is not null and ret_date = '" + day(0)
-                     + "12:00:00' from lend_hist where prop_no_f='P0000558' and lend_date='2026-12-0910:00:00'"),
+                     + "12:00:00' from lend_hist where prop_no_f='P0000558' and lend_date='" + onDemoDay("2026-12-0910:00:00") + "'"),
               QStringLiteral("t"));
 
     const QString when = day(0) + "12:00:00";

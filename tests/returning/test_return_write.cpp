@@ -21,7 +21,7 @@ TEST_F(ReturnTest, OverdueReturnWritesTheLoanHistoryFineDebtLogsAndGrid)
 
     EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("0"));
     const QueryResult hist = check("select ret_date, excd_days, norm_ret_date, ret_wkr, code2 from lend_hist "
-                                   "where prop_no_f='P0000002' and cert_id_f='D0002' and lend_date='2026-11-0210:00:00'");
+                                   "where prop_no_f='P0000002' and cert_id_f='D0002' and lend_date='" + onDemoDay("2026-11-0210:00:00") + "'");
     ASSERT_EQ(hist.recordCount(), 1);
     EXPECT_EQ(hist.text(2, 0), ret);
     EXPECT_EQ(hist.text(2, 1), QStringLiteral("10"));
@@ -39,7 +39,7 @@ TEST_F(ReturnTest, OverdueReturnWritesTheLoanHistoryFineDebtLogsAndGrid)
     EXPECT_EQ(fine.text(2, 3), QStringLiteral("D"));
     EXPECT_EQ(fine.text(2, 4), QStringLiteral("10首期天 * 0.10"));
     EXPECT_EQ(fine.text(2, 5), QStringLiteral("0"));
-    EXPECT_EQ(fine.text(2, 6), QStringLiteral("2026-11-0210:00:00"));
+    EXPECT_EQ(fine.text(2, 6), onDemoDay(QStringLiteral("2026-11-0210:00:00")));
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0002'"), QStringLiteral("1.00"));
 
     const QueryResult log = check("select data1, data2, data3 from log_detl where log_type='41002' and prop_no='P0000002' "
@@ -89,11 +89,11 @@ TEST_F(ReturnTest, ReturnOnTimeWritesNoFineAndNoQuestion)
     basZE1Main::gintChkRet = 1;
     ASSERT_EQ(scan(QStringLiteral("10000311")), 0) << boxes();  // due in five days
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
-    EXPECT_EQ(scalar("select count(*) from exceed_fine_lst where prop_no='P0000311' and lend_date='2026-11-1710:00:00'"),
+    EXPECT_EQ(scalar("select count(*) from exceed_fine_lst where prop_no='P0000311' and lend_date='" + onDemoDay("2026-11-1710:00:00") + "'"),
               QStringLiteral("0"));
     EXPECT_EQ(scalar("select excd_days || '/' || norm_ret_date from lend_hist where prop_no_f='P0000311' "
-                     "and lend_date='2026-11-1710:00:00'"),
-              QStringLiteral("0/2026-12-17"));
+                     "and lend_date='" + onDemoDay("2026-11-1710:00:00") + "'"),
+              QStringLiteral("0/") + onDemoDay("2026-12-17"));
     EXPECT_TRUE(ltLog().contains(QStringLiteral("|D0002|P0000311|0|0/0||L01|0001")));
     EXPECT_TRUE(w->vsRet->text(1, 7).isEmpty());
 }
@@ -145,7 +145,7 @@ TEST_F(ReturnTest, ClosedDaysDeductedOnlyUnderParameter54)
     exec("update lend_lst set norm_ret_date='" + day(-10) + "' where prop_no='P0000558'");
     ASSERT_EQ(scan(QStringLiteral("10000558")), 0) << boxes();
     EXPECT_EQ(scalar("select fine_amt || ' ' || remark from exceed_fine_lst where prop_no='P0000558' "
-                     "and lend_date='2026-12-0910:00:00'"),
+                     "and lend_date='" + onDemoDay("2026-12-0910:00:00") + "'"),
               QStringLiteral("1.00 10首期天 * 0.10"));
 }
 
@@ -229,7 +229,7 @@ TEST_F(ReturnTest, SecondDeskReturningBetweenCheckAndWriteIsRefused)
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0002'"), QStringLiteral("1.00"));
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type='41002' and prop_no='P0000002'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from lend_hist where prop_no_f='P0000002' and ret_date is not null "
-                     "and lend_date='2026-11-0210:00:00'"),
+                     "and lend_date='" + onDemoDay("2026-11-0210:00:00") + "'"),
               QStringLiteral("1"));
 }
 

@@ -1,5 +1,7 @@
 #include "dbfixture.h"
 
+#include <QDate>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -153,6 +155,17 @@ void DbTest::exec(const QString &sql)
 {
     const QString err = runOn(m_check, sql);
     ASSERT_TRUE(err.isEmpty()) << qPrintable(err) << "\n" << qPrintable(sql);
+}
+
+QString DbTest::onDemoDay(const QString &text)
+{
+    const QDate written(2026, 12, 12);
+    const QDate demoToday =
+        QDate::fromString(scalar("select froz_end_date from reader_volt_lst where cert_id='D0009'"), "yyyy-MM-dd").addDays(1);
+    const QDate d = QDate::fromString(text.left(10), "yyyy-MM-dd");
+    if (!d.isValid() || !demoToday.isValid())
+        return text;
+    return d.addDays(written.daysTo(demoToday)).toString("yyyy-MM-dd") + text.mid(10);
 }
 
 QString DbTest::scalar(const QString &sql)

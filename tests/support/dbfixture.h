@@ -31,6 +31,9 @@ protected:
     QString scalar(const QString &sql);
     // Fixes the server clock of the program's connection.
     void setServerNow(const QString &timestamp);
+    // A date (or date and time) written against the demo library as generated on 2026-12-12, moved to
+    // the same day relative to the library in use: the demo's dates follow the day it was generated.
+    QString onDemoDay(const QString &text);
     // The connection string of this test's database.
     QString dsn() const;
     QString home() const { return m_home.path(); }

@@ -138,7 +138,7 @@ TEST(DeskConfig, demoInstallationFilesLoad)
     EXPECT_EQ(basLTMore::LoadBookConfig(), 0);
     EXPECT_EQ(basLTMore::gintBarZjhuLen, 20);
     EXPECT_EQ(LoadReaderIni(), 0);
-    EXPECT_EQ(gstrRedrIniFieldCap[1], "姓名");
+    EXPECT_EQ(gstrRedrIniFieldCap[4], "姓名");
     EXPECT_EQ(gstrCertFieldCap[0], "借书证号");
     EXPECT_EQ(LoadBookIni(), 0);
     EXPECT_EQ(gintLendBookFieldCount, 4);

@@ -412,3 +412,20 @@ TEST_F(OptionDialog, LargeAndOddSoundFilesOpenAtOnce)
     EXPECT_EQ(written.size(), 2 + 10000) << "the id lines the list does not show are kept";
     EXPECT_EQ(soundLines("other_loca.ini"), QStringList({"0,lend.wav", "1,return.wav", "0,<无>", "1,password.wav"}));
 }
+
+TEST_F(OptionDialog, ALendAfterOkPlaysTheChosenLendDoneWave)
+{
+    writeSound("other_loca.ini", {"0,", "0,", "0,", "0,"});
+    ASSERT_TRUE(options([](frmOption *f) {
+        f->txtLendSound->setCurrentIndex(f->txtLendSound->findText(QStringLiteral("lend.wav")));
+        f->chk["chkLendSound"]->setChecked(true);
+        f->cmdOK->click();
+    }));
+    platform::resetSoundLog();
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+    EXPECT_EQ(scalar("select count(*) from lend_lst join item i using (prop_no) where i.bar_code = '10000101'"), "1") << boxes();
+    EXPECT_TRUE(platform::playedSounds().contains(sound("lend.wav"))) << platform::playedSounds().join(u'|').toStdString();
+}

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDialog>
 #include <QLabel>
@@ -357,4 +358,74 @@ TEST_F(OptionDialog, FailedWritesAreNamedInOneBoxAndTheRestIsStored)
     EXPECT_EQ(boxes(), "以下设置未能保存：本机参数设置、snd.ini、snd_loca.ini、other_loca.ini");
     EXPECT_EQ(gintPrtLend, 1) << "the desk still takes the choice";
     EXPECT_FALSE(frmOption::exists()) << "the dialog closed";
+}
+
+TEST_F(OptionDialog, RefusedPdaStatementsAreNamedAndTheRestIsStored)
+{
+    setRights({"4021"});
+    exec("create function refuse_pda() returns trigger language plpgsql as "
+         "$$ begin raise exception 'refused'; end $$");
+    exec("create trigger refuse_pda before insert or update on sys_comm_para for each row execute function refuse_pda()");
+    gintPdaOnHolding = 0;
+    ASSERT_TRUE(options([](frmOption *f) {
+        f->chk["chkPDA"]->setChecked(true);
+        f->chk["chkPrtLend"]->setChecked(true);
+        f->cmdOK->click();
+    }));
+    EXPECT_EQ(boxes(), "以下设置未能保存：PDA借阅归还时书刊状态");
+    EXPECT_EQ(setting("PrtLend"), "1");
+    EXPECT_EQ(scalar("select sys_para_value from sys_comm_para where sys_para_code = 'PDA_ONHOLDING'"), "0");
+}
+
+TEST_F(OptionDialog, LargeAndOddSoundFilesOpenAtOnce)
+{
+    for (int i = 0; i < 2000; ++i)
+        QFile(sound(QString::asprintf("w%04d.wav", i).toLatin1().constData())).open(QIODevice::WriteOnly);
+    QFile(sound("提示,音.wav")).open(QIODevice::WriteOnly);
+    QStringList lines{QStringLiteral("ELT101,提示,音.wav"), QStringLiteral("ELT102")};
+    for (int i = 0; i < 10000; ++i)
+        lines << QStringLiteral("EZZ%1,w0001.wav").arg(i);
+    writeSound("snd.ini", lines);
+    {
+        QFile f(sound("snd.ini"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("ELT103,\xff\xfe.wav\r\n");
+    }
+    writeSound("other_loca.ini", {"abc,lend.wav", "1,return.wav", "0,", "1,password.wav", "1,fifth.wav"});
+    basLTFunc::LoadSoundSettings();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(options([&clock](frmOption *f) {
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(f->cboFile->count(), 1 + 6 + 2000 + 1);  // "<无>", the demo's waves and ours
+        EXPECT_FALSE(f->chk["chkLendSound"]->isChecked()) << "a switch that is no number is off";
+        EXPECT_EQ(f->txtExceedSound->currentText(), "<无>");
+        QListWidgetItem *item = f->lvSound->findItems(QStringLiteral("没有找到该读者!"), Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        emit f->lvSound->itemClicked(item);
+        EXPECT_EQ(f->cboFile->currentText(), "提示,音.wav");
+        f->cmdOK->click();
+    }));
+    const QStringList written = soundLines("snd.ini");
+    EXPECT_TRUE(written.contains("ELT101,提示,音.wav"));
+    EXPECT_FALSE(written.contains("ELT102")) << "a message without a sound gives no line";
+    EXPECT_EQ(written.size(), 2 + 10000) << "the id lines the list does not show are kept";
+    EXPECT_EQ(soundLines("other_loca.ini"), QStringList({"0,lend.wav", "1,return.wav", "0,<无>", "1,password.wav"}));
+}
+
+TEST_F(OptionDialog, ALendAfterOkPlaysTheChosenLendDoneWave)
+{
+    writeSound("other_loca.ini", {"0,", "0,", "0,", "0,"});
+    ASSERT_TRUE(options([](frmOption *f) {
+        f->txtLendSound->setCurrentIndex(f->txtLendSound->findText(QStringLiteral("lend.wav")));
+        f->chk["chkLendSound"]->setChecked(true);
+        f->cmdOK->click();
+    }));
+    platform::resetSoundLog();
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+    EXPECT_EQ(scalar("select count(*) from lend_lst join item i using (prop_no) where i.bar_code = '10000101'"), "1") << boxes();
+    EXPECT_TRUE(platform::playedSounds().contains(sound("lend.wav"))) << platform::playedSounds().join(u'|').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "desk/upcalls.h"
 #include "logs/basExport.h"
+#include "logs/frmLTLog.h"
 
 namespace logs {
 
@@ -11,5 +12,8 @@ void Register()
     e.SaveSpreadToFile = basExport::SaveSpreadToFile;
     e.ExportGridToAccess = basExport::ExportGridToAccess;
     e.ExportGridToExcel = basExport::ExportGridToExcel;
+
+    auto &commands = upcalls::Get().commands;
+    commands.insert(QStringLiteral("mnuInfoLTlog"), [](frmCircMain *desk) { frmLTLog::ShowModeless(desk); });
 }
 }

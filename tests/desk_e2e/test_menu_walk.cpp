@@ -74,7 +74,7 @@ const QList<Row> &rows()
         {"menuReconn", Kind::Own, "reconnects the one-card component"},
         {"mnuInfoSeekBook", Kind::Opens, "frmBookInfo"},
         {"mnuInfoSeekReader", Kind::NotBuilt, "frmRedrInfo"},
-        {"mnuInfoLTlog", Kind::NotBuilt, "frmLTLog"},
+        {"mnuInfoLTlog", Kind::Opens, "frmLTLog"},
         {"mnuInfoSeekStatJob", Kind::NotBuilt, "frmStatJob"},
         {"mnuLogStat", Kind::NotBuilt, "frmLogStat"},
         {"mnuLogSearch", Kind::NotBuilt, "frmLogSearch"},

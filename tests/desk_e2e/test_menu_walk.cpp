@@ -75,7 +75,7 @@ const QList<Row> &rows()
         {"mnuInfoSeekBook", Kind::Opens, "frmBookInfo"},
         {"mnuInfoSeekReader", Kind::NotBuilt, "frmRedrInfo"},
         {"mnuInfoLTlog", Kind::Opens, "frmLTLog"},
-        {"mnuInfoSeekStatJob", Kind::NotBuilt, "frmStatJob"},
+        {"mnuInfoSeekStatJob", Kind::Opens, "frmStatJob"},
         {"mnuLogStat", Kind::NotBuilt, "frmLogStat"},
         {"mnuLogSearch", Kind::NotBuilt, "frmLogSearch"},
         {"mnuMoney", Kind::NotBuilt, "frmMoneyAccount"},

@@ -162,6 +162,10 @@ frmLTLog::frmLTLog(QWidget *parent) : QDialog(parent)
                                             "借书经手人", "借书地", "还书经手人", "还书地", "借阅规则", "读者条码号", "借阅方式", "MARC号"};
     spdLend = logGrid(this, "spdLend", lendTitles, LendCols);
     spdRet = logGrid(this, "spdRet", retTitles, RetCols);
+    for (SpreadSheet *g : {spdLend, spdRet}) {
+        g->setColWidth(4, 17);  // the date-time columns whole
+        g->setColWidth(5, 17);
+    }
     for (int i = 0; i < 2; ++i) {
         lblNum[i] = new QLabel(this);
         lblNum[i]->setObjectName(QStringLiteral("lblNum"));

@@ -47,7 +47,7 @@ protected:
             {"D0026", "P0000331", "23:10:02", "", "0002", "", "010", "02"},
             {"D0026", "P0000334", "23:10:03", "23:40:00", "0001", "0001", "001", "01"},
             {"D0001", "P0000302", "23:10:04", "", "0001", "", "110", "01"},
-            {"D0001", "P0000304", "23:10:05", "", "0002", "", "000", "01"},
+            {"D0001", "P0000313", "23:10:05", "", "0002", "", "000", "01"},
         };
         for (const auto &l : loans) {
             const QString lend = day(0) + l[2], flags = l[6];
@@ -140,7 +140,7 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
     period(QTime(23, 10, 0), QTime(23, 10, 59));
     f->cmdSeek->click();
     auto *g = f->spdLend;
-    ASSERT_EQ(column(g, 6), QStringList({"P0000301", "P0000331", "P0000334", "P0000302", "P0000304"}));
+    ASSERT_EQ(column(g, 6), QStringList({"P0000301", "P0000331", "P0000334", "P0000302", "P0000313"}));
     EXPECT_EQ(column(g, 20), QStringList({"预约", "委托", "复印", "", "普通"}));
     EXPECT_EQ(column(g, 5), QStringList({day(0) + "23:30:00", day(30), day(0) + "23:40:00", day(30), day(30)}));
     QList<int> colours;
@@ -161,7 +161,7 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
     // the open-only view hides the returned rows without a query, and back
     EXPECT_EQ(f->cmdBacked->text(), "仅显示未还");
     f->cmdBacked->click();
-    EXPECT_EQ(column(g, 6, true), QStringList({"P0000331", "P0000302", "P0000304"}));
+    EXPECT_EQ(column(g, 6, true), QStringList({"P0000331", "P0000302", "P0000313"}));
     EXPECT_EQ(f->lblNum[0]->text(), "借出未还： 3 册");
     EXPECT_EQ(f->cmdBacked->text(), "显示全部");
 
@@ -216,11 +216,11 @@ TEST_F(LTLog, FiltersOfBothLogs)
         QStringList props;
     };
     const Case cases[] = {
-        {"all loans", 0, false, false, "", "", false, {"P0000301", "P0000331", "P0000334", "P0000302", "P0000304"}},
-        {"open only", 0, true, false, "", "", false, {"P0000331", "P0000302", "P0000304"}},
+        {"all loans", 0, false, false, "", "", false, {"P0000301", "P0000331", "P0000334", "P0000302", "P0000313"}},
+        {"open only", 0, true, false, "", "", false, {"P0000331", "P0000302", "P0000313"}},
         {"copy's location", 0, false, false, "外文图书借阅室", "", false, {"P0000331", "P0000334"}},
         {"location at loan", 0, false, true, "外文图书借阅室", "", false, {"P0000301", "P0000331"}},
-        {"lent by 0002", 0, false, false, "", "0002", false, {"P0000331", "P0000304"}},
+        {"lent by 0002", 0, false, false, "", "0002", false, {"P0000331", "P0000313"}},
         {"reader type 02", 0, false, false, "", "", true, {"P0000331", "P0000334"}},
         {"all returns", 1, false, false, "", "", false, {"P0000301", "P0000334"}},
         {"returns ignore the loan location", 1, false, true, "外文图书借阅室", "", false, {"P0000334"}},
@@ -273,7 +273,7 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
     platform::seam::clear();
     period(QTime(23, 10, 5), QTime(23, 10, 5));
     f->cmdSeek->click();
-    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000304"});
+    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000313"});
 
     // a panel needs a choice; a second box is refused while one is open, and that refusal enables 查询
     f->chkWkrno->click();
@@ -288,7 +288,7 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
     platform::seam::clear();
     f->cmdSeek->click();
     EXPECT_EQ(boxTexts(), QStringList{"尚未选择工作人员!"});
-    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000304"});
+    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000313"});
     f->cmdCancelW->click();
     EXPECT_FALSE(f->chkWkrno->isChecked());
 

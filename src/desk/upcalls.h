@@ -146,7 +146,11 @@ struct Logs {
     std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ExportGridToAccess;
     std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ExportGridToExcel;
 };
-struct Maintenance {};
+struct Maintenance {
+    // The location chooser, modal: on 确定 it sets logs' basStat::gstrSelLocaList (quoted codes joined
+    // by ","), basStat::gstrSelLocaNames and gblnDlgOK.
+    std::function<void(const QString &strLocaList, const QString &strOperType)> ShowMultiSelectLoca;
+};
 
 // Extensions: add-ins, themes, updates (src/extensions).
 struct Extensions {

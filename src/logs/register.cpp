@@ -1,7 +1,10 @@
 #include "logs/register.h"
 
+#include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "logs/basExport.h"
+#include "logs/frmLTLog.h"
+#include "logs/frmStatJob.h"
 
 namespace logs {
 
@@ -11,5 +14,12 @@ void Register()
     e.SaveSpreadToFile = basExport::SaveSpreadToFile;
     e.ExportGridToAccess = basExport::ExportGridToAccess;
     e.ExportGridToExcel = basExport::ExportGridToExcel;
+
+    auto &commands = upcalls::Get().commands;
+    commands.insert(QStringLiteral("mnuInfoLTlog"), [](frmCircMain *desk) { frmLTLog::ShowModeless(desk); });
+    commands.insert(QStringLiteral("mnuInfoSeekStatJob"), [](frmCircMain *desk) {
+        frmStatJob::m_strJobHead = QStringLiteral("4%");
+        frmStatJob::ShowModal(desk);
+    });
 }
 }

@@ -63,6 +63,7 @@ QVector<Entry> entries()
         ENTRY(logs, SaveSpreadToFile),
         ENTRY(logs, ExportGridToAccess),
         ENTRY(logs, ExportGridToExcel),
+        ENTRY(maintenance, ShowMultiSelectLoca),
         ENTRY(extensions, LoadAddins),
         ENTRY(extensions, ReleaseAddins),
         ENTRY(extensions, ExecuteExtensionItem),
@@ -83,6 +84,7 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
+        s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest"})
             s.remove(QLatin1String(built));

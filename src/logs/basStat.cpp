@@ -1,0 +1,6 @@
+#include "logs/basStat.h"
+
+namespace basStat {
+QString gstrSelLocaList;
+QString gstrSelLocaNames;
+}

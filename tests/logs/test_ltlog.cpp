@@ -1,0 +1,354 @@
+// 流通日志查询 on the demo library: five loans of today between 23:10 and 23:11, two of them returned,
+// listed through the window with its filters, the open-only view, the print and the chooser.
+#include "deskfixture.h"
+#include "modalscript.h"
+
+#include "app/wiring.h"
+#include "controls/spreadsheet.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "logs/basStat.h"
+#include "logs/frmLTLog.h"
+#include "logs/ltlogquery.h"
+#include "platform/modal.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/printtable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+using testsupport::boxTexts;
+
+namespace {
+class LTLog : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        basLibCommon::gstrLoginTime = day(0) + "08:00:00";
+        // cert, copy, lend time, return time, lent by, returned by, flags, location at loan
+        const char *const loans[][8] = {
+            {"D0001", "P0000301", "23:10:01", "23:30:00", "0001", "0002", "100", "02"},
+            {"D0026", "P0000331", "23:10:02", "", "0002", "", "010", "02"},
+            {"D0026", "P0000334", "23:10:03", "23:40:00", "0001", "0001", "001", "01"},
+            {"D0001", "P0000302", "23:10:04", "", "0001", "", "110", "01"},
+            {"D0001", "P0000313", "23:10:05", "", "0002", "", "000", "01"},
+        };
+        for (const auto &l : loans) {
+            const QString lend = day(0) + l[2], flags = l[6];
+            const QString ret = *l[3] ? "'" + day(0) + l[3] + "'" : QString("null");
+            exec(QString("insert into lend_hist (cert_id_f, prop_no_f, lend_date, ret_date, resp_wkr, ret_wkr, code1, "
+                         "code2, preg_flag, rele_flag, copy_flag, location_f, rule_no_f) values ('%1', '%2', '%3', %4, "
+                         "'%5', nullif('%6', ''), 'L01', 'L11', '%7', '%8', '%9', '%10', 'R1')")
+                     .arg(l[0], l[1], lend, ret, l[4], l[5], flags.mid(0, 1), flags.mid(1, 1), flags.mid(2, 1))
+                     .arg(l[7]));
+            if (!*l[3])
+                exec(QString("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, resp_wkr) values "
+                             "('%1', '%2', '%3', '%4', '%5')").arg(l[1], l[0], lend, day(30), l[4]));
+        }
+    }
+    void TearDown() override
+    {
+        upcalls::Get().maintenance.ShowMultiSelectLoca = nullptr;
+        frmLTLog::unload();
+        if (printing::frmFlexPrint::exists())
+            printing::frmFlexPrint::unload();
+        DeskTest::TearDown();
+    }
+    frmLTLog *open()
+    {
+        f = frmLTLog::instance();
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+    void period(const QTime &from, const QTime &to)
+    {
+        f->dtpFrom->setDate(QDate::fromString(day(0), "yyyy-MM-dd"));
+        f->dtpTo->setDate(QDate::fromString(day(0), "yyyy-MM-dd"));
+        f->dtpFromTime->setTime(from);
+        f->dtpToTime->setTime(to);
+    }
+    void type(int i)
+    {
+        f->cboType->setCurrentIndex(i);
+        emit f->cboType->activated(i);
+    }
+    void location(const QString &name)
+    {
+        const int i = f->cobLoca->findText(name);
+        f->cobLoca->setCurrentIndex(i);
+        emit f->cobLoca->activated(i);
+    }
+    QStringList column(controls::SpreadSheet *g, int col, bool shownOnly = false) const
+    {
+        QStringList out;
+        for (int r = 1; r <= g->maxRows(); ++r)
+            if (!shownOnly || !g->rowHidden(r))
+                out << g->text(col, r);
+        return out;
+    }
+    static void select(QListWidget *list, int index) { list->item(index)->setSelected(true); }
+    static int startingWith(QListWidget *list, const QString &s)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(s))
+                return i;
+        return -1;
+    }
+
+    frmLTLog *f = nullptr;
+};
+}
+
+TEST_F(LTLog, TheDeskCommandOpensOneModelessWindow)
+{
+    app::RegisterAll();
+    openWindow();
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoLTlog"));
+    ASSERT_TRUE(frmLTLog::exists());
+    f = frmLTLog::instance();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(f->parentWidget(), w);
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoLTlog"));
+    EXPECT_EQ(frmLTLog::instance(), f);
+}
+
+TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
+{
+    open();
+    EXPECT_EQ(f->dtpFrom->date().toString("yyyy-MM-dd") + f->dtpFromTime->time().toString("HH:mm:ss"), day(0) + "08:00:00");
+    EXPECT_EQ(f->lblNum[0]->text(), "总计借书: 0 册");
+    EXPECT_FALSE(f->cmdBacked->isEnabled());
+    EXPECT_FALSE(f->cmdExport->isEnabled());
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    f->cmdSeek->click();
+    auto *g = f->spdLend;
+    ASSERT_EQ(column(g, 6), QStringList({"P0000301", "P0000331", "P0000334", "P0000302", "P0000313"}));
+    EXPECT_EQ(column(g, 20), QStringList({"预约", "委托", "复印", "", "普通"}));
+    EXPECT_EQ(column(g, 5), QStringList({day(0) + "23:30:00", day(30), day(0) + "23:40:00", day(30), day(30)}));
+    QList<int> colours;
+    for (int r = 1; r <= 5; ++r)
+        colours << g->backColor(1, r);
+    EXPECT_EQ(colours, QList<int>({0xF0CAA6, 0xFFFFFF, 0xF0CAA6, 0xFFFFFF, 0xFFFFFF}));
+    EXPECT_EQ(f->lblNum[0]->text(), "总计借出： 5 册");
+    EXPECT_TRUE(f->cmdExport->isEnabled());
+    // the brief record, the names of the locations and the MARC number
+    const QueryResult t = check("select m.m_title, i.marc_rec_no, i.price from item i join marc m on m.marc_rec_no = "
+                                "i.marc_rec_no where i.prop_no = 'P0000301'");
+    EXPECT_EQ(g->text(8, 1), t.text(2, 0));
+    EXPECT_EQ(g->text(21, 1), t.text(2, 1));
+    EXPECT_EQ(g->text(14, 1), "中文图书借阅室");
+    EXPECT_EQ(g->text(15, 1), "外文图书借阅室");
+    EXPECT_EQ(g->text(17, 1), "总馆流通总台");
+
+    // the open-only view hides the returned rows without a query, and back
+    EXPECT_EQ(f->cmdBacked->text(), "仅显示未还");
+    f->cmdBacked->click();
+    EXPECT_EQ(column(g, 6, true), QStringList({"P0000331", "P0000302", "P0000313"}));
+    EXPECT_EQ(f->lblNum[0]->text(), "借出未还： 3 册");
+    EXPECT_EQ(f->cmdBacked->text(), "显示全部");
+
+    // print: hidden rows left out, the MARC number in column 0, the counter last
+    QStringList lines;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *p = qobject_cast<printing::frmFlexPrint *>(d);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 7; ++i)
+            lines << p->lblInfo(i)->text();
+        d->reject();
+    });
+    f->cmdPrint->click();
+    using basLibCommon::gvarPrtData;
+    EXPECT_EQ(basLibCommon::glngPrtRows, 3);
+    EXPECT_EQ(gvarPrtData.text(0, 0), "MARC号");
+    EXPECT_EQ(gvarPrtData.text(1, 6), "P0000331");
+    EXPECT_EQ(gvarPrtData.text(1, 0), g->text(21, 2));
+    EXPECT_EQ(lines, QStringList({basLibCommon::GetSysPara(1).toString() + "书刊借阅日志", "", "",
+                                  "制表日期：" + day(0), "制表人：0001", "", "借出未还： 3 册"}));
+
+    f->cmdBacked->click();
+    EXPECT_EQ(column(g, 6, true).size(), 5);
+    EXPECT_EQ(f->lblNum[0]->text(), "总计借出： 5 册");
+
+    // a switch to the return log and back keeps the lending result
+    type(1);
+    EXPECT_TRUE(f->spdRet->isVisibleTo(f));
+    EXPECT_FALSE(f->chkLend->isVisibleTo(f));
+    type(0);
+    EXPECT_EQ(column(g, 6).size(), 5);
+    EXPECT_TRUE(f->cmdBacked->isEnabled());
+}
+
+TEST_F(LTLog, FiltersOfBothLogs)
+{
+    open();
+    const int type02 = [&] {
+        for (int r = 0; r < basCodeFunc::gvarReaderType.recordCount(); ++r)
+            if (basCodeFunc::gvarReaderType.text(r + 2, 0) == "02")
+                return r;
+        return -1;
+    }();
+    ASSERT_GE(type02, 0);
+    struct Case {
+        const char *name;
+        int log;  // 0 lending, 1 return
+        bool openOnly, atLoan;
+        const char *location;  // "" for all
+        const char *worker;    // "" for all
+        bool type02;
+        QStringList props;
+    };
+    const Case cases[] = {
+        {"all loans", 0, false, false, "", "", false, {"P0000301", "P0000331", "P0000334", "P0000302", "P0000313"}},
+        {"open only", 0, true, false, "", "", false, {"P0000331", "P0000302", "P0000313"}},
+        {"copy's location", 0, false, false, "外文图书借阅室", "", false, {"P0000331", "P0000334"}},
+        {"location at loan", 0, false, true, "外文图书借阅室", "", false, {"P0000301", "P0000331"}},
+        {"lent by 0002", 0, false, false, "", "0002", false, {"P0000331", "P0000313"}},
+        {"reader type 02", 0, false, false, "", "", true, {"P0000331", "P0000334"}},
+        {"all returns", 1, false, false, "", "", false, {"P0000301", "P0000334"}},
+        {"returns ignore the loan location", 1, false, true, "外文图书借阅室", "", false, {"P0000334"}},
+        {"returned by 0002", 1, false, false, "", "0002", false, {"P0000301"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.log);
+        if (c.log == 0)
+            period(QTime(23, 10, 0), QTime(23, 10, 59));
+        else
+            period(QTime(23, 20, 0), QTime(23, 59, 59));
+        f->chkLend->setChecked(c.openOnly);
+        f->chkLTLoca->setChecked(c.atLoan);
+        location(*c.location ? QString(c.location) : QString("所有馆藏地"));
+        f->lstWorker->clearSelection();
+        if (*c.worker) {
+            f->chkWkrno->click();
+            select(f->lstWorker, startingWith(f->lstWorker, QString(c.worker) + " ("));
+            f->cmdOkW->click();
+        }
+        f->lstRedrType->clearSelection();
+        if (c.type02) {
+            f->chkRedrType->click();
+            select(f->lstRedrType, type02);
+            f->cmdOKR->click();
+        }
+        f->cmdSeek->click();
+        auto *g = c.log ? f->spdRet : f->spdLend;
+        EXPECT_EQ(column(g, c.log ? 7 : 6, true), c.props) << boxes();
+        if (f->chkWkrno->isChecked())
+            f->chkWkrno->click();
+        if (f->chkRedrType->isChecked())
+            f->chkRedrType->click();
+    }
+    EXPECT_EQ(f->lblNum[1]->text(), "总计还书: 1 册");
+    EXPECT_EQ(f->spdRet->text(18, 1), "0002");
+    EXPECT_EQ(f->spdRet->text(19, 1), "东校区流通台");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+}
+
+TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
+{
+    open();
+    // end before start: no query; equal bounds run
+    period(QTime(23, 10, 5), QTime(23, 10, 4));
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts(), QStringList{"起止时间输入错误!"});
+    EXPECT_EQ(f->lblNum[0]->text(), "总计借书: 0 册");
+    platform::seam::clear();
+    period(QTime(23, 10, 5), QTime(23, 10, 5));
+    f->cmdSeek->click();
+    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000313"});
+
+    // a panel needs a choice; a second box is refused while one is open, and that refusal enables 查询
+    f->chkWkrno->click();
+    EXPECT_FALSE(f->cmdSeek->isEnabled());
+    f->cmdOkW->click();
+    EXPECT_EQ(boxTexts(), QStringList{"尚未选择工作人员!"});
+    EXPECT_TRUE(f->picWorker->isVisible());
+    f->chkRedrType->click();
+    EXPECT_FALSE(f->chkRedrType->isChecked());
+    EXPECT_TRUE(f->cmdSeek->isEnabled());
+    // the box ticked with nothing chosen: the refusal again, the grid as it was
+    platform::seam::clear();
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts(), QStringList{"尚未选择工作人员!"});
+    EXPECT_EQ(column(f->spdLend, 6), QStringList{"P0000313"});
+    f->cmdCancelW->click();
+    EXPECT_FALSE(f->chkWkrno->isChecked());
+
+    // quotes in the texts reach the server as literals
+    logs::LTLogQuery q;
+    q.from = day(0) + "23:10:00";
+    q.to = day(0) + "23:10:59";
+    q.workers = QStringList{"a'b", "' or 1=1 --"};
+    q.readerTypes = QStringList{"0%"};
+    for (bool ret : {false, true}) {
+        q.returnLog = ret;
+        EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogSql(q) + ") x"), "0");
+        EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogRecNoSql(q) + ") x"), "0");
+    }
+}
+
+TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    // not registered: acts as cancelled
+    location("多选馆藏地");
+    EXPECT_EQ(f->locationList(), "");
+    location("中文图书借阅室");
+    EXPECT_EQ(f->locationList(), "'01'");
+    QString given, operType;
+    bool confirm = true;
+    upcalls::Get().maintenance.ShowMultiSelectLoca = [&](const QString &list, const QString &type) {
+        given = list;
+        operType = type;
+        if (confirm)
+            basStat::gstrSelLocaList = "'02','03'";
+        basLibCommon::gblnDlgOK = confirm;
+    };
+    location("多选馆藏地");
+    EXPECT_EQ(given, "'01'");
+    EXPECT_EQ(operType, "-1");
+    f->cmdSeek->click();
+    EXPECT_EQ(column(f->spdLend, 6), QStringList({"P0000331", "P0000334"}));
+    confirm = false;
+    location("多选馆藏地");
+    EXPECT_EQ(f->locationList(), "'02','03'");
+}
+
+TEST_F(LTLog, ClosingTheWindowStopsTheFill)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    QPointer<frmLTLog> window(f);
+    QTimer::singleShot(0, f, [window] {
+        if (window)
+            window->close();
+    });
+    f->cmdSeek->click();
+    if (window) {
+        EXPECT_EQ(window->spdLend->text(6, 1), "");
+        EXPECT_EQ(window->lblNum[0]->text(), "总计借书: 0 册");
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    f = nullptr;
+}

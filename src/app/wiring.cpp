@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "cashbook/register.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "fines/register.h"
@@ -25,6 +26,7 @@ void RegisterAll()
     fines::Register();
     printing::Register();
     iteminfo::Register();
+    cashbook::Register();
     settings::Register();
     logs::Register();
     maintenance::Register();

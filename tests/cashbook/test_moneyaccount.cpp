@@ -186,8 +186,8 @@ TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)
     // the prepaid credit counts against its debit on the label
     f->cboPayType->setCurrentIndex(2);
     f->cmdSeek->click();
-    const QString prepaid = scalar("select to_char(sum(case payment_flag when '1' then abs(payment_money) "
-                                   "when '0' then -abs(payment_money) end), 'FM0.00') from deposit_account_lst "
+    const QString prepaid = scalar("select sum(case payment_flag when '1' then abs(payment_money) "
+                                   "when '0' then -abs(payment_money) end)::numeric(12,2)::text from deposit_account_lst "
                                    "where payment_type = '2' and payment_time like '" + day(0) + "%'");
     EXPECT_TRUE(f->lblAccountLstAmt->text().endsWith("[预付款]" + prepaid)) << f->lblAccountLstAmt->text().toStdString();
     EXPECT_TRUE(f->lblAccountLstAmt->text().startsWith("【总计收入】：0.00")) << f->lblAccountLstAmt->text().toStdString();
@@ -198,7 +198,7 @@ TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)
     EXPECT_FALSE(f->cmdSeek->isEnabled());
     platform::seam::clear();
     f->cmdOK->click();
-    EXPECT_EQ(boxTexts(), QStringList({"E尚未选择工作人员!"}));
+    EXPECT_EQ(boxTexts(), QStringList({"尚未选择工作人员!"}));
     EXPECT_TRUE(f->picWorker->isVisible());
     f->lstWorker->item(1)->setSelected(true);  // 0002
     f->cmdOK->click();
@@ -336,10 +336,14 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
         });
     };
     const QString library = basLibCommon::GetSysPara(1).toString();
+    const auto press = [](QPushButton *b) {
+        b->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
 
     Shown list;
     preview(list);
-    f->cmdLstPrint->click();
+    press(f->cmdLstPrint);
     ASSERT_TRUE(list.opened);
     EXPECT_EQ(list.report, "账目清单_列表");
     EXPECT_EQ(list.info[0], library + "流水账目清单");
@@ -350,10 +354,10 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
     EXPECT_EQ(list.firstRow.mid(4, 3), QStringList({"交款项目", "借方", "贷方"}));
 
     // page 5 without marks: the list at once, titled by the frame caption
+    platform::seam::clear();
     Shown page;
     preview(page);
-    platform::seam::clear();
-    f->cmdPagePrint[5]->click();
+    press(f->cmdPagePrint[5]);
     EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_EQ(page.report, "账目清单_分类5");
     EXPECT_EQ(page.info[0], library + "超期罚款账目清单");
@@ -365,7 +369,7 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
     Shown cancelled;
     preview(cancelled);
     platform::seam::queueBoxAnswer(2);
-    f->cmdPagePrint[5]->click();
+    press(f->cmdPagePrint[5]);
     EXPECT_EQ(cancelled.rows, p5->maxRows());
 
     // only summary rows marked and OK: refused
@@ -373,8 +377,8 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
     p5->setRowSelected(p5->maxRows(), true);
     platform::seam::clear();
     platform::seam::queueBoxAnswer(1);
-    f->cmdPagePrint[5]->click();
-    EXPECT_EQ(boxTexts().last(), "W请选中需要打印的记录");
+    press(f->cmdPagePrint[5]);
+    EXPECT_EQ(boxTexts().last(), "请选中需要打印的记录");
 
     // marked payments and OK: one receipt each, the summary rows left out
     p5->selectAllRows(true);
@@ -387,7 +391,7 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
             title = printing::frmPrtABF::m_strApp;
         }
     });
-    f->cmdPagePrint[5]->click();
+    press(f->cmdPagePrint[5]);
     EXPECT_TRUE(slips);
     EXPECT_EQ(title, "读者交款单");
 }
@@ -416,7 +420,7 @@ TEST_F(MoneyAccount, OpensWithoutCirculationWorkersAndSurvivesTinySizes)
 {
     exec("UPDATE lib_worker SET code1 = '2'");
     open();
-    EXPECT_EQ(boxTexts().join(u'|').count("ITJ008"), 1) << boxes();
+    EXPECT_EQ(boxTexts(), QStringList({"没有流通工作人员!"}));  // ITJ008
     EXPECT_EQ(f->lstWorker->count(), 0);
     EXPECT_EQ(f->cboPayType->count(), 9);
 

@@ -10,6 +10,8 @@
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "readerinfo/register.h"
+#include "reservations/register.h"
 #include "returning/register.h"
 #include "settings/register.h"
 
@@ -24,8 +26,10 @@ void RegisterAll()
     lending::Register();
     returning::Register();
     fines::Register();
+    reservations::Register();
     printing::Register();
     iteminfo::Register();
+    readerinfo::Register();
     cashbook::Register();
     settings::Register();
     logs::Register();

@@ -217,6 +217,7 @@ class Generator:
         self.fine_cases()
         self.holdings_cases()
         self.reservation_cases()
+        self.cash_book()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1126,6 +1127,41 @@ class Generator:
                [("D0001", "数据库系统概论", "王珊", "高等教育出版社", c.d(-15), 0, None, "0", 0)])
         o.copy("reader_stat", ["cert_id", "read_date_time", "location_f", "resp_wkr"],
                [("D0001", c.dt(-1, "08:30:00"), DESK, "SELF")])
+
+    def cash_book(self):
+        """Payments for the cash book: every item and pay type today, earlier months and years, credits,
+        unknown codes, D0005 (two cards), and one reader's day that sums to an income of 90.00."""
+        o, c = self.out, self.c
+        rows, seq = [], [0]
+
+        def pay(cid, item, days, hms, flag, amount, ptype, wkr, remark=None):
+            seq[0] += 1
+            rows.append((cid, item, c.dt(days, hms), flag, amount, ptype, "CB%s%04d" % (c.d(days).replace("-", ""),
+                         seq[0]), wkr, remark))
+
+        # every item and every pay type today, by 0001 and 0002
+        for n, item in enumerate("0123456789AB"):
+            pay("S000041", item, 0, "09:%02d:00" % n, "1", "%d.50" % (n + 1), str(n % 8), "0001" if n % 2 else "0002")
+        pay("S000041", "0", 0, "10:00:00", "0", "20.00", "0", "0001", "退押金")
+        pay("S000041", "5", 0, "10:01:00", "0", "-3.00", "1", "0002", "红冲")
+        pay("S000041", "8", 0, "10:02:00", "0", "1.00", "2", "0001", "预付款退回")
+        pay("S000041", "Z", 0, "10:03:00", "1", "4.00", "0", "0001", "未知项目")
+        pay("S000041", "8", 0, "10:04:00", "1", "6.00", "9", "0001", "未知交款方式")
+        pay("S000041", "8", 0, "10:05:00", "2", "7.00", "0", "0002", "未知标志")
+        # D0005, whose two cards both begin with "R"
+        pay("D0005", "1", 0, "11:00:00", "1", "10.00", "0", "0001", "补证")
+        pay("D0005", "5", -2, "11:00:00", "1", "2.40", "0", "0002")
+        # earlier months and years
+        for days in (-35, -70, -400, -800):
+            pay("S000042", "5", days, "15:00:00", "1", "1.20", "0", "0001")
+            pay("S000042", "0", days, "15:10:00", "1", "50.00", "1", "0002", "押金")
+        # one reader's day: 95.00 deposit, 3.00 waived, 2.00 prepaid, 5.00 refunded: an income of 90.00
+        pay("S000043", "0", -3, "09:00:00", "1", "95.00", "0", "0001")
+        pay("S000043", "6", -3, "09:10:00", "1", "3.00", "0", "0001")
+        pay("S000043", "2", -3, "09:20:00", "1", "2.00", "2", "0001")
+        pay("S000043", "0", -3, "09:30:00", "0", "5.00", "0", "0001")
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], rows)
 
 
 if __name__ == "__main__":

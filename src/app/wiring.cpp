@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "cashbook/register.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "fines/register.h"
@@ -29,6 +30,7 @@ void RegisterAll()
     printing::Register();
     iteminfo::Register();
     readerinfo::Register();
+    cashbook::Register();
     settings::Register();
     logs::Register();
     maintenance::Register();

@@ -78,7 +78,7 @@ const QList<Row> &rows()
         {"mnuInfoSeekStatJob", Kind::Opens, "frmStatJob"},
         {"mnuLogStat", Kind::NotBuilt, "frmLogStat"},
         {"mnuLogSearch", Kind::NotBuilt, "frmLogSearch"},
-        {"mnuMoney", Kind::NotBuilt, "frmMoneyAccount"},
+        {"mnuMoney", Kind::Opens, "frmMoneyAccount"},
         {"mnuDenseOpen", Kind::NotBuilt, "frmDenseOpen"},
         {"mnuDenseBack", Kind::NotBuilt, "frmDenseBack"},
         {"mnuDenseStat", Kind::NotBuilt, "frmDenseStat"},

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace cashbook {
+// Fills the cash book's menu command.
+void Register();
+}

@@ -363,3 +363,24 @@ TEST(MarcText, WrapPositions)
         EXPECT_EQ(FindWrapPos(c.text), c.pos) << c.text.size();
 }
 }
+
+namespace {
+TEST_F(ItemTabs, ShowcaseTitleHasRowsOnEveryTab)
+{
+    frmBookInfo *b = open(QStringLiteral("0000900001"));
+    for (int i = 0; i < b->tbsBookInfo->count(); ++i) {
+        b->tbsBookInfo->setCurrentIndex(i);
+        const QString key = b->selectedKey();
+        if (key == QLatin1String("MarcInfo")) {
+            const QString text = b->txtMarc->text(1, 1);
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\n009    SHOWCASE\r\n")));
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\n       "))) << "the long field wraps";
+            continue;
+        }
+        EXPECT_GT(b->vsInfo->rows(), 1) << qPrintable(key);
+        if (key != QLatin1String("Simple"))
+            EXPECT_EQ(b->vsInfo->text(0, 0), QString::number(b->vsInfo->rows() - 1)) << qPrintable(key);
+    }
+    EXPECT_EQ(boxes(), "");
+}
+}

@@ -1051,7 +1051,9 @@ class Generator:
                      "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag", "rele_flag",
                      "copy_flag", "rule_no_f", "pda_flag"]
         o.copy("lend_hist", hist_cols,
-               [(r2, "P9100002", cn, m, "1", "01", c.dt(-100), c.dt(-60), c.d(-70), 10, None, 0, None, 0, "0001",
+               [(r1, "P9100001", cn, m, "1", "01", c.dt(-40), None, c.d(-10), 0, None, 0, None, 0, "0001", None, DESK,
+                 None, None, "0", "0", "0", rule, "1"),
+                (r2, "P9100002", cn, m, "1", "01", c.dt(-100), c.dt(-60), c.d(-70), 10, None, 0, None, 0, "0001",
                  "0002", DESK, DESK, None, "0", "0", "0", rule, "0"),
                 (r3, "P9100003", cn, m, "1", "02", c.dt(-90), c.dt(-70), c.d(-60), 0, None, 0, None, 0, "0001",
                  "0001", DESK, EAST_DESK, None, "0", "0", "0", rule, "1")])
@@ -1071,6 +1073,7 @@ class Generator:
                [(r2, c.dt(-30), "01", "P9100002", "01", "0.00", None, None, None, "1", "0001", None, None),
                 (r2, c.dt(-29), "01", "P9100002", "01", "0.00", None, None, None, "6", "0001", None, None),
                 (r3, c.dt(-28), "01", "P9100003", "01", "0.00", None, None, None, "9", "0001", None, None)])
+        o.sql("UPDATE reader SET volt_flag = coalesce(volt_flag, 0) + 1, debt_flag = coalesce(debt_flag, 0) + 1.00 WHERE cert_id = '%s';" % r2)
         o.copy("deal_batch_lst", ["deal_batch_no", "deal_stat_flag"], [("CL910001", "0"), ("CL910002", "1")])
         o.copy("deal_log", ["prop_no", "deal_type_code", "deal_batch_no", "log_date", "source_state", "fee",
                             "book_target", "resp_wkr", "remark"],

@@ -216,6 +216,7 @@ class Generator:
         self.reader_extras()
         self.fine_cases()
         self.holdings_cases()
+        self.reservation_cases()
         self.item_window_showcase()
         if self.regional:
             self.regional_circulation()
@@ -989,6 +990,113 @@ class Generator:
         for x, desk in ((a, DESK), (b, DESK), (cc, EAST_DESK), (d, EAST_DESK)):
             for table in ("item", "indi_acct"):
                 o.sql("UPDATE %s SET cur_loca = '%s' WHERE prop_no = '%s';" % (table, desk, x[0]))
+
+    def reservation_cases(self):
+        """Readers D0036..D0041, and copies of titles nobody else uses, for the hand-overs at return.
+        Written after everything else and without the seeded generator."""
+        o, c = self.out, self.c
+        readers = [("D0036", "冯雨", "0.00", "0"),    # reserves, but his only card is cancelled
+                   ("D0037", "卫东", "0.00", "1"),    # reservation expired yesterday; collects a fetched copy
+                   ("D0038", "蒋青", "0.00", "1"),    # reservation picked up at the east campus
+                   ("D0039", "沈宁", "12.00", "1"),   # first fetch request, an open fine over his debt limit
+                   ("D0040", "韦晨", "0.00", "1"),    # second fetch request; reserves the hour-rule title
+                   ("D0041", "杨帆", "0.00", "1")]    # the loans that come back
+        o.sql("CREATE TEMP TABLE rc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE rc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, debt, card_flag in readers:
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE rc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011991%s', code08 = '%s', "
+                  "debt_flag = %s, volt_flag = 0, credit_num = 0, credit_total_num = 0, obligate = 0;"
+                  % (cert, name, cert[1:] + "0000", card, debt))
+            o.sql("INSERT INTO reader SELECT * FROM rc_reader_tmp;")
+            o.sql("UPDATE rc_cert_tmp SET redr_cert_id = '%s', cert_id = '%s', cert_flag = '%s';" % (card, cert, card_flag))
+            o.sql("INSERT INTO reader_cert SELECT * FROM rc_cert_tmp;")
+        o.sql("DROP TABLE rc_reader_tmp, rc_cert_tmp;")
+        who = {cert: dict(cert_id=cert, type="01", loans=0) for cert, _, _, _ in readers}
+
+        # titles whose copies all stand on one shelf, none of them used by the cases above
+        used = {x[2] for x in self.it[:30]} | {x[2] for x in self.it if x[5] != "0"}
+        by_title = {}
+        for x in self.it[30:]:
+            by_title.setdefault(x[2], []).append(x)
+
+        def free_title(hour, loca="01", copies=3):
+            for ti in sorted(by_title):
+                xs = by_title[ti]
+                if ti in used or (self.tit[ti][2] == "04") != hour or len(xs) < copies:
+                    continue
+                if all(x[3] == loca and x[4] == "41" and x[5] == "0" for x in xs):
+                    used.add(ti)
+                    return xs
+            raise RuntimeError("no free title for the reservation cases")
+
+        self.loan_rows, self.hist_open = [], []
+        reserved, fetched, handed, hourly = free_title(False), free_title(False), free_title(False), free_title(False, copies=1)
+        east = next(x for x in self.it[30:] if x[3] == "11" and x[4] == "41" and x[5] == "0" and x[2] not in used)
+        self.add_loan(reserved[0], who["D0041"], -5)
+        self.add_loan(fetched[0], who["D0041"], -4)
+        self.add_loan(east, who["D0041"], -3)
+        # lent under the hour rule: due four hours after the lend
+        self.add_loan(hourly[0], who["D0041"], 0, "09:00:00")
+        hour_rule = RULES[2]
+        self.loan_rows[-1] = self.loan_rows[-1][:3] + (c.d(0) + "13:00:00",) + self.loan_rows[-1][4:10] + \
+            (hour_rule[0],) + self.loan_rows[-1][11:]
+        self.hist_open[-1] = self.hist_open[-1][:22] + (hour_rule[0],) + self.hist_open[-1][23:]
+        self.add_loan(handed[0], who["D0037"], -1, "11:00:00")
+        handed[0][5] = "3"
+        self.hist_open[-1] = self.hist_open[-1][:20] + ("1",) + self.hist_open[-1][21:]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"], self.loan_rows)
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], self.hist_open)
+        for x in (reserved[0], fetched[0], east, hourly[0], handed[0]):
+            o.sql("UPDATE item SET book_lend_flag = '%s' WHERE prop_no = '%s';" % (x[5], x[0]))
+        o.sql("UPDATE reader SET total_lend_qty = total_lend_qty + 4 WHERE cert_id = 'D0041';")
+
+        t_res, t_fet, t_hand, t_hour = (self.tit[xs[0][2]][1] for xs in (reserved, fetched, handed, hourly))
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, t_res, "01", "D0037", c.dt(-20, "09:00:00"), c.d(-1), 7, 2, DESK, None, "0"),
+                (2, t_res, "01", "D0036", c.dt(-6, "09:00:00"), c.d(20), 7, 2, DESK, None, "0"),
+                (3, t_res, "01", "D0038", c.dt(-5, "09:00:00"), c.d(25), 3, 2, EAST_DESK, None, "0"),
+                (1, t_hour, "01", "D0040", c.dt(-2, "15:00:00"), c.d(10), 2, 2, DESK, None, "0")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(1, t_fet, "01", "D0039", c.dt(-3, "09:00:00"), c.d(27), 5, DESK, "WT000011", None, "0"),
+                (2, t_fet, "01", "D0040", c.dt(-3, "10:00:00"), c.d(27), 5, DESK, "WT000012", None, "0"),
+                (3, t_fet, "01", "D0037", c.dt(-2, "10:00:00"), c.d(28), 5, EAST_DESK, "WT000013", "东区宿舍", "0"),
+                (1, t_hand, "01", "D0037", c.dt(-3, "09:00:00"), c.d(27), 5, DESK, "WT000014", None, "1"),
+                (1, t_hand, "01", "D0040", c.dt(-2, "09:00:00"), c.d(28), 5, DESK, "WT000015", None, "0")])
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [("D0037", handed[0][0], t_hand, c.dt(-1, "11:00:00"), c.d(-1), c.d(4), 5, None, None, DESK, DESK,
+                 None, "1", "0001", c.dt(-3, "09:00:00"), "WT000014", None)])
+        # D0039's open fine, from a loan of the fetched copy's title returned late
+        late = handed[1]
+        t = self.tit[late[2]]
+        rule = RULES[0]
+        lend_date, ret, due = c.dt(-70, "09:00:00"), c.dt(-10, "16:00:00"), c.d(-70 + rule[3])
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"],
+               [("D0039", late[0], t[1], t[0], t[4], late[3], lend_date, ret, due, 30, None, 0, None, 0, "0001", "0002",
+                 DESK, DESK, None, "0", "0", "0", rule[0], "0")])
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"],
+               [("D0039", late[0], lend_date, "D", ret, due, None, 0, None, 0, rule[0], late[3], "0.00", "12.00",
+                 None, None, "0", None, None)])
+        self.case_copies = dict(reserved=reserved[0][1], fetched=fetched[0][1], east=east[1], hourly=hourly[0][1],
+                                handed=handed[0][1])
 
     def item_window_showcase(self):
         """One title on which every tab of the item information window has rows. Fixed values only (no

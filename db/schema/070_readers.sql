@@ -49,6 +49,7 @@ CREATE TABLE reader (
 );
 CREATE INDEX reader_name_idx ON reader (name);
 CREATE INDEX reader_id_card_idx ON reader (id_card);
+CREATE INDEX reader_code06_idx ON reader (code06);
 COMMENT ON TABLE reader IS 'Readers; volt_flag counts open violations, debt_flag unpaid overdue fines, obligate the prepayment balance.';
 
 CREATE TABLE reader_cert (

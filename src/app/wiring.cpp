@@ -9,6 +9,8 @@
 #include "maintenance/register.h"
 #include "printing/register.h"
 #include "readerid/register.h"
+#include "readerinfo/register.h"
+#include "reservations/register.h"
 #include "returning/register.h"
 #include "settings/register.h"
 
@@ -23,8 +25,10 @@ void RegisterAll()
     lending::Register();
     returning::Register();
     fines::Register();
+    reservations::Register();
     printing::Register();
     iteminfo::Register();
+    readerinfo::Register();
     settings::Register();
     logs::Register();
     maintenance::Register();

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -31,6 +32,9 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 
+namespace lending {
+class RelegateJob;
+}
 namespace controls {
 class CommandBar;
 class CommandBarItem;
@@ -344,4 +348,14 @@ public:
     // and the desk shows it, -1 otherwise (refused, cancelled or failed; every refusal has been shown).
     int intRetBook();
     // ==== end of the return ============================================================================
+
+    // ==== fetch requests at a return (src/lending/frmCircMain_relegate.cpp) ============================
+public:
+    // The returned copy lent at once to the first requester who may have it: 0 when that loan is
+    // committed, -1 otherwise. serverNow is the return's server time ("" reads the clock). The reader
+    // on screen and the desk's totals stay as they are.
+    int intRelegateOnRet(const QString &propNo, const QString &serverNow = QString());
+    // The requests of the last return that reached them, the last requester examined and the row served.
+    std::shared_ptr<lending::RelegateJob> m_relegate;
+    // ==== end of fetch requests ==========================================================================
 };

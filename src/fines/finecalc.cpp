@@ -103,4 +103,51 @@ bool ParsePayText(const QString &text, Money &amount)
     amount = Money::fromFen(m.captured(1).toLongLong() * 100 + frac.toLongLong());
     return true;
 }
+
+QVector<FineShare> SpreadPayment(const QVector<Money> &fines, Money payable, Money nonCash, Money cash, qint64 points)
+{
+    QVector<FineShare> out(fines.size());
+    Money cashLeft = cash;
+    qint64 pointsLeft = points;
+    for (qsizetype i = 0; i < fines.size(); ++i) {
+        if (i + 1 == fines.size()) {
+            out[i] = {cashLeft, pointsLeft};
+            break;
+        }
+        const Money fine = fines[i];
+        Money paid = fine.scaledBy(payable - nonCash, payable);  // fine less its share, rounded once
+        if (paid < Money())
+            paid = Money();
+        cashLeft -= paid;
+        qint64 p = 0;
+        if (payable.fen() != 0) {
+            // points * fine / payable, a half going to the even number
+            const qint64 num = points * fine.fen();
+            const qint64 den = payable.fen();
+            qint64 q = num / den;
+            qint64 r = num % den;
+            if (r < 0) {
+                r += den;
+                --q;
+            }
+            if (2 * r > den || (2 * r == den && (q % 2 != 0)))
+                ++q;
+            p = q;
+        }
+        pointsLeft -= p;
+        out[i] = {paid, p};
+    }
+    return out;
+}
+
+QString BillNumber(const QString &typed, const QString &certId, const QString &cardBarcode, const QString &worker,
+                   const QString &stamp)
+{
+    const QString bill = typed.trimmed().toUpper();
+    if (!bill.isEmpty() && bill != certId && bill != cardBarcode)
+        return bill;
+    QString digits = stamp;
+    digits.remove(u'-').remove(u':').remove(u' ');
+    return worker + digits;
+}
 }

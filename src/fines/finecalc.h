@@ -4,6 +4,7 @@
 #include "runtime/money.h"
 
 #include <QSet>
+#include <QVector>
 #include <QString>
 
 namespace fines {
@@ -58,4 +59,21 @@ private:
 // An amount the pay box accepts: a plain non-negative decimal with at most two places ("12.3.4",
 // "-1", "abc" and full-width digits are refused).
 bool ParsePayText(const QString &text, Money &amount);
+
+// One settled fine's part of a payment.
+struct FineShare {
+    Money paid;
+    qint64 points = 0;
+};
+// A payment spread over the selected fines in list order: every fine but the last pays its fine less
+// its share of the non-cash part (never below 0), and points in proportion to its fine (a half to the
+// even number); the last takes what is left of the cash and the points, so the parts add up.
+QVector<FineShare> SpreadPayment(const QVector<Money> &fines, Money payable, Money nonCash, Money cash,
+                                 qint64 points);
+
+// The bill number of a payment: the typed text trimmed and upper-cased; when that is empty or names
+// the reader (his cert_id or the card barcode he was found by), the worker number followed by the
+// stamp's date "yyyymmdd" and time "hhmmss" (stamp "yyyy-mm-ddhh:mm:ss").
+QString BillNumber(const QString &typed, const QString &certId, const QString &cardBarcode, const QString &worker,
+                   const QString &stamp);
 }

@@ -9,6 +9,7 @@
 #include "lending/circcheck.h"
 #include "lending/duedate.h"
 #include "platform/modal.h"
+#include "readerid/universalinet.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
 #include "runtime/money.h"
@@ -144,6 +145,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     tmrCredit = new QTimer(this);
     tmrCredit->setObjectName(QStringLiteral("tmrCredit"));
     tmrCredit->setInterval(100);
+    inetGeneral = new basLTFunc::InetControl(this);
     for (QWidget *w : {static_cast<QWidget *>(chkCredit), static_cast<QWidget *>(txtCredit),
                        static_cast<QWidget *>(lblCreditInfo), static_cast<QWidget *>(lblRemark)})
         w->setVisible(false);
@@ -206,6 +208,11 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     cboFineType->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
     chkCard->setVisible(!basZE1Main::gstrCardPay.isEmpty() && cboFineType->currentIndex() == 1 && basZE1Main::gintCard == 1);
     SetCtlFont(spdFine);
+    connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmLendFine::cboFineType_Click);
+    connect(chkCredit, &QCheckBox::clicked, this, &frmLendFine::chkCredit_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmLendFine::cmdOK_Click);
+    connect(cmdCancelExceed, &QPushButton::clicked, this, &frmLendFine::cmdCancelExceed_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLendFine::cmdCancel_Click);
 }
 
 void frmLendFine::reject()

@@ -5,6 +5,7 @@
 //
 // The dialog keeps one database transaction while it is shown; closing it rolls that transaction back
 // (which also undoes a debt correction made while loading).
+#include "desk/upcalls.h"
 #include "runtime/QueryResult.h"
 #include "runtime/forms.h"
 #include "runtime/money.h"
@@ -21,6 +22,9 @@ class QPushButton;
 class QTimer;
 namespace controls {
 class SpreadSheet;
+}
+namespace basLTFunc {
+class InetControl;
 }
 
 class frmLendFine : public QDialog, public basLibCommon::OneInstance<frmLendFine>
@@ -54,6 +58,7 @@ public:
     QPushButton *cmdCancelExceed;
     QPushButton *cmdCancel;
     QTimer *tmrCredit;
+    basLTFunc::InetControl *inetGeneral;  // the universal-card uploads of a settlement or waiver
 
     QueryResult m_varFine;     // the listed fine rows
     int m_intCount = 0;        // grid rows selected for settling
@@ -71,6 +76,17 @@ public:
     void tmrCredit_Timer();
     void txtBillNo_Change();
     bool txtTrueFineExceed_LostFocus();  // false when the text was refused
+
+    // Settles the selected fines in one transaction that takes the money last, then uploads, prints the
+    // receipt and closes the dialog. A refusal leaves the dialog open.
+    void cmdOK_Click();
+    // Waives the selected fines under one bill number, prints the waiver slip and reloads the list.
+    void cmdCancelExceed_Click();
+    void cboFineType_Click();
+    void chkCredit_Click();
+    void cmdCancel_Click();
+    // The grid rows selected, in list order.
+    QVector<int> selectedRows() const;
 
     // The grid row's result row in m_varFine (2-based), -1 outside the list.
     int resultRowOf(int gridRow) const;
@@ -94,6 +110,11 @@ private:
     void failAndUnload();
     // The recompute inside the dialog transaction: 0 when every statement ran and was committed.
     int recompute();
+    void settle();
+    void waive();
+    // A receipt or slip row: the grid row's cells, then the paid amount, the reader, the bill number,
+    // the worker, the card barcode and the slip kind.
+    void fillSlipRow(QVector<QVariant> &row, int gridRow, const QString &paid, const QString &bill) const;
 
     QString m_strRedrName;
     Money m_total;
@@ -106,6 +127,7 @@ private:
     bool m_busy = false;
     bool m_checkingPay = false;
     bool m_closing = false;
+    bool m_settling = false;  // a settlement or waiver is running (it may wait for a payment)
 };
 
 namespace fines {

@@ -3,6 +3,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "fines/cardintf.h"
 #include "fines/frmLendFine.h"
 #include "readerid/readerrecord.h"
 #include "runtime/money.h"
@@ -35,5 +36,8 @@ void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
 void Register()
 {
     upcalls::Get().fines.ShowLendFine = ShowLendFineFrom;
+    // A component that cannot reach its agent is made all the same: its payments fail as they are made.
+    upcalls::Get().fines.CreateCardIntf = [] { basZE1Main::gobjCardIntf = std::make_unique<CardIntf>(CardIntfAddress()); };
+    upcalls::Get().fines.ReleaseCardIntf = [] { basZE1Main::gobjCardIntf.reset(); };
 }
 }

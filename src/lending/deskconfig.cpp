@@ -43,8 +43,9 @@ std::optional<int> wholeNumber(const QString &text)
     return int(std::nearbyint(v));
 }
 
-// Lines of a plain text file as a line reader gives them; nullopt when it cannot be opened.
-std::optional<QStringList> fileLines(const QString &path)
+}
+
+std::optional<QStringList> ReadTextLines(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -61,14 +62,20 @@ std::optional<QStringList> fileLines(const QString &path)
     return lines;
 }
 
-// The first field is the text before the first ","; the file name is the whole rest of the line.
-std::pair<QString, QString> soundLine(const QString &line)
+std::pair<QString, QString> SplitSoundLine(const QString &line)
 {
     const qsizetype comma = line.indexOf(u',');
     if (comma < 0)
         return {line, QString()};
     return {line.left(comma), line.mid(comma + 1)};
 }
+
+QString SoundFolder()
+{
+    return cfgFile(QStringLiteral("sound\\"));
+}
+
+namespace {
 
 int loadLendBookFields()
 {
@@ -140,13 +147,12 @@ int LoadBookIni()
 
 void LoadSoundSettings()
 {
-    const QString folder = QStringLiteral("sound\\");
-    const std::optional<QStringList> messages = fileLines(cfgFile(folder + QStringLiteral("snd.ini")));
+    const std::optional<QStringList> messages = ReadTextLines(SoundFolder() + QStringLiteral("snd.ini"));
     if (!messages)
         return;
     QueryResult &cache = basLibCommon::gvarMsgCache;
     for (const QString &line : *messages) {
-        const auto [id, wave] = soundLine(line);
+        const auto [id, wave] = SplitSoundLine(line);
         // the cache is ordered by msg_id descending: past the id, it is not there
         for (int i = 0; i < cache.recordCount(); ++i) {
             const QString cached = cache.text(i + 2, 0);
@@ -160,11 +166,11 @@ void LoadSoundSettings()
     QueryResult &locations = basCodeFunc::gvarOperLoca;
     for (int i = 0; i < locations.recordCount(); ++i)
         locations.set(i + 2, 8, QString());
-    const std::optional<QStringList> locaLines = fileLines(cfgFile(folder + QStringLiteral("snd_loca.ini")));
+    const std::optional<QStringList> locaLines = ReadTextLines(SoundFolder() + QStringLiteral("snd_loca.ini"));
     if (!locaLines)
         return;
     for (const QString &line : *locaLines) {
-        const auto [field, wave] = soundLine(line);
+        const auto [field, wave] = SplitSoundLine(line);
         const QString loca = field.mid(1);
         for (int i = 0; i < locations.recordCount(); ++i) {
             if (locations.text(i + 2, 0) == loca) {
@@ -176,11 +182,11 @@ void LoadSoundSettings()
 
     for (OtherLocaSound &sound : gstrOtherLocaSound)
         sound = OtherLocaSound();
-    const std::optional<QStringList> otherLines = fileLines(cfgFile(folder + QStringLiteral("other_loca.ini")));
+    const std::optional<QStringList> otherLines = ReadTextLines(SoundFolder() + QStringLiteral("other_loca.ini"));
     if (!otherLines)
         return;
     for (qsizetype k = 0; k < otherLines->size() && k < 4; ++k) {
-        const auto [flag, wave] = soundLine(otherLines->at(k));
+        const auto [flag, wave] = SplitSoundLine(otherLines->at(k));
         gstrOtherLocaSound[k].flag = variantText(basLTMore::LeadingNumber(flag));
         gstrOtherLocaSound[k].file = wave;
     }

@@ -4,6 +4,8 @@
 // and the sounds of messages, locations and transactions (sound/*.ini).
 #include <QList>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace basLTFunc {
 
@@ -42,4 +44,11 @@ int LoadBookIni();
 // basCodeFunc::gvarOperLoca, other_loca.ini into gstrOtherLocaSound. A file that cannot be opened
 // ends the loading there.
 void LoadSoundSettings();
+
+// The sound folder (the wave files and the three sound files), ending in "/".
+QString SoundFolder();
+// A sound file's line: the text before the first "," and the whole rest (empty without a ",").
+std::pair<QString, QString> SplitSoundLine(const QString &line);
+// The GBK lines of a text file, CR LF or LF; nullopt when it cannot be opened.
+std::optional<QStringList> ReadTextLines(const QString &path);
 }

@@ -4,14 +4,16 @@
 #include "desk/upcalls.h"
 #include "maintenance/frmChg.h"
 #include "maintenance/frmCurLoca.h"
+#include "maintenance/frmSimDeal.h"
 
 namespace maintenance {
 
 void Register()
 {
     auto &commands = upcalls::Get().commands;
-    // The desk has checked the right (4074, 4095) before it calls these.
+    // The desk has checked the right (4074, 4073, 4095) before it calls these.
     commands.insert(QStringLiteral("mnuChgBar"), [](frmCircMain *desk) { frmChg::ShowModal(desk); });
+    commands.insert(QStringLiteral("mnuSimDeal"), [](frmCircMain *desk) { frmSimDeal::ShowModal(desk); });
     commands.insert(QStringLiteral("mnuCurLoca"), [](frmCircMain *desk) { frmCurLoca::ShowModeless(desk); });
 }
 }

@@ -28,11 +28,6 @@ const QString kCaption = QStringLiteral("打印预览");
 // under the title, since the first layout pass hangs the grid below it.
 const TwRect kBoxes[7] = {{0, 300, 9645, 825}, {680, 1350, 4920, 495}, {0, 0, 4410, 525}, {0, 0, 4110, 540},
                           {0, 0, 5370, 555},   {0, 0, 4890, 660}, {0, 0, 9960, 660}};
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
@@ -44,35 +39,12 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     setFont(f);
     resize(12000 / 15, 9000 / 15);
 
-    menuSetup = menuBar->addAction(QStringLiteral("打印机设置(&S)"));
-    menuSetup->setObjectName(QStringLiteral("menuSetup"));
-    menuPage = menuBar->addAction(QStringLiteral("页面设置(&A)"));
-    menuPage->setObjectName(QStringLiteral("menuPage"));
-    menuPrint = menuBar->addAction(QStringLiteral("打印(&P)"));
-    menuPrint->setObjectName(QStringLiteral("menuPrint"));
-    menuPreview = menuBar->addAction(QStringLiteral("打印预览(&V)"));
-    menuPreview->setObjectName(QStringLiteral("menuPreview"));
+    addPrintCommands();
     menuTemplate = menuBar->addMenu(QStringLiteral("模板(&M)"));
     menuTemplate->setObjectName(QStringLiteral("menuTemplate"));
     // The insert-column submenu's MARC item; the grid commands that offer it come with grid editing.
     menuAddMarc = new QAction(QStringLiteral("新增Marc子字段"), this);
     menuAddMarc->setObjectName(QStringLiteral("menuAddMarc"));
-
-    // A failure inside a command ends it with a message; the window stays usable.
-    auto guarded = [this](void (PrintPage::*command)()) {
-        return [this, command] {
-            try {
-                (this->*command)();
-            } catch (const std::exception &e) {
-                QApplication::restoreOverrideCursor();
-                basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
-            }
-        };
-    };
-    connect(menuSetup, &QAction::triggered, this, guarded(&PrintPage::menuSetup_Click));
-    connect(menuPage, &QAction::triggered, this, guarded(&PrintPage::menuPage_Click));
-    connect(menuPrint, &QAction::triggered, this, guarded(&PrintPage::menuPrint_Click));
-    connect(menuPreview, &QAction::triggered, this, guarded(&PrintPage::menuPreview_Click));
 
     for (int i = 0; i < 7; ++i) {
         auto *box = new QLineEdit(Frame1);

@@ -34,11 +34,6 @@ const QString kLayoutFailed = QStringLiteral("E单据生成失败，请检查单
 // Designed sizes of the seven caption boxes, twips.
 const TwRect kBoxes[7] = {{0, 0, 2115, 285}, {0, 0, 1785, 195}, {0, 0, 1785, 195}, {0, 0, 1575, 195},
                           {0, 0, 1785, 195}, {0, 0, 1470, 195}, {0, 0, 1470, 195}};
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
@@ -47,14 +42,11 @@ frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
     setWindowTitle(kCaption);
     resize(12000 / 15, 9000 / 15);
 
-    menuSetup = menuBar->addAction(QStringLiteral("打印机设置(&S)"));
-    menuSetup->setObjectName(QStringLiteral("menuSetup"));
-    menuPage = menuBar->addAction(QStringLiteral("页面设置(&A)"));
-    menuPage->setObjectName(QStringLiteral("menuPage"));
-    menuPrint = menuBar->addAction(QStringLiteral("打印(&P)"));
-    menuPrint->setObjectName(QStringLiteral("menuPrint"));
-    menuPreview = menuBar->addAction(QStringLiteral("打印预览(&V)"));
-    menuPreview->setObjectName(QStringLiteral("menuPreview"));
+    // A failed layout leaves nothing to print.
+    addPrintCommands([this] {
+        if (m_sheetBuilt)
+            menuPrint_Click();
+    });
     menuCol = menuBar->addMenu(QStringLiteral("每行列数选择"));
     menuCol->setObjectName(QStringLiteral("menuCol"));
     menuCol1 = menuCol->addAction(QStringLiteral("每行一列"));
@@ -64,24 +56,6 @@ frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
     menuCol1->setCheckable(true);
     menuCol2->setCheckable(true);
 
-    auto guarded = [this](auto command) {
-        return [this, command] {
-            try {
-                command();
-            } catch (const std::exception &e) {
-                QApplication::restoreOverrideCursor();
-                basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
-            }
-        };
-    };
-    connect(menuSetup, &QAction::triggered, this, guarded([this] { menuSetup_Click(); }));
-    connect(menuPage, &QAction::triggered, this, guarded([this] { menuPage_Click(); }));
-    // A failed layout leaves nothing to print.
-    connect(menuPrint, &QAction::triggered, this, guarded([this] {
-                if (m_sheetBuilt)
-                    menuPrint_Click();
-            }));
-    connect(menuPreview, &QAction::triggered, this, guarded([this] { menuPreview_Click(); }));
     connect(menuCol1, &QAction::triggered, this, guarded([this] { menuCol1_Click(); }));
     connect(menuCol2, &QAction::triggered, this, guarded([this] { menuCol2_Click(); }));
 

@@ -4,6 +4,7 @@
 #include "controls/printcontrol.h"
 #include "runtime/basLibCommon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,40 @@ void LineControl::place(int x1, int y1, int x2, int y2)
     X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
     const int left = qMin(x1, x2) / kTw, top = qMin(y1, y2) / kTw;
     setGeometry(left, top, qMax(1, std::abs(x2 - x1) / kTw), qMax(1, std::abs(y2 - y1) / kTw));
+}
+
+Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Hourglass::~Hourglass() { QApplication::restoreOverrideCursor(); }
+
+std::function<void()> PrintPage::guarded(std::function<void()> command)
+{
+    return [command = std::move(command)] {
+        try {
+            command();
+        } catch (const std::exception &e) {
+            QApplication::restoreOverrideCursor();
+            basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+void PrintPage::addPrintCommands(std::function<void()> print)
+{
+    auto add = [this](const QString &text, const char *name) {
+        QAction *a = menuBar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    menuSetup = add(QStringLiteral("打印机设置(&S)"), "menuSetup");
+    menuPage = add(QStringLiteral("页面设置(&A)"), "menuPage");
+    menuPrint = add(QStringLiteral("打印(&P)"), "menuPrint");
+    menuPreview = add(QStringLiteral("打印预览(&V)"), "menuPreview");
+    if (!print)
+        print = [this] { menuPrint_Click(); };
+    connect(menuSetup, &QAction::triggered, this, guarded([this] { menuSetup_Click(); }));
+    connect(menuPage, &QAction::triggered, this, guarded([this] { menuPage_Click(); }));
+    connect(menuPrint, &QAction::triggered, this, guarded(std::move(print)));
+    connect(menuPreview, &QAction::triggered, this, guarded([this] { menuPreview_Click(); }));
 }
 
 PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip(slipLayout)
@@ -196,26 +231,9 @@ void PrintPage::Form_Resize()
         resizePassReport(W, H);
 }
 
-void PrintPage::resizePassReport(int W, int H)
+// The bars where the frame is larger than the window (the frame then starts at 0), and the frame.
+void PrintPage::placeScrollBars(TwRect &f, int W, int H)
 {
-    const int PW = vpOrder->pageWidth(), ML = vpOrder->marginLeft(), MR = vpOrder->marginRight();
-    const int V = vpOrder->verticalLengthV();
-    TwRect f = twGeometry(Frame1);
-    if (W > 0) {
-        f.width = PW;
-        f.left = (W - PW) / 2;
-    }
-    if (H > 0)
-        f.height = H;
-    setTwGeometry(Frame1, f);
-    TwRect vp = twGeometry(vpOrder);
-    vp.left = vp.top = 0;
-    if (W > 0)
-        vp.width = W;
-    if (H > 0)
-        vp.height = H;
-    setTwGeometry(vpOrder, vp);
-
     // Scroll ranges live in 16 bits, as the bars' own properties did; a larger one is refused.
     auto fits = [](int v) { return v >= -32768 && v <= 32767; };
     const int bw = vsb->sizeHint().width() * kTw, bh = hsb->sizeHint().height() * kTw;
@@ -248,6 +266,29 @@ void PrintPage::resizePassReport(int W, int H)
     if (!m_blnPageView)
         hsb->hide();
     setTwGeometry(Frame1, f);
+}
+
+void PrintPage::resizePassReport(int W, int H)
+{
+    const int PW = vpOrder->pageWidth(), ML = vpOrder->marginLeft(), MR = vpOrder->marginRight();
+    const int V = vpOrder->verticalLengthV();
+    TwRect f = twGeometry(Frame1);
+    if (W > 0) {
+        f.width = PW;
+        f.left = (W - PW) / 2;
+    }
+    if (H > 0)
+        f.height = H;
+    setTwGeometry(Frame1, f);
+    TwRect vp = twGeometry(vpOrder);
+    vp.left = vp.top = 0;
+    if (W > 0)
+        vp.width = W;
+    if (H > 0)
+        vp.height = H;
+    setTwGeometry(vpOrder, vp);
+
+    placeScrollBars(f, W, H);
 
     const TwRect b1 = twGeometry(boxes[1]);
     TwRect g = twGeometry(grdOrder);
@@ -317,32 +358,7 @@ void PrintPage::resizePassSlip(int W, int H)
         if (H > 0)
             vp.height = H;
         setTwGeometry(vpOrder, vp);
-        const int bw = vsb->sizeHint().width() * kTw, bh = hsb->sizeHint().height() * kTw;
-        if (f.height > H) {
-            setTwGeometry(vsb, {W - bw, 0, bw, H});
-            vsb->setRange(0, f.height - H + bw);
-            vsb->setSingleStep(bw);
-            if (H > 0)
-                vsb->setPageStep(H - bw);
-            vsb->show();
-            f.top = 0;
-        } else {
-            vsb->hide();
-        }
-        if (f.width > W) {
-            setTwGeometry(hsb, {0, H - bh, W, bh});
-            hsb->setRange(0, f.width - W + bh);
-            hsb->setSingleStep(bh);
-            if (W > 0)
-                hsb->setPageStep(W - bh);
-            hsb->show();
-            f.left = 0;
-        } else {
-            hsb->hide();
-        }
-        if (!m_blnPageView)
-            hsb->hide();
-        setTwGeometry(Frame1, f);
+        placeScrollBars(f, W, H);
 
         TwRect g = twGeometry(grdOrder);
         if (W > 0)

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QVector>
 
+#include <functional>
+
 class QMenuBar;
 class QMenu;
 class QAction;
@@ -28,6 +30,12 @@ struct TwRect {
     int left = 0, top = 0, width = 0, height = 0;
     int right() const { return left + width; }
     int bottom() const { return top + height; }
+};
+
+// The hourglass while a window builds or prints, put back however the work ends.
+struct Hourglass {
+    Hourglass();
+    ~Hourglass();
 };
 
 TwRect twGeometry(const QWidget *w);
@@ -91,10 +99,15 @@ protected:
     PrintPage(bool slipLayout, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void setUpSetupCommand(int kind);
+    // The four printing commands in the menu bar; print replaces the plain print command.
+    void addPrintCommands(std::function<void()> print = {});
+    // A command whose failure ends it with a message, the window staying usable.
+    std::function<void()> guarded(std::function<void()> command);
     void PrintCaptionBox(int i);
     void pageNumbers();
     void resizePassReport(int W, int H);
     void resizePassSlip(int W, int H);
+    void placeScrollBars(TwRect &f, int W, int H);
     void placeFollowing(int i, int k, int lineTop, const TwRect &grid);
 
     bool m_slip;

@@ -93,4 +93,33 @@ QString InetControl::OpenURL(const QString &url)
         basLibCommon::RaiseError(ErrTransport, QStringLiteral("InetControl"), errorText);
     return platform::fromGbk(body);
 }
+
+InetControl::PostAnswer InetControl::PostForm(const QString &url, const QByteArray &body)
+{
+    if (!m_net)
+        m_net = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(0);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    BusyFlag busy(m_busy);
+    WaitCursor hourglass;
+    QNetworkReply *reply = m_net->post(request, body);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    PostAnswer answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    answer.body = reply->readAll();
+    const QString errorText = reply->errorString();
+    reply->deleteLater();
+    // An HTTP error status is an answer; only a request that got none is a failure of the transport.
+    if (!status.isValid())
+        basLibCommon::RaiseError(ErrTransport, QStringLiteral("InetControl"), errorText);
+    answer.status = status.toInt();
+    return answer;
+}
 }

@@ -26,6 +26,16 @@ public:
     // (basLibCommon::RaisedError) with one of the numbers below; the caller's error handling reports it.
     QString OpenURL(const QString &url);
 
+    // POSTs a body that is already form-encoded, with the one header
+    // "Content-Type: application/x-www-form-urlencoded", and waits for the answer without a time limit
+    // (the window takes no input meanwhile). Answers the HTTP status and the raw body. A transport
+    // failure (no connection, the connection dropped before an answer) raises as OpenURL does.
+    struct PostAnswer {
+        int status = 0;
+        QByteArray body;
+    };
+    PostAnswer PostForm(const QString &url, const QByteArray &body);
+
     // Milliseconds a request may take; 0 or less waits without a limit.
     int RequestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }

@@ -107,6 +107,9 @@ struct ReturnJob {
     QString retDateTime;       // "yyyy-mm-ddhh:mm:ss" the return is stored with
     QString serverNow;         // the server date-time read for the write
     int lentRowCount = 0;      // the reader's fetched-copy rows of this copy marked lent
+    // The one fetched-copy row of the reader and this copy that this return marked (returned, or
+    // returned at another library): its relegate_arri_date, "" when there is none.
+    QString fetchedArriDate;
     bool committed = false;    // the writing transaction committed
     bool reloaded = false;     // the reader's remaining loans were read again
     bool loansListedAfresh = false;  // the desk lists the reader's loans anew after this return
@@ -117,6 +120,7 @@ struct ReturnJob {
     Money maxMoney;            // that ceiling: the type's ratio times his deposit
     QString remainingMarcQuery;
     bool reservationServed = false, reservationWindow = false, fetchWindow = false;
+    QString handedTo;          // the reader the copy went to (reservation or fetch request)
 
     QString loanCol(int c) const { return loan.text(kRow, c); }
     QString itemCol(int c) const { return item.text(kRow, c); }

@@ -1,6 +1,7 @@
 // Writing a return: its own transaction after the loan was released, then the desk log line, the
 // sounds and the reader's remaining loans.
 #include "returning/returnjob.h"
+#include "returning/handover.h"
 
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -39,7 +40,7 @@ bool overrideGiven() { return frmAdmAuth::exists() && frmAdmAuth::instance()->m_
 
 QString fetchedCopyLentSql(const ReturnJob &job)
 {
-    return QStringLiteral(" SELECT cert_id  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
+    return QStringLiteral(" SELECT cert_id,relegate_arri_date  FROM relegate_arri_lst  WHERE cert_id=") + SqlStr(job.certId())
         + QStringLiteral(" AND prop_no=") + SqlStr(job.propNo()) + QStringLiteral(" AND relegate_end_flag=")
         + SqlStr(QStringLiteral("3"));
 }
@@ -53,6 +54,7 @@ int markFetchedCopy(ReturnJob &job, const ReturnDesk &desk)
     job.lentRowCount = lent.recordCount();
     if (job.lentRowCount != 1)
         return 0;
+    job.fetchedArriDate = lent.text(2, 1);
     return LIB_DB_Execute(QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + SqlStr(QStringLiteral("4"))
                           + QStringLiteral(", relegate_ret_date=") + SqlStr(job.serverNow.left(10))
                           + QStringLiteral(", relegate_ret_location=") + SqlStr(desk.location)
@@ -218,10 +220,13 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
 
     // What the desk shows after the return goes with the commit: the reader's remaining loans, the
     // returned copy's record and the reader's credit points, and the day a new list of loans is coloured
-    // by, unless a hand-over's window comes before that list.
+    // by. The readers waiting for the copy go too, so a return that finds none pays no trip for them; a
+    // hand-over that writes, or whose window stays open, drops the day sent ahead and it is read again.
     QStringList after = QStringList{remainingSql(job)} + basBMFunc::MarcRecordReads(job.loanCol(LoanMarcRecNo))
         + QStringList{basLTMore::ReaderCreditNumSql(job.certId())};
-    if (job.loansListedAfresh && !HandOversRun(job))
+    if (HandOversRun(job))
+        after << ReservationQuery(job) << FetchRequestQuery(job);
+    if (job.loansListedAfresh)
         after << ServerDateRead();
     PrefetchSelects(after);
     if (DbCommitTrans() != 0) {

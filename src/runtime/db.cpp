@@ -142,6 +142,16 @@ int LIB_DB_Connect()
         db().open(PQconnectdbParams(keys, vals, 1));
         if (PQstatus(db().raw()) != CONNECTION_OK)
             throw std::runtime_error(QString::fromUtf8(PQerrorMessage(db().raw())).trimmed().toStdString());
+        // The file search's scratch table, the session's own: its rows end with the transaction that
+        // filled them and no other session sees them.
+        ++db().roundTrips;
+        PGresult *scratch = PQexec(db().raw(), "CREATE TEMP TABLE IF NOT EXISTS lt_tmp_table (text varchar(1800)) "
+                                               "ON COMMIT DELETE ROWS");
+        const bool made = PQresultStatus(scratch) == PGRES_COMMAND_OK;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(scratch)).trimmed();
+        PQclear(scratch);
+        if (!made)
+            throw std::runtime_error(why.toStdString());
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QGuiApplication::restoreOverrideCursor();
 

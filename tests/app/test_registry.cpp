@@ -78,11 +78,16 @@ const QSet<QString> &expectedEmpty()
 {
     static const QSet<QString> names = [] {
         QSet<QString> s;
-        for (const char *provider : {"fines", "reservations", "readerinfo", "extensions"})
+        for (const char *provider : {"fines", "reservations", "extensions"})
             for (const Entry &e : entries())
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
+        for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
+                                  "reservations.HandToFetchRequest"})
+            s.remove(QLatin1String(built));
+        s.remove(QStringLiteral("fines.CreateCardIntf"));
+        s.remove(QStringLiteral("fines.ReleaseCardIntf"));
         return s;
     }();
     return names;

@@ -125,8 +125,10 @@ TEST_F(Schema, DemoLibraryIsConsistent)
         const char *sql;  // counts the rows that break the rule
     };
     const Check checks[] = {
+        // a copy lent on a fetch request ("3") may stand on its hand-over loan until it is collected
         {"copy flagged on loan has a loan row and the other way round",
-         "select count(*) from item i where (i.book_lend_flag = '1') <> exists (select 1 from lend_lst l where l.prop_no = i.prop_no)"},
+         "select count(*) from item i where i.book_lend_flag <> '3' and "
+         "(i.book_lend_flag = '1') <> exists (select 1 from lend_lst l where l.prop_no = i.prop_no)"},
         {"every loan has its open history row",
          "select count(*) from lend_lst l where not exists (select 1 from lend_hist h where h.prop_no_f = l.prop_no "
          "and h.cert_id_f = l.cert_id and h.lend_date = l.lend_date and h.ret_date is null)"},

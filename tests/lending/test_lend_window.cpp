@@ -1,5 +1,6 @@
 // The lend from the desk window: the box, the reader on screen, and what the desk shows afterwards.
 #include "lendfixture.h"
+#include "lending/signature.h"
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
@@ -194,17 +195,9 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
 
 TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoan)
 {
-    // The hand-over loan the fetch request left, as the reader loading lists it; the procedure that
-    // turns it into his own loan is stood in for by one that records its call.
+    // The hand-over loan the fetch request left, as the reader loading lists it.
     exec("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag) values "
          "('P0000022', 'D0017', '" + day(-2) + "09:00:00', '" + day(5) + "', '0000000001', 'X')");
-    exec("create table rele_calls (args text)");
-    exec("create procedure LT_lendbook_rele(a1 varchar, a2 varchar, a3 varchar, a4 varchar, a5 varchar, a6 varchar, "
-         "a7 varchar, a8 varchar, a9 varchar, a10 varchar, a11 varchar) language plpgsql as $$ begin "
-         "insert into rele_calls values (concat_ws('|', a1, a2, a3, a4, coalesce(a5, '-'), a6, a7, a8, a9, "
-         "length(a10), a11)); "
-         "update lend_lst set lend_date = a8, norm_ret_date = a3, lend_flag = a10 where prop_no = a2 and cert_id = a1 "
-         "and lend_date = a9; end $$");
     putReaderOnScreen("D0017");
     w->vsLend->setRows(2);
     w->vsLend->setText(1, 1, "10000022");
@@ -212,8 +205,17 @@ TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoa
 
     ASSERT_EQ(scan("10000022"), 0) << testsupport::boxTexts().join('|').toStdString();
     const QString lendTime = day(0) + "12:00:00";
-    EXPECT_EQ(scalar("select args from rele_calls"), "D0017|P0000022|" + day(30) + "|0000000001|-|0001|L01|" + lendTime
-                                                         + "|" + day(-2) + "09:00:00|20|100001");
+    // the hand-over loan is now his loan from this lend, signed anew; the fetched copy is collected
+    EXPECT_EQ(scalar("select concat_ws('|', lend_date, norm_ret_date, rule_no_f, resp_wkr) from lend_lst "
+                     "where prop_no = 'P0000022' and cert_id = 'D0017'"),
+              lendTime + "|" + day(30) + "|0000000001|0001");
+    EXPECT_EQ(basLTMore::VerifyLendSignature("P0000022", lendTime,
+                                             scalar("select lend_flag from lend_lst where prop_no = 'P0000022'")),
+              0);
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P0000022'"), "1");
+    EXPECT_EQ(scalar("select relegate_end_flag || ' ' || relegate_lend_date from relegate_arri_lst "
+                     "where prop_no = 'P0000022' and cert_id = 'D0017'"),
+              "3 " + day(0));
     EXPECT_EQ(scalar("select data3 from log_detl where log_type = '41001' and prop_no = 'P0000022'"), "委托借出 ");
     EXPECT_EQ(w->vsLend->rows(), 2) << "no row is added for the collected copy";
     EXPECT_EQ(w->vsLend->text(1, 4), lendTime);

@@ -6,6 +6,8 @@
 
 #include "triplog.h"
 
+#include "returning/handover.h"
+
 #include <QLabel>
 
 using testsupport::portraitInsert;
@@ -46,6 +48,30 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
     EXPECT_EQ(scalar("select ret_date from lend_hist where prop_no_f='P0000024' and cert_id_f='D0026'"),
               day(0) + QStringLiteral("12:00:00"));
     EXPECT_EQ(w->vsLend->rows(), 1);
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// With the hand-overs registered, a return that finds nobody waiting for the copy sends the queries of
+// the reservations and fetch requests with its COMMIT: no trip more than without them.
+TEST_F(ReturnTest, HandOversThatFindNobodyRideTheCommit)
+{
+    upcalls::Reservations &r = upcalls::Get().reservations;
+    r.HandToReservation = [](frmCircMain *win, returning::ReturnJob &job) {
+        return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(win));
+    };
+    r.HandToFetchRequest = [](frmCircMain *win, returning::ReturnJob &job) {
+        return returning::HandToFetchRequest(job, returning::HandOverDesk::fromDesk(win));
+    };
+    const long before = basLibCommon::RoundTrips();
+    TripLog log;
+    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+    log.stop();
+    const long trips = basLibCommon::RoundTrips() - before;
+    const QList<long> commits = log.of("COMMIT");
+    ASSERT_FALSE(commits.isEmpty()) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("FROM preg_lst a"), log.onlyTripOf("SELECT a.prop_no,b.price")) << log.layout();
+    EXPECT_EQ(log.onlyTripOf("FROM relegate_lst a"), log.onlyTripOf("SELECT a.prop_no,b.price")) << log.layout();
+    EXPECT_EQ(trips, 6) << log.layout();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

@@ -1,0 +1,77 @@
+#include "fines/cardintf.h"
+
+#include "platform/privateprofile.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
+
+#include <QTcpSocket>
+
+namespace basZE1Main {
+std::unique_ptr<fines::CardIntf> gobjCardIntf;
+}
+
+namespace fines {
+
+namespace {
+constexpr long kErrAgent = 35764;
+const QString kSource = QStringLiteral("CardIntf");
+
+// A field must not break the agent's line.
+QString field(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
+}
+}
+
+QString CardIntfAddress()
+{
+    const QString file = basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString() + QStringLiteral("LT\\CardIntf.ini"));
+    QString value;
+    platform::getPrivateProfileString(QStringLiteral("CardIntf"), QStringLiteral("Address"), QString(), &value, 256, file);
+    return value.trimmed();
+}
+
+CardIntf::CardIntf(const QString &address) : m_address(address) {}
+
+void CardIntf::Pay(const QString &certId, const QString &cardBarcode, double amount, qint16 acctMode,
+                   const QString &payTime, const QString &remark, qint16 &result)
+{
+    const qsizetype colon = m_address.lastIndexOf(u':');
+    bool portOk = false;
+    const quint16 port = colon > 0 ? m_address.mid(colon + 1).toUShort(&portOk) : 0;
+    if (!portOk || port == 0)
+        basLibCommon::RaiseError(kErrAgent, kSource, QStringLiteral("一卡通接口未配置地址 (CardIntf.ini)"));
+
+    QTcpSocket socket;
+    socket.connectToHost(m_address.left(colon), port);
+    if (!socket.waitForConnected(-1))
+        basLibCommon::RaiseError(kErrAgent, kSource, QStringLiteral("一卡通接口连接失败: ") + socket.errorString());
+    const QStringList fields{field(certId), field(cardBarcode), QString::number(amount, 'f', 2),
+                             QString::number(acctMode), field(payTime), field(remark)};
+    socket.write(fields.join(u'\t').toUtf8() + '\n');
+    // No time limit: the agent may show its own dialogs and the reader may take his time.
+    QByteArray line;
+    while (!line.contains('\n')) {
+        if (!socket.waitForReadyRead(-1)) {
+            basLibCommon::RaiseError(kErrAgent, kSource,
+                                     QStringLiteral("一卡通接口未应答: ") + socket.errorString());
+        }
+        line += socket.readAll();
+    }
+    line.truncate(line.indexOf('\n'));
+    const QString answer = QString::fromUtf8(line).trimmed();
+    const qsizetype tab = answer.indexOf(u'\t');
+    bool codeOk = false;
+    const int code = (tab < 0 ? answer : answer.left(tab)).trimmed().toInt(&codeOk);
+    if (!codeOk || code < -32768 || code > 32767) {
+        result = -1;
+        m_lastError = QStringLiteral("一卡通接口应答无法识别");
+        return;
+    }
+    result = qint16(code);
+    m_lastError = code == 0 ? QString() : (tab < 0 ? QString() : answer.mid(tab + 1));
+}
+}

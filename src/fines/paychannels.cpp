@@ -1,0 +1,205 @@
+#include "fines/paychannels.h"
+
+#include "desk/deskglobals.h"
+#include "fines/cardintf.h"
+#include "platform/inputbox.h"
+#include "readerid/universalinet.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
+
+#include <QStringDecoder>
+
+namespace basZE1Main {
+int gintCardAcctMode = 0;
+}
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace basLTMore {
+
+QString UrlEncodeUtf8(const QVariant &value)
+{
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() * 3);
+    auto hex = [&out](unsigned byte) {
+        out += u'%';
+        out += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    for (const QChar ch : text) {
+        const unsigned c = ch.unicode();
+        if (c < 0x80) {
+            out += ch;
+        } else if (c < 0x800) {
+            hex(0xC0 + c / 64);
+            hex(0x80 + c % 64);
+        } else {
+            hex(0xE0 + c / 4096);
+            hex(0x80 + (c / 64) % 64);
+            hex(0x80 + c % 64);
+        }
+    }
+    return out;
+}
+}
+
+namespace fines {
+
+namespace {
+const char *const kKinds[] = {"现金", "刷卡", "预付款扣除", "积分抵扣", "支付宝", "微信", "银联", "其他支付"};
+// A gateway's answer is a word; anything this long is not one.
+constexpr qsizetype kMaxAnswer = 64 * 1024;
+}
+
+QStringList PayKindTexts(int openPay)
+{
+    QStringList out;
+    for (int k = 0; k < (openPay == 1 ? 8 : 3); ++k)
+        out << QString::fromUtf8(kKinds[k]);
+    return out;
+}
+
+QString ChannelAddress(int kind)
+{
+    switch (kind) {
+    case PayCard:
+        return gstrCardPay;
+    case PayAli:
+        return gstrAliPay;
+    case PayTen:
+        return gstrTenPay;
+    case PayUnion:
+        return gstrUnionPay;
+    case PayOther:
+        return gstrOtherPay;
+    default:
+        return {};
+    }
+}
+
+bool RecordOnlyNotice(int kind)
+{
+    if (kind < PayAli || kind > PayOther || !ChannelAddress(kind).isEmpty())
+        return false;
+    static const char *const notices[] = {"I支付宝支付尚未对接,仅作对账记录!", "I微信支付尚未对接,仅作对账记录!",
+                                          "I银联支付尚未对接,仅作对账记录!", "I本支付方式尚未对接,仅作对账记录!"};
+    ShowMsg(QString::fromUtf8(notices[kind - PayAli]));
+    return true;
+}
+
+int CardAcctMode(Money amount)
+{
+    const Money limit = Money::leading(gstrMaxMoney);
+    int mode;
+    if (gintWindow != 1)
+        mode = 0;
+    else if (gintChgAcct == 1 && gintOutPut == 1)
+        mode = limit > amount ? 3 : 13;
+    else if (gintChgAcct == 1)
+        mode = 3;
+    else if (gintOutPut == 1)
+        mode = limit > amount ? 1 : 11;
+    else
+        mode = 1;
+    gintCardAcctMode = mode;
+    return mode;
+}
+
+QString FormValueEncode(const QString &value)
+{
+    QString out;
+    for (const char b : value.toUtf8()) {
+        const auto c = static_cast<unsigned char>(b);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~')
+            out += QChar(c);
+        else
+            out += QStringLiteral("%%1").arg(unsigned(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QByteArray QrPaymentForm(const QrPayment &p)
+{
+    const QString form = QStringLiteral("outTradeNo=") + FormValueEncode(p.billNo) + QStringLiteral("&totalAmount=")
+        + FormValueEncode(p.totalAmount) + QStringLiteral("&authCode=") + FormValueEncode(p.authCode)
+        + QStringLiteral("&body=") + FormValueEncode(p.body) + QStringLiteral("&cert_id=") + FormValueEncode(p.certId)
+        + QStringLiteral("&username=") + FormValueEncode(p.userName);
+    return form.toLatin1();
+}
+
+bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
+{
+    if (status < 200 || status > 299 || body.size() > kMaxAnswer)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = QString(utf8.decode(body)).trimmed();
+    if (utf8.hasError() || text.isEmpty())
+        return false;
+    if (rule == PaidAnswer::ExactlyOne)
+        return text == u"1";
+    return text != u"0" && text != u"ERROR";
+}
+
+PayOutcome PayByQr(const QString &address, QrPayment form, PaidAnswer rule)
+{
+    form.authCode = platform::inputBox(QStringLiteral("请扫描支付二维码")).trimmed();
+    if (form.authCode.isEmpty()) {
+        ShowMsg(QStringLiteral("E支付失败"));
+        return PayOutcome::Failed;
+    }
+    basLTFunc::InetControl inet;
+    const basLTFunc::InetControl::PostAnswer answer = inet.PostForm(address, QrPaymentForm(form));
+    if (!GatewayPaid(answer.status, answer.body, rule)) {
+        ShowMsg(QStringLiteral("E支付失败"));
+        return PayOutcome::Failed;
+    }
+    return PayOutcome::Paid;
+}
+
+PayOutcome PayByCard(const PaymentCall &call)
+{
+    const int mode = CardAcctMode(call.acctModeAmount);
+    if (!gobjCardIntf)
+        RaiseError(35764, QStringLiteral("CardIntf"), QStringLiteral("一卡通接口对象未创建"));
+    qint16 result = -1;
+    gobjCardIntf->Pay(call.cardCertId, call.cardBarcode, call.amount.toDouble(), qint16(mode), call.payTime,
+                      call.cardRemark, result);
+    if (result == 0)
+        return PayOutcome::Paid;
+    ShowMsg(QStringLiteral("ELT181") + gobjCardIntf->LastErrorText());
+    return PayOutcome::Failed;
+}
+
+PayOutcome TakePayment(const PaymentCall &call)
+{
+    if (call.kind == PayCard) {
+        if (gintCard != 1) {
+            if (ShowMsg(QStringLiteral("Q未启用一卡通接口,是否确定以刷卡方式结算?")) != 1)
+                return PayOutcome::Failed;
+            return PayOutcome::Recorded;
+        }
+        if (call.noRequestAtZero && call.amount <= Money())
+            return PayOutcome::Recorded;
+        if (!call.qrCard)
+            return PayByCard(call);
+        if (gstrCardPay.isEmpty())
+            return PayOutcome::Recorded;
+        QrPayment form = call.qr;
+        form.certId = call.cardCertId;
+        return PayByQr(gstrCardPay, form, PaidAnswer::NotZeroOrError);
+    }
+    if (call.kind >= PayAli && call.kind <= PayOther) {
+        const QString address = ChannelAddress(call.kind);
+        if (address.isEmpty() || (call.noRequestAtZero && call.amount <= Money()))
+            return PayOutcome::Recorded;
+        QrPayment form = call.qr;
+        form.certId = call.onlineCertId;
+        return PayByQr(address, form, call.onlineRule);
+    }
+    return PayOutcome::Recorded;
+}
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The reader information window: a lookup box, the readers found, the chosen reader's header card,
+// photo and universal-card link, and twenty read-only tabs about him over one information grid.
+#include "readerinfo/readersearch.h"
+#include "runtime/db.h"
+#include "runtime/forms.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QToolBar;
+namespace controls {
+class FlexGrid;
+}
+namespace basLTFunc {
+class InetControl;
+}
+namespace iteminfo {
+class InfoGrid;
+}
+
+namespace readerinfo {
+
+class frmRedrInfo;
+
+// The tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the loan
+// history tab. A key without a loader leaves its grid with the caption row.
+using TabLoader = std::function<int(frmRedrInfo *)>;
+QHash<QString, TabLoader> &Loaders();
+
+// The batch search window, shown modally for the lookup kind and text; true with the chosen reader's
+// cert_id and card barcode. Unset, the "查询" of an empty box does nothing.
+struct BatchSearch {
+    std::function<bool(frmRedrInfo *, int kind, const QString &text, QString &certId, QString &barcode)> Show;
+    std::function<bool()> Loaded;  // the window is still loaded from an earlier use
+    std::function<void()> Unload;
+};
+BatchSearch &Batch();
+
+class frmRedrInfo : public QWidget, public RedrSearchTarget, public basLibCommon::OneInstance<frmRedrInfo>
+{
+    Q_OBJECT
+public:
+    frmRedrInfo();
+    ~frmRedrInfo() override;
+
+    QueryResult varResult;  // the last tab loader's result
+    QueryResult m_varRedr;  // the details tab's result
+    long m_lRedrSearch = 0;
+
+    // The reader on screen: seeded from basZE1Main::gstrSeekCertId by pInitialize; the loaders key on it.
+    QString m_strCertId;
+    QString m_strRedrCertId;  // his card barcode, or the cert_id again after a search
+
+    void pInitialize();
+    void subInitForm();
+    void cmdRedrQuery_Click();
+    void vsRedrInfo_Click();
+
+    // RedrSearchTarget
+    long &lRedrSearch() override { return m_lRedrSearch; }
+    controls::FlexGrid *vsRedrInfo() override { return m_vsRedrInfo; }
+    void frmRedrInfoSet(const QString &certid, const QString &barcode, const QueryResult &varSearch) override;
+
+    QToolBar *tbStandard;
+    QAction *actSearch;
+    QAction *actGeneral;
+    QAction *actPrint;
+    QComboBox *cboQuery;
+    QLineEdit *txtQuery;
+    controls::FlexGrid *vsRedr;
+    QLabel *imgRedr;
+    QPixmap imgDefault;
+    controls::FlexGrid *m_vsRedrInfo;
+    QTabBar *tbsRedrInfo;
+    QFrame *fraDate;
+    QComboBox *cboLend;
+    QDateEdit *dtpFrom;
+    QDateEdit *dtpTo;
+    QPushButton *cmdRefresh;
+    QPushButton *cmdBak;
+    controls::FlexGrid *vsInfo;
+    basLTFunc::InetControl *inetGeneral;
+
+    void tbStandard_ButtonClick(const QString &key);
+    void cboQuery_Click();
+    void txtQuery_KeyPress(int keyAscii);
+    void tbsRedrInfo_Click();
+    void cmdRefresh_Click();
+    void BakSwitch();  // cmdBak, and Insert on the loan history tab
+    void vsInfo_KeyUp(int keyCode);
+    void vsInfo_Click();
+    void grid_MouseUp(controls::FlexGrid *grid, int xTw, int yTw);
+    void vsInfo_BeforeSort(int col);
+    void PrintInfo();
+    void InitInfoGrid(const QString &key);
+
+    QString selectedKey() const;
+    void selectTab(int position);  // 1-based, as the tabs are numbered
+    bool generalLinked() const { return m_blnGeneral; }
+    QString generalCertId() const { return m_strGeneralCertId; }
+    bool busy() const { return m_blnBusy; }
+    iteminfo::InfoGrid *grids() const { return m_grids; }
+    QString lastQuery() const { return m_strLastQuery; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void buildUi();
+    void SetRedrCardStyle();
+    void SizeRedrCard();
+    void InitRedrList();
+    void InitTabs();
+    void arrangeDate(const QString &key);
+    void decideGeneral(const QString &typeCode, const QString &code02);
+    void writeCount();
+    bool stopForClose();
+
+    QString m_strLastQuery;
+    QString m_strSearchQuery;
+    QString m_strBakCertId;
+    QString m_strGeneralCertId;
+    bool m_blnGeneral = false;
+    bool m_blnUnloading = false;
+    bool m_blnBusy = false;
+    bool m_blnDispatching = false;
+    bool m_blnTabsBuilding = false;
+    iteminfo::InfoGrid *m_grids;
+};
+}

@@ -1,0 +1,20 @@
+#include "reservations/register.h"
+
+#include "desk/upcalls.h"
+#include "reservations/frmPregArri.h"
+#include "returning/handover.h"
+
+namespace reservations {
+
+void Register()
+{
+    upcalls::Reservations &e = upcalls::Get().reservations;
+    e.ShowPregArri = ShowPregArri;
+    e.HandToReservation = [](frmCircMain *w, returning::ReturnJob &job) {
+        return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(w));
+    };
+    e.HandToFetchRequest = [](frmCircMain *w, returning::ReturnJob &job) {
+        return returning::HandToFetchRequest(job, returning::HandOverDesk::fromDesk(w));
+    };
+}
+}

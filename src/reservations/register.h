@@ -1,0 +1,6 @@
+#pragma once
+
+namespace reservations {
+// Fills the reservations' entries of desk/upcalls.h.
+void Register();
+}

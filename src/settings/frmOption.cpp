@@ -1,0 +1,757 @@
+#include "settings/frmOption.h"
+
+#include "controls/inputhelpers.h"
+#include "desk/deskglobals.h"
+#include "lending/deskconfig.h"
+#include "platform/modal.h"
+#include "platform/settingsstore.h"
+#include "platform/sound.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+#include "runtime/money.h"
+#include "settings/soundfiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+
+namespace {
+
+const QString kNone = QStringLiteral("<无>");
+const QString kApp = QStringLiteral("zovi");
+const QString kSection = QStringLiteral("Settings");
+
+// A check box, its global and its key, in the order the globals are taken on OK.
+struct CheckGlobal {
+    const char *name;
+    int *global;
+};
+
+const QStringList kKinds{QStringLiteral("条码号"), QStringLiteral("证件号"), QStringLiteral("姓名"), QStringLiteral("身份证号"),
+                         QStringLiteral("EMAIL"), QStringLiteral("移动电话"), QStringLiteral("其他编号")};
+const QList<int> kDelimiters{31, '|', '@', '$', '^'};
+
+int ticksOf(int index)
+{
+    return index >= 0 && index <= 4 ? 4 + 2 * index : 6;
+}
+
+QString singleText(double size)
+{
+    return QString::number(float(size), 'g', 7);
+}
+
+QComboBox *fileBox(const char *name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);  // a stored wave file that is gone is shown by its name
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QComboBox *list(const char *name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+void setIcon(QListWidgetItem *item, const QString &file)
+{
+    const bool has = !file.isEmpty();
+    item->setData(frmOption::IconRole, has ? QStringLiteral("sound") : QStringLiteral("no_sound"));
+    item->setIcon(QApplication::style()->standardIcon(has ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted));
+}
+
+// Shows the file in the box: its entry when there is one, else the name as typed; "<无>" for none.
+void showFile(QComboBox *box, const QString &file)
+{
+    if (file.isEmpty() || file == kNone) {
+        box->setCurrentIndex(0);
+        return;
+    }
+    const int at = box->findText(file, Qt::MatchExactly);
+    if (at > 0) {
+        box->setCurrentIndex(at);
+    } else {
+        box->setCurrentIndex(-1);
+        box->setEditText(file);
+    }
+}
+}
+
+frmOption::frmOption(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOption"));
+    setWindowTitle(QStringLiteral("系统参数设置"));
+    sstOption = new QTabWidget(this);
+    sstOption->setObjectName(QStringLiteral("sstOption"));
+
+    // ---- 通用设置
+    auto *general = new QWidget;
+    auto *generalLayout = new QVBoxLayout(general);
+    auto *basic = new QGroupBox(QStringLiteral("基本设置"), general);
+    basic->setObjectName(QStringLiteral("fraOption_0"));
+    auto *basicGrid = new QGridLayout(basic);
+    const QList<QPair<const char *, QString>> basics{
+        {"chkReleTip", "借书时是否检查委托情况"}, {"chkReleRet", "委托还回时是否提示"}, {"chkReleLend", "委托借出时是否提示"},
+        {"chkVolt", "借书时可以处理违章"}, {"chkShowDetl", "借书时显示详细预约(委托)到书信息"}, {"chkRtn", "可用回车实现借阅读者切换"},
+        {"chkTime", "输入读者条码后启动借阅延时"}, {"chkPic", "显示读者照片"}, {"chkAttment", "借书时检查书刊附件信息"},
+        {"chkYNRet", "超期时提示是否允许还书"}, {"chkFineRet", "还书时可以处理超期违约金"}, {"chkFineLend", "借书时可以处理超期违约金"},
+        {"chkShowLended", "借书时显示读者已借书刊信息"}, {"chkDebtShow", "小于最大欠款额时是否提示交款"}, {"chkVoltMax", "借阅时判断违章欠款最大额"}};
+    for (int i = 0; i < basics.size(); ++i)
+        basicGrid->addWidget(addCheck(basics[i].first, basics[i].second, basic), i / 2, i % 2);
+    generalLayout->addWidget(basic);
+    auto *clearBox = new QGroupBox(QStringLiteral("还书清屏"), general);
+    clearBox->setObjectName(QStringLiteral("fraOption_1"));
+    auto *clearLayout = new QHBoxLayout(clearBox);
+    optRetClear << new QRadioButton(QStringLiteral("切换不同读者清屏"), clearBox)
+                << new QRadioButton(QStringLiteral("切换不同读者不清屏"), clearBox);
+    auto *renewBox = new QGroupBox(QStringLiteral("续借方式(续借状态下双击“续”可以实现方式切换)"), general);
+    renewBox->setObjectName(QStringLiteral("fraOption_2"));
+    auto *renewLayout = new QHBoxLayout(renewBox);
+    optRenewMode << new QRadioButton(QStringLiteral("读者方式"), renewBox) << new QRadioButton(QStringLiteral("书刊方式"), renewBox);
+    for (int i = 0; i < 2; ++i) {
+        optRetClear[i]->setObjectName(QStringLiteral("optRetClear_%1").arg(i));
+        clearLayout->addWidget(optRetClear[i]);
+        optRenewMode[i]->setObjectName(QStringLiteral("optRenewMode_%1").arg(i));
+        renewLayout->addWidget(optRenewMode[i]);
+    }
+    generalLayout->addWidget(clearBox);
+    generalLayout->addWidget(renewBox);
+    generalLayout->addWidget(addCheck("chkPDA", QStringLiteral("PDA借阅归还时书刊状态置为“典藏处理中”"), general));
+    generalLayout->addWidget(addCheck("chkRedrBarMask", QStringLiteral("只显示读者条码号前后4位"), general));
+    sstOption->addTab(general, QStringLiteral("通用设置"));
+
+    // ---- the two sound lists
+    auto soundTab = [this](QListWidget *&lv, const char *lvName, QComboBox *&box, const char *boxName, const char *frameName,
+                           QPushButton *&play, const char *playName, QLineEdit *&search, const char *searchName,
+                           const char *labelName) {
+        auto *tab = new QWidget;
+        auto *layout = new QGridLayout(tab);
+        lv = new QListWidget(tab);
+        lv->setObjectName(QLatin1String(lvName));
+        layout->addWidget(lv, 0, 0, 1, 2);
+        auto *frame = new QGroupBox(QStringLiteral("声音"), tab);
+        frame->setObjectName(QLatin1String(frameName));
+        auto *frameLayout = new QHBoxLayout(frame);
+        box = fileBox(boxName, frame);
+        play = button(playName, QStringLiteral("试听(&P)"), frame);
+        frameLayout->addWidget(box, 1);
+        frameLayout->addWidget(play);
+        layout->addWidget(frame, 1, 0, 1, 2);
+        auto *label = new QLabel(QStringLiteral("查找："), tab);
+        label->setObjectName(QLatin1String(labelName));
+        search = new QLineEdit(tab);
+        search->setObjectName(QLatin1String(searchName));
+        layout->addWidget(label, 2, 0);
+        layout->addWidget(search, 2, 1);
+        QListWidget *l = lv;
+        QComboBox *b = box;
+        connect(lv, &QListWidget::itemClicked, this, [this, l, b](QListWidgetItem *item) { selectSoundItem(l, b, item); });
+        connect(box, &QComboBox::activated, this, [this, l, b](int index) { chooseFile(l, b, index); });
+        connect(search, &QLineEdit::textChanged, this, [this, l, b](const QString &t) { this->search(l, b, t); });
+        QLineEdit *s = search;
+        connect(search, &QLineEdit::returnPressed, this, [this, l, b, s] { this->search(l, b, s->text()); });
+        connect(play, &QPushButton::clicked, this, [this, b] { this->play(b); });
+        return tab;
+    };
+    sstOption->addTab(soundTab(lvSound, "lvSound", cboFile, "cboFile", "fraSound", cmdPlay, "cmdPlay", txtSearch, "txtSearch",
+                               "lblSearch"),
+                      QStringLiteral("警告声音设置"));
+    sstOption->addTab(soundTab(lvLocaSound, "lvLocaSound", cboLocaFile, "cboLocaFile", "Frame1", cmdLocaPlay, "cmdLocaPlay",
+                               txtLocaSearch, "txtLocaSearch", "Label1"),
+                      QStringLiteral("馆藏地声音设置"));
+
+    // ---- 交款相关设置
+    auto *pay = new QWidget;
+    auto *payLayout = new QVBoxLayout(pay);
+    auto *payFrame = new QGroupBox(QStringLiteral("默认交款方式选择"), pay);
+    payFrame->setObjectName(QStringLiteral("fraOption_3"));
+    auto *payFrameLayout = new QGridLayout(payFrame);
+    cboPay = list("cboPay", payFrame);
+    cboPay->setEditable(true);
+    cboPay->setInsertPolicy(QComboBox::NoInsert);
+    lblPay = new QLabel(payFrame);
+    lblPay->setObjectName(QStringLiteral("lblPay"));
+    payFrameLayout->addWidget(cboPay, 0, 0);
+    payFrameLayout->addWidget(lblPay, 0, 1);
+    auto *card = new QGroupBox(payFrame);
+    card->setObjectName(QStringLiteral("Frame4"));
+    auto *cardLayout = new QGridLayout(card);
+    cardLayout->addWidget(addCheck("chkOutPut", QStringLiteral("刷卡时需要输入密码"), card), 0, 0);
+    cardLayout->addWidget(addCheck("chkChgAcct", QStringLiteral("可以更改帐号"), card), 0, 1);
+    cardLayout->addWidget(addCheck("chkWindow", QStringLiteral("刷卡罚款显示确认窗口"), card), 1, 0);
+    auto *moneyLabel = new QLabel(QStringLiteral("免输入密码最大金额："), card);
+    moneyLabel->setObjectName(QStringLiteral("lblOther_1"));
+    txtMaxMoney = new QLineEdit(QStringLiteral("0.00"), card);
+    txtMaxMoney->setObjectName(QStringLiteral("txtMaxMoney"));
+    cardLayout->addWidget(moneyLabel, 2, 0);
+    cardLayout->addWidget(txtMaxMoney, 2, 1);
+    payFrameLayout->addWidget(card, 1, 0, 1, 2);
+    payLayout->addWidget(payFrame);
+    payLayout->addWidget(addCheck("chkPrtExceed", QStringLiteral("打印交款单"), pay));
+    payLayout->addWidget(addCheck("chkCard", QStringLiteral("启用一卡通"), pay));
+    sstOption->addTab(pay, QStringLiteral("交款相关设置"));
+
+    // ---- 其他参数
+    auto *other = new QWidget;
+    auto *otherLayout = new QGridLayout(other);
+    auto *kindLabel = new QLabel(QStringLiteral("读者认证类型：（仅借书时起效）"), other);
+    kindLabel->setObjectName(QStringLiteral("lblTitle_0"));
+    cboRedrChkBar = list("cboRedrChkBar", other);
+    cboRedrChkBar2 = list("cboRedrChkBar2", other);
+    cboRedrChkBar3 = list("cboRedrChkBar3", other);
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(kindLabel);
+    int n = 1;
+    for (auto [box, label] : {std::pair{cboRedrChkBar, "Label4"}, {cboRedrChkBar2, "Label2"}, {cboRedrChkBar3, "Label3"}}) {
+        auto *l = new QLabel(QString::number(n++), other);
+        l->setObjectName(QLatin1String(label));
+        kinds->addWidget(l);
+        kinds->addWidget(box);
+    }
+    otherLayout->addLayout(kinds, 0, 0, 1, 2);
+    otherLayout->addWidget(addCheck("chkRead", QStringLiteral("禁止手工输入（读者或图书）条码"), other), 1, 0);
+    cboRead = list("cboRead", other);
+    otherLayout->addWidget(cboRead, 1, 1);
+    otherLayout->addWidget(addCheck("chkOldForm", QStringLiteral("还书显示在借信息（否则显示还书信息）"), other), 2, 0);
+    otherLayout->addWidget(addCheck("chkBookBar", QStringLiteral("图书条码忽略校验位"), other), 2, 1);
+    otherLayout->addWidget(addCheck("chkFirstPreg", QStringLiteral("优先借阅到书及委托申请提醒"), other), 3, 0);
+    otherLayout->addWidget(addCheck("chkPrtLend", QStringLiteral("借阅时逐条打印借阅信息"), other), 3, 1);
+    auto *display = new QGroupBox(QStringLiteral("显示设置"), other);
+    display->setObjectName(QStringLiteral("Frame2"));
+    auto *displayLayout = new QGridLayout(display);
+    auto *fontTitle = new QLabel(QStringLiteral("使用字体："), display);
+    fontTitle->setObjectName(QStringLiteral("lblTitle_10"));
+    lblFont = new QLabel(display);
+    lblFont->setObjectName(QStringLiteral("lblFont"));
+    cmdChangeFont = button("cmdChangeFont", QStringLiteral("更改"), display);
+    cmdDefaultFont = button("cmdDefaultFont", QStringLiteral("默认字体"), display);
+    auto *marcTitle = new QLabel(QStringLiteral("MARC子字段标识符："), display);
+    marcTitle->setObjectName(QStringLiteral("lblTitle_12"));
+    cboSubId_Rep = list("cboSubId_Rep", display);
+    displayLayout->addWidget(fontTitle, 0, 0);
+    displayLayout->addWidget(lblFont, 0, 1);
+    displayLayout->addWidget(cmdChangeFont, 0, 2);
+    displayLayout->addWidget(cmdDefaultFont, 0, 3);
+    displayLayout->addWidget(marcTitle, 1, 0);
+    displayLayout->addWidget(cboSubId_Rep, 1, 1);
+    otherLayout->addWidget(display, 4, 0, 1, 2);
+    auto *others = new QGroupBox(QStringLiteral("其他语音提示"), other);
+    others->setObjectName(QStringLiteral("Frame3"));
+    auto *othersLayout = new QGridLayout(others);
+    struct Row {
+        const char *chk, *caption, *box, *cmd;
+        QComboBox **boxSlot;
+        QPushButton **cmdSlot;
+    };
+    const Row rows[] = {{"chkLendSound", "借书成功：", "txtLendSound", "cmdLendSound", &txtLendSound, &cmdLendSound},
+                        {"chkRetSound", "还书成功：", "txtRetSound", "cmdRetSound", &txtRetSound, &cmdRetSound},
+                        {"chkExceedSound", "还书超期：", "txtExceedSound", "cmdExceedSound", &txtExceedSound, &cmdExceedSound},
+                        {"chkPwdSound", "密码提醒：", "txtPwdSound", "cmdPwdSound", &txtPwdSound, &cmdPwdSound}};
+    for (int i = 0; i < 4; ++i) {
+        othersLayout->addWidget(addCheck(rows[i].chk, QString::fromUtf8(rows[i].caption), others), i, 0);
+        *rows[i].boxSlot = fileBox(rows[i].box, others);
+        *rows[i].cmdSlot = button(rows[i].cmd, QStringLiteral("试听"), others);
+        othersLayout->addWidget(*rows[i].boxSlot, i, 1);
+        othersLayout->addWidget(*rows[i].cmdSlot, i, 2);
+        QComboBox *b = *rows[i].boxSlot;
+        connect(*rows[i].cmdSlot, &QPushButton::clicked, this, [this, b] { play(b); });
+    }
+    otherLayout->addWidget(others, 5, 0, 1, 2);
+    sstOption->addTab(other, QStringLiteral("其他参数"));
+
+    cmdOK = button("cmdOK", QStringLiteral("确认(&O)"), this);
+    cmdExit = button("cmdExit", QStringLiteral("取消(&C)"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(sstOption);
+    layout->addLayout(buttons);
+
+    connect(cboPay, &QComboBox::currentIndexChanged, this, [this] { cboPay_Click(); });
+    connect(cboRedrChkBar2, &QComboBox::currentIndexChanged, this, [this] { cboRedrChkBar2_Click(); });
+    connect(cboRedrChkBar3, &QComboBox::currentIndexChanged, this, [this] { cboRedrChkBar3_Click(); });
+    connect(cboSubId_Rep, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < kDelimiters.size())
+            gintBmSubIdRep = kDelimiters[index];
+    });
+    connect(txtMaxMoney, &QLineEdit::editingFinished, this, [this] { txtMaxMoney_LostFocus(); });
+    connect(cmdChangeFont, &QPushButton::clicked, this, [this] { cmdChangeFont_Click(); });
+    connect(cmdDefaultFont, &QPushButton::clicked, this, [this] { cmdDefaultFont_Click(); });
+    connect(txtLendSound, &QComboBox::activated, this, [this](int i) {
+        if (i == 0)
+            chk["chkLendSound"]->setChecked(false);
+    });
+    connect(txtRetSound, &QComboBox::activated, this, [this](int i) {
+        if (i == 0)
+            chk["chkRetSound"]->setChecked(false);
+    });
+    connect(chk["chkRetSound"], &QCheckBox::toggled, this, [this](bool on) { chk["chkExceedSound"]->setEnabled(on); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QCheckBox *frmOption::addCheck(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    chk.insert(QLatin1String(name), box);
+    return box;
+}
+
+void frmOption::Form_Load()
+{
+    m_loading = true;
+    CenterForm(this, 0);
+
+    cboPay->clear();
+    cboPay->addItems({QStringLiteral("现金"), QStringLiteral("刷卡"), QStringLiteral("预付款扣除")});
+    if (gintOpenPay == 1) {
+        cboPay->addItems({QStringLiteral("积分抵扣"), QStringLiteral("支付宝"), QStringLiteral("微信"), QStringLiteral("银联"),
+                          QStringLiteral("其他支付")});
+    }
+    {
+        const QSignalBlocker quiet(cboPay);
+        cboPay->setCurrentIndex(-1);
+    }
+    cboPay->setCurrentIndex(gintPayMode >= 0 && gintPayMode < cboPay->count() ? gintPayMode : 0);
+    const bool byCard = cboPay->currentText() == QStringLiteral("刷卡");
+    chk["chkOutPut"]->setEnabled(byCard);
+    txtMaxMoney->setEnabled(byCard);
+    cboPay->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
+
+    const CheckGlobal shown[] = {
+        {"chkWindow", &gintWindow},       {"chkOutPut", &gintOutPut},         {"chkChgAcct", &gintChgAcct},
+        {"chkCard", &gintCard},           {"chkShowLended", &gintShowLended}, {"chkFineLend", &gintLendFine},
+        {"chkFineRet", &gintRetFine},     {"chkVolt", &gintDealVolt},         {"chkYNRet", &gintChkRet},
+        {"chkAttment", &gintAttment},     {"chkPic", &gintRedrPic},           {"chkPrtExceed", &gintPrtExceed},
+        {"chkPrtLend", &gintPrtLend},     {"chkTime", &gintRedrTime},         {"chkRtn", &gintReturnNew},
+        {"chkShowDetl", &gintShowDetl},   {"chkReleLend", &gintShowReleLend}, {"chkReleRet", &gintShowReleRet},
+        {"chkVoltMax", &gintVoltMax},     {"chkOldForm", &gintShowBook},      {"chkDebtShow", &gintDebtShow},
+        {"chkReleTip", &gintReleTip},     {"chkFirstPreg", &gintFirstPreg},   {"chkBookBar", &gintBookBar},
+        {"chkRead", &gintReadBar},        {"chkRedrBarMask", &gintRedrBarMask}};
+    for (const CheckGlobal &c : shown)
+        chk[QLatin1String(c.name)]->setChecked(*c.global == 1);
+    txtMaxMoney->setText(gstrMaxMoney);
+    chk["chkYNRet"]->setVisible(true);
+    chk["chkFirstPreg"]->setEnabled(CheckModuleRight(QStringLiteral("4016"), 0, false));
+
+    cboRead->clear();
+    cboRead->addItems({QStringLiteral("40毫秒"), QStringLiteral("60毫秒"), QStringLiteral("80毫秒"), QStringLiteral("100毫秒"),
+                       QStringLiteral("120毫秒")});
+    cboRead->setCurrentIndex(gintReadBarIndex >= 0 && gintReadBarIndex <= 4 ? gintReadBarIndex : 1);
+    const bool supervisor = CheckModuleRight(QString(), 5, false);
+    chk["chkRead"]->setEnabled(supervisor);
+    cboRead->setEnabled(supervisor);
+    cboRead->setVisible(supervisor);
+
+    chk["chkPDA"]->setChecked(gintPdaOnHolding == 1);
+    chk["chkPDA"]->setEnabled(CheckModuleRight(QStringLiteral("4021"), 0, false));
+
+    optRetClear[gintClear == 1 ? 0 : 1]->setChecked(true);
+    if (gintReNew == 0 || gintReNew == 1)
+        optRenewMode[gintReNew]->setChecked(true);
+
+    fillSoundTabs();
+
+    showFont();
+    cboSubId_Rep->clear();
+    for (int code : kDelimiters)
+        cboSubId_Rep->addItem(QString(QChar(code)));
+    cboSubId_Rep->setCurrentIndex(kDelimiters.indexOf(gintBmSubIdRep));
+
+    // Out-of-range kinds are put right in the desk's globals, whether or not the dialog is confirmed.
+    if (gintRedrChkBar < 0 || gintRedrChkBar > 6)
+        gintRedrChkBar = 0;
+    if (gintRedrChkBar2 < 0 || gintRedrChkBar2 > 6)
+        gintRedrChkBar2 = -1;
+    if (gintRedrChkBar3 < 0 || gintRedrChkBar3 > 6)
+        gintRedrChkBar3 = -1;
+    for (QComboBox *box : {cboRedrChkBar, cboRedrChkBar2, cboRedrChkBar3}) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(kKinds);
+        box->setCurrentIndex(-1);
+    }
+    cboRedrChkBar->setCurrentIndex(gintRedrChkBar);
+    cboRedrChkBar2->setCurrentIndex(gintRedrChkBar2);
+    cboRedrChkBar2_Click();
+    cboRedrChkBar3->setCurrentIndex(gintRedrChkBar3);
+    cboRedrChkBar3_Click();
+
+    sstOption->setCurrentIndex(0);
+    m_loading = false;
+}
+
+void frmOption::cboPay_Click()
+{
+    lblPay->clear();
+    const QString text = cboPay->currentText();
+    if (text == QStringLiteral("积分抵扣")) {
+        ShowMsg(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"));
+        // a stored 3 would come back here for ever: the first entry then
+        const int back = gintPayMode >= 0 && gintPayMode < cboPay->count() && gintPayMode != 3 ? gintPayMode : 0;
+        cboPay->setCurrentIndex(back);
+        return;
+    }
+    const QMap<QString, QString> channels{{QStringLiteral("支付宝"), gstrAliPay},
+                                          {QStringLiteral("微信"), gstrTenPay},
+                                          {QStringLiteral("银联"), gstrUnionPay},
+                                          {QStringLiteral("其他支付"), gstrOtherPay}};
+    if (channels.contains(text))
+        lblPay->setText(channels.value(text));
+}
+
+void frmOption::cboRedrChkBar2_Click()
+{
+    if (cboRedrChkBar2->currentIndex() >= 0 && cboRedrChkBar2->currentIndex() == cboRedrChkBar->currentIndex())
+        cboRedrChkBar2->setCurrentIndex(-1);
+    cboRedrChkBar3->setEnabled(cboRedrChkBar2->currentIndex() >= 0);
+}
+
+void frmOption::cboRedrChkBar3_Click()
+{
+    const int at = cboRedrChkBar3->currentIndex();
+    if (at >= 0 && (at == cboRedrChkBar->currentIndex() || at == cboRedrChkBar2->currentIndex()))
+        cboRedrChkBar3->setCurrentIndex(-1);
+}
+
+void frmOption::txtMaxMoney_LostFocus()
+{
+    if (txtMaxMoney->text().isEmpty())
+        txtMaxMoney->setText(QStringLiteral("0.00"));
+    bool ok = false;
+    const Money amount = Money::parse(txtMaxMoney->text(), &ok);
+    if (ok)
+        txtMaxMoney->setText(amount.text());
+}
+
+void frmOption::showFont()
+{
+    lblFont->setText(gstrFontName + u' ' + gstrFontSize + QStringLiteral("号"));
+    SetCtlFont(lblFont);
+    SetCtlFont(cboSubId_Rep);
+}
+
+void frmOption::cmdChangeFont_Click()
+{
+    QFontDialog dialog(lblFont->font(), this);
+    dialog.setObjectName(QStringLiteral("dlgOpen"));
+    if (platform::runModal(&dialog) != QDialog::Accepted)
+        return;
+    const QFont font = dialog.selectedFont();
+    gstrFontName = font.family();
+    gstrFontSize = singleText(font.pointSizeF());
+    gblnFontBold = font.bold();
+    showFont();
+}
+
+void frmOption::cmdDefaultFont_Click()
+{
+    gstrFontName = QStringLiteral("宋体");
+    gstrFontSize = singleText(10.5);
+    gblnFontBold = false;
+    showFont();
+}
+
+// ---- sounds -------------------------------------------------------------------------------------
+
+void frmOption::fillSoundTabs()
+{
+    lvSound->clear();
+    lvLocaSound->clear();
+    const QueryResult &messages = gvarMsgCache;
+    for (int i = 0; i < messages.recordCount(); ++i) {
+        const QString id = messages.text(i + 2, 0);
+        if (id.mid(1, 2) != QLatin1String("LT"))
+            continue;
+        auto *item = new QListWidgetItem(messages.text(i + 2, 1), lvSound);
+        item->setData(KeyRole, id);
+        const QString file = messages.text(i + 2, 2);
+        item->setData(TagRole, file);
+        setIcon(item, file);
+    }
+
+    QDir waves(basLTFunc::SoundFolder());
+    waves.setNameFilters({QStringLiteral("*.wav")});
+    waves.setFilter(QDir::Files);
+    waves.setSorting(QDir::Name | QDir::IgnoreCase);
+    QStringList entries{kNone};
+    entries << waves.entryList();
+    for (QComboBox *box : {cboFile, cboLocaFile, txtLendSound, txtRetSound, txtExceedSound, txtPwdSound}) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(entries);
+    }
+
+    if (lvSound->count() > 0) {
+        lvSound->setCurrentRow(0);
+        selectSoundItem(lvSound, cboFile, lvSound->item(0));
+    }
+    const QueryResult &locations = basCodeFunc::gvarOperLoca;
+    for (int i = 0; i < locations.recordCount(); ++i) {
+        auto *item = new QListWidgetItem(locations.text(i + 2, 1), lvLocaSound);
+        item->setData(KeyRole, QStringLiteral("L") + locations.text(i + 2, 0));
+        const QString file = locations.text(i + 2, 8);
+        item->setData(TagRole, file);
+        setIcon(item, file);
+    }
+    if (lvLocaSound->count() > 0) {
+        lvLocaSound->setCurrentRow(0);
+        selectSoundItem(lvLocaSound, cboLocaFile, lvLocaSound->item(0));
+    }
+
+    basLTFunc::LoadSoundSettings();
+    const QPair<QComboBox *, const char *> others[] = {
+        {txtLendSound, "chkLendSound"}, {txtRetSound, "chkRetSound"}, {txtExceedSound, "chkExceedSound"}, {txtPwdSound, "chkPwdSound"}};
+    for (int k = 0; k < 4; ++k) {
+        const basLTFunc::OtherLocaSound &sound = basLTFunc::gstrOtherLocaSound[k];
+        showFile(others[k].first, sound.file);
+        chk[QLatin1String(others[k].second)]->setChecked(sound.flag.toInt() == 1);
+    }
+    chk["chkExceedSound"]->setEnabled(chk["chkRetSound"]->isChecked());
+}
+
+void frmOption::selectSoundItem(QListWidget *, QComboBox *box, QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QSignalBlocker quiet(box);
+    showFile(box, item->data(TagRole).toString());
+}
+
+void frmOption::chooseFile(QListWidget *list, QComboBox *box, int index)
+{
+    QListWidgetItem *item = list->currentItem();
+    if (!item)
+        return;
+    const QString file = index <= 0 ? QString() : box->itemText(index);
+    item->setData(TagRole, file);
+    setIcon(item, file);
+}
+
+void frmOption::search(QListWidget *list, QComboBox *box, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (item->text().startsWith(text)) {
+            list->setCurrentItem(item);
+            selectSoundItem(list, box, item);
+            list->scrollToItem(item);
+            return;
+        }
+    }
+}
+
+void frmOption::play(QComboBox *box)
+{
+    if (box->currentIndex() == 0 || box->currentText().isEmpty())
+        return;
+    platform::playSoundAsync(basLTFunc::SoundFolder() + box->currentText());
+}
+
+QStringList frmOption::writeSounds()
+{
+    QStringList failed;
+    auto listFile = [&failed](QListWidget *list, const QString &name) {
+        QList<QPair<QString, QString>> assignments;
+        QStringList keys;
+        for (int i = 0; i < list->count(); ++i) {
+            const QString key = list->item(i)->data(KeyRole).toString();
+            keys << key;
+            assignments.append({key, list->item(i)->data(TagRole).toString()});
+        }
+        const QStringList old = basLTFunc::ReadTextLines(basLTFunc::SoundFolder() + name).value_or(QStringList());
+        if (!settings::WriteSoundFile(name, settings::MergeSoundLines(assignments, keys, old)))
+            failed << name;
+    };
+    listFile(lvSound, QStringLiteral("snd.ini"));
+    listFile(lvLocaSound, QStringLiteral("snd_loca.ini"));
+
+    const QPair<QComboBox *, const char *> others[] = {
+        {txtLendSound, "chkLendSound"}, {txtRetSound, "chkRetSound"}, {txtExceedSound, "chkExceedSound"}, {txtPwdSound, "chkPwdSound"}};
+    QStringList lines;
+    for (int k = 0; k < 4; ++k) {
+        QComboBox *box = others[k].first;
+        QCheckBox *check = chk[QLatin1String(others[k].second)];
+        if (k < 3 && box->currentIndex() == 0)
+            check->setChecked(false);
+        basLTFunc::gstrOtherLocaSound[k].flag = check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        basLTFunc::gstrOtherLocaSound[k].file = box->currentText();
+        lines << basLTFunc::gstrOtherLocaSound[k].flag + u',' + box->currentText();
+    }
+    if (!settings::WriteSoundFile(QStringLiteral("other_loca.ini"), lines))
+        failed << QStringLiteral("other_loca.ini");
+    return failed;
+}
+
+// ---- OK -----------------------------------------------------------------------------------------
+
+void frmOption::cmdOK_Click()
+{
+    auto checked = [this](const char *name) { return chk[QLatin1String(name)]->isChecked() ? 1 : 0; };
+    gintShowLended = checked("chkShowLended");
+    gintLendFine = checked("chkFineLend");
+    gintRetFine = checked("chkFineRet");
+    gintDealVolt = checked("chkVolt");
+    gintChkRet = checked("chkYNRet");
+    gintClear = optRetClear[0]->isChecked() ? 1 : 0;
+    if (optRenewMode[0]->isChecked())
+        gintReNew = 0;
+    else if (optRenewMode[1]->isChecked())
+        gintReNew = 1;
+    const QString payText = cboPay->currentText();
+    struct Channel {
+        QString text;
+        int mode;
+        const QString *setting;
+        const char *message;
+    };
+    const Channel channels[] = {{QStringLiteral("支付宝"), 4, &gstrAliPay, "I支付宝支付尚未对接,仅作对账记录!"},
+                                {QStringLiteral("微信"), 5, &gstrTenPay, "I微信支付尚未对接,仅作对账记录!"},
+                                {QStringLiteral("银联"), 6, &gstrUnionPay, "I银联支付尚未对接,仅作对账记录!"},
+                                {QStringLiteral("其他支付"), 7, &gstrOtherPay, "I本支付方式尚未对接,仅作对账记录!"}};
+    int payMode = 0;
+    if (payText == QStringLiteral("刷卡"))
+        payMode = 1;
+    else if (payText == QStringLiteral("预付款扣除"))
+        payMode = 2;
+    for (const Channel &c : channels) {
+        if (payText == c.text) {
+            if (c.setting->isEmpty())
+                ShowMsg(QString::fromUtf8(c.message));
+            payMode = c.mode;
+        }
+    }
+    gintPayMode = payMode;
+    gintWindow = checked("chkWindow");
+    gintOutPut = checked("chkOutPut");
+    gstrMaxMoney = txtMaxMoney->text();
+    gintChgAcct = checked("chkChgAcct");
+    gintCard = checked("chkCard");
+    gintAttment = checked("chkAttment");
+    gintRedrPic = checked("chkPic");
+    gintPrtExceed = checked("chkPrtExceed");
+    gintPrtLend = checked("chkPrtLend");
+    gintRedrTime = checked("chkTime");
+    gintReturnNew = checked("chkRtn");
+    gintShowDetl = checked("chkShowDetl");
+    gintShowReleLend = checked("chkReleLend");
+    gintShowReleRet = checked("chkReleRet");
+    gintVoltMax = checked("chkVoltMax");
+    gintShowBook = checked("chkOldForm");
+    gintDebtShow = checked("chkDebtShow");
+    gintReleTip = checked("chkReleTip");
+    gintFirstPreg = checked("chkFirstPreg");
+    gintBookBar = checked("chkBookBar");
+    gintReadBar = checked("chkRead");
+    gintReadBarIndex = cboRead->currentIndex();
+    gintReadBarTicks = ticksOf(gintReadBarIndex);
+    gintRedrChkBar = cboRedrChkBar->currentIndex();
+    gintRedrChkBar2 = cboRedrChkBar2->currentIndex();
+    gintRedrChkBar3 = cboRedrChkBar3->currentIndex();
+    gintRedrBarMask = checked("chkRedrBarMask");
+
+    QStringList failed;
+    bool storeFailed = false;
+    auto store = [&storeFailed](const char *key, const QString &value) {
+        if (!platform::SaveSetting(kApp, kSection, QLatin1String(key), value))
+            storeFailed = true;
+    };
+    const QPair<const char *, int> values[] = {
+        {"ShowLended", gintShowLended}, {"LendFine", gintLendFine},     {"RetFine", gintRetFine},
+        {"DealVolt", gintDealVolt},     {"Clear", gintClear},           {"ReNew", gintReNew},
+        {"ChkRet", gintChkRet},         {"PayMode", gintPayMode},       {"Window", gintWindow},
+        {"OutPut", gintOutPut}};
+    for (const auto &[key, value] : values)
+        store(key, QString::number(value));
+    store("MaxMoney", gstrMaxMoney);
+    const QPair<const char *, int> rest[] = {
+        {"ChgAcct", gintChgAcct},           {"Card", gintCard},               {"Attment", gintAttment},
+        {"RedrPic", gintRedrPic},           {"PrtExceed", gintPrtExceed},     {"PrtLend", gintPrtLend},
+        {"RedrTime", gintRedrTime},         {"ReturnNew", gintReturnNew},     {"ShowDetl", gintShowDetl},
+        {"ShowReleLend", gintShowReleLend}, {"ShowReleRet", gintShowReleRet}, {"VoltMax", gintVoltMax},
+        {"ShowBook", gintShowBook},         {"DebtShow", gintDebtShow},       {"ReleTip", gintReleTip},
+        {"FirstPreg", gintFirstPreg},       {"BookBar", gintBookBar},         {"ReadBar", gintReadBar},
+        {"ReadBarIndex", gintReadBarIndex}, {"RedrChkBar", gintRedrChkBar},   {"RedrChkBar2", gintRedrChkBar2},
+        {"RedrChkBar3", gintRedrChkBar3},   {"RedrBarMask", gintRedrBarMask}};
+    for (const auto &[key, value] : rest)
+        store(key, QString::number(value));
+
+    failed << writeSounds();
+
+    // The row is written before the caches are reloaded, so a later login reads the new value.
+    const int pda = checked("chkPDA");
+    if (chk["chkPDA"]->isEnabled() && pda != gintPdaOnHolding) {
+        gintPdaOnHolding = pda;
+        bool ok = DbBeginTrans() == 0;
+        QueryResult present;
+        ok = ok && DbSelect(QStringLiteral(" select 1 from SYS_COMM_PARA where SYS_PARA_CODE = 'PDA_ONHOLDING' "), present) == 0;
+        if (ok && present.recordCount() == 0)
+            ok = LIB_DB_Execute(QStringLiteral(" insert into SYS_COMM_PARA (SYS_PARA_CODE, SYS_PARA_DESCR, SYS_PARA_VALUE) "
+                                               " values ('PDA_ONHOLDING', 'PDA借阅归还时书刊状态置为“典藏处理中”', '0' ) ")) == 0;
+        ok = ok && LIB_DB_Execute(QStringLiteral(" update SYS_COMM_PARA set SYS_PARA_VALUE = ") + SqlStr(QString::number(pda)) +
+                                  QStringLiteral(" where SYS_PARA_CODE = 'PDA_ONHOLDING' ")) == 0;
+        ok = ok && DbCommitTrans() == 0;
+        if (!ok) {
+            DbRollback();
+            ClearDbError();
+            failed << QStringLiteral("PDA借阅归还时书刊状态");
+        }
+    }
+
+    LoadMsgAndSysPara();
+    basLTFunc::LoadSoundSettings();
+
+    store("FontName", gstrFontName);
+    store("FontSize", gstrFontSize);
+    store("FontBold", gblnFontBold ? QStringLiteral("True") : QStringLiteral("False"));
+    store("BM_SUBID_REP", QString::number(gintBmSubIdRep));
+    if (storeFailed)
+        failed.prepend(QStringLiteral("本机参数设置"));
+
+    if (!failed.isEmpty())
+        ShowMsg(QStringLiteral("E以下设置未能保存：") + failed.join(QStringLiteral("、")));
+    accept();
+}
+
+namespace settings {
+
+void ShowOptions(QWidget *)
+{
+    frmOption *w = frmOption::instance();
+    w->Form_Load();
+    platform::runModal(w);
+    UnloadForm(w);
+}
+}

@@ -1,0 +1,40 @@
+#include "settings/soundfiles.h"
+
+#include "lending/deskconfig.h"
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSet>
+
+namespace settings {
+
+QStringList MergeSoundLines(const QList<QPair<QString, QString>> &assignments, const QStringList &listKeys,
+                            const QStringList &oldLines)
+{
+    QStringList lines;
+    for (const auto &[key, file] : assignments)
+        if (!file.isEmpty())
+            lines << key + u',' + file;
+    const QSet<QString> shown(listKeys.begin(), listKeys.end());
+    for (const QString &line : oldLines)
+        if (!shown.contains(basLTFunc::SplitSoundLine(line).first))
+            lines << line;
+    return lines;
+}
+
+bool WriteSoundFile(const QString &name, const QStringList &lines)
+{
+    const QString folder = basLTFunc::SoundFolder();
+    if (!QDir(folder).exists())
+        return false;
+    QSaveFile f(folder + name);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += platform::toGbk(line) + "\r\n";
+    f.write(bytes);
+    return f.commit();
+}
+}

@@ -1,0 +1,440 @@
+// The payment channels against the stand-in card agent and payment gateway (tools/onecard_agent.py,
+// tools/pay_gateway.py): what each channel sends, how an answer is judged, and what a settlement of
+// the fine dialog leaves in the database after each; the pay-kind box; the dialog driven through its
+// controls.
+#include "deskfixture.h"
+#include "modalscript.h"
+#include "standin.h"
+
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "fines/cardintf.h"
+#include "readerid/readerrecord.h"
+#include "readerid/universalcard.h"
+#include "fines/frmLendFine.h"
+#include "fines/paychannels.h"
+#include "platform/privateprofile.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+using fines::PayOutcome;
+using testsupport::boxTexts;
+using testsupport::StandIn;
+
+namespace {
+QJsonObject obj(std::initializer_list<std::pair<QString, QJsonValue>> items)
+{
+    QJsonObject o;
+    for (const auto &i : items)
+        o.insert(i.first, i.second);
+    return o;
+}
+
+class PayChannelTest : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setRights({"4051", "4024", "4043"});
+        gintPayMode = 0;
+        gintOpenPay = 1;
+        gintCard = 1;
+        gintWindow = gintChgAcct = gintOutPut = 0;
+        gstrMaxMoney = QStringLiteral("0.00");
+        gintPrtExceed = 0;
+        gintGeneralRedr = gintGeneralState = 0;
+        gstrCardPay = gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
+        gstrCurCertId = gstrSeekCertId = QStringLiteral("D0031");
+        gstrSeekRedrCertId = QStringLiteral("R8000031");
+        exec(QStringLiteral("UPDATE reader SET debt_flag = 4.00 WHERE cert_id = 'D0031'"));
+    }
+    void TearDown() override
+    {
+        frmLendFine::unload();
+        gobjCardIntf.reset();
+        gintCard = 0;
+        DbRollback();
+        DeskTest::TearDown();
+    }
+    static QString shown(const QString &request)
+    {
+        QString text = GetMsgText(request);
+        if (text == request)
+            text = text.mid(1);
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    static void queueCode(const QString &code)
+    {
+        platform::seam::queueDialog([code](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("txtInput"))->setText(code);
+            d->accept();
+        });
+    }
+    static fines::PaymentCall cardCall(const QString &certId)
+    {
+        fines::PaymentCall c;
+        c.kind = fines::PayCard;
+        c.acctModeAmount = c.amount = Money::fromFen(400);
+        c.payTime = QStringLiteral("2026-01-0212:00:00");
+        c.cardRemark = QStringLiteral("0001,超期违约金");
+        c.cardCertId = certId;
+        c.cardBarcode = QStringLiteral("R1");
+        return c;
+    }
+    static fines::PaymentCall qrCall(int kind, const QString &code)
+    {
+        fines::PaymentCall c;
+        c.kind = kind;
+        c.amount = Money::fromFen(150);
+        c.qr = {QStringLiteral("A&B=C"), QStringLiteral("1.5"), QString(), QStringLiteral("图书馆超期违约金"), QString(),
+                QStringLiteral("韩冬")};
+        c.onlineCertId = QStringLiteral("D0031");
+        queueCode(code);
+        return c;
+    }
+    frmLendFine *open()
+    {
+        gdblCurDebt = Money::fromFen(400);
+        bool flag = true;
+        frmLendFine *f = frmLendFine::instance();
+        f->initShowForm(flag);
+        EXPECT_FALSE(flag);
+        platform::seam::clear();
+        return f;
+    }
+    void settle(frmLendFine *f, int kind, std::initializer_list<int> answers, const QString &code = {})
+    {
+        f->cboFineType->setCurrentIndex(kind);
+        platform::seam::clear();
+        if (!code.isEmpty())
+            queueCode(code);
+        f->txtTrueFineExceed->setText(QStringLiteral("4.00"));
+        f->txtBillNo->setText(QStringLiteral("CH1"));
+        for (int a : answers)
+            platform::seam::queueBoxAnswer(a);
+        f->cmdOK_Click();
+    }
+    bool stored() { return !scalar("SELECT 1 FROM deposit_account_lst WHERE bill_no = 'CH1'").isEmpty(); }
+    QString fineFlag() { return scalar("SELECT debt_deal_flag FROM exceed_fine_lst WHERE cert_id = 'D0031'"); }
+};
+}
+
+TEST_F(PayChannelTest, OneCardPayments)
+{
+    StandIn agent(QStringLiteral("onecard_agent.py"),
+                  obj({{QStringLiteral("REFUSE"), obj({{QStringLiteral("code"), 3}, {QStringLiteral("text"), QStringLiteral("卡余额不足")}})},
+                       {QStringLiteral("EMPTY"), QString()},
+                       {QStringLiteral("NAN"), QStringLiteral("abc\tx")},
+                       {QStringLiteral("SLOW"), obj({{QStringLiteral("delay"), 1}})},
+                       {QStringLiteral("CLOSE"), obj({{QStringLiteral("close"), true}})},
+                       {QStringLiteral("HALF"), obj({{QStringLiteral("partial"), QStringLiteral("1")}})}}));
+    ASSERT_GT(agent.port(), 0);
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    const struct {
+        const char *cert;
+        int outcome;  // 0 paid, 1 failed, 2 raised
+        const char *box;
+    } cases[] = {
+        {"OK\tA", 0, ""}, {"REFUSE", 1, "ELT181卡余额不足"}, {"EMPTY", 1, "ELT181一卡通接口应答无法识别"},
+        {"NAN", 1, "ELT181一卡通接口应答无法识别"}, {"SLOW", 0, ""}, {"CLOSE", 2, ""}, {"HALF", 2, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cert);
+        platform::seam::clear();
+        int outcome = 2;
+        try {
+            outcome = fines::TakePayment(cardCall(QString::fromLatin1(c.cert))) == PayOutcome::Paid ? 0 : 1;
+        } catch (const RaisedError &) {
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(boxTexts().join(u'|'), *c.box ? shown(QString::fromUtf8(c.box)) : QString());
+    }
+    // a tab inside a field does not break the line
+    const QJsonObject first = agent.log().value(0);
+    EXPECT_EQ(first.value(QStringLiteral("cert_id")).toString(), QStringLiteral("OK A"));
+    QStringList sent;
+    for (const char *k : {"barcode", "amount", "mode", "time", "remark"})
+        sent << first.value(QLatin1String(k)).toString();
+    EXPECT_EQ(sent.join(u'|'), QStringLiteral("R1|4.00|0|2026-01-0212:00:00|0001,超期违约金"));
+
+    // no agent, no address, no component: the component fails as an object
+    for (const QString &address : {QStringLiteral("127.0.0.1:1"), QString()}) {
+        gobjCardIntf = std::make_unique<fines::CardIntf>(address);
+        EXPECT_THROW(fines::TakePayment(cardCall(QStringLiteral("X"))), RaisedError);
+    }
+    gobjCardIntf.reset();
+    EXPECT_THROW(fines::TakePayment(cardCall(QStringLiteral("X"))), RaisedError);
+}
+
+TEST_F(PayChannelTest, TheComponentFindsItsAgentInItsIniFile)
+{
+    const QString file = LocalPath(GetSysInfo(14).toString() + QStringLiteral("LT\\CardIntf.ini"));
+    QFile::remove(file);
+    EXPECT_EQ(fines::CardIntfAddress(), QString());
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_TRUE(platform::writePrivateProfileString(QStringLiteral("CardIntf"), QStringLiteral("Address"),
+                                                    QStringLiteral("127.0.0.1:4567"), file));
+    EXPECT_EQ(fines::CardIntfAddress(), QStringLiteral("127.0.0.1:4567"));
+    QFile::remove(file);
+}
+
+TEST_F(PayChannelTest, AccountModesAsTheAgentSeesThem)
+{
+    StandIn agent(QStringLiteral("onecard_agent.py"), {});
+    ASSERT_GT(agent.port(), 0);
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    const struct {
+        int window, chg, out;
+        qint64 fen;
+    } cases[] = {{0, 1, 1, 4999}, {1, 1, 1, 4999}, {1, 1, 1, 5000}, {1, 0, 1, 4999}, {1, 0, 1, 5000}, {1, 1, 0, 5000}, {1, 0, 0, 5000}};
+    gstrMaxMoney = QStringLiteral("50.00");
+    for (const auto &c : cases) {
+        gintWindow = c.window;
+        gintChgAcct = c.chg;
+        gintOutPut = c.out;
+        fines::PaymentCall call = cardCall(QStringLiteral("D0031"));
+        call.acctModeAmount = Money::fromFen(c.fen);
+        EXPECT_EQ(fines::TakePayment(call), PayOutcome::Paid);
+    }
+    QStringList modes;
+    for (const QJsonObject &o : agent.log())
+        modes << o.value(QStringLiteral("mode")).toString();
+    EXPECT_EQ(modes.join(u','), QStringLiteral("0,3,13,1,11,3,1"));
+}
+
+TEST_F(PayChannelTest, CardWithoutTheComponentAsks)
+{
+    gintCard = 0;
+    platform::seam::queueBoxAnswer(1);
+    EXPECT_EQ(fines::TakePayment(cardCall(QStringLiteral("D0031"))), PayOutcome::Recorded);
+    platform::seam::queueBoxAnswer(2);
+    EXPECT_EQ(fines::TakePayment(cardCall(QStringLiteral("D0031"))), PayOutcome::Failed);
+    EXPECT_EQ(boxTexts(), QStringList(2, shown(QStringLiteral("Q未启用一卡通接口,是否确定以刷卡方式结算?"))));
+}
+
+TEST_F(PayChannelTest, QrPayments)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"),
+                    obj({{QStringLiteral("c0"), QStringLiteral("0")},
+                         {QStringLiteral("cE"), QStringLiteral("ERROR")},
+                         {QStringLiteral("cEmpty"), QString()},
+                         {QStringLiteral("c500"), obj({{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("OK")}})},
+                         {QStringLiteral("cBig"), obj({{QStringLiteral("size"), 10 * 1024 * 1024}})},
+                         {QStringLiteral("cBytes"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 4f 4b")}})},
+                         {QStringLiteral("c1"), QStringLiteral("1")},
+                         {QStringLiteral("cDrop"), obj({{QStringLiteral("drop"), true}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    const QString failed = shown(QStringLiteral("E支付失败"));
+    const struct {
+        const char *code;
+        fines::PaidAnswer rule;
+        int outcome;  // 0 paid, 1 failed, 2 raised
+    } cases[] = {
+        {"OK", fines::PaidAnswer::NotZeroOrError, 0}, {" ", fines::PaidAnswer::NotZeroOrError, 1},
+        {"c0", fines::PaidAnswer::NotZeroOrError, 1}, {"cE", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cEmpty", fines::PaidAnswer::NotZeroOrError, 1}, {"c500", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cBig", fines::PaidAnswer::NotZeroOrError, 1}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 1},
+        {"OK", fines::PaidAnswer::ExactlyOne, 1}, {"c1", fines::PaidAnswer::ExactlyOne, 0},
+        {"cDrop", fines::PaidAnswer::NotZeroOrError, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        platform::seam::clear();
+        fines::PaymentCall call = qrCall(fines::PayAli, QString::fromLatin1(c.code));
+        call.onlineRule = c.rule;
+        int outcome = 2;
+        try {
+            outcome = fines::TakePayment(call) == PayOutcome::Paid ? 0 : 1;
+        } catch (const RaisedError &) {
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(boxTexts(), c.outcome == 1 ? QStringList{failed} : QStringList());
+    }
+    const QList<QJsonObject> log = gateway.log();
+    ASSERT_GE(log.size(), 10);
+    for (const QJsonObject &o : log)
+        EXPECT_FALSE(o.value(QStringLiteral("authCode")).toString().trimmed().isEmpty());  // the empty code sent nothing
+    const QJsonObject &first = log[0];
+    EXPECT_EQ(first.value(QStringLiteral("outTradeNo")).toString(), QStringLiteral("A&B=C"));
+    EXPECT_EQ(first.value(QStringLiteral("username")).toString(), QStringLiteral("韩冬"));
+    EXPECT_EQ(first.value(QStringLiteral("cert_id")).toString(), QStringLiteral("D0031"));
+    EXPECT_EQ(first.value(QStringLiteral("totalAmount")).toString(), QStringLiteral("1.5"));
+    EXPECT_TRUE(first.value(QStringLiteral("raw")).toString().contains(QStringLiteral("&body=%E5%9B%BE%E4%B9%A6%E9%A6%86")));
+    EXPECT_EQ(first.value(QStringLiteral("content_type")).toArray(), QJsonArray{QStringLiteral("application/x-www-form-urlencoded")});
+}
+
+TEST_F(PayChannelTest, OnlineKindsWithoutAGatewayAreRecorded)
+{
+    const char *const notices[] = {"I支付宝支付尚未对接,仅作对账记录!", "I微信支付尚未对接,仅作对账记录!",
+                                   "I银联支付尚未对接,仅作对账记录!", "I本支付方式尚未对接,仅作对账记录!"};
+    for (int kind = fines::PayAli; kind <= fines::PayOther; ++kind) {
+        SCOPED_TRACE(kind);
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("UPDATE reader SET debt_flag = 4.00 WHERE cert_id = 'D0031'"));
+        frmLendFine *f = open();
+        settle(f, kind, {1, 1});
+        EXPECT_EQ(boxTexts().value(0), shown(QString::fromUtf8(notices[kind - fines::PayAli])));
+        EXPECT_FALSE(frmLendFine::exists()) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(platform::seam::shownDialogs().filter(QStringLiteral("InputBox")).isEmpty());
+        EXPECT_EQ(scalar("SELECT payment_type FROM deposit_account_lst WHERE bill_no = 'CH1'"), QString::number(kind));
+    }
+}
+
+TEST_F(PayChannelTest, SettlementsThroughTheChannels)
+{
+    StandIn agent(QStringLiteral("onecard_agent.py"),
+                  obj({{QStringLiteral("D0031"), obj({{QStringLiteral("code"), 7}, {QStringLiteral("text"), QStringLiteral("卡余额不足")}})}}));
+    StandIn gateway(QStringLiteral("pay_gateway.py"), obj({{QStringLiteral("bad"), QStringLiteral("0")}}));
+    ASSERT_GT(agent.port(), 0);
+    ASSERT_GT(gateway.port(), 0);
+    gstrTenPay = gateway.url();
+
+    // a refused card: the message, nothing stored, the button back, the dialog open
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    frmLendFine *f = open();
+    settle(f, fines::PayCard, {1});
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT181卡余额不足")));
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(fineFlag(), "0");
+    EXPECT_TRUE(frmLendFine::exists() && f->cmdOK->isEnabled());
+    EXPECT_FALSE(gblnInTrans);
+
+    // the agent gone: reported, nothing stored, the dialog closed
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QStringLiteral("127.0.0.1:1"));
+    settle(f, fines::PayCard, {1});
+    EXPECT_FALSE(boxTexts().isEmpty());
+    EXPECT_FALSE(stored());
+    EXPECT_FALSE(frmLendFine::exists());
+
+    // a refused QR payment, then a paid one
+    f = open();
+    settle(f, fines::PayTen, {1}, QStringLiteral("bad"));
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E支付失败")));
+    EXPECT_FALSE(stored());
+    settle(f, fines::PayTen, {1}, QStringLiteral("good"));
+    EXPECT_TRUE(stored());
+    EXPECT_EQ(fineFlag(), "1");
+    const QJsonObject paid = gateway.log().value(1);
+    EXPECT_EQ(paid.value(QStringLiteral("outTradeNo")).toString() + u'|' + paid.value(QStringLiteral("totalAmount")).toString() + u'|'
+                  + paid.value(QStringLiteral("body")).toString(),
+              QStringLiteral("CH1|4|图书馆超期违约金"));
+}
+
+TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"), obj({{QStringLiteral("slow"), obj({{QStringLiteral("delay"), 3}, {QStringLiteral("body"), QStringLiteral("OK")}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    frmLendFine *f = open();
+    bool clicked = false;
+    QTimer::singleShot(500, f, [&] {
+        f->cmdOK_Click();
+        clicked = true;
+    });
+    settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(gateway.log().size(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = 'D0031'"), "1");
+    EXPECT_EQ(fineFlag(), "1");
+}
+
+TEST_F(PayChannelTest, ThePayKindBox)
+{
+    gintOpenPay = 0;
+    frmLendFine *f = open();
+    QStringList kinds;
+    for (int i = 0; i < f->cboFineType->count(); ++i)
+        kinds << f->cboFineType->itemText(i);
+    EXPECT_EQ(kinds.join(u','), QStringLiteral("现金,刷卡,预付款扣除"));
+    frmLendFine::unload();
+    DbRollback();
+
+    gintOpenPay = 1;
+    gintPayMode = 5;
+    gstrCardPay = QStringLiteral("http://127.0.0.1:1/pay");
+    f = open();
+    f->cboFineType->setCurrentIndex(fines::PayPoints);
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("I请直接勾选左下角积分抵扣处理!"))});
+    EXPECT_EQ(f->cboFineType->currentIndex(), 5);
+    const struct {
+        int kind, card;
+        const char *cardPay;
+        bool visible;
+    } cases[] = {{1, 1, "x", true}, {0, 1, "x", false}, {1, 0, "x", false}, {1, 1, "", false}};
+    for (const auto &c : cases) {
+        gintCard = c.card;
+        gstrCardPay = QString::fromLatin1(c.cardPay);
+        f->cboFineType->setCurrentIndex(c.kind == 1 ? 0 : 1);
+        f->cboFineType->setCurrentIndex(c.kind);
+        EXPECT_EQ(!f->chkCard->isHidden(), c.visible) << c.kind << c.card << c.cardPay;
+    }
+}
+
+TEST_F(PayChannelTest, TheDialogDrivenThroughItsControls)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"), {});
+    ASSERT_GT(gateway.port(), 0);
+    gstrUnionPay = gateway.url();
+    exec(QStringLiteral("INSERT INTO exceed_fine_lst (cert_id, prop_no, lend_date, time_unit, ret_date, norm_ret_date, rule_no_f, "
+                        "location_f, real_fine_amt, fine_amt, debt_deal_flag) SELECT cert_id, prop_no, "
+                        "replace(lend_date, '09:00:00', '09:00:09'), time_unit, ret_date, norm_ret_date, rule_no_f, location_f, 0, "
+                        "2.50, '0' FROM exceed_fine_lst WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("UPDATE reader SET debt_flag = 6.50 WHERE cert_id = 'D0031'"));
+    gdblCurDebt = Money::fromFen(650);
+    bool flag = true;
+    frmLendFine *f = frmLendFine::instance();
+    f->initShowForm(flag);
+    ASSERT_FALSE(flag);
+    f->show();
+    platform::seam::clear();
+    // only the 4.00 fine
+    const int keep = f->spdFine->text(frmLendFine::ColFine, 1) == u"4.00" ? 1 : 2;
+    f->spdFine->setRowSelected(3 - keep, false);
+    f->spdFine_Click(1, 3 - keep);
+    EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("4.00"));
+    f->txtTrueFineExceed->setText(QStringLiteral("4.00"));
+    f->txtBillNo->clear();
+    QTest::keyClicks(f->txtBillNo, QStringLiteral("ui1"));
+    f->cboFineType->setCurrentIndex(fines::PayUnion);
+    queueCode(QStringLiteral("code-1"));
+    platform::seam::queueBoxAnswer(1);
+    f->cmdOK->click();
+    EXPECT_EQ(boxTexts().join(u'|'), shown(QStringLiteral("W已选择1条记录,即将进行交款操作,是否继续?")));
+    EXPECT_EQ(scalar("SELECT payment_type || ',' || payment_money FROM deposit_account_lst WHERE bill_no = 'UI1'"), "6,4.00");
+    EXPECT_EQ(scalar("SELECT count(*) FROM exceed_fine_lst WHERE cert_id = 'D0031' AND debt_deal_flag = '0'"), "1");
+    EXPECT_EQ(scalar("SELECT debt_flag FROM reader WHERE cert_id = 'D0031'"), "2.50");
+    EXPECT_EQ(gateway.log().value(0).value(QStringLiteral("authCode")).toString(), QStringLiteral("code-1"));
+    EXPECT_FALSE(frmLendFine::exists());
+
+    // the one left, waived
+    gdblCurDebt = Money::fromFen(250);
+    f = frmLendFine::instance();
+    f->initShowForm(flag);
+    ASSERT_FALSE(flag);
+    f->show();
+    platform::seam::clear();
+    QTest::keyClicks(f->txtBillNo, QStringLiteral("ui2"));
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelExceed->click();
+    EXPECT_EQ(scalar("SELECT payment_item || payment_type || ',' || payment_money FROM deposit_account_lst WHERE bill_no = 'UI2'"),
+              "60,2.50");
+    EXPECT_EQ(scalar("SELECT debt_flag FROM reader WHERE cert_id = 'D0031'"), "0.00");
+}

@@ -1,0 +1,399 @@
+// Settling and waiving overdue fines in the fine dialog: the rows each case leaves in the fine list,
+// the reader, the cash book, the points, the operation log and the workload; the checks that refuse;
+// two desks on one reader; the universal-card upload; the receipts.
+#include "deskfixture.h"
+#include "modalscript.h"
+
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/upcalls.h"
+#include "fines/frmLendFine.h"
+#include "readerid/readerrecord.h"
+#include "readerid/universalcard.h"
+#include "runtime/basLibCommon.h"
+#include "unicardserver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <libpq-fe.h>
+
+using namespace basLibCommon;
+using testsupport::boxTexts;
+
+namespace {
+class SettleTest : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        using namespace basZE1Main;
+        setRights({"4051", "4024", "4043"});
+        gintPayMode = 0;
+        gintOpenPay = 1;
+        gintCard = 0;
+        gintPrtExceed = 0;
+        gintGeneralRedr = 0;
+        gintGeneralState = 0;
+        gstrCardPay = gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
+        gstrCurCertId = gstrSeekCertId = QStringLiteral("D0031");
+        gstrSeekRedrCertId = QStringLiteral("R8000031");
+        stamp = day(0) + QStringLiteral("12:00:00");
+        defaultBill = QStringLiteral("0001") + QString(day(0)).remove(u'-') + QStringLiteral("120000");
+    }
+    void TearDown() override
+    {
+        frmLendFine::unload();
+        DbRollback();
+        upcalls::Get().printing.ShowSlip = nullptr;
+        DeskTest::TearDown();
+    }
+    // D0031 owes 1.00, 2.00 and 3.00 on three loans of one copy.
+    void threeFines()
+    {
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET fine_amt = 1.00 WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral(
+            "INSERT INTO exceed_fine_lst (cert_id, prop_no, lend_date, time_unit, ret_date, norm_ret_date, rule_no_f, "
+            "location_f, real_fine_amt, fine_amt, debt_deal_flag) "
+            "SELECT cert_id, prop_no, replace(lend_date, '09:00:00', '09:00:0' || n), time_unit, ret_date, norm_ret_date, "
+            "rule_no_f, location_f, 0, n, '0' FROM exceed_fine_lst, (VALUES (2), (3)) v(n) WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("UPDATE reader SET debt_flag = 6.00 WHERE cert_id = 'D0031'"));
+    }
+    frmLendFine *open(const char *debt)
+    {
+        basZE1Main::gdblCurDebt = Money::parse(QLatin1String(debt));
+        bool flag = true;
+        frmLendFine *f = frmLendFine::instance();
+        f->initShowForm(flag);
+        EXPECT_FALSE(flag);
+        platform::seam::clear();
+        return f;
+    }
+    // Sets the amount and the pay kind, answers the boxes in order and settles.
+    void settle(frmLendFine *f, const char *amount, int kind, std::initializer_list<int> answers)
+    {
+        f->cboFineType->setCurrentIndex(kind);
+        platform::seam::clear();
+        f->txtTrueFineExceed->setText(QLatin1String(amount));
+        for (int a : answers)
+            platform::seam::queueBoxAnswer(a);
+        f->cmdOK_Click();
+    }
+    QString rows(const QString &sql)
+    {
+        const QueryResult r = check(sql);
+        QStringList out;
+        for (int i = 2; i < r.recordCount() + 2; ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.fieldCount(); ++c)
+                cells << r.text(i, c);
+            out << cells.join(u',');
+        }
+        return out.join(u'|');
+    }
+    QString fines() { return rows("SELECT fine_amt, real_fine_amt, debt_deal_flag, bill_no FROM exceed_fine_lst WHERE cert_id = 'D0031' ORDER BY fine_amt"); }
+    QString cash() { return rows("SELECT payment_item, payment_type, payment_money, bill_no FROM deposit_account_lst WHERE cert_id = 'D0031' ORDER BY bill_no"); }
+    QString work() { return rows("SELECT job_type, kind, volume, amount FROM wkr_job_qty WHERE job_type IN ('415', '419') ORDER BY job_type"); }
+    QString logs() { return rows("SELECT data3 FROM log_detl WHERE log_type = '42012' ORDER BY data3"); }
+    QString reader() { return rows("SELECT debt_flag, obligate, credit_num FROM reader WHERE cert_id = 'D0031'"); }
+    // The text a box shows for a request.
+    static QString shown(const QString &request)
+    {
+        QString text = GetMsgText(request);
+        if (text == request)
+            text = text.mid(1);
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    // The demo's one fine of 4.00, the stored debt matching it.
+    void oneFine() { exec(QStringLiteral("UPDATE reader SET debt_flag = 4.00 WHERE cert_id = 'D0031'")); }
+    bool nothingWritten() { return cash().isEmpty() && work().isEmpty() && logs().isEmpty(); }
+
+    QString stamp, defaultBill;
+};
+}
+
+TEST_F(SettleTest, SettlingByAmountEntered)
+{
+    const struct {
+        const char *amount;
+        std::initializer_list<int> answers;
+        const char *fines, *cash, *work, *box;
+    } cases[] = {
+        {"6.00", {1}, "1.00,1.00,1,B|2.00,2.00,1,B|3.00,3.00,1,B", "5,0,6.00,B", "415,3,3,6.00", ""},
+        {"3.00", {1}, "1.00,0.50,1,B|2.00,1.00,1,B|3.00,1.50,1,B", "5,0,3.00,B|6,0,3.00,BC", "415,3,3,3.00|419,3,3,3.00", ""},
+        {"5.95", {1}, "1.00,0.99,1,B|2.00,1.98,1,B|3.00,2.98,1,B", "5,0,5.95,B|6,0,0.05,BC", "415,3,3,5.95|419,3,3,0.05", ""},
+        {"6.05", {1, 1}, "1.00,1.01,1,B|2.00,2.02,1,B|3.00,3.02,1,B", "5,0,6.05,B", "415,3,3,6.05",
+         "Q实际交款额超过最大可交款额,是否继续?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        threeFines();
+        frmLendFine *f = open("6.00");
+        f->txtBillNo->setText(QStringLiteral(" b "));
+        settle(f, c.amount, 0, c.answers);
+        EXPECT_EQ(fines(), QString::fromUtf8(c.fines));
+        EXPECT_EQ(cash(), QString::fromUtf8(c.cash));
+        EXPECT_EQ(work(), QString::fromUtf8(c.work));
+        EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,120"));
+        EXPECT_EQ(check("SELECT 1 FROM log_detl WHERE log_type = '42012' AND data2 = 'B'").recordCount(), 3);
+        EXPECT_EQ(boxTexts().contains(QStringLiteral("实际交款额超过最大可交款额,是否继续?")), *c.box != 0);
+        EXPECT_EQ(basZE1Main::gdblCurDebt, Money());
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_FALSE(frmLendFine::exists());
+        // the next case starts from the demo's rows again
+        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0', bill_no = NULL WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM wkr_job_qty; DELETE FROM log_detl WHERE log_type = '42012'"));
+    }
+    EXPECT_EQ(logs(), QString());
+}
+
+TEST_F(SettleTest, RefusalsWriteNothing)
+{
+    threeFines();
+    const struct {
+        const char *amount;
+        int kind;
+        const char *bill;
+        const char *box;
+    } cases[] = {
+        {"6.06", 0, "", "E实际交款额过大!"},
+        {"0.00", 0, "", "E实际交款额为0,请使用“免交”!"},
+        {"abc", 0, "", "E实交款额输入错误!"},
+        {"6.00", 2, "", "E读者预付款不足(5.99),不能交款!"},
+        {"6.00", 0, "USED", "ELT179"},
+    };
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        frmLendFine *f = open("6.00");
+        if (c.kind == 2)
+            f->lblOB->setText(QStringLiteral("5.99"));
+        f->txtBillNo->setText(QString::fromLatin1(c.bill));
+        settle(f, c.amount, c.kind, {1});
+        EXPECT_EQ(testsupport::lastBoxText(), shown(QString::fromUtf8(c.box)));
+        EXPECT_TRUE(frmLendFine::exists());
+        EXPECT_TRUE(nothingWritten());
+        EXPECT_EQ(rows("SELECT count(*) FROM exceed_fine_lst WHERE cert_id = 'D0031' AND debt_deal_flag = '0'"), "3");
+        frmLendFine::unload();
+        DbRollback();
+    }
+}
+
+TEST_F(SettleTest, BillNumbers)
+{
+    const struct {
+        QString typed, stored;
+    } cases[] = {
+        {QString(), defaultBill},
+        {QStringLiteral("d0031"), defaultBill},
+        {QStringLiteral("R8000031"), defaultBill},
+        {QStringLiteral(" ab1 "), QStringLiteral("AB1")},
+        // 80 GBK bytes with the signs a form or a statement would trip on
+        {QStringLiteral("票据&%'") + QString(73, u'9'), QStringLiteral("票据&%'") + QString(73, u'9')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        oneFine();
+        frmLendFine *f = open("4.00");
+        f->txtBillNo->setText(c.typed);
+        settle(f, "4.00", 0, {1});
+        EXPECT_EQ(rows("SELECT bill_no FROM deposit_account_lst WHERE cert_id = 'D0031'"), c.stored);
+        EXPECT_EQ(rows("SELECT bill_no FROM exceed_fine_lst WHERE cert_id = 'D0031'"), c.stored);
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+    }
+}
+
+TEST_F(SettleTest, PointsAndPrepayment)
+{
+    threeFines();
+    // 100 points are worth 1.00: 5.00 in cash, points split 17 / 33 / the rest 50
+    frmLendFine *f = open("6.00");
+    f->chkCredit->setChecked(true);
+    f->txtCredit->setText(QStringLiteral("100"));
+    f->lblRemark->setText(QStringLiteral("1.00"));
+    f->txtBillNo->setText(QStringLiteral("P1"));
+    settle(f, "6.00", 0, {1});
+    EXPECT_EQ(fines(), QStringLiteral("1.00,0.83,1,P1|2.00,1.67,1,P1|3.00,2.50,1,P1"));
+    EXPECT_EQ(cash(), QStringLiteral("5,0,5.00,P1|6,3,1.00,P1F"));
+    EXPECT_EQ(rows("SELECT credit_code, credit_num, credit_cont FROM reader_credit_detl WHERE cert_id = 'D0031'"),
+              QStringLiteral("900002,-100,积分抵扣超期违约金1.00"));
+    EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,20"));
+    EXPECT_EQ(work(), QStringLiteral("415,3,3,6.00|419,3,3,1.00"));
+    EXPECT_EQ(rows("SELECT data3 FROM log_detl WHERE log_type = '42012' AND data3 LIKE '应交:1.00%'"),
+              QStringLiteral("应交:1.00,实交:0.83～使用17积分抵扣"));
+
+    // the prepayment: lowered from the value read under the lock, not from the one on screen
+    exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("UPDATE reader SET debt_flag = 6.00 WHERE cert_id = 'D0031'"));
+    f = open("6.00");
+    exec(QStringLiteral("UPDATE reader SET obligate = 40.00 WHERE cert_id = 'D0031'"));  // another desk paid in
+    f->txtBillNo->setText(QStringLiteral("P2"));
+    settle(f, "6.00", 2, {1});
+    EXPECT_EQ(reader(), QStringLiteral("0.00,34.00,20"));
+    EXPECT_EQ(rows("SELECT payment_type, payment_money FROM deposit_account_lst WHERE bill_no = 'P2'"), "2,6.00");
+}
+
+TEST_F(SettleTest, NoDebtLeftAtTheLockClosesTheDialog)
+{
+    oneFine();
+    frmLendFine *f = open("4.00");
+    exec(QStringLiteral("UPDATE reader SET debt_flag = 0 WHERE cert_id = 'D0031'"));
+    settle(f, "4.00", 0, {1});
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E读者无未处理超期违约金记录,请检查!")));
+    EXPECT_EQ(basZE1Main::gdblCurDebt, Money());
+    EXPECT_FALSE(frmLendFine::exists());
+    EXPECT_TRUE(nothingWritten());
+}
+
+TEST_F(SettleTest, WaivingTheSelectedFines)
+{
+    threeFines();
+    frmLendFine *f = open("6.00");
+    f->txtBillNo->setText(QStringLiteral("w1"));
+    f->txtRemark->setText(QStringLiteral("证明"));
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelExceed_Click();
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("WLT285"))});
+    EXPECT_EQ(fines(), QStringLiteral("1.00,0.00,1,W1|2.00,0.00,1,W1|3.00,0.00,1,W1"));
+    EXPECT_EQ(rows("SELECT payment_item, payment_type, payment_flag, payment_money, bill_no, remark FROM deposit_account_lst "
+                   "WHERE cert_id = 'D0031'"),
+              QStringLiteral("6,0,1,6.00,W1,证明"));
+    EXPECT_EQ(logs(), QStringLiteral("应交:1.00,实交:0|应交:2.00,实交:0|应交:3.00,实交:0"));
+    EXPECT_EQ(work(), QStringLiteral("419,3,3,6.00"));
+    EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,120"));
+    EXPECT_FALSE(gblnInTrans);  // the reload found nothing left
+}
+
+TEST_F(SettleTest, RightsAndTheWaiverQuestion)
+{
+    setRights({"4024"});
+    frmLendFine *f = open("6.00");
+    settle(f, "4.00", 0, {});
+    EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("4051")), true) << boxTexts().join(u'|').toStdString();
+    setRights({"4051"});
+    platform::seam::clear();
+    f->cmdCancelExceed_Click();
+    EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("4024")));
+    setRights({"4024"});
+    platform::seam::clear();
+    f->txtBillNo->setText(QStringLiteral("X"));
+    platform::seam::queueBoxAnswer(2);
+    f->cmdCancelExceed_Click();
+    EXPECT_EQ(f->txtBillNo->text(), QString());
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_EQ(rows("SELECT debt_deal_flag FROM exceed_fine_lst WHERE cert_id = 'D0031'"), "0");
+}
+
+TEST_F(SettleTest, TwoDesksOnOneReader)
+{
+    // the other desk holds the reader: told so, nothing written
+    oneFine();
+    frmLendFine *f = open("4.00");
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, QStringLiteral("begin; select 1 from reader where cert_id = 'D0031' for update")),
+              QString());
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::runOn(other, QStringLiteral("commit"));
+    });
+    settle(f, "4.00", 0, {1});
+    release.join();
+    EXPECT_FALSE(boxTexts().isEmpty());
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_TRUE(f->cmdOK->isEnabled());
+
+    // the other desk settled the fine meanwhile: this stale list takes nothing a second time
+    exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '1' WHERE cert_id = 'D0031'"));
+    platform::seam::clear();
+    settle(f, "4.00", 0, {1});
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("数据库操作失败!"));
+    EXPECT_EQ(rows("SELECT debt_deal_flag FROM exceed_fine_lst WHERE cert_id = 'D0031'"), "1");
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(SettleTest, UniversalCardUploadAfterTheCommit)
+{
+    basZE1Main::gintGeneralRedr = -1;
+    basZE1Main::gintGeneralState = 3;
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB9");
+    for (const char *mode : {"accept", "refuse"}) {
+        SCOPED_TRACE(mode);
+        testsupport::UnicardServer server{QString::fromLatin1(mode)};
+        ASSERT_TRUE(server.running());
+        basZE1Main::gstrGeneralUrl = server.baseUrl();
+        oneFine();
+        frmLendFine *f = open("4.00");
+        f->txtBillNo->setText(QString::fromLatin1(mode));
+        settle(f, "4.00", 0, {1, 1});
+        EXPECT_EQ(rows("SELECT debt_deal_flag FROM exceed_fine_lst WHERE cert_id = 'D0031'"), "1");
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests()[0].page, basLTFunc::GeneralPageDeal);
+        const QString queued = rows("SELECT error_id, error_string FROM lt_up_error WHERE error_id = '3'");
+        if (QLatin1String(mode) == QLatin1String("accept")) {
+            EXPECT_EQ(queued, QString());
+        } else {
+            EXPECT_EQ(testsupport::lastBoxText().left(shown(QStringLiteral("ELT177")).size() + 1),
+                      shown(QStringLiteral("ELT177")) + u'\n');
+            EXPECT_TRUE(queued.startsWith(QStringLiteral("3,")) && queued.contains(QStringLiteral("D0031"))) << queued.toStdString();
+        }
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+    }
+}
+
+TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
+{
+    QList<std::pair<upcalls::PrintTable, QString>> slips;
+    upcalls::Get().printing.ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
+    threeFines();
+    basZE1Main::gintPrtExceed = 1;
+    frmLendFine *f = open("6.00");
+    f->txtBillNo->setText(QStringLiteral("R1"));
+    settle(f, "3.00", 0, {1});
+    ASSERT_EQ(slips.size(), 1);
+    EXPECT_EQ(slips[0].second, QStringLiteral("超期违约金收款单"));
+    const upcalls::PrintTable &t = slips[0].first;
+    ASSERT_EQ(t.size(), 4);
+    ASSERT_EQ(t[1].size(), 18);
+    EXPECT_FALSE(t[0][1].isValid());
+    EXPECT_FALSE(t[1][0].isValid());
+    QStringList paid;
+    for (int r = 1; r <= 3; ++r)
+        paid << t[r][frmLendFine::ColFine].toString() + u':' + t[r][11].toString();
+    paid.sort();
+    EXPECT_EQ(paid.join(u','), QStringLiteral("1.00:0.50,2.00:1.00,3.00:1.50"));
+    QStringList tail;
+    for (int c = 12; c <= 17; ++c)
+        tail << t[1][c].toString();
+    EXPECT_EQ(tail.join(u','), QStringLiteral("韩冬,D0031,R1,0001,R8000031,ExceedFine"));
+    EXPECT_EQ(t[2][frmLendFine::ColPropNo].toString(), rows("SELECT prop_no FROM exceed_fine_lst WHERE cert_id = 'D0031' LIMIT 1"));
+
+    // the waiver's slip; none when receipts are off
+    exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("UPDATE reader SET debt_flag = 6.00 WHERE cert_id = 'D0031'"));
+    f = open("6.00");
+    f->txtBillNo->setText(QStringLiteral("R2"));
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelExceed_Click();
+    ASSERT_EQ(slips.size(), 2);
+    EXPECT_EQ(slips[1].second, QStringLiteral("超期违约金免交单"));
+    EXPECT_EQ(slips[1].first[3][11].toString(), QStringLiteral("0"));
+    basZE1Main::gintPrtExceed = 0;
+    exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("UPDATE reader SET debt_flag = 6.00 WHERE cert_id = 'D0031'"));
+    f = open("6.00");
+    f->txtBillNo->setText(QStringLiteral("R3"));
+    settle(f, "6.00", 0, {1});
+    EXPECT_EQ(slips.size(), 2);
+    EXPECT_EQ(rows("SELECT count(*) FROM deposit_account_lst WHERE bill_no = 'R3'"), "1");
+}

@@ -1,0 +1,76 @@
+// The reader window as the desk opens it: its menu command and the right click on the reader photo.
+#include "readerinfofixture.h"
+
+#include "desk/frmAdmAuth.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+
+#include <QTest>
+
+using namespace readerinfo;
+
+namespace {
+class ReaderWindowFromDesk : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app::RegisterAll();
+        ASSERT_EQ(basLTFunc::LoadReaderIni(), 0);
+        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
+        openWindow();
+        w->pInitialize();
+        adm->m_blnCheckAdmAuth = false;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (frmRedrInfo::exists())
+            frmRedrInfo::unload();
+        DeskTest::TearDown();
+    }
+};
+}
+
+TEST_F(ReaderWindowFromDesk, CommandShowsTheDesksReaderAndANameLookupLeavesTheDeskAlone)
+{
+    QTest::keyClicks(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    QTest::keyClick(w->txtRedrBarCode, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001")) << boxes();
+    upcalls::Get().commands.value(QStringLiteral("mnuInfoSeekReader"))(w);
+    ASSERT_TRUE(frmRedrInfo::exists());
+    frmRedrInfo *r = frmRedrInfo::instance();
+    QApplication::processEvents();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_FALSE(r->isModal());
+    EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0001"));
+
+    const QString name = scalar(QStringLiteral("select name from reader where cert_id = 'D0002'"));
+    r->cboQuery->setCurrentIndex(3);
+    r->txtQuery->setText(name);  // typed through an input method
+    QTest::keyClick(r->txtQuery, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0002")) << boxes();
+    EXPECT_EQ(basZE1Main::gstrSeekCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+}
+
+TEST_F(ReaderWindowFromDesk, PhotoRightClickPresetsTheCertIdWithoutLookingItUp)
+{
+    basZE1Main::gstrSeekCertId = QStringLiteral("D0003");
+    w->imgReader_MouseDown(2);
+    ASSERT_TRUE(frmRedrInfo::exists());
+    frmRedrInfo *r = frmRedrInfo::instance();
+    EXPECT_EQ(r->parentWidget(), w);
+    EXPECT_EQ(r->cboQuery->currentIndex(), 1);
+    EXPECT_EQ(r->txtQuery->text(), QStringLiteral("D0003"));
+    EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0003"));
+    EXPECT_EQ(r->lastQuery(), QString());
+}

@@ -1,0 +1,355 @@
+// The reader window: the seeded reader, the list of readers found, the card, the universal-card link,
+// the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
+#include "readerinfofixture.h"
+
+#include "readerid/cardmailbox.h"
+#include "readerinfo/readercaptions.h"
+#include "runtime/CSharedString.h"
+#include "runtime/MessageCom.h"
+
+#include "runtime/basLibCommon.h"
+#include "runtime/printtable.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+using namespace readerinfo;
+using testsupport::ReaderInfoTest;
+
+using ReaderWindow = ReaderInfoTest;
+
+namespace {
+// A loader that writes the reader it was called for into as many rows as asked.
+TabLoader rowsOf(int n, QStringList *calls = nullptr)
+{
+    return [n, calls](frmRedrInfo *w) {
+        if (calls)
+            *calls << w->m_strCertId;
+        w->vsInfo->setRows(n + 1);
+        for (int r = 1; r <= n; ++r)
+            w->vsInfo->setText(r, 1, w->m_strCertId);
+        return 0;
+    };
+}
+}
+
+TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
+{
+    QStringList loads;
+    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(2, &loads));
+    frmRedrInfo *w = open(QStringLiteral("D0005"));  // a lost card and a newer valid one
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("读者信息查询"));
+    ASSERT_EQ(w->vsRedrInfo()->rows(), 2);
+    const QString idCard = scalar(QStringLiteral("select id_card from reader where cert_id = 'D0005'"));
+    EXPECT_EQ(w->vsRedrInfo()->text(1, 1), QStringLiteral("R9000005"));
+    EXPECT_EQ(w->vsRedrInfo()->text(1, 2), QStringLiteral("D0005"));
+    EXPECT_EQ(w->vsRedrInfo()->text(1, 4), QString(idCard.size(), QLatin1Char('*')));
+    EXPECT_TRUE(w->vsRedrInfo()->colHidden(11));
+    EXPECT_EQ(w->vsRedr->text(1, 2), QStringLiteral("R9000005"));
+    EXPECT_EQ(w->vsRedr->text(3, 2), QStringLiteral("D0005"));
+    EXPECT_EQ(w->vsRedr->text(5, 2), QString(idCard.size(), QLatin1Char('*')));
+    EXPECT_EQ(w->vsRedr->text(3, 8), scalar(QStringLiteral("select dep_name from department where dep_id = "
+                                                           "(select r_dep_id from reader where cert_id = 'D0005')")));
+    EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
+    EXPECT_EQ(loads, QStringList{QStringLiteral("D0005")});
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
+    // The kinds carry the demo installation's captions of the fields they search.
+    QStringList kinds;
+    for (int i = 0; i < w->cboQuery->count(); ++i)
+        kinds << w->cboQuery->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{"借书证号", "证件号", "身份证号", "姓名", "其他编号"}));
+    EXPECT_EQ(w->cboQuery->currentIndex(), 0);
+
+    // No reader: captions only, and printing does nothing.
+    w = open();
+    EXPECT_EQ(w->vsRedrInfo()->rows(), 1);
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    EXPECT_EQ(w->vsInfo->text(0, 0), QString());
+    EXPECT_EQ(loads.size(), 1);
+    w->PrintInfo();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+TEST_F(ReaderWindow, SeveralFoundFillTheListAndAClickShowsAnotherWithoutChangingIt)
+{
+    QStringList loads;
+    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(1, &loads));
+    frmRedrInfo *w = open();
+    const QString surname = scalar(QStringLiteral("select left(name, 1) from reader where cert_id = 'D0001'"));
+    const QStringList expected =
+        column(QStringLiteral("select cert_id from reader where substr(name, 1, 1) = '%1' order by cert_id").arg(surname));
+    ASSERT_GE(expected.size(), 3);
+    lookup(w, 3, surname);
+    EXPECT_EQ(listed(w), expected);
+    EXPECT_EQ(w->vsRedr->text(3, 2), expected[0]);
+    EXPECT_EQ(loads.last(), expected[0]);
+    EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
+
+    w->tbsRedrInfo->setCurrentIndex(0);
+    w->vsRedrInfo()->select(3, 1);
+    w->vsRedrInfo_Click();
+    EXPECT_EQ(w->vsRedr->text(3, 2), expected[2]);
+    EXPECT_EQ(w->vsRedr->text(1, 5), scalar(QStringLiteral("select name from reader where cert_id = '%1'").arg(expected[2])));
+    EXPECT_EQ(listed(w), expected);
+    EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
+    EXPECT_EQ(loads.last(), expected[2]);
+    EXPECT_EQ(basZE1Main::gstrSeekCertId, QString());
+}
+
+TEST_F(ReaderWindow, LookupBoxTrimsUpperCasesAndSelects)
+{
+    frmRedrInfo *w = open();
+    lookup(w, 1, QStringLiteral(" d0001 "));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("D0001"));
+    EXPECT_EQ(w->txtQuery->selectedText(), QStringLiteral("D0001"));
+    EXPECT_EQ(w->lastQuery(), QStringLiteral("D0001"));
+
+    // Nothing found: the list stays; a blank box does nothing.
+    lookup(w, 1, QStringLiteral("NOBODY"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("没有找到该读者!")});
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    lookup(w, 1, QStringLiteral("   "));
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+
+    // Choosing a kind empties the box.
+    w->txtQuery->setText(QStringLiteral("X"));
+    w->cboQuery->setCurrentIndex(2);
+    EXPECT_EQ(w->txtQuery->text(), QString());
+    EXPECT_EQ(w->lastQuery(), QString());
+
+    // The barcode kind after the read rule: its result is what is searched.
+    basLTFunc::gintBarReadRuleUsed = 1;
+    basLTFunc::gblnBarReadRuleType = true;
+    basLTFunc::gvarBarReadRule = {basLTFunc::BarReadSegment{QStringLiteral("1"), QStringLiteral("8")}};
+    lookup(w, 0, QStringLiteral("r0000002xyz"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
+}
+
+TEST_F(ReaderWindow, VirtualCardGoesThroughTheMailbox)
+{
+    readerid::OpenCardMailbox(MessageCom::gobjCardMailbox, QStringLiteral("RedrCardFineRI%1").arg(::getpid()));
+    basZE1Main::gstrQrType = QStringLiteral("2");
+    basZE1Main::gstrQrAddr = QStringLiteral("newcap");
+    basZE1Main::gintCard = 1;
+    QString answer;
+    int waits = 0;
+    readerid::SetCardMailboxWait([&] {
+        ++waits;
+        if (!answer.isEmpty())
+            MessageCom::gobjCardMailbox.setItem(answer);
+    });
+    frmRedrInfo *w = open();
+    const QString card17 = QStringLiteral("R000000300000000X");
+
+    answer = QStringLiteral("CS801R0000004");
+    lookup(w, 0, card17);
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0004")});
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("R0000004"));
+
+    answer = QStringLiteral("CS804卡已注销");
+    platform::seam::clear();
+    lookup(w, 0, card17);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("虚拟卡解码失败：卡已注销")});
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0004")});  // no search
+
+    // Never answered: the raw text is searched (and found by its prefix).
+    answer.clear();
+    waits = 0;
+    platform::seam::clear();
+    lookup(w, 0, card17);
+    EXPECT_EQ(waits, readerid::CardMailboxPolls);
+    EXPECT_EQ(MessageCom::gobjCardMailbox.item(), QStringLiteral("CS804"));
+    EXPECT_EQ(testsupport::boxTexts().value(0), QStringLiteral("虚拟卡解码失败：超时"));
+
+    // Sixteen characters are searched as typed, without the mailbox.
+    waits = 0;
+    exec(QStringLiteral("update reader_cert set redr_cert_id = 'R000000600000000' where redr_cert_id = 'R0000006'"));
+    lookup(w, 0, QStringLiteral("R000000600000000"));
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0006")});
+    readerid::SetCardMailboxWait({});
+}
+
+TEST_F(ReaderWindow, UniversalCardLinkFollowsTypeAndCode02)
+{
+    basZE1Main::gintGeneralRedrType = 2;
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB9");
+    const struct {
+        const char *url, *type, *code02;
+        bool linked;
+        const char *number;
+    } cases[] = {
+        {"http://u", "02", "77-OTHER", true, "D0001"},  // a holder of the type: his own cert_id
+        {"http://u", "02", "77", false, ""},
+        {"http://u", "01", "77-LIB9", true, "77"},     // another type: the number before the code
+        {"", "01", "77-LIB9", true, "77"},
+        {"http://u", "01", "77-LIB8", false, ""},
+        {"", "02", "77-OTHER", false, ""},             // without the service the type is no holder
+        {"http://u", "01", "", false, ""},
+    };
+    for (const auto &c : cases) {
+        basZE1Main::gstrGeneralUrl = QString::fromLatin1(c.url);
+        exec(QStringLiteral("update reader set redr_type_code = '%1', code02 = %2 where cert_id = 'D0001'")
+                 .arg(QLatin1String(c.type), *c.code02 ? QStringLiteral("'%1'").arg(QLatin1String(c.code02))
+                                                         : QStringLiteral("NULL")));
+        frmRedrInfo *w = open(QStringLiteral("D0001"));
+        EXPECT_EQ(w->generalLinked(), c.linked) << c.type << " " << c.code02;
+        EXPECT_EQ(w->generalCertId(), QString::fromLatin1(c.number)) << c.type << " " << c.code02;
+        EXPECT_EQ(w->actGeneral->isEnabled(), c.linked);
+    }
+}
+
+TEST_F(ReaderWindow, PictureIsTheStockOneUnlessPortraitsAreOn)
+{
+    basZE1Main::gintRedrPic = 0;
+    exec(QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('D0001', decode('ffd8ffe0', 'hex'))"));
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    EXPECT_EQ(w->imgRedr->pixmap().toImage(), w->imgDefault.toImage());
+}
+
+TEST_F(ReaderWindow, TabsCarryTheirColumnsAndDateRanges)
+{
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    const struct {
+        const char *key;
+        int cols;
+    } counts[] = {{"BaseAuth", 10}, {"PartInfo", 39},     {"Rule", 36},         {"CertLost", 6},
+                  {"CertInfo", 9},  {"LendInfo", 15},     {"LendHistoryInfo", 24}, {"VoltInfo", 15},
+                  {"ExceedInfo", 22}, {"PregInfo", 11},   {"PregArriInfo", 15}, {"LostInfo", 16},
+                  {"ReleInfo", 11}, {"ReleArriInfo", 18}, {"Deposit", 8},       {"Limit", 10},
+                  {"Class", 9},     {"Credit", 6},        {"Suggest", 6},       {"ReadStat", 5}};
+    ASSERT_EQ(w->tbsRedrInfo->count(), 20);
+    for (int i = 0; i < 20; ++i) {
+        w->tbsRedrInfo->setCurrentIndex(i);
+        EXPECT_EQ(w->selectedKey(), QString::fromLatin1(counts[i].key));
+        EXPECT_EQ(w->vsInfo->cols(), counts[i].cols + 1) << counts[i].key;
+        EXPECT_EQ(w->vsInfo->colWidth(0), 600);
+        EXPECT_EQ(w->vsInfo->colWidth(1), 1800);
+    }
+    EXPECT_EQ(ReaderInfoCaptions(QStringLiteral("VoltInfo")).mid(0, 5),
+              (QStringList{"索书号", "财产号", "条码号", "题名", "责任者"}));
+    EXPECT_EQ(ReaderInfoCaptions(QStringLiteral("PregInfo")).mid(0, 4), (QStringList{"索书号", "题名", "责任者", "馆藏地"}));
+
+    const QDate today = QDate::fromString(basLibCommon::GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(today.isValid());
+    w->tbsRedrInfo->setCurrentIndex(6);
+    EXPECT_FALSE(w->fraDate->isHidden());
+    EXPECT_FALSE(w->cmdBak->isHidden());
+    EXPECT_EQ(w->dtpTo->date(), today);
+    EXPECT_EQ(w->dtpFrom->date(), today.addDays(-1826));
+    EXPECT_EQ(w->cboLend->count(), 2);
+    w->dtpFrom->setDate(today.addDays(-3));
+    w->tbsRedrInfo->setCurrentIndex(17);
+    EXPECT_EQ(w->dtpFrom->date(), today.addDays(-730));
+    EXPECT_TRUE(w->cmdBak->isHidden());
+    EXPECT_EQ(w->cboLend->itemText(0), QStringLiteral("时间范围"));
+    w->tbsRedrInfo->setCurrentIndex(0);
+    EXPECT_TRUE(w->fraDate->isHidden());
+}
+
+TEST_F(ReaderWindow, BackupHistoryOncePerReaderAndRefreshRewritesTheCount)
+{
+    int bak = 0;
+    int history = 2;
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
+    Loaders().insert(QStringLiteral("LendHistoryInfo"), [&history](frmRedrInfo *w) { return rowsOf(history)(w); });
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    w->tbsRedrInfo->setCurrentIndex(6);
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
+    w->vsInfo_KeyUp(45);
+    w->cmdBak->click();
+    EXPECT_EQ(bak, 1);
+    w->tbsRedrInfo->setCurrentIndex(0);
+    w->vsInfo_KeyUp(45);  // not the history tab
+    w->tbsRedrInfo->setCurrentIndex(6);
+    w->vsInfo_KeyUp(45);
+    EXPECT_EQ(bak, 2);
+
+    history = 0;
+    w->cmdRefresh->click();
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    EXPECT_EQ(w->vsInfo->text(0, 0), QString());
+}
+
+TEST_F(ReaderWindow, PrintsTheGridUnderTheReaderTitle)
+{
+    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(2));
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    ASSERT_EQ(w->vsInfo->rows(), 3);
+    platform::seam::queueBoxAnswer(1);
+    QString app, title;
+    platform::seam::queueDialog([&](QDialog *d) {
+        if (auto *p = qobject_cast<printing::frmFlexPrint *>(d)) {
+            app = printing::frmFlexPrint::m_strApp;
+            title = p->lblInfo(0)->text();
+        }
+        d->reject();
+    });
+    w->tbStandard_ButtonClick(QStringLiteral("Print"));
+    EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(app, QStringLiteral("读者信息"));
+    EXPECT_EQ(title, QStringLiteral("书刊借阅清单"));
+    EXPECT_EQ(basLibCommon::glngPrtRows, 2);
+}
+
+TEST_F(ReaderWindow, ClosingDuringALongFillStopsItAndEnterIsRefusedMeanwhile)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 3000) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 3000) g"));
+    frmRedrInfo *w = open();
+    QPointer<frmRedrInfo> alive(w);
+    bool refused = false;
+    QTimer::singleShot(0, w, [&] {
+        w->txtQuery->setText(QStringLiteral("Z"));
+        w->txtQuery_KeyPress(13);  // a second lookup while the list fills
+        refused = w->busy();
+        w->close();
+    });
+    lookup(w, 1, QStringLiteral("Z"));
+    EXPECT_TRUE(refused);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(frmRedrInfo::exists());
+}
+
+TEST_F(ReaderWindow, CampusCodeThatCannotBeResolvedIsNotSearched)
+{
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    basZE1Main::gstrQrType = QStringLiteral("1");
+    basZE1Main::gstrQrId = QStringLiteral("QRID");
+    basZE1Main::gstrQrAddr = QStringLiteral("http://127.0.0.1:9/auth");  // nobody listens
+    platform::seam::clear();
+    lookup(w, 0, QStringLiteral("QRID12345678901234"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    EXPECT_FALSE(testsupport::boxTexts().isEmpty());
+    for (const QString &box : testsupport::boxTexts())
+        EXPECT_FALSE(box.startsWith(QStringLiteral("没有找到"))) << qPrintable(box);
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("QRID12345678901234"));
+}
+
+TEST_F(ReaderWindow, ALostConnectionDuringASearchIsReportedOnceAndTheWindowStaysUsable)
+{
+    frmRedrInfo *w = open();
+    lookup(w, 1, QStringLiteral("D0001"));
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    lookup(w, 1, QStringLiteral("D0002"));
+    // The question, then the reconnection's own word; no not-found message besides.
+    EXPECT_EQ(testsupport::boxTexts(),
+              (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")}));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+    lookup(w, 1, QStringLiteral("D0002"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
+}

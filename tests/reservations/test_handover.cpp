@@ -1,0 +1,251 @@
+// A returned copy handed to the reader waiting for it: the reservation queue, the server's choice under
+// its lock, the keep-end day, the pick-up place and the notice staff read.
+#include "../returning/test_return_fixture.h"
+
+#include "reservations/register.h"
+#include "runtime/dialogs/frmNotices.h"
+
+#include <QLabel>
+#include <chrono>
+#include <thread>
+
+using namespace basLibCommon;
+
+namespace {
+
+class HandOverTest : public ReturnTest
+{
+protected:
+    void SetUp() override
+    {
+        ReturnTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        reservations::Register();
+        title = scalar("select call_no from item where bar_code='10000005'");
+        prop5 = scalar("select prop_no from item where bar_code='10000005'");
+        prop6 = scalar("select prop_no from item where bar_code='10000006'");
+    }
+
+    // The notice as staff see it, read while it is open; its OK closes it.
+    struct Notice {
+        QString msg, name, cert, bar, take, takeStyle, loca;
+        bool shown = false;
+    };
+    void readNotice(Notice &n)
+    {
+        platform::seam::queueDialog([&n](QDialog *d) {
+            const auto label = [d](const char *name) { return d->findChild<QLabel *>(QLatin1String(name)); };
+            n.shown = d->objectName() == QLatin1String("frmMsgBox");
+            n.msg = label("lblMsg")->text();
+            n.name = label("lblName")->text();
+            n.cert = label("lblCert")->text();
+            n.bar = label("lblBar")->text();
+            n.take = label("lblTake")->text();
+            n.takeStyle = label("lblTake")->styleSheet();
+            n.loca = label("lblLoca")->text();
+            d->accept();
+        });
+    }
+    // Runs the server's hand-over in a transaction of its own that is rolled back; answers the reader
+    // served, "" when it raised.
+    QString servedBy(const QString &propNo)
+    {
+        DbBeginTrans();
+        QString who;
+        if (LIB_DB_CallProc(QStringLiteral("LT_retpregbook_new ") + SqlStr(propNo) + QStringLiteral(",'0001'")) == 0) {
+            QueryResult r;
+            DbSelect(QStringLiteral("select cert_id from preg_arri_lst where prop_no=") + SqlStr(propNo)
+                         + QStringLiteral(" and pregarri_deal_flag='0'"),
+                     r);
+            who = r.text(2, 0);
+        }
+        DbRollback();
+        ClearDbError();
+        return who;
+    }
+
+    QString title, prop5, prop6;
+};
+}
+
+TEST_F(HandOverTest, ReturnHoldsTheCopyForTheFirstReservationAndNamesItsReader)
+{
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+
+    EXPECT_EQ(scalar("select string_agg(cert_id || preg_flag, ',' order by preg_no) from preg_lst where call_no='" + title
+                     + "' and location='01'"),
+              QStringLiteral("D00291,D00010"));
+    EXPECT_EQ(scalar("select concat_ws('|', cert_id, call_no_f, location_f, left(preg_arri_date, 10), keep_end_date, "
+                     "take_location, take_flag, pregarri_deal_flag, resp_wkr) from preg_arri_lst where prop_no='"
+                     + prop5 + "'"),
+              "D0029|" + title + "|01|" + day(0) + "|" + day(7) + "|L01|0|0|0001");
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("2"));
+    EXPECT_EQ(scalar("select string_agg(cert_id, ',') from log_detl where log_type='42015'"), QStringLiteral("D0029"));
+
+    ASSERT_TRUE(n.shown);
+    EXPECT_EQ(n.msg, QStringLiteral("该书被预约，请上预约书架！"));
+    EXPECT_EQ(n.name, scalar("select name from reader where cert_id='D0029'"));
+    EXPECT_EQ(n.cert, QStringLiteral("D0029"));
+    EXPECT_EQ(n.bar, scalar("select redr_cert_id from reader_cert where cert_id='D0029' and cert_flag='1'"));
+    EXPECT_EQ(n.take, basCodeFunc::GetLocationName(QStringLiteral("L01")));
+    EXPECT_FALSE(n.takeStyle.contains(QLatin1String("255, 0, 0")));
+    EXPECT_TRUE(w->vsHist->text(1, 0).startsWith(QStringLiteral("★"))) << qPrintable(w->vsHist->text(1, 0));
+    EXPECT_FALSE(gblnInTrans);
+}
+
+// Saturday and Sunday closed: one keep day from a Thursday ends on the Friday the server wrote; from a
+// Friday it moves to the Monday on the copy's location's calendar.
+TEST_F(HandOverTest, KeepEndDayIsMovedPastClosedDays)
+{
+    exec("update open_time set morn_open_time='00:00', aftn_open_time='00:00', even_open_time='00:00' "
+         "where location='01' and week in ('SAT','SUN')");
+    exec("update preg_lst set preg_keep_days=1 where call_no='" + title + "'");
+    reloadCaches();
+    const QDate friday = m_today.addDays((5 - m_today.dayOfWeek() + 7) % 7 + 7);
+    const auto iso = [](QDate d) { return d.toString(Qt::ISODate); };
+
+    setServerNow(iso(friday.addDays(-1)) + QStringLiteral(" 10:00:00"));
+    Notice thursday;
+    readNotice(thursday);
+    ASSERT_EQ(scan(QStringLiteral("10000006")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id || ' ' || keep_end_date from preg_arri_lst where prop_no='" + prop6 + "'"),
+              "D0029 " + iso(friday));
+
+    setServerNow(iso(friday) + QStringLiteral(" 10:00:00"));
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id || ' ' || keep_end_date from preg_arri_lst where prop_no='" + prop5 + "'"),
+              "D0001 " + iso(friday.addDays(3)));
+    EXPECT_EQ(n.cert, QStringLiteral("D0001"));
+}
+
+TEST_F(HandOverTest, PickUpAtTheOtherCampusIsCarriedThere)
+{
+    exec("update preg_lst set take_location='L11' where cert_id='D0029'");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_EQ(scalar("select take_flag from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("1"));
+    EXPECT_EQ(n.take, basCodeFunc::GetLocationName(QStringLiteral("L11")));
+    EXPECT_TRUE(n.takeStyle.contains(QLatin1String("255, 0, 0"))) << qPrintable(n.takeStyle);
+
+    // a pick-up code the library does not know: nothing to carry the copy to, the code is shown as is
+    exec("update preg_lst set take_location='ZZ9' where cert_id='D0001'");
+    Notice unknown;
+    readNotice(unknown);
+    ASSERT_EQ(scan(QStringLiteral("10000006")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id || take_flag from preg_arri_lst where prop_no='" + prop6 + "'"),
+              QStringLiteral("D00010"));
+    EXPECT_EQ(unknown.take, QStringLiteral("ZZ9"));
+    EXPECT_FALSE(unknown.takeStyle.contains(QLatin1String("255, 0, 0")));
+}
+
+// Which reservation the server serves; each case is rolled back.
+TEST_F(HandOverTest, ServerPassesOverWhatCanNoLongerBeServed)
+{
+    struct Case {
+        const char *name;
+        QString setup;
+        QString served;
+    } cases[] = {
+        {"queue order", "", "D0029"},
+        {"ended yesterday", "update preg_lst set preg_end_date='" + day(-1) + "' where cert_id='D0029'", "D0001"},
+        {"ends today", "update preg_lst set preg_end_date='" + day(0) + "' where cert_id='D0029'", "D0029"},
+        {"only cancelled cards", "update reader_cert set cert_flag='0' where cert_id='D0029'", "D0001"},
+        {"no reader row", "update preg_lst set cert_id='NOBODY' where cert_id='D0029'", "D0001"},
+        {"nobody left", "update preg_lst set preg_flag='2' where call_no='" + title + "'", ""},
+    };
+    for (const Case &c : cases) {
+        exec("begin");
+        if (!c.setup.isEmpty())
+            exec(c.setup);
+        exec("commit");
+        EXPECT_EQ(servedBy(prop5), c.served) << c.name;
+        exec("update preg_lst set preg_end_date='" + day(26) + "', preg_flag='0' where cert_id in ('D0029','NOBODY')");
+        exec("update preg_lst set preg_flag='0', preg_end_date='" + day(28) + "' where cert_id='D0001'");
+        exec("update preg_lst set cert_id='D0029' where cert_id='NOBODY'");
+        exec("update reader_cert set cert_flag='1' where cert_id='D0029' and redr_cert_id='"
+             + scalar("select redr_cert_id from reader_cert where cert_id='D0029' order by oper_date desc limit 1") + "'");
+    }
+}
+
+// Two desks return the two copies of the title: with one reservation the second desk's hand-over finds
+// none and its copy stays returned on the shelf; with two, each copy goes to its own reader.
+TEST_F(HandOverTest, TwoDesksServeEachReservationOnce)
+{
+    exec("update preg_lst set preg_flag='2' where cert_id='D0001'");
+    // the other desk serves the only reservation and commits while this desk's hand-over waits for the
+    // queue: this desk's list still shows the reservation, the server finds none left
+    ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; call LT_retpregbook_new('" + prop6 + "','0002')"), QString());
+    std::thread commitLater([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+    });
+    Notice n;
+    readNotice(n);
+    const int result = scan(QStringLiteral("10000005"));
+    commitLater.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(scalar("select cert_id from preg_arri_lst where prop_no='" + prop6 + "'"), QStringLiteral("D0029"));
+    EXPECT_FALSE(n.shown);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from log_detl where log_type='42015'"), QStringLiteral("0"));
+    EXPECT_FALSE(gblnInTrans);
+
+    exec("update preg_lst set preg_flag='0' where cert_id='D0001'");
+    EXPECT_EQ(servedBy(prop5), QStringLiteral("D0001"));
+}
+
+TEST_F(HandOverTest, CopyLoanGoesBackToTheShelf)
+{
+    exec("update lend_hist set copy_flag='1' where prop_no_f='" + prop5 + "' and ret_date is null");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_FALSE(n.shown);
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from preg_lst where preg_flag='1' and call_no='" + title + "'"), QStringLiteral("0"));
+}
+
+// The demo library's hand-over cases behave as its README lists them.
+TEST_F(HandOverTest, DemoCasesAtReturn)
+{
+    Notice reserved, fetched;
+    readNotice(reserved);
+    ASSERT_EQ(scan(QStringLiteral("10000304")), 0) << boxes();
+    EXPECT_EQ(reserved.cert, QStringLiteral("D0038"));
+    EXPECT_EQ(scalar("select cert_id || take_flag from preg_arri_lst a join item i using (prop_no) "
+                     "where i.bar_code='10000304'"),
+              QStringLiteral("D00381"));
+
+    readNotice(fetched);
+    ASSERT_EQ(scan(QStringLiteral("10000090")), 0) << boxes();
+    EXPECT_EQ(fetched.cert, QStringLiteral("D0040"));
+    EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) "
+                     "where i.bar_code='10000090'"),
+              QStringLiteral("D00403"));
+}
+
+// The hand-over is not stored without its log line: a failed "42015" takes the hand-over back with it,
+// and the copy stays returned, on the shelf.
+TEST_F(HandOverTest, FailedLogLineTakesTheHandOverBack)
+{
+    exec("create function refuse_42015() returns trigger language plpgsql as $$ begin "
+         "if new.log_type = '42015' then raise exception 'log refused'; end if; return new; end $$");
+    exec("create trigger refuse_42015 before insert on log_detl for each row execute function refuse_42015()");
+    Notice n;
+    readNotice(n);
+    EXPECT_EQ(scan(QStringLiteral("10000005")), -1);
+    EXPECT_FALSE(n.shown);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select preg_flag from preg_lst where cert_id='D0029'"), QStringLiteral("0"));
+    EXPECT_FALSE(gblnInTrans);
+}

@@ -1103,7 +1103,7 @@ class Generator:
         draw from the seeded generator), copies and batches in ranges of their own, and only readers
         without a named role."""
         o, c = self.out, self.c
-        m, cn = "0000900001", "I247.5/9001"
+        m, cn = "0000900001", "I247.5/Z9001"
         long_note = ("展示" * 300) + ("x" * 500)
         fields = [("001", m), ("009", "SHOWCASE"),
                   ("010", "  " + marcgen.sub("a", "978-7-5000-9001-3") + marcgen.sub("d", "CNY36.00")),

@@ -3,6 +3,7 @@
 #include "iteminfo/frmBookInfo.h"
 #include "iteminfo/tabloaders.h"
 #include "iteminfo/tabrules.h"
+#include "reservations/pregtexts.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 
@@ -124,6 +125,7 @@ int ShowPagePregInfo(frmBookInfo *w)
         LocationCell(g, row, 2);
         BlankCell(g, row, 3);
         LocationCell(g, row, 11);
+        g->setText(row, 13, reservations::PregFlagText(res.text(rec, 12)));
         requestRow(g, row, res.text(rec, 12), 4, today, false);
     };
     return FillGrid(w->vsInfo,
@@ -153,7 +155,8 @@ int ShowPagePregArri(frmBookInfo *w)
             PaintBack(g, row, 1, kLightBlue);
         else if (state == QLatin1String("2"))
             PaintBack(g, row, 1, kCream);
-        g->setText(row, 16, res.text(rec, 15) == QLatin1String("1") ? QStringLiteral("运送中") : QStringLiteral("已到馆"));
+        g->setText(row, 15, reservations::PregArriDealText(state));
+        g->setText(row, 16, reservations::TakeFlagText(res.text(rec, 15)));
     };
     return FillGrid(w->vsInfo,
                     kCopyReader
@@ -179,6 +182,7 @@ int ShowPageReleInfo(frmBookInfo *w)
         LocationCell(g, row, 2);
         BlankCell(g, row, 3);
         LocationCell(g, row, 6);
+        g->setText(row, 13, reservations::RelegateFlagText(res.text(rec, 12)));
         requestRow(g, row, res.text(rec, 12), 4, today, true);
     };
     return FillGrid(w->vsInfo,
@@ -198,11 +202,15 @@ int ShowPageReleArri(frmBookInfo *w)
     Fill fill;
     fill.shownFields = 21;
     fill.numberRows = true;
-    fill.rule = [](FlexGrid *g, int row, const QueryResult &, int) {
+    fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
         for (int c : {4, 15, 16, 17})
             LocationCell(g, row, c);
         for (int c : {9, 13, 14})
             BlankCell(g, row, c);
+        const QString end = res.text(rec, 18);
+        g->setText(row, 19, CodeText(end, {"1", "划到", "2", "交接", "3", "借出", "4", "还回", "5", "回库", "6", "还书划到",
+                                           "7", "超期删除", "8", "异馆直接还书"},
+                                     end));
     };
     return FillGrid(w->vsInfo,
                     kCopyReader

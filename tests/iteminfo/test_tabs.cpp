@@ -218,12 +218,14 @@ TEST_F(ItemTabs, ReservationsAndFetchRequestsColouredByState)
         EXPECT_EQ(back(g, r, 1) == kLightBlue || back(g, r, 1) == kCream ? back(g, r, 1) : 0u, expect[r - 1].back) << r;
     }
     EXPECT_EQ(g->text(1, 3), QStringLiteral("2020-01-01 "));
+    EXPECT_EQ(row(g, 3, {13}), L({"已到书"}));
+    EXPECT_EQ(row(g, 5, {13}), L({"4"}));
 
     // The title-level tabs ignore the copy filter.
     filterBarcode(b, QStringLiteral("TB02"));
     b = show(QStringLiteral("ReleInfo"));
     ASSERT_EQ(g->rows(), 2);
-    EXPECT_EQ(g->text(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(row(g, 1, {0, 13}), L({"1", "未找到取消"}));
     EXPECT_EQ(back(g, 1, 1), kCream);
 }
 

@@ -218,6 +218,7 @@ class Generator:
         self.holdings_cases()
         self.reservation_cases()
         self.cash_book()
+        self.item_window_showcase()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1097,6 +1098,143 @@ class Generator:
                  None, None, "0", None, None)])
         self.case_copies = dict(reserved=reserved[0][1], fetched=fetched[0][1], east=east[1], hourly=hourly[0][1],
                                 handed=handed[0][1])
+
+    def item_window_showcase(self):
+        """One title on which every tab of the item information window has rows. Fixed values only (no
+        draw from the seeded generator), copies and batches in ranges of their own, and only readers
+        without a named role."""
+        o, c = self.out, self.c
+        m, cn = "0000900001", "I247.5/Z9001"
+        long_note = ("展示" * 300) + ("x" * 500)
+        fields = [("001", m), ("009", "SHOWCASE"),
+                  ("010", "  " + marcgen.sub("a", "978-7-5000-9001-3") + marcgen.sub("d", "CNY36.00")),
+                  ("200", "1 " + marcgen.sub("a", "书刊信息展示") + marcgen.sub("f", "林远著")),
+                  ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2020")),
+                  ("300", "  " + marcgen.sub("a", long_note)),
+                  ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5")),
+                  ("701", " 0" + marcgen.sub("a", "林远") + marcgen.sub("4", "著"))]
+        rec = marcgen.iso2709("nam0 ", fields, False)
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-200), "0006", c.d(-200), "1", "1", cn, "书刊信息展示",
+                 "林远", "澄枢出版社", "2020", "978-7-5000-9001-3", "I247.5")])
+        pieces = [rec[k:k + 2000] for k in range(0, len(rec), 2000)]
+        data = []
+        for k in range(0, len(pieces), 3):
+            trio = pieces[k:k + 3] + [None] * (3 - len(pieces[k:k + 3]))
+            data.append((m, k // 3 + 1, trio[0], trio[1], trio[2]))
+        o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], data)
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [(m, "01", "书刊信息展示", "200a"), (m, "02", "林远", "701a")])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id", "year_circ_times",
+                               "total_circ_times"], [(cn, m, "01", "1", "1", 6, 21)])
+        # copy, barcode, location, state, lent, year and total loans
+        copies = [("P9100001", "91000001", "01", "41", "1", 3, 9), ("P9100002", "91000002", "01", "41", "0", 2, 7),
+                  ("P9100003", "91000003", "02", "41", "0", 1, 5), ("P9100004", "91000004", "01", "11", "0", 0, 0),
+                  ("P9100005", "91000005", "01", "12", "0", 0, 0), ("P9100006", "91000006", "01", "17", "0", 0, 0),
+                  ("P9100007", "91000007", "01", "15", "0", 0, 0)]
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "fst_use_date",
+                        "last_use_date", "year", "vol_peri", "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, b, cn, m, loc, loc, st, lent, "36.00", c.d(-200), y, t, c.d(-190) if t else None,
+                 c.d(-3) if t else None, "2020", None, "01", c.d(-200), "0006")
+                for p, b, loc, st, lent, y, t in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, b, cn, m, loc, loc, st, "36.00", "01", "A91-00-00%s" % p[-1], c.d(-200), c.d(-200), "0006", "2020")
+                for p, b, loc, st, lent, y, t in copies]
+               + [("P9100008", "91000008", cn, m, "02", "02", "41", "36.00", "01", "A91-00-008", c.d(-200),
+                   c.d(-200), "0006", "2020")])
+        ordinary = [r for r in self.rd if r["i"] > 30]
+        r1, r2, r3 = ordinary[-1]["cert_id"], ordinary[-2]["cert_id"], ordinary[-3]["cert_id"]
+        rule = RULES[0][0]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [("P9100001", r1, c.dt(-40), c.d(-10), None, 0, None, 0, None, "0001", rule, lend_signature(c.dt(-40), "P9100001"),
+                 "1", "01")])
+        hist_cols = ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                     "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                     "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag", "rele_flag",
+                     "copy_flag", "rule_no_f", "pda_flag"]
+        o.copy("lend_hist", hist_cols,
+               [(r1, "P9100001", cn, m, "1", "01", c.dt(-40), None, c.d(-10), 0, None, 0, None, 0, "0001", None, DESK,
+                 None, None, "0", "0", "0", rule, "1"),
+                (r2, "P9100002", cn, m, "1", "01", c.dt(-100), c.dt(-60), c.d(-70), 10, None, 0, None, 0, "0001",
+                 "0002", DESK, DESK, None, "0", "0", "0", rule, "0"),
+                (r3, "P9100003", cn, m, "1", "02", c.dt(-90), c.dt(-70), c.d(-60), 0, None, 0, None, 0, "0001",
+                 "0001", DESK, EAST_DESK, None, "0", "0", "0", rule, "1")])
+        o.copy("lend_hist_bak", hist_cols,
+               [("D0001", "P9100002", cn, m, "1", "01", c.dt(-800), c.dt(-760), c.d(-770), 10, None, 0, None, 0,
+                 "0001", "0001", DESK, DESK, None, "0", "0", "0", rule, "0"),
+                ("D0001", "P9100003", cn, m, "1", "02", c.dt(-700), c.dt(-690), c.d(-670), 0, None, 0, None, 0,
+                 "0001", "0001", DESK, DESK, None, "0", "0", "0", rule, "1")])
+        o.copy("lost_recoup_lst", ["prop_no", "cert_id", "location_f", "recoup_date", "src_price", "tech_fee",
+                                   "serv_fee", "real_recoup_amt", "bill_no", "recoup_type", "recoup_flag", "resp_wkr",
+                                   "remark"],
+               [("P9100002", r2, "01", c.dt(-50 + k), "36.00", "5.00", "5.00", "46.00", None, str(k + 1), "1", "0001",
+                 None) for k in range(4)])
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"],
+               [(r2, c.dt(-30), "01", "P9100002", "01", "0.00", None, None, None, "1", "0001", None, None),
+                (r2, c.dt(-29), "01", "P9100002", "01", "0.00", None, None, None, "6", "0001", None, None),
+                (r3, c.dt(-28), "01", "P9100003", "01", "0.00", None, None, None, "9", "0001", None, None)])
+        o.sql("UPDATE reader SET volt_flag = coalesce(volt_flag, 0) + 1, debt_flag = coalesce(debt_flag, 0) + 1.00 WHERE cert_id = '%s';" % r2)
+        o.copy("deal_batch_lst", ["deal_batch_no", "deal_stat_flag"], [("CL910001", "0"), ("CL910002", "1")])
+        o.copy("deal_log", ["prop_no", "deal_type_code", "deal_batch_no", "log_date", "source_state", "fee",
+                            "book_target", "resp_wkr", "remark"],
+               [("P9100002", "%02d" % k, "CL910001" if k % 2 else "CL910002", c.d(-20 + k), "41", "1.50", None,
+                 "0001", None) for k in range(1, 7)])
+        o.copy("goto_batch", ["batch_no", "dst_loca", "remark"], [("DB910001", "02", "调往东区"), ("DB910002", "01", None)])
+        o.copy("goto_detl", ["batch_no", "prop_no", "deal_date", "src_loca", "src_book_stat", "dst_book_stat", "wkr_no"],
+               [("DB910001", "P9100003", c.d(-150), "01", "41", "41", "0001"),
+                ("DB910002", "P9100008", c.d(-140), "02", "41", "41", "0001")])
+        o.copy("transport_batch", ["batch_no", "source_campus", "target_campus", "batch_type", "batch_flag"],
+               [("WL910001", "1", "2", "1", "1"), ("WL910002", "2", "1", "4", "0")])
+        o.copy("transport_detl", ["batch_no", "prop_no", "book_flag", "send_date", "send_oper", "send_loca", "rece_date",
+                                  "rece_oper", "rece_loca"],
+               [("WL910001", "P9100003", "1", c.d(-160), "0001", DESK, c.d(-159), "0002", EAST_DESK),
+                ("WL910002", "P9100003", "0", c.d(-2), "0002", EAST_DESK, None, None, None)])
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"],
+               [(r2, "P9100002", c.dt(-100), "D", c.dt(-60), c.d(-70), None, 0, None, 0, rule, "01", "0.00", "1.00",
+                 None, None, "0", "0001", None),
+                (r3, "P9100003", c.dt(-90), "D", c.dt(-70), c.d(-60), None, 0, None, 0, rule, "02", "1.00", "1.00",
+                 "PJ910001", c.dt(-70), "1", "0001", None),
+                (r3, "P9100003", c.dt(-90), "D", c.dt(-70), c.d(-60), None, 0, None, 0, rule, "02", "-5.00", "0.00",
+                 "PJ910002", c.dt(-65), "1", "0001", "退款"),
+                (r1, "P9100001", c.dt(-300), "D", c.dt(-250), c.d(-260), None, 0, None, 0, rule, "01", "0.00", "2.00",
+                 None, None, "1", "0001", "借阅历史已清理")])
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, cn, "01", r2, c.dt(-30), c.d(-1), 7, 2, DESK, None, "0"),
+                (2, cn, "01", r3, c.dt(-20), c.d(0), 7, 2, DESK, None, "0"),
+                (3, cn, "01", r1, c.dt(-15), c.d(5), 7, 2, DESK, None, "1"),
+                (4, cn, "01", r2, c.dt(-10), c.d(-5), 7, 2, DESK, None, "2"),
+                (5, cn, "01", r3, c.dt(-9), c.d(-5), 7, 2, DESK, None, "4")])
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9100002", cn, "01", r1, c.dt(-12), c.d(-12), c.d(-5), 7, DESK, None, None, None, "0", "0001"),
+                ("P9100003", cn, "02", r3, c.dt(-11), c.d(-11), c.d(-4), 7, DESK, None, None, "1", "1", "0001")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(1, cn, "01", r2, c.dt(-8), c.d(-1), 5, DESK, "WT910001", None, "0"),
+                (2, cn, "01", r3, c.dt(-7), c.d(20), 5, DESK, "WT910002", None, "1"),
+                (3, cn, "01", r1, c.dt(-6), c.d(20), 5, DESK, "WT910003", None, "4")])
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [(r3, "P9100003", cn, c.dt(-6), c.d(-6), c.d(-1), 5, c.d(-5), c.d(-2), DESK, "02", DESK, "4", "0001",
+                 c.dt(-7), "WT910002", None)])
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
+#include "iteminfo/tabloaders.h"
 
 #include <QComboBox>
 
@@ -29,5 +30,6 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
 void Register()
 {
     upcalls::Get().iteminfo.ShowBookInfo = ShowBookInfo;
+    RegisterTabLoaders();
 }
 }

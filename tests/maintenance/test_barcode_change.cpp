@@ -230,7 +230,7 @@ TEST_F(BarcodeChange, OddTextGivesAMessageOrNothingNeverAnSqlError)
     }
     EXPECT_EQ(barcodes("P0000004"), "A'B|A'B");
     EXPECT_EQ(barcodes("P0000005"), "10000005|10000005");
-    EXPECT_EQ(scalar("select count(*) from item"), scalar("select count(*) from indi_acct where prop_no <> 'P9000001'"));
+    EXPECT_EQ(scalar("select count(*) from item"), scalar("select count(*) from indi_acct where prop_no not in ('P9000001', 'P9100008')"));
 }
 
 TEST_F(BarcodeChange, ACopyLockedByAnotherDeskGivesTheLockMessageAndWritesNothing)

@@ -297,32 +297,14 @@ void frmBookInfo::InitBookCard()
     vsBook->setFocusRect(false);
     vsBook->setScrollBars(0);
     vsBook->setBackColor(0xFFFFFF);
-    const char *labels[3][3] = {{"题    名", "文献类型", "MARC类型"}, {"责 任 者", "语种代码", "索 书 号"},
+    const char *const labels[3][3] = {{"题    名", "文献类型", "MARC类型"}, {"责 任 者", "语种代码", "索 书 号"},
                                 {"出 版 社", "国家代码", "记录状态"}};
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            vsBook->setText(1 + 2 * k, 1 + 3 * j, QString::fromUtf8(labels[k][j]));
+    InfoGrid::SetCardCaptions(vsBook, labels);
     vsBook->setRedraw(FlexGrid::RedrawOn);
     SizeBookCard();
 }
 
-void frmBookInfo::SizeBookCard()
-{
-    for (int c : {0, 3, 6, 9})
-        vsBook->setColWidth(c, 200);
-    for (int c : {1, 4, 7})
-        vsBook->setColWidth(c, 1000);
-    const int valueWidth = std::max(300, (controls::pxToTwips(vsBook->width()) - 4150) / 3);
-    for (int c : {2, 5, 8}) {
-        vsBook->setColWidth(c, valueWidth);
-        vsBook->setColAlignment(c, FlexGrid::LeftCenter);
-    }
-    vsBook->setRowHeight(0, 200);
-    vsBook->setRowHeight(6, 200);
-    const int spacing = std::max(0, (controls::pxToTwips(vsBook->height()) - 600 - 2 * vsBook->rowHeight(1)) / 2);
-    vsBook->setRowHeight(2, spacing);
-    vsBook->setRowHeight(4, spacing);
-}
+void frmBookInfo::SizeBookCard() { InfoGrid::SizeCard(vsBook); }
 
 void frmBookInfo::resizeEvent(QResizeEvent *e)
 {

@@ -5,10 +5,36 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 using controls::FlexGrid;
 
 namespace iteminfo {
+
+void InfoGrid::SetCardCaptions(FlexGrid *card, const char *const (&captions)[3][3])
+{
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            card->setText(1 + 2 * k, 1 + 3 * j, QString::fromUtf8(captions[k][j]));
+}
+
+void InfoGrid::SizeCard(FlexGrid *card)
+{
+    for (int c : {0, 3, 6, 9})
+        card->setColWidth(c, 200);
+    for (int c : {1, 4, 7})
+        card->setColWidth(c, 1000);
+    const int valueWidth = std::max(300, (controls::pxToTwips(card->width()) - 4150) / 3);
+    for (int c : {2, 5, 8}) {
+        card->setColWidth(c, valueWidth);
+        card->setColAlignment(c, FlexGrid::LeftCenter);
+    }
+    card->setRowHeight(0, 200);
+    card->setRowHeight(6, 200);
+    const int spacing = std::max(0, (controls::pxToTwips(card->height()) - 600 - 2 * card->rowHeight(1)) / 2);
+    card->setRowHeight(2, spacing);
+    card->setRowHeight(4, spacing);
+}
 
 InfoGrid::InfoGrid(QWidget *owner) : QObject(owner), m_owner(owner), mnuPopup(new QMenu(owner)) {}
 

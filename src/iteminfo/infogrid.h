@@ -41,6 +41,11 @@ public:
     // nothing to print.
     static bool FillPrintTable(const controls::FlexGrid *grid, bool all);
 
+    // The header card of both windows: three rows of caption and value pairs, the captions written
+    // into it and its columns and rows sized to the card's size.
+    static void SetCardCaptions(controls::FlexGrid *card, const char *const (&captions)[3][3]);
+    static void SizeCard(controls::FlexGrid *card);
+
     // The column chooser for the grid at the global position: one checkable entry per captioned
     // column; choosing one shows or hides its column.
     void OpenChooser(controls::FlexGrid *grid, const QPoint &globalPos);

@@ -47,26 +47,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return dialogs::plainButton(caption, parent, QString::fromLatin1(name));
 }
 
-QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
-                    const char *const (&names)[4])
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::Box);
-    list = new QListWidget(panel);
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    const char *const captions[] = {"全选", "全不选", "确定", "取消"};
-    auto *row = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        buttons[i] = button(panel, names[i], QString::fromUtf8(captions[i]));
-        row->addWidget(buttons[i]);
-    }
-    auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(list);
-    layout->addLayout(row);
-    panel->setVisible(false);
-    return panel;
-}
 
 SpreadSheet *logGrid(QWidget *parent, const char *name, const char *const *titles, int cols)
 {
@@ -130,9 +110,9 @@ frmLTLog::frmLTLog(QWidget *parent) : QDialog(parent)
     QPushButton *rb[4], *wb[4];
     const char *const rNames[4] = {"cmdAllR", "cmdNoneR", "cmdOKR", "cmdCancelR"};
     const char *const wNames[4] = {"cmdAllW", "cmdNoneW", "cmdOkW", "cmdCancelW"};
-    picRedrType = choicePanel(this, "picRedrType", lstRedrType, rb, rNames);
+    picRedrType = dialogs::choicePanel(this, "picRedrType", lstRedrType, rb, rNames);
     lstRedrType->setObjectName(QStringLiteral("lstRedrType"));
-    picWorker = choicePanel(this, "picWorker", lstWorker, wb, wNames);
+    picWorker = dialogs::choicePanel(this, "picWorker", lstWorker, wb, wNames);
     lstWorker->setObjectName(QStringLiteral("lstWorker"));
     cmdAllR = rb[0], cmdNoneR = rb[1], cmdOKR = rb[2], cmdCancelR = rb[3];
     cmdAllW = wb[0], cmdNoneW = wb[1], cmdOkW = wb[2], cmdCancelW = wb[3];

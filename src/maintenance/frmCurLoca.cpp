@@ -46,27 +46,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return dialogs::plainButton(caption, parent, QString::fromLatin1(name));
 }
 
-// A filter panel: the list and its four buttons.
-QFrame *filterPanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
-                    const char *const (&names)[4])
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::Box);
-    list = new QListWidget(panel);
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    const char *const captions[] = {"全选", "全不选", "确定", "取消"};
-    auto *row = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        buttons[i] = button(panel, names[i], QString::fromUtf8(captions[i]));
-        row->addWidget(buttons[i]);
-    }
-    auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(list);
-    layout->addLayout(row);
-    panel->setVisible(false);
-    return panel;
-}
 }
 
 frmCurLoca::frmCurLoca(QWidget *parent) : QDialog(parent)
@@ -105,9 +84,9 @@ frmCurLoca::frmCurLoca(QWidget *parent) : QDialog(parent)
     QPushButton *locButtons[4], *wkrButtons[4];
     const char *const locNames[4] = {"cmdAllL", "cmdNoneL", "cmdOKL", "cmdCancelL"};
     const char *const wkrNames[4] = {"cmdAllW", "cmdNoneW", "cmdOkW", "cmdCancelW"};
-    picLocation = filterPanel(this, "picLocation", lstLocation, locButtons, locNames);
+    picLocation = dialogs::choicePanel(this, "picLocation", lstLocation, locButtons, locNames);
     lstLocation->setObjectName(QStringLiteral("lstLocation"));
-    picWorker = filterPanel(this, "picWorker", lstWorker, wkrButtons, wkrNames);
+    picWorker = dialogs::choicePanel(this, "picWorker", lstWorker, wkrButtons, wkrNames);
     lstWorker->setObjectName(QStringLiteral("lstWorker"));
     cmdAllL = locButtons[0], cmdNoneL = locButtons[1], cmdOKL = locButtons[2], cmdCancelL = locButtons[3];
     cmdAllW = wkrButtons[0], cmdNoneW = wkrButtons[1], cmdOkW = wkrButtons[2], cmdCancelW = wkrButtons[3];

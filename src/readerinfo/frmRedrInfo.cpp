@@ -272,33 +272,15 @@ void frmRedrInfo::SetRedrCardStyle()
     vsRedr->setScrollBars(0);
     vsRedr->setBackColorBkg(controls::vbSysWindow);
     vsRedr->setSheetBorder(controls::vbSysWindow);
-    const char *labels[3][3] = {{"条 码 号：", "姓    名：", "借阅等级："},
+    const char *const labels[3][3] = {{"条 码 号：", "姓    名：", "借阅等级："},
                                 {"证 件 号：", "读者类型：", "系    别："},
                                 {"身份证号：", "单    位：", "年 级 组："}};
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            vsRedr->setText(1 + 2 * k, 1 + 3 * j, QString::fromUtf8(labels[k][j]));
+    InfoGrid::SetCardCaptions(vsRedr, labels);
     vsRedr->setRedraw(FlexGrid::RedrawOn);
     SizeRedrCard();
 }
 
-void frmRedrInfo::SizeRedrCard()
-{
-    for (int c : {0, 3, 6, 9})
-        vsRedr->setColWidth(c, 200);
-    for (int c : {1, 4, 7})
-        vsRedr->setColWidth(c, 1000);
-    const int valueWidth = std::max(300, (controls::pxToTwips(vsRedr->width()) - 4150) / 3);
-    for (int c : {2, 5, 8}) {
-        vsRedr->setColWidth(c, valueWidth);
-        vsRedr->setColAlignment(c, FlexGrid::LeftCenter);
-    }
-    vsRedr->setRowHeight(0, 200);
-    vsRedr->setRowHeight(6, 200);
-    const int spacing = std::max(0, (controls::pxToTwips(vsRedr->height()) - 600 - 2 * vsRedr->rowHeight(1)) / 2);
-    vsRedr->setRowHeight(2, spacing);
-    vsRedr->setRowHeight(4, spacing);
-}
+void frmRedrInfo::SizeRedrCard() { InfoGrid::SizeCard(vsRedr); }
 
 void frmRedrInfo::resizeEvent(QResizeEvent *e)
 {

@@ -2,7 +2,11 @@
 
 #include "runtime/forms.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace dialogs {
 
@@ -24,5 +28,26 @@ void unloadSelf(QWidget *dialog)
 {
     QWidget *w = dialog;
     basLibCommon::UnloadForm(w);
+}
+
+QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
+                    const char *const (&names)[4])
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::Box);
+    list = new QListWidget(panel);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    const char *const captions[] = {"全选", "全不选", "确定", "取消"};
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = plainButton(QString::fromUtf8(captions[i]), panel, QString::fromLatin1(names[i]));
+        row->addWidget(buttons[i]);
+    }
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(list);
+    layout->addLayout(row);
+    panel->setVisible(false);
+    return panel;
 }
 }

@@ -2,6 +2,8 @@
 // What the small shared dialogs have in common.
 #include <QDialog>
 
+class QFrame;
+class QListWidget;
 class QPushButton;
 
 namespace dialogs {
@@ -9,6 +11,10 @@ namespace dialogs {
 Qt::WindowFlags noCloseBoxFlags();
 // A button that Enter never presses unless it has the focus.
 QPushButton *plainButton(const QString &caption, QWidget *parent, const QString &name);
+// A hidden choice panel: a multiple-selection list over the buttons 全选, 全不选, 确定 and 取消, named
+// as given.
+QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
+                    const char *const (&names)[4]);
 // Unloads the dialog (UnloadForm): it closes and its shared instance is released.
 void unloadSelf(QWidget *dialog);
 }

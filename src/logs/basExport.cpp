@@ -277,13 +277,13 @@ QString InsertStatement(const QString &table, const QStringList &titles, const Q
         + values.join(u',') + u')';
 }
 
-QString AskSaveFile(QWidget *parent, const SaveDialogSpec &spec, int *filterIndex)
+QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex)
 {
-    QFileDialog dialog(parent, spec.title, spec.folder);
+    QFileDialog dialog(parent, setup.title, setup.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList parts = spec.filter.split(u'|');
+    const QStringList parts = setup.filter.split(u'|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString desc = parts[i], pattern = parts[i + 1];
@@ -292,8 +292,8 @@ QString AskSaveFile(QWidget *parent, const SaveDialogSpec &spec, int *filterInde
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
-    if (!spec.defaultExt.isEmpty())
-        dialog.setDefaultSuffix(spec.defaultExt);
+    if (!setup.defaultExt.isEmpty())
+        dialog.setDefaultSuffix(setup.defaultExt);
     dialog.selectFile(QString());
     if (platform::runModal(&dialog) != QDialog::Accepted)
         return {};

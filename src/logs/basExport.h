@@ -53,13 +53,13 @@ QString InsertStatement(const QString &table, const QStringList &titles, const Q
 
 // The save dialog: filters as "description|pattern|description|pattern...". Answers the chosen path
 // ("" when cancelled) and, in *filterIndex, the 1-based filter left selected.
-struct SaveDialogSpec {
+struct SaveDialogSetup {
     QString title;
     QString folder;
     QString filter;
     QString defaultExt;
 };
-QString AskSaveFile(QWidget *parent, const SaveDialogSpec &spec, int *filterIndex = nullptr);
+QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex = nullptr);
 
 // The controls' own writers. Each answers false with the reason in *error.
 // Text: the header row and every row, visible columns, "|" between cells, GBK, CR LF; replaces the file

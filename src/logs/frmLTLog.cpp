@@ -522,14 +522,7 @@ void frmLTLog::closeEvent(QCloseEvent *event)
 {
     m_stop = true;
     QDialog::closeEvent(event);
-    if (!IsUnloading(this))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                frmLTLog *self = this;
-                UnloadForm(self);
-            },
-            Qt::QueuedConnection);
+    UnloadWhenClosedByOperator(this);
 }
 
 void frmLTLog::reject() { close(); }

@@ -427,15 +427,7 @@ void frmCurLoca::closeEvent(QCloseEvent *event)
 {
     m_stop = true;
     QDialog::closeEvent(event);
-    // the operator's close box: unloaded as by 退出, once this event is over
-    if (!IsUnloading(this))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                frmCurLoca *self = this;
-                UnloadForm(self);
-            },
-            Qt::QueuedConnection);
+    UnloadWhenClosedByOperator(this);
 }
 
 void frmCurLoca::reject() { close(); }

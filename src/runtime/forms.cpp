@@ -66,6 +66,20 @@ void CenterForm(QWidget *form, int mode)
 
 bool IsUnloading(const QWidget *form) { return form && form->property(kUnloadingProperty).toBool(); }
 
+void UnloadWhenClosedByOperator(QWidget *form)
+{
+    if (IsUnloading(form))
+        return;
+    QPointer<QWidget> later(form);
+    QMetaObject::invokeMethod(
+        form,
+        [later] {
+            QWidget *w = later;
+            UnloadForm(w);
+        },
+        Qt::QueuedConnection);
+}
+
 void UnloadForm(QWidget *&form)
 {
     QPointer<QWidget> w = form;

@@ -20,6 +20,9 @@ void CenterForm(QWidget *form, int mode = 0);
 void UnloadForm(QWidget *&form);
 // True inside the close handler run by UnloadForm (as opposed to the operator closing the window).
 bool IsUnloading(const QWidget *form);
+// For a close handler: a window the operator closed (not one being unloaded) is unloaded as by its
+// exit button once the close event is over.
+void UnloadWhenClosedByOperator(QWidget *form);
 template <class T> void UnloadForm(T *&form)
 {
     QWidget *w = form;

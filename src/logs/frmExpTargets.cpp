@@ -53,6 +53,27 @@ void Failed(QDialog *d, const QString &description)
     ShowWholeError(description);
     d->reject();
 }
+
+// Asks for the database file (a new one is created); the path goes to gstrExpFile and the dialog
+// closes. Cancelled or failed, the dialog stays open.
+void takeDatabaseFile(QDialog *d, bool createNew)
+{
+    const QString path = AskSaveFile(d, {QStringLiteral("保存结果集"), QString(), kDbFilter, QStringLiteral("db")}).trimmed();
+    if (path.isEmpty())
+        return;
+    if (createNew) {
+        QString error;
+        bool ok;
+        {
+            WaitCursor wait;
+            ok = ExpDb::Create(path, &error);
+        }
+        if (!ok)
+            return Failed(d, error);
+    }
+    gstrExpFile = path;
+    d->accept();
+}
 }
 
 frmExpAccessFile::frmExpAccessFile(QWidget *parent) : QDialog(parent)
@@ -70,21 +91,7 @@ frmExpAccessFile::frmExpAccessFile(QWidget *parent) : QDialog(parent)
 
 void frmExpAccessFile::cmdOK_Click()
 {
-    const QString path = AskSaveFile(this, {QStringLiteral("保存结果集"), QString(), kDbFilter, QStringLiteral("db")}).trimmed();
-    if (path.isEmpty())
-        return;
-    if (optFile[0]->isChecked()) {
-        QString error;
-        bool ok;
-        {
-            WaitCursor wait;
-            ok = ExpDb::Create(path, &error);
-        }
-        if (!ok)
-            return Failed(this, error);
-    }
-    gstrExpFile = path;
-    accept();
+    takeDatabaseFile(this, optFile[0]->isChecked());
 }
 
 frmExp2File::frmExp2File(QWidget *parent) : QDialog(parent)
@@ -114,21 +121,7 @@ void frmExp2File::cmdOK_Click()
         accept();
         return;
     }
-    const QString path = AskSaveFile(this, {QStringLiteral("保存结果集"), QString(), kDbFilter, QStringLiteral("db")}).trimmed();
-    if (path.isEmpty())
-        return;
-    if (optFile[0]->isChecked()) {
-        QString error;
-        bool ok;
-        {
-            WaitCursor wait;
-            ok = ExpDb::Create(path, &error);
-        }
-        if (!ok)
-            return Failed(this, error);
-    }
-    gstrExpFile = path;
-    accept();
+    takeDatabaseFile(this, optFile[0]->isChecked());
 }
 
 frmExpAccessTable::frmExpAccessTable(QWidget *parent) : QDialog(parent)

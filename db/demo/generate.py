@@ -26,8 +26,10 @@ LEND_SIGN_KEY = "ZV56LTSIGN"
 
 SCALES = {
     #         titles   copies     readers  open loans  returned loans
-    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500),
-    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000),
+    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500, popular_copies=0, popular_history=0),
+    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000,
+                  # a course book bought by the hundred and lent all year, as every large library has
+                  popular_copies=2000, popular_history=30000),
 }
 
 DESK = "L01"        # the main circulation desk
@@ -596,8 +598,12 @@ class Generator:
         for k, (ti, loca, stat, att, price, ind) in enumerate(fixed):
             self.it.append([None, None, ti, loca, stat, "0", att, price or self.tit[ti][6], c.d(ind)])
         first_bulk_title = 17
+        self.popular_title = first_bulk_title
+        popular_from = n_items - self.sc["popular_copies"]
         for k in range(len(fixed), n_items):
             ti = first_bulk_title + (k * 7919) % (n_titles - first_bulk_title)
+            if k >= popular_from:
+                ti = first_bulk_title
             us = self.tit[ti][5]
             x = rng.random()
             if x < 0.02:
@@ -781,6 +787,13 @@ class Generator:
             term = self.rule_for(x, r)[3]
             keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
             returned(r, x, -rng.randrange(60, 365), keep)
+        popular = [x for x in lendable if x[2] == self.popular_title]
+        for k in range(self.sc["popular_history"] if popular else 0):
+            r = rng.choice(ordinary)
+            x = rng.choice(popular)
+            term = self.rule_for(x, r)[3]
+            keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
+            returned(r, x, -rng.randrange(1, 1000), keep)
         o.copy("lend_hist", cols, rows)
 
     # -- fines, violations and money ------------------------------------------

@@ -33,8 +33,9 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
         txtChk[i] = new QLineEdit(fraSouce);
         txtChk[i]->setObjectName(QStringLiteral("txtChk%1").arg(i));
         txtChk[i]->setReadOnly(true);
-        txtChk[i]->setBackgroundRole(QPalette::Button);
-        txtChk[i]->setAutoFillBackground(true);
+        QPalette face = txtChk[i]->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        txtChk[i]->setPalette(face);
     }
     txtChk[5]->setVisible(false);  // the credit is not used
     for (int i = 0; i < 9; ++i) {

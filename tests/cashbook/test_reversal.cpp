@@ -381,6 +381,7 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
         const char *what;
         QStringList setup;
         QString note;
+        QString typedBill = {};
     } cases[] = {
         {"the second of three copies",
          {"create function fail_copy() returns trigger language plpgsql as $$ begin if (select count(*) from "
@@ -405,6 +406,7 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
           "for each row execute function fail_commit()"},
          "退款"},
         {"a note longer than its column", {}, QString(500, u'长')},
+        {"a bill longer than its column", {}, "退款", "HC" + QString(198, u'9')},
     };
     const QString before = written();
     for (const Case &c : cases) {
@@ -414,7 +416,8 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
         const int row = rowOf(5, bill);
         for (int col = 1; col <= 10; ++col)
             dlg.txtChk[col - 1]->setText(f->spdAccountPage[5]->text(col, row));
-        dlg.txtBalance[1]->setText("HC" + bill);
+        const QString typed = c.typedBill.isEmpty() ? "HC" + bill : c.typedBill;
+        dlg.txtBalance[1]->setText(typed);
         dlg.txtBalance[2]->setText("0001");
         dlg.txtBalance[0]->setText("10");
         dlg.txtBalance[3]->setText(c.note);
@@ -425,7 +428,7 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
         EXPECT_FALSE(boxTexts().contains("是否需要打印票据?")) << c.what;
         EXPECT_TRUE(dlg.isVisible()) << c.what;
         EXPECT_NE(dlg.result(), QDialog::Accepted) << c.what;
-        EXPECT_EQ(dlg.txtBalance[0]->text() + dlg.txtBalance[1]->text(), "10HC" + bill) << c.what;
+        EXPECT_EQ(dlg.txtBalance[0]->text() + dlg.txtBalance[1]->text(), "10" + typed) << c.what;
         EXPECT_EQ(written(), before) << c.what;
         EXPECT_FALSE(basLibCommon::gblnInTrans) << c.what;
         for (const char *t : {"fail_copy on exceed_fine_lst", "fail_entry on deposit_account_lst",

@@ -8,13 +8,11 @@
 #include "cashbook/reversal.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
-#include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1313,6 +1313,80 @@ class Generator:
         pay("S000043", "0", -3, "09:30:00", "0", "5.00", "0", "0001")
         o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
                                        "payment_type", "bill_no", "resp_wkr", "remark"], rows)
+        self.bill_details()
+
+    def bill_details(self):
+        """Bills whose fines, violations or compensations the cash book opens and reverses, all of
+        readers S000044 to S000046 on the day before yesterday (bills "RV..."), in items and states of
+        their own: the readers' debts and open violations stay as they are."""
+        o, c = self.out, self.c
+        day = c.d(-2).replace("-", "")
+        money, fines, volts, recoups = [], [], [], []
+
+        def pay(cid, item, hms, amount, bill, ptype="0", flag="1"):
+            money.append((cid, item, c.dt(-2, hms), flag, amount, ptype, bill, "0001", None))
+
+        def fine(cid, x, amount, bill, due=None):
+            it = self.it[x]
+            fines.append((cid, it[0], c.dt(-40, "10:%02d:00" % (x % 60)), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0,
+                          None, 0, "0000000001", it[3], amount, due or amount, bill, c.dt(-2, "10:00:00"), "1",
+                          "0001", None))
+
+        def volt(cid, minute, code, amount, bill, x):
+            it = self.it[x]
+            volts.append((cid, c.dt(-2, "11:%02d:00" % minute), code, it[0], it[3], amount, c.dt(-2, "11:30:00"), bill,
+                          None, "0", "0001", None, None))
+
+        def recoup(cid, x, amount, bill, rtype, remark=None):
+            it = self.it[x]
+            recoups.append((it[0], cid, it[3], c.dt(-2, "14:00:00"), it[7], "5.00", "3.00", amount, bill, rtype, "1",
+                            "0001", remark))
+
+        b = "RV%s01" % day    # three fines of 3.00, 3.00 and 4.00
+        pay("S000044", "5", "10:00:00", "10.00", b)
+        for x, amount in ((40, "3.00"), (41, "3.00"), (42, "4.00")):
+            fine("S000044", x, amount, b)
+        b = "RV%s02" % day    # fines that sum to 0
+        pay("S000044", "5", "10:05:00", "2.00", b)
+        fine("S000044", 43, "0.00", b)
+        fine("S000044", 44, "0.00", b)
+        b = "RV%s03" % day    # one fine of 3.00, and one whose copy has left the library
+        pay("S000044", "5", "10:10:00", "3.00", b)
+        fine("S000044", 45, "3.00", b)
+        fines.append(("S000044", "GONE0001", c.dt(-40, "10:00:00"), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0, None,
+                      0, "0000000001", "01", "1.50", "1.50", b, c.dt(-2, "10:00:00"), "1", "0001", None))
+        pay("S000044", "5", "10:15:00", "6.00", "RV%s04E" % day)   # a bill ending in E: HCRV...04
+        pay("S000044", "5", "10:20:00", "6.00", "RV%s05C" % day)   # ending in C: not reversible
+        pay("S000044", "5", "10:25:00", "5.00", "HC20240105101010")   # a reversal's own row
+        pay("S000044", "5", "10:30:00", "4.00", "RV%s06" % day)    # its HC number is taken
+        pay("S000044", "8", "10:31:00", "1.00", "HCRV%s06" % day)
+        pay("S000044", "5", "10:35:00", "7.00", "RV%s07" % day)    # no fine rows
+        pay("S000044", "6", "10:40:00", "0.00", "RV%s08" % day)    # waived
+        fine("S000044", 46, "0.00", "RV%s08" % day, due="2.50")
+        b = "RV%s11" % day    # two violations
+        pay("S000045", "2", "11:30:00", "15.00", b)
+        volt("S000045", 1, "01", "10.00", b, 47)
+        volt("S000045", 2, "04", "5.00", b, 48)
+        b = "RV%s12" % day    # one violation
+        pay("S000045", "2", "11:35:00", "2.50", b)
+        volt("S000045", 3, "04", "2.50", b, 49)
+        for item, rtype, x in (("3", "2", 50), ("4", "3", 51), ("7", "1", 52)):
+            b = "RV%s2%s" % (day, item)
+            pay("S000046", item, "14:0%s:00" % item, "25.00", b + "B")
+            recoup("S000046", x, "25.00", b, rtype)
+        recoup("S000046", 53, "30.00", "RV%s23" % day, "2", "第二行")
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("lost_recoup_lst", ["prop_no", "cert_id", "location_f", "recoup_date", "src_price", "tech_fee",
+                                   "serv_fee", "real_recoup_amt", "bill_no", "recoup_type", "recoup_flag",
+                                   "resp_wkr", "remark"], recoups)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], money)
 
 
 if __name__ == "__main__":

@@ -232,7 +232,7 @@ void frmPregBrowse::fillList(int kind)
         vsPregLst->setRedraw(FlexGrid::RedrawOff);
         vsPregLst->setRows(n + 1);
         const bool numbered = kind != ShelfPreg && kind != ShelfRele;
-        ShelfTitles titles;
+        TitleFields titles;
         for (int i = 0; i < n; ++i) {
             DoEvents();
             if (!self || m_stop)

@@ -4,14 +4,12 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "lending/deskconfig.h"
+#include "reservations/titlefields.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/marc/marcdisplay.h"
 #include "runtime/raisederror.h"
 
-#include <QApplication>
-#include <QHash>
 
 using namespace basLibCommon;
 using controls::FlexGrid;
@@ -44,7 +42,7 @@ int loadList(frmCircMain *w)
     FlexGrid *g = w->vsPreg;
     const QString today = GetSysInfo(1).toString();
     const int n = rows.recordCount();
-    QHash<QString, QStringList> titles;  // a title reserved at two locations is read once
+    TitleFields titles;
     g->setRedraw(FlexGrid::RedrawOff);
     g->setRows(n + 1);
     g->setColHidden(CMarcRecNo, true);
@@ -60,16 +58,9 @@ int loadList(frmCircMain *w)
         g->setText(r, 4, field(FEndDate));
         g->setText(r, 5, field(FQueueNo));
         const QString recNo = field(FMarcRecNo);
-        auto hit = titles.constFind(recNo);
-        if (hit == titles.constEnd()) {
-            const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
-            QStringList values;
-            for (int kind : fields)
-                values << basBMFunc::GetMarcTitle(rec, kind);
-            hit = titles.insert(recNo, values);
-        }
+        const QStringList &values = DisplayFieldsOf(titles, recNo, fields);
         for (int k = 0; k < kMarcColumns; ++k)
-            g->setText(r, CMarcFirst + k, hit->value(k));
+            g->setText(r, CMarcFirst + k, values.value(k));
         g->setText(r, CTakeLocation, basCodeFunc::GetLocationName(field(FTakeLocation)));
         g->setText(r, CSendAddr, field(FSendAddr));
         g->setText(r, CMarcRecNo, recNo);

@@ -26,7 +26,7 @@ QString where(const QString &column, const QString &code)
 }
 
 // The display fields of a reservation's or request's record: title, author, publisher, ISBN, year.
-const int kTitleFields[] = {0, 1, 3, 2, 8};
+const QList<int> kTitleFields{0, 1, 3, 2, 8};
 
 QString locationName(const QString &code) { return basCodeFunc::GetLocationName(code); }
 }
@@ -192,22 +192,14 @@ QString ShelfLogisticsText(int kind, int transport, const QString &flag)
     return QStringLiteral("已到馆");
 }
 
-QStringList ShelfCells(int kind, const QueryResult &rows, int row, ShelfTitles &titles)
+QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles)
 {
     auto d = [&](int f) { return rows.text(row, f); };
     const QString recNo = d(2);
     QStringList cells;
     if (!isArrivalKind(kind)) {
-        auto hit = titles.constFind(recNo);
-        if (hit == titles.constEnd()) {
-            const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
-            QStringList values;
-            for (int field : kTitleFields)
-                values << basBMFunc::GetMarcTitle(rec, field);
-            hit = titles.insert(recNo, values);
-        }
-        cells << d(0) << *hit << basCodeFunc::GetDocTypeName(d(3)) << locationName(d(1)) << d(6) << d(7) << d(8)
-              << locationName(d(9)) << d(10) << d(11) << ShelfStateText(kind, d(12)) << recNo;
+        cells << d(0) << DisplayFieldsOf(titles, recNo, kTitleFields) << basCodeFunc::GetDocTypeName(d(3))
+              << locationName(d(1)) << d(6) << d(7) << d(8) << locationName(d(9)) << d(10) << d(11) << ShelfStateText(kind, d(12)) << recNo;
         return cells;
     }
     const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief[basBMFunc::FindMarcBrief(recNo)];

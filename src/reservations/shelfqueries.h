@@ -1,8 +1,9 @@
 #pragma once
 // The lists of the reservation and commission shelf, without the window: the query of each kind, the
 // grid's headers and the cells of one listed row.
+#include "reservations/titlefields.h"
+
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -44,11 +45,8 @@ QString ShelfStateText(int kind, const QString &code);
 // one; flag is take_flag for arrivals and the end flag for fetched copies.
 QString ShelfLogisticsText(int kind, int transport, const QString &flag);
 
-// The display fields of the records listed so far, each record read once per search.
-using ShelfTitles = QHash<QString, QStringList>;
-
 // Cells of grid columns 1 to the hidden last one (record number) for result row `row` (2 ...).
 // Arrivals and fetched copies take their titles from the brief cache, loaded beforehand; the others
-// read the record.
-QStringList ShelfCells(int kind, const QueryResult &rows, int row, ShelfTitles &titles);
+// read each record once per search (titles).
+QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles);
 }

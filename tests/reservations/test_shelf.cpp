@@ -55,7 +55,7 @@ QStringList listed(const ShelfFilter &f, QList<QStringList> *all = nullptr)
     EXPECT_EQ(basLibCommon::DbSelect(ShelfSql(f), rows), 0) << qPrintable(basLibCommon::gudtDbError.ErrDesc);
     if (f.kind != ShelfPreg && f.kind != ShelfRele)
         basBMFunc::GetBriefMarcInfo(ShelfBriefSubquery(f), 0);
-    ShelfTitles titles;
+    TitleFields titles;
     QStringList out;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         const QStringList cells = ShelfCells(f.kind, rows, r, titles);

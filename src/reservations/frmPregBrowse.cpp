@@ -60,7 +60,6 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPregBrowse"));
     setWindowTitle(QStringLiteral("预约（委托）书架"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     imgTitle = label(this, "imgTitle", QString());
     imgMenu = label(this, "imgMenu", QString());

@@ -243,6 +243,21 @@ TEST_F(ReaderPregList, ASecondFailingCancellationUndoesTheFirst)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+// A log entry that cannot be written takes its cancellation back with it.
+TEST_F(ReaderPregList, AFailedLogEntryUndoesTheCancellation)
+{
+    exec("alter table log_detl add constraint no_cancel_log check (log_type <> '42014')");
+    enterReader();
+    select(rowOf(kZ3, QStringLiteral("01")));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(w->cmdPregCancel, Qt::LeftButton);
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 2) << boxes();
+    EXPECT_EQ(flag("D0001", kZ3, "01"), "0:1");
+    EXPECT_EQ(flag("D0042", kZ3, "01"), "0:2");
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
 // Two locations with one name: the row keeps the code it was listed with, and that reservation is the
 // one cancelled.
 TEST_F(ReaderPregList, ASharedLocationNameCancelsTheRowsOwnLocation)

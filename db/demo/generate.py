@@ -221,6 +221,7 @@ class Generator:
         self.reservation_cases()
         self.cash_book()
         self.item_window_showcase()
+        self.shelf_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1248,6 +1249,105 @@ class Generator:
                                      "rele_key_no", "rele_send_addr"],
                [(r3, "P9100003", cn, c.dt(-6), c.d(-6), c.d(-1), 5, c.d(-5), c.d(-2), DESK, "02", DESK, "4", "0001",
                  c.dt(-7), "WT910002", None)])
+
+    def shelf_cases(self):
+        """D0001's open reservations for reservation mode, and every state of the four request tables on
+        two titles of their own (I247.5/Z9002, I247.5/Z9003) for the reservation shelf. Fixed values only,
+        readers D0042/D0043 and copies 92000001 ... 92000008 of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900002", "I247.5/Z9002", "预约书架展示", "沈默著", "澄枢出版社", "2021", "978-7-5000-9002-0"),
+                  ("0000900003", "I247.5/Z9003", "委托书架展示", "韩青编", "东湖出版社", "2019", "978-7-5000-9003-7")]
+        for m, cn, title, author, publisher, year, isbn in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author)),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", publisher) + marcgen.sub("d", year)),
+                      ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5"))]
+            rec = marcgen.iso2709("nam0 ", fields, False)
+            o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                            "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                            "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+                   [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-200), "0006", c.d(-200), "1", "1", cn, title,
+                     author, publisher, year, isbn, "I247.5")])
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], [(m, 1, rec, None, None)])
+            o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"],
+                   [(cn, m, "01", "1", "1")])
+        z2, z3 = titles[0][1], titles[1][1]
+        # copy, title, location, lent flag, logistics batch
+        copies = [("P9200001", z2, "01", "2", None), ("P9200002", z2, "01", "2", None),
+                  ("P9200003", z2, "01", "2", "WL920001"), ("P9200004", z2, "02", "0", None),
+                  ("P9200005", z3, "01", "0", None), ("P9200006", z3, "01", "0", "WL920002"),
+                  ("P9200007", z3, "01", "0", None), ("P9200008", z3, "02", "0", None)]
+        recno = {t[1]: t[0] for t in titles}
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", lent, "30.00", c.d(-100), 0, 0, "2021", "01",
+                 c.d(-100), "0006") for p, cn, loc, lent, _ in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year", "move_batch", "batch_no"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", "30.00", "01", "A92-00-00%s" % p[-1], c.d(-100),
+                 c.d(-100), "0006", "2021", "JJ920001" if batch else None, batch) for p, cn, loc, _, batch in copies])
+        o.copy("transport_batch", ["batch_no", "source_campus", "target_campus", "batch_type", "batch_flag"],
+               [("WL920001", "2", "1", "1", "0"), ("WL920002", "2", "1", "1", "1")])
+        o.copy("transport_detl", ["batch_no", "prop_no", "book_flag", "send_date", "send_oper", "send_loca", "rece_date",
+                                  "rece_oper", "rece_loca"],
+               [("WL920001", "P9200003", "0", c.d(-2), "0002", EAST_DESK, None, None, None),
+                ("WL920002", "P9200006", "1", c.d(-4), "0002", EAST_DESK, c.d(-3), "0001", DESK)])
+
+        o.sql("CREATE TEMP TABLE sc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE sc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, mobile in (("D0042", "严冬", "13900000042"), ("D0043", "华夏", "13900000043")):
+            o.sql("UPDATE sc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = 'R8%s', "
+                  "mobile = '%s', debt_flag = 0, volt_flag = 0, credit_num = 0, credit_total_num = 0, obligate = 0;"
+                  % (cert, name, cert[1:] + "0000", cert[1:].rjust(6, "0"), mobile))
+            o.sql("INSERT INTO reader SELECT * FROM sc_reader_tmp;")
+            o.sql("UPDATE sc_cert_tmp SET redr_cert_id = 'R8%s', cert_id = '%s', cert_flag = '1';"
+                  % (cert[1:].rjust(6, "0"), cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM sc_cert_tmp;")
+        o.sql("DROP TABLE sc_reader_tmp, sc_cert_tmp;")
+
+        late = "23:59:59"
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, z2, "01", "D0001", c.dt(-10, "09:00:00"), c.d(-1), 7, 2, DESK, None, "0"),   # expired: red
+                (1, z3, "01", "D0001", c.dt(-5, "10:00:00"), c.d(0), 7, 2, EAST_DESK, "东区宿舍3号楼", "0"),
+                (2, z3, "01", "D0042", c.dt(-1, late), c.d(20), 7, 2, DESK, None, "0"),
+                (3, z3, "01", "D0043", c.dt(-1, "08:00:00"), c.d(20), 7, 2, DESK, None, "0"),
+                (1, z3, "02", "D0042", c.dt(-3, "09:00:00"), c.d(10), 7, 2, DESK, None, "2"),
+                (4, z3, "01", "DX0404", c.dt(-1, "09:00:00"), c.d(20), 7, 2, DESK, None, "0")])  # no reader row
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9200001", z2, "01", "D0042", c.dt(-1, late), c.d(-1), c.d(6), 7, DESK, None, None, "0", "0", "0001"),
+                ("P9200002", z2, "01", "D0042", c.dt(-2, "10:00:00"), c.d(-2), c.d(-1), 7, EAST_DESK, "东区宿舍3号楼",
+                 None, "1", "0", "0001"),
+                ("P9200003", z2, "01", "D0043", c.dt(-2, "11:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "OPAC"),
+                ("P9200005", z3, "01", "D0042", c.dt(-3, "10:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "0", "1",
+                 "0001"),
+                ("P9200006", z3, "01", "D0043", c.dt(-3, "11:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "1", "2",
+                 "OPAC"),
+                ("P9299999", z3, "01", "D0042", c.dt(-2, "12:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "0001")])  # no holdings row
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(k + 1, z3, "01", "D0042" if k % 2 == 0 else "D0043", c.dt(-1 - k // 3, late if k == 0 else "09:%02d:00" % k),
+                 c.d(20), 5, DESK, "WT92%04d" % (k + 1), "东区宿舍3号楼" if k == 1 else None, str(k))
+                for k in range(6)])
+        # fetched copies in every end state
+        ends = [("P9200007", "1", "01"), ("P9200008", "2", "02"), ("P9200007", "3", "01"), ("P9200004", "4", "02"),
+                ("P9200004", "5", "02"), ("P9200007", "6", "01"), ("P9200008", "7", "02"), ("P9200004", "8", "01")]
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [("D0043" if k % 2 else "D0042", p, z2 if p == "P9200004" else z3,
+                 c.dt(-1 - k // 4, late if k == 0 else "14:%02d:00" % k), c.d(-1 - k // 4), c.d(4), 5,
+                 None, None, DESK, find, None, end, "0001", c.dt(-6), "WT93%04d" % (k + 1), None)
+                for k, (p, end, find) in enumerate(ends)])
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

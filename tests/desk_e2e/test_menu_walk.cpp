@@ -62,7 +62,7 @@ const QList<Row> &rows()
         {"mnuSimDeal", Kind::Opens, "frmSimDeal"},
         {"mnuChgBar", Kind::Opens, "frmChg"},
         {"mnuCurLoca", Kind::Opens, "frmCurLoca"},
-        {"mnuPregShelf", Kind::NotBuilt, "frmPregBrowse"},
+        {"mnuPregShelf", Kind::Opens, "frmPregBrowse"},
         {"mnuUpLend", Kind::Opens, "frmUpLend"},
         {"mnuCircRecover", Kind::NotBuilt, "frmCircRecover"},
         {"mnuShowSizeUp", Kind::Own, "reader panel text larger"},

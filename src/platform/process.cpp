@@ -1,14 +1,17 @@
 #include "platform/process.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace platform {
 
 namespace {
 bool g_record = false;
 QList<seam::StartedProgram> g_started;
+QStringList g_opened;
 
 bool runnable(const QString &program)
 {
@@ -54,9 +57,23 @@ bool startDetached(const QString &program, const QStringList &arguments, QString
     return false;
 }
 
+bool openWithDesktop(const QString &fileOrAddress)
+{
+    if (g_record) {
+        g_opened.append(fileOrAddress);
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromUserInput(fileOrAddress));
+}
+
 namespace seam {
 void setRecordStarts(bool on) { g_record = on; }
+const QStringList &openedTargets() { return g_opened; }
 const QList<StartedProgram> &startedPrograms() { return g_started; }
-void clearStartedPrograms() { g_started.clear(); }
+void clearStartedPrograms()
+{
+    g_started.clear();
+    g_opened.clear();
+}
 }
 }

@@ -13,6 +13,9 @@ int runAndWait(const QString &program, const QStringList &arguments, QString *er
 // started, with the reason in *errorText when given. Every program the desk leaves running starts here.
 bool startDetached(const QString &program, const QStringList &arguments, QString *errorText = nullptr);
 
+// Opens a file or an address with the desktop's associated program; false when nothing could open it.
+bool openWithDesktop(const QString &fileOrAddress);
+
 namespace seam {
 struct StartedProgram {
     QString program;
@@ -22,6 +25,8 @@ struct StartedProgram {
 // whether the program file exists and may be run (the start would fail otherwise).
 void setRecordStarts(bool on);
 const QList<StartedProgram> &startedPrograms();
-void clearStartedPrograms();
+// While starts are recorded, what openWithDesktop was given (and nothing is opened).
+const QStringList &openedTargets();
+void clearStartedPrograms();  // both lists
 }
 }

@@ -1,5 +1,5 @@
 // Add-ins in the desk: the menu pass, the dispatch of their commands, the login and the close.
-#include "addinfixture.h"
+#include "deskaddinfixture.h"
 #include "controls/commandbar.h"
 #include "deskfixture.h"
 #include "desk/frmCircMain.h"
@@ -21,44 +21,7 @@ QStringList keysOf(controls::CommandBarBar *bar)
     return keys;
 }
 
-class DeskMenus : public testsupport::DeskTest {
-protected:
-    void SetUp() override
-    {
-        DeskTest::SetUp();
-        platform::keystore::setRegistryFolder(m_registry.path());
-        platform::seam::setRecordStarts(true);
-        addinsFolder = basLibCommon::gstrPath[0] + QStringLiteral("addins");
-        QDir(addinsFolder).removeRecursively();
-        QDir().mkpath(addinsFolder);
-        addins::Register();
-    }
-    void TearDown() override
-    {
-        addins::gobjAddins.reset();
-        upcalls::Reset();
-        platform::keystore::setRegistryFolder(QString());
-        platform::seam::setRecordStarts(false);
-        DeskTest::TearDown();
-    }
-    void addAddin(const QString &folder, const QByteArray &manifest, const QString &library = addintest::sampleLibrary())
-    {
-        QDir().mkpath(addinsFolder + u'/' + folder);
-        QFile::copy(library, addinsFolder + u'/' + folder + QStringLiteral("/libzovi_sample_addin.so"));
-        QFile f(addinsFolder + u'/' + folder + QStringLiteral("/addin.xml"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(manifest);
-    }
-    QStringList firstObjectCalls() const
-    {
-        if (!gobjAddins || gobjAddins->Addins().isEmpty())
-            return {};
-        const cAssembly *a = gobjAddins->Addins()[0]->GetAssemblyByKey(QStringLiteral("ZoviSample.Main"));
-        return addintest::callsOf(a ? a->object() : nullptr);
-    }
-    QTemporaryDir m_registry;
-    QString addinsFolder;
-};
+class DeskMenus : public addintest::DeskAddinTest {};
 
 QString point(const QString &path, const QString &items)
 {

@@ -1,6 +1,8 @@
 #include "extensions/addins/register.h"
 #include "desk/upcalls.h"
+#include "desk/frmCircMain.h"
 #include "extensions/addins/addindesk.h"
+#include "extensions/addins/frmAddinManager.h"
 
 namespace addins {
 
@@ -12,5 +14,10 @@ void Register()
     e.ExecuteExtensionItem = [](frmCircMain *, const QString &path, const QString &kind, const QString &key) {
         mCommonPlus3::ExecuteExtensionItem(path, kind, key);
     };
+    upcalls::Get().commands.insert(QStringLiteral("mnuToolAddins"), [](frmCircMain *w) {
+        frmAddinManager *manager = frmAddinManager::instance(w);
+        manager->LoadAddinTree();
+        manager->show();
+    });
 }
 }

@@ -421,7 +421,9 @@ long deleteValue(std::uint32_t root, const QString &path, const QString &name)
     });
 }
 
-long enumValues(std::uint32_t root, const QString &path, QStringList *names)
+namespace {
+// The names of a key's values or subkeys, in the order written.
+long enumNames(std::uint32_t root, const QString &path, QStringList *names, bool subkeys)
 {
     names->clear();
     if (rootName(root).isEmpty())
@@ -430,23 +432,24 @@ long enumValues(std::uint32_t root, const QString &path, QStringList *names)
     const Key *key = findKey(tree, splitPath(path));
     if (!key)
         return kFileNotFound;
-    for (const Value &v : key->values)
-        names->append(v.name);
+    if (subkeys)
+        for (const Key &k : key->subkeys)
+            names->append(k.name);
+    else
+        for (const Value &v : key->values)
+            names->append(v.name);
     return kSuccess;
+}
+}
+
+long enumValues(std::uint32_t root, const QString &path, QStringList *names)
+{
+    return enumNames(root, path, names, false);
 }
 
 long enumKeys(std::uint32_t root, const QString &path, QStringList *names)
 {
-    names->clear();
-    if (rootName(root).isEmpty())
-        return kInvalidParameter;
-    Key tree = load(root);
-    const Key *key = findKey(tree, splitPath(path));
-    if (!key)
-        return kFileNotFound;
-    for (const Key &k : key->subkeys)
-        names->append(k.name);
-    return kSuccess;
+    return enumNames(root, path, names, true);
 }
 
 QString expandEnvironmentStrings(const QString &text)

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 
 using addins::gobjAddins;
@@ -147,10 +148,13 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
             busyNodes += frmAddinManager::nodeKey(m->tvTree->topLevelItem(i)) == QLatin1String("Default");
     });
     platform::seam::clear();
+    // a click that arrives while the install runs is ignored
+    QTimer::singleShot(0, m, [m] { m->tbStandard_ButtonClick(QStringLiteral("Install")); });
     install(m, package(QStringLiteral("sample.hpz"), {{"sample/addin.xml", sample}, {"sample/libzovi_sample_addin.so", sampleLibraryBytes()}}));
     EXPECT_EQ(platform::seam::shownBoxes().value(0).text,
               QStringLiteral("是否确定从") + m_store.path() + QStringLiteral("/sample.hpz中安装插件？"));
     EXPECT_EQ(busyNodes, 1);  // the busy node came, and went again
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
     EXPECT_EQ(nodes(m), (QStringList{QStringLiteral("Kold=已有"), QStringLiteral("KZoviSample=示例插件")}));
     EXPECT_EQ(m->tvTree->currentItem(), m->tvTree->topLevelItem(1));
     EXPECT_EQ(m->lblDesc->text(), QStringLiteral("此插件将在您下次运行 [zovi] 时启用"));

@@ -3,6 +3,7 @@
 #include "extensions/packages/cUnzip.h"
 #include "platform/modal.h"
 #include "platform/process.h"
+#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
 
@@ -264,6 +265,10 @@ void frmAddinManager::tvTree_NodeClick(QTreeWidgetItem *node)
 
 void frmAddinManager::tbStandard_ButtonClick(const QString &key)
 {
+    if (m_installing) {
+        platform::beep();
+        return;
+    }
     if (key == QLatin1String("Install"))
         InstallAddin();
     else if (key == QLatin1String("UnInstall"))
@@ -286,10 +291,15 @@ void frmAddinManager::InstallAddin()
             platform::BoxIcon::Question, true) != 1)
         return;
     QPointer<frmAddinManager> self(this);
+    m_installing = true;
     ShowProgress();
     QApplication::processEvents();
     if (!self)
         return;
+    struct Done {
+        frmAddinManager *w;
+        ~Done() { w->m_installing = false; }
+    } done{this};
     try {
         const QString config = gobjAddins->ConfigFile;
         m_cUnzip->setZipFile(package);

@@ -63,4 +63,5 @@ private:
     QHash<QString, QAction *> m_buttons;
     QHash<QString, QIcon> m_images;  // the tree's image list, by key
     QWidget *m_corner = nullptr;
+    bool m_installing = false;  // a click that comes while an install runs is ignored
 };

@@ -84,7 +84,7 @@ const QList<Row> &rows()
         {"mnuDenseStat", Kind::NotBuilt, "frmDenseStat"},
         {"mnuFindText", Kind::Opens, "frmFindText"},
         {"mnuToolTheme", Kind::NotBuilt, "frmThemeManager"},
-        {"mnuToolAddins", Kind::NotBuilt, "frmAddinManager"},
+        {"mnuToolAddins", Kind::Opens, "frmAddinManager"},
         {"mnuToolNews", Kind::NotBuilt, "frmNewsManager"},
         {"mnuLastUpdating", Kind::Own, "the update web page"},
         {"mnuHelpAbout", Kind::Opens, "frmCircLogo"},

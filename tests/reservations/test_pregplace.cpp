@@ -280,7 +280,9 @@ TEST_F(PregTest, PlacedWithItsQueuePlaceLogAndWorkload)
     EXPECT_EQ(scalar("select data1 || '|' || data2 || '|' || coalesce(data3, '') || '|' || marc_rec_no || '|' || cert_id "
                      "from log_detl where log_type = '41004'"),
               QStringLiteral("东校区图书借阅室|I247.5/Z9002||0000900002|") + m_student);
-    EXPECT_EQ(scalar("select count(*) from wkr_job_qty where job_type = '404' and wkr_no_f = '0001'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("select string_agg(kind || ',' || volume || ',' || amount, '|') from wkr_job_qty "
+                     "where job_type = '404' and wkr_no_f = '0001'"),
+              QStringLiteral("0,1,0.00"));
 }
 
 TEST_F(PregTest, DeliveryCreditsAndTheOverrideInTheLog)

@@ -1,6 +1,6 @@
 // Finding the title to reserve: the statements of the desk cell's count and of the search dialog, the
 // dialog's hits, and the desk cell leading to the dialog or straight to the copy choice.
-#include "deskfixture.h"
+#include "pregdeskfixture.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -130,75 +130,6 @@ TEST_F(SearchStatements, DeskCountByKind)
 
 // ---- the dialog and the desk cell on the demo library ----------------------------------------------
 
-class SeekAtTheDesk : public testsupport::DeskTest
-{
-protected:
-    void SetUp() override
-    {
-        m_caches = CodeTables | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
-        setRights({"4000", "4001", "4002", "4003", "4004"});
-        openWindow();
-        w->pInitialize();
-        w->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        frmBookSeek::unload();
-        frmPregSelect::unload();
-        DeskTest::TearDown();
-    }
-
-    // Reservation mode with a plain reader on screen.
-    void readerOnScreen()
-    {
-        w->tbToolBar_ButtonClick(QStringLiteral("Preg"));
-        const QString card = scalar("select min(redr_cert_id) from reader_cert c join reader r on r.cert_id = c.cert_id "
-                                    "where r.cert_id like 'S%' and c.cert_flag = '1' and r.redr_type_code = '01' "
-                                    "and r.cert_id not in (select cert_id from lend_lst)");
-        QTest::keyClicks(w->txtRedrBarCode, card);
-        QTest::keyClick(w->txtRedrBarCode, Qt::Key_Return);
-        QApplication::processEvents();
-        ASSERT_TRUE(w->txtPregBookCallNo->isEnabled()) << boxes();
-    }
-
-    void enterInCell(const QString &kindCaption, const QString &text)
-    {
-        w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(kindCaption));
-        w->txtPregBookCallNo->setText(1, 1, QString());
-        reservations::txtPregBookCallNo_Click(w);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *e : w->txtPregBookCallNo->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr);
-        editor->clear();
-        // typed as one key carrying the text: the test library makes single keys of ASCII only
-        if (!text.isEmpty())
-            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, text, Qt::NoModifier);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    // Records which dialog came up, with the call number it shows, and closes it.
-    void recordDialog(QStringList &seen)
-    {
-        platform::seam::queueDialog([&seen](QDialog *d) {
-            QString detail;
-            if (auto *s = qobject_cast<frmBookSeek *>(d))
-                detail = s->lblRecNum->text();
-            else if (auto *p = qobject_cast<frmPregSelect *>(d))
-                detail = p->title().callNo + u'/' + QString::number(p->spdPregSelect->maxRows());
-            seen << d->objectName() + u':' + detail;
-            d->reject();
-        });
-    }
-};
 
 TEST_F(SeekAtTheDesk, DialogListsEveryCallNumberOfTheRecords)
 {
@@ -221,6 +152,17 @@ TEST_F(SeekAtTheDesk, DialogListsEveryCallNumberOfTheRecords)
     EXPECT_EQ(seek->spdBookLst->text(3, 1), QStringLiteral("吴言"));
     EXPECT_EQ(seek->spdBookLst->text(6, 2), QStringLiteral("1"));
     EXPECT_TRUE(seek->cmdOK->isEnabled());
+    seek->cmdCancel_Click();
+    platform::seam::clear();
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *again = qobject_cast<frmBookSeek *>(d);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->spdBookLst->maxRows(), 2);
+        EXPECT_EQ(again->value(0), QStringLiteral("p9200006"));
+        d->reject();
+    });
+    w->cmdSeekBook_Click();
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")});
 
     // no hit: nothing listed, OK off; no value at all: "EBM003" and nothing run
     seek->setValue(0, QStringLiteral("P99999999"));
@@ -261,6 +203,19 @@ TEST_F(SeekAtTheDesk, CellLeadsToTheDialogOrStraightToTheChoice)
         EXPECT_EQ(got, want) << r.text;
         platform::seam::clear();
     }
+}
+
+TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
+{
+    readerOnScreen();
+    platform::seam::clear();
+    platform::seam::queueDialog([this](QDialog *d) {
+        reservations::txtPregBookCallNo_Enter(w);  // a second Enter while the dialog of the first is up
+        d->reject();
+    });
+    enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9003"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")});
+    EXPECT_EQ(boxes(), "");
 }
 
 TEST_F(SeekAtTheDesk, BarcodeLosesItsCheckCharacterOnEnter)
@@ -304,15 +259,21 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
         platform::seam::queueBoxAnswer(1);
         p->cmdOK_Click();
     });
-    platform::seam::queueDialog([](QDialog *d) {
+    int boxesBeforeSecondOk = -1, boxesAfterSecondOk = -1;
+    platform::seam::queueDialog([&](QDialog *d) {
         auto *k = qobject_cast<frmPregKeepDays *>(d);
         ASSERT_NE(k, nullptr);
+        // the choice's OK again while its keep-days dialog is open: ignored
+        boxesBeforeSecondOk = int(platform::seam::shownBoxes().size());
+        frmPregSelect::instance()->cmdOK_Click();
+        boxesAfterSecondOk = int(platform::seam::shownBoxes().size());
         k->txtPregKeepDays->setText(QStringLiteral("3"));
         k->cmdOK->click();
     });
     enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9002"));
 
     EXPECT_EQ(verdict, QStringLiteral("允许预约"));
+    EXPECT_EQ(boxesAfterSecondOk, boxesBeforeSecondOk);
     EXPECT_EQ(afterCancel, QStringLiteral("0"));
     EXPECT_EQ(scalar("select location || ',' || preg_end_date || ',' || preg_flag from preg_lst where cert_id = '" + cert + "'"),
               QStringLiteral("02,") + day(3) + QStringLiteral(",0"))
@@ -321,6 +282,16 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
     EXPECT_EQ(w->vsBook->text(3, 2), QStringLiteral("I247.5/Z9002"));
     EXPECT_EQ(w->vsBook->text(2, 2), QStringLiteral("预约地点演示"));
     EXPECT_EQ(w->vsBook->text(7, 2), QStringLiteral("外文图书借阅室"));
+    EXPECT_EQ(w->vsBook->text(1, 2), QString());
+    using controls::FlexGrid;
+    for (int row : {3, 7}) {
+        EXPECT_EQ(w->vsBook->cell(FlexGrid::CellForeColor, row, 2).toLongLong(), 0x0000FF) << row;
+        EXPECT_TRUE(w->vsBook->cell(FlexGrid::CellFontBold, row, 2).toBool()) << row;
+        EXPECT_DOUBLE_EQ(w->vsBook->cell(FlexGrid::CellFontSize, row, 2).toDouble(), w->vsBook->fontSize() + 2) << row;
+    }
+    EXPECT_EQ(w->vsHist->cell(FlexGrid::CellBackColor, 1, 1).toLongLong(), 0xDFFFFF);
+    EXPECT_EQ(w->vsHist->cell(FlexGrid::CellForeColor, 1, 1).toLongLong(), 0xFF0000);
+    EXPECT_EQ(w->vsHist->text(1, 0), QString::number(w->vsHist->rows() - 1));
     EXPECT_TRUE(w->vsHist->text(1, 1).startsWith(QStringLiteral("【预】I247.5/Z9002：外文图书借阅室  预约地点演示 <保留至")
                                                   + day(3) + QStringLiteral("> / ") + cert + QStringLiteral("：")))
         << qPrintable(w->vsHist->text(1, 1));

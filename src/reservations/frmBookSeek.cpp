@@ -289,6 +289,7 @@ void frmBookSeek::subShowPage(int)
         spdBookLst->setText(6, r, QStringLiteral("1"));
     }
     spdBookLst->setRedraw(true);
+    AutoFitSpreadCols(spdBookLst, 1, 5);
 }
 
 void frmBookSeek::cmdOK_Click()

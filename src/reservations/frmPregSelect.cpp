@@ -195,6 +195,7 @@ int frmPregSelect::ShowItem(const reservations::PregTitle &t)
     spdPregSelect->setLocked(-1, -1, -1, -1, true);
     spdPregSelect->setProtect(true);
     spdPregSelect->setRedraw(true);
+    AutoFitSpreadCols(spdPregSelect, 1, 0);
     updateOk();
     return 0;
 }
@@ -213,6 +214,7 @@ void frmPregSelect::spdPregSelect_Click(int, int row)
             QString verdict;
             frmCircMain::instance()->intPregBook(title().callNo, spdPregSelect->text(7, row), 1, verdict);
             spdPregSelect->setText(8, row, verdict);
+            AutoFitSpreadCols(spdPregSelect, 8, 8);
         }
     }
     updateOk();

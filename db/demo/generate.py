@@ -222,6 +222,7 @@ class Generator:
         self.cash_book()
         self.item_window_showcase()
         self.shelf_cases()
+        self.placing_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -265,7 +266,8 @@ class Generator:
                                "max_preg_qty", "max_preg_days", "deposit_base", "deposit_ratio", "union_circ_flag",
                                "redr_attr_1", "redr_attr_2", "redr_attr_3", "max_rele_qty", "max_rele_days", "remark",
                                "code_use_flag"],
-               [t + ("0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
+               # teachers may reserve a title while any copy of it is out, however many stand on the shelf
+               [t + ("1" if t[0] == "03" else "0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
         o.copy("violate_code", ["volt_code", "volt_name", "df_type", "df_value", "code_use_flag"],
                [("01", "损坏书刊", "2", "10.00", "1"), ("02", "超期停借", "1", "30", "1"), ("03", "冒用证件", "1", "60", "1"),
                 ("04", "违反阅览规则", "2", "5.00", "1"), ("97", "警告", None, None, "1"),
@@ -1348,6 +1350,79 @@ class Generator:
                  c.dt(-1 - k // 4, late if k == 0 else "14:%02d:00" % k), c.d(-1 - k // 4), c.d(4), 5,
                  None, None, DESK, find, None, end, "0001", c.dt(-6), "WT93%04d" % (k + 1), None)
                 for k, (p, end, find) in enumerate(ends)])
+    def placing_cases(self):
+        """A title to reserve with copies at three locations (01, 01, 02, 11, 11; one at 01 and one at 11
+        on loan), a record with two call numbers, a reader with a delivery address and one at his number of
+        reservations. Fixed values only, in ranges of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900004", "预约地点演示", "周行", "978-7-5000-9004-5", ["I247.5/Z9004"]),
+                  ("0000900005", "两个索书号", "吴言", "978-7-5000-9005-2", ["I247.5/Z9005", "I247.5/Z9005-2"])]
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-100), "0006", c.d(-100), "1", "1", calls[0], title,
+                 author, "澄枢出版社", "2021", isbn, "I247.5") for m, title, author, isbn, calls in titles])
+        for m, title, author, isbn, _ in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author + "著")),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2021")),
+                      ("690", "  " + marcgen.sub("a", "I247.5")), ("701", " 0" + marcgen.sub("a", author))]
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"],
+                   [(m, 1, marcgen.iso2709("nam0 ", fields, False), None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [row for m, title, author, isbn, _ in titles
+                for row in ((m, "01", title, "200a"), (m, "02", author, "701a"), (m, "05", isbn, "010a"))])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id", "year_circ_times",
+                               "total_circ_times"],
+               [(cn, m, "01", "1", "1", 0, 0) for m, _, _, _, calls in titles for cn in calls])
+        cn, m = titles[0][4][0], titles[0][0]
+        # copy, barcode, call number, record, location, lent
+        copies = [("P9300001", "93000001", cn, m, "01", "0"), ("P9300002", "93000002", cn, m, "01", "1"),
+                  ("P9300003", "93000003", cn, m, "02", "0"), ("P9300004", "93000004", cn, m, "11", "0"),
+                  ("P9300005", "93000005", cn, m, "11", "1"),
+                  ("P9300006", "93000006", "I247.5/Z9005", "0000900005", "01", "0"),
+                  ("P9300007", "93000007", "I247.5/Z9005-2", "0000900005", "01", "0")]
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, b, n, r, loc, loc, "41", lent, "28.00", c.d(-100), 0, 0, "2021", "01", c.d(-100), "0006")
+                for p, b, n, r, loc, lent in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, b, n, r, loc, loc, "41", "28.00", "01", "A93-00-00%s" % p[-1], c.d(-100), c.d(-100), "0006", "2021")
+                for p, b, n, r, loc, lent in copies])
+        o.sql("CREATE TEMP TABLE pc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE pc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        # D0044 has the title's two loans and a delivery address; D0045 (type 04) holds his two reservations
+        for cert, name, rtype, addr, loans in (("D0044", "郑远", "01", "东区宿舍5号楼302", 2), ("D0045", "秦岚", "04", None, 0)):
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE pc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = '%s', "
+                  "redr_type_code = '%s', rele_send_flag = '%s', rele_send_addr = %s, debt_flag = 0, volt_flag = 0, "
+                  "credit_num = 0, credit_total_num = 0, obligate = 0, total_lend_qty = %d;"
+                  % (cert, name, cert[1:] + "0000", card, rtype, "1" if addr else "0",
+                     "'%s'" % addr if addr else "NULL", loans))
+            o.sql("INSERT INTO reader SELECT * FROM pc_reader_tmp;")
+            o.sql("UPDATE pc_cert_tmp SET redr_cert_id = '%s', cert_id = '%s', cert_flag = '1';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM pc_cert_tmp;")
+        o.sql("DROP TABLE pc_reader_tmp, pc_cert_tmp;")
+        rule = RULES[0][0]
+        lent = [(p, loc) for p, b, n, r, loc, flag in copies if flag == "1"]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [(p, "D0044", c.dt(-3), c.d(27), None, 0, None, 0, None, "0001", rule,
+                 lend_signature(c.dt(-3), p), "0", loc) for p, loc in lent])
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"],
+               [("D0044", p, cn, m, "1", loc, c.dt(-3), None, None, 0, None, 0, None, 0, "0001", None, DESK, None,
+                 None, "0", "0", "0", rule, "0") for p, loc in lent])
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, "I247.5/Z9005", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0"),
+                (1, "I247.5/Z9005-2", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0")])
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

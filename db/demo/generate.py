@@ -54,6 +54,26 @@ class Out:
         w("\\.\n")
 
 
+def portrait_png(width=66, height=84):
+    """A small photo: a grey head and shoulders on a pale blue ground, as a PNG."""
+    import struct
+    import zlib
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            head = (x - width / 2) ** 2 + (y - height * 0.36) ** 2 <= (width * 0.2) ** 2
+            body = y > height * 0.62 and (x - width / 2) ** 2 + (y - height) ** 2 <= (width * 0.42) ** 2
+            row += bytes((90, 90, 110) if head or body else (200, 220, 240))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
 def esc(v):
     if v is None:
         return "\\N"
@@ -219,6 +239,7 @@ class Generator:
         self.reservation_cases()
         self.cash_book()
         self.item_window_showcase()
+        self.reader_window_showcase()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1235,6 +1256,22 @@ class Generator:
                                      "rele_key_no", "rele_send_addr"],
                [(r3, "P9100003", cn, c.dt(-6), c.d(-6), c.d(-1), 5, c.d(-5), c.d(-2), DESK, "02", DESK, "4", "0001",
                  c.dt(-7), "WT910002", None)])
+
+    def reader_window_showcase(self):
+        """The reader window's own cases: D0001's photo, and D0042, a reader of the universal-card
+        centre ("number-library code" in code02). Fixed values only, appended after all other rows."""
+        o = self.out
+        o.sql("INSERT INTO reader_portrait (p_cert_id, rearder_portrait) VALUES ('D0001', decode('%s', 'hex'));"
+              % portrait_png().hex())
+        o.sql("CREATE TEMP TABLE showcase_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE showcase_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        o.sql("UPDATE showcase_reader_tmp SET cert_id = 'D0042', name = '阮晴', id_card = '110101199004200042', "
+              "code02 = 'U0000042-ZV002', code08 = 'R8000042', debt_flag = 0, volt_flag = 0, credit_num = 0, "
+              "credit_total_num = 0, obligate = 0;")
+        o.sql("INSERT INTO reader SELECT * FROM showcase_reader_tmp;")
+        o.sql("UPDATE showcase_cert_tmp SET redr_cert_id = 'R8000042', cert_id = 'D0042';")
+        o.sql("INSERT INTO reader_cert SELECT * FROM showcase_cert_tmp;")
+        o.sql("DROP TABLE showcase_reader_tmp, showcase_cert_tmp;")
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

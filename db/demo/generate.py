@@ -1272,6 +1272,85 @@ class Generator:
         o.sql("UPDATE showcase_cert_tmp SET redr_cert_id = 'R8000042', cert_id = 'D0042';")
         o.sql("INSERT INTO reader_cert SELECT * FROM showcase_cert_tmp;")
         o.sql("DROP TABLE showcase_reader_tmp, showcase_cert_tmp;")
+        c = self.c
+        # the account, older than the cash book's cases: both flags, items 9 and A and one the tab has no
+        # text for
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"],
+               [("D0042", "9", c.dt(-1003, "10:00:00"), "1", "50.00", "0", "RW0001", "0001", "预付款"),
+                ("D0042", "A", c.dt(-1002, "10:00:00"), "1", "-20.00", "1", "RW0002", "0001", "加工费冲正"),
+                ("D0042", "9", c.dt(-1001, "10:00:00"), "0", "10.00", "2", "RW0003", "0001", "预付款扣除"),
+                ("D0042", "Q", c.dt(-1000, "10:00:00"), "1", "1.00", "0", "RW0004", "0001", "未知项目")])
+        # restrictions: running, finished, and one whose other reader is not on file
+        o.copy("reader_limit", ["cert_id", "f_cert_id", "limit_flag", "limit_type_code", "limit_bgn_date",
+                                "limit_end_date", "oper_wkr", "end_wkr", "remark", "oper_date"],
+               [("D0042", "D0027", "1", "01", c.d(-60), c.d(300), "0001", None, "教师担保", c.dt(-60)),
+                ("D0042", "D0001", "0", "02", c.d(-400), c.d(-35), "0001", "0002", "限制借阅", c.dt(-35)),
+                ("D0042", "D9999", "1", "01", c.d(-10), c.d(355), "0001", None, "担保人已注销", c.dt(-10))])
+        # credit points on both sides of the two-year range, and one whose code has no type
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
+               [("D0042", "900002", -10, "抵扣违约金", c.dt(-20, "09:00:00"), "0001"),
+                ("D0042", "900002", 5, "两年内", c.dt(-729, "09:00:00"), "0001"),
+                ("D0042", "900002", 7, "两年以前", c.dt(-800, "09:00:00"), "0001"),
+                ("D0042", "NOTYPE", 3, "无积分类型", c.dt(-15, "09:00:00"), "0001")])
+        # reservations and fetch requests at a location of their own, so no queue of the desk moves
+        title = self.tit[40][1]
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(901, title, "Z9", "S000050", c.dt(-12), c.d(5), 7, 0, "01", None, "2"),
+                (902, title, "Z9", "D0042", c.dt(-11), c.d(5), 7, 0, "01", None, "0"),
+                (903, title, "Z8", "D0042", c.dt(-30), c.d(-1), 7, 0, "01", None, "0")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_send_addr", "relegate_flag"],
+               [(901, title, "Z9", "D0042", c.dt(-9), c.d(5), 7, "01", None, "0"),
+                (902, title, "Z8", "D0042", c.dt(-40), c.d(-20), 7, "01", None, "4")])
+        # arrivals and fetched copies on copies withdrawn from circulation
+        o.sql("INSERT INTO preg_arri_lst (prop_no, cert_id, preg_arri_date, noti_send_date, keep_end_date, "
+              "preg_keep_days, take_location, take_flag, pregarri_deal_flag, resp_wkr) "
+              "SELECT prop_no, 'D0042', '%s', '%s', '%s', 7, '01', k.take, k.deal, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (1, '0', '0'), (2, '1', '1')) k(n, take, deal) ON k.n = i.n;"
+              % (c.dt(-10), c.d(-10), c.d(-3)))
+        o.sql("INSERT INTO relegate_arri_lst (cert_id, prop_no, relegate_arri_date, relegate_noti_date, "
+              "relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+              "relegate_end_flag, resp_wkr) "
+              "SELECT 'D0042', prop_no, '%s', '%s', '%s', 7, '01', '02', k.flag, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (3, '1'), (4, '3'), (5, '4'), (6, '9')) k(n, flag) ON k.n = i.n;"
+              % (c.dt(-8), c.d(-8), c.d(-1)))
+        # two shelves of three titles and an empty one
+        o.copy("virtual_shelf_class", ["class_id", "class_name", "user_id"],
+               [("RW42A", "专业书", "D0042"), ("RW42B", "休闲读物", "D0042"), ("RW42C", "空书架", "D0042")])
+        o.sql("INSERT INTO virtual_shelf_book (class_id, m_title, m_author, m_publisher, m_pub_year, m_call_no, "
+              "m_isbn, in_date) SELECT CASE WHEN n <= 3 THEN 'RW42A' ELSE 'RW42B' END, m_title, m_author, "
+              "m_publisher, m_pub_year, m_call_no, m_isbn, '%s' FROM (SELECT marc.*, row_number() OVER "
+              "(ORDER BY marc_rec_no) n FROM marc WHERE marc_rec_no BETWEEN '0000000011' AND '0000000016') x;"
+              % c.d(-50))
+        # suggestions and recommendations in each state
+        o.copy("suggest", ["cert_id", "m_title", "m_author", "m_publisher", "sug_date", "repeat_flag", "reason",
+                           "order_flag", "dc_reply_flag"],
+               [("D0042", "数据库系统概念", "西尔伯沙茨", "机械工业出版社", c.d(-90), 0, None, "0", 1),
+                ("D0042", "算法导论", "科尔曼", "机械工业出版社", c.d(-80), 0, None, "0", 0),
+                ("D0042", "编译原理", "阿霍", "机械工业出版社", c.d(-70), 1, "已有馆藏", "0", 0),
+                ("D0042", "深入理解计算机系统", "布莱恩特", "机械工业出版社", c.d(-60), 0, None, "1", 0)])
+        o.copy("recm_doc", ["cert_id", "m_title", "m_author", "m_publisher", "recm_date", "repeat_flag", "reason",
+                            "order_reply_flag", "dc_reply_flag"],
+               [("D0042", "信息检索导论", "曼宁", "人民邮电出版社", c.d(-50), 0, None, "2", 0),
+                ("D0042", "图书馆学概论", "吴慰慈", "高等教育出版社", c.d(-40), 0, "书商缺货", "3", 0),
+                ("D0042", "目录学", "佚名", None, c.d(-30), 0, None, "4", 0)])
+        # visits and in-library uses
+        o.copy("reader_stat", ["cert_id", "read_date_time", "location_f", "resp_wkr"],
+               [("D0042", c.dt(-5, "09:10:00"), "01", "0001"), ("D0042", c.dt(-2, "14:00:00"), "02", "0002")])
+        o.copy("reader_book_stat", ["cert_id", "prop_no", "date_time", "location_f", "resp_wkr"],
+               [("D0042", "P0000031", c.dt(-5, "09:30:00"), "01", "0001")])
+        # a desk worker without the password change, the private fields and the red reversal
+        o.sql("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, code1, code2, catalog_level) "
+              "VALUES ('0007', '吴柜台', '7777', '1', '4', '0', '1');")
+        o.sql("INSERT INTO user_auth_lst (wkr_no, modu_code) SELECT '0007', modu_code FROM user_auth_lst "
+              "WHERE wkr_no = '0001' AND modu_code NOT IN ('4007', '4097', '4038');")
+        for table, cols in (("user_comp_lst", "comp_name"), ("user_location", "location")):
+            o.sql("INSERT INTO %s (wkr_no, %s) SELECT '0007', %s FROM %s WHERE wkr_no = '0001';"
+                  % (table, cols, cols, table))
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

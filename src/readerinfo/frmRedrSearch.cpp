@@ -212,6 +212,9 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     }
     txtFromDate->installEventFilter(this);
     txtToDate->installEventFilter(this);
+    // the date boxes stand where the range boxes stand and come up with the date modes
+    txtFromDate->setVisible(false);
+    txtToDate->setVisible(false);
 }
 
 frmRedrSearch::~frmRedrSearch()

@@ -45,9 +45,11 @@ void ShowRedrInfo(frmCircMain *owner)
 }
 
 // The batch search window, preset with the kind and text of the reader window's box.
-bool ShowBatchSearch(frmRedrInfo *, int kind, const QString &text, QString &certId, QString &barcode)
+bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode)
 {
     frmRedrSearch *w = frmRedrSearch::instance();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, Qt::Dialog);
     w->idxCbo = kind;
     w->txtCbo = text;
     QPointer<frmRedrSearch> self(w);

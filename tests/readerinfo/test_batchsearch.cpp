@@ -335,3 +335,25 @@ TEST_F(BatchSearchWindow, ReaderWindowsSearchButtonHandsTheChosenReaderBack)
     EXPECT_EQ(basZE1Main::gstrSeekCertId, QStringLiteral("D0001"));
     EXPECT_EQ(frmRedrSearch::gintRedrSearchLoaded, 1);  // hidden by OK, still loaded
 }
+
+TEST_F(BatchSearchWindow, ALostConnectionDuringAFileSearchIsReportedOnce)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    const QString file = writeFile("R0000001\r\n");
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    EXPECT_EQ(testsupport::boxTexts(),
+              (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")}));
+    EXPECT_FALSE(inTransaction());
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+
+    platform::seam::clear();
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    EXPECT_EQ(certIds(s), QStringList{QStringLiteral("D0001")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}

@@ -24,6 +24,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         setServerNow(QStringLiteral("2024-05-01 12:00:00"));
+        // each case writes the rows it needs for D0042 on a clean slate
+        for (const char *table : {"deposit_account_lst", "reader_limit", "reader_credit_detl", "preg_lst", "relegate_lst",
+                                  "preg_arri_lst", "relegate_arri_lst", "suggest", "recm_doc", "reader_stat",
+                                  "reader_book_stat", "virtual_shelf_class"})
+            exec(QStringLiteral("delete from %1 where %2 = 'D0042'")
+                     .arg(QLatin1String(table),
+                          QLatin1String(qstrcmp(table, "virtual_shelf_class") == 0 ? "user_id" : "cert_id")));
+        exec(QStringLiteral("delete from virtual_shelf_book where class_id like 'RW42%'"));
         const QueryResult free = check(QStringLiteral(
             "select prop_no from item where prop_no not in (select prop_no from lend_lst) and prop_no like 'P%' "
             "order by prop_no limit 4"));
@@ -381,4 +389,17 @@ TEST_F(ReaderTabs, EveryTabOfAReaderWithRowsLoadsAndCountsThem)
         show(QString::fromLatin1(key));
         EXPECT_GT(w->vsInfo->rows(), 1) << key;
     }
+}
+
+TEST_F(ReaderTabs, AFailedTabIsReportedAndTheNextOneStillLoads)
+{
+    exec(QStringLiteral("insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type) values ('D0042', '0', '2024', '1', 5, '0');"
+                        "alter table reader_limit rename to reader_limit_gone"));
+    frmRedrInfo *w = show(QStringLiteral("Limit"));
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    show(QStringLiteral("Deposit"));
+    EXPECT_EQ(row(w, 1).mid(1, 3), (QStringList{"押金", "2024 ", "5.00"}));  // a date of four characters
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
 }

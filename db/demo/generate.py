@@ -1287,11 +1287,14 @@ class Generator:
                [("D0042", "D0027", "1", "01", c.d(-60), c.d(300), "0001", None, "教师担保", c.dt(-60)),
                 ("D0042", "D0001", "0", "02", c.d(-400), c.d(-35), "0001", "0002", "限制借阅", c.dt(-35)),
                 ("D0042", "D9999", "1", "01", c.d(-10), c.d(355), "0001", None, "担保人已注销", c.dt(-10))])
-        # credit points on both sides of the two-year range, and one whose code has no type
+        # credit points of a type of their own on both sides of the two-year range, and one whose code has
+        # no type
+        o.copy("reader_credit_type", ["credit_code", "credit_name", "credit_type", "credit_num", "credit_flag"],
+               [("RW4201", "读者窗口展示", "1", 0, "0")])
         o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
-               [("D0042", "900002", -10, "抵扣违约金", c.dt(-20, "09:00:00"), "0001"),
-                ("D0042", "900002", 5, "两年内", c.dt(-729, "09:00:00"), "0001"),
-                ("D0042", "900002", 7, "两年以前", c.dt(-800, "09:00:00"), "0001"),
+               [("D0042", "RW4201", -10, "抵扣", c.dt(-20, "09:00:00"), "0001"),
+                ("D0042", "RW4201", 5, "两年内", c.dt(-729, "09:00:00"), "0001"),
+                ("D0042", "RW4201", 7, "两年以前", c.dt(-800, "09:00:00"), "0001"),
                 ("D0042", "NOTYPE", 3, "无积分类型", c.dt(-15, "09:00:00"), "0001")])
         # reservations and fetch requests at a location of their own, so no queue of the desk moves
         title = self.tit[40][1]

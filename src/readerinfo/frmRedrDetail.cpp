@@ -7,6 +7,7 @@
 #include "lending/portrait.h"
 #include "platform/modal.h"
 #include "readerid/frmModiPwd.h"
+#include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/readertabs_p.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basEnc64.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -90,16 +90,7 @@ frmRedrDetail::frmRedrDetail() : QDialog(nullptr)
     imgRedr->setObjectName(QStringLiteral("imgRedr"));
     imgRedr->setFixedSize(controls::twipsToPx(1500), controls::twipsToPx(1900));
     imgRedr->setScaledContents(true);
-    imgReaderDefault = QPixmap(imgRedr->size());
-    imgReaderDefault.fill(QColor(0xEE, 0xEE, 0xEE));
-    {
-        QPainter p(&imgReaderDefault);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xB8, 0xB8, 0xB8));
-        const qreal w = imgReaderDefault.width(), h = imgReaderDefault.height();
-        p.drawEllipse(QPointF(w / 2, h * 0.36), w * 0.2, w * 0.2);
-        p.drawChord(QRectF(w * 0.12, h * 0.62, w * 0.76, h * 0.76), 0, 180 * 16);
-    }
+    imgReaderDefault = StockReaderPicture(imgRedr->size());
     cmdModiPwd = new QPushButton(QStringLiteral("修改密码"), this);
     cmdExit = new QPushButton(QStringLiteral("取消"), this);
     for (QPushButton *b : {cmdModiPwd, cmdExit})

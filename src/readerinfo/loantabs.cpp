@@ -142,7 +142,7 @@ int ShowPageLostInfo(frmRedrInfo *w)
         LocationCell(g, row, 6);
         BlankCell(g, row, 7);
         const QString type = res.text(rec, 12);
-        g->setText(row, 13, CodeText(type, {"1", "赔书", "2", "赔款", "3", "退赔", "4", "赔书预处理"}, type));
+        g->setText(row, 13, RecoupTypeText(type));
         PaintText(g, row, 0, type == QLatin1String("4") ? kRed : kBlack);
     };
     return tabs::Load(w,
@@ -179,9 +179,7 @@ int ShowPageVoltInfo(frmRedrInfo *w)
         g->setText(row, 11, WithBlank(res.text(rec, 6)));
         g->setText(row, 12, res.text(rec, 8));
         const QString flag = res.text(rec, 9);
-        g->setText(row, 13, CodeText(flag, {"0", "已处理", "1", "停借", "2", "交款", "3", "交款并停借", "4", "预约到书过期",
-                                            "5", "委托到书过期", "6", "停止预约", "7", "停止委托"},
-                                     QString()));
+        g->setText(row, 13, VoltDealText(flag, QString()));
         PaintText(g, row, 1, flag == QLatin1String("0") ? kNavy : kRed);
         g->setText(row, 14, res.text(rec, 10));
         g->setText(row, 15, res.text(rec, 11));

@@ -70,6 +70,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const QString &name)
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setReadOnly(true);
+    box->setMinimumWidth(controls::twipsToPx(2200));
     QPalette p = box->palette();
     p.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xDF));
     box->setPalette(p);

@@ -245,6 +245,7 @@ void frmRedrSearch::Load()
     g->setMaxCols(1);
     g->setMaxRows(13);
     g->setText(1, 0, QStringLiteral("检 索 条 件"));
+    g->setColWidth(0, 12);
     g->setColWidth(1, 30);
     for (int r = 1; r <= 13; ++r) {
         const Cond &c = kConds[r - 1];

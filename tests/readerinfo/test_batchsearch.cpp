@@ -239,6 +239,18 @@ TEST(ReaderKeyFile, ValuesOfLinesAndSeparators)
         EXPECT_EQ(ReadReaderKeys(path, c.separator), c.values);
     }
     EXPECT_EQ(ReadReaderKeys(dir.filePath(QStringLiteral("missing.txt")), {}), QStringList());
+    {
+        // a binary file reads as some values, none holding a NUL the server would refuse
+        const QString bin = dir.filePath(QStringLiteral("bin.txt"));
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\xff\xfeAB\x00\r\n\x81", 9));
+        f.close();
+        const QStringList values = ReadReaderKeys(bin, {});
+        ASSERT_EQ(values.size(), 2);
+        for (const QString &v : values)
+            EXPECT_FALSE(v.contains(QChar(0)));
+    }
 
     // a large file is read in pieces, and the read ends when asked to
     const QString big = dir.filePath(QStringLiteral("big.txt"));

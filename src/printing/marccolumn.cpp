@@ -32,8 +32,9 @@ MarcSpecPair SplitMarcContent(const QString &content)
 }
 
 namespace {
-// The library reports a directory entry that points outside the record text as an error to the
-// operator; a report cell is only left empty, so such a record is not searched at all.
+// The library hands a directory entry that points outside the record text to the error reporter,
+// which also takes the hourglass away in the middle of a long column; a report cell is only left
+// empty, so such a record is not searched for that tag at all.
 bool entriesInRange(const basBMFunc::MarcRecord &rec, const QString &tag)
 {
     const int n = qMin<int>(rec.DirCount, int(rec.Dir.size()));

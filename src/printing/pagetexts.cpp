@@ -37,7 +37,11 @@ void GridCommands::watchBox(QWidget *box) { box->installEventFilter(this); }
 
 bool GridCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_page->txtAdd && event->type() == QEvent::KeyPress) {
+    // the page is not looked at for other events, which also come while it is being destroyed
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::ContextMenu)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_page->txtAdd && type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             txtAdd_KeyPress(13);

@@ -204,16 +204,24 @@ TEST_F(GridCommandTest, RenamedColumnIsRestoredUnderItsTableTitle)
 {
     fillTable(2, 3);
     openShown();
-    cmd->m_iMouseCol = 2;
-    cmd->menuRename->trigger();
-    QApplication::processEvents();
-    ASSERT_TRUE(g->isEditing());
-    g->setEditText(QStringLiteral("新标题"));
-    EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
-    EXPECT_EQ(g->text(1, 2), QStringLiteral("列2"));
-    g->setFocus();
+    for (const QString &heading : {QStringLiteral("新标题"), QString(), QString(500, QChar(0x957F))}) {
+        SCOPED_TRACE(heading.size());
+        cmd->m_iMouseCol = 2;
+        cmd->menuRename->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(g->isEditing());
+        g->setEditText(heading);
+        EXPECT_EQ(g->text(0, 2), heading);
+        EXPECT_EQ(g->text(1, 2), QStringLiteral("列2"));
+        g->setFocus();
+        QApplication::processEvents();
+    }
     cutAt(2);
     EXPECT_EQ(insertCaptions().last(), QStringLiteral("列2"));
+    cmd->m_iMouseCol = 1;
+    cmd->insertItems().last()->trigger();
+    EXPECT_EQ(g->text(1, 1), QStringLiteral("列2"));
+    EXPECT_FALSE(g->colHidden(1));
 }
 
 TEST_F(GridCommandTest, RestoreLooksAmongDeletedColumnsFirstAndAnUnmatchedItemStays)

@@ -219,13 +219,19 @@ TEST_F(MarcColumnTest, ValuesFollowTheMarcTypeAndTheFirstNonEmptyOccurrence)
                           {"200", "1 " + sub('a', "第二个") + sub('a', "第三个")}}));
     // a directory that claims a field much longer than the text
     QString broken = iso2709({{"001", "BAD"}, {"200", "1 " + sub('a', "坏记录")}});
-    broken.replace(QStringLiteral("2000"), QStringLiteral("2999"));
+    ASSERT_EQ(broken.mid(24 + 12, 3), QStringLiteral("200"));
+    broken.replace(24 + 12 + 3, 4, QStringLiteral("0999"));
     insertRecord(QStringLiteral("BAD"), QStringLiteral("C"), broken);
 
     const QStringList keys = {"RC1", "RU1", "Rc2", "Ru2", "RX1", "REP", "BAD", "NONE", ""};
     frmFlexPrint *w = openReport(keys);
     FlexGrid *g = w->grdOrder;
+    // a pointer the caller set stays through the damaged record
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     addMarcColumn(w, 1, QStringLiteral(" 200a"), QStringLiteral("245a"));
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     ASSERT_EQ(g->text(1, 1), QStringLiteral("$ 200a;245a."));
     EXPECT_EQ(g->text(0, 1), QStringLiteral("新增Marc子字段"));
     EXPECT_EQ(g->text(1, 2), QStringLiteral("记录号"));

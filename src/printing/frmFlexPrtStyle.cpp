@@ -53,6 +53,7 @@ frmFlexPrtStyle::frmFlexPrtStyle(QWidget *parent) : QDialog(parent)
         grdColor->setText(r, 0, QString::fromUtf8(kLabels[r]));
     grdColor->setEditable(2);
     grdColor->setHighLight(0);
+    grdColor->setScrollBars(0);
     connect(grdColor, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdColor_BeforeEdit(r, c, cancel); });
     connect(grdColor, &FlexGrid::cellButtonClicked, this, [this](int r, int c) { grdColor_CellButtonClick(r, c); });
 

@@ -26,8 +26,10 @@ LEND_SIGN_KEY = "ZV56LTSIGN"
 
 SCALES = {
     #         titles   copies     readers  open loans  returned loans
-    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500),
-    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000),
+    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500, popular_copies=0, popular_history=0),
+    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000,
+                  # a course book bought by the hundred and lent all year, as every large library has
+                  popular_copies=2000, popular_history=30000),
 }
 
 DESK = "L01"        # the main circulation desk
@@ -219,6 +221,7 @@ class Generator:
         self.reservation_cases()
         self.cash_book()
         self.item_window_showcase()
+        self.shelf_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -596,8 +599,12 @@ class Generator:
         for k, (ti, loca, stat, att, price, ind) in enumerate(fixed):
             self.it.append([None, None, ti, loca, stat, "0", att, price or self.tit[ti][6], c.d(ind)])
         first_bulk_title = 17
+        self.popular_title = first_bulk_title
+        popular_from = n_items - self.sc["popular_copies"]
         for k in range(len(fixed), n_items):
             ti = first_bulk_title + (k * 7919) % (n_titles - first_bulk_title)
+            if k >= popular_from:
+                ti = first_bulk_title
             us = self.tit[ti][5]
             x = rng.random()
             if x < 0.02:
@@ -781,6 +788,13 @@ class Generator:
             term = self.rule_for(x, r)[3]
             keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
             returned(r, x, -rng.randrange(60, 365), keep)
+        popular = [x for x in lendable if x[2] == self.popular_title]
+        for k in range(self.sc["popular_history"] if popular else 0):
+            r = rng.choice(ordinary)
+            x = rng.choice(popular)
+            term = self.rule_for(x, r)[3]
+            keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
+            returned(r, x, -rng.randrange(1, 1000), keep)
         o.copy("lend_hist", cols, rows)
 
     # -- fines, violations and money ------------------------------------------
@@ -1236,6 +1250,105 @@ class Generator:
                [(r3, "P9100003", cn, c.dt(-6), c.d(-6), c.d(-1), 5, c.d(-5), c.d(-2), DESK, "02", DESK, "4", "0001",
                  c.dt(-7), "WT910002", None)])
 
+    def shelf_cases(self):
+        """D0001's open reservations for reservation mode, and every state of the four request tables on
+        two titles of their own (I247.5/Z9002, I247.5/Z9003) for the reservation shelf. Fixed values only,
+        readers D0042/D0043 and copies 92000001 ... 92000008 of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900002", "I247.5/Z9002", "预约书架展示", "沈默著", "澄枢出版社", "2021", "978-7-5000-9002-0"),
+                  ("0000900003", "I247.5/Z9003", "委托书架展示", "韩青编", "东湖出版社", "2019", "978-7-5000-9003-7")]
+        for m, cn, title, author, publisher, year, isbn in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author)),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", publisher) + marcgen.sub("d", year)),
+                      ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5"))]
+            rec = marcgen.iso2709("nam0 ", fields, False)
+            o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                            "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                            "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+                   [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-200), "0006", c.d(-200), "1", "1", cn, title,
+                     author, publisher, year, isbn, "I247.5")])
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], [(m, 1, rec, None, None)])
+            o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"],
+                   [(cn, m, "01", "1", "1")])
+        z2, z3 = titles[0][1], titles[1][1]
+        # copy, title, location, lent flag, logistics batch
+        copies = [("P9200001", z2, "01", "2", None), ("P9200002", z2, "01", "2", None),
+                  ("P9200003", z2, "01", "2", "WL920001"), ("P9200004", z2, "02", "0", None),
+                  ("P9200005", z3, "01", "0", None), ("P9200006", z3, "01", "0", "WL920002"),
+                  ("P9200007", z3, "01", "0", None), ("P9200008", z3, "02", "0", None)]
+        recno = {t[1]: t[0] for t in titles}
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", lent, "30.00", c.d(-100), 0, 0, "2021", "01",
+                 c.d(-100), "0006") for p, cn, loc, lent, _ in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year", "move_batch", "batch_no"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", "30.00", "01", "A92-00-00%s" % p[-1], c.d(-100),
+                 c.d(-100), "0006", "2021", "JJ920001" if batch else None, batch) for p, cn, loc, _, batch in copies])
+        o.copy("transport_batch", ["batch_no", "source_campus", "target_campus", "batch_type", "batch_flag"],
+               [("WL920001", "2", "1", "1", "0"), ("WL920002", "2", "1", "1", "1")])
+        o.copy("transport_detl", ["batch_no", "prop_no", "book_flag", "send_date", "send_oper", "send_loca", "rece_date",
+                                  "rece_oper", "rece_loca"],
+               [("WL920001", "P9200003", "0", c.d(-2), "0002", EAST_DESK, None, None, None),
+                ("WL920002", "P9200006", "1", c.d(-4), "0002", EAST_DESK, c.d(-3), "0001", DESK)])
+
+        o.sql("CREATE TEMP TABLE sc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE sc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, mobile in (("D0042", "严冬", "13900000042"), ("D0043", "华夏", "13900000043")):
+            o.sql("UPDATE sc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = 'R8%s', "
+                  "mobile = '%s', debt_flag = 0, volt_flag = 0, credit_num = 0, credit_total_num = 0, obligate = 0;"
+                  % (cert, name, cert[1:] + "0000", cert[1:].rjust(6, "0"), mobile))
+            o.sql("INSERT INTO reader SELECT * FROM sc_reader_tmp;")
+            o.sql("UPDATE sc_cert_tmp SET redr_cert_id = 'R8%s', cert_id = '%s', cert_flag = '1';"
+                  % (cert[1:].rjust(6, "0"), cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM sc_cert_tmp;")
+        o.sql("DROP TABLE sc_reader_tmp, sc_cert_tmp;")
+
+        late = "23:59:59"
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, z2, "01", "D0001", c.dt(-10, "09:00:00"), c.d(-1), 7, 2, DESK, None, "0"),   # expired: red
+                (1, z3, "01", "D0001", c.dt(-5, "10:00:00"), c.d(0), 7, 2, EAST_DESK, "东区宿舍3号楼", "0"),
+                (2, z3, "01", "D0042", c.dt(-1, late), c.d(20), 7, 2, DESK, None, "0"),
+                (3, z3, "01", "D0043", c.dt(-1, "08:00:00"), c.d(20), 7, 2, DESK, None, "0"),
+                (1, z3, "02", "D0042", c.dt(-3, "09:00:00"), c.d(10), 7, 2, DESK, None, "2"),
+                (4, z3, "01", "DX0404", c.dt(-1, "09:00:00"), c.d(20), 7, 2, DESK, None, "0")])  # no reader row
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9200001", z2, "01", "D0042", c.dt(-1, late), c.d(-1), c.d(6), 7, DESK, None, None, "0", "0", "0001"),
+                ("P9200002", z2, "01", "D0042", c.dt(-2, "10:00:00"), c.d(-2), c.d(-1), 7, EAST_DESK, "东区宿舍3号楼",
+                 None, "1", "0", "0001"),
+                ("P9200003", z2, "01", "D0043", c.dt(-2, "11:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "OPAC"),
+                ("P9200005", z3, "01", "D0042", c.dt(-3, "10:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "0", "1",
+                 "0001"),
+                ("P9200006", z3, "01", "D0043", c.dt(-3, "11:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "1", "2",
+                 "OPAC"),
+                ("P9299999", z3, "01", "D0042", c.dt(-2, "12:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "0001")])  # no holdings row
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(k + 1, z3, "01", "D0042" if k % 2 == 0 else "D0043", c.dt(-1 - k // 3, late if k == 0 else "09:%02d:00" % k),
+                 c.d(20), 5, DESK, "WT92%04d" % (k + 1), "东区宿舍3号楼" if k == 1 else None, str(k))
+                for k in range(6)])
+        # fetched copies in every end state
+        ends = [("P9200007", "1", "01"), ("P9200008", "2", "02"), ("P9200007", "3", "01"), ("P9200004", "4", "02"),
+                ("P9200004", "5", "02"), ("P9200007", "6", "01"), ("P9200008", "7", "02"), ("P9200004", "8", "01")]
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [("D0043" if k % 2 else "D0042", p, z2 if p == "P9200004" else z3,
+                 c.dt(-1 - k // 4, late if k == 0 else "14:%02d:00" % k), c.d(-1 - k // 4), c.d(4), 5,
+                 None, None, DESK, find, None, end, "0001", c.dt(-6), "WT93%04d" % (k + 1), None)
+                for k, (p, end, find) in enumerate(ends)])
+
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.
         o, c = self.out, self.c
@@ -1300,6 +1413,80 @@ class Generator:
         pay("S000043", "0", -3, "09:30:00", "0", "5.00", "0", "0001")
         o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
                                        "payment_type", "bill_no", "resp_wkr", "remark"], rows)
+        self.bill_details()
+
+    def bill_details(self):
+        """Bills whose fines, violations or compensations the cash book opens and reverses, all of
+        readers S000044 to S000046 on the day before yesterday (bills "RV..."), in items and states of
+        their own: the readers' debts and open violations stay as they are."""
+        o, c = self.out, self.c
+        day = c.d(-2).replace("-", "")
+        money, fines, volts, recoups = [], [], [], []
+
+        def pay(cid, item, hms, amount, bill, ptype="0", flag="1"):
+            money.append((cid, item, c.dt(-2, hms), flag, amount, ptype, bill, "0001", None))
+
+        def fine(cid, x, amount, bill, due=None):
+            it = self.it[x]
+            fines.append((cid, it[0], c.dt(-40, "10:%02d:00" % (x % 60)), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0,
+                          None, 0, "0000000001", it[3], amount, due or amount, bill, c.dt(-2, "10:00:00"), "1",
+                          "0001", None))
+
+        def volt(cid, minute, code, amount, bill, x):
+            it = self.it[x]
+            volts.append((cid, c.dt(-2, "11:%02d:00" % minute), code, it[0], it[3], amount, c.dt(-2, "11:30:00"), bill,
+                          None, "0", "0001", None, None))
+
+        def recoup(cid, x, amount, bill, rtype, remark=None):
+            it = self.it[x]
+            recoups.append((it[0], cid, it[3], c.dt(-2, "14:00:00"), it[7], "5.00", "3.00", amount, bill, rtype, "1",
+                            "0001", remark))
+
+        b = "RV%s01" % day    # three fines of 3.00, 3.00 and 4.00
+        pay("S000044", "5", "10:00:00", "10.00", b)
+        for x, amount in ((40, "3.00"), (41, "3.00"), (42, "4.00")):
+            fine("S000044", x, amount, b)
+        b = "RV%s02" % day    # fines that sum to 0
+        pay("S000044", "5", "10:05:00", "2.00", b)
+        fine("S000044", 43, "0.00", b)
+        fine("S000044", 44, "0.00", b)
+        b = "RV%s03" % day    # one fine of 3.00, and one whose copy has left the library
+        pay("S000044", "5", "10:10:00", "3.00", b)
+        fine("S000044", 45, "3.00", b)
+        fines.append(("S000044", "GONE0001", c.dt(-40, "10:00:00"), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0, None,
+                      0, "0000000001", "01", "1.50", "1.50", b, c.dt(-2, "10:00:00"), "1", "0001", None))
+        pay("S000044", "5", "10:15:00", "6.00", "RV%s04E" % day)   # a bill ending in E: HCRV...04
+        pay("S000044", "5", "10:20:00", "6.00", "RV%s05C" % day)   # ending in C: not reversible
+        pay("S000044", "5", "10:25:00", "5.00", "HC20240105101010")   # a reversal's own row
+        pay("S000044", "5", "10:30:00", "4.00", "RV%s06" % day)    # its HC number is taken
+        pay("S000044", "8", "10:31:00", "1.00", "HCRV%s06" % day)
+        pay("S000044", "5", "10:35:00", "7.00", "RV%s07" % day)    # no fine rows
+        pay("S000044", "6", "10:40:00", "0.00", "RV%s08" % day)    # waived
+        fine("S000044", 46, "0.00", "RV%s08" % day, due="2.50")
+        b = "RV%s11" % day    # two violations
+        pay("S000045", "2", "11:30:00", "15.00", b)
+        volt("S000045", 1, "01", "10.00", b, 47)
+        volt("S000045", 2, "04", "5.00", b, 48)
+        b = "RV%s12" % day    # one violation
+        pay("S000045", "2", "11:35:00", "2.50", b)
+        volt("S000045", 3, "04", "2.50", b, 49)
+        for item, rtype, x in (("3", "2", 50), ("4", "3", 51), ("7", "1", 52)):
+            b = "RV%s2%s" % (day, item)
+            pay("S000046", item, "14:0%s:00" % item, "25.00", b + "B")
+            recoup("S000046", x, "25.00", b, rtype)
+        recoup("S000046", 53, "30.00", "RV%s23" % day, "2", "第二行")
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("lost_recoup_lst", ["prop_no", "cert_id", "location_f", "recoup_date", "src_price", "tech_fee",
+                                   "serv_fee", "real_recoup_amt", "bill_no", "recoup_type", "recoup_flag",
+                                   "resp_wkr", "remark"], recoups)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], money)
 
 
 if __name__ == "__main__":

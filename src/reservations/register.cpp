@@ -1,8 +1,13 @@
 #include "reservations/register.h"
 
 #include "desk/upcalls.h"
+#include "desk/frmCircMain.h"
 #include "reservations/frmPregArri.h"
+#include "reservations/frmPregBrowse.h"
+#include "reservations/preglist.h"
 #include "returning/handover.h"
+
+#include <QPushButton>
 
 namespace reservations {
 
@@ -10,6 +15,11 @@ void Register()
 {
     upcalls::Reservations &e = upcalls::Get().reservations;
     e.ShowPregArri = ShowPregArri;
+    e.LoadRedrPregList = [](frmCircMain *w) { return LoadRedrPregList(w) < 0; };
+    upcalls::Get().loaded.append([](frmCircMain *w) {
+        QObject::connect(w->cmdPregCancel, &QPushButton::clicked, w, [w] { CancelSelectedPregs(w); });
+    });
+    upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) { frmPregBrowse::ShowModeless(desk); });
     e.HandToReservation = [](frmCircMain *w, returning::ReturnJob &job) {
         return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(w));
     };

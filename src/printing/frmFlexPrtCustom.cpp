@@ -4,6 +4,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/printpage.h"
+#include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 
@@ -134,21 +135,31 @@ frmFlexPrtCustom::frmFlexPrtCustom(QWidget *parent) : QDialog(parent)
     outer->addLayout(row);
     resize(7800 / 15, 5400 / 15);
 
-    connect(cmdNewMarc, &QPushButton::clicked, this, [this] { cmdNewMarc_Click(); });
-    connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { cmdDown_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    // a grid or MARC failure ends the command with a message, the window staying usable
+    auto guarded = [](std::function<void()> run) {
+        return [run = std::move(run)] {
+            try {
+                run();
+            } catch (const std::exception &e) {
+                basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
+            }
+        };
+    };
+    connect(cmdNewMarc, &QPushButton::clicked, this, guarded([this] { cmdNewMarc_Click(); }));
+    connect(cmdUp, &QPushButton::clicked, this, guarded([this] { cmdUp_Click(); }));
+    connect(cmdDown, &QPushButton::clicked, this, guarded([this] { cmdDown_Click(); }));
+    connect(cmdDel, &QPushButton::clicked, this, guarded([this] { cmdDel_Click(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this] { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(grdSetup, &FlexGrid::beforeEdit, this, [](int, int c, bool &cancel) {
         if (c == 1)
             cancel = true;
     });
-    connect(grdSetup, &FlexGrid::mousePressed, this, [this](int button, int, int, int) {
-        grdSetup_MouseDown(button, grdSetup->mouseRow(), grdSetup->mouseCol());
+    connect(grdSetup, &FlexGrid::mousePressed, this, [this, guarded](int button, int, int, int) {
+        guarded([&] { grdSetup_MouseDown(button, grdSetup->mouseRow(), grdSetup->mouseCol()); })();
     });
     connect(grdSetup, &FlexGrid::doubleClicked, this,
-            [this] { grdSetup_DblClick(grdSetup->mouseRow(), grdSetup->mouseCol()); });
+            guarded([this] { grdSetup_DblClick(grdSetup->mouseRow(), grdSetup->mouseCol()); }));
     Form_Load();
 }
 
@@ -188,6 +199,8 @@ void frmFlexPrtCustom::subReadGrid(FlexGrid *grd)
     const int cols = grd->cols();
     g->setRedraw(FlexGrid::RedrawOff);
     g->setRows(1);
+    // the styles column an earlier layout save added goes with the old rows
+    g->setCols(6);
     g->setRows(qMax(1, cols));
     for (int k = 1; k < cols; ++k) {
         g->setText(k, 1, grd->text(1, k));

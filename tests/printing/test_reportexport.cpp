@@ -167,4 +167,18 @@ TEST_F(ExportTest, AccessAndExcelGoToTheExportModuleWithRowTwoAndTheCaptions)
     EXPECT_EQ(w->menuExp02->text(), QStringLiteral("导出SQLite数据库文件"));
 }
 
+TEST_F(ExportTest, AWideLongReportIsWrittenWhole)
+{
+    fillTable(5000, 200);
+    frmFlexPrint *w = open();
+    pickSaveFile(target(QStringLiteral("big.txt")));
+    w->menuExp01->trigger();
+    const QByteArray text = readBytes(target(QStringLiteral("big.txt")));
+    EXPECT_EQ(text.count("\r\n"), 8 + 1 + 5000);
+    EXPECT_TRUE(text.endsWith(platform::toGbk(QStringLiteral("5000-199|5000-200\r\n"))));
+    pickSaveFile(target(QStringLiteral("big.xml")));
+    w->menuExp05->trigger();
+    EXPECT_EQ(readBytes(target(QStringLiteral("big.xml"))).count("<bb>"), 5000);
+}
+
 }

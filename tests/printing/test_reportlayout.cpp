@@ -59,6 +59,14 @@ TEST_F(LayoutTest, SavingMakesBothFoldersAndTheTextCopyAsGbkLines)
     EXPECT_TRUE(s->colHidden(s->cols() - 1));
     EXPECT_EQ(s->cell(FlexGrid::CellData, 0, 0).toString(), QStringLiteral("0;9;680;680;1440;1440"));
     EXPECT_EQ(s->rowData(0).toInt(), 1);
+
+    w->lblInfo(0)->setText(QStringLiteral("第二次"));
+    w->menuCustom1->trigger();
+    const QByteArray again = readBytes(textFile(QStringLiteral("书刊借阅")));
+    QByteArray expected = goldenFile(QStringLiteral("layout_textcopy.txt"));
+    expected.replace(platform::toGbk(QStringLiteral("测试报表")), platform::toGbk(QStringLiteral("第二次")));
+    EXPECT_EQ(again, expected);
+    EXPECT_EQ(filesOnDisk().size(), 3);
 }
 
 TEST_F(LayoutTest, ApplyingToOtherDataBringsTheLayoutBackAndKeepsTheNewCaptions)

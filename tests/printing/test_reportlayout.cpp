@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QMenu>
+#include <QProcess>
 
 namespace {
 
@@ -266,6 +267,48 @@ TEST_F(LayoutTest, AFailedSaveLeavesTheThreeOldFilesAsTheyWere)
     EXPECT_EQ(readBytes(textFile(n)), old[2]);
     EXPECT_FALSE(QFileInfo::exists(gridFile(n) + QStringLiteral(".~new")));
     EXPECT_FALSE(QFileInfo::exists(setupFile(n) + QStringLiteral(".~old")));
+}
+
+// A folder nobody may write into: chmod for a user, the immutable flag for root.
+struct ReadOnlyFolder {
+    explicit ReadOnlyFolder(const QString &path) : path(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path});
+        QFile probe(path + QStringLiteral("/probe"));
+        held = !probe.open(QIODevice::WriteOnly);
+        if (!held)
+            probe.remove();
+    }
+    ~ReadOnlyFolder()
+    {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path;
+    bool held = false;
+};
+
+TEST_F(LayoutTest, AReadOnlySetupFolderFailsVisiblyAndKeepsTheOldLayout)
+{
+    fillTable(2, 2);
+    frmFlexPrint *w = open(QStringLiteral("书刊借阅"));
+    w->menuCustom1->trigger();
+    const QStringList before = filesOnDisk();
+    const QString n = QStringLiteral("书刊借阅");
+    const QList<QByteArray> old{readBytes(gridFile(n)), readBytes(setupFile(n)), readBytes(textFile(n))};
+    ReadOnlyFolder locked(cfg() + QStringLiteral("/打印配置2"));
+    if (!locked.held)
+        GTEST_SKIP() << "this file system lets the test write into a read-only folder";
+    w->lblInfo(0)->setText(QStringLiteral("另一个标题"));
+    platform::seam::clear();
+    w->menuCustom1->trigger();
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(platform::seam::shownBoxes().front().icon, platform::BoxIcon::Error);
+    EXPECT_EQ(readBytes(gridFile(n)), old[0]);
+    EXPECT_EQ(readBytes(setupFile(n)), old[1]);
+    EXPECT_EQ(readBytes(textFile(n)), old[2]);
+    EXPECT_EQ(filesOnDisk(), before);
 }
 
 TEST_F(LayoutTest, TextCopyTicksAndCellsReadBackAsTheGridHoldsThem)

@@ -136,15 +136,7 @@ frmFlexPrtCustom::frmFlexPrtCustom(QWidget *parent) : QDialog(parent)
     resize(7800 / 15, 5400 / 15);
 
     // a grid or MARC failure ends the command with a message, the window staying usable
-    auto guarded = [](std::function<void()> run) {
-        return [run = std::move(run)] {
-            try {
-                run();
-            } catch (const std::exception &e) {
-                basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));
-            }
-        };
-    };
+    const auto guarded = &PrintPage::guarded;
     connect(cmdNewMarc, &QPushButton::clicked, this, guarded([this] { cmdNewMarc_Click(); }));
     connect(cmdUp, &QPushButton::clicked, this, guarded([this] { cmdUp_Click(); }));
     connect(cmdDown, &QPushButton::clicked, this, guarded([this] { cmdDown_Click(); }));

@@ -49,7 +49,8 @@ public:
     enum SaveWhat { SaveFormat = 0, SaveAll = 1 };
     enum SelectionMode { SelFree = 0, SelByRow = 1, SelByColumn = 2, SelListBox = 3 };
     enum CellProp { CellBackColor, CellForeColor, CellFontSize, CellFontBold, CellFontName, CellAlignment,
-                    CellTextStyle, CellData, CellPicture, CellBorderBottom, CellText };
+                    CellTextStyle, CellData, CellPicture, CellBorderBottom, CellText, CellFontItalic,
+                    CellFontUnderline, CellFontStrikethru };
 
     explicit FlexGrid(QWidget* parent = nullptr);
     ~FlexGrid() override;
@@ -272,6 +273,7 @@ private:
         std::optional<double> fontSize;
         std::optional<bool> bold;
         std::optional<QString> fontName;
+        std::optional<bool> italic, underline, strikeOut;
         std::optional<int> align, textStyle;
         std::optional<int> borderBottomWidth;
         std::optional<VbColor> borderBottomColor;

@@ -7,9 +7,11 @@
 #include "controls/flexgrid.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/frmFlexPrtCustom.h"
 #include "printing/frmFlexPrtNode.h"
 #include "printing/gridcommands.h"
 #include "printing/marccolumn.h"
+#include "printing/register.h"
 #include "runtime/marc/basBMFunc.h"
 #include "runtime/printtable.h"
 
@@ -380,4 +382,41 @@ TEST_F(MarcColumnTest, ColumnOverTwoThousandRowsFillsInSeconds)
     EXPECT_EQ(g->text(2, 1), keys[0]);
     EXPECT_EQ(g->text(2001, 1), keys[1999]);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The column set-up's 自定义Marc子字段 as the program wires it: the real pop-up takes the typed pair and
+// the new column shows each record's own title.
+TEST_F(MarcColumnTest, ColumnSetupTakesAMarcRowThroughThePopupAndFillsItFromTheRecords)
+{
+    printing::Register();
+    const QueryResult demo = check(QStringLiteral("SELECT marc_rec_no, m_title FROM marc "
+                                                  "WHERE marc_rec_no BETWEEN '0000000001' AND '0000000004' "
+                                                  "AND marc_type = 'C' ORDER BY 1"));
+    ASSERT_GT(demo.recordCount(), 1);
+    QStringList keys;
+    for (int r = 2; r < demo.recordCount() + 2; ++r)
+        keys << demo.text(r, 0);
+    frmFlexPrint *w = openReport(keys);
+    printing::frmFlexPrtCustom *custom = printing::frmFlexPrtCustom::instance();
+    custom->subReadGrid(w->grdOrder);
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *node = qobject_cast<frmFlexPrtNode *>(d);
+        ASSERT_NE(node, nullptr);
+        QTest::keyClicks(node->txtCN, QStringLiteral("200a"));
+        QTest::keyClicks(node->txtUS, QStringLiteral("245a"));
+        QTest::keyClick(node->txtUS, Qt::Key_Return);
+    });
+    custom->cmdNewMarc_Click();
+    FlexGrid *s = custom->grdSetup;
+    ASSERT_EQ(s->text(s->rows() - 1, 1), QStringLiteral("200a;245a."));
+    custom->setTarget(w->grdOrder);
+    custom->cmdOK_Click();
+
+    FlexGrid *g = w->grdOrder;
+    const int col = g->cols() - 1;
+    EXPECT_EQ(g->text(1, col), QStringLiteral("$200a;245a."));
+    for (int r = 2; r < demo.recordCount() + 2; ++r)
+        EXPECT_EQ(g->text(r, col), demo.text(r, 1)) << qPrintable(demo.text(r, 0));
+    printing::frmFlexPrtCustom::unload();
+    printing::MarcHooks() = {};
 }

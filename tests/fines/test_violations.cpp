@@ -702,3 +702,21 @@ TEST_F(VoltTest, PaymentsThroughTheStandIns)
     EXPECT_EQ(check(QStringLiteral("SELECT 1 FROM deposit_account_lst WHERE cert_id = 'D0074'")).recordCount(), 2);
     EXPECT_FALSE(gblnInTrans);
 }
+
+TEST_F(VoltTest, OverlongRemarkAndBillNumberAreCutBeforeTheyAreStored)
+{
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    box(e, 7)->setText(QString(50, QChar(0x7968)));  // 100 GBK bytes
+    box(e, 11)->setText(QString(2000, u'x'));
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    ASSERT_TRUE(basZE1Main::gblnVoltSaved) << boxes();
+    const QString bill(40, QChar(0x7968));
+    EXPECT_EQ(rows(QStringLiteral("SELECT length(remark), bill_no FROM reader_volt_lst WHERE cert_id = 'D0071' "
+                                  "AND punish_date = '%1'").arg(day(0) + QStringLiteral("12:00:00"))),
+              QStringLiteral("400,") + bill);
+    EXPECT_EQ(rows(QStringLiteral("SELECT length(remark), bill_no FROM deposit_account_lst WHERE bill_no = '%1'").arg(bill)),
+              QStringLiteral("400,") + bill);
+}

@@ -74,6 +74,8 @@ public:
     Sample lend(const QString &barcode);
     Sample giveBack(const QString &barcode);
     Sample renew(const QString &barcode);
+    // Any other call, timed and counted as the transactions are (a window's search, a tab click).
+    Sample time(const std::function<int()> &call) { return measure(call); }
 
     void setRecording(bool on) { m_recording = on; }
     // Idle time before each transaction, as between two scans at a desk: the server sleeps in between.

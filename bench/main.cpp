@@ -9,6 +9,7 @@
 #include "benchstats.h"
 #include "loadmode.h"
 #include "replay.h"
+#include "windowbench.h"
 
 #include "app/wiring.h"
 #include "platform/clock.h"
@@ -453,6 +454,7 @@ int main(int argc, char **argv)
         {QStringLiteral("seed"), QStringLiteral("Picks the readers and copies (default 1)."), QStringLiteral("n"),
          QStringLiteral("1")},
         {QStringLiteral("load"), QStringLiteral("Be one desk of the load test.")},
+        {QStringLiteral("windows"), QStringLiteral("Time the query windows instead (--iterations keys each, default 50).")},
         {QStringLiteral("seconds"), QStringLiteral("Load test: how long (default 600)."), QStringLiteral("s"),
          QStringLiteral("600")},
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
@@ -472,6 +474,14 @@ int main(int argc, char **argv)
             o.seed = args.value(QStringLiteral("seed")).toUInt();
             o.name = args.value(QStringLiteral("name"));
             return RunLoadDesk(o);
+        }
+        if (args.isSet(QStringLiteral("windows"))) {
+            WindowOptions o;
+            o.server = Server::fromEnvironment(args.value(QStringLiteral("db")));
+            o.login = args.value(QStringLiteral("login"));
+            o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 50;
+            o.seed = args.value(QStringLiteral("seed")).toUInt();
+            return RunWindowBench(o);
         }
         return runBench(args);
     } catch (const basLibCommon::ProgramEnded &) {

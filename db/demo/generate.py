@@ -26,8 +26,10 @@ LEND_SIGN_KEY = "ZV56LTSIGN"
 
 SCALES = {
     #         titles   copies     readers  open loans  returned loans
-    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500),
-    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000),
+    "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500, popular_copies=0, popular_history=0),
+    "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000,
+                  # a course book bought by the hundred and lent all year, as every large library has
+                  popular_copies=2000, popular_history=30000),
 }
 
 DESK = "L01"        # the main circulation desk
@@ -52,6 +54,26 @@ class Out:
         for r in rows:
             w("\t".join(esc(v) for v in r) + "\n")
         w("\\.\n")
+
+
+def portrait_png(width=66, height=84):
+    """A small photo: a grey head and shoulders on a pale blue ground, as a PNG."""
+    import struct
+    import zlib
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            head = (x - width / 2) ** 2 + (y - height * 0.36) ** 2 <= (width * 0.2) ** 2
+            body = y > height * 0.62 and (x - width / 2) ** 2 + (y - height) ** 2 <= (width * 0.42) ** 2
+            row += bytes((90, 90, 110) if head or body else (200, 220, 240))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
 
 
 def esc(v):
@@ -219,6 +241,9 @@ class Generator:
         self.reservation_cases()
         self.cash_book()
         self.item_window_showcase()
+        self.shelf_cases()
+        self.placing_cases()
+        self.reader_window_showcase()
         self.violation_cases()
         if self.regional:
             self.regional_circulation()
@@ -263,7 +288,8 @@ class Generator:
                                "max_preg_qty", "max_preg_days", "deposit_base", "deposit_ratio", "union_circ_flag",
                                "redr_attr_1", "redr_attr_2", "redr_attr_3", "max_rele_qty", "max_rele_days", "remark",
                                "code_use_flag"],
-               [t + ("0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
+               # teachers may reserve a title while any copy of it is out, however many stand on the shelf
+               [t + ("1" if t[0] == "03" else "0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
         o.copy("violate_code", ["volt_code", "volt_name", "df_type", "df_value", "code_use_flag"],
                [("01", "损坏书刊", "2", "10.00", "1"), ("02", "超期停借", "1", "30", "1"), ("03", "冒用证件", "1", "60", "1"),
                 ("04", "违反阅览规则", "2", "5.00", "1"), ("97", "警告", None, None, "1"),
@@ -597,8 +623,12 @@ class Generator:
         for k, (ti, loca, stat, att, price, ind) in enumerate(fixed):
             self.it.append([None, None, ti, loca, stat, "0", att, price or self.tit[ti][6], c.d(ind)])
         first_bulk_title = 17
+        self.popular_title = first_bulk_title
+        popular_from = n_items - self.sc["popular_copies"]
         for k in range(len(fixed), n_items):
             ti = first_bulk_title + (k * 7919) % (n_titles - first_bulk_title)
+            if k >= popular_from:
+                ti = first_bulk_title
             us = self.tit[ti][5]
             x = rng.random()
             if x < 0.02:
@@ -782,6 +812,13 @@ class Generator:
             term = self.rule_for(x, r)[3]
             keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
             returned(r, x, -rng.randrange(60, 365), keep)
+        popular = [x for x in lendable if x[2] == self.popular_title]
+        for k in range(self.sc["popular_history"] if popular else 0):
+            r = rng.choice(ordinary)
+            x = rng.choice(popular)
+            term = self.rule_for(x, r)[3]
+            keep = rng.randrange(1, term + 1) if rng.random() < 0.9 else term + rng.randrange(1, 40)
+            returned(r, x, -rng.randrange(1, 1000), keep)
         o.copy("lend_hist", cols, rows)
 
     # -- fines, violations and money ------------------------------------------
@@ -1237,6 +1274,275 @@ class Generator:
                [(r3, "P9100003", cn, c.dt(-6), c.d(-6), c.d(-1), 5, c.d(-5), c.d(-2), DESK, "02", DESK, "4", "0001",
                  c.dt(-7), "WT910002", None)])
 
+    def shelf_cases(self):
+        """D0001's open reservations for reservation mode, and every state of the four request tables on
+        two titles of their own (I247.5/Z9002, I247.5/Z9003) for the reservation shelf. Fixed values only,
+        readers D0042/D0043 and copies 92000001 ... 92000008 of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900002", "I247.5/Z9002", "预约书架展示", "沈默著", "澄枢出版社", "2021", "978-7-5000-9002-0"),
+                  ("0000900003", "I247.5/Z9003", "委托书架展示", "韩青编", "东湖出版社", "2019", "978-7-5000-9003-7")]
+        for m, cn, title, author, publisher, year, isbn in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author)),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", publisher) + marcgen.sub("d", year)),
+                      ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5"))]
+            rec = marcgen.iso2709("nam0 ", fields, False)
+            o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                            "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                            "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+                   [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-200), "0006", c.d(-200), "1", "1", cn, title,
+                     author, publisher, year, isbn, "I247.5")])
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], [(m, 1, rec, None, None)])
+            o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"],
+                   [(cn, m, "01", "1", "1")])
+        z2, z3 = titles[0][1], titles[1][1]
+        # copy, title, location, lent flag, logistics batch
+        copies = [("P9200001", z2, "01", "2", None), ("P9200002", z2, "01", "2", None),
+                  ("P9200003", z2, "01", "2", "WL920001"), ("P9200004", z2, "02", "0", None),
+                  ("P9200005", z3, "01", "0", None), ("P9200006", z3, "01", "0", "WL920002"),
+                  ("P9200007", z3, "01", "0", None), ("P9200008", z3, "02", "0", None)]
+        recno = {t[1]: t[0] for t in titles}
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", lent, "30.00", c.d(-100), 0, 0, "2021", "01",
+                 c.d(-100), "0006") for p, cn, loc, lent, _ in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year", "move_batch", "batch_no"],
+               [(p, "9" + p[1:], cn, recno[cn], loc, loc, "41", "30.00", "01", "A92-00-00%s" % p[-1], c.d(-100),
+                 c.d(-100), "0006", "2021", "JJ920001" if batch else None, batch) for p, cn, loc, _, batch in copies])
+        o.copy("transport_batch", ["batch_no", "source_campus", "target_campus", "batch_type", "batch_flag"],
+               [("WL920001", "2", "1", "1", "0"), ("WL920002", "2", "1", "1", "1")])
+        o.copy("transport_detl", ["batch_no", "prop_no", "book_flag", "send_date", "send_oper", "send_loca", "rece_date",
+                                  "rece_oper", "rece_loca"],
+               [("WL920001", "P9200003", "0", c.d(-2), "0002", EAST_DESK, None, None, None),
+                ("WL920002", "P9200006", "1", c.d(-4), "0002", EAST_DESK, c.d(-3), "0001", DESK)])
+
+        o.sql("CREATE TEMP TABLE sc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE sc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, mobile in (("D0042", "严冬", "13900000042"), ("D0043", "华夏", "13900000043")):
+            o.sql("UPDATE sc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = 'R8%s', "
+                  "mobile = '%s', debt_flag = 0, volt_flag = 0, credit_num = 0, credit_total_num = 0, obligate = 0;"
+                  % (cert, name, cert[1:] + "0000", cert[1:].rjust(6, "0"), mobile))
+            o.sql("INSERT INTO reader SELECT * FROM sc_reader_tmp;")
+            o.sql("UPDATE sc_cert_tmp SET redr_cert_id = 'R8%s', cert_id = '%s', cert_flag = '1';"
+                  % (cert[1:].rjust(6, "0"), cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM sc_cert_tmp;")
+        o.sql("DROP TABLE sc_reader_tmp, sc_cert_tmp;")
+
+        late = "23:59:59"
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, z2, "01", "D0001", c.dt(-10, "09:00:00"), c.d(-1), 7, 2, DESK, None, "0"),   # expired: red
+                (1, z3, "01", "D0001", c.dt(-5, "10:00:00"), c.d(0), 7, 2, EAST_DESK, "东区宿舍3号楼", "0"),
+                (2, z3, "01", "D0042", c.dt(-1, late), c.d(20), 7, 2, DESK, None, "0"),
+                (3, z3, "01", "D0043", c.dt(-1, "08:00:00"), c.d(20), 7, 2, DESK, None, "0"),
+                (1, z3, "02", "D0042", c.dt(-3, "09:00:00"), c.d(10), 7, 2, DESK, None, "2"),
+                (4, z3, "01", "DX0404", c.dt(-1, "09:00:00"), c.d(20), 7, 2, DESK, None, "0")])  # no reader row
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9200001", z2, "01", "D0042", c.dt(-1, late), c.d(-1), c.d(6), 7, DESK, None, None, "0", "0", "0001"),
+                ("P9200002", z2, "01", "D0042", c.dt(-2, "10:00:00"), c.d(-2), c.d(-1), 7, EAST_DESK, "东区宿舍3号楼",
+                 None, "1", "0", "0001"),
+                ("P9200003", z2, "01", "D0043", c.dt(-2, "11:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "OPAC"),
+                ("P9200005", z3, "01", "D0042", c.dt(-3, "10:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "0", "1",
+                 "0001"),
+                ("P9200006", z3, "01", "D0043", c.dt(-3, "11:00:00"), c.d(-3), c.d(4), 7, DESK, None, None, "1", "2",
+                 "OPAC"),
+                ("P9299999", z3, "01", "D0042", c.dt(-2, "12:00:00"), c.d(-2), c.d(5), 7, DESK, None, None, "0", "0",
+                 "0001")])  # no holdings row
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"],
+               [(k + 1, z3, "01", "D0042" if k % 2 == 0 else "D0043", c.dt(-1 - k // 3, late if k == 0 else "09:%02d:00" % k),
+                 c.d(20), 5, DESK, "WT92%04d" % (k + 1), "东区宿舍3号楼" if k == 1 else None, str(k))
+                for k in range(6)])
+        # fetched copies in every end state
+        ends = [("P9200007", "1", "01"), ("P9200008", "2", "02"), ("P9200007", "3", "01"), ("P9200004", "4", "02"),
+                ("P9200004", "5", "02"), ("P9200007", "6", "01"), ("P9200008", "7", "02"), ("P9200004", "8", "01")]
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"],
+               [("D0043" if k % 2 else "D0042", p, z2 if p == "P9200004" else z3,
+                 c.dt(-1 - k // 4, late if k == 0 else "14:%02d:00" % k), c.d(-1 - k // 4), c.d(4), 5,
+                 None, None, DESK, find, None, end, "0001", c.dt(-6), "WT93%04d" % (k + 1), None)
+                for k, (p, end, find) in enumerate(ends)])
+    def placing_cases(self):
+        """A title to reserve with copies at three locations (01, 01, 02, 11, 11; one at 01 and one at 11
+        on loan), a record with two call numbers, a reader with a delivery address and one at his number of
+        reservations. Fixed values only, in ranges of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900004", "预约地点演示", "周行", "978-7-5000-9004-5", ["I247.5/Z9004"]),
+                  ("0000900005", "两个索书号", "吴言", "978-7-5000-9005-2", ["I247.5/Z9005", "I247.5/Z9005-2"])]
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-100), "0006", c.d(-100), "1", "1", calls[0], title,
+                 author, "澄枢出版社", "2021", isbn, "I247.5") for m, title, author, isbn, calls in titles])
+        for m, title, author, isbn, _ in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author + "著")),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2021")),
+                      ("690", "  " + marcgen.sub("a", "I247.5")), ("701", " 0" + marcgen.sub("a", author))]
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"],
+                   [(m, 1, marcgen.iso2709("nam0 ", fields, False), None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [row for m, title, author, isbn, _ in titles
+                for row in ((m, "01", title, "200a"), (m, "02", author, "701a"), (m, "05", isbn, "010a"))])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id", "year_circ_times",
+                               "total_circ_times"],
+               [(cn, m, "01", "1", "1", 0, 0) for m, _, _, _, calls in titles for cn in calls])
+        cn, m = titles[0][4][0], titles[0][0]
+        # copy, barcode, call number, record, location, lent
+        copies = [("P9300001", "93000001", cn, m, "01", "0"), ("P9300002", "93000002", cn, m, "01", "1"),
+                  ("P9300003", "93000003", cn, m, "02", "0"), ("P9300004", "93000004", cn, m, "11", "0"),
+                  ("P9300005", "93000005", cn, m, "11", "1"),
+                  ("P9300006", "93000006", "I247.5/Z9005", "0000900005", "01", "0"),
+                  ("P9300007", "93000007", "I247.5/Z9005-2", "0000900005", "01", "0")]
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, b, n, r, loc, loc, "41", lent, "28.00", c.d(-100), 0, 0, "2021", "01", c.d(-100), "0006")
+                for p, b, n, r, loc, lent in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, b, n, r, loc, loc, "41", "28.00", "01", "A93-00-00%s" % p[-1], c.d(-100), c.d(-100), "0006", "2021")
+                for p, b, n, r, loc, lent in copies])
+        o.sql("CREATE TEMP TABLE pc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE pc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        # D0044 has the title's two loans and a delivery address; D0045 (type 04) holds his two reservations
+        for cert, name, rtype, addr, loans in (("D0044", "郑远", "01", "东区宿舍5号楼302", 2), ("D0045", "秦岚", "04", None, 0)):
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE pc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = '%s', "
+                  "redr_type_code = '%s', rele_send_flag = '%s', rele_send_addr = %s, debt_flag = 0, volt_flag = 0, "
+                  "credit_num = 0, credit_total_num = 0, obligate = 0, total_lend_qty = %d;"
+                  % (cert, name, cert[1:] + "0000", card, rtype, "1" if addr else "0",
+                     "'%s'" % addr if addr else "NULL", loans))
+            o.sql("INSERT INTO reader SELECT * FROM pc_reader_tmp;")
+            o.sql("UPDATE pc_cert_tmp SET redr_cert_id = '%s', cert_id = '%s', cert_flag = '1';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM pc_cert_tmp;")
+        o.sql("DROP TABLE pc_reader_tmp, pc_cert_tmp;")
+        rule = RULES[0][0]
+        lent = [(p, loc) for p, b, n, r, loc, flag in copies if flag == "1"]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [(p, "D0044", c.dt(-3), c.d(27), None, 0, None, 0, None, "0001", rule,
+                 lend_signature(c.dt(-3), p), "0", loc) for p, loc in lent])
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"],
+               [("D0044", p, cn, m, "1", loc, c.dt(-3), None, None, 0, None, 0, None, 0, "0001", None, DESK, None,
+                 None, "0", "0", "0", rule, "0") for p, loc in lent])
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, "I247.5/Z9005", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0"),
+                (1, "I247.5/Z9005-2", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0")])
+    def reader_window_showcase(self):
+        """The reader window's own cases: D0001's photo, and D0046, a reader of the universal-card
+        centre ("number-library code" in code02). Fixed values only, appended after all other rows."""
+        o = self.out
+        o.sql("INSERT INTO reader_portrait (p_cert_id, rearder_portrait) VALUES ('D0001', decode('%s', 'hex'));"
+              % portrait_png().hex())
+        o.sql("CREATE TEMP TABLE showcase_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE showcase_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        o.sql("UPDATE showcase_reader_tmp SET cert_id = 'D0046', name = '阮晴', id_card = '110101199004200046', "
+              "code02 = 'U0000046-ZV002', code08 = 'R8000046', debt_flag = 0, volt_flag = 0, credit_num = 0, "
+              "credit_total_num = 0, obligate = 0;")
+        o.sql("INSERT INTO reader SELECT * FROM showcase_reader_tmp;")
+        o.sql("UPDATE showcase_cert_tmp SET redr_cert_id = 'R8000046', cert_id = 'D0046';")
+        o.sql("INSERT INTO reader_cert SELECT * FROM showcase_cert_tmp;")
+        o.sql("DROP TABLE showcase_reader_tmp, showcase_cert_tmp;")
+        c = self.c
+        # the account, older than the cash book's cases: both flags, items 9 and A and one the tab has no
+        # text for
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"],
+               [("D0046", "9", c.dt(-1003, "10:00:00"), "1", "50.00", "0", "RW0001", "0001", "预付款"),
+                ("D0046", "A", c.dt(-1002, "10:00:00"), "1", "-20.00", "1", "RW0002", "0001", "加工费冲正"),
+                ("D0046", "9", c.dt(-1001, "10:00:00"), "0", "10.00", "2", "RW0003", "0001", "预付款扣除"),
+                ("D0046", "Q", c.dt(-1000, "10:00:00"), "1", "1.00", "0", "RW0004", "0001", "未知项目")])
+        # restrictions: running, finished, and one whose other reader is not on file
+        o.copy("reader_limit", ["cert_id", "f_cert_id", "limit_flag", "limit_type_code", "limit_bgn_date",
+                                "limit_end_date", "oper_wkr", "end_wkr", "remark", "oper_date"],
+               [("D0046", "D0027", "1", "01", c.d(-60), c.d(300), "0001", None, "教师担保", c.dt(-60)),
+                ("D0046", "D0001", "0", "02", c.d(-400), c.d(-35), "0001", "0002", "限制借阅", c.dt(-35)),
+                ("D0046", "D9999", "1", "01", c.d(-10), c.d(355), "0001", None, "担保人已注销", c.dt(-10))])
+        # credit points of a type of their own on both sides of the two-year range, and one whose code has
+        # no type
+        o.copy("reader_credit_type", ["credit_code", "credit_name", "credit_type", "credit_num", "credit_flag"],
+               [("RW4201", "读者窗口展示", "1", 0, "0")])
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
+               [("D0046", "RW4201", -10, "抵扣", c.dt(-20, "09:00:00"), "0001"),
+                ("D0046", "RW4201", 5, "两年内", c.dt(-729, "09:00:00"), "0001"),
+                ("D0046", "RW4201", 7, "两年以前", c.dt(-800, "09:00:00"), "0001"),
+                ("D0046", "NOTYPE", 3, "无积分类型", c.dt(-15, "09:00:00"), "0001")])
+        # reservations and fetch requests at a location of their own, so no queue of the desk moves
+        title = self.tit[40][1]
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(901, title, "Z9", "S000050", c.dt(-12), c.d(5), 7, 0, "01", None, "2"),
+                (902, title, "Z9", "D0046", c.dt(-11), c.d(5), 7, 0, "01", None, "0"),
+                (903, title, "Z8", "D0046", c.dt(-30), c.d(-1), 7, 0, "01", None, "0")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_send_addr", "relegate_flag"],
+               [(901, title, "Z9", "D0046", c.dt(-9), c.d(5), 7, "01", None, "0"),
+                (902, title, "Z8", "D0046", c.dt(-40), c.d(-20), 7, "01", None, "4")])
+        # arrivals and fetched copies on copies withdrawn from circulation
+        o.sql("INSERT INTO preg_arri_lst (prop_no, cert_id, preg_arri_date, noti_send_date, keep_end_date, "
+              "preg_keep_days, take_location, take_flag, pregarri_deal_flag, resp_wkr) "
+              "SELECT prop_no, 'D0046', '%s', '%s', '%s', 7, '01', k.take, k.deal, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (1, '0', '0'), (2, '1', '1')) k(n, take, deal) ON k.n = i.n;"
+              % (c.dt(-10), c.d(-10), c.d(-3)))
+        o.sql("INSERT INTO relegate_arri_lst (cert_id, prop_no, relegate_arri_date, relegate_noti_date, "
+              "relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+              "relegate_end_flag, resp_wkr) "
+              "SELECT 'D0046', prop_no, '%s', '%s', '%s', 7, '01', '02', k.flag, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (3, '1'), (4, '3'), (5, '4'), (6, '9')) k(n, flag) ON k.n = i.n;"
+              % (c.dt(-8), c.d(-8), c.d(-1)))
+        # two shelves of three titles and an empty one
+        o.copy("virtual_shelf_class", ["class_id", "class_name", "user_id"],
+               [("RW42A", "专业书", "D0046"), ("RW42B", "休闲读物", "D0046"), ("RW42C", "空书架", "D0046")])
+        o.sql("INSERT INTO virtual_shelf_book (class_id, m_title, m_author, m_publisher, m_pub_year, m_call_no, "
+              "m_isbn, in_date) SELECT CASE WHEN n <= 3 THEN 'RW42A' ELSE 'RW42B' END, m_title, m_author, "
+              "m_publisher, m_pub_year, m_call_no, m_isbn, '%s' FROM (SELECT marc.*, row_number() OVER "
+              "(ORDER BY marc_rec_no) n FROM marc WHERE marc_rec_no BETWEEN '0000000011' AND '0000000016') x;"
+              % c.d(-50))
+        # suggestions and recommendations in each state
+        o.copy("suggest", ["cert_id", "m_title", "m_author", "m_publisher", "sug_date", "repeat_flag", "reason",
+                           "order_flag", "dc_reply_flag"],
+               [("D0046", "数据库系统概念", "西尔伯沙茨", "机械工业出版社", c.d(-90), 0, None, "0", 1),
+                ("D0046", "算法导论", "科尔曼", "机械工业出版社", c.d(-80), 0, None, "0", 0),
+                ("D0046", "编译原理", "阿霍", "机械工业出版社", c.d(-70), 1, "已有馆藏", "0", 0),
+                ("D0046", "深入理解计算机系统", "布莱恩特", "机械工业出版社", c.d(-60), 0, None, "1", 0)])
+        o.copy("recm_doc", ["cert_id", "m_title", "m_author", "m_publisher", "recm_date", "repeat_flag", "reason",
+                            "order_reply_flag", "dc_reply_flag"],
+               [("D0046", "信息检索导论", "曼宁", "人民邮电出版社", c.d(-50), 0, None, "2", 0),
+                ("D0046", "图书馆学概论", "吴慰慈", "高等教育出版社", c.d(-40), 0, "书商缺货", "3", 0),
+                ("D0046", "目录学", "佚名", None, c.d(-30), 0, None, "4", 0)])
+        # visits and in-library uses
+        o.copy("reader_stat", ["cert_id", "read_date_time", "location_f", "resp_wkr"],
+               [("D0046", c.dt(-5, "09:10:00"), "01", "0001"), ("D0046", c.dt(-2, "14:00:00"), "02", "0002")])
+        o.copy("reader_book_stat", ["cert_id", "prop_no", "date_time", "location_f", "resp_wkr"],
+               [("D0046", "P0000031", c.dt(-5, "09:30:00"), "01", "0001")])
+        # a desk worker without the password change, the private fields and the red reversal
+        o.sql("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, code1, code2, catalog_level) "
+              "VALUES ('0007', '吴柜台', '7777', '1', '4', '0', '1');")
+        o.sql("INSERT INTO user_auth_lst (wkr_no, modu_code) SELECT '0007', modu_code FROM user_auth_lst "
+              "WHERE wkr_no = '0001' AND modu_code NOT IN ('4007', '4097', '4038');")
+        for table, cols in (("user_comp_lst", "comp_name"), ("user_location", "location")):
+            o.sql("INSERT INTO %s (wkr_no, %s) SELECT '0007', %s FROM %s WHERE wkr_no = '0001';"
+                  % (table, cols, cols, table))
+
     def violation_cases(self):
         """Readers D0071..D0074 and their violations in every state. Fixed values only (no draw from the
         seeded generator), written after everything else so that every row above stays as it was."""
@@ -1352,6 +1658,80 @@ class Generator:
         pay("S000043", "0", -3, "09:30:00", "0", "5.00", "0", "0001")
         o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
                                        "payment_type", "bill_no", "resp_wkr", "remark"], rows)
+        self.bill_details()
+
+    def bill_details(self):
+        """Bills whose fines, violations or compensations the cash book opens and reverses, all of
+        readers S000044 to S000046 on the day before yesterday (bills "RV..."), in items and states of
+        their own: the readers' debts and open violations stay as they are."""
+        o, c = self.out, self.c
+        day = c.d(-2).replace("-", "")
+        money, fines, volts, recoups = [], [], [], []
+
+        def pay(cid, item, hms, amount, bill, ptype="0", flag="1"):
+            money.append((cid, item, c.dt(-2, hms), flag, amount, ptype, bill, "0001", None))
+
+        def fine(cid, x, amount, bill, due=None):
+            it = self.it[x]
+            fines.append((cid, it[0], c.dt(-40, "10:%02d:00" % (x % 60)), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0,
+                          None, 0, "0000000001", it[3], amount, due or amount, bill, c.dt(-2, "10:00:00"), "1",
+                          "0001", None))
+
+        def volt(cid, minute, code, amount, bill, x):
+            it = self.it[x]
+            volts.append((cid, c.dt(-2, "11:%02d:00" % minute), code, it[0], it[3], amount, c.dt(-2, "11:30:00"), bill,
+                          None, "0", "0001", None, None))
+
+        def recoup(cid, x, amount, bill, rtype, remark=None):
+            it = self.it[x]
+            recoups.append((it[0], cid, it[3], c.dt(-2, "14:00:00"), it[7], "5.00", "3.00", amount, bill, rtype, "1",
+                            "0001", remark))
+
+        b = "RV%s01" % day    # three fines of 3.00, 3.00 and 4.00
+        pay("S000044", "5", "10:00:00", "10.00", b)
+        for x, amount in ((40, "3.00"), (41, "3.00"), (42, "4.00")):
+            fine("S000044", x, amount, b)
+        b = "RV%s02" % day    # fines that sum to 0
+        pay("S000044", "5", "10:05:00", "2.00", b)
+        fine("S000044", 43, "0.00", b)
+        fine("S000044", 44, "0.00", b)
+        b = "RV%s03" % day    # one fine of 3.00, and one whose copy has left the library
+        pay("S000044", "5", "10:10:00", "3.00", b)
+        fine("S000044", 45, "3.00", b)
+        fines.append(("S000044", "GONE0001", c.dt(-40, "10:00:00"), "D", c.dt(-3, "16:00:00"), c.d(-10), None, 0, None,
+                      0, "0000000001", "01", "1.50", "1.50", b, c.dt(-2, "10:00:00"), "1", "0001", None))
+        pay("S000044", "5", "10:15:00", "6.00", "RV%s04E" % day)   # a bill ending in E: HCRV...04
+        pay("S000044", "5", "10:20:00", "6.00", "RV%s05C" % day)   # ending in C: not reversible
+        pay("S000044", "5", "10:25:00", "5.00", "HC20240105101010")   # a reversal's own row
+        pay("S000044", "5", "10:30:00", "4.00", "RV%s06" % day)    # its HC number is taken
+        pay("S000044", "8", "10:31:00", "1.00", "HCRV%s06" % day)
+        pay("S000044", "5", "10:35:00", "7.00", "RV%s07" % day)    # no fine rows
+        pay("S000044", "6", "10:40:00", "0.00", "RV%s08" % day)    # waived
+        fine("S000044", 46, "0.00", "RV%s08" % day, due="2.50")
+        b = "RV%s11" % day    # two violations
+        pay("S000045", "2", "11:30:00", "15.00", b)
+        volt("S000045", 1, "01", "10.00", b, 47)
+        volt("S000045", 2, "04", "5.00", b, 48)
+        b = "RV%s12" % day    # one violation
+        pay("S000045", "2", "11:35:00", "2.50", b)
+        volt("S000045", 3, "04", "2.50", b, 49)
+        for item, rtype, x in (("3", "2", 50), ("4", "3", 51), ("7", "1", 52)):
+            b = "RV%s2%s" % (day, item)
+            pay("S000046", item, "14:0%s:00" % item, "25.00", b + "B")
+            recoup("S000046", x, "25.00", b, rtype)
+        recoup("S000046", 53, "30.00", "RV%s23" % day, "2", "第二行")
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("lost_recoup_lst", ["prop_no", "cert_id", "location_f", "recoup_date", "src_price", "tech_fee",
+                                   "serv_fee", "real_recoup_amt", "bill_no", "recoup_type", "recoup_flag",
+                                   "resp_wkr", "remark"], recoups)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], money)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "cashbook/register.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
+#include "extensions/addins/register.h"
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
@@ -34,5 +35,6 @@ void RegisterAll()
     settings::Register();
     logs::Register();
     maintenance::Register();
+    addins::Register();
 }
 }

@@ -28,6 +28,12 @@ QString ItemName(const QString &code)
     return k < 0 ? QString() : kItemNames[k];
 }
 
+QString ItemCode(const QString &name)
+{
+    const int k = int(kItemNames.indexOf(name));
+    return k < 0 ? QString() : QString(kItemCodes[k]);
+}
+
 QString PayTypeName(const QString &code)
 {
     if (code.size() != 1 || code[0] < u'0' || code[0] > u'7')

@@ -17,6 +17,7 @@ constexpr int kPayTypes = 8;     // pay types 0 .. 7
 constexpr int kSummaryRows = 11;
 
 QString ItemName(const QString &code);     // "" outside the item table
+QString ItemCode(const QString &name);     // back from the name; "" for any other text
 int ItemPage(const QString &code);         // 0 .. 11, -1 outside the item table
 QString PayTypeName(const QString &code);  // "" outside the pay-type table
 int PayTypeOf(const QString &name);        // by name, -1 for any other text

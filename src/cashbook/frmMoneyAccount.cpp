@@ -1,8 +1,13 @@
 #include "cashbook/frmMoneyAccount.h"
 
+#include "cashbook/frmChkBalance.h"
+#include "cashbook/reversal.h"
+
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "lending/circcheck.h"
+#include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
@@ -107,7 +112,7 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     // the three query panels share one place
     fraTime = new QGroupBox(QStringLiteral("时间类型"), hc);
     named(fraTime, QStringLiteral("fraTime"));
-    place(fraTime, 265, 40, 330, 90, true);
+    place(fraTime, 265, 40, 360, 90, true);
     const char *const statCaptions[] = {"年", "月", "日", "区间"};
     for (int i = 0; i < 4; ++i) {
         optStatType[i] = new QRadioButton(QString::fromUtf8(statCaptions[i]), fraTime);
@@ -117,26 +122,26 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     }
     chkWorker = new QCheckBox(QStringLiteral("工作人员选择"), fraTime);
     named(chkWorker, QStringLiteral("chkWorker"));
-    place(chkWorker, 215, 18, 110, 20, false);
+    place(chkWorker, 240, 18, 110, 20, false);
     fraYMD = new QFrame(fraTime);
-    place(fraYMD, 5, 40, 320, 45, true);
-    place(new QLabel(QStringLiteral("当前日期"), fraYMD), 5, 12, 60, 20, false);
+    place(fraYMD, 5, 40, 350, 45, true);
+    place(new QLabel(QStringLiteral("当前日期"), fraYMD), 5, 12, 52, 20, false);
     dtpYMD = new QDateEdit(fraYMD);
     named(dtpYMD, QStringLiteral("dtpYMD"));
-    place(dtpYMD, 65, 10, 110, 24, false);
+    place(dtpYMD, 57, 10, 100, 24, false);
     lblYMD = new QLabel(fraYMD);
     named(lblYMD, QStringLiteral("lblYMD"));
-    place(lblYMD, 180, 12, 138, 20, false);
+    place(lblYMD, 162, 12, 186, 20, false);
     fraBgnEnd = new QFrame(fraTime);
-    place(fraBgnEnd, 5, 40, 320, 45, true);
+    place(fraBgnEnd, 5, 40, 350, 45, true);
     place(new QLabel(QStringLiteral("起始日期"), fraBgnEnd), 5, 12, 55, 20, false);
     dtpBgn = new QDateEdit(fraBgnEnd);
     named(dtpBgn, QStringLiteral("dtpBgn"));
-    place(dtpBgn, 58, 10, 100, 24, false);
-    place(new QLabel(QStringLiteral("截止日期"), fraBgnEnd), 163, 12, 55, 20, false);
+    place(dtpBgn, 60, 10, 110, 24, false);
+    place(new QLabel(QStringLiteral("截止日期"), fraBgnEnd), 178, 12, 55, 20, false);
     dtpEnd = new QDateEdit(fraBgnEnd);
     named(dtpEnd, QStringLiteral("dtpEnd"));
-    place(dtpEnd, 216, 10, 100, 24, false);
+    place(dtpEnd, 236, 10, 110, 24, false);
     for (QDateEdit *d : {dtpYMD, dtpBgn, dtpEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
@@ -146,21 +151,21 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
 
     fraRedr = new QGroupBox(QStringLiteral("读者"), hc);
     named(fraRedr, QStringLiteral("fraRedr"));
-    place(fraRedr, 265, 40, 330, 90, true);
+    place(fraRedr, 265, 40, 360, 90, true);
     cboCert = new QComboBox(fraRedr);
     named(cboCert, QStringLiteral("cboCert"));
     place(cboCert, 10, 20, 80, 24, false);
     place(new QLabel(QStringLiteral("请输入:"), fraRedr), 95, 22, 50, 20, false);
     txtRedrCert = new QLineEdit(fraRedr);
     named(txtRedrCert, QStringLiteral("txtRedrCert"));
-    place(txtRedrCert, 145, 20, 175, 24, false);
+    place(txtRedrCert, 145, 20, 205, 24, false);
     fraBillNo = new QGroupBox(QStringLiteral("票据号"), hc);
     named(fraBillNo, QStringLiteral("fraBillNo"));
-    place(fraBillNo, 265, 40, 330, 90, true);
+    place(fraBillNo, 265, 40, 360, 90, true);
     place(new QLabel(QStringLiteral("请输入票据号:"), fraBillNo), 10, 22, 85, 20, false);
     txtBillNo = new QLineEdit(fraBillNo);
     named(txtBillNo, QStringLiteral("txtBillNo"));
-    place(txtBillNo, 95, 20, 225, 24, false);
+    place(txtBillNo, 95, 20, 255, 24, false);
     const char *const matchCaptions[] = {"唯一匹配", "前方匹配", "任意匹配"};
     for (int i = 0; i < 3; ++i) {
         optRedr[i] = new QRadioButton(QString::fromUtf8(matchCaptions[i]), fraRedr);
@@ -173,13 +178,13 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(txtRedrCert, &QLineEdit::textChanged, this, &frmMoneyAccount::txt_Change);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmMoneyAccount::txt_Change);
 
-    place(new QLabel(QStringLiteral("交款方式选择："), hc), 600, 42, 140, 20, false);
+    place(new QLabel(QStringLiteral("交款方式选择："), hc), 630, 42, 110, 20, false);
     cboPayType = new QComboBox(hc);
     named(cboPayType, QStringLiteral("cboPayType"));
-    place(cboPayType, 600, 64, 140, 24, false);
+    place(cboPayType, 630, 64, 110, 24, false);
     cmdSeek = new QPushButton(QStringLiteral("查询"), hc);
     named(cmdSeek, QStringLiteral("cmdSeek"));
-    place(cmdSeek, 600, 98, 140, 30, false);
+    place(cmdSeek, 630, 98, 110, 30, false);
     connect(cmdSeek, &QPushButton::clicked, this, &frmMoneyAccount::cmdSeek_Click);
 
     const auto makeGrid = [&](QWidget *parent, const QString &name) {
@@ -216,11 +221,14 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
         fraPage[k] = new QGroupBox(FrameCaption(k), tab);
         place(fraPage[k], 2, 2, 722, 398, true);
         spdAccountPage[k] = makeGrid(fraPage[k], QStringLiteral("spdAccountPage%1").arg(k));
-        place(spdAccountPage[k], 5, 20, 712, 335, true);
+        place(spdAccountPage[k], 5, 20, 712, 312, true);
         lblAccountPageNum[k] = new QLabel(kCountCaption, fraPage[k]);
-        place(lblAccountPageNum[k], 5, 365, 100, 20, false);
+        place(lblAccountPageNum[k], 5, 338, 100, 20, false);
         lblAccountPageAmt[k] = new QLabel(kAmountCaption, fraPage[k]);
-        place(lblAccountPageAmt[k], 105, 365, 400, 20, false);
+        place(lblAccountPageAmt[k], 105, 338, 610, 20, false);
+        cmdBalance[k] = new QPushButton(QStringLiteral("对帐红冲"), fraPage[k]);
+        cmdBalance[k]->setObjectName(QStringLiteral("cmdBalance%1").arg(k));
+        place(cmdBalance[k], 400, 362, 75, 28, false);
         cmdCheck[k] = new QPushButton(QStringLiteral("查看明细"), fraPage[k]);
         place(cmdCheck[k], 480, 362, 75, 28, false);
         cmdPagePrint[k] = new QPushButton(QStringLiteral("打印"), fraPage[k]);
@@ -228,6 +236,8 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
         cmdPageSave[k] = new QPushButton(QStringLiteral("导出"), fraPage[k]);
         place(cmdPageSave[k], 640, 362, 75, 28, false);
         cmdCheck[k]->setVisible(k >= 2 && k <= 8);
+        cmdBalance[k]->setVisible(k == 2 || k == 5);
+        connect(cmdBalance[k], &QPushButton::clicked, this, [this, k] { cmdBalance_Click(k); });
         connect(spdAccountPage[k], &SpreadSheet::clicked, this, [this, k](int c, int r) { spdAccountPage_Click(k, c, r); });
         connect(spdAccountPage[k], &SpreadSheet::doubleClicked, this,
                 [this, k](int c, int r) { spdAccountPage_DblClick(k, c, r); });
@@ -260,7 +270,7 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     for (QPushButton *b : {cmdLstPrint, cmdLstSave})
         b->setEnabled(false);
     for (int k = 0; k < kPages; ++k)
-        for (QPushButton *b : {cmdCheck[k], cmdPagePrint[k], cmdPageSave[k]})
+        for (QPushButton *b : {cmdCheck[k], cmdBalance[k], cmdPagePrint[k], cmdPageSave[k]})
             b->setEnabled(false);
     resize((kBaseWidth + 150) / kTw, (kBaseHeight + 400) / kTw);
 
@@ -558,8 +568,10 @@ void frmMoneyAccount::spdAccountPage_Click(int k, int col, int row)
         m_blnSelectAll = !m_blnSelectAll;
         g->selectAllRows(m_blnSelectAll);
     }
-    if (g->maxRows() > 0)
+    if (g->maxRows() > 0) {
         cmdCheck[k]->setEnabled(g->selectedRowCount() > 0);
+        cmdBalance[k]->setEnabled(g->selectedRowCount() > 0);
+    }
 }
 
 void frmMoneyAccount::spdAccountPage_DblClick(int k, int col, int row)
@@ -589,6 +601,46 @@ void frmMoneyAccount::cmdCheck_Click(int k)
     }
     if (const DetailOpener &open = DetailOpeners()[k])
         open(this, bills);
+}
+
+void frmMoneyAccount::cmdBalance_Click(int k)
+{
+    SpreadSheet *g = spdAccountPage[k];
+    const int marked = g->selectedRowCount();
+    if (marked > 1) {
+        ShowMsg(QStringLiteral("E只允许选择一条需红冲记录"));
+        return;
+    }
+    if (marked == 0) {
+        ShowMsg(QStringLiteral("E请选择一条需红冲记录"));
+        return;
+    }
+    if (!CheckModuleRight(QStringLiteral("4038"), 0, true))
+        return;
+    int row = 1;
+    while (row <= g->maxRows() && !g->rowSelected(row))
+        ++row;
+    if (row > g->maxRows())
+        return;
+    const QString debit = g->text(5, row);
+    // a summary row (no reader name) is no payment, however it got marked
+    if (!BillReversible(g->text(8, row)) || !hasPayment(g, row) || debit.isEmpty()
+        || Money::parse(debit) <= Money()) {
+        ShowMsg(QStringLiteral("E该账目不能做红冲处理"));
+        return;
+    }
+    frmChkBalance dlg(this);
+    for (int c = 1; c <= 10; ++c)
+        dlg.txtChk[c - 1]->setText(g->text(c, row));
+    dlg.txtBalance[0]->clear();
+    dlg.txtBalance[1]->setText(ProposedBill(g->text(8, row)));
+    if (basLTFunc::IsBillNoUsed(dlg.txtBalance[1]->text()) > 0) {
+        ShowMsg(QStringLiteral("E该账目已存在红冲处理记录"));
+        return;
+    }
+    dlg.txtBalance[2]->setText(gstrWkrNo);
+    dlg.txtBalance[3]->clear();
+    platform::runModal(&dlg);
 }
 
 // ---- printing and export ----------------------------------------------------------------------

@@ -68,6 +68,7 @@ public:
     QGroupBox *fraPage[kPages];
     controls::SpreadSheet *spdAccountPage[kPages];
     QPushButton *cmdCheck[kPages];
+    QPushButton *cmdBalance[kPages];  // 对帐红冲, pages 2 and 5
     QPushButton *cmdPagePrint[kPages], *cmdPageSave[kPages];
     QLabel *lblAccountPageNum[kPages], *lblAccountPageAmt[kPages];
 
@@ -80,6 +81,7 @@ public:
     void spdAccountPage_Click(int k, int col, int row);
     void spdAccountPage_DblClick(int k, int col, int row);
     void cmdCheck_Click(int k);
+    void cmdBalance_Click(int k);
     void cmdLstPrint_Click();
     void cmdLstSave_Click();
     void cmdPagePrint_Click(int k);

@@ -126,6 +126,9 @@ void frmCircMain::tbToolBar_ButtonClick(const QString &key)
         pSetPregMode();
     else if (key == QLatin1String("SimLend"))
         pSetSimLendMode();
+    else
+        upcalls::Call(upcalls::Get().extensions.ExecuteExtensionItem, this, QStringLiteral("%frmMain%\\%MainMenu%"),
+                      QStringLiteral("MenuItem"), key);
     pInitFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "desk/frmCircLogo.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
+#include "platform/process.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -172,7 +172,7 @@ void frmCircMain::pReconnectCard()
 {
     const QString batch = mUtility::SetPathSlash(LocalPath(GetSysInfo(10).toString()), true) + QStringLiteral("redrcard.bat");
     if (mUtility::FileExists(batch))
-        QProcess::startDetached(QStringLiteral("/bin/sh"), {batch});
+        platform::startDetached(QStringLiteral("/bin/sh"), {batch});
     QThread::msleep(1000);
     upcalls::Call(upcalls::Get().fines.ReleaseCardIntf);
     upcalls::Call(upcalls::Get().fines.CreateCardIntf);

@@ -3,6 +3,7 @@
 #include "desk/frmCircMain.h"
 
 #include "desk/liveupdate.h"
+#include "platform/filedialog.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/process.h"
@@ -17,7 +18,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 
 using namespace basLibCommon;
 
@@ -47,7 +47,7 @@ int frmCircMain::SwitchModule(const QString &key)
         if (platform::raiseWindowByTitle(productTitle() + QStringLiteral(" - ") + QString::fromUtf8(m.name)))
             return 1;
         // The worker and the stored password, as one argument "worker/password".
-        QProcess::startDetached(programFolder() + QLatin1String(m.program), {gstrWkrNo + u'/' + gstrWkrPwd});
+        platform::startDetached(programFolder() + QLatin1String(m.program), {gstrWkrNo + u'/' + gstrWkrPwd});
         return 2;
     }
     return 0;
@@ -71,11 +71,11 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
         ask.yesNoCancel = true;
         if (platform::messageBox(ask) != platform::kAnswerYes)
             return;
-        QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序(*.exe) (*.exe)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        program = platform::showOpenFileDialog(owner, QStringLiteral("选择升级执行程序"),
+                                               QStringLiteral("执行程序(*.exe)") + QChar(0) + QStringLiteral("*.exe") + QChar(0),
+                                               folder);
+        if (program.isEmpty())
             return;
-        program = dialog.selectedFiles().first();
         platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"), program);
     }
     platform::runAndWait(program, {gstrWkrNo, gstrWkrPwd,

@@ -83,7 +83,7 @@ int loadLendBookFields()
     gudtLendBookField.resize(11);
     int count = 0;
     for (; count < 11; ++count) {
-        const QString value = profileValue(file, QStringLiteral("LEND"), QStringLiteral("%1").arg(count, 3, 10, QLatin1Char('0')));
+        const QString value = profileValue(file, QStringLiteral("LEND"), QStringLiteral("%1").arg(count + 1, 3, 10, QLatin1Char('0')));
         if (value.isEmpty())
             break;
         const qsizetype first = value.indexOf(u';');

@@ -12,7 +12,7 @@ namespace basLTFunc {
 struct LendBookField {
     QString text;
     int number = 0;
-    QString code;  // the MARC display-field code of the column
+    QString code;  // the display-field number (basBMFunc::GetMarcTitle's kind), as written
 };
 
 // Card field captions, entries 0 .. 31 (0 .. 7 are read).
@@ -35,7 +35,7 @@ extern OtherLocaSound gstrOtherLocaSound[4];
 // Captions of keys R000..R033 (section 读者) and R000..R007 (读者证件); an absent or empty key leaves
 // its caption as it was. 0, or -1 after an error.
 int LoadReaderIni();
-// Section LEND of LT_book.ini from key "000" ("text;number;code") and then the search kinds
+// Section LEND of LT_book.ini from key "001" ("text;number;display-field number") and then the search kinds
 // (section 使用检索途径 of BM_MarcIDX.ini from key "001", "caption:code[:number]"), each list up to
 // its first absent key. A value that does not split ends the loading with -1, and the count of that
 // list keeps its earlier value.

@@ -42,4 +42,10 @@ QString RelegateFlagShelfText(const QString &code)
 {
     return lookUp(code, {{"0", "申请中"}, {"1", "已到书"}, {"2", "取消"}, {"3", "自助取消"}, {"5", "直接外借取消"}});
 }
+
+QString RelegateEndFlagText(const QString &code)
+{
+    return lookUp(code, {{"1", "划到"}, {"2", "交接"}, {"3", "借出"}, {"4", "还回"}, {"5", "回库"}, {"6", "还书划到"},
+                         {"7", "超期删除"}, {"8", "异馆直接还回"}});
+}
 }

@@ -9,4 +9,5 @@ QString PregArriDealText(const QString &code);         // preg_arri_lst.pregarri
 QString TakeFlagText(const QString &code);             // preg_arri_lst.take_flag
 QString RelegateFlagText(const QString &code);         // relegate_lst.relegate_flag, information windows
 QString RelegateFlagShelfText(const QString &code);    // relegate_lst.relegate_flag, the shelf list
+QString RelegateEndFlagText(const QString &code);        // relegate_arri_lst.relegate_end_flag
 }

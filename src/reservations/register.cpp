@@ -1,8 +1,15 @@
 #include "reservations/register.h"
 
+#include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "reservations/frmBookSeek.h"
 #include "reservations/frmPregArri.h"
+#include "reservations/frmPregBrowse.h"
+#include "reservations/pregdesk.h"
+#include "reservations/preglist.h"
 #include "returning/handover.h"
+
+#include <QPushButton>
 
 namespace reservations {
 
@@ -10,6 +17,14 @@ void Register()
 {
     upcalls::Reservations &e = upcalls::Get().reservations;
     e.ShowPregArri = ShowPregArri;
+    e.LoadRedrPregList = [](frmCircMain *w) { return LoadRedrPregList(w) < 0; };
+    upcalls::Get().loaded.append([](frmCircMain *w) {
+        QObject::connect(w->cmdPregCancel, &QPushButton::clicked, w, [w] { CancelSelectedPregs(w); });
+    });
+    upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) { frmPregBrowse::ShowModeless(desk); });
+    e.txtPregBookCallNo_Click = txtPregBookCallNo_Click;
+    upcalls::Get().commands.insert(QStringLiteral("cmdSeekBook"), [](frmCircMain *) { frmBookSeek::instance()->Open(); });
+    upcalls::Get().loaded.append(AttachSearchCell);
     e.HandToReservation = [](frmCircMain *w, returning::ReturnJob &job) {
         return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(w));
     };

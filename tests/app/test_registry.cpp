@@ -87,10 +87,13 @@ const QSet<QString> &expectedEmpty()
         s.remove(QStringLiteral("fines.ShowVoltFine"));
         s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
-                                  "reservations.HandToFetchRequest"})
+                                  "reservations.HandToFetchRequest", "reservations.LoadRedrPregList",
+                                  "reservations.txtPregBookCallNo_Click"})
             s.remove(QLatin1String(built));
         s.remove(QStringLiteral("fines.CreateCardIntf"));
         s.remove(QStringLiteral("fines.ReleaseCardIntf"));
+        for (const char *built : {"extensions.LoadAddins", "extensions.ReleaseAddins", "extensions.ExecuteExtensionItem"})
+            s.remove(QLatin1String(built));
         return s;
     }();
     return names;

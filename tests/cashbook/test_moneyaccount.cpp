@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -435,4 +436,21 @@ TEST_F(MoneyAccount, OpensWithoutCirculationWorkersAndSurvivesTinySizes)
     QApplication::processEvents();
     EXPECT_EQ(f->spdAccountLst->x(), 5);
     EXPECT_EQ(f->spdAccountLst->width(), 725);
+}
+
+TEST_F(MoneyAccount, TheChosenDateFitsItsFrame)
+{
+    open();
+    f->dtpYMD->setDate(QDate(2024, 12, 31));
+    for (const QSize &size : {QSize((11175 + 150) / 15, (8610 + 400) / 15), QSize(1280, 1024)}) {
+        f->resize(size);
+        QApplication::processEvents();
+        for (int i : {0, 1, 2}) {
+            f->optStatType[i]->click();
+            const QLabel *l = f->lblYMD;
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            EXPECT_LE(l->geometry().right(), f->fraYMD->width()) << size.width();
+            EXPECT_LE(f->fraYMD->geometry().right(), f->fraTime->width()) << size.width();
+        }
+    }
 }

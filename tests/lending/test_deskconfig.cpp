@@ -41,26 +41,28 @@ TEST(DeskConfig, readerCaptionsOnlyWherePresent)
 TEST(DeskConfig, displayFieldsAndSearchKindsUpToTheFirstGap)
 {
     lendingtest::CfgFolder cfg;
-    cfg.write("LT/LT_book.ini", {"[LEND]", "000=题名;1;200a", "001=责任者;2;200f", "003=出版者;3;210c"});
+    // "000" is no key of the section; "003" lies past the gap at "002"
+    cfg.write("LT/LT_book.ini", {"[LEND]", "000=零号;9;9", "001=题名;1;0", "002=责任者;2;1", "004=出版者;3;3"});
     cfg.write("BM/BaseParam/BM_MarcIDX.ini", {"[使用检索途径]", "001=题名:01", "002=索书号:91", "003=条码号:93:2"});
     EXPECT_EQ(LoadBookIni(), 0);
-    EXPECT_EQ(gintLendBookFieldCount, 2) << "key 003 is never reached";
+    EXPECT_EQ(gintLendBookFieldCount, 2) << "key 004 is never reached";
+    EXPECT_EQ(gudtLendBookField[0].text, "题名");
     EXPECT_EQ(gudtLendBookField[1].text, "责任者");
     EXPECT_EQ(gudtLendBookField[1].number, 2);
-    EXPECT_EQ(gudtLendBookField[1].code, "200f");
+    EXPECT_EQ(gudtLendBookField[1].code, "1");
     EXPECT_EQ(basBMFunc::gintIndexFieldCount, 3);
     EXPECT_EQ(basBMFunc::gudtIndexField[1].Caption, "索书号");
     EXPECT_EQ(basBMFunc::gudtIndexField[1].Code, "91");
     EXPECT_EQ(basBMFunc::gudtIndexField[2].Number, 2);
 
     // a value that does not split ends the loading; the counts keep their values
-    cfg.write("LT/LT_book.ini", {"[LEND]", "000=题名;1;200a", "001=坏值;x;200f"});
+    cfg.write("LT/LT_book.ini", {"[LEND]", "001=题名;1;0", "002=坏值;x;1"});
     cfg.write("BM/BaseParam/BM_MarcIDX.ini", {"[使用检索途径]", "001=题名:01"});
     EXPECT_EQ(LoadBookIni(), -1);
     EXPECT_EQ(gintLendBookFieldCount, 2);
     EXPECT_EQ(basBMFunc::gintIndexFieldCount, 3) << "search kinds not read after LEND failed";
 
-    cfg.write("LT/LT_book.ini", {"[LEND]", "000=题名;1;200a"});
+    cfg.write("LT/LT_book.ini", {"[LEND]", "001=题名;1;0"});
     cfg.write("BM/BaseParam/BM_MarcIDX.ini", {"[使用检索途径]", "001=题名:01", "002=无冒号"});
     EXPECT_EQ(LoadBookIni(), -1);
     EXPECT_EQ(gintLendBookFieldCount, 1);
@@ -141,6 +143,6 @@ TEST(DeskConfig, demoInstallationFilesLoad)
     EXPECT_EQ(gstrRedrIniFieldCap[4], "姓名");
     EXPECT_EQ(gstrCertFieldCap[0], "借书证号");
     EXPECT_EQ(LoadBookIni(), 0);
-    EXPECT_EQ(gintLendBookFieldCount, 4);
+    EXPECT_EQ(gintLendBookFieldCount, 3);
     basLibCommon::gstrPath[3] = saved;
 }

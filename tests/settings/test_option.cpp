@@ -5,6 +5,7 @@
 #include "controls/commandbar.h"
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
+#include "desk/login.h"
 #include "lending/deskconfig.h"
 #include "platform/gbk.h"
 #include "platform/settingsstore.h"
@@ -77,8 +78,11 @@ protected:
 
 TEST_F(OptionDialog, SupervisorOkStoresAndAppliesAtTheDesk)
 {
+    // a real login of the supervisor: his code2 and his own rights, not flags set by hand
     basLibCommon::gstrWkrNo = QStringLiteral("0002");
-    basLibCommon::gblnWkrCode2 = true;
+    basLibCommon::gblnWkrCode2 = false;
+    ASSERT_EQ(basLibCommon::CheckLogin(QStringLiteral("0002"), QStringLiteral("2222")), 0);
+    ASSERT_TRUE(basLibCommon::gblnWkrCode2);
     w->m_lngRedrTicks = 7;
     w->m_lngLendTicks = w->m_lngRetTicks = w->m_lngSimTicks = 5;
     gintReadBar = 1;

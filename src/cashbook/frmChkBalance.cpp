@@ -1,0 +1,151 @@
+#include "cashbook/frmChkBalance.h"
+
+#include "cashbook/reversal.h"
+#include "controls/inputhelpers.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace basLibCommon;
+
+namespace cashbook {
+
+frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmChkBalance"));
+    setWindowTitle(QStringLiteral("对帐红冲管理"));
+    auto *top = new QVBoxLayout(this);
+
+    fraSouce = new QGroupBox(QStringLiteral("原帐目信息"), this);
+    auto *src = new QGridLayout(fraSouce);
+    const char *const srcCaptions[] = {"证 件 号：", "姓    名：", "缴费时间：", "缴费项目：", "缴费金额：",
+                                       "缴费方式：", "票 据 号：", "经 手 人：", "说    明："};
+    const int srcBox[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    for (int i = 0; i < 10; ++i) {
+        txtChk[i] = new QLineEdit(fraSouce);
+        txtChk[i]->setObjectName(QStringLiteral("txtChk%1").arg(i));
+        txtChk[i]->setReadOnly(true);
+        QPalette face = txtChk[i]->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        txtChk[i]->setPalette(face);
+    }
+    txtChk[5]->setVisible(false);  // the credit is not used
+    for (int i = 0; i < 9; ++i) {
+        lblChk[i] = new QLabel(QString::fromUtf8(srcCaptions[i]), fraSouce);
+        const int row = i / 2, col = (i % 2) * 2;
+        src->addWidget(lblChk[i], row, col);
+        src->addWidget(txtChk[srcBox[i]], row, col + 1);
+    }
+    top->addWidget(fraSouce);
+
+    fraChk = new QGroupBox(QStringLiteral("对帐红冲"), this);
+    auto *chk = new QGridLayout(fraChk);
+    const char *const chkCaptions[] = {"红冲金额：", "票 据 号：", "经 手 人：", "红冲说明："};
+    QPalette red;
+    red.setColor(QPalette::Text, Qt::red);
+    red.setColor(QPalette::WindowText, Qt::red);
+    for (int i = 0; i < 4; ++i) {
+        lblChk[9 + i] = new QLabel(QString::fromUtf8(chkCaptions[i]), fraChk);
+        lblChk[9 + i]->setPalette(red);
+        txtBalance[i] = new QLineEdit(fraChk);
+        txtBalance[i]->setObjectName(QStringLiteral("txtBalance%1").arg(i));
+        txtBalance[i]->setPalette(red);
+        txtBalance[i]->installEventFilter(this);
+        chk->addWidget(lblChk[9 + i], i / 2, (i % 2) * 2);
+        chk->addWidget(txtBalance[i], i / 2, (i % 2) * 2 + 1);
+    }
+    txtBalance[2]->setReadOnly(true);
+    top->addWidget(fraChk);
+
+    Label1 = new QLabel(QStringLiteral("红冲金额与说明不能为空。"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Label1, 1);
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, &frmChkBalance::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmChkBalance::cmdCancel_Click);
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    resize(560, 330);
+    CenterForm(this, 0);
+}
+
+void frmChkBalance::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    txtBalance[0]->setFocus();
+}
+
+int frmChkBalance::txtBalance_KeyPress(int index, int keyAscii)
+{
+    if (index != 0)
+        return keyAscii;
+    if (keyAscii >= 128)
+        return 0;  // the mask lets nothing beyond ASCII through
+    return FilterMaskKey(txtBalance[0], keyAscii, QStringLiteral("####.##"));
+}
+
+bool frmChkBalance::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == txtBalance[0]) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        if (typed.size() == 1 && !(key->modifiers() & Qt::ControlModifier) && typed[0].isPrint()
+            && txtBalance_KeyPress(0, typed[0].unicode()) == 0)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmChkBalance::cmdOK_Click()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    ReversalJob job;
+    for (int i = 0; i < 10; ++i)
+        job.source.cells << txtChk[i]->text();
+    job.amountText = txtBalance[0]->text();
+    job.billText = txtBalance[1]->text();
+    job.worker = txtBalance[2]->text();
+    job.note = txtBalance[3]->text();
+    const int checked = job.check();
+    txtBalance[0]->setText(job.amountText);
+    txtBalance[1]->setText(job.billText);
+    txtBalance[3]->setText(job.note);
+    if (checked < 0) {
+        if (job.stop == ReversalJob::BadAmount)
+            txtBalance[0]->setFocus();
+        else if (job.stop == ReversalJob::NoNote)
+            txtBalance[3]->setFocus();
+        else if (job.stop == ReversalJob::BillTaken) {
+            txtBalance[1]->clear();
+            txtBalance[1]->setFocus();
+        }
+        return;
+    }
+    if (job.book() < 0)
+        return;
+    if (ShowMsg(QStringLiteral("Q是否需要打印票据?")) == 1)
+        job.printReceipt();
+    else
+        ShowMsg(QStringLiteral("ICM002"));
+    accept();
+}
+
+void frmChkBalance::cmdCancel_Click() { reject(); }
+
+}

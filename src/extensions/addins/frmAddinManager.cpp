@@ -1,0 +1,407 @@
+#include "extensions/addins/frmAddinManager.h"
+#include "extensions/addins/addindesk.h"
+#include "extensions/packages/cUnzip.h"
+#include "platform/modal.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/fileutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using addins::gobjAddins;
+
+namespace {
+
+// The maker's page of add-ins, beside the desk's own addresses.
+const char *kAddinsPage = "http://www.tarvex.cn/addins.php";
+const QString kTitle = QStringLiteral("zovi");
+QPointer<frmAddinManager> g_instance;
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+int box(const QString &title, const QString &text, platform::BoxIcon icon, bool okCancel = false)
+{
+    platform::MessageBoxSpec spec;
+    spec.title = title;
+    spec.text = text;
+    spec.icon = icon;
+    spec.okCancel = okCancel;
+    return platform::messageBox(spec);
+}
+
+void invalidPackage()
+{
+    box(QStringLiteral("错误提示"), QStringLiteral("插件文件无效！"), platform::BoxIcon::Error);
+}
+
+struct InstallStopped {};
+
+} // namespace
+
+frmAddinManager *frmAddinManager::instance(QWidget *owner)
+{
+    if (!g_instance)
+        g_instance = new frmAddinManager(owner);
+    return g_instance;
+}
+
+void frmAddinManager::unload()
+{
+    delete g_instance.data();
+}
+
+frmAddinManager::frmAddinManager(QWidget *owner)
+    : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmAddinManager"));
+    setWindowTitle(QStringLiteral("插件管理器"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (owner)
+        setWindowIcon(owner->windowIcon());
+    resize(7200 / 15, 5400 / 15);
+
+    QStyle *st = style();
+    m_images.insert(QStringLiteral("Default"), st->standardIcon(QStyle::SP_FileIcon));
+    m_images.insert(QStringLiteral("Uninstall"), st->standardIcon(QStyle::SP_TrashIcon));
+
+    tbStandard = new QToolBar(this);
+    tbStandard->setObjectName(QStringLiteral("tbStandard"));
+    tbStandard->setIconSize(QSize(24, 24));
+    tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const struct {
+        const char *caption, *key;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {{"安装插件", "Install", QStyle::SP_DialogOpenButton},
+                   {"卸载插件", "UnInstall", QStyle::SP_TrashIcon},
+                   {"检查更新", "Upgrade", QStyle::SP_BrowserReload},
+                   {"插件选项", "Option", QStyle::SP_DialogApplyButton}};
+    for (const auto &b : buttons) {
+        const QString key = QLatin1String(b.key);
+        QAction *a = tbStandard->addAction(st->standardIcon(b.icon), QString::fromUtf8(b.caption));
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
+        m_buttons.insert(key, a);
+    }
+
+    tvTree = new QTreeWidget(this);
+    tvTree->setObjectName(QStringLiteral("tvTree"));
+    tvTree->setHeaderHidden(true);
+    tvTree->setRootIsDecorated(false);
+    tvTree->setIconSize(QSize(24, 24));
+    connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvTree_NodeClick(node); });
+
+    auto *picInfo = new QWidget(this);
+    picInfo->setObjectName(QStringLiteral("picInfo"));
+    auto *info = new QGridLayout(picInfo);
+    lblProvider = new QLabel(picInfo);
+    lblProvider->setObjectName(QStringLiteral("lblProvider"));
+    lblVersion = new QLabel(picInfo);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblDesc = new QLabel(picInfo);
+    lblDesc->setObjectName(QStringLiteral("lblDesc"));
+    lblDesc->setWordWrap(true);
+    info->addWidget(new QLabel(QStringLiteral("提供者："), picInfo), 0, 0);
+    info->addWidget(lblProvider, 0, 1);
+    info->addWidget(new QLabel(QStringLiteral("版本："), picInfo), 1, 0);
+    info->addWidget(lblVersion, 1, 1);
+    info->addWidget(new QLabel(QStringLiteral("描述："), picInfo), 2, 0, Qt::AlignTop);
+    info->addWidget(lblDesc, 2, 1);
+    info->setColumnStretch(1, 1);
+
+    imgShow = new QLabel(this);
+    imgShow->setObjectName(QStringLiteral("imgShow"));
+    imgShow->setAlignment(Qt::AlignCenter);
+    imgShow->setMinimumHeight(120);
+
+    lblGetOther = new QLabel(QStringLiteral("<a href=\"#\">获取更多的插件</a>"), this);
+    lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
+    connect(lblGetOther, &QLabel::linkActivated, this, [this] { lblGetOther_Click(); });
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(picInfo);
+    right->addWidget(imgShow, 1);
+    auto *body = new QHBoxLayout;
+    body->addWidget(tvTree, 2);
+    body->addLayout(right, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tbStandard);
+    layout->addLayout(body, 1);
+    layout->addWidget(lblGetOther);
+
+    // the busy indicator over the first row of the tree, a piece moving between its two ends
+    picProcess = new QWidget(tvTree->viewport());
+    picProcess->setObjectName(QStringLiteral("picProcess"));
+    picProcess->setGeometry(420 / 15, 75 / 15, 2400 / 15, 16);
+    auto *left = new QLabel(picProcess);
+    left->setObjectName(QStringLiteral("imgProcessLeft"));
+    left->setGeometry(0, 0, 4, 16);
+    left->setStyleSheet(QStringLiteral("background: palette(mid)"));
+    auto *rightEnd = new QLabel(picProcess);
+    rightEnd->setObjectName(QStringLiteral("imgProcessRight"));
+    rightEnd->setGeometry(picProcess->width() - 4, 0, 4, 16);
+    rightEnd->setStyleSheet(QStringLiteral("background: palette(mid)"));
+    imgProcess = new QLabel(picProcess);
+    imgProcess->setObjectName(QStringLiteral("imgProcess"));
+    imgProcess->setGeometry(0, 2, 30, 12);
+    imgProcess->setStyleSheet(QStringLiteral("background: palette(highlight)"));
+    imgProcess->hide();
+    left->raise();
+    rightEnd->raise();
+    picProcess->hide();
+    tmProcess = new QTimer(this);
+    tmProcess->setObjectName(QStringLiteral("tmProcess"));
+    connect(tmProcess, &QTimer::timeout, this, &frmAddinManager::tmProcess_Timer);
+
+    m_corner = new QSizeGrip(this);
+    m_corner->setObjectName(QStringLiteral("imgCorner"));
+
+    m_cUnzip = new cUnzip;
+    m_cUnzip->setParent(this);
+    for (const char *key : {"UnInstall", "Upgrade", "Option"})
+        m_buttons.value(QLatin1String(key))->setEnabled(false);
+}
+
+void frmAddinManager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!isMinimized() && m_corner)
+        m_corner->move(width() - m_corner->sizeHint().width(), height() - m_corner->sizeHint().height());
+}
+
+QString frmAddinManager::nodeKey(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kKeyRole).toString() : QString();
+}
+
+QString frmAddinManager::imageKey(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kImageRole).toString() : QString();
+}
+
+void frmAddinManager::setNodeImage(QTreeWidgetItem *node, const QString &key)
+{
+    const QString used = m_images.contains(key) ? key : QStringLiteral("Default");
+    node->setData(0, kImageRole, used);
+    node->setIcon(0, m_images.value(used));
+}
+
+cAddin *frmAddinManager::addinOf(const QTreeWidgetItem *node) const
+{
+    const QString key = nodeKey(node);
+    if (!gobjAddins || key.size() < 2 || key == QLatin1String("Default"))
+        return nullptr;
+    return gobjAddins->Addin(key.mid(1));
+}
+
+QTreeWidgetItem *frmAddinManager::addNode(const cAddin *addin)
+{
+    if (!addin->DemoIcon.isNull() && !m_images.contains(QStringLiteral("K") + addin->ID))
+        m_images.insert(QStringLiteral("K") + addin->ID, QIcon(addin->DemoIcon));
+    auto *node = new QTreeWidgetItem(tvTree, QStringList{addin->Name});
+    node->setData(0, kKeyRole, QStringLiteral("K") + addin->ID);
+    setNodeImage(node, QStringLiteral("K") + addin->ID);
+    return node;
+}
+
+void frmAddinManager::LoadAddinTree()
+{
+    if (!gobjAddins || gobjAddins->Addins().isEmpty())
+        return;
+    tvTree->clear();
+    for (const cAddin *a : gobjAddins->Addins())
+        addNode(a);
+    if (tvTree->topLevelItemCount() == 0) {
+        for (const char *key : {"UnInstall", "Upgrade", "Option"})
+            m_buttons.value(QLatin1String(key))->setEnabled(false);
+        return;
+    }
+    QTreeWidgetItem *first = tvTree->topLevelItem(0);
+    tvTree_NodeClick(first);
+    tvTree->setCurrentItem(first);
+}
+
+void frmAddinManager::tvTree_NodeClick(QTreeWidgetItem *node)
+{
+    const cAddin *addin = addinOf(node);
+    if (!addin) {
+        m_buttons.value(QStringLiteral("UnInstall"))->setEnabled(false);
+        m_buttons.value(QStringLiteral("Option"))->setEnabled(false);
+        return;
+    }
+    lblVersion->setText(addin->Version);
+    lblProvider->setText(addin->Provider);
+    imgShow->setPixmap(addin->DemoPic);
+    imgShow->repaint();
+    bool uninstall = true, option = false;
+    switch (addin->Status) {
+    case 0:
+        lblDesc->setText(QStringLiteral("此插件将在您下次运行 [") + kTitle + QStringLiteral("] 时启用"));
+        break;
+    case 2:
+        lblDesc->setText(QStringLiteral("此插件将在您关闭 [") + kTitle + QStringLiteral("] 时卸载"));
+        uninstall = false;
+        break;
+    default:
+        lblDesc->setText(addin->Description);
+        option = addin->AddinOption != nullptr;
+    }
+    m_buttons.value(QStringLiteral("UnInstall"))->setEnabled(uninstall);
+    m_buttons.value(QStringLiteral("Option"))->setEnabled(option);
+}
+
+void frmAddinManager::tbStandard_ButtonClick(const QString &key)
+{
+    if (m_installing) {
+        platform::beep();
+        return;
+    }
+    if (key == QLatin1String("Install"))
+        InstallAddin();
+    else if (key == QLatin1String("UnInstall"))
+        UninstallAddin();
+    else if (key == QLatin1String("Option"))
+        ShowAddinOption();
+}
+
+void frmAddinManager::InstallAddin()
+{
+    if (!gobjAddins)
+        return;
+    QFileDialog dialog(this, QStringLiteral("选择要安装的插件"), QString(),
+                       QStringLiteral("插件文件 (*.hpz);;所有文件(*.*) (*.*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString package = dialog.selectedFiles().first();
+    if (box(QStringLiteral("确定"), QStringLiteral("是否确定从") + package + QStringLiteral("中安装插件？"),
+            platform::BoxIcon::Question, true) != 1)
+        return;
+    QPointer<frmAddinManager> self(this);
+    m_installing = true;
+    ShowProgress();
+    QApplication::processEvents();
+    if (!self)
+        return;
+    struct Done {
+        frmAddinManager *w;
+        ~Done() { w->m_installing = false; }
+    } done{this};
+    try {
+        const QString config = gobjAddins->ConfigFile;
+        m_cUnzip->setZipFile(package);
+        m_cUnzip->Directory();
+        QStringList folders;
+        const int n = m_cUnzip->GetFilePath(config, folders);
+        // a manifest at the archive's root would make the add-ins folder itself the add-in's folder
+        if (n == 0 || folders.mid(1).contains(QString())) {
+            HideProgress();
+            invalidPackage();
+            return;
+        }
+        const QString addinsFolder = mUtility::SetPathSlash(gobjAddins->Path, true);
+        QList<bool> existed;
+        for (int i = 1; i <= n; ++i)
+            existed.append(QFileInfo::exists(basLibCommon::LocalPath(addinsFolder + folders[i])));
+        m_cUnzip->UnzipFolder = gobjAddins->Path;
+        m_cUnzip->UseFolderNames = true;
+        m_cUnzip->Unzip();
+        HideProgress();
+        for (int i = 1; i <= n; ++i) {
+            const QString manifest = addinsFolder + mUtility::SetPathSlash(folders[i], true) + config;
+            auto addin = std::make_unique<cAddin>();
+            if (addin->Initialize(manifest, false) != 0) {
+                // only a folder this install made goes again: an installed add-in's files stay
+                if (!existed[i - 1])
+                    mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
+                invalidPackage();
+                continue;
+            }
+            addin->Status = 0;
+            cAddin *added = addin.get();
+            if (!gobjAddins->Add(std::move(addin)))
+                throw InstallStopped{};  // an ID already there: the install ends
+            QTreeWidgetItem *node = addNode(added);
+            tvTree->setCurrentItem(node);
+            tvTree_NodeClick(node);
+        }
+    } catch (const basLibCommon::ProgramEnded &) {
+        throw;
+    } catch (...) {
+        HideProgress();
+        basLibCommon::ShowDbError();
+    }
+}
+
+void frmAddinManager::UninstallAddin()
+{
+    QTreeWidgetItem *node = tvTree->currentItem();
+    if (!node)
+        return;
+    const QString text = node->text(0);
+    if (box(QStringLiteral("卸载 ") + text,
+            QStringLiteral("如果您卸载 ") + text + QStringLiteral("，那就不能再使用它提供的功能，您确定要卸载 ") + text
+                + QStringLiteral(" 吗？"),
+            platform::BoxIcon::Question, true) != 1)
+        return;
+    if (cAddin *addin = addinOf(node)) {
+        addin->Status = 2;
+        setNodeImage(node, QStringLiteral("Uninstall"));
+        tvTree_NodeClick(node);
+    }
+}
+
+void frmAddinManager::ShowAddinOption()
+{
+    const cAddin *addin = addinOf(tvTree->currentItem());
+    if (addin && addin->AddinOption && gobjAddins)
+        gobjAddins->ExcuteExtenShortcut(addin->AddinOption->ClassName, addin->AddinOption->ShortCut);
+}
+
+void frmAddinManager::ShowProgress()
+{
+    auto *busy = new QTreeWidgetItem;
+    busy->setData(0, kKeyRole, QStringLiteral("Default"));
+    setNodeImage(busy, QStringLiteral("Default"));
+    tvTree->insertTopLevelItem(0, busy);
+    picProcess->show();
+    tmProcess->setInterval(20);
+    imgProcess->show();
+    tmProcess->start();
+}
+
+void frmAddinManager::HideProgress()
+{
+    picProcess->hide();
+    imgProcess->hide();
+    tmProcess->stop();
+    for (int i = tvTree->topLevelItemCount() - 1; i >= 0; --i)
+        if (nodeKey(tvTree->topLevelItem(i)) == QLatin1String("Default"))
+            delete tvTree->takeTopLevelItem(i);
+}
+
+void frmAddinManager::tmProcess_Timer()
+{
+    if (imgProcess->x() > picProcess->width() - 100 / 15)
+        imgProcess->move(-200 / 15, imgProcess->y());
+    else
+        imgProcess->move(imgProcess->x() + 1, imgProcess->y());
+}
+
+void frmAddinManager::lblGetOther_Click()
+{
+    platform::openWithDesktop(QLatin1String(kAddinsPage));
+}

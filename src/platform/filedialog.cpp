@@ -1,0 +1,42 @@
+#include "platform/filedialog.h"
+#include "platform/modal.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace platform {
+
+QString qtFileFilter(const QString &windowsFilter)
+{
+    const QStringList parts = windowsFilter.split(QChar(0));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        filters.append(parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &filter, const QString &initialFolder)
+{
+    QFileDialog dialog(owner, title, QDir::fromNativeSeparators(QString(initialFolder).replace(u'\\', u'/')),
+                       qtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    // a scripted or typed name must name an existing file, as the system dialog insists
+    return QFileInfo(chosen).isFile() ? QFileInfo(chosen).absoluteFilePath() : QString();
+}
+
+bool setCurrentFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return QDir::setCurrent(QString(path).replace(u'\\', u'/'));
+}
+}

@@ -1,0 +1,370 @@
+#include "reservations/frmPregBrowse.h"
+
+#include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "reservations/shelfqueries.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/printtable.h"
+#include "runtime/raisederror.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+
+using namespace basLibCommon;
+using controls::FlexGrid;
+
+namespace {
+constexpr int px(int twips) { return twips / 15; }
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->resize(px(1200), px(375));
+    return b;
+}
+
+QDateEdit *datePicker(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+}
+
+frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmPregBrowse"));
+    setWindowTitle(QStringLiteral("预约（委托）书架"));
+
+    imgTitle = label(this, "imgTitle", QString());
+    imgMenu = label(this, "imgMenu", QString());
+    lblLoca = label(this, "lblLoca", QStringLiteral("馆藏地："));
+    cboLoca = new QComboBox(this);
+    cboLoca->setObjectName(QStringLiteral("cboLoca"));
+    lblCaption[0] = label(this, "lblCaption0", QStringLiteral("读者预约时间："));
+    dtStar = datePicker(this, "dtStar");
+    lblCaption[1] = label(this, "lblCaption1", QStringLiteral("-"));
+    dtEnd = datePicker(this, "dtEnd");
+    Label1 = label(this, "Label1", QStringLiteral("类型："));
+    cboType = new QComboBox(this);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    chkOver = new QCheckBox(QStringLiteral("包含已结束（取消）"), this);
+    chkOver->setObjectName(QStringLiteral("chkOver"));
+    vsPregLst = new FlexGrid(this);
+    vsPregLst->setObjectName(QStringLiteral("vsPregLst"));
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->resize(px(2000), px(375));
+    cmdFind = button(this, "cmdFind", QStringLiteral("定位"));
+    cmdSearch = button(this, "cmdSearch", QStringLiteral("检索(&S)"));
+    cmdPrt = button(this, "cmdPrt", QStringLiteral("打印(&P)"));
+    cmdExit = button(this, "cmdExit", QStringLiteral("退出(&Q)"));
+    cmdOK = button(this, "cmdOK", QStringLiteral("确定(&O)"));
+
+    // the line along the top, left to right
+    int x = px(120);
+    const int y = px(90);
+    for (QWidget *wgt : std::initializer_list<QWidget *>{lblLoca, cboLoca, lblCaption[0], dtStar, lblCaption[1], dtEnd,
+                                                         Label1, cboType, chkOver}) {
+        wgt->adjustSize();
+        if (wgt == cboLoca || wgt == cboType)
+            wgt->resize(px(1800), wgt->height());
+        if (wgt == dtStar || wgt == dtEnd)
+            wgt->resize(px(1600), wgt->height());
+        wgt->move(x, y);
+        x += wgt->width() + px(60);
+    }
+    setMinimumWidth(px(kMinWidthTw));
+    resize(qMax(x + px(120), px(12600)), px(7200));
+
+    vsPregLst->setFixedCols(0);
+    vsPregLst->setSelectionMode(FlexGrid::SelByRow);
+    connect(cboType, &QComboBox::currentIndexChanged, this, [this](int) { subInitGrid(); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    connect(cmdPrt, &QPushButton::clicked, this, [this] { cmdPrt_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    Form_Load();
+}
+
+void frmPregBrowse::ShowModeless(frmCircMain *owner)
+{
+    frmPregBrowse *w = instance();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, w->windowFlags() | Qt::Window);
+    w->show();
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void frmPregBrowse::Form_Load()
+{
+    CenterForm(this, 0);
+    const QueryResult &loca = basCodeFunc::gvarOperLoca;
+    for (int i = 0; i < loca.recordCount(); ++i) {
+        m_locaCodes << loca.text(i + 2, 0);
+        cboLoca->addItem(basCodeFunc::GetLocationName(loca.text(i + 2, 0)));
+    }
+    m_locaCodes << QString();
+    cboLoca->addItem(QStringLiteral("所有馆藏地"));
+    cboLoca->setCurrentIndex(cboLoca->count() - 1);
+
+    const QSignalBlocker quiet(cboType);
+    for (int kind = reservations::ShelfPreg; kind <= reservations::ShelfReleArri; ++kind)
+        cboType->addItem(reservations::ShelfKindText(kind));
+    cboType->setCurrentIndex(0);
+    subInitGrid();
+
+    const QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    dtStar->setDate(today);
+    dtEnd->setDate(today);
+    cmdOK->setEnabled(false);
+    vsPregLst->setRow(-1);
+    SetCtlFont(vsPregLst);
+    m_blnSearching = false;
+}
+
+void frmPregBrowse::subInitGrid()
+{
+    using namespace reservations;
+    const int kind = cboType->currentIndex();
+    const QStringList headers = ShelfHeaders(kind);
+    lblCaption[0]->setText(ShelfDateCaption(kind));
+    lblCaption[0]->adjustSize();
+    vsPregLst->setRows(1);
+    vsPregLst->setCols(int(headers.size()) + 2);
+    vsPregLst->setFixedRows(1);
+    vsPregLst->setColWidth(0, 600);
+    const int last = vsPregLst->cols() - 1;
+    for (int c = 1; c <= last; ++c) {
+        vsPregLst->setText(0, c, headers.value(c - 1));
+        vsPregLst->setColWidth(c, 1600);
+        vsPregLst->setColHidden(c, false);
+    }
+    vsPregLst->setText(0, 0, QString());
+    vsPregLst->setColHidden(last, true);
+}
+
+QString frmPregBrowse::chosenLocation() const { return m_locaCodes.value(cboLoca->currentIndex()); }
+
+void frmPregBrowse::subSelectPreg() { fillList(reservations::ShelfPreg); }
+void frmPregBrowse::subSelectRele() { fillList(reservations::ShelfRele); }
+void frmPregBrowse::subSelectReleArri() { fillList(reservations::ShelfReleArri); }
+void frmPregBrowse::subSelectPregArri()
+{
+    fillList(cboType->currentIndex() == reservations::ShelfPriorityArri ? reservations::ShelfPriorityArri
+                                                                        : reservations::ShelfPregArri);
+}
+
+void frmPregBrowse::fillList(int kind)
+{
+    using namespace reservations;
+    QPointer<frmPregBrowse> self(this);
+    bool waiting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto normalCursor = [&waiting] {
+        if (waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = false;
+    };
+    auto redrawOn = qScopeGuard([self, normalCursor] {
+        normalCursor();
+        if (self)
+            self->vsPregLst->setRedraw(FlexGrid::RedrawOn);
+    });
+    // the error path: a window unloaded under the report is closed for good
+    auto fail = [self, normalCursor](const RuntimeError *error) {
+        normalCursor();
+        const bool unloaded = error ? ReportRuntimeError(*error) : ShowDbError();
+        if (unloaded && self) {
+            QWidget *w = self.data();
+            UnloadForm(w);
+        }
+    };
+    try {
+        DoEvents();
+        if (!self || m_stop)
+            return;
+        vsPregLst->setRows(1);
+        ShelfFilter f;
+        f.kind = kind;
+        f.from = dtStar->date();
+        f.to = dtEnd->date();
+        f.finishedToo = chkOver->isChecked();
+        f.location = chosenLocation();
+        gstrSql = ShelfSql(f);
+        gintRet = DbSelect(gstrSql, m_varResult);
+        if (gintRet < 0) {
+            fail(nullptr);
+            return;
+        }
+        const int n = m_varResult.recordCount();
+        if (n > 0 && (kind == ShelfPregArri || kind == ShelfPriorityArri || kind == ShelfReleArri))
+            basBMFunc::GetBriefMarcInfo(ShelfBriefSubquery(f), 0);
+
+        vsPregLst->setRedraw(FlexGrid::RedrawOff);
+        vsPregLst->setRows(n + 1);
+        const bool numbered = kind != ShelfPreg && kind != ShelfRele;
+        TitleFields titles;
+        for (int i = 0; i < n; ++i) {
+            DoEvents();
+            if (!self || m_stop)
+                return;  // closed meanwhile: leave the window alone
+            const QStringList cells = ShelfCells(kind, m_varResult, i + 2, titles);
+            const int r = i + 1;
+            if (numbered)
+                vsPregLst->setText(r, 0, QString::number(r));
+            for (int c = 0; c < cells.size() && c + 1 < vsPregLst->cols(); ++c)
+                vsPregLst->setText(r, c + 1, cells[c]);
+        }
+        vsPregLst->setText(0, 0, QString::number(n));
+        vsPregLst->setRow(0);
+        vsPregLst->setCol(0);
+        vsPregLst->setRedraw(FlexGrid::RedrawOn);
+        normalCursor();
+        if (n == 0)
+            ShowMsg(QStringLiteral("I没有找到匹配记录！"));
+    } catch (const RaisedError &e) {
+        fail(&e.error());
+    } catch (const std::exception &e) {
+        const RuntimeError error{1000, QString::fromUtf8(e.what()), QStringLiteral("frmPregBrowse.fillList")};
+        fail(&error);
+    }
+}
+
+void frmPregBrowse::cmdSearch_Click()
+{
+    if (m_blnSearching) {
+        platform::beep();
+        return;
+    }
+    QPointer<frmPregBrowse> self(this);
+    m_blnSearching = true;
+    // the kind and location stay as the running search found them
+    cboType->setEnabled(false);
+    cboLoca->setEnabled(false);
+    switch (cboType->currentIndex()) {
+    case reservations::ShelfPreg:
+        subSelectPreg();
+        break;
+    case reservations::ShelfPregArri:
+    case reservations::ShelfPriorityArri:
+        subSelectPregArri();
+        break;
+    case reservations::ShelfRele:
+        subSelectRele();
+        break;
+    case reservations::ShelfReleArri:
+        subSelectReleArri();
+        break;
+    default:
+        break;
+    }
+    if (!self)
+        return;
+    m_blnSearching = false;
+    cboType->setEnabled(true);
+    cboLoca->setEnabled(true);
+}
+
+void frmPregBrowse::cmdPrt_Click()
+{
+    const int rows = vsPregLst->rows(), cols = vsPregLst->cols();
+    if (rows <= 1)
+        return;
+    if (m_blnSearching) {
+        platform::beep();
+        return;
+    }
+    const int hidden = cols - 1;
+    gvarPrtData.resize(rows - 1, cols - 2);
+    for (int r = 0; r < rows; ++r) {
+        gvarPrtData.set(r, 0, r == 0 ? vsPregLst->text(0, 0) : vsPregLst->text(r, hidden));
+        for (int c = 1; c < hidden; ++c)
+            gvarPrtData.set(r, c, vsPregLst->text(r, c));
+    }
+    const QString kind = reservations::ShelfKindText(cboType->currentIndex());
+    const QStringList captions{cboLoca->currentText() + kind + QStringLiteral("单"),
+                               QStringLiteral("起始时间：") + dtStar->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
+                               QStringLiteral("截止时间：") + dtEnd->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
+                               QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
+                               QString(),
+                               QStringLiteral("总记录数：") + QString::number(rows - 1),
+                               QStringLiteral("制表人：") + GetSysInfo(4).toString()};
+    upcalls::Call(upcalls::Get().printing.ShowReport, kind + QStringLiteral("单"), 0, captions);
+}
+
+void frmPregBrowse::cmdExit_Click()
+{
+    if (m_blnSearching) {
+        platform::MessageBoxSpec box;
+        box.title = QStringLiteral("提示");
+        box.text = QStringLiteral("是否中止检索关闭该窗体？");
+        box.icon = platform::BoxIcon::Question;
+        box.okCancel = true;
+        if (platform::messageBox(box) != 1)
+            return;
+    }
+    m_stop = true;
+    QWidget *self = this;
+    UnloadForm(self);
+}
+
+void frmPregBrowse::reject() { close(); }
+
+void frmPregBrowse::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    cmdExit->setFocus();
+}
+
+void frmPregBrowse::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (width() < px(kMinWidthTw)) {
+        resize(px(kMinWidthTw), height());
+        return;
+    }
+    const int W = width(), H = height();
+    vsPregLst->setGeometry(px(120), px(500), qMax(0, W - px(240)), qMax(0, H - px(1000)));
+    txtFind->move(px(120), H - txtFind->height() - px(60));
+    const int top = txtFind->y();
+    cmdFind->move(txtFind->x() + txtFind->width() + px(60), top);
+    cmdOK->move(cmdFind->x() + cmdFind->width() + px(60), top);
+    cmdExit->move(W - cmdExit->width() - px(90), top);
+    cmdPrt->move(cmdExit->x() - cmdPrt->width() - px(60), top);
+    cmdSearch->move(cmdPrt->x() - cmdSearch->width() - px(60), top);
+}
+
+void frmPregBrowse::closeEvent(QCloseEvent *event)
+{
+    m_stop = true;
+    QDialog::closeEvent(event);
+    UnloadWhenClosedByOperator(this);
+}

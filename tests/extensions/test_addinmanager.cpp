@@ -1,0 +1,221 @@
+// The add-in manager from the desk's menu: what it shows of each add-in, installing packages,
+// marking an add-in for removal, its option command, and the close that carries the removal out.
+#include "deskaddinfixture.h"
+#include "desk/frmCircMain.h"
+#include "extensions/addins/frmAddinManager.h"
+#include "modalscript.h"
+#include "zipmaker.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+using addins::gobjAddins;
+
+namespace {
+
+class AddinManager : public addintest::DeskAddinTest {
+protected:
+    void TearDown() override
+    {
+        frmAddinManager::unload();
+        DeskAddinTest::TearDown();
+    }
+    // Logs in with the add-ins folder as it stands and opens the manager from the menu.
+    frmAddinManager *open()
+    {
+        openWindow();
+        w->pInitialize();
+        w->cmdBar_ItemClick(QStringLiteral("mnuToolAddins"));
+        frmAddinManager *m = frmAddinManager::instance();
+        EXPECT_TRUE(m->isVisible());
+        return m;
+    }
+    // Installs the package through the scripted file dialog and question.
+    void install(frmAddinManager *m, const QString &package, int answer = 1)
+    {
+        platform::seam::queueDialog([package](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(package);
+            d->done(QDialog::Accepted);
+        });
+        platform::seam::queueBoxAnswer(answer);
+        m->tbStandard_ButtonClick(QStringLiteral("Install"));
+    }
+    QString package(const QString &name, const QList<addintest::ZipEntry> &entries)
+    {
+        const QString path = m_store.path() + u'/' + name;
+        EXPECT_TRUE(addintest::makeZip(path, entries));
+        return path;
+    }
+    QByteArray sampleLibraryBytes() const
+    {
+        QFile f(addintest::sampleLibrary());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList nodes(const frmAddinManager *m)
+    {
+        QStringList out;
+        for (int i = 0; i < m->tvTree->topLevelItemCount(); ++i)
+            out << frmAddinManager::nodeKey(m->tvTree->topLevelItem(i)) + u'=' + m->tvTree->topLevelItem(i)->text(0);
+        return out;
+    }
+    static bool enabled(const frmAddinManager *m, const char *key) { return m->button(QLatin1String(key))->isEnabled(); }
+};
+
+QByteArray manifest(const QString &id, const QString &name, const QString &extra = QString())
+{
+    return QStringLiteral("<addin id=\"%1\" name=\"%2\" version=\"v-%1\" provider=\"p-%1\" description=\"d-%1\">%3</addin>")
+        .arg(id, name, extra)
+        .toUtf8();
+}
+
+} // namespace
+
+TEST_F(AddinManager, ShowsTheAddinsAndTheirStates)
+{
+    // no add-in: an empty tree, only the install button
+    frmAddinManager *m = open();
+    EXPECT_EQ(m->tvTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(enabled(m, "Install"));
+    EXPECT_FALSE(enabled(m, "UnInstall") || enabled(m, "Upgrade") || enabled(m, "Option"));
+    frmAddinManager::unload();
+
+    QDir().mkpath(addinsFolder + QStringLiteral("/sample"));
+    QFile::copy(addintest::sampleLibrary(), addinsFolder + QStringLiteral("/sample/libzovi_sample_addin.so"));
+    QFile::copy(addintest::sampleManifest(), addinsFolder + QStringLiteral("/sample/addin.xml"));
+    addAddin(QStringLiteral("z-plain"), manifest(QStringLiteral("plain"), QStringLiteral("无选项")), QString());
+    m = open();
+    EXPECT_EQ(nodes(m), (QStringList{QStringLiteral("KZoviSample=示例插件"), QStringLiteral("Kplain=无选项")}));
+    EXPECT_EQ(m->tvTree->currentItem(), m->tvTree->topLevelItem(0));
+    EXPECT_EQ(m->lblVersion->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(m->lblProvider->text(), QStringLiteral("zovi"));
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("记录每次调用的示例插件"));
+    EXPECT_TRUE(enabled(m, "UnInstall") && enabled(m, "Option"));
+    EXPECT_FALSE(enabled(m, "Upgrade"));
+
+    // the option command reaches the sample with the desk's values
+    m->tbStandard_ButtonClick(QStringLiteral("Option"));
+    QFile log(basLibCommon::gstrPath[0] + QStringLiteral("sample_addin.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Main.Option|") + basLibCommon::gstrPath[0]));
+
+    // an add-in without an option
+    m->tvTree_NodeClick(m->tvTree->topLevelItem(1));
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("d-plain"));
+    EXPECT_TRUE(enabled(m, "UnInstall"));
+    EXPECT_FALSE(enabled(m, "Option"));
+
+    // marking: Cancel changes nothing, OK marks it
+    m->tvTree->setCurrentItem(m->tvTree->topLevelItem(0));
+    m->tvTree_NodeClick(m->tvTree->topLevelItem(0));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(2);
+    m->tbStandard_ButtonClick(QStringLiteral("UnInstall"));
+    EXPECT_EQ(testsupport::lastBoxText(),
+              QStringLiteral("如果您卸载 示例插件，那就不能再使用它提供的功能，您确定要卸载 示例插件 吗？"));
+    EXPECT_EQ(platform::seam::shownBoxes().last().title, QStringLiteral("卸载 示例插件"));
+    EXPECT_EQ(gobjAddins->Addins()[0]->Status, 1);
+    platform::seam::queueBoxAnswer(1);
+    m->tbStandard_ButtonClick(QStringLiteral("UnInstall"));
+    EXPECT_EQ(gobjAddins->Addins()[0]->Status, 2);
+    EXPECT_EQ(frmAddinManager::imageKey(m->tvTree->topLevelItem(0)), QStringLiteral("Uninstall"));
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("此插件将在您关闭 [zovi] 时卸载"));
+    EXPECT_FALSE(enabled(m, "UnInstall") || enabled(m, "Option") || enabled(m, "Upgrade"));
+
+    // the desk closes: the marked add-in's folder and registration go, the other stays
+    EXPECT_TRUE(platform::keystore::keyExists(platform::keystore::HKEY_CLASSES_ROOT, QStringLiteral("ZoviSample.Main")));
+    frmAddinManager::unload();
+    upcalls::Call(upcalls::Get().extensions.ReleaseAddins);
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/sample")));
+    EXPECT_TRUE(QFileInfo::exists(addinsFolder + QStringLiteral("/z-plain/addin.xml")));
+    EXPECT_FALSE(platform::keystore::keyExists(platform::keystore::HKEY_CLASSES_ROOT, QStringLiteral("ZoviSample.Main")));
+}
+
+TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
+{
+    addAddin(QStringLiteral("old"), manifest(QStringLiteral("old"), QStringLiteral("已有")), QString());
+    frmAddinManager *m = open();
+    QFile sampleManifest(addintest::sampleManifest());
+    ASSERT_TRUE(sampleManifest.open(QIODevice::ReadOnly));
+    const QByteArray sample = sampleManifest.readAll();
+
+    // the sample package: a node for it, taken into use at the next login
+    int busyNodes = 0;
+    QObject::connect(m->tvTree->model(), &QAbstractItemModel::rowsInserted, m, [&] {
+        for (int i = 0; i < m->tvTree->topLevelItemCount(); ++i)
+            busyNodes += frmAddinManager::nodeKey(m->tvTree->topLevelItem(i)) == QLatin1String("Default");
+    });
+    platform::seam::clear();
+    // a click that arrives while the install runs is ignored
+    QTimer::singleShot(0, m, [m] { m->tbStandard_ButtonClick(QStringLiteral("Install")); });
+    install(m, package(QStringLiteral("sample.hpz"), {{"sample/addin.xml", sample}, {"sample/libzovi_sample_addin.so", sampleLibraryBytes()}}));
+    EXPECT_EQ(platform::seam::shownBoxes().value(0).text,
+              QStringLiteral("是否确定从") + m_store.path() + QStringLiteral("/sample.hpz中安装插件？"));
+    EXPECT_EQ(busyNodes, 1);  // the busy node came, and went again
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_EQ(nodes(m), (QStringList{QStringLiteral("Kold=已有"), QStringLiteral("KZoviSample=示例插件")}));
+    EXPECT_EQ(m->tvTree->currentItem(), m->tvTree->topLevelItem(1));
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("此插件将在您下次运行 [zovi] 时启用"));
+    EXPECT_TRUE(enabled(m, "UnInstall"));
+    EXPECT_FALSE(enabled(m, "Option"));
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("ZoviSample"))->Status, 0);
+    EXPECT_TRUE(gobjAddins->Addin(QStringLiteral("ZoviSample"))->Assemblys().empty());  // not loaded yet
+    EXPECT_TRUE(QFileInfo::exists(addinsFolder + QStringLiteral("/sample/libzovi_sample_addin.so")));
+
+    // two add-ins, one invalid manifest among them, and one whose ID is installed already
+    QFile oldManifest(addinsFolder + QStringLiteral("/old/addin.xml"));
+    platform::seam::clear();
+    install(m, package(QStringLiteral("two.hpz"), {{"first/addin.xml", manifest(QStringLiteral("first"), QStringLiteral("第一"))},
+                                                    {"bad/addin.xml", "<addin id="},
+                                                    {"bad/data.txt", "x"},
+                                                    {"second/addin.xml", manifest(QStringLiteral("second"), QStringLiteral("第二"))},
+                                                    {"old/addin.xml", manifest(QStringLiteral("other"), QStringLiteral("替换"))},
+                                                    {"old/new.txt", "n"}}));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件文件无效！"));
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/bad")));
+    EXPECT_EQ(nodes(m).mid(2), (QStringList{QStringLiteral("Kfirst=第一"), QStringLiteral("Ksecond=第二")}));
+    EXPECT_EQ(m->tvTree->currentItem()->text(0), QStringLiteral("第二"));
+    // the installed add-in's manifest is the one it had: nothing replaced, nothing added for it
+    ASSERT_TRUE(oldManifest.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oldManifest.readAll(), manifest(QStringLiteral("old"), QStringLiteral("已有")));
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("other")), nullptr);
+
+    // an installed ID again: the install stops, nothing is added
+    const int before = m->tvTree->topLevelItemCount();
+    install(m, package(QStringLiteral("again.hpz"), {{"again/addin.xml", manifest(QStringLiteral("FIRST"), QStringLiteral("又一"))}}));
+    EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
+    EXPECT_EQ(gobjAddins->Addins().size(), before);
+
+    // packages that are refused before anything is unpacked
+    const struct {
+        const char *name;
+        QString path;
+    } refused[] = {
+        {"no manifest", package(QStringLiteral("none.hpz"), {{"x/readme.txt", "r"}})},
+        {"manifest at the root", package(QStringLiteral("root.hpz"), {{"addin.xml", manifest(QStringLiteral("root"), QStringLiteral("根"))}, {"y/addin.xml", manifest(QStringLiteral("y"), QStringLiteral("y"))}})},
+        {"no zip at all", [&] {
+             QFile f(m_store.path() + QStringLiteral("/text.hpz"));
+             f.open(QIODevice::WriteOnly);
+             f.write("plain text");
+             return f.fileName();
+         }()},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        platform::seam::clear();
+        install(m, r.path);
+        EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件文件无效！"));
+        EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/addin.xml")));
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/y")));
+
+    // a cancelled question installs nothing
+    install(m, package(QStringLiteral("later.hpz"), {{"later/addin.xml", manifest(QStringLiteral("later"), QStringLiteral("后"))}}), 2);
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/later")));
+
+    m->lblGetOther_Click();
+    EXPECT_EQ(platform::seam::openedTargets().value(0), QStringLiteral("http://www.tarvex.cn/addins.php"));
+}

@@ -109,7 +109,7 @@ TEST_F(SearchStatements, ShortIndexFormAndTheCutToTheLongestTerm)
 TEST_F(SearchStatements, DeskCountByKind)
 {
     QString shown;
-    EXPECT_EQ(CountSeekSql("91", " i247.5/z9002 "),
+    EXPECT_EQ(CountSeekSql("91", " i247.5/z9004 "),
               QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE 'I247.5/Z9004%'"));
     EXPECT_EQ(CountSeekSql("92", "p9300001"),
               QStringLiteral("SELECT distinct marc_rec_no FROM indi_acct WHERE prop_no LIKE 'P9300001%'"));

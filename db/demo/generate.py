@@ -244,6 +244,7 @@ class Generator:
         self.shelf_cases()
         self.placing_cases()
         self.reader_window_showcase()
+        self.violation_cases()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1541,6 +1542,57 @@ class Generator:
         for table, cols in (("user_comp_lst", "comp_name"), ("user_location", "location")):
             o.sql("INSERT INTO %s (wkr_no, %s) SELECT '0007', %s FROM %s WHERE wkr_no = '0001';"
                   % (table, cols, cols, table))
+
+    def violation_cases(self):
+        """Readers D0071..D0074 and their violations in every state. Fixed values only (no draw from the
+        seeded generator), written after everything else so that every row above stays as it was."""
+        o, c = self.out, self.c
+        # cert_id, name, credit points, prepayment
+        readers = [("D0071", "严峻", 0, "0.00"),    # every state; suspensions ending yesterday, today, tomorrow
+                   ("D0072", "柏青", 30, "0.00"),   # a paid suspension and a penalty with points deducted
+                   ("D0073", "江河", 0, "10.00"),   # prepayment and a penalty due
+                   ("D0074", "白雪", 0, "8.00")]    # prepayment and no violation at all
+        o.sql("CREATE TEMP TABLE volt_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE volt_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, credit, ob in readers:
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE volt_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011990%s', code08 = '%s', "
+                  "debt_flag = 0, volt_flag = 0, credit_num = %d, credit_total_num = %d, obligate = %s;"
+                  % (cert, name, cert[1:] + "0000", card, credit, credit, ob))
+            o.sql("INSERT INTO reader SELECT * FROM volt_reader_tmp;")
+            o.sql("UPDATE volt_cert_tmp SET redr_cert_id = '%s', cert_id = '%s';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM volt_cert_tmp;")
+        o.sql("DROP TABLE volt_reader_tmp, volt_cert_tmp;")
+
+        def volt(cid, days, code, fine, froz, flag, remark, fine_date=None, bill=None, credit=None):
+            return (cid, c.dt(days, "10:00:00"), code, None, None, fine, fine_date, bill, froz, flag, "0001", remark,
+                    credit)
+        volts = [volt("D0071", -20, "03", "10.00", c.d(-1), "3", "冒用证件,罚款并停借"),
+                 volt("D0071", -19, "02", "0.00", c.d(0), "1", "停借到今天"),
+                 volt("D0071", -18, "02", "0.00", c.d(1), "1", "停借到明天"),
+                 volt("D0071", -17, "99", "0.00", c.d(0), "6", "停止预约到今天"),
+                 volt("D0071", -16, "99", "0.00", c.d(1), "6", "停止预约到明天"),
+                 volt("D0071", -15, "98", "0.00", c.d(-2), "7", "停止委托已到期"),
+                 volt("D0071", -14, "01", "5.00", None, "2", "损坏书刊"),
+                 volt("D0071", -13, "97", "0.00", None, "4", "预约到书未取"),
+                 volt("D0071", -12, "97", "0.00", None, "5", "委托到书未取"),
+                 volt("D0071", -11, "04", "5.00", None, "0", "违反阅览规则", c.dt(-11, "10:05:00"), "VT0071001"),
+                 volt("D0072", -10, "02", "20.00", c.d(20), "1", "罚款已交,停借中", c.dt(-10, "10:05:00"),
+                      "VT0072001"),
+                 volt("D0072", -9, "01", "10.00", None, "2", "损坏书刊,扣积分", credit=-5),
+                 volt("D0073", -8, "01", "4.00", None, "2", "损坏书刊")]
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"],
+               [("D0071", "2", c.dt(-11, "10:05:00"), "1", "5.00", "0", "VT0071001", "0001", "违反阅览规则"),
+                ("D0072", "2", c.dt(-10, "10:05:00"), "1", "20.00", "0", "VT0072001", "0001", "罚款已交,停借中")])
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
+               [("D0072", "900006", -5, "损坏书刊", c.dt(-9, "10:00:00"), "0001")])
+        o.sql("UPDATE reader r SET volt_flag = v.n FROM (SELECT cert_id, count(*) AS n FROM reader_volt_lst "
+              "WHERE volt_deal_flag > '0' AND volt_deal_flag < '4' AND cert_id IN ('D0071', 'D0072', 'D0073') "
+              "GROUP BY cert_id) v WHERE r.cert_id = v.cert_id;")
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

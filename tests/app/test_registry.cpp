@@ -84,6 +84,7 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
+        s.remove(QStringLiteral("fines.ShowVoltFine"));
         s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest", "reservations.LoadRedrPregList",

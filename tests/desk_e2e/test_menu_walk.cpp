@@ -55,7 +55,7 @@ const QList<Row> &rows()
         {"mnuRedrAuth", Kind::Opens, "frmRedrRight"},
         {"mnuRetFineDeal", Kind::Opens, "frmLendFine",
          [](frmCircMain *) { basZE1Main::gstrCurCertId = QStringLiteral("D0012"); }},
-        {"mnuRetVoltDeal", Kind::NotBuilt, "frmVoltFine",
+        {"mnuRetVoltDeal", Kind::Opens, "frmVoltFine",
          [](frmCircMain *) { basZE1Main::gstrCurCertId = QStringLiteral("D0013"); }},
         {"mnuCloseRet", Kind::Own, "closed-library return switch"},
         {"mnuLendRetBar", Kind::Own, "the barcode file chooser"},

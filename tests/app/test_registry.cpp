@@ -84,7 +84,6 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
-        s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest", "reservations.LoadRedrPregList"})
             s.remove(QLatin1String(built));

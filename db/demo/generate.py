@@ -1352,7 +1352,7 @@ class Generator:
 
     def compact_shelving(self):
         """The compact store: one title (I247.5/Z9004) whose copies 93000001 ... 93000009 were returned
-        today in every state the put-back window sorts, requests of the compact-shelving queue in every
+        early today (before 08:00, the returns other windows count start later) in every state the put-back window sorts, requests of the compact-shelving queue in every
         state today and ten days ago, and two locations out of use whose group or branch is out of use
         (for the location chooser). Fixed values only; reader D0044 of its own."""
         o, c = self.out, self.c
@@ -1372,15 +1372,15 @@ class Generator:
                [(m, "01", "密集库展示", "200a"), (m, "02", "程远", "701a"), (m, "05", "978-7-5000-9004-4", "010a")])
         o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"], [(cn, m, "01", "1", "1")])
         # copy, state, lent flag, shelf number, return times today
-        copies = [("P9300001", "41", "0", "M01-01-001", ["09:00:00"]),               # shelved
-                  ("P9300002", "41", "0", "M01-01-002", ["09:10:00"]),               # shelved
-                  ("P9300003", "3C", "0", "M01-01-003", ["09:20:00"]),               # 停借: put back
-                  ("P9300004", "3B", "0", "M01-01-004", ["09:30:00"]),               # not found by the search
-                  ("P9300005", "41", "2", "M01-01-005", ["09:40:00"]),               # held for D0044
-                  ("P9300006", "41", "3", "M01-01-006", ["09:50:00"]),               # lent on a fetch request
-                  ("P9300007", "41", "1", "M01-01-007", ["08:00:00"]),               # lent again since
-                  ("P9300008", "41", "0", "M01-01-008", ["08:10:00", "10:10:00"]),   # returned twice
-                  ("P9300009", "41", "0", None, ["10:20:00"])]                       # no shelf number
+        copies = [("P9300001", "41", "0", "M01-01-001", ["06:00:00"]),               # shelved
+                  ("P9300002", "41", "0", "M01-01-002", ["06:10:00"]),               # shelved
+                  ("P9300003", "3C", "0", "M01-01-003", ["06:20:00"]),               # 停借: put back
+                  ("P9300004", "3B", "0", "M01-01-004", ["06:30:00"]),               # not found by the search
+                  ("P9300005", "41", "2", "M01-01-005", ["06:40:00"]),               # held for D0044
+                  ("P9300006", "41", "3", "M01-01-006", ["06:50:00"]),               # lent on a fetch request
+                  ("P9300007", "41", "1", "M01-01-007", ["06:05:00"]),               # lent again since
+                  ("P9300008", "41", "0", "M01-01-008", ["06:15:00", "07:15:00"]),   # returned twice
+                  ("P9300009", "41", "0", None, ["07:30:00"])]                       # no shelf number
         o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
                         "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
                         "carrier_code", "rec_flag_upt_date", "resp_wkr"],
@@ -1409,7 +1409,7 @@ class Generator:
         o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
                                  "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
                                  "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
-               [("P9300005", cn, "01", "D0044", c.dt(0, "09:40:00"), c.d(0), c.d(7), 7, DESK, None, None, "0", "0",
+               [("P9300005", cn, "01", "D0044", c.dt(0, "06:40:00"), c.d(0), c.d(7), 7, DESK, None, None, "0", "0",
                  "0001")])
         hist = []
         for p, st, lent, shelf, rt in copies:

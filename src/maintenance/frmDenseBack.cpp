@@ -196,6 +196,18 @@ void frmDenseBack::showEvent(QShowEvent *event)
     txtBook->setFocus();
 }
 
+void frmDenseBack::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // the columns share the tab's width, in the sheets' character units
+    const int width = stbDense->width();
+    for (int c = ColShelfNo; c < ColState; ++c) {
+        vsDense->setColWidth(c, std::max(4, width / 69));
+        vsError1->setColWidth(c, std::max(4, width / 61));
+        vsError2->setColWidth(c, std::max(4, width / 61));
+    }
+}
+
 bool frmDenseBack::claim()
 {
     if (m_busy) {
@@ -296,9 +308,13 @@ void frmDenseBack::cmdSeek_Click()
             return;
         self->m_busy = false;
         self->m_searching = false;
+        for (SpreadSheet *s : {self->vsDense, self->vsError1, self->vsError2})
+            s->setRedraw(true);
     });
-    for (SpreadSheet *s : {vsDense, vsError1, vsError2})
+    for (SpreadSheet *s : {vsDense, vsError1, vsError2}) {
         s->setMaxRows(0);
+        s->setRedraw(false);
+    }
     m_searching = true;
     for (int r = 0; r < rows.recordCount(); ++r) {
         DoEvents();
@@ -384,7 +400,12 @@ void frmDenseBack::cmdFile_Click()
             self->m_busy = false;
     });
     const QStringList barcodes = maintenance::ReadBarcodeFile(path);
+    for (SpreadSheet *s : {vsDense, vsError1, vsError2})
+        s->setRedraw(false);
     const bool ok = addBarcodes(barcodes);
+    if (self)
+        for (SpreadSheet *s : {vsDense, vsError1, vsError2})
+            s->setRedraw(true);
     if (!self || m_stop)
         return;
     if (!barcodes.isEmpty()) {

@@ -185,9 +185,12 @@ void frmDenseLst::cmdSeek_Click()
     }
     m_busy = true;
     QPointer<frmDenseLst> self(this);
+    spdLst->setRedraw(false);
     auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
+        if (!self)
+            return;
+        self->m_busy = false;
+        self->spdLst->setRedraw(true);
     });
     const int n = rows.recordCount();
     spdLst->setMaxRows(0);

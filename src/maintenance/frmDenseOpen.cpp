@@ -197,6 +197,16 @@ void frmDenseOpen::showEvent(QShowEvent *event)
     txtQuickSearch->setFocus();
 }
 
+void frmDenseOpen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // the shown columns share the lists' widths, in the sheets' character units
+    for (int c = BookTitle; c <= BookCallNo; ++c)
+        spdBook->setColWidth(c, std::max(4, spdBook->width() / 43));
+    for (int c = ItemShelfNo; c <= ItemRequest; ++c)
+        spdItem->setColWidth(c, std::max(4, spdItem->width() / 52));
+}
+
 bool frmDenseOpen::claim()
 {
     if (m_busy) {
@@ -287,6 +297,11 @@ void frmDenseOpen::listTitles()
     static const basBMFunc::MarcBrief none{};
     spdBook->setMaxRows(0);
     spdItem->setMaxRows(0);
+    spdBook->setRedraw(false);
+    auto redraw = qScopeGuard([self] {
+        if (self)
+            self->spdBook->setRedraw(true);
+    });
     const double height = spdBook->rowHeight(0) + 5;
     for (int r = 0; r < found.recordCount(); ++r) {
         DoEvents();
@@ -424,6 +439,11 @@ void frmDenseOpen::cmdFile_Click()
     if (!QFileInfo::exists(path))
         return;
     const QStringList barcodes = maintenance::ReadBarcodeFile(path);
+    spdItem->setRedraw(false);
+    auto redraw = qScopeGuard([self] {
+        if (self)
+            self->spdItem->setRedraw(true);
+    });
     // One statement per chunk of lines; each line then takes its copy in the file's order.
     for (int start = 0; start < barcodes.size(); start += kFileChunk) {
         const QStringList chunk = barcodes.mid(start, kFileChunk);

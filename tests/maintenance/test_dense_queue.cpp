@@ -25,6 +25,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -151,6 +154,32 @@ TEST_F(DenseQueue, BrowserSearchesByRangeKindAndWaitingOnly)
                                 "1/开架/开架申请中/0,4/开架/开架故障终止/ff,5/开架/开架申请取消/ff,8/回库//0,"
                                 "9/开架/开架申请中/0");
     EXPECT_EQ(l->spdLst->text(frmDenseLst::ColTime, 4), day(0) + "23:59:59");
+}
+
+TEST_F(DenseQueue, ClosingDuringALongListingEndsIt)
+{
+    exec("delete from job_queue");
+    exec("insert into job_queue (id, barcode, addr, i_type, op_time, status) select g, 'B' || g, 'A-' || g, '1', "
+         "to_timestamp('" + day(0) + " 10:00:00', 'yyyy-mm-dd hh24:mi:ss'), '3' from generate_series(1, 5000) g");
+    browser(1);
+    QPointer<frmDenseLst> window(l);
+    int rowsWhenClosed = -1;
+    QTimer::singleShot(0, [&] {
+        if (!window)
+            return;
+        rowsWhenClosed = window->spdLst->maxRows();
+        window->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    l->cmdSeek_Click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rowsWhenClosed, 5000);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(frmDenseLst::exists());
+    EXPECT_LT(clock.elapsed(), 3000);
+    l = nullptr;
 }
 
 TEST_F(DenseQueue, CancelSetsOnlyWaitingRowsTheControllerHasNotTaken)

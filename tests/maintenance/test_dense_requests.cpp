@@ -484,3 +484,4 @@ TEST_F(DenseBack, PrintsTheListShownWithItsPeriod)
     EXPECT_EQ(texts[5], "总记录数：1");
 }
 }
+

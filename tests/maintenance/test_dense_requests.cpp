@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -230,6 +231,22 @@ TEST_F(DenseOpen, BarcodeFileRowsAreRequestedWhateverTheirStateAndBadFilesLoadNo
         EXPECT_EQ(f->spdItem->maxRows(), 0) << b.name;
         EXPECT_EQ(boxTexts(), b.exists ? QStringList{msg("ICM300")} : QStringList()) << b.name;
     }
+}
+
+TEST_F(DenseOpen, ATenThousandLineFileLoadsEveryLine)
+{
+    open();
+    QByteArray lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += QByteArray::number(10000001 + i % 7) + "\r\n";
+    chooseFile(writeFile("many.txt", lines));
+    QElapsedTimer clock;
+    clock.start();
+    f->cmdFile_Click();
+    EXPECT_EQ(f->spdItem->maxRows(), 10000);
+    EXPECT_EQ(f->spdItem->text(frmDenseOpen::ItemBarcode, 9999), "10000003");  // line 9999 in the file's order
+    EXPECT_TRUE(f->spdItem->redraw());
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 TEST_F(DenseOpen, SingleRequestFetchRequestsAndSettings)

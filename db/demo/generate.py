@@ -245,6 +245,7 @@ class Generator:
         self.placing_cases()
         self.reader_window_showcase()
         self.violation_cases()
+        self.compact_shelving()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1593,6 +1594,100 @@ class Generator:
         o.sql("UPDATE reader r SET volt_flag = v.n FROM (SELECT cert_id, count(*) AS n FROM reader_volt_lst "
               "WHERE volt_deal_flag > '0' AND volt_deal_flag < '4' AND cert_id IN ('D0071', 'D0072', 'D0073') "
               "GROUP BY cert_id) v WHERE r.cert_id = v.cert_id;")
+
+    def compact_shelving(self):
+        """The compact store: one title (I247.5/Z9008) whose copies 98000001 ... 98000009 were returned
+        early today (before 08:00, the returns other windows count start later) in every state the put-back window sorts, requests of the compact-shelving queue in every
+        state today and ten days ago, and two locations out of use whose group or branch is out of use
+        (for the location chooser). Fixed values only; reader D0048 of its own."""
+        o, c = self.out, self.c
+        m, cn = "0000900008", "I247.5/Z9008"
+        fields = [("001", m), ("010", "  " + marcgen.sub("a", "978-7-5000-9008-2")),
+                  ("200", "1 " + marcgen.sub("a", "密集库展示") + marcgen.sub("f", "程远著")),
+                  ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2018")),
+                  ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5"))]
+        rec = marcgen.iso2709("nam0 ", fields, False)
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-300), "0006", c.d(-300), "1", "1", cn, "密集库展示",
+                 "程远", "澄枢出版社", "2018", "978-7-5000-9008-2", "I247.5")])
+        o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], [(m, 1, rec, None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [(m, "01", "密集库展示", "200a"), (m, "02", "程远", "701a"), (m, "05", "978-7-5000-9008-2", "010a")])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"], [(cn, m, "01", "1", "1")])
+        # copy, state, lent flag, shelf number, return times today
+        copies = [("P9800001", "41", "0", "M01-01-001", ["06:00:00"]),               # shelved
+                  ("P9800002", "41", "0", "M01-01-002", ["06:10:00"]),               # shelved
+                  ("P9800003", "3C", "0", "M01-01-003", ["06:20:00"]),               # 停借: put back
+                  ("P9800004", "3B", "0", "M01-01-004", ["06:30:00"]),               # not found by the search
+                  ("P9800005", "41", "2", "M01-01-005", ["06:40:00"]),               # held for D0048
+                  ("P9800006", "41", "3", "M01-01-006", ["06:50:00"]),               # lent on a fetch request
+                  ("P9800007", "41", "1", "M01-01-007", ["06:05:00"]),               # lent again since
+                  ("P9800008", "41", "0", "M01-01-008", ["06:15:00", "07:15:00"]),   # returned twice
+                  ("P9800009", "41", "0", None, ["07:30:00"])]                       # no shelf number
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, "9" + p[1:], cn, m, "01", "01", st, lent, "30.00", c.d(-300), len(rt), len(rt), "2018", "01",
+                 c.d(-300), "0006") for p, st, lent, shelf, rt in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, "9" + p[1:], cn, m, "01", "01", st, "30.00", "01", shelf, c.d(-300), c.d(-300), "0006", "2018")
+                for p, st, lent, shelf, rt in copies])
+        o.sql("CREATE TEMP TABLE dense_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE dense_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        o.sql("UPDATE dense_reader_tmp SET cert_id = 'D0048', name = '程密', id_card = '110101199200480000', "
+              "code08 = 'R8000048', mobile = '13900000048', debt_flag = 0, volt_flag = 0, credit_num = 0, "
+              "credit_total_num = 0, obligate = 0;")
+        o.sql("INSERT INTO reader SELECT * FROM dense_reader_tmp;")
+        o.sql("UPDATE dense_cert_tmp SET redr_cert_id = 'R8000048', cert_id = 'D0048', cert_flag = '1';")
+        o.sql("INSERT INTO reader_cert SELECT * FROM dense_cert_tmp;")
+        o.sql("DROP TABLE dense_reader_tmp, dense_cert_tmp;")
+        rule = RULES[0][0]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [(p, "D0048", c.dt(0, "11:00:00"), c.d(30), None, 0, None, 0, None, "0001", rule,
+                 lend_signature(c.dt(0, "11:00:00"), p), "0", "01") for p in ("P9800006", "P9800007")])
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9800005", cn, "01", "D0048", c.dt(0, "06:40:00"), c.d(0), c.d(7), 7, DESK, None, None, "0", "0",
+                 "0001")])
+        hist = []
+        for p, st, lent, shelf, rt in copies:
+            for t in rt:
+                hist.append(("D0048", p, cn, m, "1", "01", c.dt(-5, t), c.dt(0, t), c.d(25), 0, "0001", "0001",
+                             DESK, DESK, "0", "0", "0", rule, "0"))
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "resp_wkr", "ret_wkr", "code1", "code2",
+                             "preg_flag", "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], hist + [
+                            ("D0048", p, cn, m, "1", "01", c.dt(0, "11:00:00"), None, c.d(30), 0, "0001", None, DESK,
+                             None, "0", "0", "0", rule, "0") for p in ("P9800006", "P9800007")])
+        # the queue: both kinds in every state today, an unknown state and kind, and rows ten days ago
+        queue = [("0", "3", "M01-01-001", 0, "09:01:00"), ("0", "7", "M01-01-002", 0, "09:02:00"),
+                 ("0", "8", "M01-01-003", 0, "09:03:00"), ("0", "9", "M01-01-005", 0, "09:04:00"),
+                 ("0", "A", "M01-01-006", 0, "09:05:00"), ("1", "3", "M01-01-001", 0, "10:01:00"),
+                 ("1", "7", "M01-01-002", 0, "10:02:00"), ("1", "8", "M01-01-003", 0, "10:03:00"),
+                 ("1", "9", "M01-01-008", 0, "10:04:00"), ("1", "A", "M01-01-008", 0, "10:05:00"),
+                 ("1", "X", "M01-01-007", 0, "10:06:00"), ("2", "3", "M01-01-007", 0, "10:07:00"),
+                 ("0", "8", "M01-01-001", -10, "09:00:00"), ("1", "8", "M01-01-002", -10, "09:30:00")]
+        rows = []
+        for k, (kind, status, addr, day, t) in enumerate(queue):
+            stamp = c.dt(day, t)   # "yyyy-mm-ddhh:mm:ss"
+            p = "P98000%02d" % int(addr[-1])
+            rows.append((stamp[:10].replace("-", "") + t.replace(":", "") + "%04d" % (k + 1), "9" + p[1:],
+                         "密集库展示", "程远", cn, addr, "0001", kind, stamp[:10] + " " + t, status,
+                         "回库队列" if kind == "1" else "开架队列"))
+        o.copy("job_queue", ["id", "barcode", "maintitle", "author", "callnos", "addr", "u_id", "i_type", "op_time",
+                             "status", "hh_remark"], rows)
+        o.copy("loca_group", ["group_id", "group_name", "use_flag"], [("G09", "停用借阅区", "0")])
+        o.copy("branch", ["branch_id", "branch_name", "use_flag"], [("B9", "停用分馆", "0")])
+        o.copy("location_lst", ["location", "location_name", "location_property", "short_loca_name", "group_id",
+                                "branch_id", "loca_use"],
+               [("31", "旧书库", "1", "旧书库", "G09", "B1", "0"), ("32", "分馆旧藏", "2", "分馆旧藏", "G02", "B9", "0")])
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

@@ -85,7 +85,6 @@ const QSet<QString> &expectedEmpty()
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
         s.remove(QStringLiteral("fines.ShowVoltFine"));
-        s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest", "reservations.LoadRedrPregList",
                                   "reservations.txtPregBookCallNo_Click"})

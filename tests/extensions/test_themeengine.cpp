@@ -142,10 +142,12 @@ TEST(ThemeEngine, CallsOurOwnMethodsWithUpToThreeTexts)
                              + method(QStringLiteral("mark"), {"1", "2", "3", "4"}) + method(QStringLiteral("reset"))
                              + method(QStringLiteral("nothingLikeThis"))),
                  method(QStringLiteral("close")) + method(QStringLiteral("deleteLater")) + method(QStringLiteral("hide"))
-                     + method(QStringLiteral("countUp"))));
+                     + property(QStringLiteral("Visible"), QStringLiteral("CBool"), {"False"})
+                     + property(QStringLiteral("Enabled"), QStringLiteral("CBool"), {"False"}) + method(QStringLiteral("countUp"))));
     EXPECT_EQ(w.lblTitle->calls, (QStringList{"mark()", "mark(a)", "note(7,s,1)", "reset()"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isVisible());  // Qt's own slots are out of reach
+    EXPECT_TRUE(w.isVisible());  // Qt's own slots are out of reach, and windows stay shown and usable
+    EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(w.counted, 1);
 }
 

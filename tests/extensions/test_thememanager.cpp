@@ -167,6 +167,24 @@ TEST_F(ThemeDesk, TheLoginWindowAppliesTheStoredThemeThroughItsThemeControl)
     EXPECT_FALSE(logo->lblNotice->font().italic());
 }
 
+TEST_F(ThemeDesk, AThemeCallingTheThemeControlAppliesOnce)
+{
+    keepDemoThemes({});
+    const QString folder = themesFolder + QStringLiteral("/dudo.tarvex.ze1.loop.1");
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("/theme.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(themetest::manifest(QStringLiteral("id=\"Loop\""),
+                                QStringLiteral("<Form id=\"frmCircLogo\"><Controls><Control id=\"themeMain\"><ApplyParam>"
+                                               "<Method><Name>applyCurrentTheme</Name></Method></ApplyParam></Control>"
+                                               "<Control id=\"lblNotice\"><ApplyParam><Property><Name>FontItalic</Name>"
+                                               "<Type>CBool</Type><Value>True</Value></Property></ApplyParam></Control>"
+                                               "</Controls></Form>")));
+    f.close();
+    frmCircLogo *logo = frmCircLogo::instance();
+    EXPECT_TRUE(logo->lblNotice->font().italic());
+}
+
 TEST_F(ThemeDesk, ManagerShowsTheThemesAndApplies)
 {
     keepDemoThemes({QStringLiteral("dudo.tarvex.ze1.classic.1")});

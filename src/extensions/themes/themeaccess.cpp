@@ -260,7 +260,8 @@ int setCommonProperty(QWidget *w, const QString &name, const QVariant &value)
     }
     if (same(name, "Visible") || same(name, "Enabled")) {
         bool b = false;
-        if (!toBool(value, &b))
+        // showing, hiding and locking whole windows stays with the program
+        if (w->isWindow() || !toBool(value, &b))
             return 0;
         if (same(name, "Visible"))
             w->setVisible(b);

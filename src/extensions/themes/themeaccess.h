@@ -8,9 +8,10 @@
 // "index" of a control array (-1 outside one). Names compare without regard to case.
 //
 // Properties every widget understands: Caption, Text, BackColor, ForeColor (colour numbers &HBBGGRR),
-// Visible, Enabled, Left, Top, Width, Height (twips), FontName, FontSize, FontBold, FontItalic,
-// ToolTipText and Picture (a label's picture, a button's icon, a window's background); after those any
-// writable Qt property of the object. A property with arguments (an index before the value) is the
+// Visible and Enabled (of controls; showing and locking windows stays with the program), Left, Top,
+// Width, Height (twips), FontName, FontSize, FontBold, FontItalic, ToolTipText and Picture (a label's
+// picture, a button's icon, a window's background); after those any writable Qt property of the
+// object. A property with arguments (an index before the value) is the
 // invokable setter "set<Name>" of one of our own classes, taking the arguments and then the value.
 //
 // Methods: only the public invokable methods and slots our own window and control classes declare,

@@ -63,8 +63,14 @@ void ApplyDeskTheme(frmCircMain *w)
 
 void ApplyThemeToWindow(QWidget *window)
 {
-    if (!window)
+    // a theme may call the window's theme control, which would apply the theme again
+    static bool applying = false;
+    if (!window || applying)
         return;
+    applying = true;
+    struct Done {
+        ~Done() { applying = false; }
+    } done;
     ignoringErrors([window] {
         const QString styleId = !gstrStyleID.isEmpty()
                                     ? gstrStyleID

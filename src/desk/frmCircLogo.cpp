@@ -1,4 +1,5 @@
 #include "desk/frmCircLogo.h"
+#include "controls/themecontrol.h"
 #include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
 #include "desk/login.h"
@@ -85,6 +86,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     shpBorder->setObjectName(QStringLiteral("shpBorder"));
     shpBorder->setFrameShape(QFrame::Box);
     shpBorder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    themeMain = new controls::ThemeControl(this);
 
     const QString onPicture = QStringLiteral("color: white;");
     picLogin = new QWidget(this);
@@ -178,7 +180,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     CenterForm(this, 0);
     m_loginRunning = false;
     SetMode(QString());
-    upcalls::Call(upcalls::Get().extensions.ApplyTheme, this);
+    themeMain->applyCurrentTheme();
     setWindowTitle(QStringLiteral("Tarvex%1.%2登录 - zovi").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR));
 }
 

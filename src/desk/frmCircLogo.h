@@ -21,6 +21,9 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+namespace controls {
+class ThemeControl;
+}
 
 class frmCircLogo : public QDialog, public basLibCommon::OneInstance<frmCircLogo>
 {
@@ -73,6 +76,7 @@ public:
     QLabel *lblWebPage;
     QLabel *lblVersion;
     QLabel *lblViewUpdate;
+    controls::ThemeControl *themeMain;  // applies the current theme when the window loads
     // The three panels; SetMode shows one of them.
     QWidget *picLogin;
     QWidget *picPwd;

@@ -40,6 +40,7 @@ class CommandBar;
 class CommandBarItem;
 class FlexGrid;
 class SpreadSheet;
+class ThemeControl;
 }
 
 class frmCircMain : public QMainWindow
@@ -208,6 +209,7 @@ public:
     controls::CommandBar *cmdBar = nullptr;     // menu bar (element 0 of its group)
     controls::CommandBar *tbToolBar = nullptr;  // mode buttons
     QStatusBar *sbStatusBar = nullptr;
+    controls::ThemeControl *themeMain = nullptr;  // what a theme may address of the desk's look
 
     QWidget *picInput = nullptr;     // behind the reader panel; holds the two input markers
     QLabel *imgBookInput = nullptr, *imgRedrInput = nullptr;

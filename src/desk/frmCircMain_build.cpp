@@ -2,6 +2,7 @@
 #include "desk/frmCircMain.h"
 
 #include "controls/commandbar.h"
+#include "controls/themecontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 
@@ -165,6 +166,7 @@ void frmCircMain::buildControls()
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     sbStatusBar = make<QStatusBar>(m_client, "sbStatusBar");
     sbStatusBar->setSizeGripEnabled(false);
+    themeMain = new controls::ThemeControl(m_client);
 
     imgDefaultReader = silhouette(tw(1455, 1785));
     imgDefaultBook = cover(tw(1335, 1785), QStringLiteral("书刊"));

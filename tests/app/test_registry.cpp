@@ -91,7 +91,8 @@ const QSet<QString> &expectedEmpty()
             s.remove(QLatin1String(built));
         s.remove(QStringLiteral("fines.CreateCardIntf"));
         s.remove(QStringLiteral("fines.ReleaseCardIntf"));
-        for (const char *built : {"extensions.LoadAddins", "extensions.ReleaseAddins", "extensions.ExecuteExtensionItem"})
+        for (const char *built : {"extensions.LoadAddins", "extensions.ReleaseAddins", "extensions.ExecuteExtensionItem",
+                                  "extensions.ApplyDeskTheme", "extensions.ApplyTheme"})
             s.remove(QLatin1String(built));
         return s;
     }();

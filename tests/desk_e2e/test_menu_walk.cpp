@@ -83,7 +83,7 @@ const QList<Row> &rows()
         {"mnuDenseBack", Kind::Opens, "frmDenseBack"},
         {"mnuDenseStat", Kind::Opens, "frmDenseStat"},
         {"mnuFindText", Kind::Opens, "frmFindText"},
-        {"mnuToolTheme", Kind::NotBuilt, "frmThemeManager"},
+        {"mnuToolTheme", Kind::Opens, "frmThemeManager"},
         {"mnuToolAddins", Kind::Opens, "frmAddinManager"},
         {"mnuToolNews", Kind::NotBuilt, "frmNewsManager"},
         {"mnuLastUpdating", Kind::Own, "the update web page"},

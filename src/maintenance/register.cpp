@@ -5,6 +5,7 @@
 #include "maintenance/frmChg.h"
 #include "maintenance/frmCurLoca.h"
 #include "maintenance/frmSimDeal.h"
+#include "maintenance/recovery/frmCircRecover.h"
 
 namespace maintenance {
 
@@ -15,5 +16,7 @@ void Register()
     commands.insert(QStringLiteral("mnuChgBar"), [](frmCircMain *desk) { frmChg::ShowModal(desk); });
     commands.insert(QStringLiteral("mnuSimDeal"), [](frmCircMain *desk) { frmSimDeal::ShowModal(desk); });
     commands.insert(QStringLiteral("mnuCurLoca"), [](frmCircMain *desk) { frmCurLoca::ShowModeless(desk); });
+    // The desk shows the command only when CUR_ON is 1; the window checks its rights per button.
+    commands.insert(QStringLiteral("mnuCircRecover"), [](frmCircMain *desk) { frmCircRecover::ShowModal(desk); });
 }
 }

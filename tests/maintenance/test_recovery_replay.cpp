@@ -263,6 +263,8 @@ TEST_F(RecoveryReplay, OfflineReturnsAreFinedOrSuspendedByTheLoansRule)
         exec("truncate table circ_recover");
         exec("delete from exceed_fine_lst where prop_no = 'P0000004'");
         exec("delete from reader_volt_lst where prop_no = 'P0000004'");
+        exec("delete from lend_lst where prop_no = 'P0000004'");
+        exec("delete from lend_hist where prop_no_f = 'P0000004'");
         lent("P0000004", "D0001", at(-40, "10:00:00"), day(-20));
         const QString back = day(-20 + c.returnedAfter);
         import(writeLog("f_OffLTLog.txt", {"OR|" + back + " 16:00:00|R0000099|10000004|L11|0002"}), LogFormat::Offline);
@@ -308,7 +310,8 @@ TEST_F(RecoveryReplay, TheDemoLogsStageAndReplayCleanly)
     for (const auto &[name, format] : {std::pair{"demo_LTLog.txt", LogFormat::Online}, std::pair{"demo_OffLTLog.txt", LogFormat::Offline}}) {
         const QString copy = home() + "/DOC/" + name;
         QDir().mkpath(home() + "/DOC");
-        ASSERT_TRUE(QFile::copy(data + name, copy));
+        QFile::remove(copy);  // the demo installation carries the offline one in its DOC folder
+        ASSERT_TRUE(QFile::copy(data + name, copy)) << (data + name).toStdString();
         const recovery::ImportResult res = import(copy, format);
         EXPECT_EQ(res.imported, 2) << name;
         EXPECT_EQ(res.rejected, 0) << name;

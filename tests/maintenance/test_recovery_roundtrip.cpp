@@ -139,7 +139,9 @@ TEST_F(RecoveryRoundTrip, TheDesksLogReplaysIntoAFreshLibraryAsTheDeskWroteIt)
     ASSERT_EQ(readGbkLines(log).size(), 4);
 
     moveToFreshLibrary();
-    ASSERT_NE(snapshot(copies, readers), desk);
+    // the fixture's own start on the copies' history, as on the first library
+    ASSERT_EQ(basLibCommon::LIB_DB_Execute("delete from lend_hist where prop_no_f in ('P0000001','P0000004','P0000025')"), 0);
+    ASSERT_NE(snapshot(copies, readers), desk);  // the fresh library has not seen the desk's work
     const recovery::ImportResult res = import(log);
     EXPECT_EQ(res.imported, 4);
     recovery::Recovery rec(listing());
@@ -147,5 +149,5 @@ TEST_F(RecoveryRoundTrip, TheDesksLogReplaysIntoAFreshLibraryAsTheDeskWroteIt)
     for (const recovery::RowOutcome &o : replayAll(rec, &lines))
         EXPECT_TRUE(o.passed && o.reason.isEmpty()) << o.reason.toStdString();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
-    EXPECT_EQ(snapshot(copies, readers), desk);
+    EXPECT_EQ(snapshot(copies, readers).join('\n').toStdString(), desk.join('\n').toStdString());
 }

@@ -82,10 +82,11 @@ protected:
     QStringList snapshot(const QString &copies, const QString &readers)
     {
         const QString queries[] = {
-            "select prop_no, cert_id, lend_date, norm_ret_date, renew_times, attachment, resp_wkr, rule_no_f, lend_flag, "
+            // the daily log writes a "|" inside a field as a blank, so the attachment comes back with one
+            "select prop_no, cert_id, lend_date, norm_ret_date, renew_times, replace(attachment, '|', ' '), resp_wkr, rule_no_f, lend_flag, "
             "location_f from lend_lst where prop_no in (" + copies + ") order by prop_no",
             "select cert_id_f, prop_no_f, call_no, marc_rec_no_f, cls_id, location_f, lend_date, ret_date, norm_ret_date, "
-            "excd_days, renew_times, resp_wkr, ret_wkr, code1, code2, attachment, preg_flag, rele_flag, copy_flag, rule_no_f "
+            "excd_days, renew_times, resp_wkr, ret_wkr, code1, code2, replace(attachment, '|', ' '), preg_flag, rele_flag, copy_flag, rule_no_f "
             "from lend_hist where prop_no_f in (" + copies + ") order by prop_no_f, lend_date",
             // the desk's fine remark explains its arithmetic; the log does not carry it
             "select cert_id, prop_no, lend_date, time_unit, ret_date, norm_ret_date, rule_no_f, location_f, fine_amt, "
@@ -115,20 +116,28 @@ protected:
 
 TEST_F(RecoveryRoundTrip, TheDesksLogReplaysIntoAFreshLibraryAsTheDeskWroteIt)
 {
-    // lend: a day loan and an hour loan to one reader
+    const QString attachment = "update item set attachment = '光盘|1张' where prop_no = 'P0000103'";
+    exec(attachment);
+    // lend: two day loans (one with an attachment holding "|") and an hour loan to one reader
     w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
     scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
     ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
     scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
     scan(w->txtLendBookBarCode, QStringLiteral("10000025"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000103"));
+    ASSERT_EQ(scalar("select attachment from lend_lst where prop_no = 'P0000103'"), "光盘|1张") << boxes();
     // return: D0002's copy, ten days overdue, with a fine; then D0026's overdue hour loan as a suspension
     w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
     scan(w->txtRetBookBarCode, QStringLiteral("10000002"));
     basZE1Main::gintExceedVolt = 1;
     scan(w->txtRetBookBarCode, QStringLiteral("10000024"));
     basZE1Main::gintExceedVolt = 0;
+    // forty-five days on, the day loan with the attachment comes back late
+    setServerNow(day(45) + " 10:30:00");
+    scan(w->txtRetBookBarCode, QStringLiteral("10000103"));
+    ASSERT_EQ(scalar("select count(*) from exceed_fine_lst where prop_no = 'P0000103'"), "1") << boxes();
 
-    const QString copies = "'P0000101','P0000025','P0000002','P0000024'";
+    const QString copies = "'P0000101','P0000025','P0000002','P0000024','P0000103'";
     const QString readers = "'S000113','D0002','D0026'";
     ASSERT_EQ(scalar("select count(*) from lend_lst where prop_no in ('P0000101','P0000025')"), "2") << boxes();
     ASSERT_EQ(scalar("select count(*) from lend_lst where prop_no in ('P0000002','P0000024')"), "0") << boxes();
@@ -136,14 +145,15 @@ TEST_F(RecoveryRoundTrip, TheDesksLogReplaysIntoAFreshLibraryAsTheDeskWroteIt)
     ASSERT_EQ(scalar("select count(*) from reader_volt_lst where cert_id = 'D0026' and punish_date like '" + day(0) + "%'"), "1");
     const QStringList desk = snapshot(copies, readers);
     const QString log = basLTMore::LTLogFileName(basLibCommon::ClientNow().date());
-    ASSERT_EQ(readGbkLines(log).size(), 4);
+    ASSERT_EQ(readGbkLines(log).size(), 6);
 
     moveToFreshLibrary();
     // the fixture's own start on the copies' history, as on the first library
     ASSERT_EQ(basLibCommon::LIB_DB_Execute("delete from lend_hist where prop_no_f in ('P0000001','P0000004','P0000025')"), 0);
+    ASSERT_EQ(basLibCommon::LIB_DB_Execute(attachment), 0);
     ASSERT_NE(snapshot(copies, readers), desk);  // the fresh library has not seen the desk's work
     const recovery::ImportResult res = import(log);
-    EXPECT_EQ(res.imported, 4);
+    EXPECT_EQ(res.imported, 6);
     recovery::Recovery rec(listing());
     QStringList lines;
     for (const recovery::RowOutcome &o : replayAll(rec, &lines))

@@ -56,6 +56,26 @@ class Out:
         w("\\.\n")
 
 
+def portrait_png(width=66, height=84):
+    """A small photo: a grey head and shoulders on a pale blue ground, as a PNG."""
+    import struct
+    import zlib
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            head = (x - width / 2) ** 2 + (y - height * 0.36) ** 2 <= (width * 0.2) ** 2
+            body = y > height * 0.62 and (x - width / 2) ** 2 + (y - height) ** 2 <= (width * 0.42) ** 2
+            row += bytes((90, 90, 110) if head or body else (200, 220, 240))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
 def esc(v):
     if v is None:
         return "\\N"
@@ -222,6 +242,8 @@ class Generator:
         self.cash_book()
         self.item_window_showcase()
         self.shelf_cases()
+        self.placing_cases()
+        self.reader_window_showcase()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -265,7 +287,8 @@ class Generator:
                                "max_preg_qty", "max_preg_days", "deposit_base", "deposit_ratio", "union_circ_flag",
                                "redr_attr_1", "redr_attr_2", "redr_attr_3", "max_rele_qty", "max_rele_days", "remark",
                                "code_use_flag"],
-               [t + ("0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
+               # teachers may reserve a title while any copy of it is out, however many stand on the shelf
+               [t + ("1" if t[0] == "03" else "0", "1", "0", 3, 7, None, "1") for t in READER_TYPES])
         o.copy("violate_code", ["volt_code", "volt_name", "df_type", "df_value", "code_use_flag"],
                [("01", "损坏书刊", "2", "10.00", "1"), ("02", "超期停借", "1", "30", "1"), ("03", "冒用证件", "1", "60", "1"),
                 ("04", "违反阅览规则", "2", "5.00", "1"), ("97", "警告", None, None, "1"),
@@ -1348,6 +1371,176 @@ class Generator:
                  c.dt(-1 - k // 4, late if k == 0 else "14:%02d:00" % k), c.d(-1 - k // 4), c.d(4), 5,
                  None, None, DESK, find, None, end, "0001", c.dt(-6), "WT93%04d" % (k + 1), None)
                 for k, (p, end, find) in enumerate(ends)])
+    def placing_cases(self):
+        """A title to reserve with copies at three locations (01, 01, 02, 11, 11; one at 01 and one at 11
+        on loan), a record with two call numbers, a reader with a delivery address and one at his number of
+        reservations. Fixed values only, in ranges of their own."""
+        o, c = self.out, self.c
+        titles = [("0000900004", "预约地点演示", "周行", "978-7-5000-9004-5", ["I247.5/Z9004"]),
+                  ("0000900005", "两个索书号", "吴言", "978-7-5000-9005-2", ["I247.5/Z9005", "I247.5/Z9005-2"])]
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-100), "0006", c.d(-100), "1", "1", calls[0], title,
+                 author, "澄枢出版社", "2021", isbn, "I247.5") for m, title, author, isbn, calls in titles])
+        for m, title, author, isbn, _ in titles:
+            fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                      ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author + "著")),
+                      ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2021")),
+                      ("690", "  " + marcgen.sub("a", "I247.5")), ("701", " 0" + marcgen.sub("a", author))]
+            o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"],
+                   [(m, 1, marcgen.iso2709("nam0 ", fields, False), None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [row for m, title, author, isbn, _ in titles
+                for row in ((m, "01", title, "200a"), (m, "02", author, "701a"), (m, "05", isbn, "010a"))])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id", "year_circ_times",
+                               "total_circ_times"],
+               [(cn, m, "01", "1", "1", 0, 0) for m, _, _, _, calls in titles for cn in calls])
+        cn, m = titles[0][4][0], titles[0][0]
+        # copy, barcode, call number, record, location, lent
+        copies = [("P9300001", "93000001", cn, m, "01", "0"), ("P9300002", "93000002", cn, m, "01", "1"),
+                  ("P9300003", "93000003", cn, m, "02", "0"), ("P9300004", "93000004", cn, m, "11", "0"),
+                  ("P9300005", "93000005", cn, m, "11", "1"),
+                  ("P9300006", "93000006", "I247.5/Z9005", "0000900005", "01", "0"),
+                  ("P9300007", "93000007", "I247.5/Z9005-2", "0000900005", "01", "0")]
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, b, n, r, loc, loc, "41", lent, "28.00", c.d(-100), 0, 0, "2021", "01", c.d(-100), "0006")
+                for p, b, n, r, loc, lent in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, b, n, r, loc, loc, "41", "28.00", "01", "A93-00-00%s" % p[-1], c.d(-100), c.d(-100), "0006", "2021")
+                for p, b, n, r, loc, lent in copies])
+        o.sql("CREATE TEMP TABLE pc_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE pc_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        # D0044 has the title's two loans and a delivery address; D0045 (type 04) holds his two reservations
+        for cert, name, rtype, addr, loans in (("D0044", "郑远", "01", "东区宿舍5号楼302", 2), ("D0045", "秦岚", "04", None, 0)):
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE pc_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011992%s', code08 = '%s', "
+                  "redr_type_code = '%s', rele_send_flag = '%s', rele_send_addr = %s, debt_flag = 0, volt_flag = 0, "
+                  "credit_num = 0, credit_total_num = 0, obligate = 0, total_lend_qty = %d;"
+                  % (cert, name, cert[1:] + "0000", card, rtype, "1" if addr else "0",
+                     "'%s'" % addr if addr else "NULL", loans))
+            o.sql("INSERT INTO reader SELECT * FROM pc_reader_tmp;")
+            o.sql("UPDATE pc_cert_tmp SET redr_cert_id = '%s', cert_id = '%s', cert_flag = '1';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM pc_cert_tmp;")
+        o.sql("DROP TABLE pc_reader_tmp, pc_cert_tmp;")
+        rule = RULES[0][0]
+        lent = [(p, loc) for p, b, n, r, loc, flag in copies if flag == "1"]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [(p, "D0044", c.dt(-3), c.d(27), None, 0, None, 0, None, "0001", rule,
+                 lend_signature(c.dt(-3), p), "0", loc) for p, loc in lent])
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"],
+               [("D0044", p, cn, m, "1", loc, c.dt(-3), None, None, 0, None, 0, None, 0, "0001", None, DESK, None,
+                 None, "0", "0", "0", rule, "0") for p, loc in lent])
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(1, "I247.5/Z9005", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0"),
+                (1, "I247.5/Z9005-2", "01", "D0045", c.dt(-4), c.d(20), 7, 2, DESK, None, "0")])
+    def reader_window_showcase(self):
+        """The reader window's own cases: D0001's photo, and D0046, a reader of the universal-card
+        centre ("number-library code" in code02). Fixed values only, appended after all other rows."""
+        o = self.out
+        o.sql("INSERT INTO reader_portrait (p_cert_id, rearder_portrait) VALUES ('D0001', decode('%s', 'hex'));"
+              % portrait_png().hex())
+        o.sql("CREATE TEMP TABLE showcase_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE showcase_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        o.sql("UPDATE showcase_reader_tmp SET cert_id = 'D0046', name = '阮晴', id_card = '110101199004200046', "
+              "code02 = 'U0000046-ZV002', code08 = 'R8000046', debt_flag = 0, volt_flag = 0, credit_num = 0, "
+              "credit_total_num = 0, obligate = 0;")
+        o.sql("INSERT INTO reader SELECT * FROM showcase_reader_tmp;")
+        o.sql("UPDATE showcase_cert_tmp SET redr_cert_id = 'R8000046', cert_id = 'D0046';")
+        o.sql("INSERT INTO reader_cert SELECT * FROM showcase_cert_tmp;")
+        o.sql("DROP TABLE showcase_reader_tmp, showcase_cert_tmp;")
+        c = self.c
+        # the account, older than the cash book's cases: both flags, items 9 and A and one the tab has no
+        # text for
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"],
+               [("D0046", "9", c.dt(-1003, "10:00:00"), "1", "50.00", "0", "RW0001", "0001", "预付款"),
+                ("D0046", "A", c.dt(-1002, "10:00:00"), "1", "-20.00", "1", "RW0002", "0001", "加工费冲正"),
+                ("D0046", "9", c.dt(-1001, "10:00:00"), "0", "10.00", "2", "RW0003", "0001", "预付款扣除"),
+                ("D0046", "Q", c.dt(-1000, "10:00:00"), "1", "1.00", "0", "RW0004", "0001", "未知项目")])
+        # restrictions: running, finished, and one whose other reader is not on file
+        o.copy("reader_limit", ["cert_id", "f_cert_id", "limit_flag", "limit_type_code", "limit_bgn_date",
+                                "limit_end_date", "oper_wkr", "end_wkr", "remark", "oper_date"],
+               [("D0046", "D0027", "1", "01", c.d(-60), c.d(300), "0001", None, "教师担保", c.dt(-60)),
+                ("D0046", "D0001", "0", "02", c.d(-400), c.d(-35), "0001", "0002", "限制借阅", c.dt(-35)),
+                ("D0046", "D9999", "1", "01", c.d(-10), c.d(355), "0001", None, "担保人已注销", c.dt(-10))])
+        # credit points of a type of their own on both sides of the two-year range, and one whose code has
+        # no type
+        o.copy("reader_credit_type", ["credit_code", "credit_name", "credit_type", "credit_num", "credit_flag"],
+               [("RW4201", "读者窗口展示", "1", 0, "0")])
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
+               [("D0046", "RW4201", -10, "抵扣", c.dt(-20, "09:00:00"), "0001"),
+                ("D0046", "RW4201", 5, "两年内", c.dt(-729, "09:00:00"), "0001"),
+                ("D0046", "RW4201", 7, "两年以前", c.dt(-800, "09:00:00"), "0001"),
+                ("D0046", "NOTYPE", 3, "无积分类型", c.dt(-15, "09:00:00"), "0001")])
+        # reservations and fetch requests at a location of their own, so no queue of the desk moves
+        title = self.tit[40][1]
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"],
+               [(901, title, "Z9", "S000050", c.dt(-12), c.d(5), 7, 0, "01", None, "2"),
+                (902, title, "Z9", "D0046", c.dt(-11), c.d(5), 7, 0, "01", None, "0"),
+                (903, title, "Z8", "D0046", c.dt(-30), c.d(-1), 7, 0, "01", None, "0")])
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_send_addr", "relegate_flag"],
+               [(901, title, "Z9", "D0046", c.dt(-9), c.d(5), 7, "01", None, "0"),
+                (902, title, "Z8", "D0046", c.dt(-40), c.d(-20), 7, "01", None, "4")])
+        # arrivals and fetched copies on copies withdrawn from circulation
+        o.sql("INSERT INTO preg_arri_lst (prop_no, cert_id, preg_arri_date, noti_send_date, keep_end_date, "
+              "preg_keep_days, take_location, take_flag, pregarri_deal_flag, resp_wkr) "
+              "SELECT prop_no, 'D0046', '%s', '%s', '%s', 7, '01', k.take, k.deal, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (1, '0', '0'), (2, '1', '1')) k(n, take, deal) ON k.n = i.n;"
+              % (c.dt(-10), c.d(-10), c.d(-3)))
+        o.sql("INSERT INTO relegate_arri_lst (cert_id, prop_no, relegate_arri_date, relegate_noti_date, "
+              "relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+              "relegate_end_flag, resp_wkr) "
+              "SELECT 'D0046', prop_no, '%s', '%s', '%s', 7, '01', '02', k.flag, '0001' FROM "
+              "(SELECT prop_no, row_number() OVER (ORDER BY prop_no) n FROM item WHERE book_stat_code = '43') i "
+              "JOIN (VALUES (3, '1'), (4, '3'), (5, '4'), (6, '9')) k(n, flag) ON k.n = i.n;"
+              % (c.dt(-8), c.d(-8), c.d(-1)))
+        # two shelves of three titles and an empty one
+        o.copy("virtual_shelf_class", ["class_id", "class_name", "user_id"],
+               [("RW42A", "专业书", "D0046"), ("RW42B", "休闲读物", "D0046"), ("RW42C", "空书架", "D0046")])
+        o.sql("INSERT INTO virtual_shelf_book (class_id, m_title, m_author, m_publisher, m_pub_year, m_call_no, "
+              "m_isbn, in_date) SELECT CASE WHEN n <= 3 THEN 'RW42A' ELSE 'RW42B' END, m_title, m_author, "
+              "m_publisher, m_pub_year, m_call_no, m_isbn, '%s' FROM (SELECT marc.*, row_number() OVER "
+              "(ORDER BY marc_rec_no) n FROM marc WHERE marc_rec_no BETWEEN '0000000011' AND '0000000016') x;"
+              % c.d(-50))
+        # suggestions and recommendations in each state
+        o.copy("suggest", ["cert_id", "m_title", "m_author", "m_publisher", "sug_date", "repeat_flag", "reason",
+                           "order_flag", "dc_reply_flag"],
+               [("D0046", "数据库系统概念", "西尔伯沙茨", "机械工业出版社", c.d(-90), 0, None, "0", 1),
+                ("D0046", "算法导论", "科尔曼", "机械工业出版社", c.d(-80), 0, None, "0", 0),
+                ("D0046", "编译原理", "阿霍", "机械工业出版社", c.d(-70), 1, "已有馆藏", "0", 0),
+                ("D0046", "深入理解计算机系统", "布莱恩特", "机械工业出版社", c.d(-60), 0, None, "1", 0)])
+        o.copy("recm_doc", ["cert_id", "m_title", "m_author", "m_publisher", "recm_date", "repeat_flag", "reason",
+                            "order_reply_flag", "dc_reply_flag"],
+               [("D0046", "信息检索导论", "曼宁", "人民邮电出版社", c.d(-50), 0, None, "2", 0),
+                ("D0046", "图书馆学概论", "吴慰慈", "高等教育出版社", c.d(-40), 0, "书商缺货", "3", 0),
+                ("D0046", "目录学", "佚名", None, c.d(-30), 0, None, "4", 0)])
+        # visits and in-library uses
+        o.copy("reader_stat", ["cert_id", "read_date_time", "location_f", "resp_wkr"],
+               [("D0046", c.dt(-5, "09:10:00"), "01", "0001"), ("D0046", c.dt(-2, "14:00:00"), "02", "0002")])
+        o.copy("reader_book_stat", ["cert_id", "prop_no", "date_time", "location_f", "resp_wkr"],
+               [("D0046", "P0000031", c.dt(-5, "09:30:00"), "01", "0001")])
+        # a desk worker without the password change, the private fields and the red reversal
+        o.sql("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, code1, code2, catalog_level) "
+              "VALUES ('0007', '吴柜台', '7777', '1', '4', '0', '1');")
+        o.sql("INSERT INTO user_auth_lst (wkr_no, modu_code) SELECT '0007', modu_code FROM user_auth_lst "
+              "WHERE wkr_no = '0001' AND modu_code NOT IN ('4007', '4097', '4038');")
+        for table, cols in (("user_comp_lst", "comp_name"), ("user_location", "location")):
+            o.sql("INSERT INTO %s (wkr_no, %s) SELECT '0007', %s FROM %s WHERE wkr_no = '0001';"
+                  % (table, cols, cols, table))
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

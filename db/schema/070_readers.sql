@@ -166,6 +166,7 @@ CREATE TABLE virtual_shelf_class (
     CONSTRAINT pk_virtual_shelf_class PRIMARY KEY (class_id)
 );
 COMMENT ON TABLE virtual_shelf_class IS 'Readers'' own virtual shelves (user_id is the cert_id).';
+CREATE INDEX virtual_shelf_class_user_idx ON virtual_shelf_class (user_id);
 
 CREATE TABLE virtual_shelf_book (
     class_id     varchar(20)   NOT NULL,

@@ -199,6 +199,9 @@ public:
     int editable() const { return m_editable; }
     void setEditable(int mode);          // 0 off, 2 keyboard and mouse
     void editCell();                     // opens the editor on the current cell (nothing when off)
+    // Opens the editor on the current cell even when it is fixed or editing is off, for a command that
+    // edits one cell on purpose (renaming a heading); beforeEdit still runs and may refuse it.
+    void editCellForced();
     bool isEditing() const;
     int editMaxLength() const { return m_editMaxLength; }
     void setEditMaxLength(int chars) { m_editMaxLength = chars; }
@@ -386,6 +389,7 @@ private:
     Explorer m_explorerBar = ExplorerNone;
     QPointer<QLineEdit> m_editor;
     int m_editRow = -1, m_editCol = -1;
+    int m_forcedRow = -1, m_forcedCol = -1;   // the cell editCellForced() opened, while it edits
 
     FlexGridModel* m_model = nullptr;
     FlexGridView* m_view = nullptr;

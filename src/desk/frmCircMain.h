@@ -358,4 +358,11 @@ public:
     // The requests of the last return that reached them, the last requester examined and the row served.
     std::shared_ptr<lending::RelegateJob> m_relegate;
     // ==== end of fetch requests ==========================================================================
+
+    // ==== reservations (src/reservations/frmCircMain_preg.cpp) ==========================================
+public:
+    // Checks (intCheck 1: the verdict into strCheck) or places (any other intCheck) a reservation of the
+    // call number at the location for the reader on screen: 0 when placed and shown, else -1.
+    int intPregBook(const QString &strCallNo, const QString &strLoca, int intCheck, QString &strCheck);
+    // ==== end of reservations ============================================================================
 };

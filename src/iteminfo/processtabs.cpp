@@ -63,7 +63,7 @@ int ShowPageLostInfo(frmBookInfo *w)
         LocationCell(g, row, 4);
         BlankCell(g, row, 9);
         const QString type = res.text(rec, 14);
-        g->setText(row, 15, CodeText(type, {"1", "赔书", "2", "赔款", "3", "退赔", "4", "赔书预处理"}, type));
+        g->setText(row, 15, RecoupTypeText(type));
         PaintText(g, row, 0, type == QLatin1String("4") ? kRed : kBlack);
     };
     return FillGrid(w->vsInfo,
@@ -92,9 +92,7 @@ int ShowPageVoltInfo(frmBookInfo *w)
         g->setText(row, 9, basCodeFunc::GetVoltName(g->text(row, 9)));
         BlankCell(g, row, 10);
         const QString flag = res.text(rec, 14);
-        g->setText(row, 15, CodeText(flag, {"0", "已处理", "1", "停借", "2", "交款", "3", "交款并停借", "4", "预约到书过期",
-                                            "5", "委托到书过期", "6", "停止预约", "7", "停止委托"},
-                                     flag));
+        g->setText(row, 15, VoltDealText(flag, flag));
         if (flag == QLatin1String("0"))
             PaintText(g, row, 0, kBlack);
         else if (flag == QLatin1String("1") || flag == QLatin1String("2") || flag == QLatin1String("3"))

@@ -40,6 +40,18 @@ QString CodeText(const QString &code, std::initializer_list<const char *> pairs,
     return fallback;
 }
 
+QString VoltDealText(const QString &flag, const QString &fallback)
+{
+    return CodeText(flag, {"0", "已处理", "1", "停借", "2", "交款", "3", "交款并停借", "4", "预约到书过期", "5", "委托到书过期",
+                           "6", "停止预约", "7", "停止委托"},
+                    fallback);
+}
+
+QString RecoupTypeText(const QString &type)
+{
+    return CodeText(type, {"1", "赔书", "2", "赔款", "3", "退赔", "4", "赔书预处理"}, type);
+}
+
 QString CopyFilter(const frmBookInfo *w)
 {
     if (!w->copyFilterOn())

@@ -40,6 +40,11 @@ void PaintBack(controls::FlexGrid *g, int row, int fromCol, controls::VbColor co
 // The text of a code in a fixed list of pairs {code, text, ...}; the fallback for any other code.
 QString CodeText(const QString &code, std::initializer_list<const char *> pairs, const QString &fallback);
 
+// The texts of a violation's handling state (the fallback for any other state) and of a compensation's
+// type (the type itself for any other), as the item and reader tabs show them.
+QString VoltDealText(const QString &flag, const QString &fallback);
+QString RecoupTypeText(const QString &type);
+
 // The statement's tail for the copy filter: "" when the box is off or the kind filters nothing.
 QString CopyFilter(const frmBookInfo *w);
 

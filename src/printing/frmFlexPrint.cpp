@@ -3,6 +3,8 @@
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
 #include "platform/modal.h"
+#include "printing/frmFlexPrtStyle.h"
+#include "printing/gridcommands.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -63,6 +65,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     }
     setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
+    gridCommands = new GridCommands(this, this, &m_iAddOrder);
 }
 
 QLineEdit *frmFlexPrint::lblInfo(int i)
@@ -207,7 +210,11 @@ void frmFlexPrint::Form_Unload()
     m_iSimplePrint = 0;
     if (vpOrder->pageCount() > 0)
         vpOrder->killDoc();
-    // the column set-up and grid style dialogs come with grid editing; nothing else to release yet
+    // the column set-up dialog comes with column set-up; the grid style dialog is released here
+    if (frmFlexPrtStyle::exists()) {
+        QWidget *style = frmFlexPrtStyle::instance();
+        basLibCommon::UnloadForm(style);
+    }
     m_iAddOrder = 0;
 }
 

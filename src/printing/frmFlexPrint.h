@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace printing {
 
+class GridCommands;
+
 class frmFlexPrint : public PrintPage, public basLibCommon::OneInstance<frmFlexPrint>
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     QAction *menuAddMarc = nullptr;       // 新增Marc子字段 of 插入列
 
     int m_iDelColItem = 0;
+    GridCommands *gridCommands = nullptr;  // the grid, caption-box and 数据 commands
 
     // The caption box i; the first access to any box loads the window.
     QLineEdit *lblInfo(int i);

@@ -91,6 +91,8 @@ public:
     void menuPreview_Click();
     void menuPrint_Click();
     void Frame1_DblClick();
+    // Refills a MARC column of grdOrder from the records of its rows (printing/marccolumn.h).
+    void subShowMarc(int col);
 
     int innerWidth() const;           // W and H, twips
     int innerHeight() const;

@@ -49,6 +49,20 @@ QHash<QString, TabLoader> &Loaders()
     return table;
 }
 
+QPixmap StockReaderPicture(const QSize &size)
+{
+    QPixmap picture(size);
+    picture.fill(QColor(0xEE, 0xEE, 0xEE));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xB8, 0xB8, 0xB8));
+    const qreal pw = picture.width(), ph = picture.height();
+    p.drawEllipse(QPointF(pw / 2, ph * 0.36), pw * 0.2, pw * 0.2);
+    p.drawChord(QRectF(pw * 0.12, ph * 0.62, pw * 0.76, ph * 0.76), 0, 180 * 16);
+    return picture;
+}
+
 BatchSearch &Batch()
 {
     static BatchSearch b;
@@ -151,17 +165,7 @@ void frmRedrInfo::buildUi()
     imgRedr = new QLabel(this);
     imgRedr->setFixedSize(controls::twipsToPx(1100), controls::twipsToPx(1400));
     imgRedr->setScaledContents(true);
-    imgDefault = QPixmap(imgRedr->size());
-    imgDefault.fill(QColor(0xEE, 0xEE, 0xEE));
-    {
-        QPainter p(&imgDefault);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xB8, 0xB8, 0xB8));
-        const qreal pw = imgDefault.width(), ph = imgDefault.height();
-        p.drawEllipse(QPointF(pw / 2, ph * 0.36), pw * 0.2, pw * 0.2);
-        p.drawChord(QRectF(pw * 0.12, ph * 0.62, pw * 0.76, ph * 0.76), 0, 180 * 16);
-    }
+    imgDefault = StockReaderPicture(imgRedr->size());
     vsRedr = new FlexGrid(this);
     vsRedr->setFixedHeight(controls::twipsToPx(1400));
     info->addWidget(imgRedr);

@@ -34,6 +34,9 @@ namespace readerinfo {
 
 class frmRedrInfo;
 
+// The stock picture of a reader without a photo: a grey head and shoulders.
+QPixmap StockReaderPicture(const QSize &size);
+
 // The tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the loan
 // history tab. A key without a loader leaves its grid with the caption row.
 using TabLoader = std::function<int(frmRedrInfo *)>;

@@ -1,9 +1,11 @@
 #include "reservations/register.h"
 
-#include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "reservations/frmBookSeek.h"
 #include "reservations/frmPregArri.h"
 #include "reservations/frmPregBrowse.h"
+#include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
 #include "returning/handover.h"
 
@@ -20,6 +22,9 @@ void Register()
         QObject::connect(w->cmdPregCancel, &QPushButton::clicked, w, [w] { CancelSelectedPregs(w); });
     });
     upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) { frmPregBrowse::ShowModeless(desk); });
+    e.txtPregBookCallNo_Click = txtPregBookCallNo_Click;
+    upcalls::Get().commands.insert(QStringLiteral("cmdSeekBook"), [](frmCircMain *) { frmBookSeek::instance()->Open(); });
+    upcalls::Get().loaded.append(AttachSearchCell);
     e.HandToReservation = [](frmCircMain *w, returning::ReturnJob &job) {
         return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(w));
     };

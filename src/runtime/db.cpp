@@ -300,6 +300,53 @@ int LIB_DB_Execute(const QString &sql)
 }
 
 namespace {
+// A text array in the server's input form: every element quoted, its quotes and backslashes escaped.
+QByteArray arrayLiteral(const QStringList &items)
+{
+    QByteArray out("{");
+    for (int k = 0; k < items.size(); ++k) {
+        if (k)
+            out += ',';
+        out += '"';
+        for (const char c : items[k].toUtf8()) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+}
+
+int LIB_DB_ExecuteBound(const QString &sql, const QVariantList &params)
+{
+    ClearDbError();
+    QList<unsigned> types;
+    QList<QByteArray> values;
+    QList<bool> nulls;
+    for (const QVariant &v : params) {
+        nulls << v.isNull();
+        if (v.typeId() == QMetaType::QStringList) {
+            types << 1009u;  // text[]
+            values << arrayLiteral(v.toStringList());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            types << 23u;  // integer
+            values << QByteArray::number(v.toLongLong());
+        } else {
+            types << 25u;  // text
+            values << v.toString().toUtf8();
+        }
+    }
+    QString error;
+    if (!db().runBound(sql.trimmed(), types, values, nulls, error)) {
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
 // "NAME args" as the server's CALL statement; empty when the text cannot be split.
 QString callStatement(const QString &procText)
 {

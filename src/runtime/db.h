@@ -77,6 +77,10 @@ int LIB_DB_CallProc(const QString &procText);
 // of the transaction before, left for this request, is refused: -1 with *failedAt 0, the refusal pending
 // as DbCommitTrans's, none of the calls ran and their transaction begins again with the next request.
 int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr, bool commit = false);
+// A statement with bound parameters $1, $2 ...: a QString goes as text, an int as integer, a
+// QStringList as text[], a null QVariant as NULL. Runs as LIB_DB_Execute does (inside the open
+// transaction under its own savepoint); 0, or -1 with the failure in gudtDbError.
+int LIB_DB_ExecuteBound(const QString &sql, const QVariantList &params);
 QString SqlStr(const QVariant &value);
 QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
 // The server clock's read, for sending it ahead (PrefetchSelects) with the reads before a write.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace basLibCommon::dbl {
 
@@ -552,6 +553,68 @@ int Connection::callProcs(const QStringList &calls, bool commit, int &failedAt, 
         return 0;
     error = a.error;
     return -1;
+}
+
+bool Connection::runBound(const QString &sql, const QList<unsigned> &types, const QList<QByteArray> &values,
+                          const QList<bool> &nulls, QString &error)
+{
+    Check check{*this, "runBound"};
+    if (!settled(error))
+        return false;
+    dropKept();
+    if (lost()) {
+        m_commitLeft = false;
+        error = QStringLiteral("ORA-03114: not connected to ORACLE");
+        return false;
+    }
+    // what goes ahead of the statement, in one request: the COMMIT left, the BEGIN, the savepoint
+    Request ahead;
+    takeLeftCommit(ahead);
+    const bool begins = m_tx == Tx::BeginPending;
+    if (begins)
+        ahead.add(Part::Begin);
+    if (m_tx != Tx::None)
+        ahead.add(Part::Savepoint);
+    if (!ahead.items().isEmpty()) {
+        Reply a = exchange(ahead);
+        if (!a.sent) {
+            error = lostText();
+            return false;
+        }
+        if (!a.leftCommitFailure.isEmpty()) {
+            error = a.leftCommitFailure;
+            return false;  // a pending BEGIN did not run: the transaction begins again with the next request
+        }
+        if (a.failedAt >= 0) {
+            error = a.error;
+            return false;
+        }
+        if (m_tx != Tx::None)
+            setTx(Tx::Open);
+    }
+    Request q;
+    q.add(Part::Statement, sql);
+    note(q);
+    const QByteArray text = sql.toUtf8();
+    std::vector<Oid> oids;
+    std::vector<const char *> ptrs;
+    for (int k = 0; k < values.size(); ++k) {
+        oids.push_back(k < types.size() ? Oid(types[k]) : 0);
+        ptrs.push_back(k < nulls.size() && nulls[k] ? nullptr : values[k].constData());
+    }
+    PGresult *r;
+    {
+        WaitClock waiting(waitNs);
+        r = PQexecParams(m_conn, text.constData(), int(values.size()), oids.data(), ptrs.data(), nullptr, nullptr, 0);
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok)
+        error = r && st == PGRES_FATAL_ERROR ? oracleText(r) : lostText();
+    PQclear(r);
+    if (!ok && m_tx == Tx::Open && !lost())
+        undo();
+    return ok;
 }
 
 int Connection::commit(QString &error)

@@ -119,6 +119,11 @@ public:
     bool run(const QString &sql, PGresult *&out, QString &error, bool read);
     // The calls of the open transaction in one request: 0, or -1 with failedAt, error and its source.
     int callProcs(const QStringList &calls, bool commit, int &failedAt, QString &error, QString &source);
+    // A statement with bound parameters (texts as given, Oid of each in types), through the extended
+    // protocol: inside a transaction under its own savepoint, which goes ahead of it with the BEGIN and
+    // any COMMIT left for this request. The reads waiting to ride stay for the next statement.
+    bool runBound(const QString &sql, const QList<unsigned> &types, const QList<QByteArray> &values,
+                  const QList<bool> &nulls, QString &error);
     // 0, or -1 with error.
     int commit(QString &error);
     // true when the COMMIT was left for the next request; false when the caller must commit now.

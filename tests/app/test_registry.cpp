@@ -86,7 +86,8 @@ const QSet<QString> &expectedEmpty()
         s.remove(QStringLiteral("fines.ShowLendFine"));
         s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
-                                  "reservations.HandToFetchRequest", "reservations.LoadRedrPregList"})
+                                  "reservations.HandToFetchRequest", "reservations.LoadRedrPregList",
+                                  "reservations.txtPregBookCallNo_Click"})
             s.remove(QLatin1String(built));
         s.remove(QStringLiteral("fines.CreateCardIntf"));
         s.remove(QStringLiteral("fines.ReleaseCardIntf"));

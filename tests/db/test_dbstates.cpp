@@ -52,6 +52,7 @@ int select(const QString &sql)
     return DbSelect(sql, r);
 }
 int execute(const char *sql) { return LIB_DB_Execute(QString::fromLatin1(sql)); }
+int bound(const char *sql, const QVariantList &params) { return LIB_DB_ExecuteBound(QString::fromLatin1(sql), params); }
 
 struct Row {
     const char *name;
@@ -144,6 +145,18 @@ TEST_F(DbStates, eachOperationFromEachState)
          -1, Tx::BeginPending, false, false, 0, 0, 1, Idle},
         {"commit left refused: a flush reports it", commitLeftRefused, [] { return FlushPendingCommit(); },
          -1, Tx::None, false, false, 0, 0, 1, Idle},
+        {"none: a bound statement", none, [] { return bound("insert into t_s select unnest($1::int[]) + $2", {QStringList{"1", "2"}, 5}); },
+         0, Tx::None, false, false, 0, 0, 1, Idle},
+        {"begin pending: a bound statement follows its BEGIN and savepoint", beginPending,
+         [] { return bound("insert into t_s values ($1)", {7}); }, 0, Tx::Open, false, false, 0, 0, 2, InTrans},
+        {"open: a failed bound statement is undone alone", open, [] { return bound("insert into t_s values ($1::int)", {QStringLiteral("x")}); },
+         -1, Tx::Open, false, false, 0, 0, 3, InTrans},
+        {"open with a rider: a bound statement leaves it waiting", openWithRider, [] { return bound("insert into t_s values ($1)", {8}); },
+         0, Tx::Open, false, false, 1, 0, 2, InTrans},
+        {"commit left: a bound statement sends it first", commitLeft, [] { return bound("select $1", {QStringLiteral("a")}); },
+         0, Tx::None, false, false, 0, 0, 2, Idle},
+        {"commit left refused: a bound statement reports it and does not run", commitLeftRefused,
+         [] { return bound("insert into t_s values ($1)", {9}); }, -1, Tx::None, false, false, 0, 0, 1, Idle},
         {"reads in flight: asking for one settles them", readsInFlight, [] { return select(kCount); },
          0, Tx::None, false, false, 0, 1, 0, Idle},
         {"reads in flight: a write settles them and drops their answers", readsInFlight, [] { return execute("delete from t_s"); },

@@ -50,9 +50,9 @@ const QList<Row> &rows()
              w->vsLend->setText(1, 1, QStringLiteral("10000002"));
          }},
         {"mnuPrintLst2", Kind::Opens, "frmPrtABF"},
-        {"mnuRedrInfo", Kind::NotBuilt, "frmRedrDetail"},
+        {"mnuRedrInfo", Kind::Opens, "frmRedrDetail"},
         {"mnuRedrRule", Kind::Opens, "frmRuleView"},
-        {"mnuRedrAuth", Kind::NotBuilt, "frmRedrRight"},
+        {"mnuRedrAuth", Kind::Opens, "frmRedrRight"},
         {"mnuRetFineDeal", Kind::Opens, "frmLendFine",
          [](frmCircMain *) { basZE1Main::gstrCurCertId = QStringLiteral("D0012"); }},
         {"mnuRetVoltDeal", Kind::NotBuilt, "frmVoltFine",

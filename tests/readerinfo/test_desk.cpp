@@ -4,6 +4,12 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "controls/spreadsheet.h"
+#include "readerinfo/frmRedrSearch.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableView>
 
 #include <QTest>
 
@@ -73,4 +79,40 @@ TEST_F(ReaderWindowFromDesk, PhotoRightClickPresetsTheCertIdWithoutLookingItUp)
     EXPECT_EQ(r->txtQuery->text(), QStringLiteral("D0003"));
     EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0003"));
     EXPECT_EQ(r->lastQuery(), QString());
+}
+
+TEST_F(ReaderWindowFromDesk, SearchButtonWithAnEmptyBoxGoesThroughTheBatchWindow)
+{
+    const QString seek = basZE1Main::gstrSeekCertId;
+    upcalls::Get().commands.value(QStringLiteral("mnuInfoSeekReader"))(w);
+    frmRedrInfo *r = frmRedrInfo::instance();
+    QApplication::processEvents();
+    const QString surname = scalar(QStringLiteral("select left(name, 1) from reader where cert_id = 'D0002'"));
+    r->cboQuery->setCurrentIndex(3);
+    r->txtQuery->setText(surname);
+    QTest::keyClick(r->txtQuery, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_GT(r->vsRedrInfo()->rows(), 2) << boxes();
+
+    const QString name = scalar(QStringLiteral("select name from reader where cert_id = 'D0002'"));
+    r->txtQuery->clear();
+    platform::seam::queueDialog([name](QDialog *d) {
+        auto *s = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->cmdQuery->isEnabled());  // nothing preset
+        s->spdRedrQuery->setText(1, 3, name);
+        QTest::keyClick(s->spdRedrQuery->view(), Qt::Key_Return);
+        for (int row = 1; row <= s->spdQueryResult->maxRows(); ++row)
+            if (s->spdQueryResult->text(3, row) == QLatin1String("D0002")) {
+                s->spdQueryResult->setRowSelected(row, true);
+                s->spdQueryResult_Click(1, row);
+            }
+        s->cmdOK->click();
+    });
+    r->actSearch->trigger();
+    EXPECT_EQ(r->vsRedrInfo()->rows(), 2);
+    EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0002")) << boxes();
+    EXPECT_EQ(basZE1Main::gstrSeekCertId, seek);
+    if (frmRedrSearch::exists())
+        frmRedrSearch::unload();
 }

@@ -209,7 +209,7 @@ TEST_F(ReaderWindow, UniversalCardLinkFollowsTypeAndCode02)
 TEST_F(ReaderWindow, PictureIsTheStockOneUnlessPortraitsAreOn)
 {
     basZE1Main::gintRedrPic = 0;
-    exec(QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('D0001', decode('ffd8ffe0', 'hex'))"));
+    exec(QStringLiteral("delete from reader_portrait where p_cert_id = 'D0001'; insert into reader_portrait (p_cert_id, rearder_portrait) values ('D0001', decode('ffd8ffe0', 'hex'))"));
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     EXPECT_EQ(w->imgRedr->pixmap().toImage(), w->imgDefault.toImage());
 }

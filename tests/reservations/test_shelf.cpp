@@ -59,7 +59,8 @@ QStringList listed(const ShelfFilter &f, QList<QStringList> *all = nullptr)
     QStringList out;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         const QStringList cells = ShelfCells(f.kind, rows, r, titles);
-        if (!cells[0].startsWith(QLatin1String("I247.5/Z900")) || cells[0].endsWith(QLatin1String("1")))
+        // only the shelf's own two titles: other demo titles have requests of their own
+        if (cells[0] != QLatin1String("I247.5/Z9002") && cells[0] != QLatin1String("I247.5/Z9003"))
             continue;
         if (all)
             all->append(cells);

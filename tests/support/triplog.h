@@ -50,7 +50,7 @@ private:
     QList<QPair<long, QString>> m_sent;
 };
 
-// The statement storing a 3 x 2 picture as the reader's portrait.
+// The statements storing a 3 x 2 picture as the reader's portrait, in place of any he has.
 inline QString portraitInsert(const QString &certId)
 {
     QImage image(3, 2, QImage::Format_RGB32);
@@ -59,7 +59,8 @@ inline QString portraitInsert(const QString &certId)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    return QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', decode('%2', 'hex'))")
+    return QStringLiteral("delete from reader_portrait where p_cert_id = '%1'; "
+                          "insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', decode('%2', 'hex'))")
         .arg(certId, QString::fromLatin1(bmp.toHex()));
 }
 }

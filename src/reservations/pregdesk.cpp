@@ -1,0 +1,142 @@
+#include "reservations/pregdesk.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "lending/barcoderules.h"
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "reservations/frmBookSeek.h"
+#include "reservations/pregsearch.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+#include "runtime/marc/marcdisplay.h"
+#include "runtime/marc/marcidxpara.h"
+#include "runtime/raisederror.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+using controls::FlexGrid;
+using namespace basLibCommon;
+
+namespace reservations {
+
+namespace {
+bool g_busy = false;  // an Enter is being handled: a second one meanwhile is ignored
+
+QString chosenKind(const frmCircMain *w)
+{
+    const int k = w->lblCallNo->currentIndex();
+    const int kinds = std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size());
+    return k >= 0 && k < kinds ? basBMFunc::gudtIndexField[k].Code : QString();
+}
+
+QString cellText(const FlexGrid *cell) { return cell->rows() > 1 && cell->cols() > 1 ? cell->text(1, 1) : QString(); }
+
+void setCellText(FlexGrid *cell, const QString &text)
+{
+    if (cell->rows() > 1 && cell->cols() > 1)
+        cell->setText(1, 1, text);
+}
+}
+
+int CountBookSeekHits(frmCircMain *w)
+{
+    const QString kind = chosenKind(w);
+    if (kind.isEmpty())
+        return 0;
+    QString shown;
+    const QString sql = CountSeekSql(kind, cellText(w->txtPregBookCallNo), &shown);
+    if (kind == QLatin1String("05")) {
+        setCellText(w->txtPregBookCallNo, shown);
+        txtPregBookCallNo_Click(w);
+        w->txtPregBookCallNo->setEditText(shown);
+    }
+    if (sql.isEmpty())
+        return 0;
+    gstrSql = sql;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QueryResult found;
+    gintRet = DbSelect(sql, found);
+    if (gintRet < 0) {
+        QApplication::restoreOverrideCursor();
+        ShowDbError();
+        return 0;
+    }
+    basBMFunc::GetBriefMarcInfo(sql, 0);
+    QApplication::restoreOverrideCursor();
+    return found.recordCount();
+}
+
+void txtPregBookCallNo_Enter(frmCircMain *w)
+{
+    if (g_busy) {
+        platform::beep();
+        return;
+    }
+    g_busy = true;
+    struct Release {
+        ~Release() { g_busy = false; }
+    } release;
+    try {
+        FlexGrid *cell = w->txtPregBookCallNo;
+        if (chosenKind(w) == QLatin1String("93")) {
+            cell->select(1, 1);
+            const QString code = cellText(cell).trimmed();
+            if (code.isEmpty())
+                return;
+            setCellText(cell, basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar));
+        }
+        const int n = CountBookSeekHits(w);
+        const QString key = cellText(cell).trimmed().toUpper();
+        if (n == 0) {
+            ShowMsg(QStringLiteral("IBM001"));
+            return;
+        }
+        frmBookSeek *seek = frmBookSeek::instance();
+        const int kind = w->lblCallNo->currentIndex();
+        if (kind >= 0 && kind < seek->cboIndex[0]->count()) {
+            seek->cboIndex[0]->setCurrentIndex(kind);
+            seek->cboIndex_Click(0);
+        }
+        seek->setValue(0, key);
+        for (int i = 1; i < 5; ++i)
+            seek->setValue(i, QString());
+        seek->intBookSeek();
+        if (seek->spdBookLst->maxRows() == 1 && n == 1) {
+            seek->spdBookLst->setRowSelected(1, true);
+            seek->spdBookLst->setActiveCell(1, 1);
+            seek->cmdOK_Click();
+        } else {
+            platform::runModal(seek);
+        }
+    } catch (const RaisedError &e) {
+        ReportRuntimeError(e.error());
+    } catch (const std::exception &e) {
+        ReportRuntimeError(RuntimeError{1000, QString::fromUtf8(e.what()), QStringLiteral("frmCircMain.txtPregBookCallNo_KeyPress")});
+    }
+}
+
+void txtPregBookCallNo_Click(frmCircMain *w)
+{
+    FlexGrid *cell = w->txtPregBookCallNo;
+    if (cell->rows() < 2 || cell->cols() < 2)
+        return;
+    cell->select(1, 1);
+    cell->editCell();
+}
+
+void AttachSearchCell(frmCircMain *w)
+{
+    FlexGrid *cell = w->txtPregBookCallNo;
+    QObject::connect(cell, &FlexGrid::editorKeyPressed, w, [w](int &key) {
+        if (key == 13) {
+            key = 0;
+            txtPregBookCallNo_Enter(w);
+        }
+    });
+    QObject::connect(cell, &FlexGrid::clicked, w, [w] { txtPregBookCallNo_Click(w); });
+}
+}

@@ -1,0 +1,371 @@
+// The batch reader search: the preset and the query at load, the range, date and list conditions, one
+// row per reader and the hand-back; the search from a text file and its scratch table.
+#include "readerinfofixture.h"
+
+#include "controls/spreadsheet.h"
+#include "readerinfo/frmRedrSearch.h"
+#include "runtime/basCodeFunc.h"
+#include "runtime/dialogs/frmDataType.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <libpq-fe.h>
+
+using namespace readerinfo;
+using controls::SpreadSheet;
+
+namespace {
+class BatchSearchWindow : public testsupport::ReaderInfoTest
+{
+protected:
+    void TearDown() override
+    {
+        if (frmRedrSearch::exists())
+            frmRedrSearch::unload();
+        ReaderInfoTest::TearDown();
+    }
+    // The window loaded with the quick search's kind and text (its modal show closed at once).
+    static frmRedrSearch *load(int kind, const QString &text)
+    {
+        frmRedrSearch *s = frmRedrSearch::instance();
+        s->idxCbo = kind;
+        s->txtCbo = text;
+        platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+        s->Open();
+        return s;
+    }
+    static QStringList certIds(const frmRedrSearch *s)
+    {
+        QStringList out;
+        for (int r = 1; r <= s->spdQueryResult->maxRows(); ++r)
+            out << s->spdQueryResult->text(3, r);
+        return out;
+    }
+    QString writeFile(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("keys%1.txt").arg(++m_files));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Cancel in the format dialog.
+    static void scriptFormatCancel()
+    {
+        platform::seam::queueDialog([](QDialog *d) {
+            auto *f = qobject_cast<frmDataType *>(d);
+            ASSERT_NE(f, nullptr);
+            f->cmdCancel_Click();
+        });
+    }
+    // The format dialog answered (an empty separator: one value a line), then the file chosen.
+    static void scriptFileSearch(const QString &separator, const QString &path)
+    {
+        platform::seam::queueDialog([separator](QDialog *d) {
+            auto *f = qobject_cast<frmDataType *>(d);
+            ASSERT_NE(f, nullptr);
+            f->optSelect[separator.isEmpty() ? 0 : 1]->setChecked(true);
+            f->txtInput->setText(separator);
+            f->cmdOK_Click();
+        });
+        platform::seam::queueDialog([path](QDialog *d) {
+            auto *fd = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(fd, nullptr);
+            fd->selectFile(path);
+            d->accept();
+        });
+    }
+    static bool inTransaction()
+    {
+        return basLibCommon::gblnInTrans || PQtransactionStatus(basLibCommon::RawConnection()) != PQTRANS_IDLE;
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+}
+
+TEST_F(BatchSearchWindow, PresetRunsTheQueryAtLoadAndAnEmptyPresetDoesNot)
+{
+    basLibCommon::gintAutoQuery = 1;
+    frmRedrSearch *s = load(3, QStringLiteral("WANG"));
+    EXPECT_EQ(frmRedrSearch::gintRedrSearchLoaded, 1);
+    EXPECT_EQ(s->spdRedrQuery->text(1, 3), QStringLiteral("WANG"));
+    EXPECT_TRUE(basLibCommon::gstrSql.contains(QStringLiteral(" AND (READER.name  LIKE 'WANG%')")))
+        << basLibCommon::gstrSql.toStdString();
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_FALSE(s->spdQueryResult->isEnabled());
+    EXPECT_EQ(basLibCommon::gintAutoQuery, 0);
+    EXPECT_FALSE(inTransaction());  // a read-only window leaves the connection as it found it
+
+    frmRedrSearch::unload();
+    basLibCommon::gintAutoQuery = 1;
+    basLibCommon::gstrSql.clear();
+    s = load(1, QString());
+    EXPECT_FALSE(s->cmdQuery->isEnabled());
+    EXPECT_EQ(basLibCommon::gstrSql, QString());
+    EXPECT_EQ(basLibCommon::gintAutoQuery, 1);
+}
+
+TEST_F(BatchSearchWindow, RangesAndDatesAreCheckedBeforeAnyQuery)
+{
+    frmRedrSearch *s = load(0, QString());
+    struct Case {
+        int mode;
+        const char *from, *to, *message, *clause;
+    };
+    const Case cases[] = {
+        {1, "A1", "A100", "条码号或者证件号起止长度不一致!", nullptr},
+        {1, "", "A100", "条码号或者证件号区间不许为空!", nullptr},
+        {1, "R0000001", "R0000003", nullptr, " AND length(READER_CERT.redr_cert_id) = 8"},
+        {2, "D0001", "D0003", nullptr, " AND READER.cert_id<='D0003'"},
+        {3, "2024-1-5", "abc", "时间输入错误!", nullptr},
+        {4, "2024-1-5", "2024/12/31", nullptr, " AND reader.redr_reg_day<='2024-12-31'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from);
+        platform::seam::clear();
+        s->optSel[c.mode]->setChecked(true);
+        QLineEdit *from = c.mode <= 2 ? s->txtFrom : s->txtFromDate, *to = c.mode <= 2 ? s->txtTo : s->txtToDate;
+        from->setText(QString::fromUtf8(c.from));
+        to->setText(QString::fromUtf8(c.to));
+        const QString sql = s->BuildQuery();
+        if (c.message) {
+            EXPECT_EQ(sql, QString());
+            EXPECT_EQ(testsupport::boxTexts(), QStringList{QString::fromUtf8(c.message)});
+        } else {
+            EXPECT_TRUE(sql.contains(QString::fromLatin1(c.clause))) << sql.toStdString();
+            EXPECT_EQ(testsupport::boxTexts(), QStringList());
+        }
+    }
+    // the date typed loosely is written back in full, also when the other box is refused
+    EXPECT_EQ(s->txtFromDate->text(), QStringLiteral("2024-01-05"));
+
+    s->optSel[1]->setChecked(true);
+    s->txtFrom->setText(QStringLiteral("R0000001"));
+    s->txtTo->setText(QStringLiteral("R0000003"));
+    s->cmdQuery_Click();
+    EXPECT_EQ(certIds(s), (QStringList{"D0001", "D0002", "D0003"}));
+}
+
+TEST_F(BatchSearchWindow, ListConditionsQuotesAndOneRowPerReader)
+{
+    // D0001 gets a stopped card beside his valid one
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag, bgn_date, end_date, oper_date) "
+                        "select 'R7000001', cert_id, '3', bgn_date, end_date, oper_date from reader_cert "
+                        "where redr_cert_id = 'R0000001'"));
+    frmRedrSearch *s = load(1, QStringLiteral("D0001"));
+    SpreadSheet *g = s->spdRedrQuery;
+    const QStringList types = g->comboItems(1, 5);
+    ASSERT_EQ(types.last(), QStringLiteral("[不定]"));
+    EXPECT_EQ(types.size(), basCodeFunc::gvarReaderType.recordCount() + 1);
+    g->setComboIndex(1, 5, int(types.size()) - 1);  // any type: no clause
+    g->setComboIndex(1, 13, 3);                       // 停借 3
+    const QString sql = s->BuildQuery();
+    EXPECT_FALSE(sql.contains(QStringLiteral("redr_type_code  =")));
+    EXPECT_TRUE(sql.contains(QStringLiteral(" AND (READER_cert.cert_flag  = '3' )"))) << sql.toStdString();
+
+    g->setComboIndex(1, 13, -1);
+    s->optAllMatch->setChecked(true);
+    s->cmdQuery_Click();
+    ASSERT_EQ(certIds(s), QStringList{QStringLiteral("D0001")});
+    EXPECT_EQ(s->spdQueryResult->text(2, 1), QStringLiteral("R7000001"));
+    EXPECT_EQ(s->spdQueryResult->text(12, 1), QStringLiteral("停借"));
+    EXPECT_FALSE(s->spdQueryResult->checked(1, 1));
+    EXPECT_FALSE(s->cmdOK->isEnabled());
+    s->spdQueryResult->setRowSelected(1, true);
+    s->spdQueryResult_Click(2, 1);
+    ASSERT_TRUE(s->cmdOK->isEnabled());
+    s->cmdOK_Click();
+    EXPECT_TRUE(s->m_blnIfSelect);
+    EXPECT_EQ(s->m_strRedrID, QStringLiteral("D0001"));
+    EXPECT_EQ(s->m_strRedrBarcode, QStringLiteral("R7000001"));
+    EXPECT_EQ(s->m_strCertFlag, QStringLiteral("1"));
+
+    // a quote stays inside its own condition; "%" of a front match matches every value
+    s->optFrontMatch->setChecked(true);
+    g->setText(1, 1, QString());
+    g->setText(1, 3, QStringLiteral("O'NEIL"));
+    s->cmdQuery_Click();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_FALSE(s->cmdSelectAll->isEnabled());
+    g->setText(1, 3, QString());
+    g->setText(1, 1, QStringLiteral("D000%"));
+    s->cmdQuery_Click();
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("9"));
+    s->cmdSelectAll_Click();
+    EXPECT_EQ(s->spdQueryResult->selectedRowCount(), 9);
+    s->cmdOK_Click();
+    EXPECT_EQ(s->m_strRedrID, QStringLiteral("D0001"));
+}
+
+TEST(ReaderKeyFile, ValuesOfLinesAndSeparators)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString separator;
+        QStringList values;
+    };
+    const QByteArray gbkName = QStringEncoder("GBK").encode(QStringLiteral("王a"));
+    const Case cases[] = {
+        {"lines, an empty one and blanks", "A001\r\n\r\n b002 \r\n", {}, {"A001", "B002"}},
+        {"lines ended by LF or CR alone", "a1\nA2\rA3", {}, {"A1", "A2", "A3"}},
+        {"a tab is no blank", "\tA1\t\r\n", {}, {"\tA1\t"}},
+        {"comma, a blank value, no final comma", "A1,a2, ,A3\r\n", QStringLiteral(","), {"A1", "A2", "A3"}},
+        {"values over two lines", "A1,A2\r\nA3", QStringLiteral(","), {"A1", "A2", "A3"}},
+        {"a separator of two characters", "A1||A2||a3||", QStringLiteral("||"), {"A1", "A2", "A3"}},
+        {"a tab separator", "A1\tA2\r\n", QStringLiteral("\t"), {"A1", "A2"}},
+        {"GBK text", gbkName + "\r\n", {}, {QStringLiteral("王A")}},
+        {"an empty file", "", QStringLiteral(","), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("k.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(ReadReaderKeys(path, c.separator), c.values);
+    }
+    EXPECT_EQ(ReadReaderKeys(dir.filePath(QStringLiteral("missing.txt")), {}), QStringList());
+    {
+        // a binary file reads as some values, none holding a NUL the server would refuse
+        const QString bin = dir.filePath(QStringLiteral("bin.txt"));
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\xff\xfeAB\x00\r\n\x81", 9));
+        f.close();
+        const QStringList values = ReadReaderKeys(bin, {});
+        ASSERT_EQ(values.size(), 2);
+        for (const QString &v : values)
+            EXPECT_FALSE(v.contains(QChar(0)));
+    }
+
+    // a large file is read in pieces, and the read ends when asked to
+    const QString big = dir.filePath(QStringLiteral("big.txt"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 20000; ++i)
+        f.write(QByteArray("R") + QByteArray::number(i).rightJustified(7, '0') + "\r\n");
+    f.close();
+    EXPECT_EQ(ReadReaderKeys(big, {}).size(), 20000);
+    int asked = 0;
+    const QStringList some = ReadReaderKeys(big, {}, [&asked] { return ++asked < 2; });
+    EXPECT_GT(some.size(), 0);
+    EXPECT_LT(some.size(), 20000);
+}
+
+TEST_F(BatchSearchWindow, FileOfCardBarcodesListsItsReadersOnceAndLeavesNoScratchRows)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    EXPECT_FALSE(s->spdRedrQuery->isEnabled());
+    EXPECT_FALSE(s->cmdQuery->isEnabled());
+    ASSERT_TRUE(s->optOut[1]->isChecked());
+
+    scriptFileSearch({}, writeFile("R0000002\r\nR0000001\r\nX'9\r\nr0000001\r\n"));
+    s->cmdFile_Click();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    EXPECT_EQ(certIds(s), (QStringList{"D0001", "D0002"}));
+    EXPECT_FALSE(inTransaction());
+    QueryResult left;
+    ASSERT_EQ(basLibCommon::DbSelect(QStringLiteral("select count(*)::text from lt_tmp_table"), left), 0);
+    EXPECT_EQ(left.text(2, 0), QStringLiteral("0"));
+
+    // the rows exist only inside the search's transaction, and only for its own connection
+    basLibCommon::DbBeginTrans();
+    ASSERT_EQ(SearchReaderData(QStringLiteral(" SELECT READER.cert_id  FROM READER, READER_CERT "
+                                              " WHERE READER.cert_id = READER_CERT.cert_id "),
+                               {QStringLiteral("D0003"), QStringLiteral("D0004")}, QStringLiteral(" READER.cert_id = ")),
+              0);
+    QueryResult inside;
+    ASSERT_EQ(basLibCommon::DbSelect(QStringLiteral("select text from lt_tmp_table order by text"), inside), 0);
+    EXPECT_EQ(inside.recordCount(), 2);
+    PGresult *seen = PQexec(otherDesk(), "select count(*) from lt_tmp_table");
+    EXPECT_EQ(QByteArray(PQgetvalue(seen, 0, 0)), QByteArray("0"));
+    PQclear(seen);
+    ASSERT_EQ(basLibCommon::DbCommitTrans(), 0);
+
+    // Cancel in the format dialog: the query still runs, over an empty table
+    scriptFormatCancel();
+    s->cmdFile_Click();
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_FALSE(inTransaction());
+
+    // cert_ids, comma-separated, with a line break
+    s->optOut[0]->setChecked(true);
+    scriptFileSearch(QStringLiteral(","), writeFile("d0003,D0004\r\nD0006"));
+    s->cmdFile_Click();
+    EXPECT_EQ(certIds(s), (QStringList{"D0003", "D0004", "D0006"}));
+
+    // a file of nothing: no call, nobody listed
+    scriptFileSearch({}, writeFile(" \r\n"));
+    s->cmdFile_Click();
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+TEST_F(BatchSearchWindow, ReaderWindowsSearchButtonHandsTheChosenReaderBack)
+{
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    w->txtQuery->clear();
+    const QString name = scalar(QStringLiteral("select name from reader where cert_id = 'D0002'"));
+    platform::seam::queueDialog([name](QDialog *d) {
+        auto *s = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(s, nullptr);
+        s->spdRedrQuery->setText(1, 3, name);
+        QTest::keyClick(s->spdRedrQuery->view(), Qt::Key_Return);
+        ASSERT_GE(s->spdQueryResult->maxRows(), 1);
+        const QStringList ids = [s] {
+            QStringList out;
+            for (int r = 1; r <= s->spdQueryResult->maxRows(); ++r)
+                out << s->spdQueryResult->text(3, r);
+            return out;
+        }();
+        const int row = int(ids.indexOf(QStringLiteral("D0002"))) + 1;
+        ASSERT_GE(row, 1);
+        s->spdQueryResult->setRowSelected(row, true);
+        s->spdQueryResult_Click(1, row);
+        s->cmdOK->click();
+    });
+    w->actSearch->trigger();
+    EXPECT_EQ(w->m_strCertId, QStringLiteral("D0002")) << testsupport::boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
+    EXPECT_EQ(w->vsRedr->text(3, 2), QStringLiteral("D0002"));
+    EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
+    EXPECT_EQ(basZE1Main::gstrSeekCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(frmRedrSearch::gintRedrSearchLoaded, 1);  // hidden by OK, still loaded
+}
+
+TEST_F(BatchSearchWindow, ALostConnectionDuringAFileSearchIsReportedOnce)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    const QString file = writeFile("R0000001\r\n");
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    EXPECT_EQ(testsupport::boxTexts(),
+              (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")}));
+    EXPECT_FALSE(inTransaction());
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+
+    platform::seam::clear();
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    EXPECT_EQ(certIds(s), QStringList{QStringLiteral("D0001")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}

@@ -1,0 +1,405 @@
+// The reader window's tabs on rows written for reader D0046: the texts, colours and orders each tab
+// shows, its fallbacks and the counts in the corner cell.
+#include "readerinfofixture.h"
+
+#include "controls/flexgrid.h"
+#include "iteminfo/tabrules.h"
+#include "readerinfo/readertabs.h"
+#include "runtime/basCodeFunc.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+using namespace readerinfo;
+using controls::FlexGrid;
+using namespace iteminfo::tabrules;
+
+namespace {
+class ReaderTabs : public testsupport::ReaderInfoTest
+{
+protected:
+    void SetUp() override
+    {
+        ReaderInfoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setServerNow(QStringLiteral("2024-05-01 12:00:00"));
+        // each case writes the rows it needs for D0046 on a clean slate
+        for (const char *table : {"deposit_account_lst", "reader_limit", "reader_credit_detl", "preg_lst", "relegate_lst",
+                                  "preg_arri_lst", "relegate_arri_lst", "suggest", "recm_doc", "reader_stat",
+                                  "reader_book_stat", "virtual_shelf_class"})
+            exec(QStringLiteral("delete from %1 where %2 = 'D0046'")
+                     .arg(QLatin1String(table),
+                          QLatin1String(qstrcmp(table, "virtual_shelf_class") == 0 ? "user_id" : "cert_id")));
+        exec(QStringLiteral("delete from virtual_shelf_book where class_id like 'RW42%'"));
+        const QueryResult free = check(QStringLiteral(
+            "select prop_no from item where prop_no not in (select prop_no from lend_lst) and prop_no like 'P%' "
+            "order by prop_no limit 4"));
+        for (int i = 0; i < free.recordCount(); ++i)
+            m_props << free.text(i + 2, 0);
+        ASSERT_EQ(m_props.size(), 4);
+    }
+    // The window on D0046 with the tab of that key in front.
+    frmRedrInfo *show(const QString &key, const QString &cert = QStringLiteral("D0046"))
+    {
+        frmRedrInfo *w = m_window ? m_window : (m_window = open(cert));
+        for (int i = 0; i < w->tbsRedrInfo->count(); ++i)
+            if (w->tbsRedrInfo->tabData(i).toString() == key) {
+                if (w->tbsRedrInfo->currentIndex() == i)
+                    w->tbsRedrInfo_Click();
+                else
+                    w->tbsRedrInfo->setCurrentIndex(i);
+            }
+        EXPECT_EQ(w->selectedKey(), key);
+        return w;
+    }
+    static QStringList row(const frmRedrInfo *w, int r)
+    {
+        QStringList out;
+        for (int c = 0; c < w->vsInfo->cols(); ++c)
+            out << w->vsInfo->text(r, c);
+        return out;
+    }
+    static QStringList column(const frmRedrInfo *w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < w->vsInfo->rows(); ++r)
+            out << w->vsInfo->text(r, c);
+        return out;
+    }
+    static qint64 fore(const frmRedrInfo *w, int r, int c)
+    {
+        return w->vsInfo->cell(FlexGrid::CellForeColor, r, c).toLongLong();
+    }
+    static qint64 back(const frmRedrInfo *w, int r, int c)
+    {
+        return w->vsInfo->cell(FlexGrid::CellBackColor, r, c).toLongLong();
+    }
+
+    QStringList m_props;
+    frmRedrInfo *m_window = nullptr;
+};
+}
+
+TEST_F(ReaderTabs, CardsAccountAndCredit)
+{
+    exec(QStringLiteral(
+        "update reader_cert set charge = 0.5, oper_date = '2024-04-0109:00:00' where redr_cert_id = 'R8000046';"
+        "update reader set deposit = 12, obligate = 0 where cert_id = 'D0046';"
+        "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date, charge) values "
+        "('R8100046', 'D0046', '0', '2024-01-0109:00:00', 0), ('R8200046', 'D0046', '2', '2024-02-0109:00:00', 0), "
+        "('R8300046', 'D0046', '3', '2024-03-0109:00:00', 0);"
+        "insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, payment_type) values "
+        "('D0046', 'A', '2024-03-0514:20:00', '1', -20, '1'), ('D0046', '9', '2024-03-04', '0', 5, '0'),"
+        "('D0046', 'Q', '2024-03-03', '2', 7, '9');"
+        "insert into reader_credit_type (credit_code, credit_name) values ('T1', '测试积分');"
+        "insert into reader_credit_detl (cert_id, credit_code, credit_num, credit_date) values "
+        "('D0046', 'T1', 1, '2024-01-0100:00:01'), ('D0046', 'T1', 2, '2024-01-3123:59:59'),"
+        "('D0046', 'T1', 3, '2024-02-0100:00:00'), ('D0046', 'NOTYPE', 4, '2024-01-1500:00:00');"
+        "insert into reader_limit (cert_id, f_cert_id, limit_flag, limit_type_code, limit_end_date, oper_date) values "
+        "('D0046', 'D0001', '1', 'XX', '2024-06-01', '2024-04-0110:00:00'), ('D0046', 'D0002', '0', 'XX', '2024-05-01', ''),"
+        "('D0046', 'NOBODY', '1', 'XX', '2024-07-01', '')"));
+
+    frmRedrInfo *w = show(QStringLiteral("CertInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 5);
+    struct Card {
+        const char *barcode, *state;
+        qint64 colour;
+        const char *charge;
+    };
+    const Card cards[] = {{"R8000046", "有效", kBlack, ".50"}, {"R8300046", "停借", kNavy, ".00"},
+                          {"R8200046", "挂失", kNavy, ".00"}, {"R8100046", "注销", kRed, ".00"}};
+    for (int r = 1; r <= 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(w->vsInfo->text(r, 1), QString::fromLatin1(cards[r - 1].barcode));
+        EXPECT_EQ(w->vsInfo->text(r, 2), QString::fromUtf8(cards[r - 1].state));
+        EXPECT_EQ(fore(w, r, 2), cards[r - 1].colour);
+        EXPECT_EQ(w->vsInfo->text(r, 6), QString::fromLatin1(cards[r - 1].charge));
+        EXPECT_EQ(w->vsInfo->text(r, 7), QStringLiteral("12.00"));
+        EXPECT_EQ(w->vsInfo->text(r, 8), QStringLiteral(".00"));
+    }
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("4"));
+
+    show(QStringLiteral("Deposit"));
+    EXPECT_EQ(row(w, 1), (QStringList{"1", "加工费1", "2024-03-05 14:20:00", "20.00", "", "刷卡", "", "", ""}));
+    EXPECT_EQ(row(w, 2), (QStringList{"2", "预付款", "2024-03-04 ", "", "5.00", "现金", "", "", ""}));
+    EXPECT_EQ(row(w, 3), (QStringList{"3", "", "2024-03-03 ", "", "", "", "", "", ""}));
+
+    show(QStringLiteral("Limit"));
+    EXPECT_EQ(column(w, 3), (QStringList{"D0001", "D0002"}));  // the row without its other reader is not listed
+    EXPECT_EQ(column(w, 1), (QStringList{"有效", "完成"}));
+    EXPECT_EQ(fore(w, 1, 1), kRed);
+    EXPECT_EQ(fore(w, 2, 1), kBlack);
+    EXPECT_EQ(w->vsInfo->text(1, 2), QStringLiteral("XX"));  // a type the cache lacks: its code
+    EXPECT_EQ(w->vsInfo->text(1, 10), QStringLiteral("2024-04-01 10:00:00"));
+
+    show(QStringLiteral("Credit"));
+    w->dtpFrom->setDate(QDate(2024, 1, 1));
+    w->dtpTo->setDate(QDate(2024, 1, 31));
+    w->cmdRefresh_Click();
+    EXPECT_EQ(column(w, 3), (QStringList{"2", "1"}));
+    EXPECT_EQ(w->vsInfo->text(1, 5), QStringLiteral("2024-01-31 23:59:59"));
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
+    w->dtpFrom->setDate(QDate(2023, 1, 1));
+    w->dtpTo->setDate(QDate(2023, 1, 31));
+    w->cmdRefresh_Click();
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    EXPECT_EQ(w->vsInfo->text(0, 0), QString());
+
+    // a type without its row: the caption row alone
+    exec(QStringLiteral("insert into reader_type (redr_type_code, redr_type_name) values ('ZT', 'x');"
+                        "update reader set redr_type_code = 'ZT' where cert_id = 'D0046';"
+                        "delete from reader_type where redr_type_code = 'ZT'"));
+    show(QStringLiteral("BaseAuth"));
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    EXPECT_EQ(w->vsInfo->text(0, 1), QStringLiteral("读者类型"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+TEST_F(ReaderTabs, BaseAuthAndThePersonalColumnsOfTheRecord)
+{
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) values "
+                        "('R8300046', 'D0046', '3', '2099-01-0109:00:00')"));
+    frmRedrInfo *w = show(QStringLiteral("BaseAuth"));
+    ASSERT_EQ(w->vsInfo->rows(), 2);
+    EXPECT_EQ(w->vsInfo->text(1, 1), scalar(QStringLiteral("select redr_type_name from reader_type t, reader r "
+                                                           "where r.redr_type_code = t.redr_type_code and cert_id = 'D0046'")));
+    const QString check = scalar(QStringLiteral("select chk_validity_period from reader_type t, reader r "
+                                                 "where r.redr_type_code = t.redr_type_code and cert_id = 'D0046'"));
+    EXPECT_EQ(w->vsInfo->text(1, 9), check == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否"));
+
+    const QString idCard = scalar(QStringLiteral("select id_card from reader where cert_id = 'D0046'"));
+    const QString mobile = scalar(QStringLiteral("select mobile from reader where cert_id = 'D0046'"));
+    for (bool entitled : {false, true}) {
+        SCOPED_TRACE(entitled);
+        if (entitled)
+            setRights({"4097"});
+        else
+            setRights({"4000"});
+        show(QStringLiteral("PartInfo"));
+        ASSERT_EQ(w->vsInfo->rows(), 2);
+        EXPECT_EQ(w->vsInfo->text(1, 1), QStringLiteral("R8000046"));  // the valid card, not the newer stopped one
+        EXPECT_EQ(w->vsInfo->text(1, 4), entitled ? idCard : QString(idCard.size(), QLatin1Char('*')));
+        EXPECT_EQ(w->vsInfo->text(1, 19), entitled ? mobile : QString(mobile.size(), QLatin1Char('*')));
+        for (int c : {4, 18, 19, 24, 36})
+            EXPECT_TRUE(w->vsInfo->colHidden(c)) << c;
+        show(QStringLiteral("CertInfo"));
+        EXPECT_FALSE(w->vsInfo->colHidden(4));
+    }
+}
+
+TEST_F(ReaderTabs, LoansHistoryAndTheBackup)
+{
+    exec(QStringLiteral("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, pda_flag) values "
+                        "('%1', 'D0046', '2024-04-0109:30:00', '2024-05-01', '0000000001', '0'),"
+                        "('%2', 'D0046', '2024-03-0109:30:00', '2024-04-30', '0000000001', '0'),"
+                        "('%3', 'D0046', '2024-02-0109:30:00', '2024-05-0111:00:00', '0000000003', '0'),"
+                        "('%4', 'D0046', '2024-01-0109:30:00', '2099-01-01', '0000000001', '1')")
+             .arg(m_props[0], m_props[1], m_props[2], m_props[3]));
+    frmRedrInfo *w = show(QStringLiteral("LendInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 5);
+    EXPECT_EQ(column(w, 2), m_props);
+    EXPECT_EQ(w->vsInfo->text(1, 6), QStringLiteral("2024-04-01 09:30:00"));
+    EXPECT_EQ(w->vsInfo->text(1, 7), QStringLiteral("2024-05-01"));
+    EXPECT_FALSE(w->vsInfo->text(1, 4).isEmpty());  // the title from the brief records
+    const qint64 expected[] = {kBlack, kRed, kRed, kBlack};
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(fore(w, r, 0), expected[r - 1]) << r;
+    EXPECT_EQ(back(w, 4, 0), kPaleYellow);
+    EXPECT_EQ(back(w, 1, 0), kWhite);
+
+    exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, lend_date, ret_date, excd_days) values "
+                        "('D0046', '%1', '2024-01-0110:00:00', '2024-02-1010:00:00', 0),"
+                        "('D0046', '%1', '2024-01-3110:00:00', '2024-01-3116:00:00', 3),"
+                        "('D0046', '%1', '2024-02-0110:00:00', '2024-02-0510:00:00', 0),"
+                        "('D0046', '%1', '2024-01-0510:00:00', NULL, 0);"
+                        "insert into lend_hist_bak (cert_id_f, prop_no_f, lend_date, ret_date, excd_days) values "
+                        "('D0046', '%1', '2020-01-0110:00:00', '2020-01-0210:00:00', 0),"
+                        "('D0046', '%1', '2020-02-0110:00:00', '2020-02-0210:00:00', 0)")
+             .arg(m_props[0]));
+    show(QStringLiteral("LendHistoryInfo"));
+    w->dtpFrom->setDate(QDate(2024, 1, 1));
+    w->dtpTo->setDate(QDate(2024, 1, 31));
+    w->cmdRefresh_Click();
+    EXPECT_EQ(column(w, 6), (QStringList{"2024-01-01 10:00:00", "2024-01-31 10:00:00"}));
+    EXPECT_EQ(fore(w, 1, 1), kBlack);
+    EXPECT_EQ(fore(w, 2, 1), kRed);
+    w->cboLend->setCurrentIndex(1);
+    w->cmdRefresh_Click();
+    EXPECT_EQ(column(w, 7), QStringList{QStringLiteral("2024-01-31 16:00:00")});
+
+    // the backup appends once per selection of the tab, its numbers after the history's
+    w->cboLend->setCurrentIndex(0);
+    w->cmdRefresh_Click();
+    ASSERT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
+    w->BakSwitch();
+    w->BakSwitch();
+    EXPECT_EQ(w->vsInfo->rows(), 5);
+    EXPECT_EQ(column(w, 0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("4"));
+    show(QStringLiteral("LendInfo"));
+    show(QStringLiteral("LendHistoryInfo"));  // the preset range of five years ends on the server's day
+    const int before = w->vsInfo->rows();
+    w->BakSwitch();
+    EXPECT_EQ(w->vsInfo->rows(), before + 2);
+}
+
+TEST_F(ReaderTabs, ViolationsAndFines)
+{
+    exec(QStringLiteral("insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, volt_deal_flag, fine_date) values "
+                        "('D0046', '2024-03-0110:00:00', 'ZZ', NULL, '0', ''),"
+                        "('D0046', '2024-02-0110:00:00', 'ZZ', '%1', '8', '2024-02-0211:00:00');"
+                        "insert into exceed_fine_lst (cert_id, prop_no, lend_date, ret_date, time_unit, fine_amt, "
+                        "real_fine_amt, debt_deal_flag) values "
+                        "('D0046', '%1', '2024-01-0110:00:00', '2024-01-2010:00:00', 'H', 2, -1, '1'),"
+                        "('D0046', '%1', '2024-02-0110:00:00', '2024-02-2010:00:00', 'D', 1.5, 0, '0')")
+             .arg(m_props[0]));
+    frmRedrInfo *w = show(QStringLiteral("VoltInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 3);
+    EXPECT_EQ(row(w, 1).mid(1, 5), QStringList(5, QString()));
+    EXPECT_EQ(w->vsInfo->text(1, 6), QStringLiteral("ZZ"));
+    EXPECT_EQ(w->vsInfo->text(1, 11), QStringLiteral(" "));
+    EXPECT_EQ(w->vsInfo->text(1, 13), QStringLiteral("已处理"));
+    EXPECT_EQ(fore(w, 1, 1), kNavy);
+    EXPECT_EQ(w->vsInfo->text(2, 2), m_props[0]);
+    EXPECT_FALSE(w->vsInfo->text(2, 4).isEmpty());
+    EXPECT_EQ(w->vsInfo->text(2, 13), QString());
+    EXPECT_EQ(fore(w, 2, 1), kRed);
+
+    show(QStringLiteral("ExceedInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 3);  // no history row: each fine once
+    EXPECT_EQ(w->vsInfo->text(1, 10), QStringLiteral("0天"));
+    EXPECT_EQ(w->vsInfo->text(1, 11), QStringLiteral("1.50"));
+    EXPECT_EQ(w->vsInfo->text(1, 19), QStringLiteral("未处理"));
+    EXPECT_EQ(fore(w, 1, 1), kRed);
+    EXPECT_EQ(back(w, 1, 1), kWhite);
+    EXPECT_EQ(w->vsInfo->text(2, 10), QStringLiteral("0小时"));
+    EXPECT_EQ(w->vsInfo->text(2, 12), QStringLiteral("-1.00"));
+    EXPECT_EQ(back(w, 2, 1), kPink);
+    EXPECT_NE(back(w, 2, 0), kPink);  // column 0 keeps the operator's mark
+    EXPECT_EQ(fore(w, 2, 1), kNavy);
+}
+
+TEST_F(ReaderTabs, QueuePlacesAndArrivals)
+{
+    const QString callNo = scalar(QStringLiteral("select call_no from call_no_lst order by call_no limit 1"));
+    // location L9 holds no other reservation of the title
+    exec(QStringLiteral("insert into preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_flag) values "
+                        "(1, '%1', 'L9', 'D0001', '2024-01-01', '2024-04-30', '0'),"
+                        "(3, '%1', 'L9', 'D0002', '2024-01-02', '2024-05-10', '2'),"
+                        "(5, '%1', 'L9', 'D0046', '2024-01-03', '2024-05-10', '0'),"
+                        "(6, '%1', 'L8', 'D0046', '2024-01-04', '2024-04-30', '0'),"
+                        "(7, '%1', 'L8', 'D0046', '2024-01-05', '2024-04-30', '2'),"
+                        "(8, '%1', 'L7', 'D0046', '2024-01-06', '2024-05-01', '4');"
+                        "insert into preg_arri_lst (prop_no, cert_id, preg_arri_date, keep_end_date, take_flag, "
+                        "pregarri_deal_flag) values ('%2', 'D0046', '2024-04-2010:00:00', '2024-04-30', NULL, '0'),"
+                        "('%3', 'D0046', '2024-04-1910:00:00', '2024-04-30', '1', '1')")
+             .arg(callNo, m_props[0], m_props[1]));
+    frmRedrInfo *w = show(QStringLiteral("PregInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 5);
+    // newest first: 8 (end today), 7 and 6 (ended yesterday), 5
+    EXPECT_EQ(column(w, 8), (QStringList{"1", "", "", "2"}));
+    EXPECT_EQ(column(w, 11), (QStringList{"4", "取消", "申请中", "申请中"}));
+    EXPECT_EQ(fore(w, 1, 1), kBlack);
+    EXPECT_EQ(fore(w, 2, 1), kBlack);
+    EXPECT_EQ(back(w, 2, 1), kCream);
+    EXPECT_EQ(fore(w, 3, 1), kRed);
+    EXPECT_EQ(fore(w, 4, 1), kBlack);
+    EXPECT_EQ(w->vsInfo->text(4, 4), QStringLiteral("L9"));
+
+    show(QStringLiteral("PregArriInfo"));
+    ASSERT_EQ(w->vsInfo->rows(), 3);
+    EXPECT_EQ(column(w, 14), (QStringList{"已到馆", "运送中"}));
+    EXPECT_EQ(column(w, 15), (QStringList{"待借", "已借出"}));
+    EXPECT_EQ(fore(w, 1, 1), kRed);
+    EXPECT_EQ(fore(w, 2, 1), kBlack);
+    EXPECT_EQ(back(w, 2, 1), kLightBlue);
+}
+
+TEST_F(ReaderTabs, ShelvesSuggestionsVisitsAndRules)
+{
+    exec(QStringLiteral(
+        "insert into virtual_shelf_class (class_id, class_name, user_id) values ('T1', 'A', 'D0046'), ('T2', 'B', 'D0046'),"
+        "('T3', 'empty', 'D0046');"
+        "insert into virtual_shelf_book (class_id, m_title, in_date) values ('T1', 'a1', '2024-01-01'), ('T1', 'a2', '2024-01-02'),"
+        "('T1', 'a3', '2024-01-03'), ('T2', 'b1', '2024-01-01'), ('T2', 'b2', '2024-01-02'), ('T2', 'b3', '2024-01-03');"
+        "insert into suggest (cert_id, m_title, sug_date, repeat_flag, order_flag, dc_reply_flag) values "
+        "('D0046', 's1', '2024-03-03', 0, '0', 1), ('D0046', 's2', '2024-03-02', 0, '0', 0), ('D0046', 's3', '2024-03-01', 0, '4', 0);"
+        "insert into recm_doc (cert_id, m_title, recm_date, repeat_flag, order_reply_flag, dc_reply_flag) values "
+        "('D0046', 'r1', '2024-02-01', 0, '3', 0);"
+        "insert into reader_stat (cert_id, read_date_time, location_f) values ('D0046', '2024-03-0210:00:00', 'ZZ');"
+        "insert into reader_book_stat (cert_id, prop_no, date_time, location_f) values ('D0046', 'P1', '2024-03-0110:00:00', 'ZZ')"));
+    frmRedrInfo *w = show(QStringLiteral("Class"));
+    EXPECT_EQ(column(w, 0), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(column(w, 3), (QStringList{"a1", "a2", "a3", "b1", "b2", "b3"}));
+
+    show(QStringLiteral("Suggest"));
+    EXPECT_EQ(column(w, 1), (QStringList{"s1", "s2", "s3", "r1"}));
+    EXPECT_EQ(column(w, 5), (QStringList{"已典藏", "待处理", "", "退订"}));
+    EXPECT_EQ(fore(w, 2, 1), kRed);
+    EXPECT_EQ(fore(w, 2, 0), kBlack);
+    EXPECT_EQ(fore(w, 1, 1), kBlack);
+
+    show(QStringLiteral("ReadStat"));
+    EXPECT_EQ(row(w, 1), (QStringList{"1", "读者登到", "", "2024-03-0210:00:00", "ZZ", ""}));
+    EXPECT_EQ(row(w, 2).mid(1, 2), (QStringList{"读者图书登记", "P1"}));
+
+    // The rule choice by type and department, each fixture row marked by its location pattern.
+    exec(QStringLiteral("insert into reader_type (redr_type_code, redr_type_name) values ('1', 'one');"
+                        "insert into rule_comp (no, rule_no, loca_code_c, circ_type_code_c, redr_type_code_c, r_dep_id) values "
+                        "(9001, '0000000001', 'Tstar', '*', '*', ''), (9002, '0000000003', 'T01', '*', '01', '*'),"
+                        "(9003, '0000000001', 'T0102', '*', '01,02', NULL), (9004, '0000000001', 'T101', '*', '101', '*'),"
+                        "(9005, '0000000001', 'T1', '*', '1', '*'), (9006, '0000000001', 'T012', '*', '012', '*'),"
+                        "(9007, '0000000001', 'Tempty', '*', '', '*'), (9008, 'NORULE', 'Tnorule', '*', '*', '*')"));
+    reloadCaches();
+    auto fitting = [&](const QString &cert) {
+        m_window = nullptr;
+        frmRedrInfo *v = show(QStringLiteral("Rule"), cert);
+        QStringList marks;
+        for (int r = 1; r < v->vsInfo->rows(); ++r)
+            if (v->vsInfo->text(r, 1).startsWith(u'T') || v->vsInfo->text(r, 4).isEmpty())
+                marks << v->vsInfo->text(r, 1);
+        return marks;
+    };
+    ASSERT_EQ(scalar(QStringLiteral("select redr_type_code from reader where cert_id = 'D0001'")), QStringLiteral("01"));
+    EXPECT_EQ(fitting(QStringLiteral("D0001")), (QStringList{"", "T0102", "T01", "Tstar"}));  // the rule the cache lacks: an empty row
+    frmRedrInfo *v = m_window;
+    const int t01 = int(column(v, 1).indexOf(QStringLiteral("T01"))) + 1;
+    EXPECT_EQ(v->vsInfo->text(t01, 6), QStringLiteral("小时"));
+    EXPECT_EQ(v->vsInfo->text(t01, 4), QStringLiteral("0000000003"));
+    exec(QStringLiteral("update reader set redr_type_code = '1' where cert_id = 'D0046'"));
+    EXPECT_EQ(fitting(QStringLiteral("D0046")), (QStringList{"", "T1", "Tstar"}));
+    m_window->m_strCertId = QStringLiteral("NOBODY");  // a reader no longer on file fits nothing
+    show(QStringLiteral("Rule"));
+    EXPECT_EQ(m_window->vsInfo->rows(), 1);
+}
+
+TEST_F(ReaderTabs, EveryTabOfAReaderWithRowsLoadsAndCountsThem)
+{
+    frmRedrInfo *w = m_window = open(QStringLiteral("D0001"));
+    for (int i = 0; i < w->tbsRedrInfo->count(); ++i) {
+        w->tbsRedrInfo->setCurrentIndex(i);
+        SCOPED_TRACE(w->selectedKey().toStdString());
+        const int rows = w->vsInfo->rows();
+        EXPECT_EQ(w->vsInfo->text(0, 0), rows > 1 ? QString::number(rows - 1) : QString());
+    }
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    // D0001 has loans, a reservation, a violation, a shelf and a suggestion
+    for (const char *key : {"LendInfo", "PregInfo", "VoltInfo", "Class", "Suggest", "CertInfo", "BaseAuth", "PartInfo"}) {
+        show(QString::fromLatin1(key));
+        EXPECT_GT(w->vsInfo->rows(), 1) << key;
+    }
+}
+
+TEST_F(ReaderTabs, AFailedTabIsReportedAndTheNextOneStillLoads)
+{
+    exec(QStringLiteral("insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type) values ('D0046', '0', '2024', '1', 5, '0');"
+                        "alter table reader_limit rename to reader_limit_gone"));
+    frmRedrInfo *w = show(QStringLiteral("Limit"));
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_EQ(w->vsInfo->rows(), 1);
+    show(QStringLiteral("Deposit"));
+    EXPECT_EQ(row(w, 1).mid(1, 3), (QStringList{"押金", "2024 ", "5.00"}));  // a date of four characters
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+}

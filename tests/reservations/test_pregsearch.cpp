@@ -1,0 +1,303 @@
+// Finding the title to reserve: the statements of the desk cell's count and of the search dialog, the
+// dialog's hits, and the desk cell leading to the dialog or straight to the copy choice.
+#include "pregdeskfixture.h"
+#include "modalscript.h"
+
+#include "app/wiring.h"
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "lending/deskconfig.h"
+#include "platform/modal.h"
+#include "reservations/frmBookSeek.h"
+#include "reservations/frmPregKeepDays.h"
+#include "reservations/frmPregSelect.h"
+#include "reservations/pregdesk.h"
+#include "reservations/pregsearch.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/marc/searchterm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using reservations::BookSeekSql;
+using reservations::CountSeekSql;
+using reservations::SeekRow;
+
+namespace {
+
+const QString kHead = QStringLiteral(" SELECT distinct call_no_lst.call_no, call_no_lst.marc_rec_no FROM call_no_lst");
+
+class SearchStatements : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | MarcIdxPara;
+        DeskTest::SetUp();
+    }
+    void TearDown() override
+    {
+        basLibCommon::gblnMarc03Short = false;
+        DeskTest::TearDown();
+    }
+};
+
+TEST_F(SearchStatements, DialogConditionsByKindAndOperator)
+{
+    struct Row {
+        const char *name;
+        QVector<SeekRow> rows;
+        QString where;  // after " WHERE "; "" for no statement
+        QString tables = {};
+    };
+    const Row cases[] = {
+        {"CallNumberFront", {{"91", 0, " ab "}}, "call_no_lst.call_no Like 'AB%' "},
+        {"CallNumberAnywhere", {{"91", 1, "ab"}}, "call_no_lst.call_no Like '%AB%' "},
+        {"CallNumberExact", {{"91", 2, "o'b"}}, "call_no_lst.call_no = 'O''B' "},
+        {"PropertyNumberThroughTheRecord", {{"92", 0, "p92"}},
+         "item.prop_no Like 'P92%' AND  item.marc_rec_no = call_no_lst.marc_rec_no ", ", item"},
+        {"WildCardsStayAsTyped", {{"93", 0, "9%_"}},
+         "item.bar_code Like '9%_%' AND  item.marc_rec_no = call_no_lst.marc_rec_no ", ", item"},
+        // rows 0, 2 and 4: two index groups and a barcode, each tied to the call number's record, item once
+        {"IndexGroupsAndBarcode",
+         {{"01", 0, "红楼"}, {"", 0, "ignored"}, {"93", 2, "93000001"}, {"", 0, ""}, {"02", 1, "曹 雪芹"}},
+         "(idx0.marc_idx_grp = '01' AND  idx0.marc_idx_cont Like '红楼%') AND item.bar_code = '93000001' AND "
+         "(idx4.marc_idx_grp = '02' AND  idx4.marc_idx_cont Like '%曹雪芹%') AND  item.marc_rec_no = "
+         "call_no_lst.marc_rec_no AND  call_no_lst.marc_rec_no = idx0.marc_rec_no AND  call_no_lst.marc_rec_no = "
+         "idx4.marc_rec_no ",
+         ", marc_idx idx0, marc_idx idx4, item"},
+        {"StopWordAloneAddsNothing", {{"01", 0, "the"}, {"91", 0, "  "}}, ""},
+        {"NoKindChosen", {{"", 0, "abc"}}, ""},
+    };
+    for (const Row &c : cases) {
+        QString brief;
+        const QString sql = BookSeekSql(c.rows, &brief);
+        if (c.where.isEmpty()) {
+            EXPECT_EQ(sql, QString()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(sql, kHead + c.tables + QStringLiteral(" WHERE ") + c.where) << c.name;
+        EXPECT_EQ(brief, QStringLiteral(" SELECT distinct call_no_lst.marc_rec_no FROM call_no_lst") + c.tables
+                             + QStringLiteral(" WHERE ") + c.where)
+            << c.name;
+    }
+}
+
+TEST_F(SearchStatements, ShortIndexFormAndTheCutToTheLongestTerm)
+{
+    basLibCommon::gblnMarc03Short = true;
+    EXPECT_EQ(BookSeekSql({{"02", 0, "曹"}}),
+              kHead + QStringLiteral(", marc_idx idx0 WHERE (idx0.marc_idx_grp = '02' AND  idx0.marc_idx_cont Like "
+                                     "unistr('\\66F9\\0025')) AND  call_no_lst.marc_rec_no = idx0.marc_rec_no "));
+    EXPECT_EQ(CountSeekSql("02", "曹"), QStringLiteral("SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = "
+                                                      "'02' AND  marc_idx_cont LIKE unistr('\\66F9\\0025')"));
+    basLibCommon::gblnMarc03Short = false;
+    // 60 GBK bytes: thirty Chinese characters of the thirty-one typed
+    const QString typed = QString(31, QChar(0x66F9));
+    EXPECT_EQ(CountSeekSql("02", typed), QStringLiteral("SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = "
+                                                        "'02' AND  marc_idx_cont LIKE '")
+                                             + QString(30, QChar(0x66F9)) + QStringLiteral("%'"));
+}
+
+TEST_F(SearchStatements, DeskCountByKind)
+{
+    QString shown;
+    EXPECT_EQ(CountSeekSql("91", " i247.5/z9004 "),
+              QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE 'I247.5/Z9004%'"));
+    EXPECT_EQ(CountSeekSql("92", "p9300001"),
+              QStringLiteral("SELECT distinct marc_rec_no FROM indi_acct WHERE prop_no LIKE 'P9300001%'"));
+    EXPECT_EQ(CountSeekSql("93", "9300000'1"),
+              QStringLiteral("SELECT distinct marc_rec_no FROM indi_acct WHERE bar_code LIKE '9300000''1%'"));
+    EXPECT_EQ(CountSeekSql("01", "the"), QString());
+    EXPECT_EQ(CountSeekSql("91", "   "), QString());
+    // an ISBN-13 of 978 is counted, and shown, as its ISBN-10
+    const QString sql = CountSeekSql("05", "9787500090020", &shown);
+    EXPECT_EQ(shown, basBMFunc::ConvertISBN("9787500090020"));
+    EXPECT_EQ(shown.left(2), QStringLiteral("7-"));
+    EXPECT_EQ(sql, QStringLiteral("SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = '05' AND  marc_idx_cont "
+                                  "LIKE '") + shown + QStringLiteral("%'"));
+    // thirteen digits that are no ISBN stay as typed
+    CountSeekSql("05", "1234567890123", &shown);
+    EXPECT_EQ(shown, QStringLiteral("1234567890123"));
+}
+
+// ---- the dialog and the desk cell on the demo library ----------------------------------------------
+
+
+TEST_F(SeekAtTheDesk, DialogListsEveryCallNumberOfTheRecords)
+{
+    frmBookSeek *seek = frmBookSeek::instance();
+    // row 0 starts on the first kind, row 4 on the fifth; the kinds of the desk's list
+    EXPECT_EQ(seek->kindCode(0), QStringLiteral("01"));
+    EXPECT_EQ(seek->kindCode(4), QStringLiteral("05"));
+    EXPECT_FALSE(seek->cmdOK->isEnabled());
+
+    seek->cboIndex[0]->setCurrentIndex(6);  // 财产号
+    seek->cboIndex_Click(0);
+    seek->setValue(0, QStringLiteral("p9300006"));
+    seek->intBookSeek();
+    EXPECT_EQ(seek->lblRecNum->text(), QStringLiteral("2"));
+    ASSERT_EQ(seek->spdBookLst->maxRows(), 2);
+    QStringList calls{seek->spdBookLst->text(1, 1), seek->spdBookLst->text(1, 2)};
+    calls.sort();
+    EXPECT_EQ(calls, (QStringList{"I247.5/Z9005", "I247.5/Z9005-2"}));
+    EXPECT_EQ(seek->spdBookLst->text(2, 1), QStringLiteral("两个索书号"));
+    EXPECT_EQ(seek->spdBookLst->text(3, 1), QStringLiteral("吴言"));
+    EXPECT_EQ(seek->spdBookLst->text(6, 2), QStringLiteral("1"));
+    EXPECT_TRUE(seek->cmdOK->isEnabled());
+    seek->cmdCancel_Click();
+    platform::seam::clear();
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *again = qobject_cast<frmBookSeek *>(d);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->spdBookLst->maxRows(), 2);
+        EXPECT_EQ(again->value(0), QStringLiteral("p9300006"));
+        d->reject();
+    });
+    w->cmdSeekBook_Click();
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")});
+
+    // no hit: nothing listed, OK off; no value at all: "EBM003" and nothing run
+    seek->setValue(0, QStringLiteral("P99999999"));
+    seek->intBookSeek();
+    EXPECT_EQ(seek->lblRecNum->text(), QStringLiteral("0"));
+    EXPECT_EQ(seek->spdBookLst->maxRows(), 0);
+    EXPECT_FALSE(seek->cmdOK->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        seek->setValue(i, QString());
+    seek->intBookSeek();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{basLibCommon::GetMsgText("EBM003")});
+    EXPECT_FALSE(seek->cmdSearch->isEnabled());
+}
+
+TEST_F(SeekAtTheDesk, CellLeadsToTheDialogOrStraightToTheChoice)
+{
+    readerOnScreen();
+    struct Row {
+        const char *kind;
+        const char *text;
+        QString outcome;  // the dialog that came up, or the box
+    };
+    const Row rows[] = {
+        {"索书号", "I247.5/Z9004", "frmPregSelect:I247.5/Z9004/3"},  // one record, one call number
+        {"索书号", "I247.5/Z9005", "frmBookSeek:2"},                 // one record, two call numbers
+        {"题名", "预约地点", "frmPregSelect:I247.5/Z9004/3"},
+        {"题名", "the", "IBM001"},                                    // a stop word alone
+        {"索书号", "NO/SUCH", "IBM001"},
+        {"索书号", "", "IBM001"},
+    };
+    for (const Row &r : rows) {
+        platform::seam::clear();
+        QStringList seen;
+        recordDialog(seen);
+        enterInCell(QString::fromUtf8(r.kind), QString::fromUtf8(r.text));
+        const QString got = seen.isEmpty() ? testsupport::boxTexts().join(u'|') : seen.join(u'|');
+        const QString want = r.outcome == QLatin1String("IBM001") ? basLibCommon::GetMsgText("IBM001") : r.outcome;
+        EXPECT_EQ(got, want) << r.text;
+        platform::seam::clear();
+    }
+}
+
+TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
+{
+    readerOnScreen();
+    platform::seam::clear();
+    platform::seam::queueDialog([this](QDialog *d) {
+        reservations::txtPregBookCallNo_Enter(w);  // a second Enter while the dialog of the first is up
+        d->reject();
+    });
+    enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9005"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")});
+    EXPECT_EQ(boxes(), "");
+}
+
+TEST_F(SeekAtTheDesk, BarcodeLosesItsCheckCharacterOnEnter)
+{
+    readerOnScreen();
+    basZE1Main::gintBookBar = 1;
+    QStringList seen;
+    recordDialog(seen);
+    enterInCell(QStringLiteral("条码号"), QStringLiteral("930000017"));
+    EXPECT_EQ(w->txtPregBookCallNo->text(1, 1), QStringLiteral("93000001"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("frmPregSelect:I247.5/Z9004/3")}) << boxes();
+}
+}
+
+namespace {
+TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
+{
+    readerOnScreen();
+    const QString cert = w->m_varCert.text(2, 0);
+    int listLoads = 0;
+    upcalls::Get().reservations.LoadRedrPregList = [&listLoads](frmCircMain *) {
+        ++listLoads;
+        return false;
+    };
+    QString verdict, afterCancel;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *p = qobject_cast<frmPregSelect *>(d);
+        ASSERT_NE(p, nullptr);
+        int row = 0;
+        for (int r = 1; r <= p->spdPregSelect->maxRows(); ++r)
+            if (p->spdPregSelect->text(7, r) == QLatin1String("02"))
+                row = r;
+        ASSERT_GT(row, 0);
+        p->spdPregSelect->setRowSelected(row, true);
+        p->spdPregSelect_Click(1, row);
+        verdict = p->spdPregSelect->text(8, row);
+        ASSERT_TRUE(p->cmdOK->isEnabled());
+        platform::seam::queueBoxAnswer(2);
+        p->cmdOK_Click();
+        afterCancel = scalar("select count(*) from preg_lst where cert_id = '" + cert + "'");
+        platform::seam::queueBoxAnswer(1);
+        p->cmdOK_Click();
+    });
+    int boxesBeforeSecondOk = -1, boxesAfterSecondOk = -1;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *k = qobject_cast<frmPregKeepDays *>(d);
+        ASSERT_NE(k, nullptr);
+        // the choice's OK again while its keep-days dialog is open: ignored
+        boxesBeforeSecondOk = int(platform::seam::shownBoxes().size());
+        frmPregSelect::instance()->cmdOK_Click();
+        boxesAfterSecondOk = int(platform::seam::shownBoxes().size());
+        k->txtPregKeepDays->setText(QStringLiteral("3"));
+        k->cmdOK->click();
+    });
+    enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9004"));
+
+    EXPECT_EQ(verdict, QStringLiteral("允许预约"));
+    EXPECT_EQ(boxesAfterSecondOk, boxesBeforeSecondOk);
+    EXPECT_EQ(afterCancel, QStringLiteral("0"));
+    EXPECT_EQ(scalar("select location || ',' || preg_end_date || ',' || preg_flag from preg_lst where cert_id = '" + cert + "'"),
+              QStringLiteral("02,") + day(3) + QStringLiteral(",0"))
+        << boxes();
+    EXPECT_EQ(listLoads, 1);
+    EXPECT_EQ(w->vsBook->text(3, 2), QStringLiteral("I247.5/Z9004"));
+    EXPECT_EQ(w->vsBook->text(2, 2), QStringLiteral("预约地点演示"));
+    EXPECT_EQ(w->vsBook->text(7, 2), QStringLiteral("外文图书借阅室"));
+    EXPECT_EQ(w->vsBook->text(1, 2), QString());
+    using controls::FlexGrid;
+    for (int row : {3, 7}) {
+        EXPECT_EQ(w->vsBook->cell(FlexGrid::CellForeColor, row, 2).toLongLong(), 0x0000FF) << row;
+        EXPECT_TRUE(w->vsBook->cell(FlexGrid::CellFontBold, row, 2).toBool()) << row;
+        EXPECT_DOUBLE_EQ(w->vsBook->cell(FlexGrid::CellFontSize, row, 2).toDouble(), w->vsBook->fontSize() + 2) << row;
+    }
+    EXPECT_EQ(w->vsHist->cell(FlexGrid::CellBackColor, 1, 1).toLongLong(), 0xDFFFFF);
+    EXPECT_EQ(w->vsHist->cell(FlexGrid::CellForeColor, 1, 1).toLongLong(), 0xFF0000);
+    EXPECT_EQ(w->vsHist->text(1, 0), QString::number(w->vsHist->rows() - 1));
+    EXPECT_TRUE(w->vsHist->text(1, 1).startsWith(QStringLiteral("【预】I247.5/Z9004：外文图书借阅室  预约地点演示 <保留至")
+                                                  + day(3) + QStringLiteral("> / ") + cert + QStringLiteral("：")))
+        << qPrintable(w->vsHist->text(1, 1));
+    EXPECT_EQ(w->txtPregBookCallNo->text(1, 1), QString());
+    EXPECT_FALSE(frmPregSelect::exists());
+    EXPECT_FALSE(frmBookSeek::exists());
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+}

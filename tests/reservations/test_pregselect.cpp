@@ -1,0 +1,174 @@
+// The copy and location choice: one row per location of the title with its counts, its queue and
+// whether the reader could borrow there now; the selection mode; OK reserving at each selected location.
+#include "pregdeskfixture.h"
+
+#include "desk/deskglobals.h"
+#include "reservations/frmPregKeepDays.h"
+#include "runtime/basLibCommon.h"
+
+#include <QPushButton>
+
+namespace {
+
+const reservations::PregTitle kTitle{QStringLiteral("I247.5/Z9004"), QStringLiteral("预约地点演示"),
+                                     QStringLiteral("周行"), QStringLiteral("澄枢出版社"), QString()};
+
+class PregChoice : public SeekAtTheDesk
+{
+public:
+    frmPregSelect *choice()
+    {
+        frmPregSelect *p = frmPregSelect::instance();
+        EXPECT_EQ(p->ShowItem(kTitle), 0) << boxes();
+        return p;
+    }
+    static QString rows(const frmPregSelect *p)
+    {
+        QStringList out;
+        for (int r = 1; r <= p->spdPregSelect->maxRows(); ++r) {
+            QStringList cols;
+            for (int c = 1; c <= 5; ++c)
+                cols << p->spdPregSelect->text(c, r);
+            cols << (p->spdPregSelect->checked(6, r) ? "可借" : "-") << p->spdPregSelect->text(7, r);
+            out << cols.join(u',');
+        }
+        return out.join(u'|');
+    }
+    int rowOf(const frmPregSelect *p, const char *loca)
+    {
+        for (int r = 1; r <= p->spdPregSelect->maxRows(); ++r)
+            if (p->spdPregSelect->text(7, r) == QLatin1String(loca))
+                return r;
+        ADD_FAILURE() << loca;
+        return 1;
+    }
+    void pick(frmPregSelect *p, const char *loca)
+    {
+        const int r = rowOf(p, loca);
+        p->spdPregSelect->setRowSelected(r, true);
+        p->spdPregSelect_Click(1, r);
+    }
+    static void keepDays(const QString &days)
+    {
+        platform::seam::queueDialog([days](QDialog *d) {
+            auto *k = qobject_cast<frmPregKeepDays *>(d);
+            ASSERT_NE(k, nullptr);
+            k->txtPregKeepDays->setText(days);
+            k->cmdOK->click();
+        });
+    }
+    QString reserved(const QString &cert)
+    {
+        return scalar("select string_agg(location || ':' || preg_end_date, ',' order by location) from preg_lst "
+                      "where call_no = 'I247.5/Z9004' and cert_id = '" + cert + "'");
+    }
+};
+
+TEST_F(PregChoice, OneRowPerLocationWithCountsQueueAndVerdictOfTheShelf)
+{
+    readerOnScreen();
+    // the queue counts open rows, expired ones too
+    exec("insert into preg_lst (preg_no, call_no, location, cert_id, preg_end_date, preg_flag) values "
+         "(1, 'I247.5/Z9004', '11', 'S000040', '2000-01-01', '0'), (2, 'I247.5/Z9004', '11', 'S000041', '2999-01-01', '0'), "
+         "(3, 'I247.5/Z9004', '11', 'S000042', '2999-01-01', '2')");
+    struct Row {
+        const char *name;
+        const char *arrange;  // SQL, then the caches reloaded
+        const char *ticks;    // 01, 02, 11
+    };
+    const Row cases[] = {
+        // rule 0000000004 at 02 keeps its one shelf copy back: equal is not enough
+        {"AsTheRulesStand", nullptr, "可借,-,可借"},
+        {"OneMoreOnTheShelfThanKept", "update circ_rule set keep_book_qty = 0", "可借,可借,可借"},
+        {"TitleAboveTheReadersGrade", "update call_no_lst set lend_grd = '3' where call_no = 'I247.5/Z9004'", "-,-,-"},
+        {"NoLoansAllowedByTheRule",
+         "update call_no_lst set lend_grd = '1' where call_no = 'I247.5/Z9004'; "
+         "update circ_rule set limt_lend_qty = 0 where rule_no = '0000000001'",
+         "-,可借,-"},
+    };
+    for (const Row &c : cases) {
+        if (c.arrange) {
+            exec(QString::fromLatin1(c.arrange));
+            reloadCaches();
+        }
+        frmPregSelect *p = choice();
+        const QStringList got = rows(p).split(u'|');
+        ASSERT_EQ(got.size(), 3) << c.name;
+        EXPECT_EQ(got[0].section(u',', 0, 4), QStringLiteral("中文图书借阅室,2,1,1,0")) << c.name;
+        EXPECT_EQ(got[1].section(u',', 0, 4), QStringLiteral("外文图书借阅室,1,0,1,0")) << c.name;
+        EXPECT_EQ(got[2].section(u',', 0, 4), QStringLiteral("东校区图书借阅室,2,1,1,2")) << c.name;
+        EXPECT_EQ(QStringList({got[0].section(u',', 5, 5), got[1].section(u',', 5, 5), got[2].section(u',', 5, 5)})
+                      .join(u','),
+                  QString::fromUtf8(c.ticks))
+            << c.name;
+        EXPECT_FALSE(p->cmdOK->isEnabled());
+    }
+    EXPECT_EQ(frmPregSelect::instance()->ShowItem({QStringLiteral("NO/SUCH")}), -1);
+    EXPECT_FALSE(frmPregSelect::exists());
+    EXPECT_EQ(boxes(), "");
+}
+
+TEST_F(PregChoice, SelectionModeDecidesWhenOkMayReserve)
+{
+    readerOnScreen();
+    for (int mode : {0, 2, 1}) {
+        basZE1Main::gintPregSelMode = mode;
+        frmPregSelect::unload();
+        frmPregSelect *p = choice();
+        pick(p, "01");
+        EXPECT_TRUE(p->cmdOK->isEnabled()) << mode;
+        EXPECT_FALSE(p->spdPregSelect->text(8, rowOf(p, "01")).isEmpty()) << mode;
+        pick(p, "11");
+        EXPECT_EQ(p->cmdOK->isEnabled(), mode == 1) << mode;
+        // switched off again by a click: no check runs for it
+        const int r = rowOf(p, "11");
+        p->spdPregSelect->setText(8, r, QString());
+        p->spdPregSelect->setRowSelected(r, false);
+        p->spdPregSelect_Click(1, r);
+        EXPECT_EQ(p->spdPregSelect->text(8, r), QString()) << mode;
+    }
+}
+
+TEST_F(PregChoice, EachSelectedLocationReservedWithItsOwnDialog)
+{
+    readerOnScreen();
+    const QString cert = w->m_varCert.text(2, 0);
+    exec("update circ_rule set keep_book_qty = 9");
+    reloadCaches();
+    basZE1Main::gintPregSelMode = 1;
+    frmPregSelect::unload();
+    frmPregSelect *p = choice();
+    pick(p, "01");
+    pick(p, "02");
+    keepDays("2");
+    keepDays("4");
+    platform::seam::queueBoxAnswer(1);
+    p->cmdOK_Click();
+    EXPECT_EQ(reserved(cert), QStringLiteral("01:%1,02:%2").arg(day(2), day(4))) << boxes();
+    EXPECT_FALSE(frmPregSelect::exists());
+}
+
+TEST_F(PregChoice, LastLocationRefusedKeepsTheChoiceOpen)
+{
+    readerOnScreen();
+    const QString cert = w->m_varCert.text(2, 0);
+    exec("update circ_rule set keep_book_qty = 9");
+    exec("insert into preg_lst (preg_no, call_no, location, cert_id, preg_end_date, preg_flag) values "
+         "(1, 'I247.5/Z9004', '11', 'S000040', '2999-01-01', '0')");
+    setSysPara("8", "-1");
+    reloadCaches();
+    basZE1Main::gintPregSelMode = 1;
+    frmPregSelect::unload();
+    frmPregSelect *p = choice();
+    pick(p, "01");
+    pick(p, "11");
+    EXPECT_EQ(p->spdPregSelect->text(8, rowOf(p, "11")), basLibCommon::GetMsgText("ELT1681"));
+    platform::seam::clear();
+    keepDays("1");
+    platform::seam::queueBoxAnswer(1);
+    p->cmdOK_Click();
+    EXPECT_EQ(reserved(cert), QStringLiteral("01:%1").arg(day(1)));
+    EXPECT_EQ(testsupport::boxTexts().value(1), basLibCommon::GetMsgText("ELT1681")) << boxes();
+    EXPECT_TRUE(frmPregSelect::exists());
+}
+}

@@ -124,7 +124,7 @@ frmCircRecover::frmCircRecover(QWidget *parent) : QDialog(parent)
     spdCircRecover->setMaxRows(0);
     const char *const titles[] = {"操作类型", "时间", "读者证件/条码号", "书刊财产/条码号", "借/还书地",
                                   "借/还书经手人", "检查状态", "恢复状态", "其他", ""};
-    const double widths[] = {7, 17, 14, 14, 9, 11, 16, 22, 60, 20};
+    const double widths[] = {7, 17, 14, 14, 9, 11, 28, 34, 60, 20};
     for (int c = 1; c <= ColCount; ++c) {
         spdCircRecover->setText(c, 0, QString::fromUtf8(titles[c - 1]));
         spdCircRecover->setColWidth(c, widths[c - 1]);

@@ -120,4 +120,6 @@ CREATE TABLE circ_recover (
     CONSTRAINT pk_circ_recover PRIMARY KEY (circ_id)
 );
 CREATE INDEX circ_recover_time_idx ON circ_recover (circ_time);
+-- the replay looks for the staged return of a loan by copy and time
+CREATE INDEX circ_recover_book_idx ON circ_recover (circ_book_id, circ_time);
 COMMENT ON TABLE circ_recover IS 'Staged lines of online/offline circulation logs for recovery (L, R, OL, OR).';

@@ -9,6 +9,7 @@
 #include "maintenance/frmDenseStat.h"
 #include "maintenance/frmMultiSelectLoca.h"
 #include "maintenance/frmSimDeal.h"
+#include "maintenance/recovery/frmCircRecover.h"
 
 namespace maintenance {
 
@@ -25,5 +26,7 @@ void Register()
     upcalls::Get().maintenance.ShowMultiSelectLoca = [](const QString &list, const QString &operType) {
         frmMultiSelectLoca::ShowModal(list, operType);
     };
+    // The desk shows the command only when CUR_ON is 1; the window checks its rights per button.
+    commands.insert(QStringLiteral("mnuCircRecover"), [](frmCircMain *desk) { frmCircRecover::ShowModal(desk); });
 }
 }

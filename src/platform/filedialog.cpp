@@ -20,7 +20,8 @@ QString qtFileFilter(const QString &windowsFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &filter, const QString &initialFolder)
+QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &filter, const QString &initialFolder,
+                           int *filterIndex)
 {
     QFileDialog dialog(owner, title, QDir::fromNativeSeparators(QString(initialFolder).replace(u'\\', u'/')),
                        qtFileFilter(filter));
@@ -29,6 +30,8 @@ QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &
     if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
+    if (filterIndex)
+        *filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
     // a scripted or typed name must name an existing file, as the system dialog insists
     return QFileInfo(chosen).isFile() ? QFileInfo(chosen).absoluteFilePath() : QString();
 }

@@ -7,7 +7,9 @@ namespace platform {
 // The open-file dialog: the chosen file and its folder must exist. filter is the Windows form, pairs
 // of a description and a pattern each ended by a NUL ("Programs(*.exe)\0*.exe\0"; patterns separated by
 // ";"). Answers the chosen file's full path, "" when cancelled. Runs through runModal, so tests script it.
-QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &filter, const QString &initialFolder);
+// *filterIndex, when given, receives the index (from 0) of the filter left selected.
+QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &filter, const QString &initialFolder,
+                           int *filterIndex = nullptr);
 // The Qt filter text of a Windows filter: "Programs(*.exe) (*.exe);;...".
 QString qtFileFilter(const QString &windowsFilter);
 // Sets the process's current folder; false when the folder cannot be entered.

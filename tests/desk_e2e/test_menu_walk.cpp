@@ -64,7 +64,7 @@ const QList<Row> &rows()
         {"mnuCurLoca", Kind::Opens, "frmCurLoca"},
         {"mnuPregShelf", Kind::Opens, "frmPregBrowse"},
         {"mnuUpLend", Kind::Opens, "frmUpLend"},
-        {"mnuCircRecover", Kind::NotBuilt, "frmCircRecover"},
+        {"mnuCircRecover", Kind::Opens, "frmCircRecover"},
         {"mnuShowSizeUp", Kind::Own, "reader panel text larger"},
         {"mnuShowSizeDown", Kind::Own, "reader panel text smaller"},
         {"mnuOption", Kind::Opens, "frmOption"},

@@ -1,0 +1,80 @@
+#include "maintenance/recovery/logline.h"
+
+#include <QDateTime>
+
+namespace recovery {
+
+namespace {
+constexpr int kOnlineFields = 9;
+constexpr int kOfflineFields = 6;
+}
+
+LogFormat FormatOfType(const QString &circType)
+{
+    return circType.startsWith(u'O') ? LogFormat::Offline : LogFormat::Online;
+}
+
+bool SplitLogLine(const QString &line, LogFormat format, QStringList *fields, QString *error)
+{
+    QStringList parts = line.split(u'|');
+    const int need = format == LogFormat::Online ? kOnlineFields : kOfflineFields;
+    if (parts.size() < need) {
+        if (error)
+            *error = QStringLiteral("日志记录字段数不足（应为%1个，实为%2个）").arg(need).arg(parts.size());
+        fields->clear();
+        return false;
+    }
+    if (format == LogFormat::Online && parts.size() > kOnlineFields) {
+        const QString worker = parts.takeLast();
+        const QString location = parts.takeLast();
+        const QString attachment = parts.mid(6).join(u'|');
+        parts = parts.mid(0, 6);
+        parts << attachment << location << worker;
+    }
+    *fields = parts;
+    return true;
+}
+
+QString StampText(const QString &text)
+{
+    static const char *const forms[] = {"yyyy-MM-ddHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy/MM/dd HH:mm:ss",
+                                        "yyyy/M/d H:mm:ss",   "yyyy-M-d H:mm:ss"};
+    const QString t = text.trimmed();
+    for (const char *form : forms) {
+        const QDateTime at = QDateTime::fromString(t, QString::fromLatin1(form));
+        if (at.isValid())
+            return at.toString(QStringLiteral("yyyy-MM-ddHH:mm:ss"));
+    }
+    for (const char *form : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d"}) {
+        const QDate day = QDate::fromString(t, QString::fromLatin1(form));
+        if (day.isValid())
+            return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00");
+    }
+    return text;
+}
+
+QString PreparedLine(const QString &rawLine, LogFormat format)
+{
+    return format == LogFormat::Online ? rawLine.trimmed() : rawLine.toUpper().trimmed();
+}
+
+bool StageLine(const QString &preparedLine, LogFormat format, StagedLine *out, QString *error)
+{
+    QStringList f;
+    if (!SplitLogLine(preparedLine, format, &f, error))
+        return false;
+    out->type = f[0];
+    out->time = StampText(f[1]);
+    out->readerId = f[2];
+    out->bookId = f[3];
+    if (format == LogFormat::Online) {
+        out->location = f[7];
+        out->worker = f[8];
+    } else {
+        out->location = f[4];
+        out->worker = f[5];
+    }
+    out->remark = preparedLine;
+    return true;
+}
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Reading the lines of the desk's daily circulation log ("L" and "R", nine fields) and of the offline
+// tool's log ("OL" and "OR", six fields read) for circulation recovery. Import, check and replay read a
+// line through the same splitter, so a line means the same to all three.
+#include <QString>
+#include <QStringList>
+
+namespace recovery {
+
+enum class LogFormat { Online, Offline };
+
+// The format a staged line was written in, by its type: "O..." offline, anything else online.
+LogFormat FormatOfType(const QString &circType);
+
+// The fields of a line split at "|" (nothing trimmed). An online line has nine fields; older logs could
+// hold a "|" inside the attachment, so a longer online line keeps fields 0 to 5, takes the location and
+// the worker from its last two fields and joins the ones between them into the attachment. An offline
+// line needs six fields and may carry more. A line with too few fields answers false, with the reason
+// in *error.
+bool SplitLogLine(const QString &line, LogFormat format, QStringList *fields, QString *error = nullptr);
+
+// A date-time as "yyyy-mm-ddhh:mm:ss" when the text reads as one ("yyyy-mm-ddhh:mm:ss", "yyyy-mm-dd
+// hh:mm:ss", "yyyy/mm/dd hh:mm:ss", or a bare date at midnight); any other text unchanged.
+QString StampText(const QString &text);
+
+// The columns of circ_recover that an imported line fills.
+struct StagedLine {
+    QString type, time, readerId, bookId, location, worker, remark;
+};
+
+// The line as staged: under the online format only trimmed (its fields are database values), under
+// the offline one upper-cased and trimmed (barcodes typed at the offline tool). An empty result means a
+// blank line. The fields are then taken by the format's positions, whatever the line's type says.
+QString PreparedLine(const QString &rawLine, LogFormat format);
+bool StageLine(const QString &preparedLine, LogFormat format, StagedLine *out, QString *error);
+}

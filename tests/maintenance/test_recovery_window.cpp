@@ -1,0 +1,267 @@
+// 流通记录恢复 as staff use it: opened from the desk, a log imported through the file dialog, listed,
+// checked and replayed by clicking; rights, clearing and emptying the staging table.
+#include "recoveryfixture.h"
+#include "modalscript.h"
+
+#include "app/wiring.h"
+#include "controls/spreadsheet.h"
+#include "desk/frmCircMain.h"
+#include "maintenance/recovery/frmCircRecover.h"
+#include "platform/modal.h"
+#include "platform/process.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <libpq-fe.h>
+
+using testsupport::boxTexts;
+
+namespace {
+constexpr quint32 rgb(int r, int g, int b) { return quint32(r) | quint32(g) << 8 | quint32(b) << 16; }
+
+class RecoveryWindow : public testsupport::RecoveryTest
+{
+protected:
+    void SetUp() override
+    {
+        RecoveryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::seam::setRecordStarts(true);
+        platform::seam::clearStartedPrograms();
+        setRights({"4000", "4063", "4064", "4065"});
+    }
+    void TearDown() override
+    {
+        platform::seam::setRecordStarts(false);
+        if (frmCircRecover::exists())
+            frmCircRecover::unload();
+        RecoveryTest::TearDown();
+    }
+    frmCircRecover *open()
+    {
+        f = frmCircRecover::instance();
+        f->show();
+        f->dtpFrom->setDate(QDate::fromString(day(-30), "yyyy-MM-dd"));
+        QApplication::processEvents();
+        return f;
+    }
+    // The file dialog answers with this file under the filter at index filter.
+    static void chooseFile(const QString &file, int filter = 0)
+    {
+        platform::seam::queueDialog([file, filter](QDialog *d) {
+            auto *dialog = static_cast<QFileDialog *>(d);
+            dialog->selectNameFilter(dialog->nameFilters().value(filter));
+            dialog->selectFile(file);
+            d->done(QDialog::Accepted);
+        });
+    }
+    QString logRow(const char *type)
+    {
+        return scalar(QStringLiteral("select concat_ws('|', data1, data2) from log_detl where log_type = '%1' order by rowid desc limit 1")
+                          .arg(QLatin1String(type)));
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= f->spdCircRecover->maxRows(); ++r)
+            out << f->spdCircRecover->text(col, r);
+        return out;
+    }
+    frmCircRecover *f = nullptr;
+};
+}
+
+TEST_F(RecoveryWindow, TheDeskCommandImportsListsChecksAndReplays)
+{
+    app::RegisterAll();
+    openWindow();
+    const QString file = writeLog(day(0) + "_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",
+    });
+    bool ran = false, disabledMeanwhile = false, listingEnabled = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        ran = true;
+        f = qobject_cast<frmCircRecover *>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->parentWidget(), w);
+        EXPECT_EQ(f->cboType->currentText(), "在线流通日志");
+        EXPECT_EQ(f->dtpFrom->date().toString("yyyy-MM-dd"), day(0));
+        f->dtpFrom->setDate(QDate::fromString(day(-30), "yyyy-MM-dd"));
+
+        chooseFile(file);
+        f->cmdFile->click();
+        EXPECT_EQ(f->lblInfo(0)->text(), "导入文件：" + day(0) + "_LTLog.txt，成功/失败：2/0");
+        EXPECT_TRUE(boxTexts().join('|').contains("处理完成")) << boxes();
+        EXPECT_EQ(logRow("42044"), "2|" + file);
+        EXPECT_TRUE(platform::seam::openedTargets().isEmpty());
+
+        f->cmdSeek->click();
+        EXPECT_EQ(f->spdCircRecover->maxRows(), 2);
+        EXPECT_EQ(f->spdCircRecover->text(0, 0), "2");
+        EXPECT_EQ(f->lblInfo(0)->text(), "记录数：2");
+        EXPECT_EQ(column(frmCircRecover::ColType), (QStringList{"借", "还"}));
+        EXPECT_EQ(column(frmCircRecover::ColTime).value(0), day(-10) + " 10:00:00");
+        EXPECT_EQ(column(frmCircRecover::ColCheck), (QStringList{"未检查", "未检查"}));
+        EXPECT_EQ(column(frmCircRecover::ColFlag), (QStringList{"未处理", "未处理"}));
+        EXPECT_EQ(f->spdCircRecover->backColor(3, 1), rgb(240, 251, 255));
+
+        f->cmdCheck->click();
+        EXPECT_EQ(column(frmCircRecover::ColCheck),
+                  (QStringList{"检查成功", "检查失败：未匹配到对应的借阅记录，不能恢复还书记录"}));
+        EXPECT_EQ(f->spdCircRecover->foreColor(2, 1), rgb(0, 0, 128));
+        EXPECT_EQ(f->spdCircRecover->foreColor(2, 2), rgb(0, 0, 0));
+        EXPECT_EQ(f->lblInfo(0)->text(), "当前检查记录：2/2\n检查失败  未匹配到对应的借阅记录，不能恢复还书记录");
+
+        QTimer::singleShot(0, f, [&] {
+            disabledMeanwhile = !f->cmdFile->isEnabled() && !f->cmdCheck->isEnabled() && !f->cmdRecover->isEnabled()
+                && !f->cmdClear->isEnabled() && !f->cmdTruncate->isEnabled();
+            listingEnabled = f->cmdSeek->isEnabled() && f->cmdExport->isEnabled();
+        });
+        f->cmdRecover->click();
+        EXPECT_EQ(column(frmCircRecover::ColFlag),
+                  (QStringList{"恢复成功", "恢复失败：未匹配到对应有效借阅记录，不能恢复还书记录"}));
+        EXPECT_EQ(f->spdCircRecover->text(0, 2), "2*");
+        EXPECT_EQ(f->spdCircRecover->backColor(3, 1), rgb(255, 225, 225));
+        EXPECT_EQ(f->spdCircRecover->backColor(3, 2), rgb(240, 251, 255));
+        const QString logFile = recovery::RecoveryLogFileName(basLibCommon::ClientNow().date());
+        EXPECT_EQ(f->lblInfo(0)->text(), "流通数据恢复（成功/失败：1/1）\n日志文件：" + logFile);
+        EXPECT_EQ(logRow("42045"), "流通数据恢复（成功/失败：1/1）");
+        EXPECT_EQ(platform::seam::openedTargets(), QStringList{logFile});
+        const QStringList log = readGbkLines(logFile);
+        ASSERT_EQ(log.size(), 3);
+        EXPECT_TRUE(log[0].startsWith("====================")) << log[0].toStdString();
+        EXPECT_EQ(log[1], "未匹配到对应有效借阅记录，不能恢复还书记录 | R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002");
+        EXPECT_EQ(log[2], "P0000001|D0002|" + at(-2, "11:00:00"));
+        EXPECT_TRUE(f->cmdRecover->isEnabled());
+        d->done(QDialog::Rejected);
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuCircRecover"));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(listingEnabled);
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000004'"), "D0001");
+    f = nullptr;
+}
+
+TEST_F(RecoveryWindow, EachWritingButtonNeedsItsRight)
+{
+    import(writeLog("x_LTLog.txt", {"L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001"}));
+    open();
+    f->cmdSeek->click();
+    const struct {
+        QPushButton *frmCircRecover::*button;
+        const char *right;
+    } cases[] = {{&frmCircRecover::cmdFile, "4063"},
+                 {&frmCircRecover::cmdRecover, "4064"},
+                 {&frmCircRecover::cmdClear, "4065"},
+                 {&frmCircRecover::cmdTruncate, "4065"}};
+    for (const auto &c : cases) {
+        setRights({"4000", "4063", "4064", "4065"});
+        QueryResult rights = basLibCommon::gvarUserAuth;
+        for (int r = 2; r < rights.recordCount() + 2; ++r)
+            if (rights.text(r, 0) == QLatin1String(c.right))
+                rights.set(r, 0, QStringLiteral("0000"));
+        basLibCommon::gvarUserAuth = rights;
+        platform::seam::clear();
+        (f->*c.button)->click();
+        EXPECT_EQ(boxTexts().size(), 1) << c.right << boxes();
+        EXPECT_TRUE(boxTexts().value(0).contains(c.right)) << boxes();
+        EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+    }
+    EXPECT_EQ(scalar("select count(*) || circ_flag from circ_recover group by circ_flag"), "10");
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000004'"), "0");
+}
+
+TEST_F(RecoveryWindow, ClearingRemovesListedRowsAndEmptyingWaitsForNoOne)
+{
+    import(writeLog("c_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",
+        "L|" + at(-1, "10:00:00") + "|D0001|P0000025|" + day(0) + "|0000000003||L01|0001",
+    }));
+    open();
+    // clearing with no listing deletes nothing and still reports
+    platform::seam::queueBoxAnswer(1);
+    f->cmdClear->click();
+    EXPECT_EQ(f->lblInfo(0)->text(), "清理日志记录（成功/失败：0/0）");
+    EXPECT_EQ(logRow("42046"), "清理日志记录（成功/失败：0/0）");
+    EXPECT_TRUE(boxTexts().join('|').contains("清理完成")) << boxes();
+
+    f->cmdSeek->click();
+    f->cmdRecover->click();
+    // right after the replay, "processed only" takes the rows it has just done
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    platform::seam::queueBoxAnswer(1);
+    f->cmdClear->click();
+    EXPECT_EQ(column(frmCircRecover::ColFlag).value(0), "已删除");
+    EXPECT_TRUE(column(frmCircRecover::ColFlag).value(1).startsWith("恢复失败"));
+    EXPECT_EQ(f->spdCircRecover->backColor(1, 1), rgb(212, 212, 212));
+    EXPECT_EQ(f->lblInfo(0)->text(), "清理日志记录（成功/失败：2/0）");
+    EXPECT_EQ(scalar("select string_agg(circ_book_id, ',') from circ_recover"), "P0000001");
+    // Cancel on the second question deletes every listed row
+    platform::seam::queueBoxAnswer(1);
+    platform::seam::queueBoxAnswer(2);
+    f->cmdClear->click();
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "0");
+    // the two deleted before are gone already: deleting them again changes nothing and succeeds
+    EXPECT_EQ(f->lblInfo(0)->text(), "清理日志记录（成功/失败：3/0）");
+
+    // emptying while another desk reads the table: refused at once, not waited for
+    import(writeLog("d_LTLog.txt", {"R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002"}));
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, "begin; select count(*) from circ_recover"), QString());
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdTruncate->click();
+    ASSERT_EQ(boxTexts().size(), 3) << boxes();
+    EXPECT_TRUE(boxTexts()[1].contains("无法恢复"));
+    EXPECT_FALSE(boxTexts()[2].contains("清理完成")) << boxes();
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "1");
+    testsupport::runOn(other, "rollback");
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdTruncate->click();
+    EXPECT_EQ(f->lblInfo(0)->text(), "清理日志记录成功");
+    EXPECT_EQ(logRow("42046"), "清理日志记录成功");
+    EXPECT_TRUE(boxTexts().value(2).contains("清理完成")) << boxes();
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "0");
+    // the question answered Cancel: nothing
+    import(writeLog("e_LTLog.txt", {"R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002"}));
+    f->cmdTruncate->click();
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "1");
+}
+
+TEST_F(RecoveryWindow, ClosingTheWindowDuringAnImportKeepsTheLinesStaged)
+{
+    QStringList lines;
+    for (int i = 1; i <= 50; ++i)
+        lines << QStringLiteral("R|%1|D0001|P%2|0|0/0||L01|0001").arg(at(-1, "10:00:00")).arg(i, 7, 10, QChar(u'0'));
+    const QString file = writeLog("long_LTLog.txt", lines);
+    open();
+    // the operator closes the window once a few lines are in
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (frmCircRecover::exists() && scalar("select count(*) from circ_recover").toInt() >= 5) {
+            closer.stop();
+            frmCircRecover::instance()->close();
+        }
+    });
+    closer.start();
+    chooseFile(file);
+    f->cmdFile->click();
+    QApplication::processEvents();
+    const int staged = scalar("select count(*) from circ_recover").toInt();
+    EXPECT_GT(staged, 0);
+    EXPECT_LT(staged, 50);
+    EXPECT_EQ(logRow("42044"), QString::number(staged) + "|" + file);
+    f = nullptr;
+}

@@ -28,7 +28,7 @@ const char *const kTitles[9] = {"操作日期", "操作类型", "业务类型", 
 const char *const kItemCaptions[8] = {"书目信息", "索  书 号", "题      名", "责  任 者", "I  S  B N", "出  版 社", "出  版 年", "文献类型"};
 const char *const kReaderCaptions[8] = {"读者信息", "姓      名", "证  件 号", "条  码 号", "读者类型", "单       位", "年       级", "系       别"};
 constexpr int kLeft = 120;
-constexpr int kDetailDesignHeight = 2200;
+constexpr int kDetailDesignHeight = 2600;  // the seven rows and their titles
 constexpr int kSplitBar = 60;
 }
 
@@ -58,6 +58,8 @@ frmLogSearch::frmLogSearch(QWidget *parent) : QDialog(parent)
         spdInfo->setText(1, r, QString::fromUtf8(kItemCaptions[r]));
         spdInfo->setText(3, r, QString::fromUtf8(kReaderCaptions[r]));
     }
+    spdInfo->setText(2, 0, QString());
+    spdInfo->setText(4, 0, QString());
     picBotton = new QFrame(this);
     picBotton->setObjectName(QStringLiteral("picBotton"));
     Frame1->makeToolbar(picBotton);
@@ -243,8 +245,8 @@ void frmLogSearch::ArrangeControls()
     const int sheetTop = pxToTwips(Frame1->geometry().bottom()) + 60;
     const int sheetH = std::max(0, m_split - sheetTop);
     spdLog->setGeometry(twipsToPx(kLeft), twipsToPx(sheetTop), twipsToPx(sheetW), twipsToPx(sheetH));
-    if (spdLog->maxCols() > 0)
-        spdLog->setColWidth(-1, 1.5 * spdLog->twipsToColWidth(sheetW / spdLog->maxCols()));
+    for (int c = 1; c <= spdLog->maxCols(); ++c)
+        spdLog->setColWidth(c, 1.5 * spdLog->twipsToColWidth(sheetW / spdLog->maxCols()));
     picSplit->setGeometry(twipsToPx(kLeft), twipsToPx(sheetTop + sheetH), twipsToPx(sheetW), twipsToPx(kSplitBar));
     const int infoTop = sheetTop + sheetH + kSplitBar;
     spdInfo->setGeometry(twipsToPx(kLeft), twipsToPx(infoTop), twipsToPx(sheetW),

@@ -153,8 +153,8 @@ void frmLogStat::Form_Resize()
     if (buttonTop - sheetTop - 120 > 0)
         sheetH = buttonTop - sheetTop - 120;
     spdShow->setGeometry(twipsToPx(sheetLeft), twipsToPx(sheetTop), twipsToPx(sheetW), twipsToPx(sheetH));
-    if (spdShow->maxCols() > 0)
-        spdShow->setColWidth(-1, spdShow->twipsToColWidth(std::max(0, (sheetW - 750) / spdShow->maxCols())));
+    for (int c = 1; c <= spdShow->maxCols(); ++c)
+        spdShow->setColWidth(c, spdShow->twipsToColWidth(std::max(0, (sheetW - 750) / spdShow->maxCols())));
 }
 
 void frmLogStat::closeEvent(QCloseEvent *e)

@@ -245,6 +245,8 @@ class Generator:
         self.shelf_cases()
         self.placing_cases()
         self.reader_window_showcase()
+        self.violation_cases()
+        self.compact_shelving()
         self.log_showcase()
         if self.regional:
             self.regional_circulation()
@@ -1546,7 +1548,7 @@ class Generator:
 
     def log_showcase(self):
         """The log windows' own cases: loans of today and yesterday of a title of their own (copies
-        P9400001 ... at 01 and 02, readers D0047 and D0048), operation-log rows of the last ten days and
+        P9400001 ... at 01 and 02, readers D0047 and D0049), operation-log rows of the last ten days and
         workload counters of 0001. Today's returns lie before 08:00, outside the current-location
         restore's default period; the log rows use only types no other case counts."""
         o, c = self.out, self.c
@@ -1570,8 +1572,8 @@ class Generator:
         # copy, location, reader, lent by, lend day and time, returned (time today, by whom) or None, flags
         loans = [("P9400001", "01", "D0047", "0001", -1, "09:20:00", ("07:40:00", "0002"), "100"),
                  ("P9400002", "02", "D0047", "0002", -1, "14:05:00", None, "010"),
-                 ("P9400003", "01", "D0048", "0001", 0, "07:10:00", ("07:55:00", "0001"), "001"),
-                 ("P9400004", "02", "D0048", "0001", 0, "09:40:00", None, "110"),
+                 ("P9400003", "01", "D0049", "0001", 0, "07:10:00", ("07:55:00", "0001"), "001"),
+                 ("P9400004", "02", "D0049", "0001", 0, "09:40:00", None, "110"),
                  ("P9400005", "01", "D0047", "0002", 0, "10:30:00", None, "000")]
         lent = {l[0] for l in loans if l[6] is None}
         copies = [(p, "9" + p[1:], loc) for p, loc in
@@ -1589,7 +1591,7 @@ class Generator:
                 for p, b, loc in copies])
         o.sql("CREATE TEMP TABLE ls_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
         o.sql("CREATE TEMP TABLE ls_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
-        for cert, name in (("D0047", "柯远山"), ("D0048", "岑晓")):
+        for cert, name in (("D0047", "柯远山"), ("D0049", "岑晓")):
             card = "R8" + cert[1:].rjust(6, "0")
             total = sum(1 for l in loans if l[2] == cert)
             o.sql("UPDATE ls_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011993%s', code08 = '%s', "
@@ -1636,12 +1638,12 @@ class Generator:
             if ret is None or day < 0:  # a due date put off later on the day of the loan
                 log(day, "16:%02d:00" % k, "41005", wkr, "ZOVIDESK", p, m, cert, c.d(day + 30), c.d(day + 37))
         log(-8, "09:00:00", "41004", "OPAC", None, None, m, "D0047", "中文图书借阅室")
-        log(-6, "10:12:00", "41004", "SELF", None, None, m, "D0048", "外文图书借阅室")
+        log(-6, "10:12:00", "41004", "SELF", None, None, m, "D0049", "外文图书借阅室")
         log(0, "08:30:00", "41005", "SMS", None, "P9400002", m, "D0047", c.d(14), c.d(21))
-        log(0, "10:00:00", "41005", "SMS", None, "P9400004", m, "D0048", c.d(14), c.d(21))
+        log(0, "10:00:00", "41005", "SMS", None, "P9400004", m, "D0049", c.d(14), c.d(21))
         log(-3, "12:00:00", "41005", "SELF", None, "P9499999", m, "D0047", c.d(3), c.d(10))
-        log(-7, "15:20:00", "42009", "0001", "ZOVIDESK", None, None, "D0005", "损坏书刊", "10.00", c.d(30))
-        log(-7, "15:25:00", "42011", "0002", "EASTDESK", None, None, "D0005", "损坏书刊", "5.00", c.d(20))
+        log(-7, "15:20:00", "41004", "0001", "ZOVIDESK", None, m, "D0005", "中文图书借阅室")
+        log(-7, "15:25:00", "41004", "0002", "EASTDESK", None, m, "D0005", "外文图书借阅室")
         log(-2, "18:00:00", "42044", "0001", "ZOVIDESK", d1="LTOFF_%s.txt" % c.d(-2).replace("-", ""))
         log(-2, "18:05:00", "42045", "0002", "ZOVIDESK", d1="借书", d2=c.dt(-2, "17:59:00"))
         log(-1, "18:10:00", "42046", "0001", "EASTDESK")
@@ -1668,6 +1670,150 @@ class Generator:
         work.append(("0001", "309", days[-1].isoformat(), 1, 1, "0.00"))
         work.append(("0001", "499", today.isoformat(), 1, 1, "0.00"))
         o.copy("wkr_job_qty", ["wkr_no_f", "job_type", "oper_date", "kind", "volume", "amount"], work)
+    def violation_cases(self):
+        """Readers D0071..D0074 and their violations in every state. Fixed values only (no draw from the
+        seeded generator), written after everything else so that every row above stays as it was."""
+        o, c = self.out, self.c
+        # cert_id, name, credit points, prepayment
+        readers = [("D0071", "严峻", 0, "0.00"),    # every state; suspensions ending yesterday, today, tomorrow
+                   ("D0072", "柏青", 30, "0.00"),   # a paid suspension and a penalty with points deducted
+                   ("D0073", "江河", 0, "10.00"),   # prepayment and a penalty due
+                   ("D0074", "白雪", 0, "8.00")]    # prepayment and no violation at all
+        o.sql("CREATE TEMP TABLE volt_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE volt_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name, credit, ob in readers:
+            card = "R8" + cert[1:].rjust(6, "0")
+            o.sql("UPDATE volt_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011990%s', code08 = '%s', "
+                  "debt_flag = 0, volt_flag = 0, credit_num = %d, credit_total_num = %d, obligate = %s;"
+                  % (cert, name, cert[1:] + "0000", card, credit, credit, ob))
+            o.sql("INSERT INTO reader SELECT * FROM volt_reader_tmp;")
+            o.sql("UPDATE volt_cert_tmp SET redr_cert_id = '%s', cert_id = '%s';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM volt_cert_tmp;")
+        o.sql("DROP TABLE volt_reader_tmp, volt_cert_tmp;")
+
+        def volt(cid, days, code, fine, froz, flag, remark, fine_date=None, bill=None, credit=None):
+            return (cid, c.dt(days, "10:00:00"), code, None, None, fine, fine_date, bill, froz, flag, "0001", remark,
+                    credit)
+        volts = [volt("D0071", -20, "03", "10.00", c.d(-1), "3", "冒用证件,罚款并停借"),
+                 volt("D0071", -19, "02", "0.00", c.d(0), "1", "停借到今天"),
+                 volt("D0071", -18, "02", "0.00", c.d(1), "1", "停借到明天"),
+                 volt("D0071", -17, "99", "0.00", c.d(0), "6", "停止预约到今天"),
+                 volt("D0071", -16, "99", "0.00", c.d(1), "6", "停止预约到明天"),
+                 volt("D0071", -15, "98", "0.00", c.d(-2), "7", "停止委托已到期"),
+                 volt("D0071", -14, "01", "5.00", None, "2", "损坏书刊"),
+                 volt("D0071", -13, "97", "0.00", None, "4", "预约到书未取"),
+                 volt("D0071", -12, "97", "0.00", None, "5", "委托到书未取"),
+                 volt("D0071", -11, "04", "5.00", None, "0", "违反阅览规则", c.dt(-11, "10:05:00"), "VT0071001"),
+                 volt("D0072", -10, "02", "20.00", c.d(20), "1", "罚款已交,停借中", c.dt(-10, "10:05:00"),
+                      "VT0072001"),
+                 volt("D0072", -9, "01", "10.00", None, "2", "损坏书刊,扣积分", credit=-5),
+                 volt("D0073", -8, "01", "4.00", None, "2", "损坏书刊")]
+        o.copy("reader_volt_lst", ["cert_id", "punish_date", "volt_code", "prop_no", "location_f", "real_fine_amt",
+                                   "fine_date", "bill_no", "froz_end_date", "volt_deal_flag", "resp_wkr", "remark",
+                                   "real_fine_credit"], volts)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"],
+               [("D0071", "2", c.dt(-11, "10:05:00"), "1", "5.00", "0", "VT0071001", "0001", "违反阅览规则"),
+                ("D0072", "2", c.dt(-10, "10:05:00"), "1", "20.00", "0", "VT0072001", "0001", "罚款已交,停借中")])
+        o.copy("reader_credit_detl", ["cert_id", "credit_code", "credit_num", "credit_cont", "credit_date", "resp_wkr"],
+               [("D0072", "900006", -5, "损坏书刊", c.dt(-9, "10:00:00"), "0001")])
+        o.sql("UPDATE reader r SET volt_flag = v.n FROM (SELECT cert_id, count(*) AS n FROM reader_volt_lst "
+              "WHERE volt_deal_flag > '0' AND volt_deal_flag < '4' AND cert_id IN ('D0071', 'D0072', 'D0073') "
+              "GROUP BY cert_id) v WHERE r.cert_id = v.cert_id;")
+
+    def compact_shelving(self):
+        """The compact store: one title (I247.5/Z9008) whose copies 98000001 ... 98000009 were returned
+        early today (before 08:00, the returns other windows count start later) in every state the put-back window sorts, requests of the compact-shelving queue in every
+        state today and ten days ago, and two locations out of use whose group or branch is out of use
+        (for the location chooser). Fixed values only; reader D0048 of its own."""
+        o, c = self.out, self.c
+        m, cn = "0000900008", "I247.5/Z9008"
+        fields = [("001", m), ("010", "  " + marcgen.sub("a", "978-7-5000-9008-2")),
+                  ("200", "1 " + marcgen.sub("a", "密集库展示") + marcgen.sub("f", "程远著")),
+                  ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2018")),
+                  ("690", "  " + marcgen.sub("a", "I247.5") + marcgen.sub("v", "5"))]
+        rec = marcgen.iso2709("nam0 ", fields, False)
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-300), "0006", c.d(-300), "1", "1", cn, "密集库展示",
+                 "程远", "澄枢出版社", "2018", "978-7-5000-9008-2", "I247.5")])
+        o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"], [(m, 1, rec, None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [(m, "01", "密集库展示", "200a"), (m, "02", "程远", "701a"), (m, "05", "978-7-5000-9008-2", "010a")])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id"], [(cn, m, "01", "1", "1")])
+        # copy, state, lent flag, shelf number, return times today
+        copies = [("P9800001", "41", "0", "M01-01-001", ["06:00:00"]),               # shelved
+                  ("P9800002", "41", "0", "M01-01-002", ["06:10:00"]),               # shelved
+                  ("P9800003", "3C", "0", "M01-01-003", ["06:20:00"]),               # 停借: put back
+                  ("P9800004", "3B", "0", "M01-01-004", ["06:30:00"]),               # not found by the search
+                  ("P9800005", "41", "2", "M01-01-005", ["06:40:00"]),               # held for D0048
+                  ("P9800006", "41", "3", "M01-01-006", ["06:50:00"]),               # lent on a fetch request
+                  ("P9800007", "41", "1", "M01-01-007", ["06:05:00"]),               # lent again since
+                  ("P9800008", "41", "0", "M01-01-008", ["06:15:00", "07:15:00"]),   # returned twice
+                  ("P9800009", "41", "0", None, ["07:30:00"])]                       # no shelf number
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, "9" + p[1:], cn, m, "01", "01", st, lent, "30.00", c.d(-300), len(rt), len(rt), "2018", "01",
+                 c.d(-300), "0006") for p, st, lent, shelf, rt in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, "9" + p[1:], cn, m, "01", "01", st, "30.00", "01", shelf, c.d(-300), c.d(-300), "0006", "2018")
+                for p, st, lent, shelf, rt in copies])
+        o.sql("CREATE TEMP TABLE dense_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE dense_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        o.sql("UPDATE dense_reader_tmp SET cert_id = 'D0048', name = '程密', id_card = '110101199200480000', "
+              "code08 = 'R8000048', mobile = '13900000048', debt_flag = 0, volt_flag = 0, credit_num = 0, "
+              "credit_total_num = 0, obligate = 0;")
+        o.sql("INSERT INTO reader SELECT * FROM dense_reader_tmp;")
+        o.sql("UPDATE dense_cert_tmp SET redr_cert_id = 'R8000048', cert_id = 'D0048', cert_flag = '1';")
+        o.sql("INSERT INTO reader_cert SELECT * FROM dense_cert_tmp;")
+        o.sql("DROP TABLE dense_reader_tmp, dense_cert_tmp;")
+        rule = RULES[0][0]
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"],
+               [(p, "D0048", c.dt(0, "11:00:00"), c.d(30), None, 0, None, 0, None, "0001", rule,
+                 lend_signature(c.dt(0, "11:00:00"), p), "0", "01") for p in ("P9800006", "P9800007")])
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"],
+               [("P9800005", cn, "01", "D0048", c.dt(0, "06:40:00"), c.d(0), c.d(7), 7, DESK, None, None, "0", "0",
+                 "0001")])
+        hist = []
+        for p, st, lent, shelf, rt in copies:
+            for t in rt:
+                hist.append(("D0048", p, cn, m, "1", "01", c.dt(-5, t), c.dt(0, t), c.d(25), 0, "0001", "0001",
+                             DESK, DESK, "0", "0", "0", rule, "0"))
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "resp_wkr", "ret_wkr", "code1", "code2",
+                             "preg_flag", "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], hist + [
+                            ("D0048", p, cn, m, "1", "01", c.dt(0, "11:00:00"), None, c.d(30), 0, "0001", None, DESK,
+                             None, "0", "0", "0", rule, "0") for p in ("P9800006", "P9800007")])
+        # the queue: both kinds in every state today, an unknown state and kind, and rows ten days ago
+        queue = [("0", "3", "M01-01-001", 0, "09:01:00"), ("0", "7", "M01-01-002", 0, "09:02:00"),
+                 ("0", "8", "M01-01-003", 0, "09:03:00"), ("0", "9", "M01-01-005", 0, "09:04:00"),
+                 ("0", "A", "M01-01-006", 0, "09:05:00"), ("1", "3", "M01-01-001", 0, "10:01:00"),
+                 ("1", "7", "M01-01-002", 0, "10:02:00"), ("1", "8", "M01-01-003", 0, "10:03:00"),
+                 ("1", "9", "M01-01-008", 0, "10:04:00"), ("1", "A", "M01-01-008", 0, "10:05:00"),
+                 ("1", "X", "M01-01-007", 0, "10:06:00"), ("2", "3", "M01-01-007", 0, "10:07:00"),
+                 ("0", "8", "M01-01-001", -10, "09:00:00"), ("1", "8", "M01-01-002", -10, "09:30:00")]
+        rows = []
+        for k, (kind, status, addr, day, t) in enumerate(queue):
+            stamp = c.dt(day, t)   # "yyyy-mm-ddhh:mm:ss"
+            p = "P98000%02d" % int(addr[-1])
+            rows.append((stamp[:10].replace("-", "") + t.replace(":", "") + "%04d" % (k + 1), "9" + p[1:],
+                         "密集库展示", "程远", cn, addr, "0001", kind, stamp[:10] + " " + t, status,
+                         "回库队列" if kind == "1" else "开架队列"))
+        o.copy("job_queue", ["id", "barcode", "maintitle", "author", "callnos", "addr", "u_id", "i_type", "op_time",
+                             "status", "hh_remark"], rows)
+        o.copy("loca_group", ["group_id", "group_name", "use_flag"], [("G09", "停用借阅区", "0")])
+        o.copy("branch", ["branch_id", "branch_name", "use_flag"], [("B9", "停用分馆", "0")])
+        o.copy("location_lst", ["location", "location_name", "location_property", "short_loca_name", "group_id",
+                                "branch_id", "loca_use"],
+               [("31", "旧书库", "1", "旧书库", "G09", "B1", "0"), ("32", "分馆旧藏", "2", "分馆旧藏", "G02", "B9", "0")])
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

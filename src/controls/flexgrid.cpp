@@ -16,13 +16,14 @@ namespace controls {
 
 bool FlexGrid::Format::empty() const
 {
-    return !back && !fore && !fontSize && !bold && !fontName && !align && !textStyle && !borderBottomWidth
+    return !back && !fore && !fontSize && !bold && !fontName && !italic && !underline && !strikeOut && !align && !textStyle && !borderBottomWidth
            && !borderBottomColor && picture.isNull();
 }
 
 bool FlexGrid::Format::looksLike(const Format& o) const
 {
     return back == o.back && fore == o.fore && fontSize == o.fontSize && bold == o.bold && fontName == o.fontName
+           && italic == o.italic && underline == o.underline && strikeOut == o.strikeOut
            && align == o.align && textStyle == o.textStyle && borderBottomWidth == o.borderBottomWidth
            && borderBottomColor == o.borderBottomColor && picture.cacheKey() == o.picture.cacheKey();
 }
@@ -554,6 +555,9 @@ bool FlexGrid::holdsProp(const Cell& cell, CellProp p, const QVariant& v) const
     case CellFontSize: return f.fontSize && *f.fontSize == v.toDouble();
     case CellFontBold: return f.bold && *f.bold == v.toBool();
     case CellFontName: return f.fontName && *f.fontName == v.toString();
+    case CellFontItalic: return f.italic && *f.italic == v.toBool();
+    case CellFontUnderline: return f.underline && *f.underline == v.toBool();
+    case CellFontStrikethru: return f.strikeOut && *f.strikeOut == v.toBool();
     case CellAlignment: return f.align && *f.align == v.toInt();
     case CellTextStyle: return f.textStyle && *f.textStyle == v.toInt();
     case CellBorderBottom: return f.borderBottomWidth && *f.borderBottomWidth == v.toInt();
@@ -573,6 +577,9 @@ void FlexGrid::setCellProp(Cell& cell, CellProp p, const QVariant& v)
     case CellFontSize: f.fontSize = v.toDouble(); break;
     case CellFontBold: f.bold = v.toBool(); break;
     case CellFontName: f.fontName = v.toString(); break;
+    case CellFontItalic: f.italic = v.toBool(); break;
+    case CellFontUnderline: f.underline = v.toBool(); break;
+    case CellFontStrikethru: f.strikeOut = v.toBool(); break;
     case CellAlignment: f.align = v.toInt(); break;
     case CellTextStyle: f.textStyle = v.toInt(); break;
     case CellData: cell.data = v; break;
@@ -591,6 +598,9 @@ QVariant FlexGrid::cellProp(const Cell& cell, CellProp p) const
     case CellFontSize: return f.fontSize.value_or(fontSize());
     case CellFontBold: return f.bold.value_or(font().bold());
     case CellFontName: return f.fontName.value_or(font().family());
+    case CellFontItalic: return f.italic.value_or(font().italic());
+    case CellFontUnderline: return f.underline.value_or(font().underline());
+    case CellFontStrikethru: return f.strikeOut.value_or(font().strikeOut());
     case CellAlignment: return f.align.value_or(General);
     case CellTextStyle: return f.textStyle.value_or(Flat);
     case CellData: return cell.data;
@@ -692,6 +702,9 @@ QFont FlexGrid::formatFont(const Format& fmt) const
     if (fmt.fontName) f.setFamily(*fmt.fontName);
     if (fmt.fontSize && *fmt.fontSize > 0) f.setPointSizeF(*fmt.fontSize);
     if (fmt.bold) f.setBold(*fmt.bold);
+    if (fmt.italic) f.setItalic(*fmt.italic);
+    if (fmt.underline) f.setUnderline(*fmt.underline);
+    if (fmt.strikeOut) f.setStrikeOut(*fmt.strikeOut);
     return f;
 }
 

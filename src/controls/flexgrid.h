@@ -49,7 +49,8 @@ public:
     enum SaveWhat { SaveFormat = 0, SaveAll = 1 };
     enum SelectionMode { SelFree = 0, SelByRow = 1, SelByColumn = 2, SelListBox = 3 };
     enum CellProp { CellBackColor, CellForeColor, CellFontSize, CellFontBold, CellFontName, CellAlignment,
-                    CellTextStyle, CellData, CellPicture, CellBorderBottom, CellText };
+                    CellTextStyle, CellData, CellPicture, CellBorderBottom, CellText, CellFontItalic,
+                    CellFontUnderline, CellFontStrikethru };
 
     explicit FlexGrid(QWidget* parent = nullptr);
     ~FlexGrid() override;
@@ -199,6 +200,9 @@ public:
     int editable() const { return m_editable; }
     void setEditable(int mode);          // 0 off, 2 keyboard and mouse
     void editCell();                     // opens the editor on the current cell (nothing when off)
+    // Opens the editor on the current cell even when it is fixed or editing is off, for a command that
+    // edits one cell on purpose (renaming a heading); beforeEdit still runs and may refuse it.
+    void editCellForced();
     bool isEditing() const;
     int editMaxLength() const { return m_editMaxLength; }
     void setEditMaxLength(int chars) { m_editMaxLength = chars; }
@@ -269,6 +273,7 @@ private:
         std::optional<double> fontSize;
         std::optional<bool> bold;
         std::optional<QString> fontName;
+        std::optional<bool> italic, underline, strikeOut;
         std::optional<int> align, textStyle;
         std::optional<int> borderBottomWidth;
         std::optional<VbColor> borderBottomColor;
@@ -386,6 +391,7 @@ private:
     Explorer m_explorerBar = ExplorerNone;
     QPointer<QLineEdit> m_editor;
     int m_editRow = -1, m_editCol = -1;
+    int m_forcedRow = -1, m_forcedCol = -1;   // the cell editCellForced() opened, while it edits
 
     FlexGridModel* m_model = nullptr;
     FlexGridView* m_view = nullptr;

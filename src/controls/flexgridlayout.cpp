@@ -395,6 +395,16 @@ void FlexGrid::editCell()
     m_view->openEditor(m_model->index(m_row, m_col));
 }
 
+void FlexGrid::editCellForced()
+{
+    if (m_row < 0 || m_col < 0 || m_viewDirty)
+        return;
+    m_forcedRow = m_row;
+    m_forcedCol = m_col;
+    if (!m_view->openEditor(m_model->index(m_row, m_col)))
+        m_forcedRow = m_forcedCol = -1;
+}
+
 bool FlexGrid::isEditing() const
 {
     return m_editRow >= 0;

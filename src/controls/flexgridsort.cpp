@@ -201,6 +201,9 @@ QJsonObject FlexGrid::toJson(SaveWhat what) const
             if (f.fontSize) jc[QStringLiteral("fontSize")] = *f.fontSize;
             if (f.bold) jc[QStringLiteral("bold")] = *f.bold;
             if (f.fontName) jc[QStringLiteral("fontName")] = *f.fontName;
+            if (f.italic) jc[QStringLiteral("italic")] = *f.italic;
+            if (f.underline) jc[QStringLiteral("underline")] = *f.underline;
+            if (f.strikeOut) jc[QStringLiteral("strikeOut")] = *f.strikeOut;
             if (f.align) jc[QStringLiteral("align")] = *f.align;
             if (f.textStyle) jc[QStringLiteral("textStyle")] = *f.textStyle;
             if (f.borderBottomWidth) jc[QStringLiteral("borderBottomWidth")] = *f.borderBottomWidth;
@@ -268,6 +271,9 @@ void FlexGrid::fromJson(const QJsonObject& o, SaveWhat what)
                 if (jc.contains(QStringLiteral("fontSize"))) fm.fontSize = jc.value(QStringLiteral("fontSize")).toDouble();
                 if (jc.contains(QStringLiteral("bold"))) fm.bold = jc.value(QStringLiteral("bold")).toBool();
                 if (jc.contains(QStringLiteral("fontName"))) fm.fontName = jc.value(QStringLiteral("fontName")).toString();
+                if (jc.contains(QStringLiteral("italic"))) fm.italic = jc.value(QStringLiteral("italic")).toBool();
+                if (jc.contains(QStringLiteral("underline"))) fm.underline = jc.value(QStringLiteral("underline")).toBool();
+                if (jc.contains(QStringLiteral("strikeOut"))) fm.strikeOut = jc.value(QStringLiteral("strikeOut")).toBool();
                 if (jc.contains(QStringLiteral("align"))) fm.align = jc.value(QStringLiteral("align")).toInt();
                 if (jc.contains(QStringLiteral("textStyle"))) fm.textStyle = jc.value(QStringLiteral("textStyle")).toInt();
                 if (jc.contains(QStringLiteral("borderBottomWidth"))) fm.borderBottomWidth = jc.value(QStringLiteral("borderBottomWidth")).toInt();

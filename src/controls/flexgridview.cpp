@@ -80,6 +80,8 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
     const int r = index.row(), c = index.column();
     if (!inGrid(r, c))
         return Qt::NoItemFlags;
+    if (r == m_grid->m_forcedRow && c == m_grid->m_forcedCol)
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
     if (m_grid->isFixed(r, c))
         return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -236,6 +238,10 @@ void FlexGridView::mouseDoubleClickEvent(QMouseEvent* e)
 void FlexGridView::mouseMoveEvent(QMouseEvent* e)
 {
     trackMouse(e->position());
+    // a drag that reaches another cell is about to change the selection
+    const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;
+    if ((e->buttons() & Qt::LeftButton) && r >= 0 && c >= 0 && (r != m_grid->m_rowSel || c != m_grid->m_colSel))
+        emit m_grid->beforeSelChange();
     const QPoint tw = toGridTwips(e->position());
     emit m_grid->mouseMoved(mouseButtonCode(e->buttons()), shiftMask(e->modifiers()), tw.x(), tw.y());
     QTableView::mouseMoveEvent(e);
@@ -285,7 +291,8 @@ bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     if (!index.isValid() || trigger == NoEditTriggers)
         return QTableView::edit(index, trigger, event);
     const int r = index.row(), c = index.column();
-    if (!m_grid->m_editable || m_grid->isFixed(r, c))
+    const bool forced = r == m_grid->m_forcedRow && c == m_grid->m_forcedCol;
+    if (!forced && (!m_grid->m_editable || m_grid->isFixed(r, c)))
         return false;
     if (state() != EditingState) {
         bool cancel = false;
@@ -444,6 +451,7 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     m_grid->m_editCol = c;
     QObject::connect(editor, &QObject::destroyed, m_grid, [g = m_grid] {
         g->m_editRow = g->m_editCol = -1;
+        g->m_forcedRow = g->m_forcedCol = -1;
         g->m_editComboList.clear();
     });
     return editor;

@@ -55,6 +55,10 @@ public:
     void insertRows(int atRow, int n);            // rows from atRow move down
     void deleteRows(int atRow, int n);
     void swapRows(int a, int b);                  // texts, flags, lock and colours change places
+    // The data rows as XML (UTF-8, declared): one element `record` per row under the element `root`, one
+    // child per column named after its header made a valid XML name. Replaces the file only when all
+    // was written; false with the reason in *error.
+    bool exportXml(const QString& path, const QString& root, const QString& record, QString* error) const;
 
     void setCellType(int col, int row, CellType t, const QString& listOrCaption = {}, VbColor buttonText = 0);
     CellType cellType(int col, int row) const;

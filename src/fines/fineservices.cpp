@@ -5,16 +5,44 @@
 
 using namespace basLibCommon;
 
+namespace fines {
+
+void FailWrite()
+{
+    const DbErrorState pending = gudtDbError;
+    DbRollback();
+    gudtDbError = pending;
+    ShowDbError();
+}
+
+int CountOpenViolations(const QString &certId, int &count)
+{
+    QueryResult rows;
+    gstrSql = QStringLiteral(" SELECT COUNT(*) FROM reader_volt_lst WHERE cert_id = ") + SqlStr(certId)
+        + QStringLiteral(" AND volt_deal_flag > '0' AND volt_deal_flag < '4' ");
+    if (DbSelect(gstrSql, rows) < 0)
+        return -1;
+    count = int(rows.number(2, 0));
+    return 0;
+}
+
+QString DepositCall(const QString &certId, const QString &item, const QString &type, const QString &time,
+                    const QString &bill, Money money, const QString &remark)
+{
+    return QStringLiteral("INSERT_DEPOSIT_ACCOUNT_LST ") + SqlStr(certId) + u',' + SqlStr(item) + u',' + SqlStr(type)
+        + u',' + SqlStr(QStringLiteral("1")) + u',' + SqlStr(time) + u',' + SqlStr(bill) + u',' + SqlStr(gstrWkrNo)
+        + u',' + SqlStr(money.text()) + u',' + SqlStr(remark);
+}
+}
+
 namespace basLTMore {
 
 int UpdateReaderVoltCount(const QString &certId)
 {
-    QueryResult count;
-    gstrSql = QStringLiteral(" SELECT COUNT(*) FROM reader_volt_lst WHERE cert_id = ") + SqlStr(certId)
-        + QStringLiteral(" AND volt_deal_flag > '0' AND volt_deal_flag < '4' ");
-    if (DbSelect(gstrSql, count) < 0)
+    int count = 0;
+    if (fines::CountOpenViolations(certId, count) < 0)
         return -1;
-    if (readerid::StoreVoltCount(certId, int(count.number(2, 0))) != 0) {
+    if (readerid::StoreVoltCount(certId, count) != 0) {
         ShowDbError();
         return -1;
     }

@@ -1,6 +1,25 @@
 #pragma once
-// The two shared services of the fine and violation records.
+// The shared services of the fine and violation records, and the small helpers of the transactions
+// that take money.
+#include "runtime/money.h"
+
 #include <QString>
+
+namespace fines {
+// Keeps a handler from running twice: a click that arrives while it waits for a payment is ignored.
+struct Busy {
+    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    bool &m_flag;
+};
+// A failed write of a paying transaction: rolled back, then reported.
+void FailWrite();
+// The reader's open violations (states 1, 2 and 3) counted. 0, or -1 with the failure pending.
+int CountOpenViolations(const QString &certId, int &count);
+// The INSERT_DEPOSIT_ACCOUNT_LST call of an income (payment_flag '1') booked by the logged-in worker.
+QString DepositCall(const QString &certId, const QString &item, const QString &type, const QString &time,
+                    const QString &bill, Money money, const QString &remark);
+}
 
 namespace basLTMore {
 

@@ -31,21 +31,6 @@ namespace {
 constexpr int kRow = 2;
 const QString kNoDebt = QStringLiteral("E读者无未处理超期违约金记录,请检查!");
 
-// Keeps a handler from running twice: a click that arrives while it waits for a payment is ignored.
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
-
-QString depositCall(const QString &certId, const QString &item, const QString &type, const QString &time,
-                    const QString &bill, Money money, const QString &remark)
-{
-    return QStringLiteral("INSERT_DEPOSIT_ACCOUNT_LST ") + SqlStr(certId) + u',' + SqlStr(item) + u',' + SqlStr(type)
-        + u',' + SqlStr(QStringLiteral("1")) + u',' + SqlStr(time) + u',' + SqlStr(bill) + u',' + SqlStr(gstrWkrNo)
-        + u',' + SqlStr(money.text()) + u',' + SqlStr(remark);
-}
-
 QString fineCall(const QString &propNo, const QString &certId, const QString &lendDate, const QString &paid,
                  const QString &bill, const QString &stamp, const QString &remark)
 {
@@ -69,14 +54,6 @@ int openDebt(const QString &certId, Money &debt)
     return 0;
 }
 
-// A failed write of the paying transaction: rolled back, then reported.
-void failWrite()
-{
-    const DbErrorState pending = gudtDbError;
-    DbRollback();
-    gudtDbError = pending;
-    ShowDbError();
-}
 }
 
 QVector<int> frmLendFine::selectedRows() const
@@ -131,7 +108,7 @@ void frmLendFine::cmdOK_Click()
 {
     if (m_settling)
         return;
-    Busy busy(m_settling);
+    fines::Busy busy(m_settling);
     QPointer<frmLendFine> self(this);
     try {
         settle();
@@ -222,7 +199,7 @@ void frmLendFine::settle()
     QueryResult locked;
     if (DbSelect(lockSql, locked) < 0) {
         const long oraErr = gudtDbError.OraErrNo;
-        failWrite();
+        fines::FailWrite();
         if (oraErr == 54)
             basLTMore::WaitForLock(lockSql);
         reenable();
@@ -266,7 +243,7 @@ void frmLendFine::settle()
         gstrSql = fineCall(m_varFine.text(i, FPropNo), certId, m_varFine.text(i, FLendDate), shares[n].paid.text(), bill,
                            stamp, remark);
         if (LIB_DB_CallProc(gstrSql) < 0) {
-            failWrite();
+            fines::FailWrite();
             reenable();
             return;
         }
@@ -279,7 +256,7 @@ void frmLendFine::settle()
                          QStringLiteral("应交:") + fineAmts[n].text() + QStringLiteral(",实交:") + shares[n].paid.text()
                              + pointsNote)
             < 0) {
-            failWrite();
+            fines::FailWrite();
             reenable();
             return;
         }
@@ -288,7 +265,7 @@ void frmLendFine::settle()
 
     Money newDebt;
     if (openDebt(certId, newDebt) < 0) {
-        failWrite();
+        fines::FailWrite();
         reenable();
         return;
     }
@@ -297,7 +274,7 @@ void frmLendFine::settle()
         gstrSql += QStringLiteral(",obligate = ") + SqlStr((balance - cash).text());
     gstrSql += QStringLiteral(" where cert_id = ") + SqlStr(certId);
     if (LIB_DB_Execute(gstrSql) < 0) {
-        failWrite();
+        fines::FailWrite();
         reenable();
         return;
     }
@@ -305,23 +282,23 @@ void frmLendFine::settle()
         && basLTMore::UpdateReaderCredit(certId, QStringLiteral("900002"), -qint32(points),
                                          QStringLiteral("积分抵扣超期违约金") + lblRemark->text(), stamp)
             < 0) {
-        failWrite();
+        fines::FailWrite();
         reenable();
         return;
     }
     const QString payRemark = txtRemark->text()
         + (credit ? QStringLiteral("～使用") + txtCredit->text() + QStringLiteral("积分抵扣") + lblRemark->text() : QString());
-    QStringList deposits{depositCall(certId, QStringLiteral("5"), QString::number(kind), stamp, bill, cash, payRemark)};
+    QStringList deposits{fines::DepositCall(certId, QStringLiteral("5"), QString::number(kind), stamp, bill, cash, payRemark)};
     if (waived > Money())
-        deposits << depositCall(certId, QStringLiteral("6"), QStringLiteral("0"), stamp, bill + u'C', waived,
+        deposits << fines::DepositCall(certId, QStringLiteral("6"), QStringLiteral("0"), stamp, bill + u'C', waived,
                                 txtRemark->text());
     if (pointsValue > Money())
-        deposits << depositCall(certId, QStringLiteral("6"), QStringLiteral("3"), stamp, bill + u'F', pointsValue,
+        deposits << fines::DepositCall(certId, QStringLiteral("6"), QStringLiteral("3"), stamp, bill + u'F', pointsValue,
                                 payRemark);
     for (const QString &call : deposits) {
         gstrSql = call;
         if (LIB_DB_CallProc(gstrSql) < 0) {
-            failWrite();
+            fines::FailWrite();
             reenable();
             return;
         }
@@ -329,7 +306,7 @@ void frmLendFine::settle()
     const long count = rows.size();
     if (AddWorkQty(QStringLiteral("415"), count, count, entered) < 0
         || (nonCash > Money() && AddWorkQty(QStringLiteral("419"), count, count, nonCash) < 0)) {
-        failWrite();
+        fines::FailWrite();
         reenable();
         return;
     }
@@ -405,7 +382,7 @@ void frmLendFine::cmdCancelExceed_Click()
 {
     if (m_settling)
         return;
-    Busy busy(m_settling);
+    fines::Busy busy(m_settling);
     QPointer<frmLendFine> self(this);
     try {
         waive();
@@ -447,7 +424,7 @@ void frmLendFine::waive()
     QueryResult locked;
     if (DbSelect(lockSql, locked) < 0) {
         const long oraErr = gudtDbError.OraErrNo;
-        failWrite();
+        fines::FailWrite();
         if (oraErr == 54)
             basLTMore::WaitForLock(lockSql);
         return;
@@ -479,7 +456,7 @@ void frmLendFine::waive()
                             spdFine->text(ColLocation, r), bill,
                             QStringLiteral("应交:") + fine.text() + QStringLiteral(",实交:0"))
                 < 0) {
-            failWrite();
+            fines::FailWrite();
             return;
         }
         if (general)
@@ -490,18 +467,18 @@ void frmLendFine::waive()
     }
     Money newDebt;
     if (openDebt(certId, newDebt) < 0) {
-        failWrite();
+        fines::FailWrite();
         return;
     }
     gstrSql = QStringLiteral(" update reader set debt_flag = ") + SqlStr(newDebt.text()) + QStringLiteral(" where cert_id = ")
         + SqlStr(certId);
     if (LIB_DB_Execute(gstrSql) < 0) {
-        failWrite();
+        fines::FailWrite();
         return;
     }
-    gstrSql = depositCall(certId, QStringLiteral("6"), QStringLiteral("0"), stamp, bill, sum, txtRemark->text());
+    gstrSql = fines::DepositCall(certId, QStringLiteral("6"), QStringLiteral("0"), stamp, bill, sum, txtRemark->text());
     if (LIB_DB_CallProc(gstrSql) < 0 || AddWorkQty(QStringLiteral("419"), rows.size(), rows.size(), sum) < 0) {
-        failWrite();
+        fines::FailWrite();
         return;
     }
     if (DbCommitTrans() != 0) {

@@ -11,6 +11,7 @@
 
 namespace basZE1Main {
 int gintCardAcctMode = 0;
+bool gblnVoltSaved = false;
 }
 
 using namespace basLibCommon;

@@ -16,6 +16,8 @@
 namespace basZE1Main {
 // The account mode of the last card payment: 0, 1, 3, 11 or 13.
 extern int gintCardAcctMode;
+// True once the violation form has committed a save; false when it loads and when it is closed.
+extern bool gblnVoltSaved;
 }
 
 namespace basLTMore {

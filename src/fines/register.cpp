@@ -5,6 +5,7 @@
 #include "desk/upcalls.h"
 #include "fines/cardintf.h"
 #include "fines/frmLendFine.h"
+#include "fines/frmVoltFine.h"
 #include "readerid/readerrecord.h"
 #include "runtime/money.h"
 #include "runtime/basLibCommon.h"
@@ -36,6 +37,10 @@ void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
 void Register()
 {
     upcalls::Get().fines.ShowLendFine = ShowLendFineFrom;
+    // The reader loading passes the card it read; the menu's card is the last one read at the desk.
+    upcalls::Get().fines.ShowVoltFine = [](frmCircMain *, upcalls::FineFrom, const QString &card) {
+        ShowVoltFine(card.isEmpty() ? basZE1Main::gstrSeekRedrCertId : card);
+    };
     // A component that cannot reach its agent is made all the same: its payments fail as they are made.
     upcalls::Get().fines.CreateCardIntf = [] { basZE1Main::gobjCardIntf = std::make_unique<CardIntf>(CardIntfAddress()); };
     upcalls::Get().fines.ReleaseCardIntf = [] { basZE1Main::gobjCardIntf.reset(); };

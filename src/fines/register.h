@@ -1,6 +1,7 @@
 #pragma once
 // The fine subsystem's entries: the overdue-fine dialog for the reader loading, the return, the
-// renewal and the desk's fine command.
+// renewal and the desk's fine command; the violation list for the reader loading and the desk's
+// violation command.
 #include "desk/upcalls.h"
 
 class frmCircMain;

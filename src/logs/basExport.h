@@ -2,6 +2,8 @@
 // Saving what a list window shows into a file the user chooses: a spreadsheet as "|" text (two
 // variants), into a table of a database file or as an Excel workbook; a flexible grid into a table or
 // as a workbook with the report's title lines. Only one export runs at a time.
+#include "runtime/dialogs/dialogutil.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,15 +53,8 @@ QString ColumnName(const QString &title);
 // The "insert into" statement of one row's non-empty cells; "" when every cell is empty.
 QString InsertStatement(const QString &table, const QStringList &titles, const QStringList &cells);
 
-// The save dialog: filters as "description|pattern|description|pattern...". Answers the chosen path
-// ("" when cancelled) and, in *filterIndex, the 1-based filter left selected.
-struct SaveDialogSetup {
-    QString title;
-    QString folder;
-    QString filter;
-    QString defaultExt;
-};
-QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex = nullptr);
+using dialogs::AskSaveFile;
+using dialogs::SaveDialogSetup;
 
 // The controls' own writers. Each answers false with the reason in *error.
 // Text: the header row and every row, visible columns, "|" between cells, GBK, CR LF; replaces the file

@@ -4,6 +4,10 @@
 #include "desk/upcalls.h"
 #include "maintenance/frmChg.h"
 #include "maintenance/frmCurLoca.h"
+#include "maintenance/frmDenseBack.h"
+#include "maintenance/frmDenseOpen.h"
+#include "maintenance/frmDenseStat.h"
+#include "maintenance/frmMultiSelectLoca.h"
 #include "maintenance/frmSimDeal.h"
 
 namespace maintenance {
@@ -15,5 +19,11 @@ void Register()
     commands.insert(QStringLiteral("mnuChgBar"), [](frmCircMain *desk) { frmChg::ShowModal(desk); });
     commands.insert(QStringLiteral("mnuSimDeal"), [](frmCircMain *desk) { frmSimDeal::ShowModal(desk); });
     commands.insert(QStringLiteral("mnuCurLoca"), [](frmCircMain *desk) { frmCurLoca::ShowModeless(desk); });
+    commands.insert(QStringLiteral("mnuDenseOpen"), [](frmCircMain *desk) { frmDenseOpen::ShowModeless(desk); });
+    commands.insert(QStringLiteral("mnuDenseBack"), [](frmCircMain *desk) { frmDenseBack::ShowModeless(desk); });
+    commands.insert(QStringLiteral("mnuDenseStat"), [](frmCircMain *desk) { frmDenseStat::ShowModeless(desk); });
+    upcalls::Get().maintenance.ShowMultiSelectLoca = [](const QString &list, const QString &operType) {
+        frmMultiSelectLoca::ShowModal(list, operType);
+    };
 }
 }

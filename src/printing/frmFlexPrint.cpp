@@ -3,6 +3,9 @@
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
 #include "platform/modal.h"
+#include "printing/frmFlexPrtCustom.h"
+#include "printing/frmFlexPrtStyle.h"
+#include "printing/gridcommands.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -45,6 +48,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     // The insert-column submenu's MARC item; the grid commands that offer it come with grid editing.
     menuAddMarc = new QAction(QStringLiteral("新增Marc子字段"), this);
     menuAddMarc->setObjectName(QStringLiteral("menuAddMarc"));
+    addOutputCommands();
 
     for (int i = 0; i < 7; ++i) {
         auto *box = new QLineEdit(Frame1);
@@ -63,6 +67,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     }
     setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
+    gridCommands = new GridCommands(this, this, &m_iAddOrder);
 }
 
 QLineEdit *frmFlexPrint::lblInfo(int i)
@@ -150,6 +155,10 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
         if (!transposed)
             grd->setRowData(i + 1, gvarPrtData.at(i, 0));
     }
+    // every column knows the table column it came from, whatever its title becomes
+    if (!transposed)
+        for (int j = 1; j <= C; ++j)
+            grd->setCell(FlexGrid::CellData, 1, j, 1, j, j);
     if (!transposed && grd->text(0, 0).isEmpty())
         grd->setText(0, 0, QStringLiteral("序号"));
     static const QString amountMarks = QStringLiteral("数套价洋");
@@ -207,7 +216,12 @@ void frmFlexPrint::Form_Unload()
     m_iSimplePrint = 0;
     if (vpOrder->pageCount() > 0)
         vpOrder->killDoc();
-    // the column set-up and grid style dialogs come with grid editing; nothing else to release yet
+    if (frmFlexPrtStyle::exists()) {
+        QWidget *style = frmFlexPrtStyle::instance();
+        basLibCommon::UnloadForm(style);
+    }
+    if (frmFlexPrtCustom::exists())
+        frmFlexPrtCustom::unload();
     m_iAddOrder = 0;
 }
 

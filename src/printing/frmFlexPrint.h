@@ -9,7 +9,13 @@
 
 class QLineEdit;
 
+namespace controls {
+class SpreadSheet;
+}
+
 namespace printing {
+
+class GridCommands;
 
 class frmFlexPrint : public PrintPage, public basLibCommon::OneInstance<frmFlexPrint>
 {
@@ -23,6 +29,15 @@ public:
     QAction *menuAddMarc = nullptr;       // 新增Marc子字段 of 插入列
 
     int m_iDelColItem = 0;
+    GridCommands *gridCommands = nullptr;  // the grid, caption-box and 数据 commands
+
+    // 输出项设置(&C), 导出(&E) and the two commands of 模板(&M) (flexprint_output.cpp)
+    QAction *menuChan = nullptr;
+    QMenu *menuExport = nullptr;
+    QAction *menuSave = nullptr, *menuExp01 = nullptr, *menuExp02 = nullptr, *menuExp03 = nullptr,
+            *menuExp04 = nullptr, *menuExp05 = nullptr;
+    QAction *menuCustom1 = nullptr, *menuCustom2 = nullptr;
+    controls::SpreadSheet *spdOrder = nullptr;   // the XML export's work sheet, never shown
 
     // The caption box i; the first access to any box loads the window.
     QLineEdit *lblInfo(int i);
@@ -41,6 +56,7 @@ private:
     friend class basLibCommon::OneInstance<frmFlexPrint>;
     explicit frmFlexPrint(QWidget *parent = nullptr);
     void Form_Unload();
+    void addOutputCommands();
     void buildGrid(controls::FlexGrid *grd, bool transposed);
 
     bool m_loaded = false;

@@ -4,6 +4,8 @@
 #include "controls/legacycontrol.h"
 #include "controls/printcontrol.h"
 #include "platform/modal.h"
+#include "printing/frmFlexPrtStyle.h"
+#include "printing/gridcommands.h"
 #include "printing/slips.h"
 #include "runtime/basLibCommon.h"
 
@@ -68,6 +70,7 @@ frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
     }
     setTwGeometry(grdOrder, {50, 200, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
+    gridCommands = new GridCommands(this, nullptr, &m_iAddOrder);
 }
 
 QLabel *frmPrtABF::lblInfo(int i) const
@@ -204,6 +207,10 @@ void frmPrtABF::Form_Unload()
     m_iSimplePrint = 0;
     if (vpOrder->pageCount() > 0)
         vpOrder->killDoc();
+    if (frmFlexPrtStyle::exists()) {
+        QWidget *style = frmFlexPrtStyle::instance();
+        basLibCommon::UnloadForm(style);
+    }
 }
 
 void frmPrtABF::done(int r)

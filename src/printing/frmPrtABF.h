@@ -12,6 +12,8 @@ class QLabel;
 
 namespace printing {
 
+class GridCommands;
+
 class frmPrtABF : public PrintPage, public basLibCommon::OneInstance<frmPrtABF>
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     static bool m_AutoPrt;         // never read
     // m_Cols (slips per line) is the page's own member.
 
+    GridCommands *gridCommands = nullptr;  // grid notifications, caption labels and the inline editor
     QMenu *menuCol = nullptr;
     QAction *menuCol1 = nullptr, *menuCol2 = nullptr;
 

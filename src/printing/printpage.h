@@ -91,6 +91,11 @@ public:
     void menuPreview_Click();
     void menuPrint_Click();
     void Frame1_DblClick();
+    // Refills a MARC column of grdOrder from the records of its rows (printing/marccolumn.h).
+    void subShowMarc(int col);
+
+    // A command whose failure ends it with a message, the window staying usable.
+    static std::function<void()> guarded(std::function<void()> command);
 
     int innerWidth() const;           // W and H, twips
     int innerHeight() const;
@@ -101,8 +106,6 @@ protected:
     void setUpSetupCommand(int kind);
     // The four printing commands in the menu bar; print replaces the plain print command.
     void addPrintCommands(std::function<void()> print = {});
-    // A command whose failure ends it with a message, the window staying usable.
-    std::function<void()> guarded(std::function<void()> command);
     void PrintCaptionBox(int i);
     void pageNumbers();
     void resizePassReport(int W, int H);

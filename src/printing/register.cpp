@@ -1,8 +1,12 @@
 #include "printing/register.h"
 
 #include "desk/upcalls.h"
+#include "controls/flexgrid.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/frmFlexPrtCustom.h"
+#include "printing/frmFlexPrtNode.h"
 #include "printing/frmPrtABF.h"
+#include "printing/marccolumn.h"
 #include "runtime/printtable.h"
 
 #include <QLineEdit>
@@ -34,6 +38,16 @@ void Register()
         frmPrtABF::m_strApp = reportName;
         w->Show();
         // closing has released the window; the next slip starts afresh
+    };
+    // the column set-up's MARC rows: the subfield pop-up and each row's value from its record
+    MarcHooks().ShowNote = [](controls::FlexGrid *grd, int row, int col, const QString &cn, const QString &us) {
+        frmFlexPrtNode node(grd->window());
+        node.txtCN->setText(cn);
+        node.txtUS->setText(us);
+        node.ShowNote(grd, row, col);
+    };
+    MarcHooks().Value = [](const QVariant &rowKey, const QString &cn, const QString &us) {
+        return MarcValueOfRow(rowKey.toString(), MarcSpecPair{cn, us});
     };
 }
 }

@@ -12,20 +12,30 @@ const QString kVoltColumns = QStringLiteral(
     "SELECT cert_id,punish_date,volt_code,prop_no,location_f,real_fine_amt,fine_date,bill_no,froz_end_date,"
     "volt_deal_flag,resp_wkr,remark FROM reader_volt_lst WHERE cert_id=");
 
-// Sets the violation's state; the two fixed texts make the twelve-argument form of the call.
 int setVoltFlag(const QString &certId, const QString &punishDate, const QString &flag)
 {
-    return basLibCommon::LIB_DB_CallProc(QStringLiteral("LT_UPD_reader_volt_lst ") + SqlStr(certId) + u','
-                                         + SqlStr(punishDate)
-                                         + QStringLiteral(",NULL,NULL,NULL,NULL,NULL,NULL,NULL,")
-                                         + SqlStr(flag) + QStringLiteral(",NULL,NULL"));
+    return SetVoltState(certId, punishDate, flag, false);
 }
 
 int logClosing(const QString &curCertId, const QString &voltCode, const QString &newState)
 {
-    return basLibCommon::WriteOperLog(QStringLiteral("42010"), QString(), QString(), curCertId,
-                                      basCodeFunc::GetVoltName(voltCode), newState, QStringLiteral("0"));
+    return LogVoltState(QString(), curCertId, voltCode, newState);
 }
+}
+
+int SetVoltState(const QString &certId, const QString &punishDate, const QString &flag, bool thirteenArgs)
+{
+    return basLibCommon::LIB_DB_CallProc(QStringLiteral("LT_UPD_reader_volt_lst ") + SqlStr(certId) + u','
+                                         + SqlStr(punishDate)
+                                         + QStringLiteral(",NULL,NULL,NULL,NULL,NULL,NULL,NULL,")
+                                         + SqlStr(flag)
+                                         + (thirteenArgs ? QStringLiteral(",NULL,NULL,NULL") : QStringLiteral(",NULL,NULL")));
+}
+
+int LogVoltState(const QString &propNo, const QString &certId, const QString &voltCode, const QString &state)
+{
+    return basLibCommon::WriteOperLog(QStringLiteral("42010"), QString(), propNo, certId,
+                                      basCodeFunc::GetVoltName(voltCode), state, QStringLiteral("0"));
 }
 
 QString OverdueText(Money debt)
@@ -94,12 +104,23 @@ ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today,
     return step;
 }
 
-int StoreVoltCount(const QString &certId, int count)
+QString ReaderNewCall(const QString &certId, int count, const QString &obligate)
 {
     QString sql = QStringLiteral("LT_UPD_reader_new ") + SqlStr(certId);
-    for (int pos = 2; pos <= 33; ++pos)
-        sql += pos == 18 ? QStringLiteral(",%1").arg(count) : QStringLiteral(",NULL");
-    return basLibCommon::LIB_DB_CallProc(sql);
+    for (int pos = 2; pos <= 33; ++pos) {
+        if (pos == 18 && count >= 0)
+            sql += QStringLiteral(",%1").arg(count);
+        else if (pos == 30 && !obligate.isEmpty())
+            sql += u',' + obligate;
+        else
+            sql += QStringLiteral(",NULL");
+    }
+    return sql;
+}
+
+int StoreVoltCount(const QString &certId, int count)
+{
+    return basLibCommon::LIB_DB_CallProc(ReaderNewCall(certId, count, QString()));
 }
 
 int CloseEndedReservationStops(const QString &certId, const QString &today, const QString &curCertId, bool &stopped)

@@ -32,6 +32,16 @@ struct ViolationStep {
 // call or log write leaves the pending error for the caller, who rolls back and reports.
 ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today, const QString &curCertId);
 
+// Sets one violation's state through LT_UPD_reader_volt_lst, every other column kept: twelve arguments,
+// or thirteen (the last null) as the violation list sends it. 0 or -1 (pending error).
+int SetVoltState(const QString &certId, const QString &punishDate, const QString &flag, bool thirteenArgs);
+// The "42010" entry of a suspension ended: the type's name, the new state (a name or the code) and "0".
+int LogVoltState(const QString &propNo, const QString &certId, const QString &voltCode, const QString &state);
+
+// The 33 arguments of LT_UPD_reader_new: volt_flag at position 18 unless count is negative, the bare
+// number text obligate at position 30 unless it is empty, NULL everywhere else.
+QString ReaderNewCall(const QString &certId, int count, const QString &obligate);
+
 // Stores the number of open violations in reader.volt_flag through LT_UPD_reader_new. 0 or -1
 // (pending error).
 int StoreVoltCount(const QString &certId, int count);

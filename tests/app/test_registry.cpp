@@ -84,7 +84,7 @@ const QSet<QString> &expectedEmpty()
                 if (e.name.startsWith(QLatin1String(provider) + u'.'))
                     s.insert(e.name);
         s.remove(QStringLiteral("fines.ShowLendFine"));
-        s.insert(QStringLiteral("maintenance.ShowMultiSelectLoca"));
+        s.remove(QStringLiteral("fines.ShowVoltFine"));
         for (const char *built : {"reservations.ShowPregArri", "reservations.HandToReservation",
                                   "reservations.HandToFetchRequest", "reservations.LoadRedrPregList",
                                   "reservations.txtPregBookCallNo_Click"})

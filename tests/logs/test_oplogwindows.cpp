@@ -205,17 +205,17 @@ TEST_F(OpLogWindows, SearchOfTheSignedInWorkersCirculationRowsWithTheDetailOfEac
         EXPECT_NE(s->Frame1->Toolbar1->findChild<QWidget *>(QLatin1String(key)), nullptr) << key;
     s->Toolbar1_ButtonClick("go");
     // area 4 of 0001, by date and time; the row whose type has no log_type row is left out
-    EXPECT_EQ(column(s->spdLog, 2), QStringList({"违章登记", "流通记录导入", "临时延期", "流通记录清理", "临时延期"}));
+    EXPECT_EQ(column(s->spdLog, 2), QStringList({"预约", "流通记录导入", "临时延期", "流通记录清理", "临时延期"}));
     EXPECT_EQ(column(s->spdLog, 3), QStringList(5, "流通"));
     EXPECT_EQ(column(s->spdLog, 4), QStringList(5, "0001"));
     EXPECT_EQ(column(s->spdLog, 8), QStringList({"", "", "P9400001", "", "P9400004"}));
     EXPECT_EQ(s->spdLog->text(1, 1), day(-7) + " 15:20:00");
     EXPECT_EQ(s->spdLog->text(5, 1), "ZOVIDESK");
     EXPECT_EQ(s->spdLog->text(6, 1), "总馆流通总台");
-    EXPECT_EQ(s->spdLog->text(10, 1), "损坏书刊");
+    EXPECT_EQ(s->spdLog->text(10, 1), "中文图书借阅室");
     EXPECT_EQ(s->spdLog->text(10, 0), "事务内容一");
-    // the first row's detail: D0005 with his valid card, not the lost one; no copy, no record
-    EXPECT_EQ(infoColumn(2), QStringList(7, ""));
+    // the first row's detail: the record alone, and D0005 with his valid card, not the lost one
+    EXPECT_EQ(infoColumn(2).mid(0, 2), QStringList({"I247.5/Z9006", "借还日志样书"}));
     EXPECT_EQ(infoColumn(4).mid(1, 2), QStringList({"D0005", "R9000005"}));
     EXPECT_FALSE(infoColumn(4).at(0).isEmpty());
     EXPECT_FALSE(infoColumn(4).at(3).isEmpty()) << "the reader type's name";
@@ -246,7 +246,7 @@ TEST_F(OpLogWindows, InterfaceRowsRecordOnlyRowsAndACopyTheHoldingsLack)
     // the reservation through the self-service: the record alone
     s->spdLog_Click(1, 1);
     EXPECT_EQ(infoColumn(2).mid(0, 2), QStringList({"I247.5/Z9006", "借还日志样书"}));
-    EXPECT_EQ(infoColumn(4).at(1), "D0048");
+    EXPECT_EQ(infoColumn(4).at(1), "D0049");
     // a copy the holdings do not have: the item half stays empty though the row names a record
     s->spdLog_Click(1, 2);
     EXPECT_EQ(s->spdLog->text(7, 2), "0000900006");
@@ -318,15 +318,14 @@ TEST_F(OpLogWindows, DataBoxesFollowTheOperationType)
     s->Toolbar1_ButtonClick("go");
     EXPECT_EQ(s->spdLog->text(10, 0), "应还日期");
     EXPECT_EQ(s->spdLog->text(11, 0), "事务内容二");
-    choose(p->cboTypeDetail, "42009 ");
-    p->txtData[2]->setText(day(30));
-    EXPECT_EQ(p->filter().data[2], day(30));
+    choose(p->cboTypeDetail, "41004 ");
+    p->txtData[0]->setText(" 外文图书借阅室 ");
     s->Toolbar1_ButtonClick("go");
-    EXPECT_EQ(column(s->spdLog, 9), QStringList({"D0005"}));
+    EXPECT_EQ(column(s->spdLog, 9), QStringList({"D0005", "D0049"}));
     p->cboTypeDetail->setCurrentIndex(0);
     EXPECT_EQ(captions(), QStringList({"事务内容一", "事务内容二", "事务内容三"}));
     EXPECT_EQ(open(), QList<bool>({true, true, true}));
-    EXPECT_EQ(p->txtData[2]->text(), "");
+    EXPECT_EQ(p->txtData[0]->text(), "");
 }
 
 TEST_F(OpLogWindows, SplitterStopsAtItsLimitsAndAResizeRestoresTheDetailHeight)
@@ -393,7 +392,7 @@ TEST_F(OpLogWindows, StatisticsCountPerTypeAndWorkerWithATotal)
 {
     stat("4");
     t->Toolbar1_ButtonClick("go");
-    EXPECT_EQ(rowsOf(t->spdShow), QStringList({"流通,临时延期,0001,2", "流通,违章登记,0001,1", "流通,流通记录导入,0001,1",
+    EXPECT_EQ(rowsOf(t->spdShow), QStringList({"流通,预约,0001,1", "流通,临时延期,0001,2", "流通,流通记录导入,0001,1",
                                                "流通,流通记录清理,0001,1", "合计,,,5"}));
     t->Toolbar1_ButtonClick("exit");
     QApplication::processEvents();
@@ -403,14 +402,14 @@ TEST_F(OpLogWindows, StatisticsCountPerTypeAndWorkerWithATotal)
     t->Toolbar1_ButtonClick("go");
     const QStringList all = rowsOf(t->spdShow);
     // two workers under one type, ordered by type; the interfaces under their codes
-    EXPECT_EQ(all.mid(0, 5), QStringList({"流通,预约,OPAC,1", "流通,预约,SELF,1", "流通,临时延期,0001,2", "流通,临时延期,0002,2",
-                                          "流通,临时延期,SELF,1"}));
+    EXPECT_EQ(all.mid(0, 5), QStringList({"流通,预约,0001,1", "流通,预约,0002,1", "流通,预约,OPAC,1", "流通,预约,SELF,1",
+                                          "流通,临时延期,0001,2"}));
     EXPECT_TRUE(all.contains("流通,临时延期,SMS,2"));
     EXPECT_EQ(all.last(), "合计,,,14");
     // a chosen type replaces the area
-    choose(t->Frame1->cboTypeDetail, "42009 ");
+    choose(t->Frame1->cboTypeDetail, "42044 ");
     t->Toolbar1_ButtonClick("go");
-    EXPECT_EQ(rowsOf(t->spdShow), QStringList({"流通,违章登记,0001,1", "合计,,,1"}));
+    EXPECT_EQ(rowsOf(t->spdShow), QStringList({"流通,流通记录导入,0001,1", "合计,,,1"}));
     // the workstation and a one-day period
     choose(t->Frame1->cboType, "系统");
     choose(t->Frame1->cboCpt, "EASTDESK");

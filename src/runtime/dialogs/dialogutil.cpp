@@ -1,7 +1,9 @@
 #include "runtime/dialogs/dialogutil.h"
 
+#include "platform/modal.h"
 #include "runtime/forms.h"
 
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -50,4 +52,31 @@ QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPush
     panel->setVisible(false);
     return panel;
 }
+
+QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex)
+{
+    QFileDialog dialog(parent, setup.title, setup.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList parts = setup.filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i], pattern = parts[i + 1];
+        filters << (desc.endsWith(u'(' + pattern + u')') ? desc : desc + QStringLiteral(" (") + pattern + u')');
+    }
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.first());
+    if (!setup.defaultExt.isEmpty())
+        dialog.setDefaultSuffix(setup.defaultExt);
+    dialog.selectFile(QString());
+    if (platform::runModal(&dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    if (filterIndex)
+        *filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    return files.isEmpty() ? QString() : files.first();
+}
+
 }

@@ -15,6 +15,15 @@ QPushButton *plainButton(const QString &caption, QWidget *parent, const QString 
 // as given.
 QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
                     const char *const (&names)[4]);
+// The save-file dialog: filters as "description|pattern|description|pattern...". Answers the chosen
+// path ("" when cancelled) and, in *filterIndex, the 1-based filter left selected.
+struct SaveDialogSetup {
+    QString title;
+    QString folder;
+    QString filter;
+    QString defaultExt;
+};
+QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex = nullptr);
 // Unloads the dialog (UnloadForm): it closes and its shared instance is released.
 void unloadSelf(QWidget *dialog);
 }

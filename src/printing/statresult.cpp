@@ -1,0 +1,96 @@
+#include "printing/statresult.h"
+
+#include "controls/flexgrid.h"
+#include "printing/printpage.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <limits>
+
+namespace printing {
+
+using namespace basLibCommon;
+
+QString StatRowText(const PrintPage &page, int r)
+{
+    const controls::FlexGrid *g = page.grdOrder;
+    QStringList cells;
+    for (int c = g->fixedCols(); c < g->cols(); ++c)
+        if (!g->colHidden(c))
+            cells << g->text(r, c);
+    return cells.join(QStringLiteral("|+|"));
+}
+
+namespace {
+
+// The next result number, or an empty text when the largest stored one cannot be counted on.
+QString NextResultNo(const QString &largest)
+{
+    if (largest.trimmed().isEmpty())
+        return QStringLiteral("0000000001");
+    bool ok = false;
+    const qlonglong n = largest.trimmed().toLongLong(&ok);
+    if (!ok || n < 0 || n >= std::numeric_limits<qint32>::max())
+        return {};
+    return QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
+}
+
+// Ends a failed save: the transaction undone, the pointer normal, the error told.
+bool Failed()
+{
+    DbRollback();
+    QApplication::restoreOverrideCursor();
+    ShowDbError();
+    return false;
+}
+
+}
+
+bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int simplePrint)
+{
+    const controls::FlexGrid *g = page.grdOrder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QueryResult res;
+    if (DbSelect(QStringLiteral("select max(result_no) from stat_result"), res) != 0) {
+        QApplication::restoreOverrideCursor();
+        ShowDbError();
+        return false;
+    }
+    const QString largest = res.recordCount() > 0 ? res.at(2, 0).toString() : QString();
+    const QString no = NextResultNo(largest);
+    if (no.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        ShowMsg(QStringLiteral("E历史报表的最大编号“%1”不是可以递增的数字，报表未保存！").arg(largest));
+        return false;
+    }
+
+    DbBeginTrans();
+    QStringList values{SqlStr(no),
+                       SqlStr(GetSysInfo(9).toString()),
+                       SqlStr(app),
+                       SqlStr(QString::number(addOrder)),
+                       SqlStr(QString::number(simplePrint))};
+    for (int i = 0; i <= 6; ++i)
+        values << SqlStr(page.boxText(i));
+    values << SqlStr(QString::number(g->cols() - 1)) << SqlStr(QString::number(g->rows() - 2));
+    gstrSql = QStringLiteral("insert into stat_result(result_no,datetime,app,addorder,simpleprint,")
+              + QStringLiteral("label0,label1,label2,label3,label4,label5,label6,")
+              + QStringLiteral("colcount,rowcount) ") + QStringLiteral("values(") + values.join(u',') + u')';
+    if (LIB_DB_Execute(gstrSql) != 0)
+        return Failed();
+    for (int r = 1; r < g->rows(); ++r) {
+        gstrSql = QStringLiteral("insert_stat_result_detl ") + SqlStr(no) + u',' + QString::number(r) + u','
+                  + SqlStr(StatRowText(page, r));
+        if (LIB_DB_CallProc(gstrSql) != 0)
+            return Failed();
+    }
+    if (DbCommitTrans() != 0)
+        return Failed();
+    QApplication::restoreOverrideCursor();
+    ShowMsg(QStringLiteral("I保存完毕！"));
+    return true;
+}
+
+}

@@ -1,0 +1,722 @@
+// The violation list and the violation form on the demo's violation readers: the load that ends due
+// suspensions, the click rules, deleting, the form's defaults and checks, saving, the settlement, the
+// payments through the stand-ins, and two desks on one reader.
+#include "deskfixture.h"
+#include "modalscript.h"
+#include "standin.h"
+
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "fines/cardintf.h"
+#include "fines/frmVoltEdit.h"
+#include "fines/frmVoltFine.h"
+#include "fines/paychannels.h"
+#include "runtime/basLibCommon.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <libpq-fe.h>
+#include <functional>
+#include <thread>
+
+using namespace basLibCommon;
+using testsupport::boxTexts;
+
+namespace {
+class VoltTest : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        using namespace basZE1Main;
+        setRights({"4043", "4044", "4045", "4046", "4047", "4048", "4050"});
+        gintPayMode = 0;
+        gintOpenPay = 1;
+        gintCard = 0;
+        gstrCardPay = gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
+        gobjCardIntf.reset();
+        reader(QStringLiteral("D0071"));
+    }
+    void TearDown() override
+    {
+        frmVoltEdit::unload();
+        frmVoltFine::unload();
+        basZE1Main::gobjCardIntf.reset();
+        DbRollback();
+        DeskTest::TearDown();
+    }
+    // The reader at the desk, found by his card.
+    static void reader(const QString &certId)
+    {
+        using namespace basZE1Main;
+        gstrCurCertId = gstrSeekCertId = certId;
+        gstrSeekRedrCertId = QStringLiteral("R8") + certId.mid(1).rightJustified(6, u'0');
+    }
+    frmVoltFine *openList()
+    {
+        frmVoltFine *f = frmVoltFine::instance();
+        f->m_redr_cert_id = basZE1Main::gstrSeekRedrCertId;
+        f->meFrom = 1;
+        f->initShowForm();
+        return f;
+    }
+    // The grid row of the violation recorded that many days before the demo's day.
+    int gridRow(frmVoltFine *f, int days) const
+    {
+        const QString date = day(days);
+        for (int r = 1; r <= f->spdVolt->maxRows(); ++r)
+            if (f->spdVolt->text(frmVoltFine::ColDate, r) == date)
+                return r;
+        return -1;
+    }
+    void click(frmVoltFine *f, int row)
+    {
+        f->spdVolt->setRowSelected(row, !f->spdVolt->rowSelected(row));
+        f->spdVolt_Click(1, row);
+    }
+    QString rows(const QString &sql)
+    {
+        const QueryResult r = check(sql);
+        QStringList out;
+        for (int i = 2; i < r.recordCount() + 2; ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.fieldCount(); ++c)
+                cells << r.text(i, c);
+            out << cells.join(u',');
+        }
+        return out.join(u'|');
+    }
+    QString states(const QString &certId)
+    {
+        return rows(QStringLiteral("SELECT volt_deal_flag FROM reader_volt_lst WHERE cert_id = '%1' ORDER BY punish_date")
+                        .arg(certId));
+    }
+    QString cash(const QString &certId)
+    {
+        return rows(QStringLiteral("SELECT payment_item, payment_type, payment_money, remark FROM deposit_account_lst "
+                                   "WHERE cert_id = '%1' AND bill_no NOT LIKE 'VT%' ORDER BY payment_time")
+                        .arg(certId));
+    }
+    QString work() { return rows(QStringLiteral("SELECT kind, volume, amount FROM wkr_job_qty WHERE job_type = '414'")); }
+    QString logs(const char *type)
+    {
+        return rows(QStringLiteral("SELECT prop_no, cert_id, data1, data2, data3 FROM log_detl WHERE log_type = '%1' "
+                                   "ORDER BY log_date, data1, data2")
+                        .arg(QLatin1String(type)));
+    }
+    static QString shown(const QString &request)
+    {
+        QString text = GetMsgText(request);
+        if (text == request)
+            text = text.mid(1);
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    static void queueCode(const QString &code)
+    {
+        platform::seam::queueDialog([code](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("txtInput"))->setText(code);
+            d->accept();
+        });
+    }
+    // A new violation form for the reader at the desk, as the list opens it.
+    frmVoltEdit *newForm(const char *obligate = "0.00")
+    {
+        frmVoltEdit *e = frmVoltEdit::instance();
+        e->meObligate = Money::parse(QLatin1String(obligate));
+        e->m_meVoltDeal = 0;
+        EXPECT_EQ(e->Form_Load(), 0);
+        return e;
+    }
+    frmVoltEdit *changeForm(frmVoltFine *f, int days)
+    {
+        const int row = gridRow(f, days);
+        frmVoltEdit *e = frmVoltEdit::instance();
+        e->meObligate = Money::leading(f->lblOB->text());
+        e->m_meVoltDeal = 1;
+        e->m_meVoltIndex = row - 1;
+        e->m_meVoltData = f->listResult();
+        EXPECT_EQ(e->Form_Load(), 0);
+        return e;
+    }
+    static void chooseType(frmVoltEdit *e, const char *name)
+    {
+        e->cboVoltType->setCurrentIndex(e->cboVoltType->findText(QString::fromUtf8(name)));
+    }
+    static QLineEdit *box(frmVoltEdit *e, int i) { return e->txtRedrVolt[i]; }
+};
+}
+
+TEST_F(VoltTest, LoadEndsTheSuspensionsThatHaveCome)
+{
+    // D0071: 3 ended yesterday, 1 and 6 ending today and tomorrow, 7 ended, 2, 4, 5 and 0
+    ASSERT_EQ(states("D0071"), "3|1|1|6|6|7|2|4|5|0");
+    frmVoltFine *f = openList();
+    EXPECT_EQ(states("D0071"), "2|0|1|0|6|7|2|4|5|0");
+    EXPECT_EQ(logs("42010"), QStringLiteral(",D0071,停止预约,已处理,0|,D0071,冒用证件,2,0|,D0071,超期停借,已处理,0"));
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("15.00"));
+    EXPECT_TRUE(f->cmdHandOver->isEnabled());
+    EXPECT_FALSE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_TRUE(f->cmdAdd->isVisibleTo(f));
+    EXPECT_FALSE(gblnInTrans);
+    // highest state first, newest first within a state; state 0 black, the others red
+    ASSERT_EQ(f->spdVolt->maxRows(), 10);
+    EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, 1), QStringLiteral("停止委托"));
+    EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, 10), QStringLiteral("已处理"));
+    EXPECT_EQ(f->spdVolt->foreColor(1, 1), 255);
+    EXPECT_EQ(f->spdVolt->foreColor(1, 10), 0);
+    const int ended = gridRow(f, -20);
+    EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, ended), QStringLiteral("交款"));
+    EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColAmount, ended), QStringLiteral("10.00"));
+    // reloads show the reader once in the title and end nothing twice
+    f->initShowForm();
+    f->initShowForm();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("违章处理(严峻：D0071)"));
+    EXPECT_EQ(check(QStringLiteral("SELECT 1 FROM log_detl WHERE log_type = '42010'")).recordCount(), 3);
+}
+
+TEST_F(VoltTest, OneFailingEndRollsEveryEndBack)
+{
+    exec(QStringLiteral("CREATE FUNCTION refuse_volt() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "IF NEW.volt_deal_flag = '0' AND OLD.volt_code = '02' THEN RAISE EXCEPTION 'refused'; END IF; "
+                        "RETURN NEW; END $$; CREATE TRIGGER refuse_volt BEFORE UPDATE ON reader_volt_lst "
+                        "FOR EACH ROW EXECUTE FUNCTION refuse_volt()"));
+    frmVoltFine *f = openList();
+    EXPECT_EQ(states("D0071"), "3|1|1|6|6|7|2|4|5|0");
+    EXPECT_EQ(logs("42010"), QString());
+    EXPECT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(f->spdVolt->maxRows(), 0);
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, ReaderWithoutViolations)
+{
+    reader(QStringLiteral("D0074"));
+    frmVoltFine *f = openList();
+    EXPECT_EQ(f->spdVolt->maxRows(), 0);
+    EXPECT_EQ(f->lblOB->text(), QStringLiteral("8.00"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("违章处理(白雪：D0074)"));
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(f->cmdHandOver->isEnabled());
+    // the form gets the balance the reader has
+    platform::seam::queueDialog([](QDialog *d) {
+        EXPECT_EQ(static_cast<frmVoltEdit *>(d)->meObligate, Money::fromFen(800));
+        d->reject();
+    });
+    f->cmdAdd_Click();
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+}
+
+TEST_F(VoltTest, ClickRules)
+{
+    reader(QStringLiteral("D0072"));
+    frmVoltFine *f = openList();
+    // a suspension paid earlier: change, no delete
+    const int paidSuspension = gridRow(f, -10);
+    click(f, paidSuspension);
+    EXPECT_TRUE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_FALSE(f->cmdCancelVolt->isEnabled());
+    EXPECT_EQ(f->spdVolt->toolTipText(), QStringLiteral("罚款已交,停借中"));
+    // a penalty with points deducted: change, never delete; the first row is no longer selected
+    const int withPoints = gridRow(f, -9);
+    click(f, withPoints);
+    EXPECT_FALSE(f->spdVolt->rowSelected(paidSuspension));
+    EXPECT_TRUE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_FALSE(f->cmdCancelVolt->isEnabled());
+    EXPECT_EQ(f->selectedIndex(), withPoints - 1);
+    // a second click deselects
+    click(f, withPoints);
+    EXPECT_FALSE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_FALSE(f->cmdCancelVolt->isEnabled());
+
+    reader(QStringLiteral("D0071"));
+    f = openList();
+    const struct {
+        int days;
+        bool change, remove;
+    } cases[] = {{-14, true, true}, {-18, true, true}, {-16, true, true}, {-15, true, true}, {-13, false, false},
+                 {-11, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.days);
+        click(f, gridRow(f, c.days));
+        EXPECT_EQ(f->cmdFrozenEnd->isEnabled(), c.change);
+        EXPECT_EQ(f->cmdCancelVolt->isEnabled(), c.remove);
+    }
+}
+
+TEST_F(VoltTest, DeleteRecountsAndLogs)
+{
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = openList();
+    click(f, 1);
+    platform::seam::queueBoxAnswer(2);
+    f->cmdCancelVolt_Click();
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("QCM003"))});
+    EXPECT_EQ(states("D0073"), "2");
+
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelVolt_Click();
+    EXPECT_EQ(states("D0073"), QString());
+    EXPECT_EQ(logs("42011"), QStringLiteral(",D0073,损坏书刊,交款,4.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT volt_flag FROM reader WHERE cert_id = 'D0073'")), "0");
+    EXPECT_EQ(f->spdVolt->maxRows(), 0);
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, DeleteWithTheReaderHeldByAnotherDesk)
+{
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = openList();
+    click(f, 1);
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, QStringLiteral("begin; select 1 from reader where cert_id = 'D0073' for update")),
+              QString());
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::runOn(other, QStringLiteral("commit"));
+    });
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelVolt_Click();
+    release.join();
+    EXPECT_EQ(boxTexts().value(1), shown(QStringLiteral("E该记录已经被锁定!")));
+    EXPECT_EQ(states("D0073"), "2");
+    EXPECT_EQ(logs("42011"), QString());
+    EXPECT_TRUE(f->cmdCancelVolt->isEnabled());
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, TypeDefaultsOfANewViolation)
+{
+    setRights({"4050"});
+    frmVoltEdit *e = newForm();
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("违章处理单——新增"));
+    EXPECT_EQ(box(e, 0)->text(), QStringLiteral("D0071"));
+    chooseType(e, "超期停借");
+    EXPECT_EQ(box(e, 8)->text(), day(30));
+    EXPECT_TRUE(box(e, 8)->isReadOnly());
+    chooseType(e, "损坏书刊");
+    EXPECT_EQ(box(e, 5)->text(), QStringLiteral("10.00"));
+    EXPECT_TRUE(box(e, 5)->isReadOnly());
+    EXPECT_FALSE(e->chkPreg->isEnabled());
+    chooseType(e, "警告");
+    EXPECT_FALSE(box(e, 5)->isEnabled());
+    EXPECT_TRUE(box(e, 5)->text().isEmpty());
+
+    const struct {
+        const char *type, *caption, *state;
+    } stops[] = {{"停止预约", "停预约截止：", "6"}, {"停止委托", "停委托截止：", "7"}};
+    for (const auto &s : stops) {
+        SCOPED_TRACE(s.type);
+        chooseType(e, s.type);
+        e->chkPreg->setChecked(true);
+        EXPECT_EQ(e->lblRedrVolt8->text(), QString::fromUtf8(s.caption));
+        EXPECT_EQ(box(e, 5)->text(), QStringLiteral("0"));
+        EXPECT_FALSE(box(e, 5)->isEnabled());
+        EXPECT_EQ(e->strGetOperResult(), QString::fromLatin1(s.state));
+    }
+    // with the rights the defaults stay editable
+    setRights({"4045", "4046"});
+    chooseType(e, "超期停借");
+    EXPECT_FALSE(box(e, 8)->isReadOnly());
+    chooseType(e, "损坏书刊");
+    EXPECT_FALSE(box(e, 5)->isReadOnly());
+    // pay now only with an amount; it fills the payment time and opens the pay kind
+    box(e, 5)->clear();
+    e->chkOverFine->setChecked(true);
+    EXPECT_FALSE(e->chkOverFine->isChecked());
+    box(e, 5)->setText(QStringLiteral("3"));
+    e->chkOverFine->setChecked(true);
+    EXPECT_EQ(box(e, 6)->text(), day(0) + QStringLiteral("12:00:00"));
+    EXPECT_FALSE(e->cboFineType->isEnabled()) << "locked without 4043";
+}
+
+TEST_F(VoltTest, ValidityChecksInOrder)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "
+                        "payment_money, payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    const QString bill = QStringLiteral("0001") + QString(day(0)).remove(u'-') + QStringLiteral("120000");
+    struct Case {
+        const char *name;
+        std::function<void(frmVoltEdit *)> fill;
+        const char *box;  // "" when valid
+        std::function<void(frmVoltEdit *)> after = {};
+        std::initializer_list<int> answers = {};
+    };
+    const Case cases[] = {
+        {"no type", [](frmVoltEdit *) {}, "ELT240"},
+        {"no amount, no end date", [](frmVoltEdit *e) { chooseType(e, "警告"); }, "ELT241"},
+        {"pasted 1e3", [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("1e3")); },
+         "E交款额输入错误!"},
+        {"pasted sql", [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("5;drop table reader")); },
+         "E交款额输入错误!"},
+        {"negative amount emptied",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("-5")); }, "",
+         [](frmVoltEdit *e) { EXPECT_TRUE(box(e, 5)->text().isEmpty()); EXPECT_EQ(e->strGetOperResult(), "0"); }},
+        {"1000.01 asks, cancelled",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("1000.01")); },
+         "Q交款额超过1000,是否继续?", {}, {2}},
+        {"1000 does not ask, reformatted",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("1000")); }, "",
+         [](frmVoltEdit *e) { EXPECT_EQ(box(e, 5)->text(), QStringLiteral("1000.00")); }},
+        {"made bill number",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); e->chkOverFine->setChecked(true); }, "",
+         [bill](frmVoltEdit *e) { EXPECT_EQ(box(e, 7)->text(), bill); }},
+        {"bill used",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); e->chkOverFine->setChecked(true); box(e, 7)->setText(QStringLiteral("USED")); },
+         "ELT179", [](frmVoltEdit *e) { EXPECT_TRUE(box(e, 7)->text().isEmpty()); }},
+        {"end date not a date", [](frmVoltEdit *e) { chooseType(e, "警告"); box(e, 8)->setText(QStringLiteral("2024-02-30")); },
+         "ELT000"},
+        {"end date 2024-13-01", [](frmVoltEdit *e) { chooseType(e, "警告"); box(e, 8)->setText(QStringLiteral("2024-13-01")); },
+         "ELT000"},
+        {"end date partial", [](frmVoltEdit *e) { chooseType(e, "警告"); box(e, 8)->setText(QStringLiteral("2024-0")); },
+         "ELT000"},
+        {"end date past", [](frmVoltEdit *e) { chooseType(e, "警告"); box(e, 8)->setText(QStringLiteral("2024-02-28")); },
+         "ELT242"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmVoltEdit *e = newForm();
+        c.fill(e);
+        platform::seam::clear();
+        for (int a : c.answers)
+            platform::seam::queueBoxAnswer(a);
+        const int result = e->intCheckValidity();
+        EXPECT_EQ(result, *c.box ? -1 : 0);
+        if (*c.box)
+            EXPECT_EQ(testsupport::lastBoxText(), shown(QString::fromUtf8(c.box)));
+        if (c.after)
+            c.after(e);
+        frmVoltEdit::unload();
+    }
+    // prepayment short for a penalty paid now from it
+    frmVoltEdit *e = newForm("3.00");
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    e->cboFineType->setCurrentIndex(2);
+    e->cmdOK_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT180")));
+    EXPECT_EQ(states("D0071").count(u'|'), 9) << "nothing stored";
+}
+
+TEST_F(VoltTest, ChangeChecks)
+{
+    reader(QStringLiteral("D0072"));
+    frmVoltFine *f = openList();
+    // points already deducted for this violation: shown, not deducted again
+    frmVoltEdit *e = changeForm(f, -9);
+    EXPECT_EQ(box(e, 12)->text(), QStringLiteral("5"));
+    EXPECT_FALSE(e->chkCredit->isEnabled());
+    e->chkCredit->setEnabled(true);
+    e->chkCredit->setChecked(true);
+    EXPECT_EQ(e->intCheckValidity(), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("已经扣减积分,请勿重复处理!"));
+    EXPECT_FALSE(e->chkCredit->isChecked());
+    // paying a change needs an amount
+    e->chkOverFine->setChecked(true);
+    box(e, 8)->setText(day(3));
+    box(e, 5)->clear();
+    EXPECT_EQ(e->intCheckValidity(), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("交款额不能为空!"));
+    box(e, 5)->setText(QStringLiteral("0"));
+    EXPECT_EQ(e->intCheckValidity(), -1);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("交款额不能为0!"));
+    frmVoltEdit::unload();
+    // a suspension paid earlier: its amount box is disabled and cannot be paid again
+    e = changeForm(f, -10);
+    EXPECT_FALSE(box(e, 5)->isEnabled());
+    EXPECT_FALSE(e->chkOverFine->isEnabled());
+    EXPECT_EQ(e->strGetOperResult(), QStringLiteral("1"));
+}
+
+TEST_F(VoltTest, SavingANewViolation)
+{
+    // unpaid amount 5: state 2, logged with its amount
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    box(e, 5)->setText(QStringLiteral("5"));
+    box(e, 11)->setText(QStringLiteral(" 撕页 "));
+    e->cmdOK_Click();
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved);
+    EXPECT_FALSE(frmVoltEdit::exists());
+    EXPECT_EQ(rows(QStringLiteral("SELECT volt_code, real_fine_amt, fine_date, bill_no, froz_end_date, volt_deal_flag, "
+                                  "resp_wkr, remark FROM reader_volt_lst WHERE cert_id = 'D0071' AND punish_date = '%1'")
+                       .arg(day(0) + QStringLiteral("12:00:00"))),
+              QStringLiteral("01,5.00,,,,2,0001,撕页"));
+    EXPECT_EQ(logs("42009"), QStringLiteral(",D0071,损坏书刊,交款,交款：5.00"));
+    EXPECT_EQ(work(), QStringLiteral("0,1,0.00"));
+    EXPECT_EQ(cash("D0071"), QString());
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, SavingPaidNowAndFromThePrepayment)
+{
+    // paid in cash at once: one cash-book row of type 0, workload with the money
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    box(e, 11)->setText(QStringLiteral("现场交款"));
+    platform::seam::queueBoxAnswer(1);  // WLT284
+    e->cmdOK_Click();
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved);
+    EXPECT_EQ(cash("D0071"), QStringLiteral("2,0,10.00,现场交款"));
+    EXPECT_EQ(work(), QStringLiteral("0,1,10.00"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT volt_deal_flag, fine_date FROM reader_volt_lst WHERE cert_id = 'D0071' "
+                                  "AND punish_date = '%1'").arg(day(0) + QStringLiteral("12:00:00"))),
+              QStringLiteral("0,") + day(0) + QStringLiteral("12:00:00"));
+
+    // from the prepayment: balance 10, amount 4, 6 left
+    reader(QStringLiteral("D0073"));
+    setServerNow(day(0) + QStringLiteral(" 12:00:01"));
+    e = newForm("10.00");
+    chooseType(e, "损坏书刊");
+    box(e, 5)->setText(QStringLiteral("4"));
+    e->chkOverFine->setChecked(true);
+    e->cboFineType->setCurrentIndex(2);
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT obligate FROM reader WHERE cert_id = 'D0073'")), "6.00");
+    EXPECT_EQ(cash("D0073"), QStringLiteral("2,2,4.00,"));
+}
+
+TEST_F(VoltTest, SavingAChange)
+{
+    reader(QStringLiteral("D0072"));
+    frmVoltFine *f = openList();
+    // a suspension paid earlier, its end date moved: no money, no payment part in the log
+    frmVoltEdit *e = changeForm(f, -10);
+    box(e, 8)->setText(day(25));
+    box(e, 11)->clear();
+    e->cmdOK_Click();
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved);
+    EXPECT_EQ(rows(QStringLiteral("SELECT real_fine_amt, fine_date, bill_no, froz_end_date, volt_deal_flag, remark "
+                                  "FROM reader_volt_lst WHERE cert_id = 'D0072' AND punish_date = '%1'")
+                       .arg(day(-10) + QStringLiteral("10:00:00"))),
+              QStringLiteral("20.00,") + day(-10) + QStringLiteral("10:05:00,VT0072001,") + day(25)
+                  + QStringLiteral(",1,罚款已交,停借中"));
+    EXPECT_EQ(logs("42010"), QStringLiteral(",D0072,超期停借,停借,停借：") + day(25));
+    EXPECT_EQ(work(), QStringLiteral("0,0,0.00"));
+    EXPECT_EQ(cash("D0072"), QString());
+}
+
+TEST_F(VoltTest, AChangePaidNowOfARowAnotherDeskSettled)
+{
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = openList();
+    frmVoltEdit *e = changeForm(f, -8);
+    exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '0', fine_date = 'x' WHERE cert_id = 'D0073'"));
+    e->chkOverFine->setChecked(true);
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("违章记录已被其他操作修改,请重新处理!"));
+    EXPECT_FALSE(basZE1Main::gblnVoltSaved);
+    EXPECT_EQ(cash("D0073"), QString());
+    EXPECT_TRUE(e->cmdOK->isEnabled());
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, AddAndCancelFromTheList)
+{
+    frmVoltFine *f = openList();
+    const int before = f->spdVolt->maxRows();
+    // cancelled: nothing stored, nothing reloaded
+    platform::seam::queueDialog([](QDialog *d) { static_cast<frmVoltEdit *>(d)->cmdCancel_Click(); });
+    f->cmdAdd_Click();
+    EXPECT_EQ(f->spdVolt->maxRows(), before);
+    // saved: the count recounted, the list reloaded
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *e = static_cast<frmVoltEdit *>(d);
+        chooseType(e, "损坏书刊");
+        e->cmdOK_Click();
+    });
+    f->cmdAdd_Click();
+    EXPECT_EQ(f->spdVolt->maxRows(), before + 1);
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("25.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT volt_flag FROM reader WHERE cert_id = 'D0071'")), "4");
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, SettlingTheList)
+{
+    frmVoltFine *f = openList();
+    f->txtRemarkVolt->setText(QStringLiteral(" 一并结算 "));
+    platform::seam::queueBoxAnswer(1);  // WLT284
+    f->cmdHandOver_Click();
+    const QString stamp = day(0) + QStringLiteral("12:00:00");
+    const QString bill = QStringLiteral("0001") + QString(day(0)).remove(u'-') + QStringLiteral("120000");
+    EXPECT_EQ(rows(QStringLiteral("SELECT volt_deal_flag, fine_date, bill_no, remark FROM reader_volt_lst "
+                                  "WHERE cert_id = 'D0071' AND bill_no = '%1' ORDER BY punish_date").arg(bill)),
+              QStringLiteral("0,%1,%2,一并结算|0,%1,%2,一并结算").arg(stamp, bill));
+    EXPECT_EQ(cash("D0071"), QStringLiteral("2,0,15.00,一并结算"));
+    EXPECT_EQ(work(), QStringLiteral("0,0,15.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT volt_flag FROM reader WHERE cert_id = 'D0071'")), "1");
+    EXPECT_FALSE(frmVoltFine::exists());
+    EXPECT_FALSE(gblnInTrans);
+
+    // only a penalty with a running suspension: it stays open as a suspension
+    reader(QStringLiteral("D0073"));
+    exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '3', froz_end_date = '%1' WHERE cert_id = 'D0073'")
+             .arg(day(5)));
+    setServerNow(day(0) + QStringLiteral(" 12:00:01"));
+    f = openList();
+    f->cboFineType->setCurrentIndex(2);
+    platform::seam::queueBoxAnswer(1);
+    f->cmdHandOver_Click();
+    EXPECT_EQ(states("D0073"), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT volt_flag || ',' || obligate FROM reader WHERE cert_id = 'D0073'")), "1,6.00");
+}
+
+TEST_F(VoltTest, SettlementRefusals)
+{
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = openList();
+    // WLT284 cancelled: the made bill number goes again
+    platform::seam::queueBoxAnswer(2);
+    f->cmdHandOver_Click();
+    EXPECT_TRUE(f->txtBillNoVolt->text().isEmpty());
+    // prepayment short
+    f->lblOB->setText(QStringLiteral("3.99"));
+    f->cboFineType->setCurrentIndex(2);
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdHandOver_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT180")));
+    // the balance shown is stale: the one under the lock decides
+    f->lblOB->setText(QStringLiteral("10.00"));
+    exec(QStringLiteral("UPDATE reader SET obligate = 1.00 WHERE cert_id = 'D0073'"));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdHandOver_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT180")));
+    // another desk settled first: told so, nothing twice, the list reloaded
+    f->cboFineType->setCurrentIndex(0);
+    exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '0' WHERE cert_id = 'D0073'"));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdHandOver_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("违章记录已被其他操作修改,请重新处理!"));
+    EXPECT_EQ(cash("D0073"), QString());
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(frmVoltFine::exists());
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, PaymentsThroughTheStandIns)
+{
+    using namespace basZE1Main;
+    testsupport::StandIn agent(QStringLiteral("onecard_agent.py"),
+                               QJsonObject{{QStringLiteral("D0073"), QJsonObject{{QStringLiteral("code"), 3},
+                                                                                 {QStringLiteral("text"), QStringLiteral("卡余额不足")}}}});
+    testsupport::StandIn gateway(QStringLiteral("pay_gateway.py"),
+                                 QJsonObject{{QStringLiteral("ZERO"), QStringLiteral("0")}, {QStringLiteral("ONE"), QStringLiteral("1")}});
+    ASSERT_GT(agent.port(), 0);
+    ASSERT_GT(gateway.port(), 0);
+    reader(QStringLiteral("D0073"));
+    gintCard = 1;
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    gstrAliPay = gateway.url();
+
+    struct Case {
+        const char *name;
+        int kind;
+        const char *code;  // the payment code typed, nullptr for none asked
+        bool paid;
+        const char *box;
+    };
+    // the settlement: refused card, empty code, "0", then "OK" pays
+    const Case settle[] = {{"card refused", 1, nullptr, false, "ELT181卡余额不足"},
+                           {"empty code", 4, "", false, "E支付失败"},
+                           {"answer 0", 4, "ZERO", false, "E支付失败"},
+                           {"answer OK", 4, "OK", true, ""}};
+    for (const Case &c : settle) {
+        SCOPED_TRACE(c.name);
+        frmVoltFine *f = openList();
+        f->cboFineType->setCurrentIndex(c.kind);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);
+        if (c.code)
+            queueCode(QString::fromLatin1(c.code));
+        f->cmdHandOver_Click();
+        EXPECT_EQ(!frmVoltFine::exists(), c.paid);
+        EXPECT_EQ(cash("D0073").isEmpty(), !c.paid);
+        EXPECT_EQ(states("D0073"), c.paid ? "0" : "2");
+        if (*c.box)
+            EXPECT_EQ(testsupport::lastBoxText(), shown(QString::fromUtf8(c.box)));
+        if (!c.paid)
+            EXPECT_TRUE(f->cmdHandOver->isEnabled());
+        EXPECT_FALSE(gblnInTrans);
+        frmVoltFine::unload();
+    }
+    EXPECT_EQ(gateway.log().size(), 2);
+
+    // the form: kinds 4 to 7 take only "1"; the card's QR code takes "OK"
+    reader(QStringLiteral("D0074"));
+    gstrCardPay = gateway.url();
+    const struct {
+        const char *name;
+        int kind;
+        bool qr;
+        const char *code;
+        bool saved;
+    } form[] = {{"alipay OK", 4, false, "OK", false}, {"alipay 1", 4, false, "ONE", true}, {"card QR OK", 1, true, "OK", true}};
+    int seconds = 1;
+    for (const auto &c : form) {
+        SCOPED_TRACE(c.name);
+        setServerNow(day(0) + QStringLiteral(" 12:00:%1").arg(seconds++, 2, 10, QLatin1Char('0')));
+        frmVoltEdit *e = newForm();
+        chooseType(e, "损坏书刊");
+        e->chkOverFine->setChecked(true);
+        e->cboFineType->setCurrentIndex(c.kind);
+        e->chkCard->setChecked(c.qr);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);
+        queueCode(QString::fromLatin1(c.code));
+        e->cmdOK_Click();
+        EXPECT_EQ(basZE1Main::gblnVoltSaved, c.saved);
+        if (!c.saved)
+            EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("支付失败"));
+        frmVoltEdit::unload();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT payment_type FROM deposit_account_lst WHERE cert_id = 'D0074' ORDER BY payment_time")),
+              QStringLiteral("4|1"));
+
+    // the card agent down: the form rolls back and closes
+    setServerNow(day(0) + QStringLiteral(" 12:00:%1").arg(seconds, 2, 10, QLatin1Char('0')));
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QStringLiteral("127.0.0.1:1"));
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    e->cboFineType->setCurrentIndex(1);
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    EXPECT_FALSE(basZE1Main::gblnVoltSaved);
+    EXPECT_FALSE(frmVoltEdit::exists());
+    EXPECT_EQ(check(QStringLiteral("SELECT 1 FROM deposit_account_lst WHERE cert_id = 'D0074'")).recordCount(), 2);
+    EXPECT_FALSE(gblnInTrans);
+}
+
+TEST_F(VoltTest, OverlongRemarkAndBillNumberAreCutBeforeTheyAreStored)
+{
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    box(e, 7)->setText(QString(50, QChar(0x7968)));  // 100 GBK bytes
+    box(e, 11)->setText(QString(2000, u'x'));
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    ASSERT_TRUE(basZE1Main::gblnVoltSaved) << boxes();
+    const QString bill(40, QChar(0x7968));
+    EXPECT_EQ(rows(QStringLiteral("SELECT length(remark), bill_no FROM reader_volt_lst WHERE cert_id = 'D0071' "
+                                  "AND punish_date = '%1'").arg(day(0) + QStringLiteral("12:00:00"))),
+              QStringLiteral("400,") + bill);
+    EXPECT_EQ(rows(QStringLiteral("SELECT length(remark), bill_no FROM deposit_account_lst WHERE bill_no = '%1'").arg(bill)),
+              QStringLiteral("400,") + bill);
+}

@@ -1,0 +1,175 @@
+// The grid style dialog over the report preview's grid.
+#include "printfixture.h"
+
+#include "controls/legacycontrol.h"
+#include "printing/frmFlexPrtStyle.h"
+#include "printing/gridcommands.h"
+
+#include <QColorDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+
+using controls::FlexGrid;
+using printing::frmFlexPrtStyle;
+
+namespace {
+class GridStyleTest : public PrintTest
+{
+protected:
+    frmFlexPrint *w = nullptr;
+    FlexGrid *g = nullptr;
+
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        fillTable(3, 3);
+        w = open();
+        g = w->grdOrder;
+    }
+    // Runs the dialog from its menu item with the script, which sees the dialog as it is shown.
+    void run(QAction *item, std::function<void(frmFlexPrtStyle *)> script)
+    {
+        platform::seam::queueDialog([script](QDialog *d) {
+            auto *s = qobject_cast<frmFlexPrtStyle *>(d);
+            ASSERT_NE(s, nullptr);
+            script(s);
+        });
+        item->trigger();
+    }
+    static QList<int> shownRows(frmFlexPrtStyle *s)
+    {
+        QList<int> out;
+        for (int r = 0; r < s->grdColor->rows(); ++r)
+            if (!s->grdColor->rowHidden(r))
+                out << r;
+        return out;
+    }
+    static void setColour(frmFlexPrtStyle *s, int row, controls::VbColor c)
+    {
+        s->grdColor->setCell(FlexGrid::CellBackColor, row, 1, row, 1, qlonglong(c));
+    }
+};
+}
+
+TEST_F(GridStyleTest, ModesShowTheirRowsAndEveryShowingReadsTheGridAgain)
+{
+    auto *cmd = w->gridCommands;
+    g->setBackColor(0x112233);
+    g->setGridLines(FlexGrid::LinesHorizontal);
+    g->setGridLineWidth(3);
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        EXPECT_EQ(shownRows(s), QList<int>({0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(s->lblHelp->text(), QStringLiteral("点击颜色方块重新设定："));
+        EXPECT_EQ(s->grdColor->cell(FlexGrid::CellBackColor, 0, 1).toLongLong(), 0x112233);
+        // the label's face draws Chinese even where 楷体_GB2312 is missing
+        EXPECT_TRUE(QFontMetrics(s->lblHelp->font()).inFont(QChar(0x70B9)));
+        setColour(s, 0, 0x00FF00);     // changed, then cancelled
+        s->cmdCancel_Click();
+    });
+    EXPECT_EQ(g->backColor(), 0x112233u);
+    run(cmd->menuGridLine, [&](frmFlexPrtStyle *s) {
+        EXPECT_EQ(shownRows(s), QList<int>({4, 5}));
+        EXPECT_EQ(s->lblHelp->text(), QStringLiteral("设定网格线风格："));
+        EXPECT_EQ(s->grdColor->text(4, 1), QStringLiteral("只显示水平线"));
+        EXPECT_EQ(s->grdColor->text(5, 1), QStringLiteral("3"));
+        EXPECT_EQ(s->grdColor->cell(FlexGrid::CellBackColor, 0, 1).toLongLong(), 0x112233);
+        s->cmdCancel_Click();
+    });
+}
+
+TEST_F(GridStyleTest, LineStylesBothWaysUnknownStyleKeptAndFixedLinesFollow)
+{
+    auto *cmd = w->gridCommands;
+    const struct { const char *text; FlexGrid::Lines value; } cases[] = {
+        {"正常显示", FlexGrid::LinesFlat}, {"不显示", FlexGrid::LinesNone},
+        {"只显示水平线", FlexGrid::LinesHorizontal}, {"只显示垂直线", FlexGrid::LinesVertical}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        g->setGridLines(c.value);
+        g->setGridLinesFixed(FlexGrid::LinesFlat);
+        run(cmd->menuGridLine, [&](frmFlexPrtStyle *s) {
+            EXPECT_EQ(s->grdColor->text(4, 1), QString::fromUtf8(c.text));
+            s->grdColor->setText(4, 1, QString::fromUtf8(cases[(&c - cases + 1) % 4].text));
+            s->cmdOK_Click();
+        });
+        EXPECT_EQ(g->gridLines(), cases[(&c - cases + 1) % 4].value);
+        EXPECT_EQ(g->gridLinesFixed(), g->gridLines());
+    }
+    // a style none of the four shows the last text and is kept; an empty width keeps the width
+    g->setGridLines(FlexGrid::Lines(2));
+    g->setGridLineWidth(2);
+    run(cmd->menuGridLine, [&](frmFlexPrtStyle *s) {
+        EXPECT_EQ(s->grdColor->text(4, 1), QString::fromUtf8(cases[0].text));
+        s->grdColor->setText(4, 1, QStringLiteral("其他"));
+        s->grdColor->setText(5, 1, QString());
+        s->cmdOK_Click();
+    });
+    EXPECT_EQ(int(g->gridLines()), 2);
+    EXPECT_EQ(int(g->gridLinesFixed()), 2);
+    EXPECT_EQ(g->gridLineWidth(), 2);
+}
+
+TEST_F(GridStyleTest, OkColoursTheSelectionOnlyAfterSelectColumnOtherwiseTheGrid)
+{
+    auto *cmd = w->gridCommands;
+    cmd->m_iMouseCol = 2;
+    cmd->menuSelect->trigger();
+    ASSERT_EQ(g->highLight(), 1);
+    const auto before = g->backColor();
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        setColour(s, 0, 0x0000FF);
+        setColour(s, 1, 0x00FFFF);
+        setColour(s, 2, 0x808080);
+        setColour(s, 3, 0x404040);
+        s->cmdOK_Click();
+    });
+    for (int r = 2; r < g->rows(); ++r) {
+        EXPECT_EQ(g->cell(FlexGrid::CellBackColor, r, 2).toLongLong(), 0x0000FF) << r;
+        EXPECT_EQ(g->cell(FlexGrid::CellForeColor, r, 2).toLongLong(), 0x00FFFF) << r;
+        EXPECT_NE(g->cell(FlexGrid::CellBackColor, r, 1).toLongLong(), 0x0000FF) << r;
+    }
+    EXPECT_EQ(g->backColor(), before);
+    EXPECT_EQ(g->gridColor(), 0x808080u);
+    EXPECT_EQ(g->gridColorFixed(), 0x808080u);
+    EXPECT_EQ(g->sheetBorder(), 0x404040u);
+
+    cmd->menuTransPos->trigger();    // a rebuilt grid is in table mode again
+    cmd->menuExitTransPos->trigger();
+    ASSERT_EQ(g->highLight(), 0);
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        setColour(s, 0, 0xEEEEEE);
+        setColour(s, 1, 0x000080);
+        s->cmdOK_Click();
+    });
+    EXPECT_EQ(g->backColor(), 0xEEEEEEu);
+    EXPECT_EQ(g->backColorFixed(), 0xEEEEEEu);
+    EXPECT_EQ(g->foreColor(), 0x000080u);
+    EXPECT_EQ(g->foreColorFixed(), 0x000080u);
+    EXPECT_EQ(g->cell(FlexGrid::CellBackColor, 0, 1).toLongLong(), 0xE0E0E0);   // the heading keeps its grey
+
+    // the colour cell's ellipsis: a confirmed colour into the cell, a cancelled one leaves it
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        platform::seam::queueDialog([](QDialog *d) {
+            qobject_cast<QColorDialog *>(d)->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            d->accept();
+        });
+        s->grdColor_CellButtonClick(2, 1);
+        EXPECT_EQ(s->grdColor->cell(FlexGrid::CellBackColor, 2, 1).toLongLong(), 0x563412);
+        platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+        s->grdColor_CellButtonClick(2, 1);
+        EXPECT_EQ(s->grdColor->cell(FlexGrid::CellBackColor, 2, 1).toLongLong(), 0x563412);
+        s->cmdCancel_Click();
+    });
+    EXPECT_EQ(g->gridColor(), 0x808080u);
+}
+
+TEST_F(GridStyleTest, ClosingThePreviewReleasesTheDialog)
+{
+    run(w->gridCommands->menuGridColor, [](frmFlexPrtStyle *s) { s->cmdCancel_Click(); });
+    ASSERT_TRUE(frmFlexPrtStyle::exists());
+    w->done(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(frmFlexPrtStyle::exists());
+}

@@ -129,6 +129,7 @@ RIGHT_REMARKS = {"4097": "查看身份证号、电话、email、移动电话等�
 
 LOG_TYPES = [
     ("20006", "条码更换", "原条码号", "新条码号", None),
+    ("30001", "馆藏登记", "馆藏地", "书刊状态", None),
     ("30013", "单册调拨", "原馆藏地", "新馆藏地", "书刊状态"),
     ("41001", "借书", "应还日期", "流通规则", None),
     ("41002", "还书", "超期天数", "超期违约金", None),
@@ -246,6 +247,7 @@ class Generator:
         self.reader_window_showcase()
         self.violation_cases()
         self.compact_shelving()
+        self.log_showcase()
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1544,6 +1546,130 @@ class Generator:
             o.sql("INSERT INTO %s (wkr_no, %s) SELECT '0007', %s FROM %s WHERE wkr_no = '0001';"
                   % (table, cols, cols, table))
 
+    def log_showcase(self):
+        """The log windows' own cases: loans of today and yesterday of a title of their own (copies
+        P9400001 ... at 01 and 02, readers D0047 and D0049), operation-log rows of the last ten days and
+        workload counters of 0001. Today's returns lie before 08:00, outside the current-location
+        restore's default period; the log rows use only types no other case counts."""
+        o, c = self.out, self.c
+        m, cn, title, author, isbn = "0000900006", "I247.5/Z9006", "借还日志样书", "方舟", "978-7-5000-9006-9"
+        o.copy("marc", ["marc_rec_no", "marc_type", "doc_type_code", "lang_code", "country_code", "marc_use_flag",
+                        "cata_oper", "cata_date", "create_oper", "create_date", "opac_flag", "catalog_level",
+                        "m_call_no", "m_title", "m_author", "m_publisher", "m_pub_year", "m_isbn", "m_classno"],
+               [(m, "C", "01", "CHI", "CN", "3", "0006", c.d(-100), "0006", c.d(-100), "1", "1", cn, title, author,
+                 "澄枢出版社", "2022", isbn, "I247.5")])
+        fields = [("001", m), ("010", "  " + marcgen.sub("a", isbn)),
+                  ("200", "1 " + marcgen.sub("a", title) + marcgen.sub("f", author + "著")),
+                  ("210", "  " + marcgen.sub("a", "澄城") + marcgen.sub("c", "澄枢出版社") + marcgen.sub("d", "2022")),
+                  ("690", "  " + marcgen.sub("a", "I247.5")), ("701", " 0" + marcgen.sub("a", author))]
+        o.copy("marc_data", ["marc_rec_no", "data_serial", "marc01", "marc02", "marc03"],
+               [(m, 1, marcgen.iso2709("nam0 ", fields, False), None, None)])
+        o.copy("marc_idx", ["marc_rec_no", "marc_idx_grp", "marc_idx_cont", "marc_data_code"],
+               [(m, "01", title, "200a"), (m, "02", author, "701a"), (m, "05", isbn, "010a")])
+        o.copy("call_no_lst", ["call_no", "marc_rec_no", "circ_type_code", "lend_grd", "cls_id", "year_circ_times",
+                               "total_circ_times"], [(cn, m, "01", "1", "1", 5, 5)])
+        rules = {"01": RULES[0], "02": RULES[3]}
+        # copy, location, reader, lent by, lend day and time, returned (time today, by whom) or None, flags
+        loans = [("P9400001", "01", "D0047", "0001", -1, "09:20:00", ("07:40:00", "0002"), "100"),
+                 ("P9400002", "02", "D0047", "0002", -1, "14:05:00", None, "010"),
+                 ("P9400003", "01", "D0049", "0001", 0, "07:10:00", ("07:55:00", "0001"), "001"),
+                 ("P9400004", "02", "D0049", "0001", 0, "09:40:00", None, "110"),
+                 ("P9400005", "01", "D0047", "0002", 0, "10:30:00", None, "000")]
+        lent = {l[0] for l in loans if l[6] is None}
+        copies = [(p, "9" + p[1:], loc) for p, loc in
+                  (("P9400001", "01"), ("P9400002", "02"), ("P9400003", "01"), ("P9400004", "02"),
+                   ("P9400005", "01"), ("P9400006", "02"))]
+        o.copy("item", ["prop_no", "bar_code", "call_no", "marc_rec_no", "location", "cur_loca", "book_stat_code",
+                        "book_lend_flag", "price", "in_date", "year_circ_times", "total_circ_times", "year",
+                        "carrier_code", "rec_flag_upt_date", "resp_wkr"],
+               [(p, b, cn, m, loc, loc, "41", "1" if p in lent else "0", "32.00", c.d(-100), 1, 1, "2022", "01",
+                 c.d(-100), "0006") for p, b, loc in copies])
+        o.copy("indi_acct", ["prop_no", "bar_code", "call_no", "marc_rec_no", "dis_location", "cur_loca",
+                             "book_stat_code", "price", "carrier_code", "shelf_no", "in_date", "rec_flag_upt_date",
+                             "resp_wkr", "year"],
+               [(p, b, cn, m, loc, loc, "41", "32.00", "01", "A94-00-00%s" % p[-1], c.d(-100), c.d(-100), "0006", "2022")
+                for p, b, loc in copies])
+        o.sql("CREATE TEMP TABLE ls_reader_tmp AS SELECT * FROM reader WHERE cert_id = 'D0012';")
+        o.sql("CREATE TEMP TABLE ls_cert_tmp AS SELECT * FROM reader_cert WHERE cert_id = 'D0012';")
+        for cert, name in (("D0047", "柯远山"), ("D0049", "岑晓")):
+            card = "R8" + cert[1:].rjust(6, "0")
+            total = sum(1 for l in loans if l[2] == cert)
+            o.sql("UPDATE ls_reader_tmp SET cert_id = '%s', name = '%s', id_card = '1101011993%s', code08 = '%s', "
+                  "redr_type_code = '01', debt_flag = 0, volt_flag = 0, credit_num = 0, credit_total_num = 0, "
+                  "obligate = 0, total_lend_qty = %d;" % (cert, name, cert[1:] + "0000", card, total))
+            o.sql("INSERT INTO reader SELECT * FROM ls_reader_tmp;")
+            o.sql("UPDATE ls_cert_tmp SET redr_cert_id = '%s', cert_id = '%s', cert_flag = '1';" % (card, cert))
+            o.sql("INSERT INTO reader_cert SELECT * FROM ls_cert_tmp;")
+        o.sql("DROP TABLE ls_reader_tmp, ls_cert_tmp;")
+        open_rows, hist = [], []
+        for p, loc, cert, wkr, day, hms, ret, flags in loans:
+            rule = rules[loc]
+            lend_date = c.dt(day, hms)
+            due = c.d(day + rule[3])
+            if ret is None:
+                open_rows.append((p, cert, lend_date, due, None, 0, None, 0, None, wkr, rule[0],
+                                  lend_signature(lend_date, p), "0", loc))
+                hist.append((cert, p, cn, m, "1", loc, lend_date, None, None, 0, None, 0, None, 0, wkr, None, DESK,
+                             None, None, flags[0], flags[1], flags[2], rule[0], "0"))
+            else:
+                hist.append((cert, p, cn, m, "1", loc, lend_date, c.dt(0, ret[0]), due, 0, None, 0, None, 0, wkr,
+                             ret[1], DESK, EAST_DESK, None, flags[0], flags[1], flags[2], rule[0], "0"))
+        o.copy("lend_lst", ["prop_no", "cert_id", "lend_date", "norm_ret_date", "renew_date", "renew_times",
+                            "asback_date", "asback_times", "attachment", "resp_wkr", "rule_no_f", "lend_flag",
+                            "pda_flag", "location_f"], open_rows)
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], hist)
+
+        # the operation log: day, time, type, worker, workstation, copy, record, card, data 1-3
+        east, main = "东校区流通台", "总馆流通总台"
+        rows = []
+
+        def log(day, hms, typ, wkr, comp, prop=None, marc=None, cert=None, d1=None, d2=None, d3=None):
+            place = None if comp is None else east if comp == "EASTDESK" else main
+            rows.append((c.d(day), hms, typ, wkr, comp, place, marc, prop, cert,
+                         d1, d2, d3))
+
+        for day in range(-9, 1):
+            log(day, "08:01:%02d" % (-day), "60042", "0002", "ZOVIDESK" if day % 2 else "EASTDESK", d1="zovi")
+            log(day, "17:30:%02d" % (-day), "60043", "0002", "ZOVIDESK" if day % 2 else "EASTDESK")
+        for k, (p, loc, cert, wkr, day, hms, ret, flags) in enumerate(loans):
+            if ret is None or day < 0:  # a due date put off later on the day of the loan
+                log(day, "16:%02d:00" % k, "41005", wkr, "ZOVIDESK", p, m, cert, c.d(day + 30), c.d(day + 37))
+        log(-8, "09:00:00", "41004", "OPAC", None, None, m, "D0047", "中文图书借阅室")
+        log(-6, "10:12:00", "41004", "SELF", None, None, m, "D0049", "外文图书借阅室")
+        log(0, "08:30:00", "41005", "SMS", None, "P9400002", m, "D0047", c.d(14), c.d(21))
+        log(0, "10:00:00", "41005", "SMS", None, "P9400004", m, "D0049", c.d(14), c.d(21))
+        log(-3, "12:00:00", "41005", "SELF", None, "P9499999", m, "D0047", c.d(3), c.d(10))
+        log(-7, "15:20:00", "41004", "0001", "ZOVIDESK", None, m, "D0005", "中文图书借阅室")
+        log(-7, "15:25:00", "41004", "0002", "EASTDESK", None, m, "D0005", "外文图书借阅室")
+        log(-2, "18:00:00", "42044", "0001", "ZOVIDESK", d1="LTOFF_%s.txt" % c.d(-2).replace("-", ""))
+        log(-2, "18:05:00", "42045", "0002", "ZOVIDESK", d1="借书", d2=c.dt(-2, "17:59:00"))
+        log(-1, "18:10:00", "42046", "0001", "EASTDESK")
+        log(-9, "10:00:00", "30001", "0002", "ZOVIDESK", "P9400006", m, None, "外文图书借阅室", "41")
+        log(-9, "10:01:00", "30001", "0002", "ZOVIDESK", "P9400005", m, None, "中文图书借阅室", "41")
+        log(0, "07:00:00", "45099", "0001", "ZOVIDESK", "P9400001", m)  # a type without a log_type row
+        o.copy("log_detl", ["log_date", "log_time", "log_type", "wkr_no", "computer", "location_name", "marc_rec_no",
+                            "prop_no", "cert_id", "data1", "data2", "data3"], rows)
+
+        # 0001's workload: today, earlier this month, earlier this year and last year; 309 is not a desk
+        # job and 499 has no job_type row
+        today = c.today
+        days = [today]
+        if today.day > 1:
+            days.append(today.replace(day=1))
+        if today.month > 1:
+            days.append(today.replace(month=1, day=15))
+        days.append(today.replace(year=today.year - 1, day=min(today.day, 28)))
+        work = []
+        for n, d in enumerate(days):
+            for job, kind, vol, amount in (("401", 3, 4, "0.00"), ("402", 2, 3, "0.00"), ("403", 1, 2, "0.00"),
+                                           ("415", 0, 1, "1.50")):
+                work.append(("0001", job, d.isoformat(), kind + n, vol + n, amount))
+        work.append(("0001", "309", days[-1].isoformat(), 1, 1, "0.00"))
+        work.append(("0001", "499", today.isoformat(), 1, 1, "0.00"))
+        o.copy("wkr_job_qty", ["wkr_no_f", "job_type", "oper_date", "kind", "volume", "amount"], work)
     def violation_cases(self):
         """Readers D0071..D0074 and their violations in every state. Fixed values only (no draw from the
         seeded generator), written after everything else so that every row above stays as it was."""

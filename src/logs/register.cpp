@@ -4,6 +4,8 @@
 #include "desk/upcalls.h"
 #include "logs/basExport.h"
 #include "logs/frmLTLog.h"
+#include "logs/frmLogSearch.h"
+#include "logs/frmLogStat.h"
 #include "logs/frmStatJob.h"
 
 namespace logs {
@@ -21,5 +23,8 @@ void Register()
         frmStatJob::m_strJobHead = QStringLiteral("4%");
         frmStatJob::ShowModal(desk);
     });
+    commands.insert(QStringLiteral("mnuLogStat"), [](frmCircMain *desk) { frmLogStat::ShowModeless(desk, QStringLiteral("4")); });
+    commands.insert(QStringLiteral("mnuLogSearch"),
+                    [](frmCircMain *desk) { frmLogSearch::ShowModeless(desk, QStringLiteral("4")); });
 }
 }

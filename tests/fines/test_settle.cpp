@@ -42,6 +42,8 @@ protected:
         gintGeneralRedr = 0;
         gintGeneralState = 0;
         gstrCardPay = gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
+        // the demo's own workload counters of worker 0001 are not these tests'
+        exec(QStringLiteral("DELETE FROM wkr_job_qty WHERE job_type IN ('415', '419')"));
         gstrCurCertId = gstrSeekCertId = QStringLiteral("D0031");
         gstrSeekRedrCertId = QStringLiteral("R8000031");
         stamp = day(0) + QStringLiteral("12:00:00");

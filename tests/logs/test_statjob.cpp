@@ -22,6 +22,7 @@ protected:
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        exec("delete from wkr_job_qty");  // the demo's counters: this test writes its own
         const QDate t = QDate::fromString(day(0), "yyyy-MM-dd");
         const QDate month(t.year(), t.month(), t.day() == 1 ? 2 : 1), year(t.year(), t.month() == 1 ? 2 : 1, 5);
         lastYear = t.addYears(-1).toString("yyyy-MM-dd");

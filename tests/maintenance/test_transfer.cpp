@@ -34,6 +34,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         setRights({"4000", "4073", "4095"});
+        // the demo's own workload counters of worker 0001 are not these tests'
+        exec("delete from wkr_job_qty where job_type = '309'");
     }
     void TearDown() override
     {

@@ -110,6 +110,8 @@ TEST_F(FetchTest, RequesterChecksRefuseSilently)
 // behind him moved up; the notice names him.
 TEST_F(FetchTest, ReturnLendsTheCopyToTheFirstRequesterWhoPasses)
 {
+    // the demo's own workload counters of worker 0001 are not this test's
+    exec("delete from wkr_job_qty where job_type = '401'");
     exec("update reader set debt_flag=999 where cert_id='" + readers[0] + "'");
     request(1, readers[0], "K1");
     request(2, readers[1], "K2");

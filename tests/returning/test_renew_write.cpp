@@ -42,6 +42,8 @@ TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
 
 TEST_F(RenewTest, LoanReturnedByAnotherDeskBeforeTheWriteIsToldPlainly)
 {
+    // the demo's own workload counters of worker 0001 are not this test's
+    exec("delete from wkr_job_qty where job_type = '403'");
     exec(QStringLiteral("delete from lend_lst where prop_no='P0000795'"));
     renewal::RenewWrite write;
     write.propNo = QStringLiteral("P0000795");

@@ -13,6 +13,8 @@ using namespace basLibCommon;
 // D0002's 10000002 (P0000002) is ten days overdue under the ordinary rule: 10 x 0.10.
 TEST_F(ReturnTest, OverdueReturnWritesTheLoanHistoryFineDebtLogsAndGrid)
 {
+    // the demo's own workload counters of worker 0001 are not this test's
+    exec("delete from wkr_job_qty where job_type = '402'");
     const QString debtBefore = scalar("select debt_flag from reader where cert_id='D0002'");
     ASSERT_EQ(debtBefore, QStringLiteral("0.00"));
     ASSERT_EQ(scan(QStringLiteral(" 10000002 ")), 0) << boxes();

@@ -78,6 +78,8 @@ TEST_F(OperLog, WorkloadRowsSumPerJobTypeOnTheServerDate)
 
 TEST_F(OperLog, WritesJoinTheCallersTransaction)
 {
+    // the demo's own workload counters of worker 0001 are not this test's
+    exec(QStringLiteral("delete from wkr_job_qty where job_type = '402'"));
     const QString countLog = QStringLiteral("select count(*) from log_detl where log_type = '41002'");
     const QString countJob = QStringLiteral("select count(*) from wkr_job_qty where job_type = '402'");
     ASSERT_EQ(DbBeginTrans(), 0);

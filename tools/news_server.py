@@ -17,6 +17,7 @@ The first line printed is "PORT <n>" once the server listens on 127.0.0.1 (--por
   drip       seconds between the bytes of the body (one byte at a time)
   size       instead of body: that many bytes of "x" (a large body)
   redirect   a path answered with a 302 to it (itself for a loop)
+"{base}" in a body or a row stands for the server's own address ("http://127.0.0.1:<port>").
 A path without an entry gets 404, except "/index.php", which gets a small start page.
 --log appends one JSON line per request: {"path": <path>, "query": <query text>}.
 The server stops on SIGTERM or SIGINT.
@@ -79,12 +80,13 @@ def make_handler(data, log_path):
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
             if "size" in answer:
                 body = b"x" * int(answer["size"])
             elif "rows" in answer:
-                body = table_answer(answer["rows"], encoding).encode(encoding)
+                body = table_answer(answer["rows"], encoding).replace("{base}", base).encode(encoding)
             else:
-                body = answer.get("body", "").encode(encoding)
+                body = answer.get("body", "").replace("{base}", base).encode(encoding)
             try:
                 self.send_response(int(answer.get("status", 200)))
                 self.send_header("Content-Type", "text/html; charset=%s" % encoding)

@@ -157,6 +157,27 @@ TEST_F(HttpDownloadTest, StopDuringABodyEndsTheRunSilently)
     EXPECT_EQ(server.requests(), QStringList({"/big"}));
 }
 
+TEST_F(HttpDownloadTest, RestartDuringABodyLeavesTheOldItemUnfinished)
+{
+    serve({{"/big", QJsonObject{{"size", 200000}}}, {"/b", "b"}});
+    queue.AddHttpDownload("big", url("/big"), file("big"), 80, false, 0);
+    bool restarted = false;
+    QObject::connect(&queue, &cHttpDownload::StateChanged, [&](const QString &, int state, qint64, qint64 done) {
+        if (state == 3 && done >= 4096 && !restarted) {
+            restarted = true;
+            queue.Clear();
+            queue.AddHttpDownload("b", url("/b"), file("b"), 80, false, 0);
+            queue.StartDownload();
+        }
+    });
+    queue.StartDownload();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(log.compact.contains("big:4"));
+    EXPECT_EQ(log.compact.mid(log.compact.indexOf("b:1")), QStringList({"b:1", "b:2", "b:3...", "b:4", ":8"}));
+    EXPECT_EQ(log.states.filter(":8:").size(), 1);
+    EXPECT_EQ(readAll(file("b")), QByteArray("b"));
+}
+
 TEST_F(HttpDownloadTest, OneCallItemsWriteTheBodyUnchangedOrFail)
 {
     const QString utf8 = QStringLiteral("<p>新闻 page</p>");

@@ -90,6 +90,7 @@ void cHttpDownload::StartDownload()
         return;
     m_position = 1;
     m_running = true;
+    ++m_run;
     emit StateChanged(QString(), 0, 0, 0);
     QPointer<cHttpDownload> self(this);
     QCoreApplication::processEvents();
@@ -103,6 +104,7 @@ void cHttpDownload::StopDownload()
     if (!m_running)
         return;
     m_running = false;
+    ++m_run;
     if (m_inet)
         m_inet->Cancel();
     if (m_timeoutTimer)
@@ -230,13 +232,14 @@ void cHttpDownload::onInetState(int state)
     if (!m_running || !it || it->Async)
         return;
     QPointer<cHttpDownload> self(this);
+    const int run = m_run;
     // The retry tick must not send the request again while a completed body waits to be read.
     if (state == platform::InetControl::icResponseCompleted)
         m_reading = true;
     QCoreApplication::processEvents();
     if (!self)
         return;
-    if (!m_running || current() != it) {
+    if (!m_running || m_run != run || current() != it) {
         m_reading = false;
         return;
     }
@@ -269,6 +272,7 @@ void cHttpDownload::readBody()
 {
     QPointer<cHttpDownload> self(this);
     const int position = m_position;
+    const int run = m_run;
     const QString key = current()->Key;
     const QString path = localPath(current()->DesUrl);
     qint64 written = 0;
@@ -281,7 +285,7 @@ void cHttpDownload::readBody()
         if (m_timeoutTimer)
             m_timeoutTimer->stop();
         emit StateChanged(key, 2, m_contentLength, 0);
-        return self && m_running;
+        return self && m_running && m_run == run;
     };
     auto fail = [&] {
         closeFile();
@@ -295,7 +299,7 @@ void cHttpDownload::readBody()
         QCoreApplication::processEvents();
         if (!self)
             return;
-        if (!m_running || m_position != position || !m_inet) {
+        if (!m_running || m_run != run || m_position != position || !m_inet) {
             closeFile();
             m_reading = false;
             return;
@@ -331,7 +335,7 @@ void cHttpDownload::readBody()
     if (m_file && !m_file->flush())
         return fail();
     closeFile();
-    if (!m_running)
+    if (!m_running || m_run != run)
         return;
     m_reading = false;
     const qint64 length = m_contentLength > 0 ? m_contentLength : written;

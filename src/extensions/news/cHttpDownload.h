@@ -69,6 +69,8 @@ private:
 
     QVector<Item> m_items;
     int m_position = 0;
+    // Counts starts and stops, so a handler that let events run can tell that its run is over.
+    int m_run = 0;
     bool m_running = false;
     qint64 m_contentLength = 0;
     bool m_reading = false;

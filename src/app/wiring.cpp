@@ -5,6 +5,7 @@
 #include "desk/upcalls.h"
 #include "extensions/addins/register.h"
 #include "extensions/themes/register.h"
+#include "extensions/news/register.h"
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
@@ -38,5 +39,6 @@ void RegisterAll()
     maintenance::Register();
     addins::Register();
     themes::Register();
+    news::Register();
 }
 }

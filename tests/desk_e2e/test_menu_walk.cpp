@@ -85,7 +85,7 @@ const QList<Row> &rows()
         {"mnuFindText", Kind::Opens, "frmFindText"},
         {"mnuToolTheme", Kind::Opens, "frmThemeManager"},
         {"mnuToolAddins", Kind::Opens, "frmAddinManager"},
-        {"mnuToolNews", Kind::NotBuilt, "frmNewsManager"},
+        {"mnuToolNews", Kind::Opens, "frmNewsManager"},
         {"mnuLastUpdating", Kind::Own, "the update web page"},
         {"mnuHelpAbout", Kind::Opens, "frmCircLogo"},
         {"mnuOnlineEnter", Kind::Own, "the online manual web page"},

@@ -1,0 +1,342 @@
+// News checks, the store on disk and the news centre window, against the stand-in news server.
+#include "newsfixture.h"
+
+#include "controls/webbrowser.h"
+#include "extensions/news/frmNewsManager.h"
+#include "modalscript.h"
+#include "platform/gbk.h"
+#include "platform/modal.h"
+#include "runtime/basLibCommon.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+using namespace newstest;
+using news::NewsRecord;
+
+namespace {
+
+QJsonObject row(const QString &id, const QString &type, const QString &content, const QString &time,
+                const QString &link = QString())
+{
+    return QJsonObject{{"NEWS_ID", id},     {"SUBJECT", "主题" + id.trimmed()}, {"CONTENT", content},
+                       {"LINKURL", link},   {"NEWS_TYPE", type},                {"ISSUE_TIME", time},
+                       {"ISSUE_ORGNAME", "图书馆"}};
+}
+
+class NewsCentre : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        news::setWaitFunction([](int) {});
+        savedPath = basLibCommon::gstrPath[0];
+        basLibCommon::gstrPath[0] = program.path() + u'/';
+        QDir().mkpath(news::NewsFolder());
+        platform::seam::clear();
+    }
+    void TearDown() override
+    {
+        frmNewsManager::unload();
+        news::gvarNewsChannels = QueryResult();
+        basLibCommon::gstrPath[0] = savedPath;
+        news::setWaitFunction(nullptr);
+    }
+    // setting.ini in GBK with the channels given and the NewsChannel values.
+    void writeSettings(const QStringList &channels, const QString &newsChannel)
+    {
+        QFile f(news::InfoCenterFolder() + "setting.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(platform::toGbk("[NewsChannel]\r\n" + newsChannel + "\r\n[Channels]\r\n" + channels.join("\r\n") + "\r\n"));
+    }
+    void serveChannel(const QJsonObject &answers, const QString &newsChannel = "CheckCycle=60\r\nTimeout=0\r\nLastNewsTime=2025-03-01 10:00")
+    {
+        ASSERT_TRUE(server.start(answers));
+        writeSettings({"lib=" + server.base + "/ch/"}, newsChannel);
+    }
+    frmNewsManager *openWindow()
+    {
+        frmNewsManager *w = frmNewsManager::instance();
+        EXPECT_TRUE(w->LoadSettings());
+        w->show();
+        return w;
+    }
+    // Runs a check to its end (the progress strip hidden again).
+    void check(frmNewsManager *w)
+    {
+        w->tbStandard_ButtonClick("Check");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->m_CheckNews->StillExecuting() && !w->m_HttpDownload->StillExecuting()
+                                                  && !w->progressVisible(); }, 10000));
+    }
+    static QStringList entries(const frmNewsManager *w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
+            out << w->lvTree->topLevelItem(i)->text(0);
+        return out;
+    }
+    static QStringList storeFolders()
+    {
+        return QDir(news::NewsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    void storeNews(const NewsRecord &r) { ASSERT_TRUE(news::WriteNewsXml(r)); }
+
+    QTemporaryDir program;
+    QString savedPath;
+    NewsServer server;
+};
+
+TEST_F(NewsCentre, CheckAddressCarriesTheDatePart)
+{
+    const struct { const char *last; const char *query; } cases[] = {
+        {"2025-03-01 10:00", "lasttime=2025-03-01"}, {"", "lasttime="}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(news::CheckAddress("http://h/ch/", c.last).endsWith(c.query)) << c.last;
+
+    // Without setting.ini nothing is read, and the request ends in "lasttime=".
+    ASSERT_TRUE(server.start({}));
+    frmNewsManager *w = openWindow();
+    EXPECT_EQ(w->LastNewsTime(), QString());
+    EXPECT_EQ(w->Timeout(), 0);
+    news::LoadNewsChannels(QString());
+    QueryResult one(1, 3);
+    one.set(2, 0, QStringLiteral("lib"));
+    one.set(2, 2, server.base + "/ch/");
+    news::gvarNewsChannels = one;
+    check(w);
+    EXPECT_EQ(server.requests(), QStringList({"/ch/CheckLastNews.aspx?lasttime="}));
+}
+
+TEST_F(NewsCentre, SettingsAndChannels)
+{
+    writeSettings({"lib=http://127.0.0.1:1/a/", "bad key=http://h/", "../x=http://h/", "noslash=http://h/b", "b-2=http://h/c/"},
+                  "CheckCycle=5\r\nTimeout=7");
+    frmNewsManager *w = frmNewsManager::instance();
+    ASSERT_TRUE(w->LoadSettings());
+    EXPECT_EQ(w->CheckCycle(), 5);
+    EXPECT_EQ(w->Timeout(), 7);
+    // No LastNewsTime: the present minute.
+    EXPECT_EQ(w->LastNewsTime(), basLibCommon::ClientNow().toString("yyyy-MM-dd hh:mm"));
+    ASSERT_EQ(news::gvarNewsChannels.recordCount(), 2);
+    EXPECT_EQ(news::gvarNewsChannels.text(2, 0), "lib");
+    EXPECT_EQ(news::gvarNewsChannels.text(3, 0), "b-2");
+    EXPECT_EQ(news::gvarNewsChannels.text(3, 2), "http://h/c/");
+
+    // A Timeout that is no number is reported and the keys after it keep their values.
+    writeSettings({}, "CheckCycle=9\r\nTimeout=abc\r\nLastNewsTime=2020-01-01 00:00");
+    EXPECT_FALSE(w->LoadSettings());
+    EXPECT_EQ(w->CheckCycle(), 9);
+    EXPECT_EQ(w->Timeout(), 7);
+    EXPECT_NE(w->LastNewsTime(), "2020-01-01 00:00");
+    EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
+
+    // No channel: the warning, and nothing fetched.
+    platform::seam::clear();
+    w->tbStandard_ButtonClick("Check");
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(platform::seam::shownBoxes()[0].text, "没有设定消息频道！");
+    EXPECT_EQ(platform::seam::shownBoxes()[0].title, "提示");
+    EXPECT_FALSE(w->m_CheckNews->StillExecuting());
+}
+
+TEST_F(NewsCentre, AnswerRowsAreStoredListedAndPagesFetched)
+{
+    // Element names in any case, blanks around the id, unsafe ids skipped, a repeated id rewritten
+    // with the reading going on, and the pages of "W" news fetched into index.htm.
+    const QString answer =
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><NewDataSet>"
+        "<table><News_Id> 17 </News_Id><subject>开馆通知</subject><Content>周日开馆</Content><NEWS_TYPE>T</NEWS_TYPE>"
+        "<issue_time>2025-03-02 08:00</issue_time><ISSUE_ORGNAME>馆办</ISSUE_ORGNAME></table>"
+        "<Table><NEWS_ID>..</NEWS_ID><NEWS_TYPE>T</NEWS_TYPE></Table>"
+        "<Table><NEWS_ID>a/b</NEWS_ID><NEWS_TYPE>T</NEWS_TYPE></Table>"
+        "<Table><NEWS_ID> </NEWS_ID><NEWS_TYPE>T</NEWS_TYPE></Table>"
+        "<Table><NEWS_ID>c:x</NEWS_ID><NEWS_TYPE>T</NEWS_TYPE></Table>"
+        "<Table><NEWS_ID>17</NEWS_ID><SUBJECT>开馆通知（更正）</SUBJECT><NEWS_TYPE>T</NEWS_TYPE>"
+        "<ISSUE_TIME>2025-03-01 09:00</ISSUE_TIME></Table>"
+        "<Table><NEWS_ID>18</NEWS_ID><SUBJECT>页面</SUBJECT><NEWS_TYPE>W</NEWS_TYPE><LINKURL>{base}/p/18.htm</LINKURL></Table>"
+        "<Table><NEWS_ID>19</NEWS_ID><SUBJECT>本地页</SUBJECT><NEWS_TYPE>W</NEWS_TYPE><LINKURL>file:///etc/hostname</LINKURL></Table>"
+        "<Table><NEWS_ID>20</NEWS_ID><SUBJECT>又一页</SUBJECT><NEWS_TYPE>W</NEWS_TYPE><LINKURL>{base}/p/20.htm</LINKURL></Table>"
+        "</NewDataSet>";
+    serveChannel({{"/ch/CheckLastNews.aspx", answer},
+                  {"/p/18.htm", QJsonObject{{"body", "<html><body><p>页面正文</p></body></html>"}, {"encoding", "utf-8"}}},
+                  {"/p/20.htm", "<html><body>二</body></html>"}});
+    frmNewsManager *w = openWindow();
+    check(w);
+    EXPECT_EQ(server.requests(), QStringList({"/ch/CheckLastNews.aspx?lasttime=2025-03-01", "/p/18.htm", "/p/20.htm"}));
+    EXPECT_EQ(storeFolders(), QStringList({"17", "18", "19", "20"}));
+    EXPECT_EQ(entries(w), QStringList({"开馆通知", "页面", "本地页", "又一页"}));
+    // The later issue time moved LastNewsTime; the repeat's earlier one did not.
+    EXPECT_EQ(w->LastNewsTime(), "2025-03-02 08:00");
+    NewsRecord stored;
+    ASSERT_TRUE(news::ReadNewsXml(news::NewsItemFolder("17") + "/news.xml", stored));
+    EXPECT_EQ(stored.Subject, "开馆通知（更正）");
+    EXPECT_EQ(w->FindNews("17").Subject, "开馆通知（更正）");
+    EXPECT_EQ(readAll(news::NewsItemFolder("18") + "/index.htm"), QString("<html><body><p>页面正文</p></body></html>").toUtf8());
+    EXPECT_EQ(readAll(news::NewsItemFolder("20") + "/index.htm"), platform::toGbk("<html><body>二</body></html>"));
+    EXPECT_FALSE(QFile::exists(news::NewsItemFolder("19") + "/index.htm"));
+    // Nothing outside the store, and the answer file is gone.
+    EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"InfoCenter"}));
+
+    // news.xml: UTF-8, no declaration, the seven fields in order.
+    const QByteArray xml = readAll(news::NewsItemFolder("18") + "/news.xml");
+    EXPECT_EQ(QString::fromUtf8(xml),
+              "<News><NewsID>18</NewsID><Subject>页面</Subject><Content></Content><LinkUrl>" + server.base +
+                  "/p/18.htm</LinkUrl><NewsType>W</NewsType><IssueTime></IssueTime><IssueOrgName></IssueOrgName></News>");
+
+    // Reopened, the store is read back: every entry counts as read.
+    frmNewsManager::unload();
+    frmNewsManager *again = openWindow();
+    EXPECT_EQ(entries(again), QStringList({"开馆通知（更正）", "页面", "本地页", "又一页"}));
+    for (const NewsRecord &r : again->newsList())
+        EXPECT_TRUE(r.Readed);
+}
+
+TEST_F(NewsCentre, BadAnswersStoreNothingAndTheCheckEnds)
+{
+    // Not XML, an unknown encoding, a channel that closes, one that never answers in time, a redirect loop.
+    ASSERT_TRUE(server.start({{"/a/CheckLastNews.aspx", "this is no xml <items>"},
+                              {"/b/CheckLastNews.aspx", "<?xml version=\"1.0\" encoding=\"x-klingon\"?><R><Table><NEWS_ID>1</NEWS_ID></Table></R>"},
+                              {"/c/CheckLastNews.aspx", QJsonObject{{"close", true}}},
+                              {"/d/CheckLastNews.aspx", QJsonObject{{"delay", 30}}},
+                              {"/e/CheckLastNews.aspx", QJsonObject{{"redirect", "/e/CheckLastNews.aspx"}}}}));
+    writeSettings({"a=" + server.base + "/a/", "b=" + server.base + "/b/", "c=" + server.base + "/c/",
+                   "d=" + server.base + "/d/", "e=" + server.base + "/e/"},
+                  "CheckCycle=1\r\nTimeout=1\r\nLastNewsTime=2025-03-01 10:00");
+    frmNewsManager *w = openWindow();
+    QStringList states;
+    QObject::connect(w->m_CheckNews, &news::cHttpDownload::StateChanged,
+                     [&](const QString &key, int state, qint64, qint64) { states << key + ':' + QString::number(state); });
+    w->tbStandard_ButtonClick("Check");
+    EXPECT_TRUE(w->progressVisible());
+    // "d" never answers: its time-out ends it on the tick after its second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.contains("d:1"); }, 10000));
+    w->m_CheckNews->OnTimeoutTick();
+    w->m_CheckNews->OnTimeoutTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->progressVisible(); }, 10000));
+    // (the control's own request time-out may end it first, as an error)
+    EXPECT_TRUE(states.contains("d:6") || states.contains("d:7")) << qPrintable(states.join(' '));
+    EXPECT_TRUE(states.contains("c:7"));
+    EXPECT_TRUE(states.contains("e:7"));
+    EXPECT_TRUE(storeFolders().isEmpty());
+    EXPECT_EQ(w->lvTree->topLevelItemCount(), 0);
+    EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
+{
+    const QString page = news::NewsItemFolder("3") + "/index.htm";
+    storeNews({"1", "文字", "正文一行", "", "2025-01-01 08:00", "馆办", "T"});
+    storeNews({"2", "链接", "file:///etc/hostname", "", "", "", "L"});
+    storeNews({"3", "页面", "", "http://x/", "", "", "W"});
+    storeNews({"4", "其他", "不显示", "", "", "", "Q"});
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><p>saved page</p><script>alert('x')</script></body></html>");
+    f.close();
+    // A folder whose news.xml is no XML is listed with empty fields, under its folder's name.
+    QDir().mkpath(news::NewsItemFolder("5"));
+    QFile broken(news::NewsItemFolder("5") + "/news.xml");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<News><NewsID>../..");
+    broken.close();
+
+    frmNewsManager *w = openWindow();
+    ASSERT_EQ(entries(w), QStringList({"文字", "链接", "页面", "其他", ""}));
+    EXPECT_EQ(w->lvTree->currentItem(), w->lvTree->topLevelItem(0));
+    EXPECT_EQ(w->lblIssue->text(), "馆办");
+    EXPECT_EQ(w->lblTime->text(), "2025-01-01 08:00");
+    EXPECT_EQ(w->lblSubject->text(), "文字");
+    EXPECT_EQ(w->contentInFront(), w->txtNews);
+    EXPECT_EQ(w->txtNews->toPlainText(), "正文一行");
+
+    // The page news: the saved index.htm, its script shown as nothing and never run.
+    w->lvTree_ItemClick(w->lvTree->topLevelItem(2));
+    EXPECT_EQ(w->contentInFront(), w->wbNews);
+    EXPECT_EQ(w->wbNews->toPlainText().trimmed(), "saved page");
+    // A link that is no web address shows nothing.
+    w->lvTree_ItemClick(w->lvTree->topLevelItem(1));
+    EXPECT_EQ(w->contentInFront(), w->txtNews);
+    EXPECT_EQ(w->txtNews->toPlainText(), QString());
+    // An unknown type changes the labels only.
+    w->lvTree_ItemClick(w->lvTree->topLevelItem(2));
+    w->lvTree_ItemClick(w->lvTree->topLevelItem(3));
+    EXPECT_EQ(w->lblSubject->text(), "其他");
+    EXPECT_EQ(w->contentInFront(), w->wbNews);
+
+    // A news stored by a check is unread until the tick after it was shown.
+    NewsRecord fresh{"6", "新消息", "新", "", "", "", "T"};
+    ASSERT_TRUE(w->SaveNewsXml(fresh));
+    w->AddNewsItem(fresh);
+    QTreeWidgetItem *added = w->lvTree->topLevelItem(5);
+    const QIcon unread = added->icon(0);
+    w->lvTree_ItemClick(added);
+    EXPECT_TRUE(w->tmReaded->isActive());
+    w->tmReaded_Timer();
+    EXPECT_FALSE(w->tmReaded->isActive());
+    EXPECT_NE(added->icon(0).cacheKey(), unread.cacheKey());
+
+    // The header checks everything, then nothing.
+    w->lvTree_ColumnClick();
+    for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->lvTree->topLevelItem(i)->checkState(0), Qt::Checked);
+    w->lvTree_ColumnClick();
+    for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->lvTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
+
+    // Deleting the checked entries removes their folders; Cancel deletes nothing.
+    w->lvTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    w->lvTree->topLevelItem(4)->setCheckState(0, Qt::Checked);
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(2);
+    w->tbStandard_ButtonClick("Delete");
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(platform::seam::shownBoxes()[0].text, "是否确定删除您所选择的消息？");
+    EXPECT_EQ(platform::seam::shownBoxes()[0].title, "删除消息");
+    EXPECT_EQ(storeFolders().size(), 6);
+    platform::seam::queueBoxAnswer(1);
+    w->tbStandard_ButtonClick("Delete");
+    EXPECT_EQ(storeFolders(), QStringList({"2", "3", "4", "6"}));
+    EXPECT_EQ(entries(w), QStringList({"链接", "页面", "其他", "新消息"}));
+    EXPECT_TRUE(QDir(news::NewsFolder()).exists());
+    EXPECT_EQ(w->lblSubject->text(), "链接");
+
+    // Deleting everything empties the panel and brings the text box to the front.
+    w->lvTree_ColumnClick();
+    platform::seam::queueBoxAnswer(1);
+    w->tbStandard_ButtonClick("Delete");
+    EXPECT_EQ(w->lvTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(storeFolders().isEmpty());
+    EXPECT_EQ(w->lblSubject->text(), QString());
+    EXPECT_EQ(w->contentInFront(), w->txtNews);
+}
+
+TEST_F(NewsCentre, ClosingDuringACheckAsksAndCancelKeepsItRunning)
+{
+    serveChannel({{"/ch/CheckLastNews.aspx", QJsonObject{{"delay", 3}, {"body", "<R/>"}}}});
+    frmNewsManager *w = openWindow();
+    w->tbStandard_ButtonClick("Check");
+    ASSERT_TRUE(w->m_CheckNews->StillExecuting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(2);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+    EXPECT_EQ(platform::seam::shownBoxes()[0].text, "关闭此窗体将中止正在进行的操作，您是否确定关闭此窗口？");
+    EXPECT_TRUE(w->m_CheckNews->StillExecuting());
+    EXPECT_TRUE(w->isVisible());
+    platform::seam::queueBoxAnswer(1);
+    QPointer<frmNewsManager> closing(w);
+    EXPECT_TRUE(w->close());
+    QTest::qWaitFor([&] { return closing.isNull(); }, 2000);
+    EXPECT_TRUE(closing.isNull());
+    // The stopped check wrote nothing, and asks no more.
+    QTest::qWait(3500);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(storeFolders().isEmpty());
+}
+}

@@ -4,6 +4,7 @@
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "extensions/addins/register.h"
+#include "extensions/updates/register.h"
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
@@ -36,5 +37,6 @@ void RegisterAll()
     logs::Register();
     maintenance::Register();
     addins::Register();
+    updates::Register();
 }
 }

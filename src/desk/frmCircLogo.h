@@ -38,6 +38,7 @@ public:
     void cmdSave_Click();
     void cmdCancel_Click();
     void lblViewUpdate_Click();
+    void lblViewLicense_Click();
     void lblWebPage_Click();
 
     void setWorker(const QString &worker);
@@ -73,6 +74,7 @@ public:
     QLabel *lblWebPage;
     QLabel *lblVersion;
     QLabel *lblViewUpdate;
+    QLabel *lblViewLicense;
     // The three panels; SetMode shows one of them.
     QWidget *picLogin;
     QWidget *picPwd;

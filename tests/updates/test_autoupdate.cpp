@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -210,5 +211,49 @@ TEST_F(UpdaterAtStart, StartGoesOnWithoutTheUpdater)
     EXPECT_EQ(frmCircLogo::instance()->mode(), QStringLiteral("登录"));
     EXPECT_FALSE(read(verIni()).isEmpty());
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << qPrintable(testsupport::boxTexts().join(u'|'));
+}
+}
+
+namespace {
+// The updater stand-in itself, run for real in a folder of its own.
+TEST(UpdaterStandIn, ReadsVerIniOrEndsWithTwo)
+{
+    struct Case {
+        const char *name;
+        const char *ini;  // nullptr: no file
+        int exitCode;
+        const char *logLine;  // after the time and a tab
+    };
+    const Case cases[] = {
+        {"good", "[sys]\r\nurl=http://a/cloud\r\nlocVer=3.2.15\r\nerror=0\r\n", 0, "http://a/cloud\t3.2.15\t0"},
+        {"missing", nullptr, 2, nullptr},
+        {"no section", "url=x\r\nlocVer=1\r\nerror=0\r\n", 2, nullptr},
+        {"key missing", "[sys]\r\nurl=x\r\nerror=0\r\nlocVer=1\r\n", 2, nullptr},
+        {"extra line", "[sys]\r\nurl=x\r\nlocVer=1\r\nerror=0\r\nurl=y\r\n", 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("updater"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZOVI_UPDATER), program));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("CFG/Update")));
+        if (c.ini) {
+            QFile ini(dir.filePath(QStringLiteral("CFG/Update/ver.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(c.ini);
+        }
+        QProcess p;
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        QFile log(dir.filePath(QStringLiteral("CFG/Update/updater.log")));
+        if (!c.logLine) {
+            EXPECT_FALSE(log.exists());
+            continue;
+        }
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString line = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(line.section(u'\t', 1), QString::fromLatin1(c.logLine) + QStringLiteral("\r\n"));
+    }
 }
 }

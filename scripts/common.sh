@@ -130,6 +130,7 @@ make_site() {
   mkdir -p "$home"
   cp -r "$ROOT/site/." "$home/"
   mkdir -p "$home"/{LOG,TMP,DAT,DOC,BIN}
+  [ -x "$BUILD/zovi_updater" ] && cp "$BUILD/zovi_updater" "$home/澄枢自动升级.exe"
   printf '[LIB-DATA]\r\nLIB_SERVER=ZOVI\r\n\r\n[ZOVI]\r\nDSN=host=%s port=%s dbname=%s\r\nUID=%s\r\nPWD=\r\n' \
     "$PGSOCK" "$PGPORT" "$db" "$(id -un)" >"$home/tarvex.ini"
   echo "$home"

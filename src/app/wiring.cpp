@@ -6,6 +6,7 @@
 #include "extensions/addins/register.h"
 #include "extensions/themes/register.h"
 #include "extensions/news/register.h"
+#include "extensions/updates/register.h"
 #include "fines/register.h"
 #include "iteminfo/register.h"
 #include "lending/register.h"
@@ -40,5 +41,6 @@ void RegisterAll()
     addins::Register();
     themes::Register();
     news::Register();
+    updates::Register();
 }
 }

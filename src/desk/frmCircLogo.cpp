@@ -153,6 +153,9 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     }
     lblViewUpdate = link(QStringLiteral("lblViewUpdate"), QStringLiteral("查看最新更新"), picAbout);
     lblViewUpdate->setGeometry(px(1300), 5 * 24, px(2000), 22);
+    lblNotice->setGeometry(px(1300), 2 * 24, px(3500), 22);
+    lblViewLicense = link(QStringLiteral("lblViewLicense"), QStringLiteral("最终用户许可协议"), picAbout);
+    lblViewLicense->setGeometry(px(4800), 2 * 24, px(1500), 22);
 
     lblUpdate = link(QStringLiteral("lblUpdate"), QStringLiteral("修改密码[F1]"), this);
     lblUpdate->setGeometry(px(4200), px(3500), px(1400), 22);
@@ -165,7 +168,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblWebPage})
+    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblViewLicense, lblWebPage})
         l->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     txtPwd->installEventFilter(this);
@@ -174,7 +177,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     imgLogo->setGeometry(0, 0, imgLogo->pixmap().width(), imgLogo->pixmap().height());
     layoutWindow();
     const QString linkColour = QStringLiteral("color: rgb(27, 164, 24);");
-    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblWebPage})
+    for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblViewLicense, lblWebPage})
         l->setStyleSheet(linkColour);
     lblStatus->setStyleSheet(QStringLiteral("color: white;"));
     CenterForm(this, 0);
@@ -398,6 +401,16 @@ void frmCircLogo::lblViewUpdate_Click()
     m_closeOnDeactivate = m_mode == kAbout;
 }
 
+void frmCircLogo::lblViewLicense_Click()
+{
+    const auto &show = upcalls::Get().extensions.ShowTextFile;
+    if (!show)
+        return;
+    m_closeOnDeactivate = false;
+    show(gstrPath[2] + QStringLiteral("license.rtf"));
+    m_closeOnDeactivate = m_mode == kAbout;
+}
+
 bool frmCircLogo::timedReLogin() const { return m_bReLogin && lblExit->isHidden() && !cboUser->isEnabled(); }
 
 void frmCircLogo::showEvent(QShowEvent *event)
@@ -481,6 +494,8 @@ bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
             lblExit_Click();
         else if (watched == lblViewUpdate)
             lblViewUpdate_Click();
+        else if (watched == lblViewLicense)
+            lblViewLicense_Click();
         else if (watched == lblWebPage)
             lblWebPage_Click();
         return false;

@@ -41,6 +41,7 @@ public:
     void cmdSave_Click();
     void cmdCancel_Click();
     void lblViewUpdate_Click();
+    void lblViewLicense_Click();
     void lblWebPage_Click();
 
     void setWorker(const QString &worker);
@@ -77,6 +78,7 @@ public:
     QLabel *lblVersion;
     QLabel *lblViewUpdate;
     controls::ThemeControl *themeMain;  // applies the current theme when the window loads
+    QLabel *lblViewLicense;
     // The three panels; SetMode shows one of them.
     QWidget *picLogin;
     QWidget *picPwd;

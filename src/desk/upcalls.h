@@ -163,6 +163,8 @@ struct Extensions {
     std::function<void()> RunAutoUpdate;
     // The update notes viewer, shown modally.
     std::function<void(const QString &signature, const QString &loadPath)> ShowLastUpdating;
+    // A rich-text or plain-text file in the text viewer, shown modally.
+    std::function<void(const QString &path)> ShowTextFile;
 };
 
 struct Registry {

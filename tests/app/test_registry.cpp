@@ -71,6 +71,7 @@ QVector<Entry> entries()
         ENTRY(extensions, ApplyTheme),
         ENTRY(extensions, RunAutoUpdate),
         ENTRY(extensions, ShowLastUpdating),
+        ENTRY(extensions, ShowTextFile),
     };
 }
 
@@ -92,7 +93,8 @@ const QSet<QString> &expectedEmpty()
         s.remove(QStringLiteral("fines.CreateCardIntf"));
         s.remove(QStringLiteral("fines.ReleaseCardIntf"));
         for (const char *built : {"extensions.LoadAddins", "extensions.ReleaseAddins", "extensions.ExecuteExtensionItem",
-                                  "extensions.ApplyDeskTheme", "extensions.ApplyTheme"})
+                                  "extensions.ApplyDeskTheme", "extensions.ApplyTheme",
+                                  "extensions.RunAutoUpdate", "extensions.ShowLastUpdating", "extensions.ShowTextFile"})
             s.remove(QLatin1String(built));
         return s;
     }();

@@ -90,8 +90,8 @@ const QList<Row> &rows()
         {"mnuHelpAbout", Kind::Opens, "frmCircLogo"},
         {"mnuOnlineEnter", Kind::Own, "the online manual web page"},
         {"mnuOnlineWeb", Kind::Own, "the home web page"},
-        // not clicked: once built it opens a browser
-        {"mnuOnlineCloud", Kind::Own, "the cloud platform web page (its opener is not built yet)"},
+        // not clicked: it opens a browser (the address is tested with the updater)
+        {"mnuOnlineCloud", Kind::Own, "the cloud platform web page"},
         {"mnuJumpCF", Kind::Own, "module switch"},
         {"mnuJumpBM", Kind::Own, "module switch"},
         {"mnuJumpDC", Kind::Own, "module switch"},

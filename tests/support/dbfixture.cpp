@@ -77,6 +77,7 @@ void makeHome(const QString &folder, const QString &dsn)
     copyTree(QStringLiteral(ZOVI_SOURCE_DIR "/site"), folder);
     for (const char *sub : {"LOG", "TMP", "DAT", "DOC", "BIN", "CFG"})
         QDir(folder).mkpath(QString::fromLatin1(sub));
+    QFile::copy(QStringLiteral(ZOVI_UPDATER), folder + QStringLiteral("/澄枢自动升级.exe"));
     QFile ini(folder + QStringLiteral("/tarvex.ini"));
     if (ini.open(QIODevice::WriteOnly)) {
         ini.write(QStringLiteral("[LIB-DATA]\r\nLIB_SERVER=ZOVI\r\n\r\n[ZOVI]\r\nDSN=%1\r\nUID=postgres\r\nPWD=\r\n")

@@ -246,7 +246,7 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
             vsPreg->setEnabled(true);
             cmdSeekBook->setEnabled(true);
             txtPregBookCallNo->setEnabled(true);
-            txtPregBookCallNo->setText(0, 0, QString());
+            txtPregBookCallNo->setText(1, 1, QString());
             txtPregBookCallNo->setFocus();
             m_objCurBox = txtPregBookCallNo;
             break;

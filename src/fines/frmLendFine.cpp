@@ -63,6 +63,7 @@ const QString kListFields = QStringLiteral(
     "exceed_fine_lst.prop_no, item.bar_code, item.marc_rec_no, exceed_fine_lst.lend_date, exceed_fine_lst.ret_date, "
     "exceed_fine_lst.fine_amt, exceed_fine_lst.location_f, exceed_fine_lst.norm_ret_date, exceed_fine_lst.remark, "
     "exceed_fine_lst.time_unit, lend_hist.excd_days");
+const QString kListOrder = QStringLiteral(" ORDER BY exceed_fine_lst.lend_date, exceed_fine_lst.prop_no ");
 
 // Lending and return dates, and the overdue time, by the rule's time unit.
 QString dateByUnit(const QString &text, const QString &unit)
@@ -315,7 +316,8 @@ void frmLendFine::initShowForm(bool &flag)
     setWindowTitle(QStringLiteral("超期违约金处理 (") + m_strRedrName + QStringLiteral("：") + certId + QStringLiteral(")"));
 
     QueryResult list;
-    gstrSql = fineSelect(kListFields, certId) + QStringLiteral(" FOR UPDATE OF exceed_fine_lst, item nowait ");
+    // a fixed order, so that the list and the spread of a partial payment are the same on every read
+    gstrSql = fineSelect(kListFields, certId) + kListOrder + QStringLiteral(" FOR UPDATE OF exceed_fine_lst, item nowait ");
     const QString lockSql = gstrSql;
     if (DbSelect(gstrSql, list) < 0) {
         DbRollback();
@@ -529,7 +531,7 @@ int frmLendFine::recompute()
         return -1;
     };
     QueryResult rows;
-    gstrSql = fineSelect(kListFields + QStringLiteral(", lend_hist.rule_no_f, exceed_fine_lst.rowid"), certId);
+    gstrSql = fineSelect(kListFields + QStringLiteral(", lend_hist.rule_no_f, exceed_fine_lst.rowid"), certId) + kListOrder;
     if (DbSelect(gstrSql, rows) < 0)
         return fail(gstrSql);
 

@@ -48,7 +48,7 @@ Xp_ProgressBar::Xp_ProgressBar(QWidget *parent) : QWidget(parent)
 
 void Xp_ProgressBar::refuse(const char *text)
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = QStringLiteral("Error");
     box.text = QString::fromLatin1(text);
     box.icon = platform::BoxIcon::Error;

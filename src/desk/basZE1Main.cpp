@@ -25,7 +25,7 @@ const char kTitle[] = "澄枢文献信息服务系统";
 
 void plainBox(const QString &text, platform::BoxIcon icon)
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = QString::fromUtf8(kTitle);
     box.text = text;
     box.icon = icon;

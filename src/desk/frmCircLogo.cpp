@@ -350,7 +350,7 @@ void frmCircLogo::lblUpdate_Click()
     if (m_loginRunning)
         return;
     if (cboUser->currentText().isEmpty() && txtPwd->text().isEmpty()) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QStringLiteral("提示");
         box.text = QStringLiteral("请输入正确的名称以及口令！");
         box.icon = platform::BoxIcon::Warning;

@@ -221,7 +221,7 @@ void frmCircMain::ShowCurLoca()
 // The program has no help file of its own.
 void frmCircMain::ShowHelpContents()
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = windowTitle();
     box.text = QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。");
     box.icon = platform::BoxIcon::Information;

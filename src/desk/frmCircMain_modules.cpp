@@ -64,7 +64,7 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
     QString program = platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
                                            folder + QStringLiteral("LiveUpdate.exe"));
     if (!QFile::exists(program)) {
-        platform::MessageBoxSpec ask;
+        platform::MessageBoxRequest ask;
         ask.title = QStringLiteral("提示");
         ask.text = QStringLiteral("没有找到默认的智能升级程序，是否选择新的升级程序文件？");
         ask.icon = platform::BoxIcon::Question;

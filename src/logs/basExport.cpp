@@ -230,7 +230,7 @@ bool Running() { return g_running; }
 void ShowWholeError(const QString &text)
 {
     platform::beep();
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = basLibCommon::GetSysPara(1).toString();
     box.text = text;
     box.icon = platform::BoxIcon::Error;

@@ -11,7 +11,7 @@ namespace {
 bool g_scripted = false;
 std::deque<int> g_answers;
 std::deque<std::function<void(QDialog *)>> g_dialogScripts;
-QList<MessageBoxSpec> g_shown;
+QList<MessageBoxRequest> g_shown;
 QStringList g_dialogs;
 
 QMessageBox::Icon toQt(BoxIcon icon)
@@ -26,7 +26,7 @@ QMessageBox::Icon toQt(BoxIcon icon)
 }
 }
 
-int messageBox(MessageBoxSpec request)
+int messageBox(MessageBoxRequest request)
 {
     int answer;
     if (g_scripted) {
@@ -85,7 +85,7 @@ void setScripted(bool on) { g_scripted = on; }
 bool scripted() { return g_scripted; }
 void queueBoxAnswer(int answer) { g_answers.push_back(answer); }
 void queueDialog(std::function<void(QDialog *)> script) { g_dialogScripts.push_back(std::move(script)); }
-const QList<MessageBoxSpec> &shownBoxes() { return g_shown; }
+const QList<MessageBoxRequest> &shownBoxes() { return g_shown; }
 QStringList shownDialogs() { return g_dialogs; }
 void clear()
 {

@@ -12,7 +12,7 @@ namespace platform {
 
 enum class BoxIcon { Error, Information, Warning, Question };
 
-struct MessageBoxSpec {
+struct MessageBoxRequest {
     QString title;
     QString text;
     BoxIcon icon = BoxIcon::Information;
@@ -26,7 +26,7 @@ struct MessageBoxSpec {
 // kAnswerYes, kAnswerNo or 2.
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
-int messageBox(MessageBoxSpec request);
+int messageBox(MessageBoxRequest request);
 
 // Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().
 int runModal(QDialog *dialog);
@@ -40,7 +40,7 @@ void queueBoxAnswer(int answer);
 // is queued the dialog is rejected at once.
 void queueDialog(std::function<void(QDialog *)> script);
 // Everything shown since the last clear.
-const QList<MessageBoxSpec> &shownBoxes();
+const QList<MessageBoxRequest> &shownBoxes();
 QStringList shownDialogs();
 void clear();
 }

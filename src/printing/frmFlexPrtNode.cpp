@@ -129,7 +129,7 @@ void frmFlexPrtNode::keyPress(QLineEdit *box, int keyAscii)
         accept();
         return;
     }
-    platform::MessageBoxSpec msg;
+    platform::MessageBoxRequest msg;
     msg.title = QApplication::applicationDisplayName();
     msg.text = QStringLiteral("Marc子字段格式错误!");
     msg.icon = platform::BoxIcon::Error;

@@ -48,7 +48,7 @@ QStringList Captions(const PrintPage &page, int from, int to)
 
 void Done()
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = QApplication::applicationDisplayName();
     box.text = QStringLiteral("文件导出完毕！");
     box.icon = platform::BoxIcon::Information;

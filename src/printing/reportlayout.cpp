@@ -388,7 +388,7 @@ bool CustomPrint(PrintPage &page, const QString &name)
         }
     }
     if (!sound) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QApplication::applicationDisplayName();
         box.text = QStringLiteral("配置文件不存在或被破坏");
         box.icon = platform::BoxIcon::Error;

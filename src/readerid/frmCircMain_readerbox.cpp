@@ -92,7 +92,7 @@ int readRedr(frmCircMain *w)
 // An unexpected error of a handler: its description in a plain box, then the central report.
 void reportUnexpected(long number, const QString &description, const QString &source)
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = basLibCommon::ProgramName();
     box.text = description;
     platform::messageBox(box);

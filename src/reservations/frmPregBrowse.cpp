@@ -323,7 +323,7 @@ void frmPregBrowse::cmdPrt_Click()
 void frmPregBrowse::cmdExit_Click()
 {
     if (m_blnSearching) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QStringLiteral("提示");
         box.text = QStringLiteral("是否中止检索关闭该窗体？");
         box.icon = platform::BoxIcon::Question;

@@ -12,7 +12,7 @@ void BugAssert(bool condition, const QString &text)
 {
     if (condition)
         return;
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = basLibCommon::ProgramName();
     box.text = QStringLiteral("BugAssert failed: ") + text;
     box.icon = platform::BoxIcon::Error;
@@ -21,7 +21,7 @@ void BugAssert(bool condition, const QString &text)
 
 void ShowMessage(const QString &text)
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = basLibCommon::ProgramName();
     box.text = text;
     platform::messageBox(box);

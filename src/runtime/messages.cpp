@@ -37,7 +37,7 @@ QString GetMsgText(const QString &request)
 int ShowMsg(const QString &request)
 {
     FlushPendingCommit();  // no box waits with rows still locked
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = variantText(GetSysPara(1));
     const QChar kind = request.isEmpty() ? QChar() : request.at(0);
     QString text = GetMsgText(request);

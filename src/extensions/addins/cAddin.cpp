@@ -17,7 +17,7 @@ namespace {
 
 void errorBox(const QString &title, const QString &text)
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = title;
     box.text = text;
     box.icon = platform::BoxIcon::Error;
@@ -282,7 +282,7 @@ void cAddin::readImports(const Node &root)
                 mRegisterTypeLib::SetCurrentFolder(mUtility::SetPathSlash(AddinPath, true));
             if (mRegisterTypeLib::IsTypeLibRegistered(library) != 1
                 && !mRegisterTypeLib::RegisterTypeLibClasses(library, true)) {
-                platform::MessageBoxSpec box;
+                platform::MessageBoxRequest box;
                 box.title = QStringLiteral("提示");
                 box.text = QStringLiteral("注册") + assembly + QStringLiteral("文件失败");
                 box.icon = platform::BoxIcon::Error;

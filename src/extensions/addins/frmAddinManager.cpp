@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QSizeGrip>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -30,22 +29,13 @@ const char *kAddinsPage = "http://www.tarvex.cn/addins.php";
 const QString kTitle = QStringLiteral("zovi");
 QPointer<frmAddinManager> g_instance;
 
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-
-int box(const QString &title, const QString &text, platform::BoxIcon icon, bool okCancel = false)
-{
-    platform::MessageBoxSpec spec;
-    spec.title = title;
-    spec.text = text;
-    spec.icon = icon;
-    spec.okCancel = okCancel;
-    return platform::messageBox(spec);
-}
-
 void invalidPackage()
 {
-    box(QStringLiteral("错误提示"), QStringLiteral("插件文件无效！"), platform::BoxIcon::Error);
+    platform::MessageBoxRequest request;
+    request.title = QStringLiteral("错误提示");
+    request.text = QStringLiteral("插件文件无效！");
+    request.icon = platform::BoxIcon::Error;
+    platform::messageBox(request);
 }
 
 struct InstallStopped {};
@@ -65,44 +55,17 @@ void frmAddinManager::unload()
 }
 
 frmAddinManager::frmAddinManager(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : PackageWindow(owner, QStringLiteral("frmAddinManager"), QStringLiteral("插件管理器"))
 {
-    setObjectName(QStringLiteral("frmAddinManager"));
-    setWindowTitle(QStringLiteral("插件管理器"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (owner)
-        setWindowIcon(owner->windowIcon());
-    resize(7200 / 15, 5400 / 15);
-
     QStyle *st = style();
     m_images.insert(QStringLiteral("Default"), st->standardIcon(QStyle::SP_FileIcon));
     m_images.insert(QStringLiteral("Uninstall"), st->standardIcon(QStyle::SP_TrashIcon));
 
-    tbStandard = new QToolBar(this);
-    tbStandard->setObjectName(QStringLiteral("tbStandard"));
-    tbStandard->setIconSize(QSize(24, 24));
-    tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const struct {
-        const char *caption, *key;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {{"安装插件", "Install", QStyle::SP_DialogOpenButton},
-                   {"卸载插件", "UnInstall", QStyle::SP_TrashIcon},
-                   {"检查更新", "Upgrade", QStyle::SP_BrowserReload},
-                   {"插件选项", "Option", QStyle::SP_DialogApplyButton}};
-    for (const auto &b : buttons) {
-        const QString key = QLatin1String(b.key);
-        QAction *a = tbStandard->addAction(st->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-        m_buttons.insert(key, a);
-    }
-
-    tvTree = new QTreeWidget(this);
-    tvTree->setObjectName(QStringLiteral("tvTree"));
-    tvTree->setHeaderHidden(true);
-    tvTree->setRootIsDecorated(false);
-    tvTree->setIconSize(QSize(24, 24));
-    connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvTree_NodeClick(node); });
+    buildToolbar({{"安装插件", "Install", QStyle::SP_DialogOpenButton},
+                  {"卸载插件", "UnInstall", QStyle::SP_TrashIcon},
+                  {"检查更新", "Upgrade", QStyle::SP_BrowserReload},
+                  {"插件选项", "Option", QStyle::SP_DialogApplyButton}});
+    buildTree();
 
     auto *picInfo = new QWidget(this);
     picInfo->setObjectName(QStringLiteral("picInfo"));
@@ -142,61 +105,9 @@ frmAddinManager::frmAddinManager(QWidget *owner)
     layout->addLayout(body, 1);
     layout->addWidget(lblGetOther);
 
-    // the busy indicator over the first row of the tree, a piece moving between its two ends
-    picProcess = new QWidget(tvTree->viewport());
-    picProcess->setObjectName(QStringLiteral("picProcess"));
-    picProcess->setGeometry(420 / 15, 75 / 15, 2400 / 15, 16);
-    auto *left = new QLabel(picProcess);
-    left->setObjectName(QStringLiteral("imgProcessLeft"));
-    left->setGeometry(0, 0, 4, 16);
-    left->setStyleSheet(QStringLiteral("background: palette(mid)"));
-    auto *rightEnd = new QLabel(picProcess);
-    rightEnd->setObjectName(QStringLiteral("imgProcessRight"));
-    rightEnd->setGeometry(picProcess->width() - 4, 0, 4, 16);
-    rightEnd->setStyleSheet(QStringLiteral("background: palette(mid)"));
-    imgProcess = new QLabel(picProcess);
-    imgProcess->setObjectName(QStringLiteral("imgProcess"));
-    imgProcess->setGeometry(0, 2, 30, 12);
-    imgProcess->setStyleSheet(QStringLiteral("background: palette(highlight)"));
-    imgProcess->hide();
-    left->raise();
-    rightEnd->raise();
-    picProcess->hide();
-    tmProcess = new QTimer(this);
-    tmProcess->setObjectName(QStringLiteral("tmProcess"));
-    connect(tmProcess, &QTimer::timeout, this, &frmAddinManager::tmProcess_Timer);
-
-    m_corner = new QSizeGrip(this);
-    m_corner->setObjectName(QStringLiteral("imgCorner"));
-
-    m_cUnzip = new cUnzip;
-    m_cUnzip->setParent(this);
+    buildBusyStrip();
     for (const char *key : {"UnInstall", "Upgrade", "Option"})
         m_buttons.value(QLatin1String(key))->setEnabled(false);
-}
-
-void frmAddinManager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!isMinimized() && m_corner)
-        m_corner->move(width() - m_corner->sizeHint().width(), height() - m_corner->sizeHint().height());
-}
-
-QString frmAddinManager::nodeKey(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kKeyRole).toString() : QString();
-}
-
-QString frmAddinManager::imageKey(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kImageRole).toString() : QString();
-}
-
-void frmAddinManager::setNodeImage(QTreeWidgetItem *node, const QString &key)
-{
-    const QString used = m_images.contains(key) ? key : QStringLiteral("Default");
-    node->setData(0, kImageRole, used);
-    node->setIcon(0, m_images.value(used));
 }
 
 cAddin *frmAddinManager::addinOf(const QTreeWidgetItem *node) const
@@ -369,36 +280,6 @@ void frmAddinManager::ShowAddinOption()
     const cAddin *addin = addinOf(tvTree->currentItem());
     if (addin && addin->AddinOption && gobjAddins)
         gobjAddins->ExcuteExtenShortcut(addin->AddinOption->ClassName, addin->AddinOption->ShortCut);
-}
-
-void frmAddinManager::ShowProgress()
-{
-    auto *busy = new QTreeWidgetItem;
-    busy->setData(0, kKeyRole, QStringLiteral("Default"));
-    setNodeImage(busy, QStringLiteral("Default"));
-    tvTree->insertTopLevelItem(0, busy);
-    picProcess->show();
-    tmProcess->setInterval(20);
-    imgProcess->show();
-    tmProcess->start();
-}
-
-void frmAddinManager::HideProgress()
-{
-    picProcess->hide();
-    imgProcess->hide();
-    tmProcess->stop();
-    for (int i = tvTree->topLevelItemCount() - 1; i >= 0; --i)
-        if (nodeKey(tvTree->topLevelItem(i)) == QLatin1String("Default"))
-            delete tvTree->takeTopLevelItem(i);
-}
-
-void frmAddinManager::tmProcess_Timer()
-{
-    if (imgProcess->x() > picProcess->width() - 100 / 15)
-        imgProcess->move(-200 / 15, imgProcess->y());
-    else
-        imgProcess->move(imgProcess->x() + 1, imgProcess->y());
 }
 
 void frmAddinManager::lblGetOther_Click()

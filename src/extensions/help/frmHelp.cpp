@@ -158,7 +158,7 @@ void frmHelp::LoadModuleHelp()
         break;
     }
     if (!found) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QStringLiteral("提示");
         box.text = QStringLiteral("没有找到相关帮助文档！");
         box.icon = platform::BoxIcon::Information;

@@ -224,7 +224,7 @@ void frmNewsManager::CheckNews()
     m_CheckNews->Init(inetNews, tmTimeout, tmRetry);
     const QueryResult &channels = news::gvarNewsChannels;
     if (channels.isEmpty() || channels.recordCount() == 0) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QStringLiteral("提示");
         box.text = QStringLiteral("没有设定消息频道！");
         box.icon = platform::BoxIcon::Warning;
@@ -402,7 +402,7 @@ void frmNewsManager::lvTree_ColumnClick()
 
 void frmNewsManager::DeleteSelectedNews()
 {
-    platform::MessageBoxSpec box;
+    platform::MessageBoxRequest box;
     box.title = QStringLiteral("删除消息");
     box.text = QStringLiteral("是否确定删除您所选择的消息？");
     box.icon = platform::BoxIcon::Question;
@@ -455,7 +455,7 @@ void frmNewsManager::tmProcess_Timer()
 void frmNewsManager::closeEvent(QCloseEvent *event)
 {
     if (m_CheckNews->StillExecuting() || m_HttpDownload->StillExecuting()) {
-        platform::MessageBoxSpec box;
+        platform::MessageBoxRequest box;
         box.title = QStringLiteral("提示");
         box.text = QStringLiteral("关闭此窗体将中止正在进行的操作，您是否确定关闭此窗口？");
         box.icon = platform::BoxIcon::Question;

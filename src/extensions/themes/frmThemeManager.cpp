@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QSizeGrip>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -30,19 +29,6 @@ namespace {
 // The maker's page of themes, beside the desk's own addresses.
 const char *kThemesPage = "http://www.tarvex.cn/themes.php";
 QPointer<frmThemeManager> g_instance;
-
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-
-int box(const QString &title, const QString &text, platform::BoxIcon icon, bool okCancel = false)
-{
-    platform::MessageBoxSpec spec;
-    spec.title = title;
-    spec.text = text;
-    spec.icon = icon;
-    spec.okCancel = okCancel;
-    return platform::messageBox(spec);
-}
 
 struct InstallStopped {};
 
@@ -66,45 +52,18 @@ void frmThemeManager::unload()
 }
 
 frmThemeManager::frmThemeManager(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : PackageWindow(owner, QStringLiteral("frmThemeManager"), QStringLiteral("主题管理器"))
 {
-    setObjectName(QStringLiteral("frmThemeManager"));
-    setWindowTitle(QStringLiteral("主题管理器"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (owner)
-        setWindowIcon(owner->windowIcon());
-    resize(7200 / 15, 5400 / 15);
+    m_images.insert(QStringLiteral("Default"), style()->standardIcon(QStyle::SP_DesktopIcon));
 
-    QStyle *st = style();
-    m_images.insert(QStringLiteral("Default"), st->standardIcon(QStyle::SP_DesktopIcon));
-
-    tbStandard = new QToolBar(this);
-    tbStandard->setObjectName(QStringLiteral("tbStandard"));
-    tbStandard->setIconSize(QSize(24, 24));
-    tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const struct {
-        const char *caption, *key;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {{"安装主题", "Install", QStyle::SP_DialogOpenButton},
-                   {"卸载主题", "UnInstall", QStyle::SP_TrashIcon},
-                   {"检查更新", "Upgrade", QStyle::SP_BrowserReload},
-                   {"应用主题", "Apply", QStyle::SP_DialogApplyButton}};
-    for (const auto &b : buttons) {
-        const QString key = QLatin1String(b.key);
-        QAction *a = tbStandard->addAction(st->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-        m_buttons.insert(key, a);
-    }
+    buildToolbar({{"安装主题", "Install", QStyle::SP_DialogOpenButton},
+                  {"卸载主题", "UnInstall", QStyle::SP_TrashIcon},
+                  {"检查更新", "Upgrade", QStyle::SP_BrowserReload},
+                  {"应用主题", "Apply", QStyle::SP_DialogApplyButton}});
     // no theme names an upgrade this program could carry out
     m_buttons.value(QStringLiteral("Upgrade"))->setEnabled(false);
 
-    tvTree = new QTreeWidget(this);
-    tvTree->setObjectName(QStringLiteral("tvTree"));
-    tvTree->setHeaderHidden(true);
-    tvTree->setRootIsDecorated(false);
-    tvTree->setIconSize(QSize(24, 24));
-    connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvTree_NodeClick(node); });
+    buildTree();
 
     auto *picInfo = new QWidget(this);
     picInfo->setObjectName(QStringLiteral("picInfo"));
@@ -145,51 +104,7 @@ frmThemeManager::frmThemeManager(QWidget *owner)
     layout->addLayout(body, 1);
     layout->addWidget(lblGetOther);
 
-    // the progress strip over the first row of the tree: a piece moving between two ends
-    picProcess = new QWidget(tvTree->viewport());
-    picProcess->setObjectName(QStringLiteral("picProcess"));
-    picProcess->setGeometry(420 / 15, 75 / 15, 2400 / 15, 16);
-    for (const char *end : {"imgProcessLeft", "imgProcessRight"}) {
-        auto *piece = new QLabel(picProcess);
-        piece->setObjectName(QLatin1String(end));
-        piece->setGeometry(qstrcmp(end, "imgProcessLeft") == 0 ? 0 : picProcess->width() - 4, 0, 4, 16);
-        piece->setStyleSheet(QStringLiteral("background: palette(mid)"));
-    }
-    imgProcess = new QLabel(picProcess);
-    imgProcess->setObjectName(QStringLiteral("imgProcess"));
-    imgProcess->setGeometry(0, 2, 30, 12);
-    imgProcess->setStyleSheet(QStringLiteral("background: palette(highlight)"));
-    imgProcess->hide();
-    for (QLabel *end : picProcess->findChildren<QLabel *>())
-        if (end != imgProcess)
-            end->raise();
-    picProcess->hide();
-    tmProcess = new QTimer(this);
-    tmProcess->setObjectName(QStringLiteral("tmProcess"));
-    connect(tmProcess, &QTimer::timeout, this, &frmThemeManager::tmProcess_Timer);
-
-    m_corner = new QSizeGrip(this);
-    m_corner->setObjectName(QStringLiteral("imgCorner"));
-
-    m_cUnzip = new cUnzip;
-    m_cUnzip->setParent(this);
-}
-
-void frmThemeManager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!isMinimized() && m_corner)
-        m_corner->move(width() - m_corner->sizeHint().width(), height() - m_corner->sizeHint().height());
-}
-
-QString frmThemeManager::nodeKey(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kKeyRole).toString() : QString();
-}
-
-QString frmThemeManager::imageKey(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kImageRole).toString() : QString();
+    buildBusyStrip();
 }
 
 cTheme *frmThemeManager::themeOf(const QTreeWidgetItem *node) const
@@ -208,9 +123,7 @@ QTreeWidgetItem *frmThemeManager::addNode(const cTheme *theme)
     const bool current = theme->ID == gstrStyleID;
     auto *node = new QTreeWidgetItem(tvTree, QStringList{current ? theme->Name + QStringLiteral("(当前应用主题)") : theme->Name});
     node->setData(0, kKeyRole, (current ? QStringLiteral("A") : QStringLiteral("K")) + theme->ID);
-    const QString used = m_images.contains(imageKey) ? imageKey : QStringLiteral("Default");
-    node->setData(0, kImageRole, used);
-    node->setIcon(0, m_images.value(used));
+    setNodeImage(node, imageKey);
     return node;
 }
 
@@ -369,37 +282,6 @@ void frmThemeManager::ApplySelectedTheme()
         gobjCurTheme->ApplyTheme();
     }
     LoadThemeTree();
-}
-
-void frmThemeManager::ShowProgress()
-{
-    auto *busy = new QTreeWidgetItem;
-    busy->setData(0, kKeyRole, QStringLiteral("Default"));
-    busy->setData(0, kImageRole, QStringLiteral("Default"));
-    busy->setIcon(0, m_images.value(QStringLiteral("Default")));
-    tvTree->insertTopLevelItem(0, busy);
-    picProcess->show();
-    tmProcess->setInterval(20);
-    imgProcess->show();
-    tmProcess->start();
-}
-
-void frmThemeManager::HideProgress()
-{
-    picProcess->hide();
-    imgProcess->hide();
-    tmProcess->stop();
-    for (int i = tvTree->topLevelItemCount() - 1; i >= 0; --i)
-        if (nodeKey(tvTree->topLevelItem(i)) == QLatin1String("Default"))
-            delete tvTree->takeTopLevelItem(i);
-}
-
-void frmThemeManager::tmProcess_Timer()
-{
-    if (imgProcess->x() > picProcess->width() - 100 / 15)
-        imgProcess->move(-200 / 15, imgProcess->y());
-    else
-        imgProcess->move(imgProcess->x() + 1, imgProcess->y());
 }
 
 void frmThemeManager::lblGetOther_Click()

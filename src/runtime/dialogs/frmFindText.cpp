@@ -267,7 +267,7 @@ void frmFindText::cmdFind_Click()
         }
         if (i == m_grids.size()) {
             restoreMode();
-            platform::MessageBoxSpec box;
+            platform::MessageBoxRequest box;
             box.title = QStringLiteral("提示");
             box.icon = platform::BoxIcon::Warning;
             box.text = wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！");

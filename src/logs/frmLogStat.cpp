@@ -56,19 +56,12 @@ void frmLogStat::Form_Load()
 
 void frmLogStat::ShowModeless(frmCircMain *owner, const QString &head)
 {
-    const bool loaded = exists() && instance()->m_loaded;
     frmLogStat *w = instance();
-    if (!loaded) {
+    logs::ShowLoaded(w, owner, w->m_loaded, [w, head] {
         w->m_strLogHead = head;
         w->Frame1->Load(w->m_strLogHead);
         w->InitResultSheet();
-        w->m_loaded = true;
-        if (owner && w->parentWidget() != owner)
-            w->setParent(owner, Qt::Window);
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    });
 }
 
 void frmLogStat::InitResultSheet()

@@ -61,17 +61,22 @@ void CardIntf::Pay(const QString &certId, const QString &cardBarcode, double amo
         }
         line += socket.readAll();
     }
-    line.truncate(line.indexOf('\n'));
+    const AgentAnswer answer = ReadAgentAnswer(line);
+    result = answer.result;
+    m_lastError = answer.error;
+}
+
+AgentAnswer ReadAgentAnswer(QByteArray line)
+{
+    const qsizetype lf = line.indexOf('\n');
+    if (lf >= 0)
+        line.truncate(lf);
     const QString answer = QString::fromUtf8(line).trimmed();
     const qsizetype tab = answer.indexOf(u'\t');
     bool codeOk = false;
     const int code = (tab < 0 ? answer : answer.left(tab)).trimmed().toInt(&codeOk);
-    if (!codeOk || code < -32768 || code > 32767) {
-        result = -1;
-        m_lastError = QStringLiteral("一卡通接口应答无法识别");
-        return;
-    }
-    result = qint16(code);
-    m_lastError = code == 0 ? QString() : (tab < 0 ? QString() : answer.mid(tab + 1));
+    if (!codeOk || code < -32768 || code > 32767)
+        return {-1, QStringLiteral("一卡通接口应答无法识别")};
+    return {qint16(code), code == 0 || tab < 0 ? QString() : answer.mid(tab + 1)};
 }
 }

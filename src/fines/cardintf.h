@@ -29,6 +29,15 @@ private:
     QString m_lastError;
 };
 
+// The agent's answer, its bytes up to the first LF (or all of them): result 0 is paid; another code
+// comes with the agent's text after the tab; an answer that is no 16-bit code is result -1 with
+// "一卡通接口应答无法识别".
+struct AgentAnswer {
+    qint16 result = -1;
+    QString error;
+};
+AgentAnswer ReadAgentAnswer(QByteArray line);
+
 // The address the ini file names; "" when the file, its section or its key is missing.
 QString CardIntfAddress();
 }

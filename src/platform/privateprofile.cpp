@@ -81,6 +81,21 @@ Parsed parse(const QByteArray &raw)
     return p;
 }
 
+// The key of an entry line as the file's bytes spell it, blanks around it dropped. A rewritten key keeps
+// these bytes: encoding its decoded name again would turn bytes GBK cannot read into "?", and the key
+// would no longer be found by the name it was written under.
+QByteArray rawEntryName(const QByteArray &raw)
+{
+    qsizetype b = 0, e = raw.indexOf('=');
+    if (e < 0)
+        e = raw.size();
+    while (b < e && (raw.at(b) == ' ' || raw.at(b) == '\t'))
+        ++b;
+    while (e > b && (raw.at(e - 1) == ' ' || raw.at(e - 1) == '\t'))
+        --e;
+    return raw.mid(b, e - b);
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -166,8 +181,7 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
     }
 
     if (keyLine >= 0) {
-        const QString name = parse(lines[keyLine].text).name;  // keeps the file's spelling of the key
-        lines[keyLine].text = toGbk(name + u'=' + value);
+        lines[keyLine].text = rawEntryName(lines[keyLine].text) + '=' + toGbk(value);
         if (lines[keyLine].end.isEmpty())
             lines[keyLine].end = "\r\n";
     } else {

@@ -140,6 +140,21 @@ TEST(PrivateProfile, WritingKeepsEveryOtherLineByteForByte)
     EXPECT_TRUE(readBytes(file).endsWith("z=9\r\n[C]\r\nc=3\r\n"));
 }
 
+TEST(PrivateProfile, RewritingAKeyKeepsNameBytesThatAreNotGbk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("bad.ini"));
+    // a lead byte without its second byte
+    writeBytes(file, "[S]\r\n k\xdd = old\r\nz=1\r\n");
+    const QString key = fromGbk("k\xdd ").trimmed();
+    ASSERT_EQ(get(file, u("S"), key), u("old"));
+
+    ASSERT_TRUE(writePrivateProfileString(u("S"), key, u("新"), file));
+    EXPECT_EQ(readBytes(file), QByteArray("[S]\r\nk\xdd=") + toGbk(u("新")) + "\r\nz=1\r\n");
+    EXPECT_EQ(get(file, u("S"), key), u("新"));
+}
+
 TEST(PrivateProfile, RefusesTextThatWouldBreakTheFile)
 {
     QTemporaryDir dir;

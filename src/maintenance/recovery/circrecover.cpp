@@ -60,10 +60,7 @@ ImportResult ImportLogFile(const QString &file, LogFormat format, const QString 
             res.stopped = true;
             break;
         }
-        QByteArray bytes = in.readLine();
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        const QString line = PreparedLine(platform::fromGbk(bytes), format);
+        const QString line = PreparedLine(ReadLogLine(in), format);
         const int number = lineNo++;
         if (line.isEmpty())
             continue;

@@ -1,6 +1,9 @@
 #include "maintenance/recovery/logline.h"
 
+#include "platform/gbk.h"
+
 #include <QDateTime>
+#include <QIODevice>
 
 namespace recovery {
 
@@ -51,6 +54,14 @@ QString StampText(const QString &text)
             return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00");
     }
     return text;
+}
+
+QString ReadLogLine(QIODevice &in)
+{
+    QByteArray bytes = in.readLine();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    return platform::fromGbk(bytes);
 }
 
 QString PreparedLine(const QString &rawLine, LogFormat format)

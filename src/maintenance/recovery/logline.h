@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace recovery {
 
 enum class LogFormat { Online, Offline };
@@ -22,6 +24,10 @@ bool SplitLogLine(const QString &line, LogFormat format, QStringList *fields, QS
 // A date-time as "yyyy-mm-ddhh:mm:ss" when the text reads as one ("yyyy-mm-ddhh:mm:ss", "yyyy-mm-dd
 // hh:mm:ss", "yyyy/mm/dd hh:mm:ss", or a bare date at midnight); any other text unchanged.
 QString StampText(const QString &text);
+
+// The next line of a log file as text: read up to its LF, its line end (CR LF, LF, a stray CR) dropped,
+// GBK decoded. Call only while the device is not at its end.
+QString ReadLogLine(QIODevice &in);
 
 // The columns of circ_recover that an imported line fills.
 struct StagedLine {

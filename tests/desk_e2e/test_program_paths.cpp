@@ -69,6 +69,9 @@ TEST_F(ProgramEndToEnd, overdueReturnSettledInCashItsReceiptPrintedAndTheCashBoo
     QTest::keyClick(w, Qt::Key_F2);
     ASSERT_EQ(w->m_intStatus, 1);
     scan(box("txtRetBookBarCode"), QStringLiteral("10000101"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("已选择1条记录,即将进行交款操作,是否继续?")});
+    EXPECT_EQ(platform::seam::shownDialogs(),
+              QStringList({QStringLiteral("frmLendFine"), QStringLiteral("frmPrtABF"), QStringLiteral("dlgPrint")}));
 
     EXPECT_TRUE(fineCaption.endsWith(QStringLiteral("：") + cert + QStringLiteral(")"))) << fineCaption.toStdString()
                                                                                       << shown();
@@ -167,6 +170,8 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
     ASSERT_NE(cell, nullptr);
     QTest::keyClicks(cell, QStringLiteral("I247.5/Z9004"));
     QTest::keyClick(cell, Qt::Key_Return);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("是否确定预约?")});
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList({QStringLiteral("frmPregSelect"), QStringLiteral("frmPregKeepDays")}));
     EXPECT_EQ(verdict, QStringLiteral("允许预约")) << shown();
     EXPECT_EQ(scalar("select location || ',' || preg_end_date || ',' || preg_flag from preg_lst "
                      "where call_no = 'I247.5/Z9004' and cert_id = '" + reserver + "'"),
@@ -184,6 +189,7 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
     QTest::keyClick(w, Qt::Key_F2);
     ASSERT_EQ(w->m_intStatus, 1);
     scan(box("txtRetBookBarCode"), QStringLiteral("93000003"));
+    EXPECT_EQ(shown(), "");
     EXPECT_EQ(held, QStringLiteral("frmMsgBox:") + reserver) << shown();
     EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P9300003'"), "0");
     // held for as many days as the reservation keeps a copy
@@ -211,6 +217,7 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
     scan(box("txtRedrBarCode"), cards[1]);
     EXPECT_EQ(announced, QStringLiteral("frmPregArri:93000003")) << shown();
     scan(box("txtLendBookBarCode"), QStringLiteral("93000003"));
+    EXPECT_EQ(shown(), "");
     EXPECT_EQ(scalar("select cert_id || ',' || norm_ret_date || ',' || rule_no_f from lend_lst where prop_no = 'P9300003'"),
               reserver + u',' + day(15) + QStringLiteral(",0000000004"))
         << shown();

@@ -38,6 +38,18 @@ void printSlipsTo(QDialog *d, const QString &pdf, QString *caption)
     d->reject();
 }
 
+
+// The desk's reader panel: the value beside the caption, "" when no cell has the caption.
+QString panelValue(const QString &caption)
+{
+    const controls::SpreadSheet *panel = frmCircMain::instance()->spdInfo;
+    for (int r = 1; r <= panel->maxRows(); ++r)
+        for (int c = 1; c < panel->maxCols(); ++c)
+            if (panel->text(c, r) == caption)
+                return panel->text(c + 1, r);
+    return QString();
+}
+
 }
 
 TEST_F(ProgramEndToEnd, overdueReturnSettledInCashItsReceiptPrintedAndTheCashBookExported)
@@ -86,6 +98,7 @@ TEST_F(ProgramEndToEnd, overdueReturnSettledInCashItsReceiptPrintedAndTheCashBoo
               "5,0,1.00,E2E001,0001");
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id = '" + cert + "'"), "0.00");
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(panelValue(QStringLiteral("欠款：")), QStringLiteral("0.00元")) << "the desk shows the debt paid";
 
     // the receipt, as printed
     EXPECT_FALSE(slipCaption.isEmpty()) << "the receipt went to the slip window";

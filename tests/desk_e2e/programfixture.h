@@ -132,9 +132,10 @@ protected:
         exec(QStringLiteral("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag, "
                             "resp_wkr) values ('%1', '%2', '%3', '%4', '%5', '%6', '0001')")
                  .arg(prop, cert, lent, day(dueOffset), rule, basLTMore::LendSignature(lent, prop)));
-        exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, lend_date, rule_no_f, resp_wkr, location_f) "
-                            "select '%1', prop_no, '%2', '%3', '0001', location from item where prop_no = '%4'")
-                 .arg(cert, lent, rule, prop));
+        exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, call_no, marc_rec_no_f, location_f, lend_date, "
+                            "norm_ret_date, rule_no_f, resp_wkr, code1) select '%1', prop_no, call_no, marc_rec_no, "
+                            "location, '%2', '%3', '%4', '0001', 'L01' from item where prop_no = '%5'")
+                 .arg(cert, lent, day(dueOffset), rule, prop));
         exec("update item set book_lend_flag = '1' where prop_no = '" + prop + "'");
     }
 

@@ -235,6 +235,10 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
               reserver + u',' + day(15) + QStringLiteral(",0000000004"))
         << shown();
     EXPECT_EQ(scalar("select pregarri_deal_flag from preg_arri_lst where prop_no = 'P9300003'"), "1");
+    EXPECT_EQ(scalar("select preg_flag || ',' || code1 from lend_hist where prop_no_f = 'P9300003' and cert_id_f = '"
+                     + reserver + "' and ret_date is null"),
+              "1,L01")
+        << "the history marks the loan as a reserved copy's";
     EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P9300003'"), "1");
 
     // The item window from the menu shows the scanned copy's record, the reader window the reader.

@@ -7,8 +7,8 @@
 #include "../logs/exportfixture.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "pdftext.h"
 #include "desk/deskglobals.h"
+#include "pdftext.h"
 #include "reservations/frmPregKeepDays.h"
 
 #include <QComboBox>
@@ -37,7 +37,6 @@ void printSlipsTo(QDialog *d, const QString &pdf, QString *caption)
     slips->menuPrint->trigger();
     d->reject();
 }
-
 
 // The desk's reader panel: the value beside the caption, "" when no cell has the caption.
 QString panelValue(const QString &caption)
@@ -231,8 +230,11 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
     EXPECT_EQ(announced, QStringLiteral("frmPregArri:93000003")) << shown();
     scan(box("txtLendBookBarCode"), QStringLiteral("93000003"));
     EXPECT_EQ(shown(), "");
+    // lent under the rule of the location 02, for its term
+    const int term = scalar("select norm_term from circ_rule where rule_no = '0000000004'").toInt();
+    ASSERT_GT(term, 0);
     EXPECT_EQ(scalar("select cert_id || ',' || norm_ret_date || ',' || rule_no_f from lend_lst where prop_no = 'P9300003'"),
-              reserver + u',' + day(15) + QStringLiteral(",0000000004"))
+              reserver + u',' + day(term) + QStringLiteral(",0000000004"))
         << shown();
     EXPECT_EQ(scalar("select pregarri_deal_flag from preg_arri_lst where prop_no = 'P9300003'"), "1");
     EXPECT_EQ(scalar("select preg_flag || ',' || code1 from lend_hist where prop_no_f = 'P9300003' and cert_id_f = '"
@@ -256,13 +258,13 @@ TEST_F(ProgramEndToEnd, titleReservedServedAtAReturnCollectedThenLookedUp)
     QApplication::processEvents();
     EXPECT_TRUE(reader->isVisible());
     EXPECT_EQ(reader->vsRedr->text(3, 2), reserver);
-    // its loans tab, in front, lists the copy just collected, due by the rule of its location
+    // its loans tab, in front, lists the copy just collected with its due date
     int loan = 0;
     for (int r = 1; r < reader->vsInfo->rows(); ++r)
         if (reader->vsInfo->text(r, 3) == QLatin1String("93000003"))
             loan = r;
     ASSERT_GT(loan, 0) << reader->selectedKey().toStdString();
-    EXPECT_EQ(reader->vsInfo->text(loan, 7), day(15));
+    EXPECT_EQ(reader->vsInfo->text(loan, 7), day(term));
     EXPECT_EQ(reader->vsInfo->text(loan, 12), QStringLiteral("外文图书借阅室"));
 
     // the item window's holdings tab counts the copy at 02 as on loan

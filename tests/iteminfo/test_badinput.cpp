@@ -36,7 +36,8 @@ TEST_F(ItemBadInput, QuickSearchFindsNothingAndKeepsTheList)
                 platform::seam::clear();
                 quickSearch(b, kind, t.text);
                 const std::string where = std::string(t.name) + " / " + kind.toStdString() + (dumpForm ? " / dump" : "");
-                EXPECT_FALSE(FailureShown()) << where << ": " << testsupport::boxTexts().join(u'|').toStdString() << " / " << basLibCommon::gstrSql.toStdString();
+                EXPECT_FALSE(FailureShown()) << where << ": " << testsupport::boxTexts().join(u'|').toStdString()
+                                             << " / " << basLibCommon::gstrSql.toStdString();
                 EXPECT_EQ(testsupport::lastBoxText(), nothing) << where;
                 EXPECT_EQ(titles(b), before) << where;
             }

@@ -12,6 +12,7 @@
 #include "runtime/db.h"
 #include "runtime/dialogs/frmDataType.h"
 #include "runtime/dialogs/gfrmCaller.h"
+#include "runtime/likepattern.h"
 #include "runtime/sharedsearch.h"
 #include "runtime/textutil.h"
 
@@ -360,7 +361,7 @@ void frmRedrSearch::optSel_Click(int index)
 QString frmRedrSearch::strMatchValue(int option, const QString &text)
 {
     if (option == 0)
-        return SqlStr(text + QLatin1Char('%'));
+        return SqlStr(LikeWithWildcards(text) + QLatin1Char('%'));
     if (option == 1)
         return text.isEmpty() ? QStringLiteral("''") : SqlStr(text);
     return {};

@@ -595,8 +595,8 @@ void frmRedrSearch::cmdOK_Click()
         if (!g->rowSelected(r))
             continue;
         const QString state = g->text(12, r);
-        m_strCertFlag = state == QLatin1String("注销") ? QStringLiteral("0")
-                      : state == QLatin1String("挂失") ? QStringLiteral("2")
+        m_strCertFlag = state == QStringLiteral("注销") ? QStringLiteral("0")
+                      : state == QStringLiteral("挂失") ? QStringLiteral("2")
                                                         : QStringLiteral("1");
         m_strRedrID = g->text(3, r);
         m_strRedrBarcode = g->text(2, r);

@@ -321,13 +321,16 @@ int ltLog(Desk &desk, const QDate &today, const WindowOptions &o)
         int type;  // 0 lends, 1 returns
         int days;
         int runs;
-    } queries[] = {{"lending log, one day", 0, 1, o.iterations},
-                   {"return log, one day", 1, 1, o.iterations},
-                   {"lending log, one month", 0, 30, monthRuns},
-                   {"return log, one month", 1, 30, monthRuns}};
+        bool recent;  // the period ends today, where the open loans are
+    } queries[] = {{"lending log, one day", 0, 1, o.iterations, false},
+                   {"return log, one day", 1, 1, o.iterations, false},
+                   {"lending log, one month", 0, 30, monthRuns, false},
+                   {"return log, one month", 1, 30, monthRuns, false},
+                   {"lending log, the last 30 days", 0, 30, monthRuns, true}};
     for (const auto &q : queries) {
         Timed t;
-        for (const QDate &last : randomDays(today, q.runs, o.seed + q.days + q.type)) {
+        const QList<QDate> ends = q.recent ? QList<QDate>(q.runs, today) : randomDays(today, q.runs, o.seed + q.days + q.type);
+        for (const QDate &last : ends) {
             w->cboType->setCurrentIndex(q.type);
             emit w->cboType->activated(q.type);
             w->dtpFrom->setDate(last.addDays(1 - q.days));

@@ -22,6 +22,7 @@
 #include "reservations/shelfqueries.h"
 #include "runtime/dialogs/frmDataType.h"
 #include "runtime/marc/marcidxpara.h"
+#include "runtime/marc/searchresult.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,7 +158,7 @@ int itemWindow(Desk &desk, Sql &sql, const WindowOptions &o)
     // the first four characters of a title, as staff type a title's first word
     const QStringList titleWords = column(sql, QStringLiteral("SELECT left(marc_idx_cont, 4) FROM marc_idx WHERE marc_idx_grp = '01' "
                                                               " ORDER BY %1 LIMIT %2")
-                                                   .arg(shuffled("marc_idx_cont", o))
+                                                   .arg(shuffled("marc_rec_no || marc_idx_cont", o))
                                                    .arg(o.iterations));
     // The title with the most copies.
     const auto most = sql.rows(QStringLiteral(
@@ -183,7 +184,7 @@ int itemWindow(Desk &desk, Sql &sql, const WindowOptions &o)
         Timed t;
         for (const QString &key : s.keys) {
             const Sample x = desk.time([&] { return quickSearch(b, kind, key); });
-            t.add(x, b->vsBook->rows() - 1);
+            t.add(x, basBMFunc::gvarMarcNoList.recordCount());  // records found
         }
         report(QString::fromUtf8(s.what), t);
     }

@@ -29,7 +29,11 @@ SCALES = {
     "demo": dict(titles=320, items=1000, readers=200, loans=250, history=1500, popular_copies=0, popular_history=0),
     "large": dict(titles=330000, items=1000000, readers=200000, loans=100000, history=200000,
                   # a course book bought by the hundred and lent all year, as every large library has
-                  popular_copies=2000, popular_history=30000),
+                  popular_copies=2000, popular_history=30000,
+                  # what the query windows read, at the size of a year at such a library
+                  activity=dict(log_per_day=1500, payments_per_day=180, paid_fines=20000, fine_readers=40,
+                                reservations=6000, arrivals=1500, fetches=800, fetch_arrivals=400,
+                                shelving_jobs=30000)),
 }
 
 DESK = "L01"        # the main circulation desk
@@ -248,6 +252,8 @@ class Generator:
         self.violation_cases()
         self.compact_shelving()
         self.log_showcase()
+        if "activity" in self.sc:
+            self.activity(self.sc["activity"])
         if self.regional:
             self.regional_circulation()
         o.sql("COMMIT;")
@@ -1814,6 +1820,236 @@ class Generator:
         o.copy("location_lst", ["location", "location_name", "location_property", "short_loca_name", "group_id",
                                 "branch_id", "loca_use"],
                [("31", "旧书库", "1", "旧书库", "G09", "B1", "0"), ("32", "分馆旧藏", "2", "分馆旧藏", "G02", "B9", "0")])
+
+    # -- a year at a large library (large scale only) --------------------------
+
+    def activity(self, a):
+        """What the query windows read, at a large library's rates: two years of the operation log,
+        workload counters and payments, paid overdue fines and readers with 50 to 80 open ones,
+        reservations and copies on the reservation shelf, fetch requests and compact-shelving requests.
+        Written last, from a generator of its own, so that every row above stays as it was."""
+        o, c = self.out, self.c
+        rng = random.Random(self.rng.getrandbits(64))
+        rng_choice, rng_random, randrange = rng.choice, rng.random, rng.randrange
+        readers = [r for r in self.rd if r["i"] > 1000 and r["debt"] == 0 and r["volt"] == 0]
+        shelf = [x for x in self.it[30:] if x[4] == "41" and x[5] == "0" and x[3] in ("01", "02")]
+        rng.shuffle(shelf)
+        shelf_pool = iter(shelf)
+        lendable = [x for x in self.it[30:] if x[4] == "41" and x[3] in ("01", "02")]
+        workers = ["0001"] * 5 + ["0002"] * 4 + ["0003"] * 2 + ["0005"]
+        place = {WORKSTATION: "总馆流通总台", "EASTDESK": "东校区流通台"}
+        loca_name = {"01": "中文图书借阅室", "02": "外文图书借阅室"}
+
+        def at(day, secs):
+            return c.dt(day, "%02d:%02d:%02d" % (secs // 3600, secs // 60 % 60, secs % 60))
+
+        def desk_of(wkr):
+            return "EASTDESK" if wkr == "0005" or (wkr == "0003" and rng_random() < 0.5) else WORKSTATION
+
+        # the operation log: lends, returns and renewals mostly, the desk's other work and the services'
+        kinds = (["41001"] * 35 + ["41002"] * 35 + ["41003"] * 14 + ["41004"] * 4 + ["42015"] * 3 + ["42014"] * 2
+                 + ["41005"] * 2 + ["42009", "42010"] + ["60042", "60043"])
+        log = []
+        for day in range(-730, 1):
+            n = int(a["log_per_day"] * (0.8 + 0.4 * rng_random()))
+            for secs in sorted(randrange(8 * 3600, 21 * 3600) for _ in range(n)):
+                typ = rng_choice(kinds)
+                hms = "%02d:%02d:%02d" % (secs // 3600, secs // 60 % 60, secs % 60)
+                if typ in ("60042", "60043"):
+                    wkr = rng_choice(workers)
+                    comp = desk_of(wkr)
+                    log.append((c.d(day), hms, typ, wkr, comp, place[comp], None, None, None, None, None, None))
+                    continue
+                x = rng_choice(lendable)
+                t = self.tit[x[2]]
+                cert = rng_choice(readers)["cert_id"]
+                wkr = rng_choice(workers) if rng_random() < 0.9 else rng_choice(("SELF", "OPAC", "SMS"))
+                comp = desk_of(wkr) if wkr[0] == "0" else None
+                d1 = d2 = d3 = None
+                if typ in ("41001", "41003"):
+                    d1, d2 = c.d(day + 30), RULES[0][0]
+                elif typ == "41002":
+                    late = randrange(1, 40) if rng_random() < 0.1 else 0
+                    d1, d2 = str(late), "%.2f" % (late * 0.1)
+                elif typ == "41005":
+                    d1, d2 = c.d(day + 10), c.d(day + 17)
+                elif typ in ("41004", "42014", "42015"):
+                    d1 = loca_name[x[3]] if typ == "41004" else t[1]
+                    d2 = None if typ == "41004" else x[3]
+                elif typ in ("42009", "42010"):
+                    d1, d2 = "04", "5.00"
+                log.append((c.d(day), hms, typ, wkr, comp, place.get(comp), t[0], x[0], cert, d1, d2, d3))
+        o.copy("log_detl", ["log_date", "log_time", "log_type", "wkr_no", "computer", "location_name", "marc_rec_no",
+                            "prop_no", "cert_id", "data1", "data2", "data3"], log)
+        del log
+
+        # workload counters of the desk staff; 0001's days of the log windows' own case are left to it
+        today = c.today
+        kept = {today, today.replace(day=1), today.replace(month=1, day=15),
+                today.replace(year=today.year - 1, day=min(today.day, 28))}
+        work = []
+        for day in range(-730, 1):
+            d = today + datetime.timedelta(days=day)
+            for wkr in ("0001", "0002", "0003", "0005"):
+                if wkr == "0001" and d in kept:
+                    continue
+                for job, mean in (("401", 120), ("402", 120), ("403", 40), ("404", 10), ("414", 2), ("415", 8),
+                                  ("419", 1)):
+                    vol = randrange(mean // 2, mean * 3 // 2 + 2)
+                    amount = "%.2f" % (vol * 0.8) if job in ("414", "415") else "0.00"
+                    work.append((wkr, job, d.isoformat(), max(1, vol * 9 // 10), vol, amount))
+        o.copy("wkr_job_qty", ["wkr_no_f", "job_type", "oper_date", "kind", "volume", "amount"], work)
+
+        # returned loans with their fines: paid ones with their payment, and readers with 50 to 80 open ones
+        hist, fines, money = [], [], []
+        seen = set()
+        bill_no = [0]
+
+        def late_return(r, x, lend_day, late_days):
+            rule = self.rule_for(x, r)
+            if rule[2] != "D":
+                return None
+            t = self.tit[x[2]]
+            lend = at(lend_day, randrange(9 * 3600, 20 * 3600))
+            ret = at(lend_day + rule[3] + late_days, randrange(9 * 3600, 20 * 3600))
+            if lend_day + rule[3] + late_days > 0 or (r["cert_id"], x[0], lend) in seen:
+                return None
+            seen.add((r["cert_id"], x[0], lend))
+            due = c.d(lend_day + rule[3])
+            hist.append((r["cert_id"], x[0], t[1], t[0], t[4], x[3], lend, ret, due, late_days, None, 0, None, 0,
+                         rng_choice(workers), rng_choice(workers), DESK, DESK, None, "0", "0", "0", rule[0], "0"))
+            fine = "%.2f" % (min(late_days, rule[14]) * float(rule[15])
+                             + max(0, late_days - rule[14]) * float(rule[16]))
+            return rule, lend, ret, due, fine
+
+        def payment(cert, item, when, amount, ptype="0", flag="1", remark=None):
+            bill_no[0] += 1
+            b = "BK%s%07d" % (when[:10].replace("-", ""), bill_no[0])
+            money.append((cert, item, when, flag, amount, ptype, b, rng_choice(workers), remark))
+            return b
+
+        while len(fines) < a["paid_fines"]:
+            r, x = rng_choice(readers), rng_choice(lendable)
+            f = late_return(r, x, -randrange(60, 760), randrange(1, 60))
+            if f is None:
+                continue
+            rule, lend, ret, due, fine = f
+            b = payment(r["cert_id"], "5", ret, fine)
+            fines.append((r["cert_id"], x[0], lend, "D", ret, due, None, 0, None, 0, rule[0], x[3], fine, fine, b, ret,
+                          "1", money[-1][7], None))
+        debtors = rng.sample(readers, a["fine_readers"])
+        for r in debtors:
+            want = randrange(50, 81)
+            n = 0
+            while n < want:
+                x = rng_choice(lendable)
+                lend_day = -randrange(80, 700)
+                f = late_return(r, x, lend_day, randrange(1, min(60, -lend_day - 31)))
+                if f is None:
+                    continue
+                rule, lend, ret, due, fine = f
+                fines.append((r["cert_id"], x[0], lend, "D", ret, due, None, 0, None, 0, rule[0], x[3], "0.00", fine,
+                              None, None, "0", None, None))
+                n += 1
+        o.copy("lend_hist", ["cert_id_f", "prop_no_f", "call_no", "marc_rec_no_f", "cls_id", "location_f", "lend_date",
+                             "ret_date", "norm_ret_date", "excd_days", "renew_date", "renew_times", "asback_date",
+                             "asback_times", "resp_wkr", "ret_wkr", "code1", "code2", "attachment", "preg_flag",
+                             "rele_flag", "copy_flag", "rule_no_f", "pda_flag"], hist)
+        o.copy("exceed_fine_lst", ["cert_id", "prop_no", "lend_date", "time_unit", "ret_date", "norm_ret_date",
+                                   "renew_date", "renew_times", "asback_date", "asback_times", "rule_no_f",
+                                   "location_f", "real_fine_amt", "fine_amt", "bill_no", "fine_date",
+                                   "debt_deal_flag", "resp_wkr", "remark"], fines)
+        o.sql("UPDATE reader r SET debt_flag = f.s FROM (SELECT cert_id, sum(fine_amt) AS s FROM exceed_fine_lst "
+              "WHERE debt_deal_flag = '0' AND cert_id IN (%s) GROUP BY cert_id) f WHERE r.cert_id = f.cert_id;"
+              % ", ".join("'%s'" % r["cert_id"] for r in debtors))
+        del hist, fines
+
+        # the cash book's other payments: deposits and their refunds, cards, violations, prepayments, copies
+        items = (["0"] * 8 + ["1"] * 4 + ["2"] * 6 + ["3", "4", "7"] + ["8"] * 10 + ["6"] + ["9", "A", "B"])
+        for day in range(-730, 1):
+            n = int(a["payments_per_day"] * (0.7 + 0.6 * rng_random()))
+            for secs in sorted(randrange(8 * 3600, 21 * 3600) for _ in range(n)):
+                item = rng_choice(items)
+                flag = "0" if item in ("0", "8") and rng_random() < 0.2 else "1"
+                amount = {"0": "100.00", "1": "10.00", "6": "0.00"}.get(item, "%d.%d0" % (randrange(1, 60), randrange(10)))
+                ptype = "0" if rng_random() < 0.7 else str(randrange(1, 8))
+                payment(rng_choice(readers)["cert_id"], item, at(day, secs), amount, ptype, flag)
+        o.copy("deposit_account_lst", ["cert_id", "payment_item", "payment_time", "payment_flag", "payment_money",
+                                       "payment_type", "bill_no", "resp_wkr", "remark"], money)
+        del money
+
+        # reservations of the last two months (those over a month old met or cancelled), copies on the
+        # reservation shelf of the last ten days, fetch requests and fetched copies
+        preg_no, pregs = {}, []
+        for k in range(a["reservations"]):
+            x, r = rng_choice(lendable), rng_choice(readers)
+            cn = self.tit[x[2]][1]
+            key = (cn, x[3])
+            preg_no[key] = preg_no.get(key, 0) + 1
+            day = -randrange(0, 60)
+            flag = "0" if day > -30 else rng_choice("12")
+            pregs.append((preg_no[key], cn, x[3], r["cert_id"], at(day, randrange(8 * 3600, 22 * 3600)), c.d(day + 30),
+                          7, 2, DESK if rng_random() < 0.8 else EAST_DESK, None, flag))
+        o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
+                            "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"], pregs)
+        held, arrivals = [], []
+        for k in range(a["arrivals"]):
+            x, r = next(shelf_pool), rng_choice(readers)
+            day = -randrange(0, 10)
+            held.append((x[0], "2"))
+            arrivals.append((x[0], self.tit[x[2]][1], x[3], r["cert_id"], at(day, randrange(8 * 3600, 21 * 3600)),
+                             c.d(day), c.d(day + 7), 7, DESK if rng_random() < 0.8 else EAST_DESK, None, None, "0", "0",
+                             "OPAC" if rng_random() < 0.1 else rng_choice(workers)))
+        o.copy("preg_arri_lst", ["prop_no", "call_no_f", "location_f", "cert_id", "preg_arri_date", "noti_send_date",
+                                 "keep_end_date", "preg_keep_days", "take_location", "preg_send_addr",
+                                 "preg_arri_flag", "take_flag", "pregarri_deal_flag", "resp_wkr"], arrivals)
+        rele_no, reles = {}, []
+        for k in range(a["fetches"]):
+            x, r = rng_choice(lendable), rng_choice(readers)
+            cn = self.tit[x[2]][1]
+            rele_no[(cn, x[3])] = rele_no.get((cn, x[3]), 0) + 1
+            day = -randrange(0, 30)
+            reles.append((rele_no[(cn, x[3])], cn, x[3], r["cert_id"], at(day, randrange(8 * 3600, 22 * 3600)),
+                          c.d(day + 30), 5, DESK, "WT5%07d" % (k + 1), None, "0" if day > -7 else "1"))
+        o.copy("relegate_lst", ["relegate_no", "call_no", "location", "cert_id", "relegate_date", "relegate_end_date",
+                                "relegate_keep_days", "relegate_location", "rele_key_no", "rele_send_addr",
+                                "relegate_flag"], reles)
+        fetched = []
+        for k in range(a["fetch_arrivals"]):
+            x, r = next(shelf_pool), rng_choice(readers)
+            day = -randrange(0, 7)
+            held.append((x[0], "3"))
+            fetched.append((r["cert_id"], x[0], self.tit[x[2]][1], at(day, randrange(8 * 3600, 21 * 3600)), c.d(day),
+                            c.d(day + 5), 5, None, None, DESK, x[3], None, "1", rng_choice(workers), c.dt(day - 2),
+                            "WT6%07d" % (k + 1), None))
+        o.copy("relegate_arri_lst", ["cert_id", "prop_no", "call_no", "relegate_arri_date", "relegate_noti_date",
+                                     "relegate_keep_end_date", "relegate_keep_days", "relegate_lend_date",
+                                     "relegate_ret_date", "relegate_location", "relegate_find_location",
+                                     "relegate_ret_location", "relegate_end_flag", "resp_wkr", "relegate_date",
+                                     "rele_key_no", "rele_send_addr"], fetched)
+        o.sql("CREATE TEMP TABLE held_tmp (prop_no varchar(30), flag varchar(1));")
+        o.copy("held_tmp", ["prop_no", "flag"], held)
+        o.sql("UPDATE item SET book_lend_flag = h.flag FROM held_tmp h WHERE item.prop_no = h.prop_no;")
+        o.sql("DROP TABLE held_tmp;")
+
+        # a year of the compact store's requests, nearly all done
+        jobs = []
+        for k in range(a["shelving_jobs"]):
+            x = rng_choice(lendable)
+            day, secs = -randrange(0, 365), randrange(8 * 3600, 21 * 3600)
+            when = at(day, secs)
+            status = "8" if day < 0 or rng_random() < 0.6 else rng_choice("379A")
+            jobs.append(("%s%06d" % (when[:10].replace("-", "") + when[10:].replace(":", ""), k + 1), x[0],
+                         "M%02d-%02d-%03d" % (randrange(1, 20), randrange(1, 30), randrange(1, 200)),
+                         rng_choice(workers), rng_choice("01"), when[:10] + " " + when[10:], status))
+        o.sql("CREATE TEMP TABLE job_tmp (id numeric(20), prop_no varchar(30), addr varchar(60), u_id varchar(10), "
+              "i_type varchar(1), op_time timestamp(0), status varchar(1));")
+        o.copy("job_tmp", ["id", "prop_no", "addr", "u_id", "i_type", "op_time", "status"], jobs)
+        o.sql("INSERT INTO job_queue (id, barcode, maintitle, author, callnos, addr, u_id, i_type, op_time, status, "
+              "hh_remark) SELECT j.id, i.bar_code, m.m_title, m.m_author, i.call_no, j.addr, j.u_id, j.i_type, "
+              "j.op_time, j.status, CASE j.i_type WHEN '1' THEN '回库队列' ELSE '开架队列' END "
+              "FROM job_tmp j JOIN item i ON i.prop_no = j.prop_no JOIN marc m ON m.marc_rec_no = i.marc_rec_no;")
+        o.sql("DROP TABLE job_tmp;")
 
     def regional_circulation(self):
         # Only with --regional, after everything else, so that the default output stays as it was.

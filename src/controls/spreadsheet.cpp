@@ -131,9 +131,25 @@ void SpreadSheet::resync()
 void SpreadSheet::applyViewState()
 {
     m_dirty = false;
+    // The header keeps its sections over a model reset and adds new ones at its default height: only
+    // rows whose state differs are told, as sizing each of tens of thousands of rows took seconds.
+    QHeaderView *rows = m_view->verticalHeader();
+    const int standard = QFontMetrics(font()).height() + 6;
+    if (rows->defaultSectionSize() != standard)
+        rows->setDefaultSectionSize(standard);
     for (int r = 1; r <= maxRows(); ++r) {
-        m_view->setRowHidden(r - 1, m_rows[r].hidden);
-        m_view->setRowHeight(r - 1, heightPx(r));
+        const int px = heightPx(r);
+        if (m_rows[r].hidden) {
+            // hidden first: the height of a hidden row is only kept for when it shows again
+            if (!rows->isSectionHidden(r - 1))
+                m_view->setRowHidden(r - 1, true);
+            m_view->setRowHeight(r - 1, px);
+            continue;
+        }
+        if (rows->isSectionHidden(r - 1))
+            m_view->setRowHidden(r - 1, false);
+        if (rows->sectionSize(r - 1) != px)
+            m_view->setRowHeight(r - 1, px);
     }
     for (int c = 1; c <= maxCols(); ++c) {
         m_view->setColumnHidden(c - 1, m_cols[c].hidden);

@@ -376,8 +376,12 @@ void frmLTLog::cmdSeek_Click()
     g->setRedraw(false);
     g->setMaxRows(0);
     g->setMaxRows(n);
+    // The titles come with the rows; a library whose records are stored short reads them through the
+    // brief records, which decode them. A second pass over a busy month's loans for them took longer
+    // than the rows themselves.
+    const bool briefTitles = gblnMarc03Short;
     QHash<QString, int> brief;
-    if (n > 0) {
+    if (n > 0 && briefTitles) {
         basBMFunc::GetBriefMarcInfo(logs::LTLogRecNoSql(q), 0);
         for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
             brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
@@ -385,22 +389,29 @@ void frmLTLog::cmdSeek_Click()
     static const basBMFunc::MarcBrief none{};
     cmdSeek->setEnabled(false);
     int open = 0;
+    const int titleField = q.returnLog ? logs::RetFieldTitle : logs::LendFieldTitle;
     for (int r = 0; r < n; ++r) {
-        DoEvents();
-        if (!self || m_stop)
-            return;  // the window is closing: leave it alone
+        // events now and then: the window can be closed during a long fill
+        if (r % 256 == 0) {
+            DoEvents();
+            if (!self || m_stop)
+                return;  // the window is closing: leave it alone
+        }
         const int row = r + 2;
-        const basBMFunc::MarcBrief &b = [&]() -> const basBMFunc::MarcBrief & {
-            const auto hit = brief.constFind(rows.text(row, logs::LendFieldMarc));
-            return hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
-        }();
         auto loca = [&](int f) { return basCodeFunc::GetLocationName(rows.text(row, f)); };
         QStringList cells;
         // the return log has excd_days after ret_date and ret_wkr, code2 after code1
         const int lead = q.returnLog ? 8 : 7;
         for (int f = 0; f < lead; ++f)
             cells << rows.text(row, f);
-        cells << b.Title << b.Author << b.ISBN << b.Publisher;
+        if (briefTitles) {
+            const auto hit = brief.constFind(rows.text(row, logs::LendFieldMarc));
+            const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
+            cells << b.Title << b.Author << b.ISBN << b.Publisher;
+        } else {
+            for (int t = 0; t < 4; ++t)
+                cells << rows.text(row, titleField + t);
+        }
         if (!q.returnLog)
             cells << rows.text(row, 11);  // price
         cells << rows.text(row, 12) << loca(13) << loca(14) << rows.text(row, 15) << loca(16);

@@ -48,8 +48,10 @@ QString LTLogSql(const LTLogQuery &q)
                               "        lend_hist.excd_days, lend_hist.prop_no_f, item.bar_code, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no,"
                               "        item.marc_rec_no, item.call_no, item.location, lend_hist.location_f, lend_hist.resp_wkr, "
                               "        lend_hist.code1, lend_hist.ret_wkr, lend_hist.code2, lend_hist.rule_no_f, reader.code08, "
-                              "        lend_hist.preg_flag, lend_hist.rele_flag, lend_hist.copy_flag "
+                              "        lend_hist.preg_flag, lend_hist.rele_flag, lend_hist.copy_flag, "
+                              "        marc.m_title, marc.m_author, marc.m_isbn, marc.m_publisher "
                               " FROM   lend_hist JOIN item ON lend_hist.prop_no_f = item.prop_no "
+                              " LEFT JOIN marc ON marc.marc_rec_no = item.marc_rec_no "
                               " JOIN reader ON lend_hist.cert_id_f = reader.cert_id "
                               " WHERE  1 = 1 ")
             + periodAndFilters(q, true) + QStringLiteral(" ORDER BY lend_hist.ret_date ");
@@ -58,8 +60,10 @@ QString LTLogSql(const LTLogQuery &q)
                           "        lend_hist.prop_no_f, item.bar_code, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no,"
                           "        item.price, item.call_no, item.location, lend_hist.location_f, lend_hist.resp_wkr, "
                           "        lend_hist.code1, lend_hist.rule_no_f, reader.code08, lend_hist.preg_flag, lend_hist.rele_flag, "
-                          "        lend_hist.copy_flag, lend_lst.norm_ret_date"
+                          "        lend_hist.copy_flag, lend_lst.norm_ret_date,"
+                          "        marc.m_title, marc.m_author, marc.m_isbn, marc.m_publisher"
                           " FROM   lend_hist JOIN item ON lend_hist.prop_no_f = item.prop_no "
+                          " LEFT JOIN marc ON marc.marc_rec_no = item.marc_rec_no "
                           " JOIN reader ON lend_hist.cert_id_f = reader.cert_id ")
         + join
         + QStringLiteral("lend_hist.cert_id_f = lend_lst.cert_id"

@@ -24,4 +24,6 @@ QString LoanKind(const QString &preg, const QString &rele, const QString &copy);
 
 // Lending log fields (from 0); the return log's are shifted after the lend date.
 enum { LendFieldMarc = 8, LendFieldDue = 22 };
+// The title, author, ISBN and publisher of the record, last in each log's row.
+enum { LendFieldTitle = 23, RetFieldTitle = 24 };
 }

@@ -232,6 +232,7 @@ void frmPregBrowse::fillList(int kind)
         vsPregLst->setRows(n + 1);
         const bool numbered = kind != ShelfPreg && kind != ShelfRele;
         TitleFields titles;
+        ShelfReadTitles(kind, m_varResult, titles);
         for (int i = 0; i < n; ++i) {
             DoEvents();
             if (!self || m_stop)

@@ -192,6 +192,16 @@ QString ShelfLogisticsText(int kind, int transport, const QString &flag)
     return QStringLiteral("已到馆");
 }
 
+void ShelfReadTitles(int kind, const QueryResult &rows, TitleFields &titles)
+{
+    if (isArrivalKind(kind))
+        return;
+    QStringList recNos;
+    for (int r = 2; r < rows.recordCount() + 2; ++r)
+        recNos << rows.text(r, 2);
+    ReadDisplayFields(titles, recNos, kTitleFields);
+}
+
 QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles)
 {
     auto d = [&](int f) { return rows.text(row, f); };

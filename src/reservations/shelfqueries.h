@@ -49,4 +49,8 @@ QString ShelfLogisticsText(int kind, int transport, const QString &flag);
 // Arrivals and fetched copies take their titles from the brief cache, loaded beforehand; the others
 // read each record once per search (titles).
 QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles);
+// Reads the titles of a reservation or request list (rows of ShelfSql) into titles together, before
+// ShelfCells asks for them row by row; nothing for the arrival kinds, whose titles come with the brief
+// records.
+void ShelfReadTitles(int kind, const QueryResult &rows, TitleFields &titles);
 }

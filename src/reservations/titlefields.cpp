@@ -2,6 +2,8 @@
 
 #include "runtime/marc/marcdisplay.h"
 
+#include <QSet>
+
 namespace reservations {
 
 const QStringList &DisplayFieldsOf(TitleFields &cache, const QString &recNo, const QList<int> &kinds)
@@ -15,5 +17,23 @@ const QStringList &DisplayFieldsOf(TitleFields &cache, const QString &recNo, con
         hit = cache.insert(recNo, values);
     }
     return *hit;
+}
+
+void ReadDisplayFields(TitleFields &cache, const QStringList &recNos, const QList<int> &kinds)
+{
+    QStringList missing;
+    QSet<QString> seen;
+    for (const QString &no : recNos)
+        if (!no.isEmpty() && !cache.contains(no) && !seen.contains(no)) {
+            seen.insert(no);
+            missing << no;
+        }
+    const QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(missing);
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        QStringList values;
+        for (int kind : kinds)
+            values << basBMFunc::GetMarcTitle(*it, kind);
+        cache.insert(it.key(), values);
+    }
 }
 }

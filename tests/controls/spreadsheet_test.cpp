@@ -210,6 +210,35 @@ TEST(SpreadSheet, WidthsInTwipsOrCharactersConvertBothWays)
     EXPECT_EQ(s.view()->horizontalHeader()->height(), 4);
 }
 
+// A fill with redraw off brings the view back with each row's own height and hidden state, the rest
+// at the standard height; a second fill starts from rows shown again.
+TEST(SpreadSheet, RefillWithRedrawOffKeepsRowHeightsAndHiddenRows)
+{
+    SpreadSheet s;
+    s.setMaxCols(2);
+    s.setMaxRows(2);
+    s.setRowHidden(1, true);
+    s.setUnit(SpreadSheet::UnitTwips);
+    for (int round = 0; round < 2; ++round) {
+        s.setRedraw(false);
+        s.setMaxRows(0);
+        s.setMaxRows(2000);
+        s.setRowHeight(7, 600);
+        s.setRowHidden(1500, true);
+        s.setRedraw(true);
+        QTableView *v = s.view();
+        ASSERT_EQ(v->model()->rowCount(), 2000);
+        EXPECT_EQ(v->rowHeight(6), 40) << round;
+        const int standard = v->rowHeight(1);
+        EXPECT_GT(standard, 0);
+        EXPECT_NE(standard, 40);
+        EXPECT_EQ(v->rowHeight(1998), standard) << round;
+        EXPECT_TRUE(v->isRowHidden(1499)) << round;
+        EXPECT_FALSE(v->isRowHidden(0)) << round;
+        EXPECT_EQ(v->verticalHeader()->length(), 1998 * standard + 40) << round;
+    }
+}
+
 // A panel fill moves the active cell field by field; the program reads it back at once, the view
 // shows the last one once events run, and the operator's own click still wins afterwards.
 TEST(SpreadSheet, ViewFollowsTheLastActiveCellOfARun)

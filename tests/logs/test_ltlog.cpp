@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QMap>
+#include <QScopeGuard>
 #include <QTimer>
 
 using testsupport::boxTexts;
@@ -194,6 +196,38 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
     type(0);
     EXPECT_EQ(column(g, 6).size(), 5);
     EXPECT_TRUE(f->cmdBacked->isEnabled());
+}
+
+// Title, author, ISBN and publisher are the record's in both logs, read with the rows or, where the
+// texts are stored short, through the brief records; a copy without its record shows them empty.
+TEST_F(LTLog, TitlesAreTheRecordsWhicheverWayTheyAreRead)
+{
+    exec("update item set marc_rec_no = 'NOSUCH0001' where prop_no = 'P0000302'");
+    open();
+    period(QTime(23, 10, 0), QTime(23, 59, 59));
+    const auto titles = [this](int type) {
+        this->type(type);
+        f->cmdSeek->click();
+        controls::SpreadSheet *g = type == 1 ? f->spdRet : f->spdLend;
+        const int first = type == 1 ? 9 : 8;
+        QMap<QString, QStringList> out;
+        for (int r = 1; r <= g->maxRows(); ++r)
+            for (int c = first; c < first + 4; ++c)
+                out[g->text(type == 1 ? 7 : 6, r)] << g->text(c, r);
+        return out;
+    };
+    const QMap<QString, QStringList> lent = titles(0), returned = titles(1);
+    ASSERT_EQ(lent.size(), 5);
+    ASSERT_GE(returned.size(), 2);
+    const QueryResult m = check("select m.m_title, m.m_author, m.m_isbn, m.m_publisher from item i join marc m on "
+                                "m.marc_rec_no = i.marc_rec_no where i.prop_no = 'P0000301'");
+    EXPECT_EQ(lent.value("P0000301"), QStringList({m.text(2, 0), m.text(2, 1), m.text(2, 2), m.text(2, 3)}));
+    EXPECT_EQ(lent.value("P0000302"), QStringList(4, QString()));
+
+    basLibCommon::gblnMarc03Short = true;
+    auto plain = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
+    EXPECT_EQ(titles(0), lent);
+    EXPECT_EQ(titles(1), returned);
 }
 
 TEST_F(LTLog, FiltersOfBothLogs)

@@ -185,6 +185,50 @@ TEST_F(MarcDb, UnreadableRecordsComeBackEmpty)
     EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 1003);
 }
 
+// A list's records read together come out as each read alone, in two statements per thousand numbers.
+TEST_F(MarcDb, RecordsReadTogetherAsEachAlone)
+{
+    const QString longNote = QString(1500, QChar(0x6587)) + QStringLiteral("    ") + QString(1596, u'x');
+    const QString text = iso2709({{"001", "X1"}, {"200", "1 " + sub('a', "第一行\r\n第二行")}, {"300", "  " + sub('a', longNote)}},
+                                 false);
+    const int cut = int(text.indexOf(QStringLiteral("    "))) + 2;
+    insertRecord(QStringLiteral("X1"), {{text.left(cut), QString(), text.mid(cut, 900)}, {text.mid(cut + 900)}});
+    insertRecord(QStringLiteral("B1"), {{QStringLiteral("    ")}});                                   // blank text
+    insertRecord(QStringLiteral("B2"), {{QStringLiteral("00030nam0 2200013   450 \x1e\x1d")}});     // bad base
+    exec(QStringLiteral("INSERT INTO marc (marc_rec_no, marc_type) VALUES ('NOTEXT', 'C')"));
+
+    // a thousand unknown numbers first, so that the records fall into the second read
+    QStringList numbers;
+    for (int i = 0; i < 1000; ++i)
+        numbers << QStringLiteral("NONE%1").arg(i, 6, 10, QLatin1Char('0'));
+    const QueryResult demo = check(QStringLiteral("SELECT marc_rec_no FROM marc WHERE marc_rec_no < '0000000040' ORDER BY 1"));
+    ASSERT_GT(demo.recordCount(), 30);
+    QStringList real;
+    for (int r = 2; r < demo.recordCount() + 2; ++r)
+        real << demo.text(r, 0);
+    real << QStringLiteral("X1") << QStringLiteral("B1") << QStringLiteral("B2");
+    numbers << real << QStringLiteral("NOTEXT") << QStringLiteral("NOSUCH");
+
+    const long before = basLibCommon::StatementCount();
+    const QHash<QString, MarcRecord> read = ReadMarcRecords(numbers);
+    EXPECT_EQ(basLibCommon::StatementCount() - before, 4);
+    EXPECT_EQ(read.size(), real.size());
+    for (const QString &no : real) {
+        ASSERT_TRUE(read.contains(no)) << qPrintable(no);
+        const MarcRecord alone = ReadMarcRecord(no);
+        expectSameRecord(read.value(no), alone, no);
+        EXPECT_EQ(read.value(no).CataOper, alone.CataOper) << qPrintable(no);
+        EXPECT_EQ(read.value(no).DocTypeCode, alone.DocTypeCode) << qPrintable(no);
+    }
+    ResetFieldCursor();
+    EXPECT_EQ(GetDataFieldSubfield(read.value(QStringLiteral("X1")), QStringLiteral("300a")), longNote);
+    EXPECT_FALSE(read.contains(QStringLiteral("NOTEXT")));  // left to ReadMarcRecord
+
+    // the short storage form is read record by record
+    basLibCommon::gblnMarc03Short = true;
+    EXPECT_TRUE(ReadMarcRecords(real).isEmpty());
+}
+
 TEST_F(MarcDb, ConnectProbesTheTextWidthAndFailsWithoutTheMarcTables)
 {
     EXPECT_FALSE(IsMarc03Short());

@@ -13,6 +13,7 @@
 #include "reservations/shelfqueries.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/db.h"
+#include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
@@ -241,6 +242,32 @@ TEST_F(ShelfWindow, TheCommandOpensTheShelfAndASearchListsArrivals)
     EXPECT_TRUE(s->cboType->isEnabled());
 
     EXPECT_EQ(open(), s);
+}
+
+// A list of many titles reads their records together, and each row shows its own record's fields.
+TEST_F(ShelfWindow, ManyTitlesAreReadTogether)
+{
+    exec(QStringLiteral("INSERT INTO preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_keep_days,"
+                        " preg_notice_no, take_location, preg_flag) SELECT 90, call_no, '01', 'D0001', '%1' || '12:00:00',"
+                        " '%2', 7, 2, 'L01', '0' FROM call_no_lst WHERE marc_rec_no BETWEEN '0000000020' AND '0000000079'")
+             .arg(day(-1), day(20)));
+    frmPregBrowse *s = open();
+    ASSERT_NE(s, nullptr);
+    s->cboType->setCurrentIndex(ShelfPreg);
+    s->dtStar->setDate(at(-1));
+    s->dtEnd->setDate(at(-1));
+    const long before = basLibCommon::StatementCount();
+    s->cmdSearch->click();
+    const long sent = basLibCommon::StatementCount() - before;
+    FlexGrid *g = s->vsPregLst;
+    ASSERT_GE(g->rows() - 1, 40);
+    EXPECT_LT(sent, 10);
+    const int recNo = g->cols() - 1;
+    for (int r = 1; r < g->rows(); ++r) {
+        const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(g->text(r, recNo));
+        EXPECT_EQ(g->text(r, 2), basBMFunc::GetMarcTitle(rec, 0)) << r;
+        EXPECT_EQ(g->text(r, 3), basBMFunc::GetMarcTitle(rec, 1)) << r;
+    }
 }
 
 // Another kind empties the grid, lays out its headers and names its date; a location narrows the list.

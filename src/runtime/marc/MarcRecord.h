@@ -4,6 +4,7 @@
 #include "runtime/textutil.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -57,6 +58,10 @@ extern MarcRecord gudtMarcRec;
 // or the record has no text; the empty record with only MarcRecNo set when the text cannot be split
 // (a base address that gives a negative or too large directory, a failed text query).
 MarcRecord ReadMarcRecord(const QString &recNo);
+// Several records at once, by number: two statements for each thousand numbers. A number whose record
+// has no header row or no text is left out, as is every number when a read fails or the texts are
+// stored in the short form: read those with ReadMarcRecord.
+QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos);
 // The reads ReadMarcRecord sends, for sending them ahead (basLibCommon::PrefetchSelects) with an earlier
 // round trip; empty when the record is read another way.
 QStringList MarcRecordReads(const QString &recNo);

@@ -5,6 +5,7 @@
 #include "runtime/marc/dumpselect.h"
 
 #include <cmath>
+#include <functional>
 #include <libpq-fe.h>
 #include <stdexcept>
 
@@ -154,20 +155,10 @@ QStringList MarcRecordReads(const QString &recNo)
     return {headSql(recNo), plainTextSql(recNo)};
 }
 
-MarcRecord ReadMarcRecord(const QString &recNo)
+namespace {
+// The record from its header values (the eleven columns of headSql) and its text.
+MarcRecord assemble(const QString &recNo, const std::function<QString(int)> &head, QString text)
 {
-    using namespace basLibCommon;
-    QueryResult head;
-    const QString sql = headSql(recNo);
-    PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
-    if (DbSelect(sql, head) < 0)
-        return MarcRecord();
-
-    MarcRecord failed;
-    failed.MarcRecNo = recNo;
-    QString text;
-    if (!(gblnMarc03Short ? readDumpedText(recNo, text) : readPlainText(recNo, text)))
-        return failed;
     if (onlyBlanks(text))
         return MarcRecord();
     if (!text.endsWith(kRecordEnd))
@@ -178,20 +169,88 @@ MarcRecord ReadMarcRecord(const QString &recNo)
     MarcRecord rec;
     rec.State = 0;
     rec.MarcRecNo = recNo;
-    rec.MarcType = FixedText(head.text(2, 0), 1);
-    rec.DocTypeCode = FixedText(head.text(2, 1), 2);
-    rec.LangCode = FixedText(head.text(2, 2), 3);
-    rec.CountryCode = FixedText(head.text(2, 3), 2);
-    rec.MarcUseFlag = FixedText(head.text(2, 4), 1);
-    rec.CataOper = FixedText(head.text(2, 5), 4);
-    rec.CataDate = FixedText(head.text(2, 6), 10);
-    rec.CreateOper = FixedText(head.text(2, 7), 4);
-    rec.CreateDate = FixedText(head.text(2, 8), 10);
-    rec.OpacFlag = FixedText(head.text(2, 9), 1);
-    rec.CatalogLevel = FixedText(head.text(2, 10), 1);
-    if (!ParseIso2709(platform::toGbk(text), rec))
+    rec.MarcType = FixedText(head(0), 1);
+    rec.DocTypeCode = FixedText(head(1), 2);
+    rec.LangCode = FixedText(head(2), 3);
+    rec.CountryCode = FixedText(head(3), 2);
+    rec.MarcUseFlag = FixedText(head(4), 1);
+    rec.CataOper = FixedText(head(5), 4);
+    rec.CataDate = FixedText(head(6), 10);
+    rec.CreateOper = FixedText(head(7), 4);
+    rec.CreateDate = FixedText(head(8), 10);
+    rec.OpacFlag = FixedText(head(9), 1);
+    rec.CatalogLevel = FixedText(head(10), 1);
+    if (!ParseIso2709(platform::toGbk(text), rec)) {
+        MarcRecord failed;
+        failed.MarcRecNo = recNo;
         return failed;
+    }
     return rec;
+}
+}
+
+MarcRecord ReadMarcRecord(const QString &recNo)
+{
+    using namespace basLibCommon;
+    QueryResult head;
+    const QString sql = headSql(recNo);
+    PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
+    if (DbSelect(sql, head) < 0)
+        return MarcRecord();
+
+    QString text;
+    if (!(gblnMarc03Short ? readDumpedText(recNo, text) : readPlainText(recNo, text))) {
+        MarcRecord failed;
+        failed.MarcRecNo = recNo;
+        return failed;
+    }
+    return assemble(recNo, [&head](int c) { return head.text(2, c); }, text);
+}
+
+QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos)
+{
+    using namespace basLibCommon;
+    QHash<QString, MarcRecord> records;
+    if (gblnMarc03Short)
+        return records;
+    constexpr qsizetype kPerRead = 1000;
+    for (qsizetype from = 0; from < recNos.size(); from += kPerRead) {
+        QStringList quoted;
+        for (const QString &no : recNos.mid(from, kPerRead))
+            quoted << SqlStr(no);
+        const QString in = QStringLiteral(" IN (") + quoted.join(u',') + u')';
+        const QString heads = QStringLiteral(" SELECT marc_rec_no, marc_type, doc_type_code, lang_code, country_code,"
+                                             " marc_use_flag, cata_oper, cata_date, create_oper, create_date, opac_flag,"
+                                             " catalog_level FROM marc WHERE marc_rec_no")
+            + in;
+        const QString texts = QStringLiteral("SELECT marc_rec_no,marc01,marc02,marc03,length(marc01),length(marc02),"
+                                             "length(marc03) FROM marc_data WHERE marc_rec_no")
+            + in + QStringLiteral(" ORDER BY marc_rec_no, data_serial");
+        PrefetchSelects({heads, texts});
+        QueryResult head, text;
+        if (DbSelect(heads, head) < 0 || LIB_DB_Select(texts, text) < 0)
+            return records;
+        // each record's pieces in order, padded back to their stored length as readPlainText does
+        QHash<QString, QString> textOf;
+        for (int r = 2; r < text.recordCount() + 2; ++r) {
+            QString &t = textOf[text.text(r, 0)];
+            for (int c = 1; c <= 3; ++c) {
+                const QString piece = text.text(r, c);
+                const int stored = int(text.number(r, c + 3));
+                t += piece;
+                if (stored > codePoints(piece))
+                    t += QString(stored - codePoints(piece), u' ');
+            }
+        }
+        for (int r = 2; r < head.recordCount() + 2; ++r) {
+            const QString no = head.text(r, 0);
+            const auto t = textOf.constFind(no);
+            if (t == textOf.cend())
+                continue;
+            records.insert(no, assemble(no, [&head, r](int c) { return head.text(r, c + 1); }, *t));
+        }
+    }
+    return records;
 }
 
 int GetMarcFormat(const MarcRecord &rec)

@@ -172,7 +172,19 @@ int RunLoadDesk(const LoadOptions &o)
                 note(lends, desk.lend(copy), QStringLiteral("lend ") + copy);
         } else if (pick < 72) {
             enter(1);
-            note(returns, desk.giveBack(copy), QStringLiteral("return ") + copy);
+            basLibCommon::gudtDbError.OraErrNo = 0;  // the server's number of this return's failure only
+            const Sample s = desk.giveBack(copy);
+            // The return stood, but the reservation the desk's unlocked list showed was served or
+            // cancelled by another desk before the hand-over's lock: the server's "nobody left to serve"
+            // is reported and the copy stays on the shelf (the desk's own, tested, answer to that race).
+            if (s.rc != 0 && basLibCommon::gudtDbError.OraErrNo == 20301) {
+                ++returns.done;
+                returns.ms += s.ms;
+                for (const QString &b : s.boxes)
+                    ++shown[QStringLiteral("(hand-over found no reservation left) ") + b];
+                continue;
+            }
+            note(returns, s, QStringLiteral("return ") + copy);
         } else if (pick < 84) {
             enter(2);
             note(renewals, desk.renew(copy), QStringLiteral("renew ") + copy);

@@ -1,5 +1,5 @@
--- What must hold between loans, their history, the copies and the fines after any mix of desk
--- transactions. One row per check with the number of rows that break it; every count must be 0.
+-- What must hold between loans, their history, the copies, the reservations, the fines and the cash
+-- book after any mix of desk transactions. One row per check with the number of rows that break it; every count must be 0.
 -- psql -X -q -f bench/invariants.sql (-v verbose=1 lists up to ten offending rows per check).
 \pset footer off
 SELECT check_name, violations
@@ -38,6 +38,45 @@ SELECT check_name, violations
     SELECT 7, 'one overdue fine per return', count(*)
       FROM (SELECT 1 FROM exceed_fine_lst f
              GROUP BY f.cert_id, f.prop_no, f.lend_date, f.ret_date HAVING count(*) > 1) x
+    UNION ALL
+    -- the server marks the reservation served and writes its arrival row in one statement
+    SELECT 8, 'one arrival row per served reservation', count(*)
+      FROM (SELECT cert_id, call_no, location, count(*) AS n FROM preg_lst WHERE preg_flag = '1'
+             GROUP BY 1, 2, 3) p
+      FULL JOIN (SELECT cert_id, call_no_f AS call_no, location_f AS location, count(*) AS n FROM preg_arri_lst
+                  GROUP BY 1, 2, 3) a USING (cert_id, call_no, location)
+     WHERE p.n IS DISTINCT FROM a.n
+    UNION ALL
+    SELECT 9, 'no copy held for two readers', count(*)
+      FROM (SELECT prop_no FROM preg_arri_lst WHERE pregarri_deal_flag = '0'
+             GROUP BY prop_no HAVING count(*) > 1) x
+    UNION ALL
+    -- a fine payment's cash-book row (item 5) and the fines closed under its bill number
+    SELECT 10, 'every payment row has its bill number once and its fines closed', count(*)
+      FROM deposit_account_lst d
+     WHERE d.payment_item = '5'
+       AND (d.bill_no IS NULL
+            OR (SELECT count(*) FROM deposit_account_lst o WHERE o.bill_no = d.bill_no) > 1
+            OR NOT EXISTS (SELECT 1 FROM exceed_fine_lst f WHERE f.bill_no = d.bill_no)
+            OR EXISTS (SELECT 1 FROM exceed_fine_lst f WHERE f.bill_no = d.bill_no AND f.debt_deal_flag <> '1'))
+    UNION ALL
+    -- per worker (one per desk) and day, what the closed fines took against the cash book's fine page
+    -- as its window sums it: debit rows (flag 1) less credit rows (flag 0), amounts without their sign
+    SELECT 11, 'the day''s fine payments per desk equal the cash book''s totals', count(*)
+      FROM (SELECT resp_wkr, left(fine_date, 10) AS day, sum(real_fine_amt) AS paid
+              FROM exceed_fine_lst WHERE debt_deal_flag = '1' GROUP BY 1, 2) f
+      FULL JOIN (SELECT resp_wkr, left(payment_time, 10) AS day,
+                        sum(CASE payment_flag WHEN '1' THEN abs(payment_money) WHEN '0' THEN -abs(payment_money)
+                            ELSE 0 END) AS booked
+                   FROM deposit_account_lst WHERE payment_item = '5' GROUP BY 1, 2) c USING (resp_wkr, day)
+     WHERE coalesce(f.paid, 0) <> coalesce(c.booked, 0)
+    UNION ALL
+    -- a fine is paid (its bill on the fine page, item 5) or waived (its bill a waiver, item 6), not both
+    SELECT 12, 'no fine both settled and waived', count(*)
+      FROM (SELECT f.cert_id, f.prop_no, f.lend_date
+              FROM exceed_fine_lst f JOIN deposit_account_lst d ON d.bill_no = f.bill_no
+             WHERE f.debt_deal_flag = '1' AND d.payment_item IN ('5', '6')
+             GROUP BY 1, 2, 3 HAVING count(DISTINCT d.payment_item) > 1) x
   ) checks
  ORDER BY n;
 
@@ -58,4 +97,33 @@ SELECT i.prop_no, i.book_lend_flag, l.cert_id FROM item i LEFT JOIN lend_lst l O
 SELECT f.rowid, f.prop_no, f.cert_id, f.lend_date, f.ret_date FROM exceed_fine_lst f
  WHERE NOT EXISTS (SELECT 1 FROM lend_hist h WHERE h.prop_no_f = f.prop_no AND h.cert_id_f = f.cert_id
            AND h.lend_date = f.lend_date AND h.ret_date IS NOT NULL AND h.ret_date = f.ret_date) LIMIT 10;
+\echo 'served reservations and arrival rows that do not pair up (reader, title, location, served, arrivals):'
+SELECT cert_id, call_no, location, p.n AS served, a.n AS arrivals
+  FROM (SELECT cert_id, call_no, location, count(*) AS n FROM preg_lst WHERE preg_flag = '1' GROUP BY 1, 2, 3) p
+  FULL JOIN (SELECT cert_id, call_no_f AS call_no, location_f AS location, count(*) AS n FROM preg_arri_lst
+              GROUP BY 1, 2, 3) a USING (cert_id, call_no, location)
+ WHERE p.n IS DISTINCT FROM a.n LIMIT 10;
+\echo 'copies held for more than one reader:'
+SELECT prop_no, string_agg(cert_id, ',') FROM preg_arri_lst WHERE pregarri_deal_flag = '0'
+ GROUP BY prop_no HAVING count(*) > 1 LIMIT 10;
+\echo 'fine payments whose bill is repeated, has no fine or leaves a fine open:'
+SELECT d.bill_no, d.cert_id, d.payment_money, d.resp_wkr FROM deposit_account_lst d
+ WHERE d.payment_item = '5'
+   AND (d.bill_no IS NULL OR (SELECT count(*) FROM deposit_account_lst o WHERE o.bill_no = d.bill_no) > 1
+        OR NOT EXISTS (SELECT 1 FROM exceed_fine_lst f WHERE f.bill_no = d.bill_no)
+        OR EXISTS (SELECT 1 FROM exceed_fine_lst f WHERE f.bill_no = d.bill_no AND f.debt_deal_flag <> '1')) LIMIT 10;
+\echo 'workers and days whose fines and cash book differ:'
+SELECT resp_wkr, day, f.paid, c.booked
+  FROM (SELECT resp_wkr, left(fine_date, 10) AS day, sum(real_fine_amt) AS paid
+          FROM exceed_fine_lst WHERE debt_deal_flag = '1' GROUP BY 1, 2) f
+  FULL JOIN (SELECT resp_wkr, left(payment_time, 10) AS day,
+                    sum(CASE payment_flag WHEN '1' THEN abs(payment_money) WHEN '0' THEN -abs(payment_money)
+                        ELSE 0 END) AS booked
+               FROM deposit_account_lst WHERE payment_item = '5' GROUP BY 1, 2) c USING (resp_wkr, day)
+ WHERE coalesce(f.paid, 0) <> coalesce(c.booked, 0) LIMIT 10;
+\echo 'fines both paid and waived:'
+SELECT f.cert_id, f.prop_no, f.lend_date, string_agg(f.bill_no || ':' || d.payment_item, ',')
+  FROM exceed_fine_lst f JOIN deposit_account_lst d ON d.bill_no = f.bill_no
+ WHERE f.debt_deal_flag = '1' AND d.payment_item IN ('5', '6')
+ GROUP BY 1, 2, 3 HAVING count(DISTINCT d.payment_item) > 1 LIMIT 10;
 \endif

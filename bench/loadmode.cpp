@@ -1,9 +1,23 @@
 #include "loadmode.h"
 
+#include "cashbook/cashbook.h"
+#include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "fines/frmLendFine.h"
+#include "platform/modal.h"
+#include "reservations/frmPregKeepDays.h"
+#include "reservations/preglist.h"
+#include "runtime/QueryResult.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 
+#include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QHash>
 #include <QSet>
 #include <QRandomGenerator>
@@ -45,12 +59,16 @@ int RunLoadDesk(const LoadOptions &o)
         out << o.name << ": " << sql.error() << Qt::endl;
         return 2;
     }
-    QStringList copies, cards;
+    QStringList copies, cards, fineCards;
+    QList<QStringList> titles;
     for (const QStringList &r : sql.rows(QStringLiteral("select bar_code from bench_pool_item order by 1")))
         copies << r[0];
     for (const QStringList &r : sql.rows(QStringLiteral("select card from bench_pool_reader order by 1")))
         cards << r[0];
-    if (copies.isEmpty() || cards.isEmpty()) {
+    for (const QStringList &r : sql.rows(QStringLiteral("select card from bench_fine_reader order by 1")))
+        fineCards << r[0];
+    titles = sql.rows(QStringLiteral("select call_no, location from bench_pool_title order by 1, 2"));
+    if (copies.isEmpty() || cards.isEmpty() || fineCards.isEmpty() || titles.isEmpty()) {
         out << o.name << ": no pool (" << sql.error() << ")" << Qt::endl;
         return 2;
     }
@@ -63,11 +81,14 @@ int RunLoadDesk(const LoadOptions &o)
     }
     // Renewal by scanning the copy alone, whatever the desk was set to.
     basZE1Main::gintReNew = 1;
+    frmCircMain *w = desk.window();
 
     const QSet<QString> failures = failureTexts();
     QHash<QString, int> shown;  // every box text with how often it came up
     QRandomGenerator rng(o.seed);
-    Tally lends, returns, renewals, loads;
+    Tally lends, returns, renewals, loads, cashFines, prepaidFines, reserves, cancels, collects;
+    Money takenCash, takenPrepaid;  // the fines this desk took, as the operator saw them paid
+    QSet<QString> bills;            // and their bill numbers
     QStringList errors;
     int mode = -1;
     const auto enter = [&](int m) {
@@ -75,35 +96,221 @@ int RunLoadDesk(const LoadOptions &o)
             desk.setMode(m);
         mode = m;
     };
-    const auto note = [&](Tally &t, const Sample &s, const QString &what) {
-        (s.rc == 0 ? t.done : t.refused)++;
-        t.ms += s.ms;
+    const auto seen = [&](const Sample &s, const QString &what) {
         for (const QString &b : s.boxes) {
             ++shown[QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
             if (unexpected(failures, b))
                 errors << what + QStringLiteral(": ") + b;
         }
     };
+    const auto note = [&](Tally &t, const Sample &s, const QString &what) {
+        (s.rc == 0 ? t.done : t.refused)++;
+        t.ms += s.ms;
+        seen(s, what);
+    };
+    // A reader scanned at the desk; the script, when given, answers the first dialog the loading opens.
+    // In reservation mode the scan goes through the box's Enter, which also lists his reservations.
+    const auto load = [&](const QString &card, const std::function<void(QDialog *)> &script) {
+        w->txtRedrBarCode->setEnabled(true);
+        w->txtRedrBarCode->setText(card);
+        Sample s = desk.time([&] {
+            if (script)
+                platform::seam::queueDialog(script);
+            if (mode != 3)
+                return w->intReadRedr();
+            int key = 13;
+            w->txtRedrBarCode_KeyPress(key);
+            return w->txtPregBookCallNo->isEnabled() ? 0 : -1;
+        });
+        Desk::settle();
+        note(loads, s, QStringLiteral("reader ") + card);
+        return s.rc == 0;
+    };
+    const auto oneOf = [&](const QString &query) {
+        const QList<QStringList> rows = sql.rows(query);
+        return rows.isEmpty() ? QStringList() : rows.first();
+    };
+
+    // The fine dialog as the operator works it: the pay kind chosen, the proposed amount taken, 确定 and
+    // the question answered; a refusal leaves the dialog open, and the operator closes it.
+    struct FineRun {
+        bool opened = false;
+        QString bill;
+        QString amount;  // the amount as it stood when 确定 was pressed
+    };
+    // Each desk types the numbers of its own receipt book: the default number (worker and second) is
+    // refused when the desk paid another bill in the same second.
+    int receipts = 0;
+    const auto payFines = [&receipts](FineRun &run, int kind) {
+        return [&run, &receipts, kind](QDialog *d) {
+            QPointer<frmLendFine> f = qobject_cast<frmLendFine *>(d);
+            if (!f)
+                return;
+            run.opened = true;
+            f->cboFineType->setCurrentIndex(kind);
+            f->cboFineType_Click();
+            f->txtBillNo->setText(basLibCommon::gstrWkrNo + QStringLiteral("-") + QString::number(++receipts));
+            platform::seam::queueBoxAnswer(1);
+            run.amount = f->txtTrueFineExceed->text();
+            f->cmdOK_Click();
+            if (f)
+                run.bill = f->txtBillNo->text();
+            if (f && frmLendFine::exists() && f->isVisible())
+                f->cmdCancel_Click();
+        };
+    };
 
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(o.seconds) * 1000) {
         const QString copy = copies[rng.bounded(int(copies.size()))];
-        const int pick = rng.bounded(10);
-        if (pick < 4) {
+        const QString card = cards[rng.bounded(int(cards.size()))];
+        const int pick = rng.bounded(100);
+        if (pick < 36) {
             enter(0);
-            const QString card = cards[rng.bounded(int(cards.size()))];
-            const Sample r = desk.readReader(card);
-            note(loads, r, QStringLiteral("reader ") + card);
-            if (r.rc == 0)
+            if (load(card, {}))
                 note(lends, desk.lend(copy), QStringLiteral("lend ") + copy);
-        } else if (pick < 8) {
+        } else if (pick < 72) {
             enter(1);
-            note(returns, desk.giveBack(copy), QStringLiteral("return ") + copy);
-        } else {
+            basLibCommon::gudtDbError.OraErrNo = 0;  // the server's number of this return's failure only
+            const Sample s = desk.giveBack(copy);
+            // The return stood, but the reservation the desk's unlocked list showed was served or
+            // cancelled by another desk before the hand-over's lock: the server's "nobody left to serve"
+            // is reported and the copy stays on the shelf (the desk's own, tested, answer to that race).
+            if (s.rc != 0 && basLibCommon::gudtDbError.OraErrNo == 20301) {
+                ++returns.done;
+                returns.ms += s.ms;
+                for (const QString &b : s.boxes)
+                    ++shown[QStringLiteral("(hand-over found no reservation left) ") + b];
+                continue;
+            }
+            note(returns, s, QStringLiteral("return ") + copy);
+        } else if (pick < 84) {
             enter(2);
             note(renewals, desk.renew(copy), QStringLiteral("renew ") + copy);
+        } else if (pick < 90) {
+            // a reservation of a pool title, the keep-days dialog confirmed as it comes up
+            enter(3);
+            if (!load(card, {}))
+                continue;
+            const QStringList &t = titles[rng.bounded(int(titles.size()))];
+            Sample s = desk.time([&] {
+                platform::seam::queueDialog([](QDialog *d) {
+                    if (auto *k = qobject_cast<frmPregKeepDays *>(d))
+                        k->cmdOK->click();
+                });
+                QString check;
+                return w->intPregBook(t[0], t[1], 0, check);
+            });
+            Desk::settle();
+            note(reserves, s, QStringLiteral("reserve ") + t[0]);
+        } else if (pick < 93) {
+            // the reader's first open reservation cancelled from his list in reservation mode
+            const QStringList who = oneOf(QStringLiteral(
+                "select p.card from bench_pool_reader p where exists (select 1 from preg_lst r where r.cert_id = p.cert_id "
+                "and r.preg_flag = '0') order by random() limit 1"));
+            if (who.isEmpty())
+                continue;
+            enter(3);
+            if (!load(who[0], {}))
+                continue;
+            const int before = w->vsPreg->rows();
+            if (before < 2) {
+                ++cancels.refused;
+                continue;
+            }
+            w->vsPreg->setRowSelected(1, true);
+            w->vsPreg_Click();
+            const QString certId = basZE1Main::gstrCurCertId, callNo = w->vsPreg->text(1, 1),
+                          location = w->vsPreg->rowData(1).toString();
+            Sample s = desk.time([&] {
+                platform::seam::queueBoxAnswer(1);
+                reservations::CancelSelectedPregs(w);
+                return w->vsPreg->rows() == before - 1 ? 0 : -1;
+            });
+            Desk::settle();
+            // Another desk served or cancelled it between the list and the cancel: the desk reports the
+            // failed statement and keeps its list, nothing written. A refusal, not a failure, once the
+            // reservation is seen closed.
+            if (s.rc != 0
+                && sql.rows(QStringLiteral("select 1 from preg_lst where preg_flag = '0' and cert_id = ")
+                            + basLibCommon::SqlStr(certId) + QStringLiteral(" and call_no = ")
+                            + basLibCommon::SqlStr(callNo) + QStringLiteral(" and location = ")
+                            + basLibCommon::SqlStr(location))
+                       .isEmpty()) {
+                ++cancels.refused;
+                cancels.ms += s.ms;
+                for (const QString &b : s.boxes)
+                    ++shown[QStringLiteral("(cancel of a reservation closed meanwhile) ") + b];
+                continue;
+            }
+            note(cancels, s, QStringLiteral("cancel ") + who[0]);
+        } else if (pick < 97) {
+            // a reader collects a copy that arrived for him
+            const QStringList arrived = oneOf(QStringLiteral(
+                "select p.card, i.bar_code from bench_pool_reader p join preg_arri_lst a on a.cert_id = p.cert_id "
+                "join item i on i.prop_no = a.prop_no where a.pregarri_deal_flag = '0' order by random() limit 1"));
+            if (arrived.isEmpty())
+                continue;
+            enter(0);
+            if (load(arrived[0], {}))
+                note(collects, desk.lend(arrived[1]), QStringLiteral("collect ") + arrived[1]);
+        } else {
+            // a reader who owes fines pays them, in cash or from his prepayment
+            const QString debtor = fineCards[rng.bounded(int(fineCards.size()))];
+            const int kind = rng.bounded(2) == 0 ? 0 : 2;
+            Tally &t = kind == 0 ? cashFines : prepaidFines;
+            enter(0);
+            QElapsedTimer took;
+            took.start();
+            FineRun run;
+            load(debtor, payFines(run, kind));
+            if (!run.opened) {
+                Sample s = desk.time([&] {
+                    platform::seam::queueDialog(payFines(run, kind));
+                    w->pShowLendFine();
+                    return 0;
+                });
+                Desk::settle();
+                seen(s, QStringLiteral("fine ") + debtor);
+            }
+            t.ms += double(took.nsecsElapsed()) / 1e6;
+            // paid only when the cash book has the bill, new from this payment
+            const bool paid = !run.bill.isEmpty() && !bills.contains(run.bill)
+                && !sql.rows(QStringLiteral("select 1 from deposit_account_lst where payment_item = '5' and bill_no = ")
+                             + basLibCommon::SqlStr(run.bill))
+                        .isEmpty();
+            (paid ? t.done : t.refused)++;
+            if (paid) {
+                bills.insert(run.bill);
+                (kind == 0 ? takenCash : takenPrepaid) += Money::parse(run.amount.trimmed());
+            }
         }
+    }
+
+    // What this desk took, against the cash book's fine page for its worker and today, summed as the
+    // cash book window sums it.
+    cashbook::Query day;
+    day.kind = cashbook::Query::Time;
+    day.period = cashbook::Query::Day;
+    day.date = QDate::fromString(basLibCommon::GetServerDate().left(10), QStringLiteral("yyyy-MM-dd"));
+    day.workers = QStringList{basLibCommon::gstrWkrNo};
+    QueryResult booked;
+    if (basLibCommon::DbSelect(cashbook::QuerySql(day), booked) < 0) {
+        errors << QStringLiteral("cash book: the day's query failed");
+    } else {
+        QVector<QStringList> page;
+        for (int r = 2; r < booked.recordCount() + 2; ++r) {
+            const cashbook::Row row = cashbook::PaymentRow(booked, r);
+            if (row.cells[4] == cashbook::ItemName(QStringLiteral("5")))
+                page << row.cells;
+        }
+        const cashbook::Totals sums = cashbook::Sum(page);
+        out << o.name << " cashbook rows=" << sums.rows << " cash=" << sums.typeDebit[0].text() << '/'
+            << takenCash.text() << " prepaid=" << sums.typeDebit[2].text() << '/' << takenPrepaid.text() << '\n';
+        if (sums.typeDebit[0] != takenCash || sums.typeDebit[2] != takenPrepaid || sums.credit != Money()
+            || sums.rows != cashFines.done + prepaidFines.done)
+            errors << QStringLiteral("cash book: the fine page does not show what the desk took");
     }
 
     const auto line = [&](const char *what, const Tally &t) {
@@ -118,6 +325,11 @@ int RunLoadDesk(const LoadOptions &o)
     line("lend", lends);
     line("return", returns);
     line("renew", renewals);
+    line("reserve", reserves);
+    line("cancel", cancels);
+    line("collect", collects);
+    line("fine_cash", cashFines);
+    line("fine_prepaid", prepaidFines);
     for (auto it = shown.cbegin(); it != shown.cend(); ++it)
         out << o.name << " box " << it.value() << ' ' << it.key() << '\n';
     for (const QString &e : errors.mid(0, 20))

@@ -1,7 +1,9 @@
 #pragma once
 // One desk of the load test: for a set time, random lends, returns and renewals of the copies in the
 // shared pool (table bench_pool_item) to the readers of the shared pool (table bench_pool_reader),
-// made by bench/loadtest in its own copy of the large library.
+// reservations of its titles (bench_pool_title) and their cancelling, the collection of copies that
+// arrived for a pool reader, and fine payments of the readers who owe (bench_fine_reader), made by
+// bench/loadtest in its own copy of the large library.
 #include "benchdesk.h"
 
 namespace bench {
@@ -16,7 +18,8 @@ struct LoadOptions {
 
 // Runs the desk for its time and prints what it did: per transaction the calls that went through and
 // those refused (copy already lent, no loan, reader at his limit: expected with a shared pool), every
-// box text with its count, and the failures (boxes of the central error reporter). 0 when the desk
-// ran its time, 2 when it could not start.
+// box text with its count, its page of today's cash book against the fines it took, and the failures
+// (boxes of the central error reporter, a cash book that differs). 0 when the desk ran its time, 2 when
+// it could not start.
 int RunLoadDesk(const LoadOptions &options);
 }

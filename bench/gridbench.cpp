@@ -256,6 +256,7 @@ qint64 lastSheetRow(const QString &path)
 }
 
 struct Target {
+    const char *part;
     const char *name;
     int filter;  // the entry of the save dialog's list, 1-based
     const char *suffix;
@@ -264,17 +265,19 @@ struct Target {
 
 // 导出: the save dialog answered with a new file and the kind, the table dialog (a database file) with
 // a new table; timed from the button and from the moment the file was chosen.
-void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
+void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const QStringList &parts)
 {
     const Target targets[] = {
-        {"\"|\" text (GBK)", 1, "txt", "target < 3000 ms"},
-        {"\"|\" text (UNICODE choice)", 2, "txt", ""},
-        {"Excel workbook", 4, "xlsx", "target < 3000 ms"},
-        {"SQLite database file", 3, "db", ""},
+        {"text", "\"|\" text (GBK)", 1, "txt", "target < 3000 ms"},
+        {"unicode", "\"|\" text (UNICODE choice)", 2, "txt", ""},
+        {"xlsx", "Excel workbook", 4, "xlsx", "target < 3000 ms"},
+        {"sqlite", "SQLite database file", 3, "db", ""},
     };
     const int rows = w->spdLend->maxRows();
     const QString saved = QStringLiteral("数据已成功保存!");
     for (const Target &t : targets) {
+        if (!parts.isEmpty() && !parts.contains(QLatin1String(t.part)))
+            continue;
         Timed chosen, button;
         QStringList problems;
         QString size;
@@ -366,13 +369,17 @@ int RunGridBench(const GridOptions &o)
     out << "large grids on " << o.server.db << " through the lending log window (流通日志查询), " << o.iterations
         << " runs each" << Qt::endl;
 
-    if (!fill(desk, w, sql, o.previewRows))
-        return 2;
-    preview(desk, w, o.iterations, dir.path());
-
-    if (!fill(desk, w, sql, o.exportRows))
-        return 2;
-    exports(desk, w, o.iterations, dir.path());
+    const auto wanted = [&](const char *part) { return o.parts.isEmpty() || o.parts.contains(QLatin1String(part)); };
+    if (wanted("preview")) {
+        if (!fill(desk, w, sql, o.previewRows))
+            return 2;
+        preview(desk, w, o.iterations, dir.path());
+    }
+    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite")) {
+        if (!fill(desk, w, sql, o.exportRows))
+            return 2;
+        exports(desk, w, o.iterations, dir.path(), o.parts);
+    }
     frmLTLog::unload();
     return 0;
 }

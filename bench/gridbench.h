@@ -5,6 +5,7 @@
 #include "benchdesk.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
@@ -14,6 +15,7 @@ struct GridOptions {
     int iterations = 5;        // runs of each timed operation
     int previewRows = 20000;   // rows of the list opened in the preview
     int exportRows = 100000;   // rows of the list saved to files
+    QStringList parts;         // preview, text, unicode, xlsx, sqlite; empty: all
 };
 
 int RunGridBench(const GridOptions &o);

@@ -458,6 +458,8 @@ int main(int argc, char **argv)
         {QStringLiteral("windows"), QStringLiteral("Time the query windows instead (--iterations keys each, default 50).")},
         {QStringLiteral("grids"),
          QStringLiteral("Time the report preview and the exports of large lists instead (--iterations runs each, default 5).")},
+        {QStringLiteral("parts"), QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite."),
+         QStringLiteral("list")},
         {QStringLiteral("seconds"), QStringLiteral("Load test: how long (default 600)."), QStringLiteral("s"),
          QStringLiteral("600")},
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
@@ -491,6 +493,7 @@ int main(int argc, char **argv)
             o.server = Server::fromEnvironment(args.value(QStringLiteral("db")));
             o.login = args.value(QStringLiteral("login"));
             o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 5;
+            o.parts = args.value(QStringLiteral("parts")).split(u',', Qt::SkipEmptyParts);
             return RunGridBench(o);
         }
         return runBench(args);

@@ -131,9 +131,17 @@ void SpreadSheet::resync()
 void SpreadSheet::applyViewState()
 {
     m_dirty = false;
-    for (int r = 1; r <= maxRows(); ++r) {
-        m_view->setRowHidden(r - 1, m_rows[r].hidden);
-        m_view->setRowHeight(r - 1, heightPx(r));
+    {
+        // A header that may paint works out every row's position again after each resize, which
+        // made a list of 100,000 rows take seconds; without updates it only records the sizes.
+        QHeaderView* rowHeader = m_view->verticalHeader();
+        const bool updates = rowHeader->updatesEnabled();
+        rowHeader->setUpdatesEnabled(false);
+        for (int r = 1; r <= maxRows(); ++r) {
+            m_view->setRowHidden(r - 1, m_rows[r].hidden);
+            m_view->setRowHeight(r - 1, heightPx(r));
+        }
+        rowHeader->setUpdatesEnabled(updates);
     }
     for (int c = 1; c <= maxCols(); ++c) {
         m_view->setColumnHidden(c - 1, m_cols[c].hidden);

@@ -32,6 +32,7 @@
 #include <QTextStream>
 #include <QTimeEdit>
 #include <QFileInfo>
+#include <ctime>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -41,12 +42,22 @@ namespace {
 
 QTextStream out(stdout);
 
+// The processor time of the desk's thread, ms: on a shared machine the wall time also counts the
+// time the thread waited for a processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Timed {
-    QVector<double> ms;
+    QVector<double> ms, cpu;
     QVector<long> statements, trips;
-    void add(double t, const Sample &s)
+    void add(double t, double c, const Sample &s)
     {
         ms << t;
+        cpu << c;
         statements << s.statements;
         trips << s.roundTrips;
     }
@@ -55,12 +66,13 @@ struct Timed {
 void report(const QString &what, const Timed &t, const QString &note = QString())
 {
     const Figures f = summarize(t.ms, t.statements, t.trips);
-    out << QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  statements %6  round trips %7")
+    out << QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  cpu p50 %6 ms  statements %7  round trips %8")
                .arg(what, -40)
                .arg(f.n)
                .arg(ms(f.p50))
                .arg(ms(f.p99))
                .arg(ms(f.max))
+               .arg(ms(percentile(t.cpu, 50)))
                .arg(f.statements, 0, 'f', 1)
                .arg(f.roundTrips, 0, 'f', 1);
     if (!note.isEmpty())
@@ -117,12 +129,13 @@ bool fill(Desk &desk, frmLTLog *w, Sql &sql, int rows)
         out << "no loan history to list: " << sql.error() << Qt::endl;
         return false;
     }
+    const double cpu0 = cpuMs();
     const Sample s = desk.time([w] {
         w->cmdSeek->click();
         return 0;
     });
     Timed t;
-    t.add(s.screenMs, s);
+    t.add(s.screenMs, cpuMs() - cpu0, s);
     report(QStringLiteral("query and fill (%1 rows)").arg(w->spdLend->maxRows()), t, span);
     if (!s.boxes.isEmpty())
         out << "  boxes: " << s.boxes.join(QStringLiteral(" | ")) << Qt::endl;
@@ -150,8 +163,9 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
     QStringList problems;
     for (int i = 0; i < iterations; ++i) {
         const QString pdf = dir + QStringLiteral("/preview%1.pdf").arg(i);
-        double openMs = -1, printMs = -1;
+        double openMs = -1, printMs = -1, openCpu = 0, printCpu = 0;
         QElapsedTimer clock;
+        const double cpu0 = cpuMs();
         const Sample s = desk.time([&] {
             clock.start();
             platform::seam::queueDialog([&](QDialog *d) {
@@ -165,6 +179,7 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
                 if (!watch.painted)
                     problems << QStringLiteral("the preview's grid was not painted");
                 openMs = double(clock.nsecsElapsed()) / 1e6;
+                openCpu = cpuMs() - cpu0;
                 gridRows = p->grdOrder->rows() - p->grdOrder->fixedRows();
                 platform::seam::queueDialog([pdf](QDialog *pd) {
                     if (auto *printDialog = qobject_cast<QPrintDialog *>(pd)) {
@@ -175,8 +190,10 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
                 });
                 QElapsedTimer printClock;
                 printClock.start();
+                const double printCpu0 = cpuMs();
                 p->menuPrint->trigger();
                 printMs = double(printClock.nsecsElapsed()) / 1e6;
+                printCpu = cpuMs() - printCpu0;
             });
             w->cmdPrint->click();
             return 0;
@@ -187,9 +204,9 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
         }
         if (!s.boxes.isEmpty())
             problems << s.boxes;
-        open.add(openMs, s);
-        print.add(printMs, s);
-        whole.add(s.screenMs, s);
+        open.add(openMs, openCpu, s);
+        print.add(printMs, printCpu, s);
+        whole.add(s.screenMs, cpuMs() - cpu0, s);
         if (i == 0) {
             pages = pdfPages(pdf);
             bytes = QFileInfo(pdf).size();
@@ -285,6 +302,8 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             const QString path = dir + QStringLiteral("/export%1.%2").arg(i).arg(QLatin1String(t.suffix));
             QFile::remove(path);
             QElapsedTimer afterChoice;
+            double choiceCpu = 0;
+            const double cpu0 = cpuMs();
             const Sample s = desk.time([&] {
                 platform::seam::queueDialog([&](QDialog *d) {
                     auto *fd = qobject_cast<QFileDialog *>(d);
@@ -294,6 +313,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
                     fd->selectFile(path);
                     d->accept();
                     afterChoice.start();
+                    choiceCpu = cpuMs();
                 });
                 if (t.filter == 3)
                     platform::seam::queueDialog([](QDialog *d) {
@@ -308,6 +328,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
                 return 0;
             });
             const double afterMs = afterChoice.isValid() ? double(afterChoice.nsecsElapsed()) / 1e6 : -1;
+            const double afterCpu = cpuMs() - choiceCpu, buttonCpu = cpuMs() - cpu0;
             // what the file holds: every row and the header
             qint64 stored = -1;
             if (t.filter == 1 || t.filter == 2)
@@ -325,8 +346,8 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
                 continue;
             }
             // the time until the file is written, before the box saying so was answered
-            chosen.add(afterMs, s);
-            button.add(s.screenMs, s);
+            chosen.add(afterMs, afterCpu, s);
+            button.add(s.screenMs, buttonCpu, s);
             if (i == 0)
                 size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
             QFile::remove(path);

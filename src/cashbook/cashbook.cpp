@@ -2,8 +2,10 @@
 
 #include "runtime/QueryResult.h"
 #include "runtime/db.h"
+#include "runtime/likepattern.h"
 
 namespace cashbook {
+using basLibCommon::LikeWithWildcards;
 using basLibCommon::SqlStr;
 
 namespace {
@@ -148,7 +150,8 @@ bool RangeValid(const Query &q)
 QString QuerySql(const Query &q)
 {
     const auto pattern = [&q](const QString &t) {
-        return q.match == 1 ? SqlStr(t + u'%') : SqlStr(u'%' + t + u'%');
+        const QString w = LikeWithWildcards(t);
+        return q.match == 1 ? SqlStr(w + u'%') : SqlStr(u'%' + w + u'%');
     };
     const QString op = q.match == 0 ? QStringLiteral(" =") + SqlStr(q.text) : QStringLiteral(" LIKE ") + pattern(q.text);
     QString sql = QStringLiteral(" SELECT deposit_account_lst.cert_id,reader.name,deposit_account_lst.payment_time,")

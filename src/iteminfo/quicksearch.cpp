@@ -4,23 +4,15 @@
 #include "lending/barcoderules.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/likepattern.h"
 #include "runtime/marc/searchresult.h"
 #include "runtime/marc/searchterm.h"
 #include "runtime/textutil.h"
 
+using basLibCommon::LikeLiteral;
 using basLibCommon::SqlStr;
 
 namespace iteminfo {
-
-QString CutToKeyLength(const QString &term)
-{
-    int keep = basBMFunc::CutTermByBytes(term, basLibCommon::gintMaxKeyLen);
-    if (keep >= term.size())
-        return term;
-    if (keep > 0 && term.at(keep - 1).isHighSurrogate())
-        --keep;
-    return term.left(keep);
-}
 
 QString PrepareSearchTerm(const QString &code, const QString &text)
 {
@@ -29,7 +21,7 @@ QString PrepareSearchTerm(const QString &code, const QString &text)
         term = basBMFunc::RemoveStopwords(term);
     if (!code.startsWith(u'9'))
         term = basLibCommon::TrimCjkSpaces(term);
-    return CutToKeyLength(term).toUpper();
+    return basBMFunc::CutToKeyLength(term).toUpper();
 }
 
 QString ApplyBarcodeRules(const QString &code)
@@ -44,7 +36,8 @@ QString ApplyBarcodeRules(const QString &code)
 
 QString QuickSearchSql(const QString &code, const QString &term)
 {
-    const QString pattern = term + u'%';
+    // typed text is matched as written: its own "%", "_" and "\" are no wildcards
+    const QString pattern = LikeLiteral(term) + u'%';
     if (code == QLatin1String("91"))
         return QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE ") + SqlStr(pattern);
     if (code == QLatin1String("92"))
@@ -55,7 +48,7 @@ QString QuickSearchSql(const QString &code, const QString &term)
     const QString other = code == QLatin1String("05") ? basBMFunc::FormatISBN13(term) : QString();
     if (!other.isEmpty())
         return head + QStringLiteral(" AND  ( marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(pattern)
-            + QStringLiteral(" OR marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(other + u'%') + u')';
+            + QStringLiteral(" OR marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(LikeLiteral(other) + u'%') + u')';
     return head + QStringLiteral(" AND  marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(pattern);
 }
 
@@ -71,9 +64,9 @@ namespace {
 QString matchTerm(int op, const QString &value)
 {
     if (op == 0)
-        return value + u'%';
+        return LikeLiteral(value) + u'%';
     if (op == 1)
-        return u'%' + value + u'%';
+        return u'%' + LikeLiteral(value) + u'%';
     return value;
 }
 }
@@ -96,7 +89,7 @@ QString MarcNoSeekSql(const QVector<SeekCriterion> &rows)
             continue;
         if (!row.code.startsWith(u'9'))
             value = basLibCommon::TrimCjkSpaces(value);
-        value = CutToKeyLength(value).toUpper();
+        value = basBMFunc::CutToKeyLength(value).toUpper();
         const int op = qBound(0, row.op, 2);
         const QString term = matchTerm(op, value);
         const QString sqlOp = basBMFunc::gudtMatchOperator[op].SqlOperator;

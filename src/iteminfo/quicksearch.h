@@ -6,10 +6,6 @@
 
 namespace iteminfo {
 
-// The leading characters of the term that fit in gintMaxKeyLen GBK bytes; never half a character,
-// nor half of a surrogate pair.
-QString CutToKeyLength(const QString &term);
-
 // A term as the index keeps it: upper case, trimmed, stop words dropped for a group that drops them,
 // blanks normalised for an index group (a code not beginning with "9"), cut to the longest term.
 QString PrepareSearchTerm(const QString &code, const QString &text);
@@ -19,7 +15,8 @@ QString PrepareSearchTerm(const QString &code, const QString &text);
 QString ApplyBarcodeRules(const QString &code);
 
 // The quick search's statement for a prepared term: call number "91", property number "92", barcode
-// "93", any other code an index group; group "05" also searches the number's other ISBN form.
+// "93", any other code an index group; group "05" also searches the number's other ISBN form. The term
+// is a prefix of what it finds, taken as written ("%" and "_" are no wildcards).
 QString QuickSearchSql(const QString &code, const QString &term);
 
 // One criterion of the MARC-number dialog: code "" when the row has no kind; op 0 front match,

@@ -12,6 +12,7 @@
 #include "runtime/db.h"
 #include "runtime/dialogs/frmDataType.h"
 #include "runtime/dialogs/gfrmCaller.h"
+#include "runtime/likepattern.h"
 #include "runtime/sharedsearch.h"
 #include "runtime/textutil.h"
 
@@ -360,7 +361,7 @@ void frmRedrSearch::optSel_Click(int index)
 QString frmRedrSearch::strMatchValue(int option, const QString &text)
 {
     if (option == 0)
-        return SqlStr(text + QLatin1Char('%'));
+        return SqlStr(LikeWithWildcards(text) + QLatin1Char('%'));
     if (option == 1)
         return text.isEmpty() ? QStringLiteral("''") : SqlStr(text);
     return {};
@@ -594,8 +595,8 @@ void frmRedrSearch::cmdOK_Click()
         if (!g->rowSelected(r))
             continue;
         const QString state = g->text(12, r);
-        m_strCertFlag = state == QLatin1String("注销") ? QStringLiteral("0")
-                      : state == QLatin1String("挂失") ? QStringLiteral("2")
+        m_strCertFlag = state == QStringLiteral("注销") ? QStringLiteral("0")
+                      : state == QStringLiteral("挂失") ? QStringLiteral("2")
                                                         : QStringLiteral("1");
         m_strRedrID = g->text(3, r);
         m_strRedrBarcode = g->text(2, r);

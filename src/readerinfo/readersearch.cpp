@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/likepattern.h"
 #include "runtime/raisederror.h"
 #include "runtime/sharedsearch.h"
 
@@ -13,7 +14,7 @@ namespace readerinfo {
 
 QString ReaderSearchSql(SearchKind kind, const QString &key)
 {
-    const QString pattern = SqlStr(key + QLatin1Char('%'));
+    const QString pattern = SqlStr(LikeWithWildcards(key) + QLatin1Char('%'));
     if (kind == ByBarcode)
         return QStringLiteral(" SELECT distinct reader_cert.cert_id ") + QStringLiteral("   FROM reader,reader_cert ")
             + QStringLiteral("  WHERE reader.cert_id=reader_cert.cert_id ")

@@ -25,7 +25,8 @@ public:
 // The lookup kinds, by the index of the window's kind list.
 enum SearchKind { ByBarcode = 0, ByCertId = 1, ByIdCard = 2, ByName = 3, ByCode06 = 4 };
 
-// The statement of the kind for the key (matched as a prefix; the key's own "%" and "_" stay wildcards).
+// The statement of the kind for the key (matched as a prefix; the key's own "%" and "_" stay wildcards,
+// a "\" matches itself).
 QString ReaderSearchSql(SearchKind kind, const QString &key);
 // Runs the search and hands its outcome to the window; answers the number of readers found, -1 when
 // the statement failed (reported).

@@ -2,6 +2,7 @@
 
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/likepattern.h"
 #include "runtime/marc/searchterm.h"
 #include "runtime/textutil.h"
 
@@ -10,11 +11,6 @@ using namespace basLibCommon;
 namespace reservations {
 
 namespace {
-QString cutToKeyLength(const QString &term)
-{
-    return term.left(basBMFunc::CutTermByBytes(term, gintMaxKeyLen));
-}
-
 // The literal of a pattern matched against marc_idx: spelt out as escapes where the index keeps
 // its terms in the short (dump) form.
 QString indexLiteral(const QString &pattern)
@@ -24,13 +20,14 @@ QString indexLiteral(const QString &pattern)
     return SqlStr(pattern);
 }
 
+// a typed "%", "_" or "\" is part of the title or number looked for, never a wildcard
 QString pattern(int op, const QString &v)
 {
     if (op == 1)
-        return u'%' + v + u'%';
+        return u'%' + LikeLiteral(v) + u'%';
     if (op == 2)
         return v;
-    return v + u'%';
+    return LikeLiteral(v) + u'%';
 }
 
 QString sqlOperator(int op) { return op == 2 ? QStringLiteral(" = ") : QStringLiteral(" Like "); }
@@ -51,7 +48,7 @@ QString PrepareSeekValue(const QString &code, const QString &text, QString *isbn
         return {};
     v = TrimCjkSpaces(v);
     v = basBMFunc::ReplaceSpecialChars(v);
-    return cutToKeyLength(v).toUpper();
+    return basBMFunc::CutToKeyLength(v).toUpper();
 }
 
 QString CountSeekSql(const QString &code, const QString &text, QString *shown)
@@ -65,10 +62,10 @@ QString CountSeekSql(const QString &code, const QString &text, QString *shown)
         s = basBMFunc::RemoveStopwords(s);
     if (!code.startsWith(u'9'))
         s = TrimCjkSpaces(s);
-    s = cutToKeyLength(basBMFunc::ReplaceSpecialChars(s));
+    s = basBMFunc::CutToKeyLength(basBMFunc::ReplaceSpecialChars(s));
     if (s.isEmpty())
         return {};
-    const QString p = s + u'%';
+    const QString p = LikeLiteral(s) + u'%';
     if (code == QLatin1String("91"))
         return QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE ") + SqlStr(p);
     if (code == QLatin1String("92"))

@@ -12,7 +12,8 @@ namespace reservations {
 // "" when nothing is left.
 QString PrepareSeekValue(const QString &code, const QString &text, QString *isbnShown = nullptr);
 
-// The desk cell's count statement for kind code and the cell's text: always a prefix match; property
+// The desk cell's count statement for kind code and the cell's text: always a prefix match, the text
+// taken as written (a typed "%" or "_" is no wildcard); property
 // numbers and barcodes are looked up in indi_acct. "" when the text comes to nothing. shown gets the
 // text the cell is to show (the converted standard number for kind "05").
 QString CountSeekSql(const QString &code, const QString &text, QString *shown = nullptr);

@@ -1,85 +1,16 @@
 // The whole program as it starts at the desk: wired and started as main() does, logged in from its
 // command line, a reader card and a copy scanned as keystrokes into the window's boxes, lent and
 // then returned; the rows the two transactions leave are read back from the database.
-#include "dbfixture.h"
-#include "modalscript.h"
+#include "programfixture.h"
 
-#include "app/wiring.h"
-#include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"
-#include "desk/frmCircMain.h"
-#include "platform/computer.h"
-#include "platform/modal.h"
-#include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTest>
 
 namespace {
-
-class ProgramEndToEnd : public testsupport::DbTest
-{
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_store.isValid());
-        platform::setSettingsFolder(m_store.path());
-        platform::seam::clear();
-        // The lock of the running program lives in the temp folder: one of this process's own, so that
-        // another test starting the program at the same time does not make it a second instance. The
-        // folder outlives the lock, which the program holds to its end.
-        static QTemporaryDir lockFolder;
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", lockFolder.path().toUtf8());
-
-        // This machine is a workstation of the desk L01 that worker 0001 may use (the demo names the
-        // machine it was generated on, which need not be this one).
-        const QString machine = basLibCommon::SqlStr(platform::computerName().toUpper());
-        exec("insert into loca_comp_lst (comp_name, location) select " + machine + ", 'L01' where not exists "
-             "(select 1 from loca_comp_lst where upper(comp_name) = " + machine + ")");
-        exec("insert into user_comp_lst (wkr_no, comp_name) select '0001', " + machine + " where not exists "
-             "(select 1 from user_comp_lst where wkr_no = '0001' and upper(comp_name) = " + machine + ")");
-
-        // The server clock of every new session stands on the demo's day: the suspension of D0009
-        // ended the day before.
-        m_today = QDate::fromString(scalar("select froz_end_date from reader_volt_lst where cert_id = 'D0009'"),
-                                    QStringLiteral("yyyy-MM-dd"))
-                      .addDays(1);
-        ASSERT_TRUE(m_today.isValid());
-        exec(QStringLiteral("alter database %1 set circ.now = '%2 10:30:00'")
-                 .arg(dbName(), m_today.toString(QStringLiteral("yyyy-MM-dd"))));
-    }
-    void TearDown() override
-    {
-        frmCircMain::unload();
-        platform::setSettingsFolder(QString());
-        qputenv("TMPDIR", m_oldTmp);
-        DbTest::TearDown();
-    }
-
-    // Types the code into the box as a scanner does (the characters, then Enter).
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << qPrintable(box->objectName());
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QString day(int offset) const { return m_today.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
-
-    QTemporaryDir m_store;
-    QByteArray m_oldTmp;
-    QDate m_today;
-};
 
 TEST_F(ProgramEndToEnd, loggedInFromTheCommandLineLendsAndTakesBackAScannedCopy)
 {

@@ -195,6 +195,12 @@ TEST_F(ItemTabs, LoanHistoryAndItsBackupAppendedOncePerLoad)
     b = show(QStringLiteral("LendHistory"));
     ASSERT_EQ(g->rows(), 2);
     EXPECT_EQ(g->text(1, 3), QStringLiteral("TB02"));
+    // a typed "_" or "%" is text: no barcode begins with it
+    for (const char *typed : {"TB_2", "T%"}) {
+        filterBarcode(b, QString::fromLatin1(typed));
+        b = show(QStringLiteral("LendHistory"));
+        EXPECT_EQ(g->rows(), 1) << typed;
+    }
 }
 
 TEST_F(ItemTabs, ReservationsAndFetchRequestsColouredByState)

@@ -23,6 +23,9 @@ TEST(MarcSearchTerm, CutTermByBytesKeepsWholeCharactersWithoutTrailingBlanks)
         {"limit passed after blanks", QStringLiteral("ab  ") + QChar(0x4E2D), 5, 2},
         {"CJK would split", QStringLiteral("ab") + QChar(0x4E2D), 3, 2},
         {"empty term", QString(), 60, 1},
+        // a surrogate pair counts a byte a half and stays whole
+        {"pair across the limit", QString(59, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"), 60, 59},
+        {"pair up to the limit", QStringLiteral("a") + QString::fromUtf8("\xF0\xA0\x80\x80") + QStringLiteral("bc"), 3, 3},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CutTermByBytes(c.term, c.limit), c.keep) << c.name;
@@ -96,6 +99,10 @@ TEST(MarcSearchTerm, StopwordGroupLooksAtLoadedCnmarcGroupsOnly)
 TEST(MarcSearchTerm, LiteralsAndEncodings)
 {
     EXPECT_EQ(ToHexEscapes(QStringLiteral("A中")), QStringLiteral("\\0041\\4E2D"));
+    // a whole pair as its two units; a half alone, which the server refuses, as "?"
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(ToHexEscapes(smile), QStringLiteral("\\D83D\\DE00"));
+    EXPECT_EQ(ToHexEscapes(smile.left(1) + u'A' + smile.right(1)), QStringLiteral("\\003F\\0041\\003F"));
     basLibCommon::gblnMarc03Short = false;
     EXPECT_EQ(ToUnistrLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));
     EXPECT_EQ(ToUnistrLiteral(QString()), QStringLiteral("NULL"));

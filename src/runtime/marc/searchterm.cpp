@@ -1,4 +1,5 @@
 #include "runtime/marc/searchterm.h"
+#include "platform/gbk.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/textutil.h"
@@ -66,14 +67,19 @@ int CutTermByBytes(const QString &term, int limit)
 {
     int sum = 0;
     int keep = -1;
-    for (int j = 1; j <= term.size(); ++j) {
-        sum += basLibCommon::IsDoubleByteChar(QString(term.at(j - 1))) ? 2 : 1;
+    // A surrogate pair is one character: cutting between its halves leaves text no server takes. It
+    // counts a byte for each half, as the code-page conversion writes each as "?".
+    for (int j = 0; j < term.size();) {
+        int units = 1;
+        const bool doubleByte = platform::gbkCharBytes(term, j, &units) == 2;
+        sum += units == 2 || doubleByte ? 2 : 1;
+        j += units;
         if (sum == limit) {
             keep = j;
             break;
         }
         if (sum > limit) {
-            keep = j - 1;
+            keep = j - units;
             break;
         }
     }
@@ -82,6 +88,11 @@ int CutTermByBytes(const QString &term, int limit)
     while (keep > 0 && term.at(keep - 1) == u' ')
         --keep;
     return keep;
+}
+
+QString CutToKeyLength(const QString &term)
+{
+    return term.left(CutTermByBytes(term, basLibCommon::gintMaxKeyLen));
 }
 
 QString ConvertISBN(const QString &number)
@@ -140,8 +151,18 @@ QString ToHexEscapes(const QString &text)
 {
     QString out;
     out.reserve(text.size() * 5);
-    for (const QChar c : text)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        // Half of a pair standing alone (a box's length limit or a cut by units can leave one) fails the
+        // whole statement on the server: it goes as "?", as the code page writes what it cannot hold.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += u'\\' + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            c = text.at(++i);
+        } else if (c.isSurrogate()) {
+            c = u'?';
+        }
         out += u'\\' + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
     return out;
 }
 

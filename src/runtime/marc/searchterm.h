@@ -19,9 +19,12 @@ bool IsStopwordGroup(const QVariant &groupCode);
 // Drops the characters of lists 2 and 3, the words of list 0 and the phrases of list 1.
 QString RemoveStopwords(const QString &term);
 QString ReplaceSpecialChars(const QString &term);
-// How many leading characters of term to keep so that it fits in limit GBK bytes without a broken
-// character or trailing blanks; the length of term plus one when all of it fits below the limit.
+// How many leading UTF-16 units of term to keep so that it fits in limit GBK bytes without a broken
+// character (a surrogate pair stays whole) or trailing blanks; the length of term plus one when all of
+// it fits below the limit.
 int CutTermByBytes(const QString &term, int limit);
+// The term cut to the longest index term (gintMaxKeyLen bytes), as every catalogue search cuts it.
+QString CutToKeyLength(const QString &term);
 
 // An ISBN-13 (978/979) as the hyphenated ISBN-10 with its check character, an ISSN in EAN form (977)
 // as "nnnn-nnn"; anything else unchanged.
@@ -30,7 +33,8 @@ QString ConvertISBN(const QString &number);
 // looking it up; "" for a length it does not know.
 QString FormatISBN13(const QString &number);
 
-// "\" and four upper-case hexadecimal digits per UTF-16 unit.
+// "\" and four upper-case hexadecimal digits per UTF-16 unit; half of a surrogate pair without its
+// other half is written as "?".
 QString ToHexEscapes(const QString &text);
 // An SQL literal of the text: unistr('\xxxx...') in the dump storage mode, SqlStr otherwise.
 QString ToUnistrLiteral(const QString &text);

@@ -248,7 +248,7 @@ void FlexGrid::autoSize(int c1, int c2)
     // each text is laid out once per font and width.
     QHash<QString, int> heights;
     const int flags = m_wordWrap ? Qt::TextWordWrap : 0;
-    m_view->sizeRows([&] {
+    const auto fit = [&] {
         for (int r = 0; r < rows(); ++r) {
             int tallest = 0;
             for (int c = c1; c <= c2; ++c) {
@@ -267,7 +267,12 @@ void FlexGrid::autoSize(int c1, int c2)
             }
             setRowHeight(r, qMax(defaultRowHeight(), pxToTwips(tallest + 6)));
         }
-    });
+    };
+    // a view that is not kept up to date takes the heights when drawing comes back
+    if (m_viewDirty || m_redraw == RedrawOff)
+        fit();
+    else
+        m_view->sizeRows(fit);
 }
 
 // ---- appearance --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // The library ends as it began, but for the history, log and workload rows of the cycles.
 #include "benchdesk.h"
 #include "benchstats.h"
+#include "gridbench.h"
 #include "loadmode.h"
 #include "replay.h"
 #include "windowbench.h"
@@ -455,6 +456,10 @@ int main(int argc, char **argv)
          QStringLiteral("1")},
         {QStringLiteral("load"), QStringLiteral("Be one desk of the load test.")},
         {QStringLiteral("windows"), QStringLiteral("Time the query windows instead (--iterations keys each, default 50).")},
+        {QStringLiteral("grids"),
+         QStringLiteral("Time the report preview and the exports of large lists instead (--iterations runs each, default 5).")},
+        {QStringLiteral("parts"), QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite."),
+         QStringLiteral("list")},
         {QStringLiteral("seconds"), QStringLiteral("Load test: how long (default 600)."), QStringLiteral("s"),
          QStringLiteral("600")},
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
@@ -482,6 +487,14 @@ int main(int argc, char **argv)
             o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 50;
             o.seed = args.value(QStringLiteral("seed")).toUInt();
             return RunWindowBench(o);
+        }
+        if (args.isSet(QStringLiteral("grids"))) {
+            GridOptions o;
+            o.server = Server::fromEnvironment(args.value(QStringLiteral("db")));
+            o.login = args.value(QStringLiteral("login"));
+            o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 5;
+            o.parts = args.value(QStringLiteral("parts")).split(u',', Qt::SkipEmptyParts);
+            return RunGridBench(o);
         }
         return runBench(args);
     } catch (const basLibCommon::ProgramEnded &) {

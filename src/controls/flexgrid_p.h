@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 namespace controls {
 
@@ -54,6 +55,9 @@ public:
     void sectionsShownOrHidden();
     // Lays the view out before the window next paints (rows and columns that came, went or resized).
     void layOutBeforePaint();
+    // Resizes many rows at once (resize sets their heights): the rows are laid out and repainted
+    // once afterwards instead of after each one.
+    void sizeRows(const std::function<void()>& resize);
     // Repaints what shows cells, or showed them since the area was last painted whole; the rest of
     // the view is background and stays so.
     void updateCells();

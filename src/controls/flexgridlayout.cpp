@@ -244,21 +244,35 @@ void FlexGrid::autoSize(int c1, int c2)
         }
         return;
     }
-    for (int r = 0; r < rows(); ++r) {
-        int tallest = 0;
-        for (int c = c1; c <= c2; ++c) {
-            if (m_cols[c].hidden)
-                continue;
-            const QString t = displayText(r, c);
-            if (t.isEmpty())
-                continue;
-            const QFontMetrics fm(cellFont(r, c));
-            const int w = qMax(1, twipsToPx(colWidth(c)) - 4);
-            const int flags = m_wordWrap ? Qt::TextWordWrap : 0;
-            tallest = qMax(tallest, fm.boundingRect(QRect(0, 0, w, 100000), flags, t).height());
+    // Laying a text out is most of the cost; a column repeats its texts (places, kinds, workers), so
+    // each text is laid out once per font and width.
+    QHash<QString, int> heights;
+    const int flags = m_wordWrap ? Qt::TextWordWrap : 0;
+    const auto fit = [&] {
+        for (int r = 0; r < rows(); ++r) {
+            int tallest = 0;
+            for (int c = c1; c <= c2; ++c) {
+                if (m_cols[c].hidden)
+                    continue;
+                const QString t = displayText(r, c);
+                if (t.isEmpty())
+                    continue;
+                const QFont font = cellFont(r, c);
+                const int w = qMax(1, twipsToPx(colWidth(c)) - 4);
+                const QString key = font.key() + QChar(0x1f) + QString::number(w) + QChar(0x1f) + t;
+                auto hit = heights.constFind(key);
+                if (hit == heights.constEnd())
+                    hit = heights.insert(key, QFontMetrics(font).boundingRect(QRect(0, 0, w, 100000), flags, t).height());
+                tallest = qMax(tallest, *hit);
+            }
+            setRowHeight(r, qMax(defaultRowHeight(), pxToTwips(tallest + 6)));
         }
-        setRowHeight(r, qMax(defaultRowHeight(), pxToTwips(tallest + 6)));
-    }
+    };
+    // a view that is not kept up to date takes the heights when drawing comes back
+    if (m_viewDirty || m_redraw == RedrawOff)
+        fit();
+    else
+        m_view->sizeRows(fit);
 }
 
 // ---- appearance --------------------------------------------------------------------------------

@@ -93,6 +93,20 @@ void FlexGridView::rowsAdded(int first, int count)
     layOutBeforePaint();
 }
 
+void FlexGridView::sizeRows(const std::function<void()>& resize)
+{
+    // Told of each resize while it may paint, the header works out every row's position again, and
+    // so does the view to move what is below: quadratic in the rows.
+    QHeaderView* rows = verticalHeader();
+    const bool updates = rows->updatesEnabled();
+    rows->setUpdatesEnabled(false);
+    m_sizingNewRows = true;
+    resize();
+    m_sizingNewRows = false;
+    rows->setUpdatesEnabled(updates);
+    repaintAll();
+}
+
 void FlexGridView::rowsGoing(int first, int count)
 {
     m_goingY = canMoveRows() ? rowViewportPosition(first) : -1;

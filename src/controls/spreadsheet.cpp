@@ -132,8 +132,11 @@ void SpreadSheet::applyViewState()
 {
     m_dirty = false;
     // The header keeps its sections over a model reset and adds new ones at its default height: only
-    // rows whose state differs are told, as sizing each of tens of thousands of rows took seconds.
+    // rows whose state differs are told, and with the header's updates off, as a header that may paint
+    // works out every row's position again after each resize (seconds for tens of thousands of rows).
     QHeaderView *rows = m_view->verticalHeader();
+    const bool updates = rows->updatesEnabled();
+    rows->setUpdatesEnabled(false);
     const int standard = QFontMetrics(font()).height() + 6;
     if (rows->defaultSectionSize() != standard)
         rows->setDefaultSectionSize(standard);
@@ -151,6 +154,7 @@ void SpreadSheet::applyViewState()
         if (rows->sectionSize(r - 1) != px)
             m_view->setRowHeight(r - 1, px);
     }
+    rows->setUpdatesEnabled(updates);
     for (int c = 1; c <= maxCols(); ++c) {
         m_view->setColumnHidden(c - 1, m_cols[c].hidden);
         m_view->setColumnWidth(c - 1, widthPx(c));

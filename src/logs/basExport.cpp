@@ -202,8 +202,7 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
         QStringList cells;
         for (long i = 0; i < glngExpColCount; ++i)
             cells << sheet->text(gudtExpCols[i].Col, r);
-        const QString sql = InsertStatement(gstrExpTable, titles, cells);
-        if (!sql.isEmpty() && !db.Execute(sql)) {
+        if (!db.InsertRow(gstrExpTable, titles, cells)) {
             const QString error = db.error();
             db.CommitIfOpen();
             db.Close();

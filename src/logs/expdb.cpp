@@ -1,5 +1,7 @@
 #include "logs/expdb.h"
 
+#include "logs/basExport.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -82,6 +84,9 @@ bool ExpDb::OpenExclusive(const QString &path) { return openWith(path, true); }
 
 void ExpDb::Close()
 {
+    for (sqlite3_stmt *st : std::as_const(m_inserts))
+        sqlite3_finalize(st);
+    m_inserts.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -99,6 +104,46 @@ bool ExpDb::Execute(const QString &sql)
         return false;
     }
     return true;
+}
+
+bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
+{
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    // Parsing a statement per row was most of a long copy's time; the values are bound instead.
+    QStringList names;
+    QList<QByteArray> values;
+    for (int i = 0; i < titles.size() && i < cells.size(); ++i) {
+        if (cells[i].isEmpty())
+            continue;
+        names << QuoteName(ColumnName(titles[i]));
+        values << cells[i].toUtf8();
+    }
+    if (names.isEmpty())
+        return true;
+    const QString key = QuoteName(table) + u'(' + names.join(u',') + u')';
+    sqlite3_stmt *st = m_inserts.value(key);
+    if (!st) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = (QStringLiteral("insert into ") + key + QStringLiteral(" values(") + marks.join(u',') + u')')
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(st);
+            return false;
+        }
+        m_inserts.insert(key, st);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(st, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE;
 }
 
 void ExpDb::CommitIfOpen()

@@ -1,10 +1,12 @@
 #pragma once
 // The database file an export writes tables into: an SQLite 3 file. Every call answers false with a
 // description in error() when the file cannot do what was asked.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace basExport {
 
@@ -30,6 +32,9 @@ public:
     // Column names of a table, in their order.
     bool Columns(const QString &table, QStringList *names);
     bool Execute(const QString &sql);
+    // One row into table: what InsertStatement(table, titles, cells) writes (the non-empty cells, as
+    // text; nothing for a row of empty cells), through a statement kept for each set of columns.
+    bool InsertRow(const QString &table, const QStringList &titles, const QStringList &cells);
     bool Begin() { return Execute(QStringLiteral("BEGIN")); }
     bool Commit() { return Execute(QStringLiteral("COMMIT")); }
     // Commits what the open transaction holds, if any; the first failure's description stays in error().
@@ -43,6 +48,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_error;
+    QHash<QString, sqlite3_stmt *> m_inserts;  // by table and columns
 };
 
 // A table or column name as an SQL identifier: in double quotes, a quote inside doubled.

@@ -241,8 +241,7 @@ void frmExp2Table::cmdOK_Click()
         QStringList cells;
         for (long i = 0; i < glngExpColCount; ++i)
             cells << vsfExp->text(r, gudtExpCols[i].Col);
-        const QString sql = InsertStatement(gstrExpTable, titles, cells);
-        if (!sql.isEmpty() && !db.Execute(sql)) {
+        if (!db.InsertRow(gstrExpTable, titles, cells)) {
             const QString error = db.error();
             db.CommitIfOpen();
             db.Close();

@@ -1,5 +1,6 @@
 #include "controls/flexgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -454,4 +455,54 @@ TEST(FlexGrid, FittingAgainAfterChangesGivesTheWidthsOfAFreshFit)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(g.colWidth(col), once.colWidth(col)) << c.name << ", column " << col;
     }
+}
+
+TEST(FlexGrid, FittingRowHeightsTogetherGivesEachRowItsHeightAlone)
+{
+    // The same texts in columns of other widths and in other fonts: each row must be as tall as it
+    // is when fitted alone, and the view must show those heights.
+    const QString longText = QStringLiteral("一个很长很长的题名，要在窄的一列里折成好几行才放得下");
+    const struct {
+        const char* name;
+        QString left, right;
+        int larger;  // points added to the row's font
+    } rows[] = {
+        {"long text in the narrow column", longText, QStringLiteral("短"), 0},
+        {"long text in the wide column", QStringLiteral("短"), longText, 0},
+        {"long text in the narrow column, larger", longText, QStringLiteral("短"), 6},
+        {"long text in the narrow column again", longText, QString(), 0},
+        {"two lines", QStringLiteral("甲\n乙"), QString(), 0},
+    };
+    const int n = int(std::size(rows));
+    const auto setUp = [](FlexGrid& g, int count) {
+        makeList(g, count + 1, 2);
+        g.setWordWrap(true);
+        g.setColWidth(0, 1200);
+        g.setColWidth(1, 9000);
+        g.setAutoSizeMode(FlexGrid::SizeRowHeights);
+    };
+    FlexGrid all;
+    setUp(all, n);
+    all.show();
+    for (int i = 0; i < n; ++i) {
+        all.setText(i + 1, 0, rows[i].left);
+        all.setText(i + 1, 1, rows[i].right);
+        if (rows[i].larger)
+            all.setCell(FlexGrid::CellFontSize, i + 1, 0, i + 1, 1, all.fontSize() + rows[i].larger);
+    }
+    all.autoSize(0, 1);
+    QApplication::processEvents();
+    for (int i = 0; i < n; ++i) {
+        FlexGrid alone;
+        setUp(alone, 1);
+        alone.setText(1, 0, rows[i].left);
+        alone.setText(1, 1, rows[i].right);
+        if (rows[i].larger)
+            alone.setCell(FlexGrid::CellFontSize, 1, 0, 1, 1, alone.fontSize() + rows[i].larger);
+        alone.autoSize(0, 1);
+        EXPECT_EQ(all.rowHeight(i + 1), alone.rowHeight(1)) << rows[i].name;
+        EXPECT_EQ(all.view()->rowHeight(i + 1), controls::twipsToPx(all.rowHeight(i + 1))) << rows[i].name;
+    }
+    // the narrow column wraps the long text; the wide one does not
+    EXPECT_GT(all.rowHeight(1), all.rowHeight(2));
 }

@@ -21,6 +21,9 @@ clsProgressBar::clsProgressBar()
 {
     m_frmRate = new frmShowRate;
     connect(m_frmRate, &frmShowRate::CancelOper, this, [this] { frmRate_CancelOper(); });
+    m_textPause.setSingleShot(true);
+    m_textPause.setInterval(50);
+    connect(&m_textPause, &QTimer::timeout, this, [this] { paintTexts(true); });
     showBar();
 }
 
@@ -81,9 +84,26 @@ void clsProgressBar::ValueAdd(int iPrg)
     const qint64 elapsed = m_start.isValid() ? m_start.secsTo(basLibCommon::ClientNow()) : 0;
     // no estimate while nothing has been copied
     const double remain = m_value != 0 ? std::nearbyint((m_max - m_value) * double(elapsed) / m_value) : 0;
+    // A copy adds one row at a time, and painting both texts for every row cost more than copying
+    // the row: the texts are always current, and painted at most every 50 ms.
+    const bool paintNow = !m_textPause.isActive();
+    if (!paintNow)
+        paintTexts(false);
     m_frmRate->lblRemain->setText(RemainText(qint64(remain)));
     m_frmRate->lblCount->setText(QStringLiteral("总计 ") + number(m_max) + QStringLiteral("条") + QStringLiteral(", 现 ")
                                  + number(m_value) + QStringLiteral("条"));
+    if (paintNow)
+        m_textPause.start();
+}
+
+// Turning the texts' painting back on paints them as they are now.
+void clsProgressBar::paintTexts(bool on)
+{
+    if (!m_frmRate)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(m_frmRate->lblRemain), static_cast<QWidget*>(m_frmRate->lblCount)})
+        if (w->updatesEnabled() != on)
+            w->setUpdatesEnabled(on);
 }
 
 QString clsProgressBar::Title() const { return m_frmRate->windowTitle(); }

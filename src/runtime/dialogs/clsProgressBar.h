@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class frmShowRate;
 class QWidget;
@@ -40,10 +41,12 @@ public:
 private:
     void frmRate_CancelOper() { m_interrupt = true; }
     void showBar();
+    void paintTexts(bool on);
 
     QPointer<frmShowRate> m_frmRate;
     double m_min = 0, m_max = 100, m_value = 0;
     bool m_interrupt = false;
     QDateTime m_start;
     QPointer<QObject> m_lockSource;
+    QTimer m_textPause;  // while it runs, the count and time texts are set but not painted
 };

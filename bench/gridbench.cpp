@@ -1,0 +1,407 @@
+#include "gridbench.h"
+
+#include "benchstats.h"
+
+#include "controls/flexgrid.h"
+#include "controls/printcontrol.h"
+#include "controls/spreadsheet.h"
+#include "desk/frmCircMain.h"
+#include "desk/upcalls.h"
+#include "logs/frmExpTable.h"
+#include "logs/frmLTLog.h"
+#include "platform/modal.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/basLibCommon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimeEdit>
+#include <QFileInfo>
+#include <ctime>
+#include <sqlite3.h>
+#include <zip.h>
+
+namespace bench {
+
+namespace {
+
+QTextStream out(stdout);
+
+// The processor time of the desk's thread, ms: on a shared machine the wall time also counts the
+// time the thread waited for a processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Timed {
+    QVector<double> ms, cpu;
+    QVector<long> statements, trips;
+    void add(double t, double c, const Sample &s)
+    {
+        ms << t;
+        cpu << c;
+        statements << s.statements;
+        trips << s.roundTrips;
+    }
+};
+
+void report(const QString &what, const Timed &t, const QString &note = QString())
+{
+    const Figures f = summarize(t.ms, t.statements, t.trips);
+    out << QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  cpu p50 %6 ms  statements %7  round trips %8")
+               .arg(what, -40)
+               .arg(f.n)
+               .arg(ms(f.p50))
+               .arg(ms(f.p99))
+               .arg(ms(f.max))
+               .arg(ms(percentile(t.cpu, 50)))
+               .arg(f.statements, 0, 'f', 1)
+               .arg(f.roundTrips, 0, 'f', 1);
+    if (!note.isEmpty())
+        out << "  " << note;
+    out << Qt::endl;
+}
+
+// Notes when a widget or any widget inside it is painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The lending log's period set to the first `rows` loans of the history, as staff set the four
+// boxes; answers the first and last loan time ("" when the history is empty).
+bool setPeriod(frmLTLog *w, Sql &sql, int rows, QString *span)
+{
+    const auto r = sql.rows(QStringLiteral("SELECT min(lend_date), (SELECT lend_date FROM lend_hist ORDER BY lend_date "
+                                           "OFFSET %1 LIMIT 1) FROM lend_hist")
+                                .arg(rows - 1));
+    if (r.isEmpty() || r[0][0].isEmpty())
+        return false;
+    const QString from = r[0][0], to = r[0][1].isEmpty() ? QStringLiteral("2099-12-3123:59:59") : r[0][1];
+    const auto at = [](const QString &v) { return QDateTime::fromString(v, QStringLiteral("yyyy-MM-ddHH:mm:ss")); };
+    w->cboType->setCurrentIndex(0);
+    w->dtpFrom->setDate(at(from).date());
+    w->dtpFromTime->setTime(at(from).time());
+    w->dtpTo->setDate(at(to).date());
+    w->dtpToTime->setTime(at(to).time());
+    *span = from + QStringLiteral(" .. ") + to;
+    return true;
+}
+
+// The query button, timed until the list is painted.
+bool fill(Desk &desk, frmLTLog *w, Sql &sql, int rows)
+{
+    QString span;
+    if (!setPeriod(w, sql, rows, &span)) {
+        out << "no loan history to list: " << sql.error() << Qt::endl;
+        return false;
+    }
+    const double cpu0 = cpuMs();
+    const Sample s = desk.time([w] {
+        w->cmdSeek->click();
+        return 0;
+    });
+    Timed t;
+    t.add(s.screenMs, cpuMs() - cpu0, s);
+    report(QStringLiteral("query and fill (%1 rows)").arg(w->spdLend->maxRows()), t, span);
+    if (!s.boxes.isEmpty())
+        out << "  boxes: " << s.boxes.join(QStringLiteral(" | ")) << Qt::endl;
+    return w->spdLend->maxRows() > 0;
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(120000))
+        return -1;
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// 打印: the list into the print table and the preview, timed until its grid is painted; then the
+// preview's 打印 command to a PDF file, answered in the print dialog as the tests answer it.
+void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
+{
+    Timed open, print, whole;
+    int pages = -1, gridRows = 0;
+    qint64 bytes = 0;
+    QStringList problems;
+    for (int i = 0; i < iterations; ++i) {
+        const QString pdf = dir + QStringLiteral("/preview%1.pdf").arg(i);
+        double openMs = -1, printMs = -1, openCpu = 0, printCpu = 0;
+        QElapsedTimer clock;
+        const double cpu0 = cpuMs();
+        const Sample s = desk.time([&] {
+            clock.start();
+            platform::seam::queueDialog([&](QDialog *d) {
+                auto *p = qobject_cast<printing::frmFlexPrint *>(d);
+                if (!p) {
+                    problems << QStringLiteral("not the preview: ") + d->objectName();
+                    return;
+                }
+                PaintWatch watch(p->grdOrder);
+                Desk::settle();
+                if (!watch.painted)
+                    problems << QStringLiteral("the preview's grid was not painted");
+                openMs = double(clock.nsecsElapsed()) / 1e6;
+                openCpu = cpuMs() - cpu0;
+                gridRows = p->grdOrder->rows() - p->grdOrder->fixedRows();
+                platform::seam::queueDialog([pdf](QDialog *pd) {
+                    if (auto *printDialog = qobject_cast<QPrintDialog *>(pd)) {
+                        printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                        printDialog->printer()->setOutputFileName(pdf);
+                        pd->done(QDialog::Accepted);
+                    }
+                });
+                QElapsedTimer printClock;
+                printClock.start();
+                const double printCpu0 = cpuMs();
+                p->menuPrint->trigger();
+                printMs = double(printClock.nsecsElapsed()) / 1e6;
+                printCpu = cpuMs() - printCpu0;
+            });
+            w->cmdPrint->click();
+            return 0;
+        });
+        if (openMs < 0 || printMs < 0 || !QFile::exists(pdf)) {
+            problems << QStringLiteral("run %1: the preview did not open or print").arg(i + 1);
+            continue;
+        }
+        if (!s.boxes.isEmpty())
+            problems << s.boxes;
+        open.add(openMs, openCpu, s);
+        print.add(printMs, printCpu, s);
+        whole.add(s.screenMs, cpuMs() - cpu0, s);
+        if (i == 0) {
+            pages = pdfPages(pdf);
+            bytes = QFileInfo(pdf).size();
+        }
+        QFile::remove(pdf);
+    }
+    report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open, QStringLiteral("target < 2000 ms"));
+    report(QStringLiteral("print to PDF (%1 pages, %2 MB)").arg(pages).arg(double(bytes) / 1e6, 0, 'f', 1), print);
+    report(QStringLiteral("print button to preview closed"), whole);
+    problems.removeDuplicates();
+    for (const QString &p : problems)
+        out << "  " << p << Qt::endl;
+}
+
+qint64 countLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 n = 0;
+    while (!f.atEnd()) {
+        const QByteArray block = f.read(1 << 20);
+        n += block.count('\n');
+    }
+    return n;
+}
+
+qint64 sqliteRows(const QString &path, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray q = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// The number of the workbook's last row (1-based), read from its first sheet.
+qint64 lastSheetRow(const QString &path)
+{
+    int err = 0;
+    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return -1;
+    QByteArray xml;
+    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+        char buf[1 << 16];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            xml.append(buf, int(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    const qsizetype at = xml.lastIndexOf("<row r=\"");
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + 8, to = xml.indexOf('"', from);
+    return xml.mid(from, to - from).toLongLong();
+}
+
+struct Target {
+    const char *part;
+    const char *name;
+    int filter;  // the entry of the save dialog's list, 1-based
+    const char *suffix;
+    const char *target;
+};
+
+// 导出: the save dialog answered with a new file and the kind, the table dialog (a database file) with
+// a new table; timed from the button and from the moment the file was chosen.
+void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const QStringList &parts)
+{
+    const Target targets[] = {
+        {"text", "\"|\" text (GBK)", 1, "txt", "target < 3000 ms"},
+        {"unicode", "\"|\" text (UNICODE choice)", 2, "txt", ""},
+        {"xlsx", "Excel workbook", 4, "xlsx", "target < 3000 ms"},
+        {"sqlite", "SQLite database file", 3, "db", ""},
+    };
+    const int rows = w->spdLend->maxRows();
+    const QString saved = QStringLiteral("数据已成功保存!");
+    for (const Target &t : targets) {
+        if (!parts.isEmpty() && !parts.contains(QLatin1String(t.part)))
+            continue;
+        Timed chosen, button;
+        QStringList problems;
+        QString size;
+        for (int i = 0; i < iterations; ++i) {
+            const QString path = dir + QStringLiteral("/export%1.%2").arg(i).arg(QLatin1String(t.suffix));
+            QFile::remove(path);
+            QElapsedTimer afterChoice;
+            double choiceCpu = 0;
+            const double cpu0 = cpuMs();
+            const Sample s = desk.time([&] {
+                platform::seam::queueDialog([&](QDialog *d) {
+                    auto *fd = qobject_cast<QFileDialog *>(d);
+                    if (!fd)
+                        return;
+                    fd->selectNameFilter(fd->nameFilters().value(t.filter - 1));
+                    fd->selectFile(path);
+                    d->accept();
+                    afterChoice.start();
+                    choiceCpu = cpuMs();
+                });
+                if (t.filter == 3)
+                    platform::seam::queueDialog([](QDialog *d) {
+                        auto *table = qobject_cast<basExport::ExpTableDialog *>(d);
+                        if (!table)
+                            return;
+                        table->optTable[0]->click();
+                        table->txtTable->setText(QStringLiteral("loans"));
+                        table->cmdOK->click();
+                    });
+                w->cmdExport->click();
+                return 0;
+            });
+            const double afterMs = afterChoice.isValid() ? double(afterChoice.nsecsElapsed()) / 1e6 : -1;
+            const double afterCpu = cpuMs() - choiceCpu, buttonCpu = cpuMs() - cpu0;
+            // what the file holds: every row and the header
+            qint64 stored = -1;
+            if (t.filter == 1 || t.filter == 2)
+                stored = countLines(path) - 1;
+            else if (t.filter == 3)
+                stored = sqliteRows(path, QStringLiteral("loans"));
+            else
+                stored = lastSheetRow(path) - 1;  // the header goes below the rows
+            if (s.boxes.size() != 1 || !s.boxes[0].contains(saved) || stored != rows || afterMs < 0) {
+                problems << QStringLiteral("run %1: boxes [%2], %3 rows stored of %4")
+                                .arg(i + 1)
+                                .arg(s.boxes.join(QStringLiteral(" | ")))
+                                .arg(stored)
+                                .arg(rows);
+                continue;
+            }
+            // the time until the file is written, before the box saying so was answered
+            chosen.add(afterMs, afterCpu, s);
+            button.add(s.screenMs, buttonCpu, s);
+            if (i == 0)
+                size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
+            QFile::remove(path);
+        }
+        report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
+               QStringLiteral("%1 %2").arg(size, QLatin1String(t.target)).trimmed());
+        report(QStringLiteral("  from the button"), button);
+        for (const QString &p : problems)
+            out << "  " << p << Qt::endl;
+    }
+}
+}
+
+int RunGridBench(const GridOptions &o)
+{
+    Desk desk;
+    QString why;
+    if (!desk.start(o.server, o.login, why)) {
+        out << "the desk did not start: " << why << Qt::endl;
+        return 2;
+    }
+    Sql sql(o.server);
+    if (!sql.ok()) {
+        out << "no connection of the benchmark's own: " << sql.error() << Qt::endl;
+        return 2;
+    }
+    const auto open = upcalls::Get().commands.value(QStringLiteral("mnuInfoLTlog"));
+    if (!open) {
+        out << "the lending log command is not registered" << Qt::endl;
+        return 2;
+    }
+    open(desk.window());
+    Desk::settle();
+    if (!frmLTLog::exists()) {
+        out << "the lending log window did not open" << Qt::endl;
+        return 2;
+    }
+    frmLTLog *w = frmLTLog::instance();
+    QTemporaryDir dir;
+    out << "large grids on " << o.server.db << " through the lending log window (流通日志查询), " << o.iterations
+        << " runs each" << Qt::endl;
+
+    const auto wanted = [&](const char *part) { return o.parts.isEmpty() || o.parts.contains(QLatin1String(part)); };
+    if (wanted("preview")) {
+        if (!fill(desk, w, sql, o.previewRows))
+            return 2;
+        preview(desk, w, o.iterations, dir.path());
+    }
+    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite")) {
+        if (!fill(desk, w, sql, o.exportRows))
+            return 2;
+        exports(desk, w, o.iterations, dir.path(), o.parts);
+    }
+    frmLTLog::unload();
+    return 0;
+}
+}

@@ -1,0 +1,78 @@
+// Rows copied into a table of a database file through the kept insert statements store what the
+// statement text of the same row stores.
+#include "exportfixture.h"
+#include "logs/expdb.h"
+
+using namespace exporttest;
+using basExport::ExpDb;
+
+namespace {
+
+class ExpDbRows : public ExportTest {};
+
+TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
+{
+    const QStringList titles = {QStringLiteral("证号"), QStringLiteral("姓名"), QStringLiteral("题名/责任者"),
+                                QStringLiteral("备 注")};
+    // The rows leave different cells empty, so statements of several column sets take turns.
+    const QList<QStringList> rows = {
+        {QStringLiteral("D0001"), QStringLiteral("张三"), QStringLiteral("It's \"quoted\""), QStringLiteral("a|b")},
+        {QStringLiteral("D0002"), QString(), QStringLiteral("半空"), QString()},
+        {QString(), QString(), QString(), QString()},
+        {QStringLiteral("D0004"), QStringLiteral("李四"), QString(), QStringLiteral("x")},
+        {QStringLiteral("D0005"), QString(), QStringLiteral("again"), QString()},
+        {QStringLiteral("0012"), QStringLiteral("  "), QStringLiteral("'; drop table t; --"), QStringLiteral("1.50")},
+        {QStringLiteral("D0007")},  // fewer cells than titles
+    };
+    const QString bound = file(QStringLiteral("bound.db")), text = file(QStringLiteral("text.db"));
+    ExpDb a, b;
+    for (auto [db, path] : {std::pair{&a, bound}, std::pair{&b, text}}) {
+        QString error;
+        ASSERT_TRUE(ExpDb::Create(path, &error)) << error.toStdString();
+        ASSERT_TRUE(db->Open(path));
+        ASSERT_TRUE(db->Execute(QStringLiteral("CREATE TABLE t (\"证号\" TEXT, \"姓名\" TEXT, \"题名_责任者\" TEXT, \"备注\" TEXT)")));
+        ASSERT_TRUE(db->Begin());
+    }
+    for (const QStringList &cells : rows) {
+        EXPECT_TRUE(a.InsertRow(QStringLiteral("t"), titles, cells)) << a.error().toStdString();
+        const QString sql = basExport::InsertStatement(QStringLiteral("t"), titles, cells);
+        if (!sql.isEmpty())
+            EXPECT_TRUE(b.Execute(sql)) << b.error().toStdString();
+    }
+    ASSERT_TRUE(a.Commit());
+    ASSERT_TRUE(b.Commit());
+    a.Close();
+    b.Close();
+
+    const QString all = QStringLiteral("SELECT *, typeof(\"证号\") FROM t ORDER BY rowid");
+    const QStringList stored = sqliteRows(bound, all);
+    EXPECT_EQ(stored, sqliteRows(text, all));
+    EXPECT_EQ(stored, QStringList({
+                          QStringLiteral("D0001|张三|It's \"quoted\"|a|b|text"),
+                          QStringLiteral("D0002|<null>|半空|<null>|text"),
+                          QStringLiteral("D0004|李四|<null>|x|text"),
+                          QStringLiteral("D0005|<null>|again|<null>|text"),
+                          QStringLiteral("0012|  |'; drop table t; --|1.50|text"),
+                          QStringLiteral("D0007|<null>|<null>|<null>|text"),
+                      }));
+}
+
+TEST_F(ExpDbRows, AColumnTheTableLacksFailsTheRowWithTheFilesReason)
+{
+    const QString path = file(QStringLiteral("narrow.db"));
+    QString error;
+    ASSERT_TRUE(ExpDb::Create(path, &error));
+    ExpDb db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (\"证号\" TEXT)")));
+    const QStringList titles = {QStringLiteral("证号"), QStringLiteral("姓名")};
+    EXPECT_TRUE(db.InsertRow(QStringLiteral("t"), titles, {QStringLiteral("D1"), QString()}));
+    EXPECT_FALSE(db.InsertRow(QStringLiteral("t"), titles, {QStringLiteral("D2"), QStringLiteral("张三")}));
+    EXPECT_TRUE(db.error().contains(QStringLiteral("姓名"))) << db.error().toStdString();
+    // the statement that works is kept and still works
+    EXPECT_TRUE(db.InsertRow(QStringLiteral("t"), titles, {QStringLiteral("D3"), QString()}));
+    db.Close();
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM t ORDER BY rowid")),
+              QStringList({QStringLiteral("D1"), QStringLiteral("D3")}));
+}
+}

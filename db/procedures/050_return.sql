@@ -34,6 +34,13 @@ BEGIN
         RAISE EXCEPTION 'ORA-20100: 还书参数不完整(书刊、读者和还书时间必须给出)';
     END IF;
 
+    -- An overdue return writes the reader (the debt here, the suspension after it): he is locked
+    -- before his loan, as every desk's locking read takes them, or this return would hold the loan
+    -- while it waited for a desk that holds the reader and waits for the loan.
+    IF v_fine > 0 OR v_days > 0 THEN
+        PERFORM 1 FROM reader WHERE cert_id = v_cert FOR NO KEY UPDATE;
+    END IF;
+
     DELETE FROM lend_lst WHERE prop_no = v_prop AND cert_id = v_cert RETURNING * INTO v_loan;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'ORA-20101: 该书没有这位读者的借阅记录,可能已在其他工作站归还! (%)', v_prop;

@@ -28,6 +28,19 @@ BEGIN
         RAISE EXCEPTION 'ORA-20110: 续借参数不完整(书刊、读者和应还日期必须给出)';
     END IF;
 
+    -- The reader is locked before his loan, as every desk's locking read takes them: a renewal that
+    -- held the loan while it waited for the reader's credit points met another desk holding the
+    -- reader and waiting for the loan.
+    IF v_code IS NOT NULL THEN
+        SELECT credit_num, credit_name INTO v_points, v_name
+          FROM reader_credit_type
+         WHERE credit_code = v_code
+           AND credit_flag = '1';
+        IF coalesce(v_points, 0) <> 0 THEN
+            PERFORM 1 FROM reader WHERE cert_id = v_cert FOR NO KEY UPDATE;
+        END IF;
+    END IF;
+
     UPDATE lend_lst
        SET norm_ret_date = v_due,
            renew_date    = v_now,
@@ -50,16 +63,10 @@ BEGIN
        AND ret_date IS NULL;
 
     -- the points of the code's active row, as the desk reads them before it offers a loan
-    IF v_code IS NOT NULL THEN
-        SELECT credit_num, credit_name INTO v_points, v_name
-          FROM reader_credit_type
-         WHERE credit_code = v_code
-           AND credit_flag = '1';
-        IF FOUND AND coalesce(v_points, 0) <> 0 THEN
-            INSERT INTO reader_credit_detl (cert_id, credit_code, credit_num, credit_cont, credit_date, resp_wkr)
-            VALUES (v_cert, v_code, v_points, left(v_name, 200), v_now, left(nullif(p_wkr_no, ''), 10));
-            UPDATE reader SET credit_num = coalesce(credit_num, 0) + v_points WHERE cert_id = v_cert;
-        END IF;
+    IF coalesce(v_points, 0) <> 0 THEN
+        INSERT INTO reader_credit_detl (cert_id, credit_code, credit_num, credit_cont, credit_date, resp_wkr)
+        VALUES (v_cert, v_code, v_points, left(v_name, 200), v_now, left(nullif(p_wkr_no, ''), 10));
+        UPDATE reader SET credit_num = coalesce(credit_num, 0) + v_points WHERE cert_id = v_cert;
     END IF;
 END;
 $$;

@@ -226,7 +226,9 @@ QString ReturnLoanQuery(const QString &barcode, const QVector<RedrInfoField> &fi
     }
     sql.chop(1);
     // The valid card ranks first, before a stopped or lost one; the lock clause follows the order.
-    sql += QStringLiteral("   FROM lend_lst,item, reader, reader_cert"
+    // The rows are locked in the order of the tables: the reader's before his loan and the copy, as
+    // the renewal's read and the reader's loading take them.
+    sql += QStringLiteral("   FROM reader_cert, reader, lend_lst, item"
                           "  WHERE item.bar_code = ")
         + SqlStr(barcode)
         + QStringLiteral("    AND item.prop_no = lend_lst.prop_no"

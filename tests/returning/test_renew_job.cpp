@@ -158,10 +158,25 @@ TEST_F(RenewJobTest, ARefusalEndsTheJobInItsStage)
 }
 
 namespace {
+// The other desk's statements, sent at once and run by the server while the renewal writes; answers
+// their failures.
+QStringList otherDeskErrors(PGconn *other)
+{
+    QStringList errors;
+    for (PGresult *r = PQgetResult(other); r; r = PQgetResult(other)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            errors << QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    return errors;
+}
+
 // Another desk holds the reader of D0001's loan and, half a second later, asks for the loan itself
-// (as a locking read retried without nowait does): the renewal that updated the loan and now wants
-// the reader (its credit points) meets a deadlock, and the server gives the renewal up.
-TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
+// (as a locking read retried without nowait does). The renewal, which writes the reader's credit
+// points, waits for the reader before it touches the loan: the other desk gets the loan, lets both
+// go, and the renewal is stored.
+TEST_F(RenewJobTest, AnotherDeskHoldingTheReaderAndWaitingForTheLoanIsWaitedFor)
 {
     RenewJob j = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
     ASSERT_EQ(j.checkItem(), 0);
@@ -174,14 +189,45 @@ TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
     ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
     ASSERT_EQ(testsupport::runOn(other, "select 1 from reader where cert_id='D0001' for update"), QString());
     ASSERT_EQ(PQsendQuery(other, "select pg_sleep(0.5); "
-                                 "select 1 from lend_lst where prop_no='P0000795' for update"),
+                                 "select 1 from lend_lst where prop_no='P0000795' for update; "
+                                 "rollback"),
+              1);
+    platform::seam::clear();
+    EXPECT_EQ(j.writeRenewal(), 0) << boxes();
+    EXPECT_EQ(otherDeskErrors(other).join(u'\n').toStdString(), "");
+
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(loanState("P0000795"), day(35) + QStringLiteral("/1"));
+    EXPECT_EQ(renewLogs(), 1);
+}
+
+// A circle the lock order does not rule out (another desk holds the loan's history row and asks for
+// the reader the renewal holds): the server gives the renewal up, which is refused with a box of its
+// own and can be scanned again.
+TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
+{
+    RenewJob j = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
+    ASSERT_EQ(j.checkItem(), 0);
+    ASSERT_EQ(j.lockLoan(), 0);
+    ASSERT_EQ(j.checkReader(), 0);
+    ASSERT_EQ(j.checkRules(), 0);
+    ASSERT_EQ(j.askPassword(), 0);
+
+    // the renewal, waiting first, is the one whose deadlock check finds the circle
+    ASSERT_GE(basLibCommon::LIB_DB_Execute(QStringLiteral("set deadlock_timeout = '1s'")), 0);
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, "set deadlock_timeout = '20s'"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "select 1 from lend_hist where prop_no_f='P0000795' and ret_date is null "
+                                        "for update"),
+              QString());
+    ASSERT_EQ(PQsendQuery(other, "select pg_sleep(0.3); select 1 from reader where cert_id='D0001' for update; "
+                                 "rollback"),
               1);
     platform::seam::clear();
     EXPECT_EQ(j.writeRenewal(), -1);
-    // the other desk gets the loan once the renewal has let go of it
-    for (PGresult *r = PQgetResult(other); r; r = PQgetResult(other))
-        PQclear(r);
-    EXPECT_EQ(testsupport::runOn(other, "rollback"), QString());
+    EXPECT_EQ(otherDeskErrors(other).join(u'\n').toStdString(), "");
 
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该书或其读者正由其他工作站处理,续借未完成,请重新续借!")});
     EXPECT_FALSE(basLibCommon::gblnInTrans);

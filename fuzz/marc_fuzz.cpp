@@ -14,11 +14,11 @@ void configure()
 {
     gstrTitleFieldCN = {"200a", "200e", "225a", "2001", ""};
     gstrTitleFieldUS = {"245a", "245b", ""};
-    const QString specs[] = {"200a", "200f,701a", "2", "010a", "9999", "4611200a,4611001x", "210c", "210",
+    const QString refs[] = {"200a", "200f,701a", "2", "010a", "9999", "4611200a,4611001x", "210c", "210",
                              "690a", "210d", "461", ""};
     for (auto &formatGroups : gudtDispField) {
         formatGroups.clear();
-        for (const QString &s : specs)
+        for (const QString &s : refs)
             formatGroups.append({QStringLiteral("01"), s, QString(), 0});
     }
     gudtMarcInfo[0][0] = {QStringLiteral("a"), QStringLiteral("200{a:e/f}")};

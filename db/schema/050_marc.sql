@@ -81,7 +81,7 @@ CREATE TABLE title_field (
     marc_field    varchar(20)   NOT NULL,
     CONSTRAINT pk_title_field PRIMARY KEY (marc_type_id, serial)
 );
-COMMENT ON TABLE title_field IS 'Field specs that make up a record''s title, in order, per format.';
+COMMENT ON TABLE title_field IS 'Field references that make up a record''s title, in order, per format.';
 
 CREATE TABLE stopword (
     stopword_type  varchar(2)     NOT NULL,

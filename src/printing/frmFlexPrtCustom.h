@@ -2,7 +2,7 @@
 // 订单输出设置: which columns a report prints, in what order, under which headings, sorted and aligned
 // how, with or without the running numbers, and which extra columns come from each row's MARC record.
 // The set-up grid grdSetup holds one row per report column: column 1 the content (the source title, or
-// the MARC spec pair without its "$"), 2 the heading, 3 the output tick, 4 the sort code, 5 the
+// the MARC reference pair without its "$"), 2 the heading, 3 the output tick, 4 the sort code, 5 the
 // alignment code; the row data the source column number (0 for a MARC column), cell data (r, 1)
 // "NewField" for a MARC row and cell data (r, 0) the width in twips. The window exists once, is hidden
 // by its buttons and unloaded with the print window that opened it.
@@ -22,15 +22,15 @@ namespace printing {
 // The subfield pop-up and the MARC value of a row come with the MARC subfield columns, which fill these.
 // Unfilled, a new MARC row is never accepted and a MARC column's cells stay empty.
 struct MarcColumnHooks {
-    // The pop-up over cell (row, col) of grd, its spec boxes pre-filled; it writes an accepted spec pair
-    // text into that cell.
+    // The pop-up over cell (row, col) of grd, its reference boxes pre-filled; it writes an accepted
+    // reference pair text into that cell.
     std::function<void(controls::FlexGrid *grd, int row, int col, const QString &cn, const QString &us)> ShowNote;
-    // The value of the spec (CNMARC or USMARC by the record's type) in the record of a row key.
+    // The value of the reference (CNMARC or USMARC by the record's type) in the record of a row key.
     std::function<QString(const QVariant &rowKey, const QString &cn, const QString &us)> Value;
 };
 MarcColumnHooks &MarcHooks();
 
-// The CNMARC and USMARC specs of a spec pair text "200a;245a.".
+// The CNMARC and USMARC references of a reference pair text "200a;245a.".
 void SplitSpecPair(const QString &pair, QString *cn, QString *us);
 
 class frmFlexPrtCustom : public QDialog, public basLibCommon::OneInstance<frmFlexPrtCustom>

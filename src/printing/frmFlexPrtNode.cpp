@@ -47,16 +47,16 @@ frmFlexPrtNode::frmFlexPrtNode(QWidget *parent) : QDialog(parent)
     txtUS->installEventFilter(this);
 }
 
-int frmFlexPrtNode::CheckMarcSpec(const QString &spec)
+int frmFlexPrtNode::CheckMarcSpec(const QString &ref)
 {
-    if (spec.isEmpty())
+    if (ref.isEmpty())
         return 0;
-    if (spec.size() < 4)
+    if (ref.size() < 4)
         return -1;
     for (int i = 0; i < 3; ++i)
-        if (spec.at(i) < u'0' || spec.at(i) > u'9')
+        if (ref.at(i) < u'0' || ref.at(i) > u'9')
             return -1;
-    return spec.at(3) >= u'a' && spec.at(3) <= u'z' ? 1 : -1;
+    return ref.at(3) >= u'a' && ref.at(3) <= u'z' ? 1 : -1;
 }
 
 void frmFlexPrtNode::ShowNote(FlexGrid *grid, int row, int col, PrintPage *owner)

@@ -1,5 +1,5 @@
 #pragma once
-// The subfield pop-up: the operator types a CNMARC and a USMARC subfield spec for a MARC column. Each
+// The subfield pop-up: the operator types a CNMARC and a USMARC subfield reference for a MARC column. Each
 // opener makes a fresh pop-up, fills txtCN and txtUS and calls ShowNote, which returns when the pop-up
 // has closed. Enter with a sound pair writes it into the target (a set-up cell marked "NewField" takes
 // the pair text, a report grid's content row "$" and the pair text) and closes; the owner window then
@@ -29,7 +29,7 @@ public:
 
     // 0 empty, 1 a 3-digit tag and a lower-case code (more characters are not examined), -1 otherwise.
     // The caller trims.
-    static int CheckMarcSpec(const QString &spec);
+    static int CheckMarcSpec(const QString &ref);
 
     // Places the pop-up at cell (row, col) of grid and runs it modally. owner, when given, is the
     // print window whose subShowMarc refills an accepted report column.

@@ -239,10 +239,10 @@ void GridCommands::grdOrder_DblClick()
     const QString content = g->text(1, c).trimmed();
     if (!content.startsWith(QLatin1Char('$')))
         return;
-    const MarcSpecPair specs = SplitMarcContent(content);
+    const MarcRefPair refs = SplitMarcContent(content);
     frmFlexPrtNode node(m_page);
-    node.txtCN->setText(specs.cn);
-    node.txtUS->setText(specs.us);
+    node.txtCN->setText(refs.cn);
+    node.txtUS->setText(refs.us);
     node.ShowNote(g, r, c, m_page);
 }
 

@@ -14,10 +14,10 @@ QString MarcPairText(const QString &cn, const QString &us)
     return cn + QLatin1Char(';') + us + QLatin1Char('.');
 }
 
-MarcSpecPair SplitMarcContent(const QString &content)
+MarcRefPair SplitMarcContent(const QString &content)
 {
     const QString s = content.trimmed();
-    MarcSpecPair p;
+    MarcRefPair p;
     const qsizetype dollar = s.indexOf(QLatin1Char('$'));
     if (dollar >= 0) {
         const qsizetype semi = s.indexOf(QLatin1Char(';'), dollar + 1);
@@ -47,28 +47,28 @@ bool entriesInRange(const basBMFunc::MarcRecord &rec, const QString &tag)
 }
 }
 
-QString MarcValueOfRow(const QString &recNo, const MarcSpecPair &specs)
+QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs)
 {
     if (recNo.trimmed().isEmpty())
         return {};
     const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
     const int format = basBMFunc::GetMarcFormat(rec);
     basBMFunc::ResetFieldCursor();
-    const QString spec = basBMFunc::TrimBlanks(format == 0 ? specs.cn : specs.us);
-    if (spec.size() != 4 || !entriesInRange(rec, spec.left(3)))
+    const QString ref = basBMFunc::TrimBlanks(format == 0 ? refs.cn : refs.us);
+    if (ref.size() != 4 || !entriesInRange(rec, ref.left(3)))
         return {};
-    return basBMFunc::TrimBlanks(basBMFunc::GetDataFieldSubfield(rec, spec));
+    return basBMFunc::TrimBlanks(basBMFunc::GetDataFieldSubfield(rec, ref));
 }
 
 void FillMarcColumn(FlexGrid *grd, int col)
 {
     Hourglass wait;
     const QString content = grd->text(1, col);
-    const MarcSpecPair specs = SplitMarcContent(content);
+    const MarcRefPair refs = SplitMarcContent(content);
     grd->setRedraw(FlexGrid::RedrawOff);
     const int rows = grd->rows();
     for (int g = 2; g < rows; ++g)
-        grd->setText(g, col, MarcValueOfRow(grd->rowData(g).toString(), specs));
+        grd->setText(g, col, MarcValueOfRow(grd->rowData(g).toString(), refs));
     if (!content.trimmed().startsWith(QLatin1Char('$')))
         grd->setText(1, col, QStringLiteral("$") + content);
     grd->setRedraw(FlexGrid::RedrawBuffered);

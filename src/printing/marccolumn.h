@@ -1,7 +1,8 @@
 #pragma once
 // Report columns filled from the MARC record of each row. Such a column's hidden content row (row 1)
-// reads "$", the CNMARC subfield spec, ";", the USMARC subfield spec, "." ("$200a;245a."); a spec is a
-// 3-character tag and a 1-character subfield code, a tag up to "009" naming a whole control field.
+// reads "$", the CNMARC subfield reference, ";", the USMARC subfield reference, "." ("$200a;245a.");
+// a reference is a 3-character tag and a 1-character subfield code, a tag up to "009" naming a whole
+// control field.
 #include <QString>
 
 namespace controls {
@@ -10,19 +11,19 @@ class FlexGrid;
 
 namespace printing {
 
-struct MarcSpecPair {
+struct MarcRefPair {
     QString cn, us;
 };
 
 // The pair text as stored: cn ";" us ".", each as typed.
 QString MarcPairText(const QString &cn, const QString &us);
-// The two specs of a report column's content row: CNMARC between the first "$" and the next ";",
+// The two references of a report column's content row: CNMARC between the first "$" and the next ";",
 // USMARC between that ";" and the next ".". A missing ";" or "." gives the rest of the text.
-MarcSpecPair SplitMarcContent(const QString &content);
+MarcRefPair SplitMarcContent(const QString &content);
 // The value a row shows for a pair: the record's first non-empty occurrence of the subfield (a control
-// field whole), by the spec of its marc type (CNMARC for "C" and unknown types, USMARC otherwise),
+// field whole), by the reference of its marc type (CNMARC for "C" and unknown types, USMARC otherwise),
 // trimmed. Empty for an empty record number, an unreadable or damaged record, or nothing found.
-QString MarcValueOfRow(const QString &recNo, const MarcSpecPair &specs);
+QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs);
 // Fills column col of a report grid from its content row, one record read per data row, and marks the
 // content row with a leading "$" when it has none.
 void FillMarcColumn(controls::FlexGrid *grd, int col);

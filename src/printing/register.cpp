@@ -47,7 +47,7 @@ void Register()
         node.ShowNote(grd, row, col);
     };
     MarcHooks().Value = [](const QVariant &rowKey, const QString &cn, const QString &us) {
-        return MarcValueOfRow(rowKey.toString(), MarcSpecPair{cn, us});
+        return MarcValueOfRow(rowKey.toString(), MarcRefPair{cn, us});
     };
 }
 }

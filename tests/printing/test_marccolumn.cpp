@@ -1,4 +1,4 @@
-// MARC subfield columns of the report preview: the spec check, the pop-up, the values by record.
+// MARC subfield columns of the report preview: the reference check, the pop-up, the values by record.
 #include "dbfixture.h"
 #include "modalscript.h"
 #include "pdftext.h"
@@ -34,13 +34,13 @@ using namespace marctest;
 
 TEST(MarcSpec, CheckTakesThreeDigitsAndALowerCaseCode)
 {
-    const struct { const char *spec; int result; } cases[] = {
+    const struct { const char *ref; int result; } cases[] = {
         {"", 0},        {"200a", 1},    {"200ab", 1},   {"001z", 1},    {"200A", -1},   {"2001", -1},
         {"20a", -1},    {"x00a", -1},   {"２００a", -1}, {"200", -1},     {"2\x01" "0a", -1}, {"\t200a", -1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(frmFlexPrtNode::CheckMarcSpec(QString::fromUtf8(c.spec)), c.result);
+        SCOPED_TRACE(c.ref);
+        EXPECT_EQ(frmFlexPrtNode::CheckMarcSpec(QString::fromUtf8(c.ref)), c.result);
     }
     // fifty characters whose first four are sound pass and find nothing later
     EXPECT_EQ(frmFlexPrtNode::CheckMarcSpec(QStringLiteral("200a") + QString(46, u'x')), 1);
@@ -55,7 +55,7 @@ TEST(MarcSpec, ContentRowSplitsIntoTheTwoSpecs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
-        const printing::MarcSpecPair p = printing::SplitMarcContent(QString::fromUtf8(c.content));
+        const printing::MarcRefPair p = printing::SplitMarcContent(QString::fromUtf8(c.content));
         EXPECT_EQ(p.cn, QString::fromUtf8(c.cn));
         EXPECT_EQ(p.us, QString::fromUtf8(c.us));
     }
@@ -241,7 +241,7 @@ TEST_F(MarcColumnTest, ValuesFollowTheMarcTypeAndTheFirstNonEmptyOccurrence)
                                          "第二个", "", "", ""}));
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join('|').toStdString();
 
-    // a control field comes whole whatever the code; a USMARC spec alone leaves CNMARC rows empty
+    // a control field comes whole whatever the code; a USMARC reference alone leaves CNMARC rows empty
     addMarcColumn(w, 1, QStringLiteral("001a"), QString());
     EXPECT_EQ(column(g, 1).mid(0, 2), QStringList({"R", ""}));
     EXPECT_EQ(column(g, 1).at(5), QStringLiteral("REP"));

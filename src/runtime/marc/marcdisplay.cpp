@@ -78,9 +78,9 @@ long leadingNumber(const QString &text)
     return n;
 }
 
-QString firstSpecValue(const MarcRecord &rec, const QString &specs, bool allValues)
+QString firstRefValue(const MarcRecord &rec, const QString &refs, bool allValues)
 {
-    QString rest = specs;
+    QString rest = refs;
     for (;;) {
         if (TrimBlanks(rest).isEmpty())
             return {};
@@ -107,7 +107,7 @@ QString displayGroup(const MarcRecord &rec, int position, bool allValues)
     const QVector<MarcIdxGroup> &groups = gudtDispField[GetMarcFormat(rec)];
     if (position >= groups.size())
         return {};
-    return firstSpecValue(rec, groups[position].MarcField, allValues);
+    return firstRefValue(rec, groups[position].MarcField, allValues);
 }
 }
 
@@ -137,11 +137,14 @@ QString GetMarcTitle(const MarcRecord &rec, int kind)
     }
 }
 
-QString GetFirstSpecValue(const MarcRecord &rec, const QString &specs) { return firstSpecValue(rec, specs, false); }
-
-QString GetFirstSpecValueList(const MarcRecord &rec, const QString &specs)
+QString GetFirstSpecValue(const MarcRecord &rec, const QString &refs)
 {
-    return firstSpecValue(rec, specs, true);
+    return firstRefValue(rec, refs, false);
+}
+
+QString GetFirstSpecValueList(const MarcRecord &rec, const QString &refs)
+{
+    return firstRefValue(rec, refs, true);
 }
 
 QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode)

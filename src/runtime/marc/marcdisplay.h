@@ -25,10 +25,10 @@ extern QVector<MarcInfoLine> gudtMarcInfoList;
 // Kind 0 the title, 1 to 13 the display-field groups by position (desk: 1 responsibility, 2 ISBN,
 // 3 publisher, 8 year of publication); "" for anything the record or configuration lacks.
 QString GetMarcTitle(const MarcRecord &rec, int kind);
-// The first non-empty value of a comma-separated list of specs ("200", "701a", "4611200a").
-QString GetFirstSpecValue(const MarcRecord &rec, const QString &specs);
+// The first non-empty value of a comma-separated list of references ("200", "701a", "4611200a").
+QString GetFirstSpecValue(const MarcRecord &rec, const QString &refs);
 // As GetFirstSpecValue, a four-character fieldCode giving all its values joined by ", ".
-QString GetFirstSpecValueList(const MarcRecord &rec, const QString &specs);
+QString GetFirstSpecValueList(const MarcRecord &rec, const QString &refs);
 QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode);
 
 // Reloads the cache with the records whose numbers are in list: the text inside "in (...)", either

@@ -20,7 +20,7 @@ extern QVector<MarcIdxGroup> gudtIdxGroup[4];
 extern QVector<MarcIdxGroup> gudtDispField[4];
 extern int gintIdxGroupMax;
 
-// Title field specs in serial order; the last element is spare and empty.
+// Title field references in serial order; the last element is spare and empty.
 extern QVector<QString> gstrTitleFieldCN;
 extern QVector<QString> gstrTitleFieldUS;
 extern QString gstrStopword[4];

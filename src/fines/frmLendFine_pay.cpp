@@ -336,14 +336,8 @@ void frmLendFine::settle()
     }
 
     gdblCurDebt = newDebt;
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        if (paid == fines::PayOutcome::Paid) {
-            const QString note = QStringLiteral("交款已扣除但结算未能保存! 票据号:") + bill + QStringLiteral(" 金额:")
-                + cash.text() + QStringLiteral(" 交款方式:") + cboFineType->currentText();
-            LIB_WriteLogFile(QStringLiteral("超期违约金结算"), note, 0);
-            ShowMsg(QStringLiteral("E") + note);
-        }
+    if (!fines::CommitPayment(paid, QStringLiteral("结算"), QStringLiteral("超期违约金结算"), bill, cash.text(),
+                              cboFineType->currentText())) {
         reenable();
         return;
     }

@@ -242,16 +242,9 @@ void frmVoltEdit::save()
     }
 
     reenable();
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        if (outcome == PayOutcome::Paid) {
-            const QString note = QStringLiteral("交款已扣除但违章记录未能保存! 票据号:") + bill + QStringLiteral(" 金额:")
-                + paid.text() + QStringLiteral(" 交款方式:") + cboFineType->currentText();
-            LIB_WriteLogFile(QStringLiteral("违章处理"), note, 0);
-            ShowMsg(QStringLiteral("E") + note);
-        }
+    if (!CommitPayment(outcome, QStringLiteral("违章记录"), QStringLiteral("违章处理"), bill, paid.text(),
+                       cboFineType->currentText()))
         return;
-    }
     gblnVoltSaved = true;
     QWidget *w = this;
     UnloadForm(w);

@@ -236,16 +236,9 @@ void frmVoltFine::settle()
         return;
     }
     reenable();
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        if (paid == PayOutcome::Paid) {
-            const QString note = QStringLiteral("交款已扣除但违章结算未能保存! 票据号:") + bill + QStringLiteral(" 金额:")
-                + total.text() + QStringLiteral(" 交款方式:") + cboFineType->currentText();
-            LIB_WriteLogFile(QStringLiteral("违章结算"), note, 0);
-            ShowMsg(QStringLiteral("E") + note);
-        }
+    if (!CommitPayment(paid, QStringLiteral("违章结算"), QStringLiteral("违章结算"), bill, total.text(),
+                       cboFineType->currentText()))
         return;
-    }
     QWidget *w = this;
     UnloadForm(w);
 }

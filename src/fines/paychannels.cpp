@@ -203,4 +203,19 @@ PayOutcome TakePayment(const PaymentCall &call)
     }
     return PayOutcome::Recorded;
 }
+
+bool CommitPayment(PayOutcome outcome, const QString &what, const QString &logKind, const QString &bill,
+                   const QString &amount, const QString &payKind)
+{
+    if (DbCommitTrans() == 0)
+        return true;
+    ShowDbError();
+    if (outcome == PayOutcome::Paid) {
+        const QString note = QStringLiteral("交款已扣除但") + what + QStringLiteral("未能保存! 票据号:") + bill
+            + QStringLiteral(" 金额:") + amount + QStringLiteral(" 交款方式:") + payKind;
+        LIB_WriteLogFile(logKind, note, 0);
+        ShowMsg(QStringLiteral("E") + note);
+    }
+    return false;
+}
 }

@@ -88,6 +88,12 @@ enum class PayOutcome { Paid, Recorded, Failed };
 // raises a run-time error for the caller's error handler.
 PayOutcome TakePayment(const PaymentCall &call);
 
+// Commits the transaction a payment belongs to. A refused commit is reported; when the money was
+// already taken, "交款已扣除但<what>未能保存!" with the bill, amount and pay kind also goes to the log
+// file (kind logKind) and on screen, as it must be put right by hand. True when committed.
+bool CommitPayment(PayOutcome outcome, const QString &what, const QString &logKind, const QString &bill,
+                   const QString &amount, const QString &payKind);
+
 // The one-card payment alone: paid, or "ELT181" with the component's text and Failed.
 PayOutcome PayByCard(const PaymentCall &call);
 // The QR payment alone, to address: asks for the code, posts the form, judges the answer.

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -437,4 +439,43 @@ TEST_F(PayChannelTest, TheDialogDrivenThroughItsControls)
     EXPECT_EQ(scalar("SELECT payment_item || payment_type || ',' || payment_money FROM deposit_account_lst WHERE bill_no = 'UI2'"),
               "60,2.50");
     EXPECT_EQ(scalar("SELECT debt_flag FROM reader WHERE cert_id = 'D0031'"), "0.00");
+}
+
+// The money a channel took stays on record when the settlement's commit is refused: the box and the
+// day's log file name the bill, the amount and the pay kind; a payment only recorded needs no note.
+TEST_F(PayChannelTest, ACommitRefusedAfterThePaymentIsReportedWithTheMoneyTaken)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const QString keptPath = gstrPath[4];
+    gstrPath[4] = logs.path() + u'/';
+    const QString note = QStringLiteral("交款已扣除但违章结算未能保存! 票据号:B0001 金额:3.50 交款方式:一卡通");
+    for (const PayOutcome outcome : {PayOutcome::Paid, PayOutcome::Recorded}) {
+        const bool paid = outcome == PayOutcome::Paid;
+        SCOPED_TRACE(paid ? "paid" : "recorded");
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("create temp table if not exists t_settle "
+                                                "(k integer primary key deferrable initially deferred)")),
+                  0);
+        DbBeginTrans();
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_settle values (1), (1)")), 0);
+        platform::seam::clear();
+        EXPECT_FALSE(fines::CommitPayment(outcome, QStringLiteral("违章结算"), QStringLiteral("违章结算"),
+                                          QStringLiteral("B0001"), QStringLiteral("3.50"), QStringLiteral("一卡通")));
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_EQ(boxTexts().join(u'|').contains(note), paid);
+        QDir dir(logs.path());
+        const QStringList files = dir.entryList({QStringLiteral("*_Log.log")}, QDir::Files);
+        QString logged;
+        for (const QString &f : files) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            logged += QStringDecoder("GBK").decode(file.readAll());
+        }
+        EXPECT_EQ(logged.count(note), 1);  // written by the paid round only
+    }
+    DbBeginTrans();
+    EXPECT_TRUE(fines::CommitPayment(PayOutcome::Paid, QStringLiteral("违章结算"), QStringLiteral("违章结算"),
+                                     QStringLiteral("B0002"), QStringLiteral("1.00"), QStringLiteral("现金")));
+    LIB_DB_Execute(QStringLiteral("drop table if exists t_settle"));
+    gstrPath[4] = keptPath;
 }

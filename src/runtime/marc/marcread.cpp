@@ -53,29 +53,40 @@ bool onlyBlanks(const QString &s)
     return true;
 }
 
+// The three text pieces of a marc_data row and their stored lengths.
+const QString kTextColumns = QStringLiteral("marc01,marc02,marc03,length(marc01),length(marc02),length(marc03)");
+// The header values a record is assembled from.
+const QString kHeadColumns = QStringLiteral("marc_type, doc_type_code, lang_code, country_code, marc_use_flag,"
+                                            " cata_oper, cata_date ,create_oper,create_date,opac_flag,catalog_level ");
+
 QString plainTextSql(const QString &recNo)
 {
-    return QStringLiteral("SELECT marc01,marc02,marc03,length(marc01),length(marc02),length(marc03)"
-                          " FROM marc_data WHERE marc_rec_no=")
+    return QStringLiteral("SELECT ") + kTextColumns + QStringLiteral(" FROM marc_data WHERE marc_rec_no=")
         + basLibCommon::SqlStr(recNo) + QStringLiteral(" ORDER BY data_serial");
 }
 
-// The record text in plain mode. The query service drops trailing blanks of text values; a piece
-// may end in a blank that the directory counts, so each piece is padded back to its stored length.
+// Appends the pieces of row r of a text read whose kTextColumns start at column first. The query
+// service drops trailing blanks of text values; a piece may end in a blank that the directory counts,
+// so each piece is padded back to its stored length.
+void appendPieces(QString &text, const QueryResult &rows, int r, int first)
+{
+    for (int c = first; c < first + 3; ++c) {
+        const QString piece = rows.text(r, c);
+        const int stored = int(rows.number(r, c + 3));
+        text += piece;
+        if (stored > codePoints(piece))
+            text += QString(stored - codePoints(piece), u' ');
+    }
+}
+
+// The record text in plain mode.
 bool readPlainText(const QString &recNo, QString &text)
 {
     QueryResult rows;
     if (basLibCommon::LIB_DB_Select(plainTextSql(recNo), rows) < 0)
         return false;
-    for (int r = 2; r < rows.recordCount() + 2; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const QString piece = rows.text(r, c);
-            const int stored = int(rows.number(r, c + 3));
-            text += piece;
-            if (stored > codePoints(piece))
-                text += QString(stored - codePoints(piece), u' ');
-        }
-    }
+    for (int r = 2; r < rows.recordCount() + 2; ++r)
+        appendPieces(text, rows, r, 0);
     return true;
 }
 
@@ -142,9 +153,8 @@ bool ParseIso2709(const QByteArray &text, MarcRecord &rec)
 namespace {
 QString headSql(const QString &recNo)
 {
-    return QStringLiteral(" SELECT marc_type, doc_type_code, lang_code, country_code, marc_use_flag,"
-                          " cata_oper, cata_date ,create_oper,create_date,opac_flag,catalog_level ")
-        + QStringLiteral(" FROM marc WHERE marc_rec_no=") + basLibCommon::SqlStr(recNo);
+    return QStringLiteral(" SELECT ") + kHeadColumns + QStringLiteral(" FROM marc WHERE marc_rec_no=")
+        + basLibCommon::SqlStr(recNo);
 }
 }
 
@@ -219,29 +229,18 @@ QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos)
         for (const QString &no : recNos.mid(from, kPerRead))
             quoted << SqlStr(no);
         const QString in = QStringLiteral(" IN (") + quoted.join(u',') + u')';
-        const QString heads = QStringLiteral(" SELECT marc_rec_no, marc_type, doc_type_code, lang_code, country_code,"
-                                             " marc_use_flag, cata_oper, cata_date, create_oper, create_date, opac_flag,"
-                                             " catalog_level FROM marc WHERE marc_rec_no")
-            + in;
-        const QString texts = QStringLiteral("SELECT marc_rec_no,marc01,marc02,marc03,length(marc01),length(marc02),"
-                                             "length(marc03) FROM marc_data WHERE marc_rec_no")
-            + in + QStringLiteral(" ORDER BY marc_rec_no, data_serial");
+        const QString heads = QStringLiteral(" SELECT marc_rec_no, ") + kHeadColumns
+            + QStringLiteral("FROM marc WHERE marc_rec_no") + in;
+        const QString texts = QStringLiteral("SELECT marc_rec_no,") + kTextColumns
+            + QStringLiteral(" FROM marc_data WHERE marc_rec_no") + in + QStringLiteral(" ORDER BY marc_rec_no, data_serial");
         PrefetchSelects({heads, texts});
         QueryResult head, text;
         if (DbSelect(heads, head) < 0 || LIB_DB_Select(texts, text) < 0)
             return records;
-        // each record's pieces in order, padded back to their stored length as readPlainText does
+        // each record's pieces in order
         QHash<QString, QString> textOf;
-        for (int r = 2; r < text.recordCount() + 2; ++r) {
-            QString &t = textOf[text.text(r, 0)];
-            for (int c = 1; c <= 3; ++c) {
-                const QString piece = text.text(r, c);
-                const int stored = int(text.number(r, c + 3));
-                t += piece;
-                if (stored > codePoints(piece))
-                    t += QString(stored - codePoints(piece), u' ');
-            }
-        }
+        for (int r = 2; r < text.recordCount() + 2; ++r)
+            appendPieces(textOf[text.text(r, 0)], text, r, 1);
         for (int r = 2; r < head.recordCount() + 2; ++r) {
             const QString no = head.text(r, 0);
             const auto t = textOf.constFind(no);

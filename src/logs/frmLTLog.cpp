@@ -78,20 +78,11 @@ frmLTLog::frmLTLog(QWidget *parent) : QDialog(parent)
 
     auto *Frame1 = new QGroupBox(QStringLiteral("检索条件"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    dtpFrom = new QDateEdit(Frame1);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFromTime = new QTimeEdit(Frame1);
-    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
-    dtpTo = new QDateEdit(Frame1);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpToTime = new QTimeEdit(Frame1);
-    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    const dialogs::PeriodBoxes period = dialogs::periodBoxes(Frame1);
+    dtpFrom = period.from;
+    dtpFromTime = period.fromTime;
+    dtpTo = period.to;
+    dtpToTime = period.toTime;
     dtpToTime->setTime(QTime(23, 59, 59));
     cboType = new QComboBox(Frame1);
     cboType->setObjectName(QStringLiteral("cboType"));

@@ -54,20 +54,11 @@ frmCurLoca::frmCurLoca(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("还书上架书刊当前所在地恢复处理"));
 
     auto *fraRange = new QGroupBox(QStringLiteral("检索条件（还书时间）"), this);
-    dtpFrom = new QDateEdit(fraRange);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFromTime = new QTimeEdit(fraRange);
-    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
-    dtpTo = new QDateEdit(fraRange);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpToTime = new QTimeEdit(fraRange);
-    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    const dialogs::PeriodBoxes period = dialogs::periodBoxes(fraRange);
+    dtpFrom = period.from;
+    dtpFromTime = period.fromTime;
+    dtpTo = period.to;
+    dtpToTime = period.toTime;
     dtpToTime->setTime(QTime(23, 59, 59));
     auto *range = new QGridLayout(fraRange);
     range->addWidget(new QLabel(QStringLiteral("起始时间："), fraRange), 0, 0);

@@ -69,20 +69,11 @@ frmDenseBack::frmDenseBack(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDenseBack"));
     setWindowTitle(QStringLiteral("密集库回库管理"));
-    dtpFrom = new QDateEdit(this);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFromTime = new QTimeEdit(this);
-    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
-    dtpTo = new QDateEdit(this);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpToTime = new QTimeEdit(this);
-    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    const dialogs::PeriodBoxes period = dialogs::periodBoxes(this);
+    dtpFrom = period.from;
+    dtpFromTime = period.fromTime;
+    dtpTo = period.to;
+    dtpToTime = period.toTime;
     cboLoca = new QComboBox(this);
     cboLoca->setObjectName(QStringLiteral("cboLoca"));
     cmdSeek = dialogs::plainButton(QStringLiteral("检索"), this, QStringLiteral("cmdSeek"));

@@ -44,20 +44,11 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDenseLst"));
     setWindowTitle(QStringLiteral("密集架队列"));
-    dtpFrom = new QDateEdit(this);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFromTime = new QTimeEdit(this);
-    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
-    dtpTo = new QDateEdit(this);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpToTime = new QTimeEdit(this);
-    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    const dialogs::PeriodBoxes period = dialogs::periodBoxes(this);
+    dtpFrom = period.from;
+    dtpFromTime = period.fromTime;
+    dtpTo = period.to;
+    dtpToTime = period.toTime;
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     chkActive = new QCheckBox(QStringLiteral("仅检索申请中队列"), this);

@@ -79,20 +79,11 @@ frmCircRecover::frmCircRecover(QWidget *parent) : QDialog(parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     cboType = new QComboBox(Frame1);
     cboType->setObjectName(QStringLiteral("cboType"));
-    dtpFrom = new QDateEdit(Frame1);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFromTime = new QTimeEdit(Frame1);
-    dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
-    dtpTo = new QDateEdit(Frame1);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpToTime = new QTimeEdit(Frame1);
-    dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {dtpFromTime, dtpToTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    const dialogs::PeriodBoxes period = dialogs::periodBoxes(Frame1);
+    dtpFrom = period.from;
+    dtpFromTime = period.fromTime;
+    dtpTo = period.to;
+    dtpToTime = period.toTime;
     const char *const captions[4] = {"", "截止时间：", "日志类型：", "起始时间："};
     for (int i = 0; i < 4; ++i) {
         m_lblInfo[i] = new QLabel(QString::fromUtf8(captions[i]), i == 0 ? static_cast<QWidget *>(this) : Frame1);

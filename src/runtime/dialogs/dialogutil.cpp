@@ -3,11 +3,13 @@
 #include "platform/modal.h"
 #include "runtime/forms.h"
 
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace dialogs {
@@ -15,6 +17,26 @@ namespace dialogs {
 Qt::WindowFlags noCloseBoxFlags()
 {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+PeriodBoxes periodBoxes(QWidget *parent)
+{
+    PeriodBoxes p;
+    p.from = new QDateEdit(parent);
+    p.from->setObjectName(QStringLiteral("dtpFrom"));
+    p.fromTime = new QTimeEdit(parent);
+    p.fromTime->setObjectName(QStringLiteral("dtpFromTime"));
+    p.to = new QDateEdit(parent);
+    p.to->setObjectName(QStringLiteral("dtpTo"));
+    p.toTime = new QTimeEdit(parent);
+    p.toTime->setObjectName(QStringLiteral("dtpToTime"));
+    for (QDateEdit *d : {p.from, p.to}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    for (QTimeEdit *t : {p.fromTime, p.toTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return p;
 }
 
 QPushButton *plainButton(const QString &caption, QWidget *parent, const QString &name)

@@ -2,15 +2,26 @@
 // What the small shared dialogs have in common.
 #include <QDialog>
 
+class QDateEdit;
 class QFrame;
 class QListWidget;
 class QPushButton;
+class QTimeEdit;
 
 namespace dialogs {
 // Window flags of a dialog without a close box: it can only be left through its buttons.
 Qt::WindowFlags noCloseBoxFlags();
 // A button that Enter never presses unless it has the focus.
 QPushButton *plainButton(const QString &caption, QWidget *parent, const QString &name);
+// The four boxes of a period, named dtpFrom, dtpFromTime, dtpTo and dtpToTime and created in that
+// order: dates as "yyyy-MM-dd" with a calendar, times as "HH:mm:ss".
+struct PeriodBoxes {
+    QDateEdit *from;
+    QTimeEdit *fromTime;
+    QDateEdit *to;
+    QTimeEdit *toTime;
+};
+PeriodBoxes periodBoxes(QWidget *parent);
 // A hidden choice panel: a multiple-selection list over the buttons 全选, 全不选, 确定 and 取消, named
 // as given.
 QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],

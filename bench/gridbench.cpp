@@ -7,7 +7,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "logs/frmExpTable.h"
+#include "exports/frmExpTable.h"
 #include "logs/frmLTLog.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "cashbook/register.h"
+#include "circ/register.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "extensions/addins/register.h"
@@ -9,7 +10,6 @@
 #include "extensions/updates/register.h"
 #include "fines/register.h"
 #include "iteminfo/register.h"
-#include "lending/register.h"
 #include "logs/register.h"
 #include "maintenance/register.h"
 #include "printing/register.h"
@@ -21,17 +21,17 @@
 
 namespace app {
 
-// Each folder fills its own entries of desk/upcalls.h, in subsystem order.
+// Each folder fills its own entries of desk/upcalls.h, in the order of the libraries.
 void RegisterAll()
 {
     upcalls::Reset();
     desk::Register();
+    circ::Register();
+    printing::Register();
     readerid::Register();
-    lending::Register();
     returning::Register();
     fines::Register();
     reservations::Register();
-    printing::Register();
     iteminfo::Register();
     readerinfo::Register();
     cashbook::Register();

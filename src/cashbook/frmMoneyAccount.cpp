@@ -1,12 +1,15 @@
 #include "cashbook/frmMoneyAccount.h"
 
+#include "cashbook/frmAccountAmends.h"
+#include "cashbook/frmAccountE.h"
+#include "cashbook/frmAccountVolt.h"
 #include "cashbook/frmChkBalance.h"
 #include "cashbook/reversal.h"
 
+#include "circ/circcheck.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
-#include "lending/circcheck.h"
+#include "exports/basExport.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
@@ -28,6 +31,8 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+
+#include <memory>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -71,6 +76,43 @@ std::array<DetailOpener, kPages> &DetailOpeners()
 {
     static std::array<DetailOpener, kPages> openers;
     return openers;
+}
+
+std::function<void(SpreadSheet *, QWidget *)> &ListExport()
+{
+    static std::function<void(SpreadSheet *, QWidget *)> seam;
+    return seam;
+}
+
+namespace {
+// A fresh window at every opening, shown modally unless its loading failed (already reported).
+template <class W, class... Args> void openDetail(frmMoneyAccount *caller, const QStringList &bills, Args... args)
+{
+    auto w = std::make_unique<W>(caller, args..., bills);
+    if (w->loaded())
+        platform::runModal(w.get());
+}
+
+void openPageDetail(frmMoneyAccount *caller, int k, const QStringList &bills)
+{
+    switch (k) {
+    case 2: openDetail<frmAccountVolt>(caller, bills); break;
+    case 3: openDetail<frmAccountAmends>(caller, bills, QStringLiteral("Amends")); break;
+    case 4: openDetail<frmAccountAmends>(caller, bills, QStringLiteral("Back")); break;
+    case 5: openDetail<frmAccountE>(caller, bills, QStringLiteral("Ein")); break;
+    case 6: openDetail<frmAccountE>(caller, bills, QStringLiteral("Ecancel")); break;
+    case 7: openDetail<frmAccountAmends>(caller, bills, QStringLiteral("Rtn")); break;
+    default: break;
+    }
+}
+
+void saveList(SpreadSheet *g, QWidget *caller)
+{
+    if (ListExport())
+        ListExport()(g, caller);
+    else
+        basExport::SaveSpreadToFile(g, caller);
+}
 }
 
 frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -601,6 +643,8 @@ void frmMoneyAccount::cmdCheck_Click(int k)
     }
     if (const DetailOpener &open = DetailOpeners()[k])
         open(this, bills);
+    else
+        openPageDetail(this, k, bills);
 }
 
 void frmMoneyAccount::cmdBalance_Click(int k)
@@ -708,11 +752,11 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
               lblAccountPageNum[k]->text(), lblAccountPageAmt[k]->text());
 }
 
-void frmMoneyAccount::cmdLstSave_Click() { upcalls::Call(upcalls::Get().logs.SaveSpreadToFile, spdAccountLst, this); }
+void frmMoneyAccount::cmdLstSave_Click() { saveList(spdAccountLst, this); }
 
 void frmMoneyAccount::cmdPageSave_Click(int k)
 {
-    upcalls::Call(upcalls::Get().logs.SaveSpreadToFile, spdAccountPage[k], this);
+    saveList(spdAccountPage[k], this);
 }
 
 // ---- layout -----------------------------------------------------------------------------------

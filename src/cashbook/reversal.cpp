@@ -1,7 +1,7 @@
 #include "cashbook/reversal.h"
 
 #include "cashbook/cashbook.h"
-#include "lending/circcheck.h"
+#include "circ/circcheck.h"
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"

@@ -1,4 +1,5 @@
 #include "desk/basZE1Main.h"
+#include "desk/deskalerts.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
@@ -6,6 +7,7 @@
 #include "platform/privateprofile.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,14 +119,13 @@ void Main(const QString &commandLine)
             EndProgram();
             return;
         }
-        if (upcalls::Call(upcalls::Get().desk.InitMarcIdxPara, 0) < 0) {
+        if (basBMFunc::InitMarcIdxPara() < 0) {
             ShowMsg(QStringLiteral("E系统初始化出错，启动失败！"));
             EndProgram();
             return;
         }
 
-        upcalls::Call(upcalls::Get().lending.LoadReaderIni);
-        upcalls::Call(upcalls::Get().lending.LoadBookIni);
+        upcalls::RunLoads(upcalls::LoadAt::Start);
         LoadReaderShowIni();
         basLTMore::LoadCampus();
         int limitRows = 1;  // each pick list below 1000 rows
@@ -174,7 +175,7 @@ void Main(const QString &commandLine)
         gudtDbError.ErrKind = 0;
         gudtDbError.ErrDesc = gErr.Description;
         ShowDbError();
-        upcalls::Call(upcalls::Get().desk.CloseWaitMsg);
+        basLTMore::CloseWaitMsg();
         EndProgram();
     }
 }

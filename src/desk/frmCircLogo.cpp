@@ -27,6 +27,7 @@ using namespace basLibCommon;
 
 namespace {
 std::function<void(frmCircLogo *)> g_loginHandler;
+std::function<void()> g_deskInitialize, g_deskInitFocus;
 
 constexpr int px(int twips) { return twips / 15; }
 
@@ -75,6 +76,12 @@ QString programTitle() { return QGuiApplication::applicationDisplayName(); }
 }
 
 void frmCircLogo::SetLoginHandler(std::function<void(frmCircLogo *)> handler) { g_loginHandler = std::move(handler); }
+
+void frmCircLogo::SetDeskHandlers(std::function<void()> initialize, std::function<void()> initFocus)
+{
+    g_deskInitialize = std::move(initialize);
+    g_deskInitFocus = std::move(initFocus);
+}
 
 frmCircLogo::frmCircLogo() : QDialog(nullptr)
 {
@@ -296,18 +303,22 @@ void frmCircLogo::login()
         else
             basCodeFunc::LoadOperLocations(3);
 
-        const upcalls::Registry &entries = upcalls::Get();
-        upcalls::Call(entries.lending.LoadSoundSettings);
-        upcalls::Call(entries.lending.LoadBarReadRule);
+        upcalls::RunLoads(upcalls::LoadAt::Login);
         basBMFunc::LoadMarcIdxIni();
 
         ShowStatus(QStringLiteral("初始化主窗体..."));
         gobjMainForm = frmCircMain::instance();
-        upcalls::Call(entries.desk.Initialize);
+        if (g_deskInitialize)
+            g_deskInitialize();
+        else if (frmCircMain::exists())
+            frmCircMain::instance()->pInitialize();
         unsetCursor();
         if (!m_bReLogin) {
             frmCircMain::instance()->show();
-            upcalls::Call(entries.desk.InitFocus);
+            if (g_deskInitFocus)
+                g_deskInitFocus();
+            else if (frmCircMain::exists())
+                frmCircMain::instance()->pInitFocus();
         }
 
         gstrLoginTime = GetSysInfo(0).toString();

@@ -9,6 +9,7 @@
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/frmMaxPic.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -220,9 +221,17 @@ void frmCircMain::picMove_MouseUp() { tmrFocus->start(); }
 
 void frmCircMain::spdInfo_Click() { tmrFocus->start(); }
 
+// The reader's photo enlarged.
 void frmCircMain::imgReader_DblClick()
 {
-    upcalls::Call(upcalls::Get().desk.ShowMaxPic, this, imgReader->pixmap());
+    frmMaxPic *big = frmMaxPic::instance();
+    if (big->parentWidget() != this)
+        big->setParent(this, big->windowFlags());
+    // A photo that could not be shown leaves the desk's default picture, which is enlarged instead.
+    const QPixmap photo = imgReader->pixmap();
+    big->imgReader->setPixmap(photo.isNull() ? imgDefaultReader : photo);
+    big->show();
+    big->raise();
 }
 
 void frmCircMain::imgReader_MouseDown(int button)

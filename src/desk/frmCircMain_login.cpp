@@ -85,7 +85,7 @@ void frmCircMain::pInitialize()
         resize(16500 / 15, 12375 / 15);
     bool offerUpload = false;
     ignoringErrors([&] {
-        upcalls::Call(upcalls::Get().lending.InitItemBarcodeRules);
+        upcalls::RunLoads(upcalls::LoadAt::DeskWindow);
     });
     ignoringErrors([&] { ReadCircParaValues(); });
     ignoringErrors([&] { pInitCommandBar(); });

@@ -9,4 +9,11 @@ Registry &Get()
 }
 
 void Reset() { Get() = Registry(); }
+
+void RunLoads(LoadAt at)
+{
+    for (const Load &load : Get().loads)
+        if (load.at == at && load.run)
+            load.run();
+}
 }

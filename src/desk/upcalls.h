@@ -1,11 +1,12 @@
 #pragma once
 // The one registry through which the desk and the subsystems below reach the windows and work of the
-// subsystems built above them. One struct per providing subsystem, the menu-command table and the
-// callbacks run once the desk window exists.
+// subsystems built above them. One struct per providing subsystem, the menu-command table, the
+// callbacks run once the desk window exists and the settings loads of the desk's start and login.
+// What a folder's library links (CMakeLists.txt) it calls directly, never through here.
 //
 // An empty entry does nothing: nothing opens, nothing is shown, and Call() answers the caller's
-// fallback. Only a folder's register.cpp (its Register(), called from src/app/wiring.cpp in subsystem
-// order) fills entries; tests fill the ones they stand in for and Reset() the rest.
+// fallback. Only a folder's register.cpp (its Register(), called from src/app/wiring.cpp in the
+// order of the libraries) fills entries; tests fill the ones they stand in for and Reset() the rest.
 //
 // Adding a window of your subsystem that the desk or a lower subsystem opens:
 // 1. declare one entry for it in your subsystem's struct below (one per window; the arguments say how
@@ -13,7 +14,7 @@
 //    key goes into `commands`;
 // 2. call it at the opening site with upcalls::Call(entry, [fallback,] args...);
 // 3. fill it in your folder's register.cpp;
-// 4. add it to the table of tests/app/test_registry.cpp (that test fails for a built entry left empty).
+// 4. add it to the table of tests/app/test_registry.cpp (that test fails for an entry left empty).
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,31 +24,13 @@
 #include <type_traits>
 
 class frmCircMain;
-class QLabel;
-class QPixmap;
 class QWidget;
 
 namespace readerid {
 struct ArrivalNotice;
 }
-namespace controls {
-class SpreadSheet;
-class FlexGrid;
-}
-namespace returning {
-struct ReturnJob;
-}
 
 namespace upcalls {
-
-// The desk's own entries, for the login window and the program's start (src/desk).
-struct Desk {
-    std::function<void()> Initialize;     // sets the desk window up for the worker just logged in
-    std::function<void()> InitFocus;      // focus into the input box of the desk's mode
-    std::function<int()> InitMarcIdxPara;  // the MARC index parameters: 0 or -1
-    std::function<void()> CloseWaitMsg;
-    std::function<void(frmCircMain *, const QPixmap &)> ShowMaxPic;  // the reader's photo enlarged
-};
 
 // Reader identification (src/readerid).
 struct ReaderId {
@@ -56,26 +39,15 @@ struct ReaderId {
     std::function<void(frmCircMain *)> ShowUpLend;  // failed universal-card uploads, modal (also mnuUpLend)
 };
 
-// Lending (src/lending).
-struct Lending {
-    std::function<int(frmCircMain *)> LendBook;  // lend the copy in txtLendBookBarCode: 0 or -1
-    // start-up and login
-    std::function<void()> LoadReaderIni;
-    std::function<void()> LoadBookIni;
-    std::function<void()> LoadSoundSettings;
-    std::function<void()> LoadBarReadRule;     // the reader-barcode read rule
-    std::function<void()> InitItemBarcodeRules;  // the item barcode configuration and length rule
-    // reader identification
-    std::function<int()> BarReadRuleUsed;      // 1 when the reader-barcode read rule is on
-    std::function<QString(const QString &)> ApplyBarReadRule;       // the card barcode of a scanned code
-    std::function<QString(const QString &)> ApplyItemBarcodeRules;  // the item form of a single-box scan (with the BookBar setting)
-    // reader loading and the password prompt
-    // The loan signature check: 0 good, -1 bad or empty, 1 where the site does not check.
-    std::function<int(const QString &propNo, const QVariant &lendDate, const QString &signature)> VerifyLendSignature;
-    // The reader's stored portrait into the picture; the default picture when he has none.
-    std::function<void(const QString &certId, QLabel *picture, const QPixmap &defaultPicture)> GetReaderPortrait;
-    std::function<QString(const QString &certId)> ReaderPortraitRead;  // its first read, to send ahead
-    std::function<QString()> PasswordReminderWave;  // the wave file when that sound is on, else ""
+// When the desk loads the settings of the shared circulation rules (src/circ).
+enum class LoadAt {
+    Start,       // the program's start, once the system parameters are read
+    Login,       // a login, once the code tables are read
+    DeskWindow,  // the desk window set up for the worker
+};
+struct Load {
+    LoadAt at;
+    std::function<void()> run;
 };
 
 // Returning and renewal (src/returning). Each answers 0 or -1 as the method of the same name.
@@ -105,10 +77,6 @@ struct Reservations {
     std::function<bool(frmCircMain *)> LoadRedrPregList;  // the reader's open reservations; true: failed
     std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // the search cell into editing
     std::function<void(const readerid::ArrivalNotice &)> ShowPregArri;  // the arrived-reservation window
-    // Hand-overs after a stored return (never for a copy loan): 0 to go on, -1 when the return ends
-    // (reported by them). They set the job's reservationServed, reservationWindow and fetchWindow.
-    std::function<int(frmCircMain *, returning::ReturnJob &)> HandToReservation;
-    std::function<int(frmCircMain *, returning::ReturnJob &)> HandToFetchRequest;
 };
 
 // Printing (src/printing).
@@ -140,17 +108,6 @@ struct ReaderInfo {
 struct CashBook {};
 struct Settings {};
 
-// The exports of lists (src/logs); the window passed is the one whose command runs the export.
-struct Logs {
-    std::function<void(controls::SpreadSheet *, QWidget *caller)> SaveSpreadToFile;
-    std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ExportGridToAccess;
-    std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ExportGridToExcel;
-};
-struct Maintenance {
-    // The location chooser, modal: on 确定 it sets logs' basStat::gstrSelLocaList (quoted codes joined
-    // by ","), basStat::gstrSelLocaNames and gblnDlgOK.
-    std::function<void(const QString &strLocaList, const QString &strOperType)> ShowMultiSelectLoca;
-};
 
 // Extensions: add-ins, themes, updates (src/extensions).
 struct Extensions {
@@ -168,9 +125,7 @@ struct Extensions {
 };
 
 struct Registry {
-    Desk desk;
     ReaderId readerid;
-    Lending lending;
     Returning returning;
     Fines fines;
     Reservations reservations;
@@ -179,18 +134,20 @@ struct Registry {
     ReaderInfo readerinfo;
     CashBook cashbook;
     Settings settings;
-    Logs logs;
-    Maintenance maintenance;
     Extensions extensions;
     // The windows behind menu commands, by command key (mnuRedrInfo, mnuOption, mnuPrintLst1 ...). The
     // desk's own part of a command (rights, focus, the work before and after) stays the desk's.
     QHash<QString, std::function<void(frmCircMain *)>> commands;
     // Run in order once the desk window and its controls exist.
     QVector<std::function<void(frmCircMain *)>> loaded;
+    // The settings loads, run in this order at their moment (RunLoads).
+    QVector<Load> loads;
 };
 
 Registry &Get();
 void Reset();
+// Runs the loads of that moment, in the order they were added.
+void RunLoads(LoadAt at);
 
 // Calls the entry, or answers fallback when it is empty.
 template <typename R, typename... P, typename... A>

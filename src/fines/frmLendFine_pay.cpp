@@ -2,6 +2,7 @@
 // handlers of the pay-kind box, the points box and Cancel.
 #include "fines/frmLendFine.h"
 
+#include "circ/circcheck.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
@@ -10,7 +11,7 @@
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "fines/paychannels.h"
-#include "lending/circcheck.h"
+#include "printing/printwindows.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
@@ -351,7 +352,7 @@ void frmLendFine::settle()
         }
     }
     if (gintPrtExceed == 1)
-        upcalls::Call(upcalls::Get().printing.ShowSlip, slip, QStringLiteral("超期违约金收款单"));
+        printing::ShowSlip(slip, QStringLiteral("超期违约金收款单"));
     reenable();
     if (self) {
         QWidget *w = this;
@@ -493,7 +494,7 @@ void frmLendFine::waive()
     if (!self)
         return;
     if (gintPrtExceed == 1)
-        upcalls::Call(upcalls::Get().printing.ShowSlip, slip, QStringLiteral("超期违约金免交单"));
+        printing::ShowSlip(slip, QStringLiteral("超期违约金免交单"));
     if (!self)
         return;
     bool flag = true;

@@ -1,11 +1,11 @@
 #include "fines/frmVoltEdit.h"
 
+#include "circ/circcheck.h"
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "fines/paychannels.h"
 #include "fines/voltrecords.h"
-#include "lending/circcheck.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"

@@ -2,6 +2,7 @@
 // taken last in the same transaction.
 #include "fines/frmVoltFine.h"
 
+#include "circ/circcheck.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/lockwait.h"
@@ -9,7 +10,6 @@
 #include "fines/fineservices.h"
 #include "fines/paychannels.h"
 #include "fines/voltrecords.h"
-#include "lending/circcheck.h"
 #include "readerid/readerkeys.h"
 #include "readerid/readerviolations.h"
 #include "runtime/basCodeFunc.h"

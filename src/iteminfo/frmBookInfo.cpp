@@ -7,6 +7,7 @@
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/infogrid.h"
 #include "iteminfo/quicksearch.h"
+#include "iteminfo/tabloaders.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
@@ -48,6 +49,12 @@ QHash<QString, TabLoader> &Loaders()
 }
 
 namespace {
+TabLoader loaderOf(const QString &key)
+{
+    const TabLoader standIn = Loaders().value(key);
+    return standIn ? standIn : ItemTabLoader(key);
+}
+
 const QString kSettingsApp = QStringLiteral("zovi");
 
 struct WaitCursor {
@@ -480,7 +487,7 @@ void frmBookInfo::tbsBookInfo_Click()
     m_strBakMarcNo.clear();
     {
         WaitCursor wait;
-        const TabLoader loader = Loaders().value(key);
+        const TabLoader loader = loaderOf(key);
         if (loader)
             loader(this);
     }
@@ -565,7 +572,7 @@ void frmBookInfo::BakSwitch()
     if (m_strMarcNo == m_strBakMarcNo)
         return;
     m_strBakMarcNo = m_strMarcNo;
-    const TabLoader loader = Loaders().value(QStringLiteral("LendHistoryBak"));
+    const TabLoader loader = loaderOf(QStringLiteral("LendHistoryBak"));
     if (loader)
         loader(this);
 }

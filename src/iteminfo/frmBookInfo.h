@@ -31,8 +31,9 @@ class InfoGrid;
 class frmBookInfo;
 
 // The tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the loan
-// history tab. A key without a loader leaves its grid with the caption row.
+// history tab (tabloaders.h). A key without a loader leaves its grid with the caption row.
 using TabLoader = std::function<int(frmBookInfo *)>;
+// Tests stand in for a tab's loader here; a key not in it takes the window's own.
 QHash<QString, TabLoader> &Loaders();
 
 class frmBookInfo : public QWidget, public basLibCommon::OneInstance<frmBookInfo>

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 using controls::FlexGrid;
 using namespace iteminfo::tabrules;
 
@@ -318,26 +320,31 @@ int ShowPageSimple(frmBookInfo *w)
     return int(pairs.size());
 }
 
-void RegisterTabLoaders()
+TabLoader ItemTabLoader(const QString &key)
 {
-    QHash<QString, TabLoader> &t = Loaders();
-    t.insert(QStringLiteral("BaseInfo"), ShowPageBaseInfo);
-    t.insert(QStringLiteral("CallNoInfo"), ShowPageCallNoInfo);
-    t.insert(QStringLiteral("ArriInfo"), ShowPageArriInfo);
-    t.insert(QStringLiteral("MarcInfo"), ShowPageMarcInfo);
-    t.insert(QStringLiteral("Simple"), ShowPageSimple);
-    t.insert(QStringLiteral("LendInfo"), ShowPageLendInfo);
-    t.insert(QStringLiteral("LendHistory"), ShowPageLendHistory);
-    t.insert(QStringLiteral("LendHistoryBak"), ShowPageLendHistoryBak);
-    t.insert(QStringLiteral("PregInfo"), ShowPagePregInfo);
-    t.insert(QStringLiteral("PregArri"), ShowPagePregArri);
-    t.insert(QStringLiteral("ReleInfo"), ShowPageReleInfo);
-    t.insert(QStringLiteral("ReleArri"), ShowPageReleArri);
-    t.insert(QStringLiteral("Transport"), ShowPageTransport);
-    t.insert(QStringLiteral("LostInfo"), ShowPageLostInfo);
-    t.insert(QStringLiteral("VoltInfo"), ShowPageVoltInfo);
-    t.insert(QStringLiteral("OperateInfo"), ShowPageOperateInfo);
-    t.insert(QStringLiteral("AdjustInfo"), ShowPageAdjustInfo);
-    t.insert(QStringLiteral("ExceedInfo"), ShowPageExceedInfo);
+    static const std::pair<const char *, int (*)(frmBookInfo *)> loaders[] = {
+        {"BaseInfo", ShowPageBaseInfo},
+        {"CallNoInfo", ShowPageCallNoInfo},
+        {"ArriInfo", ShowPageArriInfo},
+        {"MarcInfo", ShowPageMarcInfo},
+        {"Simple", ShowPageSimple},
+        {"LendInfo", ShowPageLendInfo},
+        {"LendHistory", ShowPageLendHistory},
+        {"LendHistoryBak", ShowPageLendHistoryBak},
+        {"PregInfo", ShowPagePregInfo},
+        {"PregArri", ShowPagePregArri},
+        {"ReleInfo", ShowPageReleInfo},
+        {"ReleArri", ShowPageReleArri},
+        {"Transport", ShowPageTransport},
+        {"LostInfo", ShowPageLostInfo},
+        {"VoltInfo", ShowPageVoltInfo},
+        {"OperateInfo", ShowPageOperateInfo},
+        {"AdjustInfo", ShowPageAdjustInfo},
+        {"ExceedInfo", ShowPageExceedInfo},
+    };
+    for (const auto &[name, loader] : loaders)
+        if (key == QLatin1String(name))
+            return loader;
+    return {};
 }
 }

@@ -1,7 +1,7 @@
 #include "iteminfo/quicksearch.h"
 
+#include "circ/barcoderules.h"
 #include "desk/deskglobals.h"
-#include "lending/barcoderules.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/likepattern.h"

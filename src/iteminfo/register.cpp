@@ -3,7 +3,6 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
-#include "iteminfo/tabloaders.h"
 
 #include <QComboBox>
 
@@ -30,6 +29,5 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
 void Register()
 {
     upcalls::Get().iteminfo.ShowBookInfo = ShowBookInfo;
-    RegisterTabLoaders();
 }
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The loaders of the item window's tabs, each over one statement (or the MARC record) and the column
-// rules of its tab. RegisterTabLoaders fills the window's key-to-loader table.
+// rules of its tab.
 #include "runtime/marc/MarcRecord.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace iteminfo {
 
 class frmBookInfo;
 
-void RegisterTabLoaders();
+// The loader of a tab key ("LendHistoryBak" the backup loan history); empty for a key without one.
+std::function<int(frmBookInfo *)> ItemTabLoader(const QString &key);
 
 // record and holdings tabs
 int ShowPageBaseInfo(frmBookInfo *w);

@@ -4,7 +4,7 @@
 
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
-#include "lending/barcoderules.h"
+#include "circ/barcoderules.h"
 #include "lending/itemboxenter.h"
 #include "desk/deskservices.h"
 #include "runtime/textutil.h"
@@ -42,7 +42,7 @@ void frmCircMain::txtLendBookBarCode_KeyPress(int &KeyAscii)
             }
             code = basLTMore::ApplyItemBarcodeRules(code, gintBookBar);
             txtLendBookBarCode->setText(code);
-            upcalls::Call(upcalls::Get().lending.LendBook, -1, this);
+            lending::LendFromItemBox(this);
             txtLendBookBarCode->clear();
             lending::ClearOverride();
             if (tmrLendDelay->interval() > 0)

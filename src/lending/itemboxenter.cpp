@@ -1,6 +1,7 @@
 #include "lending/itemboxenter.h"
 
 #include "desk/frmAdmAuth.h"
+#include "desk/frmCircMain.h"
 #include "platform/sound.h"
 
 namespace lending {
@@ -11,4 +12,12 @@ void ReportUnexpected(const basLibCommon::RuntimeError &e) { basLibCommon::Repor
 void ClearOverride() { frmAdmAuth::instance()->m_blnAdmAuth = false; }
 
 void BeepBusy() { platform::beep(); }
+
+std::function<int(frmCircMain *)> &ItemBoxLend()
+{
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
+}
+
+int LendFromItemBox(frmCircMain *w) { return ItemBoxLend() ? ItemBoxLend()(w) : w->intLendBook(); }
 }

@@ -7,6 +7,7 @@
 #include "desk/itempanel.h"
 #include "desk/upcalls.h"
 #include "lending/lendjob.h"
+#include "printing/printwindows.h"
 #include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
 #include "readerid/regional.h"
@@ -191,7 +192,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     controls::showPicture(w->imgBook, w->imgDefaultBook);
     scanBox(w)->setFocus();
 
-    if (basZE1Main::gintPrtLend == 1 && upcalls::Get().printing.ShowSlip)
-        upcalls::Get().printing.ShowSlip(asPrintTable(LendSlipTable(job, gstrWkrNo)), QStringLiteral("读者借阅单"));
+    if (basZE1Main::gintPrtLend == 1)
+        printing::ShowSlip(asPrintTable(LendSlipTable(job, gstrWkrNo)), QStringLiteral("读者借阅单"));
 }
 }

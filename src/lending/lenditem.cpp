@@ -3,12 +3,12 @@
 // without holding any row.
 #include "lending/lendjob.h"
 
+#include "circ/barcoderules.h"
+#include "circ/circcheck.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/lockwait.h"
 #include "desk/vbval.h"
-#include "lending/barcoderules.h"
-#include "lending/circcheck.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"

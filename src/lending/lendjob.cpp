@@ -1,8 +1,8 @@
 #include "lending/lendjob.h"
 
+#include "circ/barcoderules.h"
 #include "desk/deskglobals.h"
 #include "desk/vbval.h"
-#include "lending/barcoderules.h"
 #include "lending/frmAttachment.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"

@@ -3,10 +3,10 @@
 // nothing has been written, and the commit releases the lock.
 #include "lending/lendjob.h"
 
+#include "circ/barcoderules.h"
+#include "circ/circrule.h"
 #include "desk/adminauth.h"
 #include "desk/vbval.h"
-#include "lending/barcoderules.h"
-#include "lending/circrule.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"

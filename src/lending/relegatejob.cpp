@@ -1,13 +1,13 @@
 // The fetch-request lend at a return.
 #include "lending/relegatejob.h"
 
+#include "circ/circrule.h"
+#include "circ/duedate.h"
+#include "circ/signature.h"
 #include "desk/adminauth.h"
 #include "desk/deskglobals.h"
 #include "desk/lockwait.h"
-#include "lending/circrule.h"
-#include "lending/duedate.h"
 #include "lending/lendjob.h"
-#include "lending/signature.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 

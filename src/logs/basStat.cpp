@@ -1,10 +1,40 @@
 #include "logs/basStat.h"
 
+#include "logs/frmMultiSelectLoca.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/basLibCommon.h"
 
 namespace basStat {
 QString gstrSelLocaList;
 QString gstrSelLocaNames;
+
+std::function<void(const QString &, const QString &)> &LocationChooser()
+{
+    static std::function<void(const QString &, const QString &)> seam;
+    return seam;
+}
+
+void ChooseLocations(const QString &preset, const QString &operType)
+{
+    if (LocationChooser()) {
+        LocationChooser()(preset, operType);
+        return;
+    }
+    const LocaChoice choice = frmMultiSelectLoca::ShowModal(preset, operType);
+    switch (choice.answer) {
+    case LocaChoice::Confirmed:
+        gstrSelLocaList = choice.list;
+        gstrSelLocaNames = choice.names;
+        basLibCommon::gblnDlgOK = true;
+        break;
+    case LocaChoice::Cancelled:
+        gstrSelLocaList = choice.list;
+        basLibCommon::gblnDlgOK = false;
+        break;
+    case LocaChoice::Closed:
+        break;
+    }
+}
 
 QString GetLocationCode(const QString &name)
 {

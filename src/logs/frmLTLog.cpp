@@ -5,8 +5,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/deskalerts.h"
 #include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 #include "logs/basStat.h"
 #include "logs/ltlogquery.h"
 #include "platform/sound.h"
@@ -268,7 +267,7 @@ void frmLTLog::cobLoca_Click(int index)
 {
     if (index == cobLoca->count() - 1) {
         gblnDlgOK = false;
-        upcalls::Call(upcalls::Get().maintenance.ShowMultiSelectLoca, m_locations, QStringLiteral("-1"));
+        basStat::ChooseLocations(m_locations, QStringLiteral("-1"));
         if (gblnDlgOK)
             m_locations = basStat::gstrSelLocaList;
         return;

@@ -2,7 +2,6 @@
 
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "logs/basExport.h"
 #include "logs/frmLTLog.h"
 #include "logs/frmLogSearch.h"
 #include "logs/frmLogStat.h"
@@ -12,11 +11,6 @@ namespace logs {
 
 void Register()
 {
-    auto &e = upcalls::Get().logs;
-    e.SaveSpreadToFile = basExport::SaveSpreadToFile;
-    e.ExportGridToAccess = basExport::ExportGridToAccess;
-    e.ExportGridToExcel = basExport::ExportGridToExcel;
-
     auto &commands = upcalls::Get().commands;
     commands.insert(QStringLiteral("mnuInfoLTlog"), [](frmCircMain *desk) { frmLTLog::ShowModeless(desk); });
     commands.insert(QStringLiteral("mnuInfoSeekStatJob"), [](frmCircMain *desk) {

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the exports with the subsystems below the logs.
+// Registers the logs' windows behind their menu commands.
 namespace logs {
 void Register();
 }

@@ -1,9 +1,9 @@
 #include "maintenance/frmSimDeal.h"
 
+#include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "lending/barcoderules.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"

@@ -7,7 +7,6 @@
 #include "maintenance/frmDenseBack.h"
 #include "maintenance/frmDenseOpen.h"
 #include "maintenance/frmDenseStat.h"
-#include "maintenance/frmMultiSelectLoca.h"
 #include "maintenance/frmSimDeal.h"
 #include "maintenance/recovery/frmCircRecover.h"
 
@@ -23,9 +22,6 @@ void Register()
     commands.insert(QStringLiteral("mnuDenseOpen"), [](frmCircMain *desk) { frmDenseOpen::ShowModeless(desk); });
     commands.insert(QStringLiteral("mnuDenseBack"), [](frmCircMain *desk) { frmDenseBack::ShowModeless(desk); });
     commands.insert(QStringLiteral("mnuDenseStat"), [](frmCircMain *desk) { frmDenseStat::ShowModeless(desk); });
-    upcalls::Get().maintenance.ShowMultiSelectLoca = [](const QString &list, const QString &operType) {
-        frmMultiSelectLoca::ShowModal(list, operType);
-    };
     // The desk shows the command only when CUR_ON is 1; the window checks its rights per button.
     commands.insert(QStringLiteral("mnuCircRecover"), [](frmCircMain *desk) { frmCircRecover::ShowModal(desk); });
 }

@@ -2,7 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "desk/upcalls.h"
+#include "exports/basExport.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "printing/printpage.h"
@@ -203,16 +203,28 @@ void ExportGridXml(PrintPage &page, controls::SpreadSheet *spdOrder)
     Done();
 }
 
+ModuleExports &ModuleExportSeams()
+{
+    static ModuleExports seams;
+    return seams;
+}
+
 void ExportGridAccess(PrintPage &page)
 {
-    upcalls::Call(upcalls::Get().logs.ExportGridToAccess, page.grdOrder, 2, &page);
+    if (const auto &seam = ModuleExportSeams().ToAccess)
+        seam(page.grdOrder, 2, &page);
+    else
+        basExport::ExportGridToAccess(page.grdOrder, 2, &page);
 }
 
 void ExportGridExcel(PrintPage &page)
 {
     const QString lines = Captions(page, 1, 6).join(u' ');
     const QString title = page.boxText(0);
-    upcalls::Call(upcalls::Get().logs.ExportGridToExcel, page.grdOrder, &page, lines, title);
+    if (const auto &seam = ModuleExportSeams().ToExcel)
+        seam(page.grdOrder, &page, lines, title);
+    else
+        basExport::ExportGridToExcel(page.grdOrder, &page, lines, title);
 }
 
 }

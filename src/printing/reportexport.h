@@ -4,7 +4,12 @@
 // an Excel workbook. A failed text, HTML or XML export keeps an existing file and says why.
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace controls {
+class FlexGrid;
 class SpreadSheet;
 }
 
@@ -19,9 +24,16 @@ void ExportGridText(PrintPage &page);
 void ExportGridHtml(PrintPage &page);
 // spdOrder is the export's work sheet: it takes the exported cells and writes the XML.
 void ExportGridXml(PrintPage &page, controls::SpreadSheet *spdOrder);
-// Through the export module's registered entries; they do nothing while it is not there.
+// Through the export module (src/exports).
 void ExportGridAccess(PrintPage &page);
 void ExportGridExcel(PrintPage &page);
+
+// Tests stand in for the export module here; an empty member calls it.
+struct ModuleExports {
+    std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ToAccess;
+    std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ToExcel;
+};
+ModuleExports &ModuleExportSeams();
 
 // What the three own exports write (tests read these too).
 QByteArray GridTextBytes(const PrintPage &page);

@@ -1,7 +1,7 @@
 #include "readerid/frmChkPwd.h"
 
 #include "platform/sound.h"
-#include "desk/upcalls.h"
+#include "circ/deskconfig.h"
 #include "readerid/readerpwd.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
@@ -45,7 +45,8 @@ frmChkPwd::frmChkPwd() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint
     txtPwd->clear();
     lblNotice[0]->setText(QStringLiteral("为保证您的借阅安全\r\n请输入密码："));
     lblNotice[1]->setText(QStringLiteral("请注意密码安全，您有 5 次机会当前第 %1 次").arg(iErr));
-    const QString wave = upcalls::Call(upcalls::Get().lending.PasswordReminderWave, QString());
+    const auto &sound = basLTFunc::gstrOtherLocaSound[basLTFunc::SoundPasswordReminder];
+    const QString wave = sound.flag == QLatin1String("1") ? sound.file : QString();
     if (!wave.isEmpty())
         platform::playSoundAsync(mUtility::SetPathSlash(
                                      basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString()), true)

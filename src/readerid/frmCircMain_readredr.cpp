@@ -2,6 +2,8 @@
 // check that decides whether he may be served now.
 #include "desk/frmCircMain.h"
 
+#include "circ/portrait.h"
+#include "circ/signature.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "controls/labelpicture.h"
@@ -15,6 +17,7 @@
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "readerid/frmChkPwd.h"
+#include "readerid/readerbox.h"
 #include "readerid/readeradmission.h"
 #include "readerid/readerloans.h"
 #include "readerid/readerrecord.h"
@@ -63,7 +66,11 @@ struct Loading {
     {
         if (!std::exchange(portraitDue, false))
             return;
-        upcalls::Call(upcalls::Get().lending.GetReaderPortrait, col(ColCertId), w->imgReader, w->imgDefaultReader);
+        const auto &seam = readerid::Seams().GetReaderPortrait;
+        if (seam)
+            seam(col(ColCertId), w->imgReader, w->imgDefaultReader);
+        else
+            basLTFunc::GetReaderPortrait(col(ColCertId), w->imgReader, w->imgDefaultReader);
     }
 };
 
@@ -124,7 +131,7 @@ QStringList restOfLoadingReads(const Loading &ld, bool withPortrait)
     const QString certId = ld.col(ColCertId);
     QStringList reads;
     if (withPortrait)
-        reads << upcalls::Get().lending.ReaderPortraitRead(certId);
+        reads << basLTFunc::ReaderPortraitRead(certId, 0);
     reads << LoansSql(certId) << ArrivalsSql(certId);
     if (ld.w->m_intStatus != 3)
         reads << FetchedCopiesSql(certId) << PreRegisteredLossSql(certId);
@@ -133,8 +140,7 @@ QStringList restOfLoadingReads(const Loading &ld, bool withPortrait)
 
 bool portraitShown()
 {
-    const upcalls::Lending &lending = upcalls::Get().lending;
-    return gintRedrPic == 1 && lending.GetReaderPortrait && lending.ReaderPortraitRead;
+    return gintRedrPic == 1;
 }
 
 // Lock, record, display and card checks. -1 ends the loading.
@@ -213,7 +219,7 @@ int readAndCheckCard(Loading &ld)
 
     controls::showPicture(w->imgReader, w->imgDefaultReader);
     if (portraitShown()) {
-        PrefetchSelects({upcalls::Get().lending.ReaderPortraitRead(ld.col(ColCertId))});
+        PrefetchSelects({basLTFunc::ReaderPortraitRead(ld.col(ColCertId), 0)});
         ld.portraitDue = true;
     }
 
@@ -365,7 +371,7 @@ int showLoansAndArrivals(Loading &ld)
     if (gintHasLendLstAll)
         basLTFunc::pShowRegionLendQty(*w->lblCurLended, certId, ld.col(ColRedrType));
 
-    ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, upcalls::Get().lending.VerifyLendSignature);
+    ld.marks = JudgeLoans(ld.loans, basCodeFunc::gvarCircRule, ld.today, ld.now, basLTMore::VerifyLendSignature);
     w->m_dblCurMoney = ld.marks.priceTotal;
     w->lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：") + w->m_dblCurMoney.shortText() + u'/'
                             + w->m_dblMaxMoney.shortText());

@@ -1,7 +1,7 @@
 #include "readerid/readerbox.h"
 
+#include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
-#include "desk/upcalls.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/readerkeys.h"
@@ -77,9 +77,15 @@ ReaderBoxCode ResolveReaderBoxCode(const QString &text, basLTFunc::InetControl &
 
 QString ReadRuleApplied(const QString &code)
 {
-    const upcalls::Lending &lending = upcalls::Get().lending;
-    if (upcalls::Call(lending.BarReadRuleUsed, 0) == 1 && lending.ApplyBarReadRule)
-        return lending.ApplyBarReadRule(code);
-    return code;
+    if (basLTFunc::gintBarReadRuleUsed != 1)
+        return code;
+    const auto &seam = Seams().ApplyBarReadRule;
+    return seam ? seam(code) : basLTFunc::ApplyBarReadRule(code);
+}
+
+CircSeams &Seams()
+{
+    static CircSeams seams;
+    return seams;
 }
 }

@@ -3,6 +3,11 @@
 // code scanned into the reader box goes through before the reader is loaded.
 #include <QString>
 
+#include <functional>
+
+class QLabel;
+class QPixmap;
+
 namespace basLTFunc {
 class InetControl;
 }
@@ -51,4 +56,13 @@ QString ConvertReaderCode(const QString &code, basLTFunc::InetControl &inet);
 // The card barcode the reader-barcode read rule makes of a scanned code when the rule is on; the code
 // itself otherwise.
 QString ReadRuleApplied(const QString &code);
+
+// The shared circulation rules the reader box and the reader loading call: an empty member calls the
+// rule itself. Tests stand in for one here.
+struct CircSeams {
+    std::function<QString(const QString &)> ApplyBarReadRule;
+    std::function<QString(const QString &)> ApplySingleBoxItemRules;  // with the BookBar setting
+    std::function<void(const QString &certId, QLabel *picture, const QPixmap &fallback)> GetReaderPortrait;
+};
+CircSeams &Seams();
 }

@@ -1,7 +1,7 @@
 #include "readerid/simbartype.h"
 
+#include "circ/barcoderules.h"
 #include "desk/deskglobals.h"
-#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
 #include "readerid/readerkeys.h"
@@ -47,7 +47,8 @@ int readerPath(QString code, QString &box, basLTFunc::InetControl &inet)
 
 int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet)
 {
-    const QString item = upcalls::Call(upcalls::Get().lending.ApplyItemBarcodeRules, code, code);
+    const auto &seam = Seams().ApplySingleBoxItemRules;
+    const QString item = seam ? seam(code) : basLTMore::ApplySingleBoxItemRules(code, basZE1Main::gintBookBar);
     gstrSql = QStringLiteral(" SELECT prop_no FROM item WHERE bar_code = ") + SqlStr(item);
     gintRet = DbSelect(gstrSql, gvarResult);
     if (gintRet != 0) {

@@ -1,10 +1,10 @@
 #include "readerinfo/frmRedrDetail.h"
 
+#include "circ/portrait.h"
 #include "controls/inputhelpers.h"
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/login.h"
-#include "lending/portrait.h"
 #include "platform/modal.h"
 #include "readerid/frmModiPwd.h"
 #include "readerinfo/frmRedrInfo.h"

@@ -1,20 +1,22 @@
 #include "readerinfo/frmRedrInfo.h"
 
+#include "circ/barreadrule.h"
+#include "circ/deskconfig.h"
+#include "circ/portrait.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "iteminfo/infogrid.h"
-#include "lending/barreadrule.h"
-#include "lending/deskconfig.h"
-#include "lending/portrait.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/frmGeneralInfo.h"
 #include "readerid/universalinet.h"
+#include "readerinfo/frmRedrSearch.h"
 #include "readerinfo/readercaptions.h"
+#include "readerinfo/readertabs.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -67,6 +69,24 @@ BatchSearch &Batch()
 {
     static BatchSearch b;
     return b;
+}
+
+namespace {
+TabLoader loaderOf(const QString &key)
+{
+    const TabLoader standIn = Loaders().value(key);
+    return standIn ? standIn : ReaderTabLoader(key);
+}
+
+bool batchLoaded() { return Batch().Loaded ? Batch().Loaded() : BatchSearchLoaded(); }
+
+void unloadBatch()
+{
+    if (Batch().Unload)
+        Batch().Unload();
+    else
+        UnloadBatchSearch();
+}
 }
 
 namespace {
@@ -543,7 +563,7 @@ void frmRedrInfo::tbsRedrInfo_Click()
     QPointer<frmRedrInfo> self(this);
     {
         WaitCursor wait;
-        const TabLoader loader = Loaders().value(key);
+        const TabLoader loader = loaderOf(key);
         if (loader)
             loader(this);
     }
@@ -581,7 +601,7 @@ void frmRedrInfo::cmdRefresh_Click()
     InitInfoGrid(key);
     {
         WaitCursor wait;
-        const TabLoader loader = Loaders().value(key);
+        const TabLoader loader = loaderOf(key);
         if (loader)
             loader(this);
     }
@@ -594,7 +614,7 @@ void frmRedrInfo::BakSwitch()
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
-    const TabLoader loader = Loaders().value(QStringLiteral("LendHistoryBak"));
+    const TabLoader loader = loaderOf(QStringLiteral("LendHistoryBak"));
     if (loader)
         loader(this);
 }
@@ -734,17 +754,16 @@ void frmRedrInfo::txtQuery_KeyPress(int keyAscii)
 
 void frmRedrInfo::cmdRedrQuery_Click()
 {
-    BatchSearch &batch = Batch();
-    if (!batch.Show)
-        return;
-    if (batch.Loaded && batch.Loaded()) {
+    if (batchLoaded()) {
         m_strSearchQuery = txtQuery->text();
-        if ((m_strSearchQuery != m_strLastQuery || m_strSearchQuery.isEmpty()) && batch.Unload)
-            batch.Unload();
+        if (m_strSearchQuery != m_strLastQuery || m_strSearchQuery.isEmpty())
+            unloadBatch();
     }
     QString certId, barcode;
     QPointer<frmRedrInfo> self(this);
-    const bool chosen = batch.Show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
+    const BatchSearch &batch = Batch();
+    const bool chosen = batch.Show ? batch.Show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode)
+                                   : ShowBatchSearch(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
     if (!self || !chosen)
         return;
     m_strCertId = certId;
@@ -769,9 +788,8 @@ void frmRedrInfo::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    BatchSearch &batch = Batch();
-    if (batch.Loaded && batch.Loaded() && batch.Unload)
-        batch.Unload();
+    if (batchLoaded())
+        unloadBatch();
     e->accept();
 }
 

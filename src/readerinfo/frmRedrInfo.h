@@ -38,12 +38,14 @@ class frmRedrInfo;
 QPixmap StockReaderPicture(const QSize &size);
 
 // The tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the loan
-// history tab. A key without a loader leaves its grid with the caption row.
+// history tab (readertabs.h). A key without a loader leaves its grid with the caption row.
 using TabLoader = std::function<int(frmRedrInfo *)>;
+// Tests stand in for a tab's loader here; a key not in it takes the window's own.
 QHash<QString, TabLoader> &Loaders();
 
 // The batch search window, shown modally for the lookup kind and text; true with the chosen reader's
-// cert_id and card barcode. Unset, the "查询" of an empty box does nothing.
+// cert_id and card barcode. Tests stand in for it here; an empty member is the window's own
+// (frmRedrSearch.h).
 struct BatchSearch {
     std::function<bool(frmRedrInfo *, int kind, const QString &text, QString &certId, QString &barcode)> Show;
     std::function<bool()> Loaded;  // the window is still loaded from an earlier use

@@ -1,10 +1,11 @@
 #include "readerinfo/frmRedrSearch.h"
 
+#include "circ/deskconfig.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
-#include "lending/deskconfig.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
+#include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/readertabs_p.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -769,5 +770,31 @@ void frmRedrSearch::cmdFile_Click()
         ShowDbError();
     }
     gfrmCaller = before;
+}
+
+bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode)
+{
+    frmRedrSearch *w = frmRedrSearch::instance();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, Qt::Dialog);
+    w->idxCbo = kind;
+    w->txtCbo = text;
+    QPointer<frmRedrSearch> self(w);
+    w->Open();
+    if (!self || !w->m_blnIfSelect)
+        return false;
+    certId = w->m_strRedrID;
+    barcode = w->m_strRedrBarcode;
+    return true;
+}
+
+bool BatchSearchLoaded() { return frmRedrSearch::gintRedrSearchLoaded == 1 && frmRedrSearch::exists(); }
+
+void UnloadBatchSearch()
+{
+    if (!frmRedrSearch::exists())
+        return;
+    frmRedrSearch *w = frmRedrSearch::instance();
+    UnloadForm(w);
 }
 }

@@ -116,4 +116,11 @@ QStringList ReadReaderKeys(const QString &path, const QString &separator, const 
 // Has the server list in the connection's lt_tmp_table the readers that the base query with one key
 // condition per value finds. 0, or -1 (reported) when the call failed or there was no value.
 int SearchReaderData(const QString &baseSql, const QStringList &values, const QString &key);
+
+class frmRedrInfo;
+// The reader window's batch search: this window shown modally, preset with the kind and text of the
+// reader window's box; true with the chosen reader's cert_id and card barcode.
+bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode);
+bool BatchSearchLoaded();  // still loaded from an earlier use
+void UnloadBatchSearch();
 }

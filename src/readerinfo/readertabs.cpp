@@ -53,9 +53,9 @@ QString BriefAuthor(const QString &recNo)
 }
 }
 
-void RegisterReaderTabs()
+TabLoader ReaderTabLoader(const QString &key)
 {
-    const std::pair<const char *, int (*)(frmRedrInfo *)> loaders[] = {
+    static const std::pair<const char *, int (*)(frmRedrInfo *)> loaders[] = {
         {"BaseAuth", ShowPageBaseAuth},         {"PartInfo", ShowPagePartInfo},
         {"Rule", ShowPageRule},                 {"CertLost", ShowPageCertLost},
         {"CertInfo", ShowPageCertInfo},         {"LendInfo", ShowPageLendInfo},
@@ -68,7 +68,9 @@ void RegisterReaderTabs()
         {"Credit", ShowPageCredit},             {"Suggest", ShowPageSuggest},
         {"ReadStat", ShowPageReadStat},
     };
-    for (const auto &[key, loader] : loaders)
-        Loaders().insert(QString::fromLatin1(key), loader);
+    for (const auto &[name, loader] : loaders)
+        if (key == QLatin1String(name))
+            return loader;
+    return {};
 }
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The loaders of the reader window's twenty tabs, each over one statement (or the cached rules) for the
-// window's own reader, with the display rules the item window's tabs use. RegisterReaderTabs fills the
-// window's key-to-loader table.
+// window's own reader, with the display rules the item window's tabs use.
 #include <QString>
+
+#include <functional>
 
 namespace readerinfo {
 
 class frmRedrInfo;
 
-void RegisterReaderTabs();
+// The loader of a tab key ("LendHistoryBak" the backup loan history); empty for a key without one.
+std::function<int(frmRedrInfo *)> ReaderTabLoader(const QString &key);
 
 // card and account tabs
 int ShowPageBaseAuth(frmRedrInfo *w);

@@ -5,8 +5,6 @@
 #include "desk/upcalls.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrDetail.h"
-#include "readerinfo/frmRedrSearch.h"
-#include "readerinfo/readertabs.h"
 #include "platform/modal.h"
 
 #include <QComboBox>
@@ -44,35 +42,9 @@ void ShowRedrInfo(frmCircMain *owner)
     present(w);
 }
 
-// The batch search window, preset with the kind and text of the reader window's box.
-bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode)
-{
-    frmRedrSearch *w = frmRedrSearch::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Dialog);
-    w->idxCbo = kind;
-    w->txtCbo = text;
-    QPointer<frmRedrSearch> self(w);
-    w->Open();
-    if (!self || !w->m_blnIfSelect)
-        return false;
-    certId = w->m_strRedrID;
-    barcode = w->m_strRedrBarcode;
-    return true;
-}
-
 void Register()
 {
-    Batch().Show = ShowBatchSearch;
-    Batch().Loaded = [] { return frmRedrSearch::gintRedrSearchLoaded == 1 && frmRedrSearch::exists(); };
-    Batch().Unload = [] {
-        if (!frmRedrSearch::exists())
-            return;
-        frmRedrSearch *w = frmRedrSearch::instance();
-        UnloadForm(w);
-    };
     upcalls::Get().readerinfo.ShowRedrInfo = ShowRedrInfo;
-    RegisterReaderTabs();
     // Both dialogs are loaded afresh at every opening, for the reader then at the desk.
     upcalls::Get().commands.insert(QStringLiteral("mnuRedrInfo"), [](frmCircMain *w) {
         frmRedrDetail *d = frmRedrDetail::instance();

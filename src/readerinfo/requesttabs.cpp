@@ -1,8 +1,8 @@
 // The reader's reservations and fetch requests with their queue places, the copies that came for
 // them, his shelves, suggestions and visits, and the circulation rules that fit him.
+#include "circ/circrule.h"
 #include "controls/flexgrid.h"
 #include "iteminfo/tabrules.h"
-#include "lending/circrule.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/readertabs.h"
 #include "readerinfo/readertabs_p.h"

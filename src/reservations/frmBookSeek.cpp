@@ -1,10 +1,10 @@
 #include "reservations/frmBookSeek.h"
 
+#include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
-#include "lending/barcoderules.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "reservations/frmPregSelect.h"

@@ -3,9 +3,9 @@
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
+#include "printing/printwindows.h"
 #include "reservations/shelfqueries.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -318,7 +318,7 @@ void frmPregBrowse::cmdPrt_Click()
                                QString(),
                                QStringLiteral("总记录数：") + QString::number(rows - 1),
                                QStringLiteral("制表人：") + GetSysInfo(4).toString()};
-    upcalls::Call(upcalls::Get().printing.ShowReport, kind + QStringLiteral("单"), 0, captions);
+    printing::ShowReport(kind + QStringLiteral("单"), 0, captions);
 }
 
 void frmPregBrowse::cmdExit_Click()

@@ -1,11 +1,11 @@
 #include "reservations/frmPregSelect.h"
 
+#include "circ/circrule.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "lending/circrule.h"
 #include "platform/sound.h"
 #include "readerid/readerrecord.h"
 #include "reservations/frmBookSeek.h"

@@ -1,10 +1,10 @@
 #include "reservations/pregdesk.h"
 
+#include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "lending/barcoderules.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "reservations/frmBookSeek.h"

@@ -1,9 +1,9 @@
 #include "reservations/preglist.h"
 
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "lending/deskconfig.h"
 #include "reservations/titlefields.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"

@@ -1,10 +1,10 @@
 #include "reservations/pregplace.h"
 
+#include "circ/circrule.h"
 #include "desk/adminauth.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
-#include "lending/circrule.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"

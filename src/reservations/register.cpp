@@ -7,7 +7,6 @@
 #include "reservations/frmPregBrowse.h"
 #include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
-#include "returning/handover.h"
 
 #include <QPushButton>
 
@@ -25,11 +24,5 @@ void Register()
     e.txtPregBookCallNo_Click = txtPregBookCallNo_Click;
     upcalls::Get().commands.insert(QStringLiteral("cmdSeekBook"), [](frmCircMain *) { frmBookSeek::instance()->Open(); });
     upcalls::Get().loaded.append(AttachSearchCell);
-    e.HandToReservation = [](frmCircMain *w, returning::ReturnJob &job) {
-        return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(w));
-    };
-    e.HandToFetchRequest = [](frmCircMain *w, returning::ReturnJob &job) {
-        return returning::HandToFetchRequest(job, returning::HandOverDesk::fromDesk(w));
-    };
 }
 }

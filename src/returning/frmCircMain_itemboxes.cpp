@@ -9,7 +9,7 @@
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/upcalls.h"
-#include "lending/barcoderules.h"
+#include "circ/barcoderules.h"
 #include "lending/itemboxenter.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
@@ -68,7 +68,7 @@ private:
     frmCircMain *m_window;
 };
 
-int lend(frmCircMain *w) { return upcalls::Call(upcalls::Get().lending.LendBook, -1, w); }
+int lend(frmCircMain *w) { return lending::LendFromItemBox(w); }
 
 int giveBack(frmCircMain *w) { return upcalls::Call(upcalls::Get().returning.RetBook, -1, w); }
 

@@ -1,13 +1,13 @@
 // The desk window's two renewals: by the item barcode alone, and for the reader on screen.
 #include "desk/frmCircMain.h"
 
+#include "circ/portrait.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
-#include "lending/portrait.h"
 #include "readerid/regional.h"
 #include "returning/renewdisplay.h"
 #include "returning/renewjob.h"

@@ -2,8 +2,8 @@
 #include "desk/frmCircMain.h"
 
 #include "desk/deskservices.h"
-#include "desk/upcalls.h"
 #include "platform/sound.h"
+#include "returning/handover.h"
 #include "returning/returnjob.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -17,10 +17,22 @@ bool returningNow = false;
 }
 
 namespace returning {
+HandOverSteps DeskHandOvers()
+{
+    return {[](frmCircMain *w, ReturnJob &job) { return HandToReservation(job, HandOverDesk::fromDesk(w)); },
+            [](frmCircMain *w, ReturnJob &job) { return HandToFetchRequest(job, HandOverDesk::fromDesk(w)); }};
+}
+
+HandOverSteps &HandOvers()
+{
+    static HandOverSteps steps = DeskHandOvers();
+    return steps;
+}
+
 bool HandOversRun(const ReturnJob &job)
 {
-    const upcalls::Reservations &r = upcalls::Get().reservations;
-    return !job.copyLoan && (r.HandToReservation || r.HandToFetchRequest);
+    const HandOverSteps &steps = HandOvers();
+    return !job.copyLoan && (steps.ToReservation || steps.ToFetchRequest);
 }
 }
 
@@ -49,10 +61,10 @@ int frmCircMain::intRetBook()
         AfterReturnCommit(job, desk, screen);
         // a copy loan goes back to the shelf, never to a waiting reader
         if (!job.copyLoan) {
-            const upcalls::Reservations &r = upcalls::Get().reservations;
-            if (upcalls::Call(r.HandToReservation, 0, this, job) != 0)
+            const HandOverSteps &steps = HandOvers();
+            if (steps.ToReservation && steps.ToReservation(this, job) != 0)
                 return -1;
-            if (upcalls::Call(r.HandToFetchRequest, 0, this, job) != 0)
+            if (steps.ToFetchRequest && steps.ToFetchRequest(this, job) != 0)
                 return -1;
         }
         ShowReturnOnDesk(this, job);

@@ -1,10 +1,10 @@
 // A returned copy handed to the reader waiting for it: the next reservation, or a fetch request.
 #include "returning/handover.h"
 
+#include "circ/duedate.h"
 #include "desk/cardorder.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "lending/duedate.h"
 #include "lending/relegatejob.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"

@@ -1,6 +1,6 @@
 #include "returning/overdue.h"
 
-#include "lending/duedate.h"
+#include "circ/duedate.h"
 
 #include <QDateTime>
 #include <cmath>

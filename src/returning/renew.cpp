@@ -1,6 +1,6 @@
 #include "returning/renew.h"
 
-#include "lending/signature.h"
+#include "circ/signature.h"
 #include "returning/renewdisplay.h"
 #include "returning/renewreader.h"
 #include "runtime/basLibCommon.h"

@@ -1,8 +1,8 @@
 #include "returning/renewrules.h"
 
+#include "circ/circrule.h"
+#include "circ/duedate.h"
 #include "desk/adminauth.h"
-#include "lending/circrule.h"
-#include "lending/duedate.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"

@@ -1,10 +1,10 @@
 // The close of a return: credit points, the notices about the returned copy, the fine dialog.
 #include "returning/returnjob.h"
 
+#include "circ/barcoderules.h"
+#include "circ/circcheck.h"
 #include "desk/deskglobals.h"
 #include "desk/vbval.h"
-#include "lending/barcoderules.h"
-#include "lending/circcheck.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"

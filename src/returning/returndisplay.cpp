@@ -1,6 +1,7 @@
 // The desk after a return: the reader's loans, the return grid, the item panel, the history line.
 #include "returning/returnjob.h"
 
+#include "circ/portrait.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "controls/labelpicture.h"
@@ -9,7 +10,6 @@
 #include "desk/itempanel.h"
 #include "desk/upcalls.h"
 #include "lending/lenddisplay.h"
-#include "lending/portrait.h"
 #include "readerid/readerloans.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"

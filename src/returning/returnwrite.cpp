@@ -8,7 +8,7 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
-#include "lending/deskconfig.h"
+#include "circ/deskconfig.h"
 #include "platform/sound.h"
 #include "readerid/universalcard.h"
 #include "runtime/basCodeFunc.h"

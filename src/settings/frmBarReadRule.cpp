@@ -1,6 +1,6 @@
 #include "settings/frmBarReadRule.h"
 
-#include "lending/barreadrule.h"
+#include "circ/barreadrule.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"

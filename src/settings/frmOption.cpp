@@ -1,8 +1,8 @@
 #include "settings/frmOption.h"
 
+#include "circ/deskconfig.h"
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
-#include "lending/deskconfig.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"

@@ -1,7 +1,7 @@
 #include "settings/frmRuleView.h"
 
+#include "circ/circrule.h"
 #include "desk/deskglobals.h"
-#include "lending/circrule.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"

@@ -1,6 +1,6 @@
 #include "settings/soundfiles.h"
 
-#include "lending/deskconfig.h"
+#include "circ/deskconfig.h"
 #include "platform/gbk.h"
 
 #include <QDir>

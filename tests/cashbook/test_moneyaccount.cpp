@@ -7,7 +7,6 @@
 #include "cashbook/frmMoneyAccount.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
@@ -42,6 +41,7 @@ protected:
         if (printing::frmPrtABF::exists())
             printing::frmPrtABF::unload();
         cashbook::DetailOpeners() = {};
+        cashbook::ListExport() = nullptr;
         DeskTest::TearDown();
     }
     frmMoneyAccount *open()
@@ -397,15 +397,16 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
     EXPECT_EQ(title, "读者交款单");
 }
 
-TEST_F(MoneyAccount, ExportHandsTheGridToTheRegisteredExport)
+TEST_F(MoneyAccount, ExportHandsTheGridToTheExport)
 {
     open();
     readerQuery("S000043");
-    f->cmdLstSave->click();  // nothing registered: nothing happens
+    cashbook::ListExport() = [](SpreadSheet *, QWidget *) {};
+    f->cmdLstSave->click();  // an export that does nothing: nothing happens
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
     SpreadSheet *got = nullptr;
     QWidget *caller = nullptr;
-    upcalls::Get().logs.SaveSpreadToFile = [&](SpreadSheet *g, QWidget *c) {
+    cashbook::ListExport() = [&](SpreadSheet *g, QWidget *c) {
         got = g;
         caller = c;
     };

@@ -2,13 +2,13 @@
 // the desk, the small commands and the shutdown.
 #include "deskwindowfixture.h"
 
+#include "circ/portrait.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
 #include "desk/liveupdate.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
-#include "lending/portrait.h"
 #include "platform/gbk.h"
 #include "runtime/dialogs/frmMaxPic.h"
 #include "runtime/dialogs/frmPush.h"

@@ -30,13 +30,13 @@ protected:
         frmCircLogo::unload();
         basCodeFunc::gvarLocation = QueryResult();
         frmCircMain::instance();
-        upcalls::Get().desk.Initialize = [this] { ++m_initialized; };
-        upcalls::Get().desk.InitFocus = [this] { ++m_focused; };
+        frmCircLogo::SetDeskHandlers([this] { ++m_initialized; }, [this] { ++m_focused; });
         gblnDlgOK = false;
     }
     void TearDown() override
     {
         upcalls::Reset();
+        frmCircLogo::SetDeskHandlers(nullptr, nullptr);
         frmCircLogo::unload();
         frmCircMain::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

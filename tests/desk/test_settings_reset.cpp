@@ -20,8 +20,8 @@ TEST(DeskSettingsReset, NamesEveryGlobalOfTheSettingsHeaders)
     const QRegularExpression declaration(QStringLiteral(R"(^\s*extern\s+[\w:<>]+\s+([^;]+);)"),
                                          QRegularExpression::MultilineOption);
     const QRegularExpression name(QStringLiteral(R"(\b(g[a-z]{2,4}[A-Z]\w*))"));
-    for (const char *header : {"src/desk/deskglobals.h", "src/desk/basZE1Main.h", "src/lending/barcoderules.h",
-                               "src/lending/barreadrule.h", "src/lending/deskconfig.h", "src/readerid/universalcard.h",
+    for (const char *header : {"src/desk/deskglobals.h", "src/desk/basZE1Main.h", "src/circ/barcoderules.h",
+                               "src/circ/barreadrule.h", "src/circ/deskconfig.h", "src/readerid/universalcard.h",
                                "src/readerid/readerrecord.h"}) {
         const QString text = source(QLatin1String(header));
         ASSERT_FALSE(text.isEmpty()) << header;

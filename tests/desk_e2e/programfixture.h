@@ -6,11 +6,11 @@
 
 #include "app/wiring.h"
 #include "cashbook/frmMoneyAccount.h"
+#include "circ/signature.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircMain.h"
 #include "fines/frmLendFine.h"
 #include "iteminfo/frmBookInfo.h"
-#include "lending/signature.h"
 #include "platform/computer.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"

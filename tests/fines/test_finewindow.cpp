@@ -4,13 +4,13 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/signature.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
-#include "lending/signature.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 

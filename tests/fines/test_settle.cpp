@@ -8,6 +8,7 @@
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
+#include "printing/printwindows.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
@@ -53,7 +54,7 @@ protected:
     {
         frmLendFine::unload();
         DbRollback();
-        upcalls::Get().printing.ShowSlip = nullptr;
+        printing::PrintWindowSeams() = {};
         DeskTest::TearDown();
     }
     // D0031 owes 1.00, 2.00 and 3.00 on three loans of one copy.
@@ -356,7 +357,7 @@ TEST_F(SettleTest, UniversalCardUploadAfterTheCommit)
 TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
 {
     QList<std::pair<upcalls::PrintTable, QString>> slips;
-    upcalls::Get().printing.ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
+    printing::PrintWindowSeams().ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
     threeFines();
     basZE1Main::gintPrtExceed = 1;
     frmLendFine *f = open("6.00");

@@ -4,9 +4,9 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 
+#include "circ/deskconfig.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
-#include "lending/deskconfig.h"
 #include "lending/frmAttachment.h"
 #include "lending/lendjob.h"
 #include "platform/modal.h"

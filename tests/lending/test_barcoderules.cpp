@@ -1,7 +1,7 @@
 #include "../support/modalscript.h"
 #include "cfgfolder.h"
+#include "circ/barcoderules.h"
 #include "desksettings.h"
-#include "lending/barcoderules.h"
 #include "platform/modal.h"
 #include "runtime/raisederror.h"
 

@@ -1,5 +1,5 @@
 #include "cfgfolder.h"
-#include "lending/barreadrule.h"
+#include "circ/barreadrule.h"
 #include "platform/settingsstore.h"
 #include "runtime/raisederror.h"
 

@@ -1,5 +1,5 @@
 #include "../support/dbfixture.h"
-#include "lending/circcheck.h"
+#include "circ/circcheck.h"
 #include "runtime/basCodeFunc.h"
 #include "cachetables.h"
 

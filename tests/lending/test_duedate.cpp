@@ -1,4 +1,4 @@
-#include "lending/duedate.h"
+#include "circ/duedate.h"
 #include "lending/lendjob.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"

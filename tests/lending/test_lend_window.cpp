@@ -1,11 +1,12 @@
 // The lend from the desk window: the box, the reader on screen, and what the desk shows afterwards.
+#include "circ/signature.h"
 #include "lendfixture.h"
-#include "lending/signature.h"
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "platform/settingsstore.h"
+#include "printing/printwindows.h"
 #include "readerid/readerrecord.h"
 
 #include <QLabel>
@@ -28,6 +29,7 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
+        printing::PrintWindowSeams() = {};
         LendTest::TearDown();
     }
 
@@ -178,7 +180,7 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
     putReaderOnScreen("S000032");
     upcalls::PrintTable printed;
     QString report;
-    upcalls::Get().printing.ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
+    printing::PrintWindowSeams().ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
         printed = table;
         report = name;
     };

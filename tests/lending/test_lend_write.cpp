@@ -3,7 +3,7 @@
 
 #include "desk/ltlog.h"
 #include "lending/lenddisplay.h"
-#include "lending/signature.h"
+#include "circ/signature.h"
 #include "answerclock.h"
 #include "triplog.h"
 

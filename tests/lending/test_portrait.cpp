@@ -1,5 +1,5 @@
 #include "../support/dbfixture.h"
-#include "lending/portrait.h"
+#include "circ/portrait.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,8 +3,8 @@
 // scripted save dialog and table dialog, readers of workbooks and database files, and a watcher of
 // the progress window.
 #include "dbfixture.h"
-#include "logs/basExport.h"
-#include "logs/frmExpTable.h"
+#include "exports/basExport.h"
+#include "exports/frmExpTable.h"
 #include "modalscript.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"

@@ -1,7 +1,7 @@
 // Rows copied into a table of a database file through the kept insert statements store what the
 // statement text of the same row stores.
 #include "exportfixture.h"
-#include "logs/expdb.h"
+#include "exports/expdb.h"
 
 using namespace exporttest;
 using basExport::ExpDb;

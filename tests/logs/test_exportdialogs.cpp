@@ -1,9 +1,9 @@
 // The export column editor and the target dialogs, through their own controls.
 #include "controls/spreadsheet.h"
 #include "exportfixture.h"
-#include "logs/expdb.h"
-#include "logs/frmExportField.h"
-#include "logs/frmExpTargets.h"
+#include "exports/expdb.h"
+#include "exports/frmExportField.h"
+#include "exports/frmExpTargets.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QAction>

@@ -1,8 +1,6 @@
 // The report preview's grid saved as a workbook and copied into a table of a database file.
 #include "controls/flexgrid.h"
-#include "desk/upcalls.h"
 #include "exportfixture.h"
-#include "logs/register.h"
 
 #include <QProgressBar>
 
@@ -43,22 +41,11 @@ QVector<int> types(const FlexGrid &g)
 
 class GridExport : public ExportTest {
 protected:
-    void SetUp() override
-    {
-        ExportTest::SetUp();
-        logs::Register();
-    }
-    void TearDown() override
-    {
-        upcalls::Reset();
-        ExportTest::TearDown();
-    }
     void toExcel(FlexGrid *g)
     {
-        upcalls::Call(upcalls::Get().logs.ExportGridToExcel, g, nullptr, QStringLiteral("第一行 第二行"),
-                      QStringLiteral("借阅统计"));
+        basExport::ExportGridToExcel(g, nullptr, QStringLiteral("第一行 第二行"), QStringLiteral("借阅统计"));
     }
-    void toDatabase(FlexGrid *g) { upcalls::Call(upcalls::Get().logs.ExportGridToAccess, g, 2, nullptr); }
+    void toDatabase(FlexGrid *g) { basExport::ExportGridToAccess(g, 2, nullptr); }
 };
 }
 

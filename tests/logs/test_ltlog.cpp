@@ -9,6 +9,7 @@
 #include "desk/upcalls.h"
 #include "logs/basStat.h"
 #include "logs/frmLTLog.h"
+#include "logs/frmMultiSelectLoca.h"
 #include "logs/ltlogquery.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
@@ -66,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        upcalls::Get().maintenance.ShowMultiSelectLoca = nullptr;
+        basStat::LocationChooser() = nullptr;
         frmLTLog::unload();
         if (printing::frmFlexPrint::exists())
             printing::frmFlexPrint::unload();
@@ -343,14 +344,15 @@ TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)
 {
     open();
     period(QTime(23, 10, 0), QTime(23, 10, 59));
-    // not registered: acts as cancelled
+    // the chooser cancelled
+    platform::seam::queueDialog([](QDialog *d) { static_cast<frmMultiSelectLoca *>(d)->cmdCancel_Click(); });
     location("多选馆藏地");
     EXPECT_EQ(f->locationList(), "");
     location("中文图书借阅室");
     EXPECT_EQ(f->locationList(), "'01'");
     QString given, operType;
     bool confirm = true;
-    upcalls::Get().maintenance.ShowMultiSelectLoca = [&](const QString &list, const QString &type) {
+    basStat::LocationChooser() = [&](const QString &list, const QString &type) {
         given = list;
         operType = type;
         if (confirm)

@@ -1,10 +1,8 @@
 // A list window's spreadsheet saved through the registered export: every file kind, the table dialog,
 // cancelling, failures.
 #include "controls/spreadsheet.h"
-#include "desk/upcalls.h"
 #include "exportfixture.h"
-#include "logs/expdb.h"
-#include "logs/register.h"
+#include "exports/expdb.h"
 
 #include <QDir>
 
@@ -34,7 +32,7 @@ public:
             for (int c = 1; c <= 4; ++c)
                 spd->setText(c, r, rows[r - 1][c - 1]);
     }
-    void cmdExport_Click() { upcalls::Call(upcalls::Get().logs.SaveSpreadToFile, spd, this); }
+    void cmdExport_Click() { basExport::SaveSpreadToFile(spd, this); }
     controls::SpreadSheet *spd;
 };
 
@@ -46,16 +44,6 @@ QByteArray golden(const char *name)
 
 class SpreadExport : public ExportTest {
 protected:
-    void SetUp() override
-    {
-        ExportTest::SetUp();
-        logs::Register();
-    }
-    void TearDown() override
-    {
-        upcalls::Reset();
-        ExportTest::TearDown();
-    }
     QStringList saved() const { return {QStringLiteral("数据已成功保存!")}; }
 };
 }
@@ -268,7 +256,7 @@ TEST_F(SpreadExport, AWindowClosedDuringTheCopyEndsItSafely)
                 delete w;
         });
         closer.start();
-        upcalls::Call(upcalls::Get().logs.SaveSpreadToFile, w->spd, w);
+        basExport::SaveSpreadToFile(w->spd, w);
         EXPECT_GE(ticks, 100);
         EXPECT_TRUE(testsupport::boxTexts().isEmpty());
         EXPECT_FALSE(basExport::Running());

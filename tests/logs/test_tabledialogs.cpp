@@ -1,7 +1,7 @@
 // The "导出到" table dialogs through their own controls: options, the name box, names the file
 // cannot take.
 #include "exportfixture.h"
-#include "logs/expdb.h"
+#include "exports/expdb.h"
 
 using namespace exporttest;
 using basExport::frmExpTable;

@@ -4,9 +4,9 @@
 #include "deskfixture.h"
 
 #include "badterms.h"
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "lending/deskconfig.h"
 #include "maintenance/frmChg.h"
 #include "maintenance/frmDenseBack.h"
 #include "maintenance/frmDenseOpen.h"

@@ -9,10 +9,10 @@
 #include "controls/spreadsheet.h"
 #include "desk/upcalls.h"
 #include "logs/basStat.h"
+#include "logs/frmMultiSelectLoca.h"
 #include "maintenance/densequeue.h"
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/frmDenseStat.h"
-#include "maintenance/frmMultiSelectLoca.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "printing/frmFlexPrint.h"
@@ -400,7 +400,7 @@ TEST_F(DenseQueue, ChooserCarriesTicksAcrossGroupingsAndAnswersThroughBasStat)
         m->cmdOK_Click();
     });
     basLibCommon::gblnDlgOK = false;
-    upcalls::Call(upcalls::Get().maintenance.ShowMultiSelectLoca, QString("'02','21','32'"), QString("-1"));
+    basStat::ChooseLocations(QString("'02','21','32'"), QString("-1"));
     EXPECT_EQ(seen, QStringList({"1 1 0 0", "1 1 1", "1 1 0 0", "1 0 1"}));
     EXPECT_TRUE(basLibCommon::gblnDlgOK);
     // 32 had no node in the branch grouping and keeps its preset state; the order is by name
@@ -430,7 +430,7 @@ TEST_F(DenseQueue, ChooserOkWithNothingStaysAndCancelAnswersThePreset)
         m->cmdCancel_Click();
     });
     // a preset that is not in the list format names nothing; quotes and GBK text stay in literals
-    frmMultiSelectLoca::ShowModal("01,'O''K','中文'", "1");
+    basStat::ChooseLocations("01,'O''K','中文'", "1");
     EXPECT_EQ(grouping, 2);  // a saved 分馆 is chosen even while hidden
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(stayed);

@@ -3,9 +3,9 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "lending/deskconfig.h"
 #include "maintenance/frmDenseBack.h"
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/frmDenseOpen.h"

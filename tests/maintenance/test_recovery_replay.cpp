@@ -1,8 +1,8 @@
 // The loan matcher, the check and the replay of staged circulation-log lines.
 #include "recoveryfixture.h"
 
+#include "circ/signature.h"
 #include "desk/deskglobals.h"
-#include "lending/signature.h"
 
 #include <QHash>
 

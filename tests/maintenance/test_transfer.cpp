@@ -4,9 +4,9 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
-#include "lending/barcoderules.h"
 #include "maintenance/frmSimDeal.h"
 #include "maintenance/transfer.h"
 #include "platform/modal.h"

@@ -2,7 +2,6 @@
 #include "outputfixture.h"
 
 #include "controls/spreadsheet.h"
-#include "desk/upcalls.h"
 #include "printing/reportexport.h"
 
 #include <QXmlStreamReader>
@@ -153,16 +152,16 @@ TEST_F(ExportTest, ATargetInAMissingFolderIsAnErrorAndAnOldFileSurvivesAFailedWr
 TEST_F(ExportTest, AccessAndExcelGoToTheExportModuleWithRowTwoAndTheCaptions)
 {
     frmFlexPrint *w = books();
-    upcalls::Logs saved = upcalls::Get().logs;
+    const printing::ModuleExports saved = printing::ModuleExportSeams();
     QStringList calls;
-    upcalls::Get().logs.ExportGridToAccess = [&](controls::FlexGrid *g, int row, QWidget *caller) {
+    printing::ModuleExportSeams().ToAccess = [&](controls::FlexGrid *g, int row, QWidget *caller) {
         calls << QStringLiteral("access %1 %2").arg(row).arg(g == w->grdOrder && caller == w);
     };
-    upcalls::Get().logs.ExportGridToExcel = [&](controls::FlexGrid *, QWidget *, const QString &lines,
-                                               const QString &title) { calls << title + u'/' + lines; };
+    printing::ModuleExportSeams().ToExcel = [&](controls::FlexGrid *, QWidget *, const QString &lines,
+                                                const QString &title) { calls << title + u'/' + lines; };
     w->menuExp02->trigger();
     w->menuExp03->trigger();
-    upcalls::Get().logs = saved;
+    printing::ModuleExportSeams() = saved;
     EXPECT_EQ(calls, (QStringList{QStringLiteral("access 2 1"), QStringLiteral("报表标题/第一行  第三行  第五行 第六行")}));
     EXPECT_EQ(w->menuExp02->text(), QStringLiteral("导出SQLite数据库文件"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The outside peers of reader identification (tools/*.py), started and stopped by a test, and the
 // settings the identification reads, put back after each test.
+#include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
 #include "readerid/cardmailbox.h"
+#include "readerid/readerbox.h"
 #include "desk/upcalls.h"
 
 #include <QProcess>
@@ -53,6 +55,7 @@ struct IdentSettings {
     QString qrType = basZE1Main::gstrQrType, qrAddr = basZE1Main::gstrQrAddr, qrId = basZE1Main::gstrQrId;
     int card = basZE1Main::gintCard;
     int kind1 = basZE1Main::gintRedrChkBar, kind2 = basZE1Main::gintRedrChkBar2, kind3 = basZE1Main::gintRedrChkBar3;
+    int readRule = basLTFunc::gintBarReadRuleUsed;
     IdentSettings()
     {
         basZE1Main::gstrQrType.clear();
@@ -70,7 +73,9 @@ struct IdentSettings {
         basZE1Main::gintRedrChkBar = kind1;
         basZE1Main::gintRedrChkBar2 = kind2;
         basZE1Main::gintRedrChkBar3 = kind3;
+        basLTFunc::gintBarReadRuleUsed = readRule;
         upcalls::Reset();
+        readerid::Seams() = {};
         readerid::SetCardMailboxWait({});
     }
 };

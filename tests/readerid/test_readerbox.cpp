@@ -212,8 +212,8 @@ TEST_F(ReaderBoxTest, CancelledChoiceEmptiesTheBox)
 TEST_F(ReaderBoxTest, UnexpectedErrorIsShownAndTheBoxKeepsItsText)
 {
     mode(0);
-    upcalls::Get().lending.BarReadRuleUsed = [] { return 1; };
-    upcalls::Get().lending.ApplyBarReadRule = [](const QString &) -> QString {
+    basLTFunc::gintBarReadRuleUsed = 1;
+    readerid::Seams().ApplyBarReadRule = [](const QString &) -> QString {
         basLibCommon::RaiseError(5, QStringLiteral("zovi"), QStringLiteral("Invalid procedure call or argument"));
     };
     scan(QStringLiteral("R0000001"));

@@ -8,11 +8,12 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
-#include "lending/signature.h"
+#include "circ/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "desk/upcalls.h"
 #include "readerid/frmChkPwd.h"
+#include "readerid/readerbox.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basCodeFunc.h"
@@ -41,7 +42,6 @@ protected:
         gintShowDetl = 1;
         gintGeneralRedrType = -1;
         gstrCurCertId = QStringLiteral("PREV");
-        upcalls::Get().lending.VerifyLendSignature = basLTMore::VerifyLendSignature;
 
         openWindow();
         addReaderCommands();
@@ -50,6 +50,7 @@ protected:
     {
         frmChkPwd::unload();
         frmFindList::unload();
+        readerid::Seams() = {};
         DeskTest::TearDown();
     }
 

@@ -4,7 +4,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "lending/portrait.h"
+#include "circ/portrait.h"
 #include "readerid/readerloans.h"
 
 #include "unicardserver.h"
@@ -349,8 +349,7 @@ TEST_F(ReaderLoadTest, PortraitAndClockTravelWithTheReaderTransaction)
         exec(testsupport::portraitInsert(QLatin1String(cert)));
     basZE1Main::gintRedrPic = 1;
     int boxesBeforePortrait = -1;
-    upcalls::Get().lending.ReaderPortraitRead = [](const QString &certId) { return basLTFunc::ReaderPortraitRead(certId, 0); };
-    upcalls::Get().lending.GetReaderPortrait = [&](const QString &certId, QLabel *picture, const QPixmap &fallback) {
+    readerid::Seams().GetReaderPortrait = [&](const QString &certId, QLabel *picture, const QPixmap &fallback) {
         boxesBeforePortrait = int(testsupport::boxTexts().size());
         basLTFunc::GetReaderPortrait(certId, picture, fallback);
     };

@@ -60,7 +60,7 @@ TEST_F(SimBarTypeTest, ItemsCardsAndKeysAreTold)
 
 TEST_F(SimBarTypeTest, ItemRulesServeTheItemTestAndTheReaderPathStartsFromTheScannedCode)
 {
-    upcalls::Get().lending.ApplyItemBarcodeRules = [](const QString &c) {
+    readerid::Seams().ApplySingleBoxItemRules = [](const QString &c) {
         return c.size() == 4 ? QStringLiteral("1000") + c : c;
     };
     EXPECT_EQ(classify(QStringLiteral("0001")), SimBarLend);
@@ -72,8 +72,8 @@ TEST_F(SimBarTypeTest, ItemRulesServeTheItemTestAndTheReaderPathStartsFromTheSca
 TEST_F(SimBarTypeTest, ReadRuleAppliesToEveryCardCandidate)
 {
     QStringList seen;
-    upcalls::Get().lending.BarReadRuleUsed = [] { return 1; };
-    upcalls::Get().lending.ApplyBarReadRule = [&](const QString &c) {
+    basLTFunc::gintBarReadRuleUsed = 1;
+    readerid::Seams().ApplyBarReadRule = [&](const QString &c) {
         seen << c;
         return c.right(8);
     };

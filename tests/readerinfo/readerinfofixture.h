@@ -5,10 +5,10 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/barreadrule.h"
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
-#include "lending/barreadrule.h"
-#include "lending/deskconfig.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "readerinfo/frmRedrInfo.h"

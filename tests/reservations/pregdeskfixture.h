@@ -5,10 +5,10 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
-#include "lending/deskconfig.h"
 #include "platform/modal.h"
 #include "reservations/frmBookSeek.h"
 #include "reservations/frmPregSelect.h"

@@ -4,12 +4,12 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "lending/deskconfig.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "reservations/preglist.h"

@@ -9,7 +9,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "lending/deskconfig.h"
+#include "circ/deskconfig.h"
 #include "platform/modal.h"
 #include "reservations/frmBookSeek.h"
 #include "reservations/frmPregKeepDays.h"

@@ -9,6 +9,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
+#include "printing/printwindows.h"
 #include "reservations/frmPregBrowse.h"
 #include "reservations/shelfqueries.h"
 #include "runtime/basCodeFunc.h"
@@ -43,6 +44,7 @@ protected:
         if (frmPregBrowse::exists())
             frmPregBrowse::unload();
         upcalls::Reset();
+        printing::PrintWindowSeams() = {};
         DeskTest::TearDown();
     }
     QDate at(int offset) const { return m_today.addDays(offset); }
@@ -314,7 +316,7 @@ TEST_F(ShelfWindow, KindAndLocationChangeTheList)
 TEST_F(ShelfWindow, NothingFoundIsSaidAndNotPrinted)
 {
     int reports = 0;
-    upcalls::Get().printing.ShowReport = [&](const QString &, int, const QStringList &) { ++reports; };
+    printing::PrintWindowSeams().ShowReport = [&](const QString &, int, const QStringList &) { ++reports; };
     frmPregBrowse *s = open();
     ASSERT_NE(s, nullptr);
     s->dtStar->setDate(at(0));
@@ -336,7 +338,7 @@ TEST_F(ShelfWindow, PrintingHandsTheListToTheReportPreview)
     QString report;
     int simple = -1;
     QStringList captions;
-    upcalls::Get().printing.ShowReport = [&](const QString &name, int s, const QStringList &c) {
+    printing::PrintWindowSeams().ShowReport = [&](const QString &name, int s, const QStringList &c) {
         report = name;
         simple = s;
         captions = c;

@@ -3,9 +3,11 @@
 // reader loading, and a scan arriving while a transaction runs.
 #include "test_renew_fixture.h"
 
-#include "lending/barcoderules.h"
+#include "circ/barcoderules.h"
 #include "platform/sound.h"
 #include "desk/upcalls.h"
+#include "readerid/readerbox.h"
+#include "lending/itemboxenter.h"
 #include "returning/register.h"
 
 #include <QApplication>
@@ -33,7 +35,7 @@ protected:
         basZE1Main::gintReNew = 1;
         basZE1Main::gintClear = 1;
         returning::Register();
-        upcalls::Get().lending.ApplyItemBarcodeRules = [](const QString &code) {
+        readerid::Seams().ApplySingleBoxItemRules = [](const QString &code) {
             return basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
         };
         w->AttachReaderBox();
@@ -42,7 +44,7 @@ protected:
         w->m_strCmdBar1 = QStringLiteral("CMD1");
         w->m_strCmdBar2 = QStringLiteral("CMD2");
         w->tmrLendDelay->setInterval(0);
-        upcalls::Get().lending.LendBook = [this](frmCircMain *f) {
+        lending::ItemBoxLend() = [this](frmCircMain *f) {
             lent << f->txtLendBookBarCode->text();
             if (duringLend)
                 duringLend();
@@ -66,6 +68,8 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
+        readerid::Seams() = {};
+        lending::ItemBoxLend() = nullptr;
         resetBarcodeRules();
         RenewTest::TearDown();
     }

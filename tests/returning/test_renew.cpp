@@ -2,7 +2,7 @@
 // rows written, overrides, and the ending of expired suspensions.
 #include "test_renew_fixture.h"
 
-#include "lending/duedate.h"
+#include "circ/duedate.h"
 #include "returning/renewrules.h"
 
 #include <functional>

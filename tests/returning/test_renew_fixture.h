@@ -9,7 +9,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
-#include "lending/signature.h"
+#include "circ/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "desk/upcalls.h"

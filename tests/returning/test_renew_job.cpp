@@ -3,8 +3,8 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 
+#include "circ/signature.h"
 #include "desk/deskglobals.h"
-#include "lending/signature.h"
 #include "platform/modal.h"
 #include "readerid/readerrecord.h"
 #include "returning/renewjob.h"

@@ -144,12 +144,12 @@ TEST_F(ReturnRefusals, ReaderDrivenPurchaseGoesToCataloguingInOneTransaction)
 TEST_F(ReturnRefusals, HandOversRunExceptForCopyLoans)
 {
     QStringList called;
-    upcalls::Get().reservations.HandToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
+    returning::HandOvers().ToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("preg ") + job.propNo();
         job.reservationWindow = true;
         return 0;
     };
-    upcalls::Get().reservations.HandToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
+    returning::HandOvers().ToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("rele ") + job.propNo();
         return -1;
     };

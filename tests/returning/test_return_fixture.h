@@ -11,12 +11,13 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/ltlog.h"
-#include "lending/deskconfig.h"
-#include "lending/signature.h"
+#include "circ/deskconfig.h"
+#include "circ/signature.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "desk/upcalls.h"
+#include "returning/handover.h"
 #include "readerid/universalcard.h"
 #include "returning/returnjob.h"
 #include "runtime/basCodeFunc.h"
@@ -43,6 +44,7 @@ protected:
         gintDeductCloseDay = 1;
         gintClear = 1;
         gintGeneralRedrType = -1;
+        returning::HandOvers() = {};  // a test that needs them stands in for them
 
         openWindow();
         w->m_intStatus = 1;
@@ -52,6 +54,7 @@ protected:
     {
         frmMsg::unload();
         upcalls::Get().reservations = upcalls::Reservations();
+        returning::HandOvers() = returning::DeskHandOvers();
         DeskTest::TearDown();
     }
 

@@ -3,10 +3,10 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 
+#include "circ/deskconfig.h"
+#include "circ/signature.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
-#include "lending/deskconfig.h"
-#include "lending/signature.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "readerid/universalcard.h"

@@ -55,11 +55,11 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
 // the reservations and fetch requests with its COMMIT: no trip more than without them.
 TEST_F(ReturnTest, HandOversThatFindNobodyRideTheCommit)
 {
-    upcalls::Reservations &r = upcalls::Get().reservations;
-    r.HandToReservation = [](frmCircMain *win, returning::ReturnJob &job) {
+    returning::HandOverSteps &r = returning::HandOvers();
+    r.ToReservation = [](frmCircMain *win, returning::ReturnJob &job) {
         return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(win));
     };
-    r.HandToFetchRequest = [](frmCircMain *win, returning::ReturnJob &job) {
+    r.ToFetchRequest = [](frmCircMain *win, returning::ReturnJob &job) {
         return returning::HandToFetchRequest(job, returning::HandOverDesk::fromDesk(win));
     };
     const long before = basLibCommon::RoundTrips();

@@ -5,10 +5,10 @@
 #include "modalscript.h"
 
 #include "app/wiring.h"
+#include "circ/barreadrule.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "lending/barreadrule.h"
 #include "platform/modal.h"
 
 #include <QApplication>

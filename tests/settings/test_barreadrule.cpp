@@ -2,8 +2,8 @@
 // and the next scan that applies it.
 #include "settingsfixture.h"
 
+#include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
-#include "lending/barreadrule.h"
 #include "platform/gbk.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"

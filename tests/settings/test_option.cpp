@@ -2,11 +2,11 @@
 // sound files it writes, and the one box that names what could not be saved.
 #include "settingsfixture.h"
 
+#include "circ/deskconfig.h"
 #include "controls/commandbar.h"
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/login.h"
-#include "lending/deskconfig.h"
 #include "platform/gbk.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"

@@ -1,10 +1,10 @@
 #include "desksettings.h"
 
+#include "circ/barcoderules.h"
+#include "circ/barreadrule.h"
+#include "circ/deskconfig.h"
 #include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"
-#include "lending/barcoderules.h"
-#include "lending/barreadrule.h"
-#include "lending/deskconfig.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/db.h"

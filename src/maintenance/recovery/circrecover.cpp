@@ -1,10 +1,10 @@
 #include "maintenance/recovery/circrecover.h"
 
+#include "circ/circrule.h"
+#include "circ/duedate.h"
+#include "circ/signature.h"
 #include "desk/deskglobals.h"
-#include "lending/circrule.h"
-#include "lending/duedate.h"
 #include "lending/lendjob.h"
-#include "lending/signature.h"
 #include "platform/gbk.h"
 #include "returning/overdue.h"
 #include "runtime/basCodeFunc.h"

@@ -3,7 +3,7 @@
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 #include "maintenance/recovery/circrecover.h"
 #include "platform/filedialog.h"
 #include "platform/gbk.h"

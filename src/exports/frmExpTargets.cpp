@@ -1,7 +1,7 @@
-#include "logs/frmExpTargets.h"
+#include "exports/frmExpTargets.h"
 
-#include "logs/basExport.h"
-#include "logs/expdb.h"
+#include "exports/basExport.h"
+#include "exports/expdb.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 

@@ -1,4 +1,4 @@
-#include "lending/signature.h"
+#include "circ/signature.h"
 
 #include "runtime/basLibCommon.h"
 #include "runtime/clsMD5Chi.h"

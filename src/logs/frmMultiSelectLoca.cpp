@@ -1,6 +1,5 @@
-#include "maintenance/frmMultiSelectLoca.h"
+#include "logs/frmMultiSelectLoca.h"
 
-#include "logs/basStat.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"
@@ -16,9 +15,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace basLibCommon;
 
 namespace {
+LocaChoice g_choice;  // of the dialog shown now
 const QString kApp = QStringLiteral("zovi");
 const QString kSection = QStringLiteral("frmMultiSelectLoca");
 const QString kGift = QStringLiteral("04");
@@ -109,8 +111,9 @@ frmMultiSelectLoca::frmMultiSelectLoca(QWidget *parent) : QDialog(parent)
     connect(trvLoca, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { itemChanged(item); });
 }
 
-void frmMultiSelectLoca::ShowModal(const QString &locaList, const QString &operType)
+LocaChoice frmMultiSelectLoca::ShowModal(const QString &locaList, const QString &operType)
 {
+    g_choice = {};
     frmMultiSelectLoca *w = instance();
     w->strLocaList = locaList;
     w->strOperType = operType;
@@ -121,6 +124,7 @@ void frmMultiSelectLoca::ShowModal(const QString &locaList, const QString &operT
         w->saveOptions();
         UnloadForm(w);
     }
+    return std::exchange(g_choice, {});
 }
 
 QString frmMultiSelectLoca::OfferedLocationsSql(bool wkrLoca, const QString &operType)
@@ -306,17 +310,14 @@ void frmMultiSelectLoca::cmdOK_Click()
         ShowMsg(QStringLiteral("E请选择馆藏地"));
         return;
     }
-    basStat::gstrSelLocaList = strLocaList;
-    basStat::gstrSelLocaNames = strLocaListName;
-    gblnDlgOK = true;
+    g_choice = {LocaChoice::Confirmed, strLocaList, strLocaListName};
     saveOptions();
     accept();
 }
 
 void frmMultiSelectLoca::cmdCancel_Click()
 {
-    basStat::gstrSelLocaList = strOriLocaList;
-    gblnDlgOK = false;
+    g_choice = {LocaChoice::Cancelled, strOriLocaList, {}};
     saveOptions();
     reject();
 }

@@ -1,4 +1,4 @@
-#include "lending/circrule.h"
+#include "circ/circrule.h"
 
 #include "runtime/basCodeFunc.h"
 

@@ -1,7 +1,7 @@
-#include "lending/circcheck.h"
+#include "circ/circcheck.h"
 
+#include "circ/barcoderules.h"
 #include "desk/vbval.h"
-#include "lending/barcoderules.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 

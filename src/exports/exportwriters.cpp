@@ -1,7 +1,7 @@
 // The file writers that the spreadsheet and the flexible grid lack of their own.
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 #include "platform/gbk.h"
 #include "runtime/basLibCommon.h"
 

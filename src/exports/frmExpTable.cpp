@@ -1,8 +1,8 @@
-#include "logs/frmExpTable.h"
+#include "exports/frmExpTable.h"
 
 #include "controls/flexgrid.h"
-#include "logs/basExport.h"
-#include "logs/expdb.h"
+#include "exports/basExport.h"
+#include "exports/expdb.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"

@@ -1,6 +1,6 @@
-#include "logs/expdb.h"
+#include "exports/expdb.h"
 
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 
 #include <QFile>
 #include <QFileInfo>

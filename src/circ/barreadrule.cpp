@@ -1,4 +1,4 @@
-#include "lending/barreadrule.h"
+#include "circ/barreadrule.h"
 
 #include "platform/gbk.h"
 #include "platform/settingsstore.h"

@@ -1,4 +1,4 @@
-#include "lending/barcoderules.h"
+#include "circ/barcoderules.h"
 
 #include "platform/privateprofile.h"
 #include "platform/sound.h"

@@ -1,9 +1,9 @@
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "logs/expdb.h"
-#include "logs/frmExpTable.h"
+#include "exports/expdb.h"
+#include "exports/frmExpTable.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/sound.h"

@@ -1,4 +1,4 @@
-#include "lending/portrait.h"
+#include "circ/portrait.h"
 
 #include "controls/labelpicture.h"
 #include "runtime/basLibCommon.h"

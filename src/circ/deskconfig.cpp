@@ -1,7 +1,7 @@
-#include "lending/deskconfig.h"
+#include "circ/deskconfig.h"
 
+#include "circ/barcoderules.h"
 #include "desk/basZE1Main.h"
-#include "lending/barcoderules.h"
 #include "platform/gbk.h"
 #include "platform/privateprofile.h"
 #include "runtime/basCodeFunc.h"

@@ -1,7 +1,7 @@
-#include "logs/frmExportField.h"
+#include "exports/frmExportField.h"
 
 #include "controls/spreadsheet.h"
-#include "logs/basExport.h"
+#include "exports/basExport.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 #include "runtime/marc/marcidxpara.h"

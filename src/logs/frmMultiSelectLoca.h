@@ -1,11 +1,23 @@
 #pragma once
 // 选择馆藏地: the operator ticks library locations in a tree grouped by location group, campus or
-// branch; OK answers the ticked locations through basStat, Cancel the list the dialog was opened with.
+// branch; OK answers the ticked locations, Cancel the list the dialog was opened with.
 #include "runtime/QueryResult.h"
 #include "runtime/forms.h"
 
 #include <QDialog>
 #include <QHash>
+
+// What the chooser answers.
+struct LocaChoice {
+    enum Answer {
+        Closed,     // closed by its frame: nothing
+        Confirmed,  // 确定: the ticked locations and their names
+        Cancelled,  // 取消: the preset list
+    };
+    Answer answer = Closed;
+    QString list;   // quoted codes joined by ","
+    QString names;  // the names of list joined by ","; Confirmed only
+};
 
 class QPushButton;
 class QRadioButton;
@@ -27,7 +39,7 @@ public:
     QPushButton *cmdOK, *cmdCancel;
 
     // The calling protocol in one: presets the list and the operation type and shows the dialog modally.
-    static void ShowModal(const QString &locaList, const QString &operType);
+    static LocaChoice ShowModal(const QString &locaList, const QString &operType);
 
     // The offered-locations statement for the operation type.
     static QString OfferedLocationsSql(bool wkrLoca, const QString &operType);

@@ -91,7 +91,7 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
 
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);
-    // an edit without a key (a paste from the menu) also makes the lookup stale
+    // any edit of the old barcode, typed or pasted, makes the lookup stale
     connect(txtFrom, &QLineEdit::textEdited, this, [this] { forgetLookup(); });
     connect(cmdSearch, &QPushButton::clicked, this, &frmChg::cmdSearch_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmChg::cmdExit_Click);
@@ -125,12 +125,11 @@ void frmChg::forgetLookup()
 
 bool frmChg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtFrom && event->type() == QEvent::KeyPress) {
+    // Keys that change no text (Tab, arrows, Shift, Ctrl+C) keep the lookup; textEdited drops it.
+    if (watched == txtFrom && isEnter(event)) {
         forgetLookup();
-        if (isEnter(event)) {
-            txtFrom_Enter();
-            return true;
-        }
+        txtFrom_Enter();
+        return true;
     } else if (watched == txtTo && isEnter(event)) {
         txtTo_Enter();
         return true;
@@ -188,7 +187,7 @@ void frmChg::txtTo_Enter()
             return;
         // no replacement without a lookup since txtFrom was last edited
         if (m_oldBar.isEmpty()) {
-            platform::beep();
+            ShowMsg(QStringLiteral("E请先查询原条码!"));
             txtFrom->setFocus();
             return;
         }

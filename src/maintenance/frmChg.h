@@ -32,7 +32,7 @@ public:
     void cmdSearch_Click();
     void cmdExit_Click();
 
-    // What the last lookup found, kept for the log; empty after a key press in txtFrom.
+    // What the last lookup found, kept for the log; empty after an edit of txtFrom or Enter there.
     QString rememberedOld() const { return m_oldBar; }
 
 protected:

@@ -379,6 +379,7 @@ TEST_F(OptionDialog, RefusedPdaStatementsAreNamedAndTheRestIsStored)
     EXPECT_EQ(boxes(), "以下设置未能保存：PDA借阅归还时书刊状态");
     EXPECT_EQ(setting("PrtLend"), "1");
     EXPECT_EQ(scalar("select sys_para_value from sys_comm_para where sys_para_code = 'PDA_ONHOLDING'"), "0");
+    EXPECT_EQ(gintPdaOnHolding, 0) << "this desk's returns keep following the stored value";
 }
 
 TEST_F(OptionDialog, LargeAndOddSoundFilesOpenAtOnce)

@@ -733,8 +733,11 @@ class Generator:
         self.add_loan(it[25], R["D0015"], -5)
         self.add_loan(it[27], R["D0012"], -3)
         self.add_loan(it[29], R["D0019"], -8)
-        # the copy is held for D0016's reservation, fetched for D0017
+        # the copy is held for D0016's reservation, fetched for D0017: the return that found his request
+        # lent it to him as the hand-over loan, to be collected at the desk
         it[2][5] = "2"
+        self.add_loan(it[21], R["D0017"], -1, "11:00:00")
+        self.hist_open[-1] = self.hist_open[-1][:20] + ("1",) + self.hist_open[-1][21:]
         it[21][5] = "3"
         shelf = [x for x in it[30:] if x[4] == "41" and x[5] == "0" and x[3] in ("01", "02")]
         rng.shuffle(shelf)

@@ -118,6 +118,7 @@ void frmChkBalance::cmdOK_Click()
     ReversalJob job;
     for (int i = 0; i < 10; ++i)
         job.source.cells << txtChk[i]->text();
+    job.source.entryKey = entryKey;
     job.amountText = txtBalance[0]->text();
     job.billText = txtBalance[1]->text();
     job.worker = txtBalance[2]->text();
@@ -137,8 +138,11 @@ void frmChkBalance::cmdOK_Click()
         }
         return;
     }
-    if (job.book() < 0)
+    if (job.book() < 0) {
+        if (job.stop == ReversalJob::OverRest)
+            txtBalance[0]->setFocus();
         return;
+    }
     if (ShowMsg(QStringLiteral("Q是否需要打印票据?")) == 1)
         job.printReceipt();
     else

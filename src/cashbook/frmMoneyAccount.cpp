@@ -514,6 +514,7 @@ void frmMoneyAccount::subShowAccountLst()
     spdAccountLst->setMaxRows(n);
     for (int r = 0; r < n; ++r)
         writeRow(spdAccountLst, r + 1, rows[r]);
+    m_pageRecords = onPage;
     for (int k = 0; k < kPages; ++k) {
         spdAccountPage[k]->setMaxRows(int(onPage[k].size()));
         for (int i = 0; i < onPage[k].size(); ++i)
@@ -638,6 +639,7 @@ void frmMoneyAccount::cmdBalance_Click(int k)
         ShowMsg(QStringLiteral("E该账目已存在红冲处理记录"));
         return;
     }
+    dlg.entryKey = m_varAccountLst.text(m_pageRecords[k].value(row - 1) + 2, 11);
     dlg.txtBalance[2]->setText(gstrWkrNo);
     dlg.txtBalance[3]->clear();
     platform::runModal(&dlg);

@@ -112,6 +112,7 @@ private:
 
     QueryResult m_varWkrLst;
     QueryResult m_varAccountLst;
+    std::array<QVector<int>, kPages> m_pageRecords;  // per page row, its record of m_varAccountLst
     bool m_blnSelectAll = false;
     // Every placed control with its design geometry in twips, laid out against the container's
     // design size so repeated resizes never wear the geometry down.

@@ -287,3 +287,55 @@ TEST_F(HandOverTest, FailedLogLineTakesTheHandOverBack)
     EXPECT_EQ(scalar("select preg_flag from preg_lst where cert_id='D0029'"), QStringLiteral("0"));
     EXPECT_FALSE(gblnInTrans);
 }
+
+// One queue place held by two readers: the reader whose current card comes first is served, a valid
+// card before a lost one, then the newer card of the same state.
+TEST_F(HandOverTest, OneQueuePlaceTwiceGoesByTheCurrentCard)
+{
+    exec("update preg_lst set preg_no = 1 where cert_id = 'D0001' and call_no = '" + title + "'");
+    const auto cards = [this](const char *flag29, const char *date29, const char *flag01, const char *date01) {
+        exec(QStringLiteral("update reader_cert set cert_flag = '%1', oper_date = '%2' where cert_id = 'D0029'")
+                 .arg(QLatin1String(flag29), QLatin1String(date29)));
+        exec(QStringLiteral("update reader_cert set cert_flag = '%1', oper_date = '%2' where cert_id = 'D0001'")
+                 .arg(QLatin1String(flag01), QLatin1String(date01)));
+    };
+    const struct {
+        const char *flag29, *date29, *flag01, *date01, *served;
+    } cases[] = {
+        {"2", "2025-01-1209:00:00", "1", "2025-01-1209:00:00", "D0001"},
+        {"1", "2025-01-1209:00:00", "2", "2025-01-1209:00:00", "D0029"},
+        {"1", "2025-01-1209:00:00", "1", "2025-03-0109:00:00", "D0001"},
+        {"1", "2025-03-0109:00:00", "1", "2025-01-1209:00:00", "D0029"},
+    };
+    for (const auto &c : cases) {
+        cards(c.flag29, c.date29, c.flag01, c.date01);
+        EXPECT_EQ(servedBy(prop5), QLatin1String(c.served)) << c.flag29 << c.date29 << " / " << c.flag01 << c.date01;
+    }
+
+    // at the desk: the arrival row and the notice name the same reader
+    cards("2", "2025-01-1209:00:00", "1", "2025-01-1209:00:00");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("D0001"));
+    EXPECT_EQ(n.cert, QStringLiteral("D0001"));
+    EXPECT_EQ(n.bar, QStringLiteral("R0000001"));
+}
+
+// db/README.md: D0030's fetch request for the title of 10000023 is served when a lent copy of it
+// comes back, not while the copy stands on the shelf.
+TEST_F(HandOverTest, DemoFetchRequestIsServedWhenALentCopyComesBack)
+{
+    const QString prop23 = scalar("select prop_no from item where bar_code='10000023'");
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop23 + "'"), QStringLiteral("0"));
+    lendDirect(prop23, "S000032", day(-3) + "10:00:00", day(27), "0000000001");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000023")), 0) << boxes();
+    EXPECT_EQ(n.cert, QStringLiteral("D0030"));
+    EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) "
+                     "where i.prop_no='" + prop23 + "'"),
+              QStringLiteral("D00303"));
+    EXPECT_EQ(scalar("select cert_id || relegate_end_flag from relegate_arri_lst where prop_no='" + prop23 + "'"),
+              QStringLiteral("D00301"));
+}

@@ -479,18 +479,21 @@ void frmLTLog::cmdPrint_Click()
     const bool ret = cboType->currentIndex() == 1;
     SpreadSheet *g = currentGrid();
     const int cols = g->maxCols();
-    gvarPrtData.resize(g->maxRows(), cols);
+    // the lending log leaves its hidden rows out: the table holds exactly the rows written
+    auto printed = [&](int r) { return ret || !g->rowHidden(r); };
+    int shown = 0;
+    for (int r = 0; r <= g->maxRows(); ++r)
+        shown += printed(r) ? 1 : 0;
+    gvarPrtData.resize(shown - 1, cols);
     int out = 0;
     for (int r = 0; r <= g->maxRows(); ++r) {
-        if (!ret && g->rowHidden(r))
+        if (!printed(r))
             continue;
         for (int c = 1; c <= cols; ++c)
             gvarPrtData.set(out, c, g->text(c, r));
         gvarPrtData.set(out, 0, g->text(cols, r));
         ++out;
     }
-    if (!ret)
-        glngPrtRows = out - 1;
     const QString title = ret ? QStringLiteral("还书日志") : QStringLiteral("书刊借阅日志");
     frmFlexPrint::m_iSimplePrint = 0;
     frmFlexPrint::m_strApp = title;

@@ -327,7 +327,6 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
         return false;
     if (!PrintSettingsSound(setup.cell(FlexGrid::CellData, 0, 0).toString()))
         return false;
-    using basLibCommon::glngPrtCols;
     using basLibCommon::gvarPrtData;
     for (int r = 1; r < setup.rows(); ++r) {
         if (!setup.checked(r, 3) || setup.text(r, 1).trimmed().isEmpty())
@@ -335,7 +334,7 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
         const int source = setup.rowData(r).toInt();
         if (source == 0)
             continue;
-        if (source < 0 || source > glngPrtCols || gvarPrtData.text(0, source) != setup.text(r, 1))
+        if (source < 0 || source > gvarPrtData.colBound() || gvarPrtData.text(0, source) != setup.text(r, 1))
             return false;
     }
     return true;

@@ -80,11 +80,20 @@ bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int
               + QStringLiteral("colcount,rowcount) ") + QStringLiteral("values(") + values.join(u',') + u')';
     if (LIB_DB_Execute(gstrSql) != 0)
         return Failed();
+    // the detail rows go a thousand calls to a round trip; the first that fails undoes the whole save
+    constexpr int kCallsPerTrip = 1000;
+    QStringList calls;
     for (int r = 1; r < g->rows(); ++r) {
-        gstrSql = QStringLiteral("insert_stat_result_detl ") + SqlStr(no) + u',' + QString::number(r) + u','
-                  + SqlStr(StatRowText(page, r));
-        if (LIB_DB_CallProc(gstrSql) != 0)
-            return Failed();
+        calls << QStringLiteral("insert_stat_result_detl ") + SqlStr(no) + u',' + QString::number(r) + u','
+                     + SqlStr(StatRowText(page, r));
+        if (calls.size() == kCallsPerTrip || r == g->rows() - 1) {
+            int failedAt = -1;
+            if (LIB_DB_CallProcs(calls, &failedAt) != 0) {
+                gstrSql = calls.value(failedAt);
+                return Failed();
+            }
+            calls.clear();
+        }
     }
     if (DbCommitTrans() != 0)
         return Failed();

@@ -12,6 +12,9 @@
 #include "logs/ltlogquery.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "controls/printcontrol.h"
+#include "printing/frmFlexPrtCustom.h"
+#include "pdftext.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
@@ -24,6 +27,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QMap>
@@ -169,14 +175,36 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
 
     // print: hidden rows left out, the MARC number in column 0, the counter last
     QStringList lines;
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("log.pdf"));
+    int numberColumnRight = 0;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<printing::frmFlexPrint *>(d);
         ASSERT_TRUE(p);
         for (int i = 0; i < 7; ++i)
             lines << p->lblInfo(i)->text();
+        // three data rows, still three after 输出项设置 → 确定, and no fourth in print
+        EXPECT_EQ(p->grdOrder->rows() - 2, 3);
+        platform::seam::queueDialog([](QDialog *c) { static_cast<printing::frmFlexPrtCustom *>(c)->cmdOK->click(); });
+        p->menuChan->trigger();
+        EXPECT_EQ(p->grdOrder->rows() - 2, 3);
+        numberColumnRight = p->vpOrder->marginLeft() + p->grdOrder->colWidth(0);
+        platform::seam::queueDialog([&](QDialog *pd) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
+            ASSERT_NE(printDialog, nullptr);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf);
+            pd->done(QDialog::Accepted);
+        });
+        p->menuPrint->trigger();
         d->reject();
     });
     f->cmdPrint->click();
+    QStringList numbers;
+    for (const auto &word : testsupport::pdfWords(pdf))
+        if (word.right <= numberColumnRight && word.text.toInt() > 0)
+            numbers << word.text;
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3"}));
     using basLibCommon::gvarPrtData;
     EXPECT_EQ(basLibCommon::glngPrtRows, 3);
     EXPECT_EQ(gvarPrtData.text(0, 0), "MARC号");

@@ -133,6 +133,43 @@ TEST_F(DeskPrintTest, LoanAndReturnListsGoToThePreviewOtherModesPrintNothing)
     EXPECT_FALSE(printList().opened);
 }
 
+TEST_F(DeskPrintTest, TheLoanListPrintsEveryColumnOfTheListOnPaper)
+{
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    const int row = w->vsLend->rows() - 1;
+    ASSERT_EQ(w->vsLend->text(row, 1), QStringLiteral("10000001"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("loans.pdf"));
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *p = qobject_cast<frmFlexPrint *>(d);
+        ASSERT_NE(p, nullptr);
+        platform::seam::queueDialog([&](QDialog *pd) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
+            ASSERT_NE(printDialog, nullptr);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf);
+            pd->done(QDialog::Accepted);
+        });
+        p->menuPrint->trigger();
+        d->reject();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst1"));
+    platform::seam::clear();
+    const QString text = testsupport::pdfPages(pdf).join(QString());
+    for (int c = 1; c < w->vsLend->cols(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = w->vsLend->text(0, c), value = w->vsLend->text(row, c).trimmed();
+        EXPECT_TRUE(text.contains(title)) << title.toStdString();
+        if (!value.isEmpty() && value.size() < 12)
+            EXPECT_TRUE(text.contains(value)) << value.toStdString();
+    }
+    for (const char *title : {"定价", "续借次数", "验证"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+}
+
 namespace {
 struct SlipShown {
     bool opened = false;

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
+#include "platform/busycursor.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -186,8 +187,7 @@ void BillDetail::spd_DblClick(int col, int row)
 void BillDetail::cmdPrint_Click()
 {
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    platform::BusyCursor busy;
     const int rows = spd->maxRows(), cols = spd->maxCols();
     gvarPrtData.resize(rows, cols);
     for (int r = 0; r <= rows; ++r)
@@ -205,8 +205,7 @@ void BillDetail::cmdPrint_Click()
                              QString()};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    pointer.dismiss();
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 

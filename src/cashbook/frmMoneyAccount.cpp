@@ -7,6 +7,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "lending/circcheck.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
@@ -340,18 +341,6 @@ void frmMoneyAccount::subInitForm()
     cboPayType->setCurrentIndex(cboPayType->count() - 1);
 }
 
-void frmMoneyAccount::ShowModeless(frmCircMain *owner)
-{
-    frmMoneyAccount *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
-    w->show();
-    if (w->isMinimized())
-        w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
-
 // ---- query kinds and the worker chooser -------------------------------------------------------
 
 void frmMoneyAccount::optSel_Click(int index)
@@ -472,12 +461,10 @@ void frmMoneyAccount::cmdSeek_Click()
         q.payType = cboPayType->currentIndex();
 
     gstrSql = QuerySql(q);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    platform::BusyCursor busy;
     QueryResult result;
     if (DbSelect(gstrSql, result) < 0) {
-        QApplication::restoreOverrideCursor();
-        pointer.dismiss();
+        busy.release();
         ShowDbError();
         return;
     }
@@ -651,7 +638,7 @@ void frmMoneyAccount::printList(SpreadSheet *grid, const QString &report, const 
                                 const QString &amount)
 {
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const int rows = grid->maxRows();
     gvarPrtData.resize(rows, kCols);
     for (int c = 1; c <= kCols; ++c)
@@ -667,7 +654,7 @@ void frmMoneyAccount::printList(SpreadSheet *grid, const QString &report, const 
                              QStringLiteral("制表人：") + GetSysInfo(4).toString(), count, amount};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 

@@ -22,7 +22,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
@@ -73,7 +72,6 @@ public:
     QLabel *lblAccountPageNum[kPages], *lblAccountPageAmt[kPages];
 
     // The desk's command: the one window, modeless, owned by the desk, brought to the front.
-    static void ShowModeless(frmCircMain *owner);
 
     void cmdSeek_Click();
     void cmdOK_Click();

@@ -4,8 +4,10 @@
 #include "cashbook/frmAccountE.h"
 #include "cashbook/frmAccountVolt.h"
 #include "cashbook/frmMoneyAccount.h"
+#include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <memory>
 
@@ -26,7 +28,7 @@ template <class W, class... Args> DetailOpener opener(Args... args)
 void Register()
 {
     upcalls::Get().commands.insert(QStringLiteral("mnuMoney"),
-                                   [](frmCircMain *desk) { frmMoneyAccount::ShowModeless(desk); });
+                                   [](frmCircMain *desk) { dialogs::showOwned<frmMoneyAccount>(desk); });
     auto &open = DetailOpeners();
     open[2] = opener<frmAccountVolt>();
     open[3] = opener<frmAccountAmends>(QStringLiteral("Amends"));

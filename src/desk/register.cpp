@@ -8,6 +8,7 @@
 #include "platform/modal.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/dialogs/frmMaxPic.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -21,8 +22,7 @@ namespace {
 void ShowMaxPic(frmCircMain *w, const QPixmap &photo)
 {
     frmMaxPic *big = frmMaxPic::instance();
-    if (w && big->parentWidget() != w)
-        big->setParent(w, big->windowFlags());
+    dialogs::adopt(big, w, big->windowFlags());
     // A photo that could not be shown leaves the desk's default picture, which is enlarged instead.
     big->imgReader->setPixmap(photo.isNull() && w ? w->imgDefaultReader : photo);
     big->show();

@@ -8,6 +8,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,16 +102,6 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     CenterForm(this, 0);
 }
 
-void frmChg::ShowModal(frmCircMain *owner)
-{
-    frmChg *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
-    platform::runModal(w);
-    if (exists())
-        UnloadForm(w);
-}
-
 void frmChg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -139,12 +130,9 @@ bool frmChg::eventFilter(QObject *watched, QEvent *event)
 
 void frmChg::txtFrom_Enter()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         const QString old = maintenance::NormaliseBarcode(txtFrom->text());
         if (old.isEmpty())
@@ -172,12 +160,9 @@ void frmChg::txtFrom_Enter()
 
 void frmChg::txtTo_Enter()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         if (txtFrom->text().trimmed().isEmpty()) {
             txtFrom->setFocus();

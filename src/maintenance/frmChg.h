@@ -8,7 +8,6 @@
 
 class QLineEdit;
 class QPushButton;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
@@ -25,7 +24,6 @@ public:
     QPushButton *cmdExit;
 
     // Shown modally over the desk.
-    static void ShowModal(frmCircMain *owner);
 
     void txtFrom_Enter();  // the lookup
     void txtTo_Enter();    // the replacement

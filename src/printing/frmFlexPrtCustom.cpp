@@ -1,6 +1,7 @@
 #include "printing/frmFlexPrtCustom.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/printpage.h"
@@ -412,7 +413,7 @@ void frmFlexPrtCustom::grdSetup_DblClick(int row, int col)
 void frmFlexPrtCustom::cmdOK_Click()
 {
     if (m_target) {
-        Hourglass wait;
+        platform::BusyCursor wait;
         subApplyGrid(m_target);
     }
     accept();

@@ -1,6 +1,7 @@
 #include "printing/gridcommands.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtNode.h"
@@ -520,7 +521,7 @@ void GridCommands::transpose(bool on)
 {
     if (!m_report)
         return;
-    Hourglass wait;
+    platform::BusyCursor wait;
     if (on)
         m_report->initRawGridTransPos(m_page->grdOrder);
     else

@@ -1,6 +1,7 @@
 #include "printing/marccolumn.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "printing/printpage.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcfield.h"
@@ -110,7 +111,7 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
 
 void FillMarcColumn(FlexGrid *grd, int col)
 {
-    Hourglass wait;
+    platform::BusyCursor wait;
     const QString content = grd->text(1, col);
     const MarcRefPair refs = SplitMarcContent(content);
     grd->setRedraw(FlexGrid::RedrawOff);

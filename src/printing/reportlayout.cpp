@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrtCustom.h"
@@ -346,7 +347,7 @@ bool SaveLayout(PrintPage &page, const QString &name, int addOrder)
     QString error;
     bool ok = false;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         try {
             ok = WriteLayout(page, name, addOrder, &error);
         } catch (const std::exception &e) {
@@ -363,7 +364,7 @@ bool CustomPrint(PrintPage &page, const QString &name)
     bool sound = false;
     LayoutFiles paths;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         FlexGrid format, setup;
         try {
             sound = LayoutPaths(name, &paths) && LayoutSound(paths, format, setup);

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/login.h"
 #include "lending/portrait.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "readerid/frmModiPwd.h"
 #include "readerinfo/frmRedrInfo.h"
@@ -391,10 +392,7 @@ frmRedrRight::frmRedrRight() : QDialog(nullptr)
 void frmRedrRight::LoadReaderTypeRights()
 {
     CenterForm(this, 0);
-    struct Wait {
-        Wait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Wait() { QApplication::restoreOverrideCursor(); }
-    } wait;
+    platform::BusyCursor wait;
     for (QLineEdit *box : txtReaderType)
         box->clear();
     for (QCheckBox *c : {chkValidate, chkCheck, chkPreg, chkSuggest, chkUnioncirc})

@@ -3,6 +3,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "lending/deskconfig.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "readerinfo/readertabs_p.h"
@@ -42,11 +43,6 @@ int frmRedrSearch::gintRedrSearchLoaded = 0;
 
 namespace {
 const frmRedrSearch *g_loaded = nullptr;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The condition rows 1 .. 13: where the caption comes from and the column expression.
 enum CapFrom { Reader, Card, Fixed };
@@ -494,7 +490,7 @@ void frmRedrSearch::cmdQuery_Click()
         return;
     QueryResult r;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         gstrSql = sql;
         gintRet = DbSelect(gstrSql, r);
     }
@@ -513,7 +509,7 @@ void frmRedrSearch::cmdQuery_Click()
 
 int frmRedrSearch::subShowResult()
 {
-    WaitCursor wait;
+    platform::BusyCursor wait;
     SpreadSheet *g = spdQueryResult;
     const QueryResult &r = m_varRedrInfo;
     try {
@@ -726,7 +722,7 @@ bool frmRedrSearch::SearchReadersFromFile()
     m_blnReading = true;
     QStringList values;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         values = ReadReaderKeys(path, separator, [&self] {
             QCoreApplication::processEvents();
             return self && !self->m_blnStop;

@@ -8,6 +8,7 @@
 #include "readerinfo/frmRedrSearch.h"
 #include "readerinfo/readertabs.h"
 #include "platform/modal.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,17 +22,9 @@ namespace {
 frmRedrInfo *open(frmCircMain *owner)
 {
     frmRedrInfo *w = frmRedrInfo::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
+    dialogs::adopt(w, owner, Qt::Window);
     w->pInitialize();
     return w;
-}
-
-void present(frmRedrInfo *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 }
 
@@ -41,15 +34,14 @@ void ShowRedrInfo(frmCircMain *owner)
     frmRedrInfo *w = open(owner);
     w->cboQuery->setCurrentIndex(1);
     w->txtQuery->setText(basZE1Main::gstrSeekCertId);
-    present(w);
+    dialogs::present(w);
 }
 
 // The batch search window, preset with the kind and text of the reader window's box.
 bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode)
 {
     frmRedrSearch *w = frmRedrSearch::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Dialog);
+    dialogs::adopt(w, owner, Qt::Dialog);
     w->idxCbo = kind;
     w->txtCbo = text;
     QPointer<frmRedrSearch> self(w);
@@ -76,8 +68,7 @@ void Register()
     // Both dialogs are loaded afresh at every opening, for the reader then at the desk.
     upcalls::Get().commands.insert(QStringLiteral("mnuRedrInfo"), [](frmCircMain *w) {
         frmRedrDetail *d = frmRedrDetail::instance();
-        if (w && d->parentWidget() != w)
-            d->setParent(w, Qt::Dialog);
+        dialogs::adopt(d, w, Qt::Dialog);
         QPointer<frmRedrDetail> self(d);
         if (d->Form_Load())
             platform::runModal(d);
@@ -86,14 +77,13 @@ void Register()
     });
     upcalls::Get().commands.insert(QStringLiteral("mnuRedrAuth"), [](frmCircMain *w) {
         frmRedrRight *d = frmRedrRight::instance();
-        if (w && d->parentWidget() != w)
-            d->setParent(w, Qt::Dialog);
+        dialogs::adopt(d, w, Qt::Dialog);
         QPointer<frmRedrRight> self(d);
         d->LoadReaderTypeRights();
         platform::runModal(d);
         if (self)
             UnloadForm(d);
     });
-    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) { present(open(w)); });
+    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) { dialogs::present(open(w)); });
 }
 }

@@ -11,6 +11,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmNotices.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QDate>
 #include <QLabel>
@@ -71,8 +72,7 @@ void showNotice(const HandOverDesk &desk, const QString &soundMsg,
                 const std::function<void(frmMsgBox *)> &fill)
 {
     frmMsgBox *box = frmMsgBox::instance();
-    if (desk.owner && box->parentWidget() != desk.owner)
-        box->setParent(desk.owner, box->windowFlags());
+    dialogs::adopt(box, desk.owner, box->windowFlags());
     fill(box);
     box->setWindowTitle(desk.libraryName);
     GetMsgText(soundMsg);  // the lookup plays the message's sound

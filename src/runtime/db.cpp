@@ -1,5 +1,6 @@
 // The desk's calls on the one connection: short forwards to dbl::Connection, and the shape of answers.
 #include "runtime/basLibCommon.h"
+#include "platform/busycursor.h"
 #include "runtime/dbconnection.h"
 #include "platform/sound.h"
 
@@ -129,8 +130,7 @@ int defaultHasLendLstAll()
 
 int LIB_DB_Connect()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    platform::BusyCursor busy;
     try {
         db().close();
         const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
@@ -152,8 +152,7 @@ int LIB_DB_Connect()
         PQclear(scratch);
         if (!made)
             throw std::runtime_error(why.toStdString());
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
+        busy.release();
 
         gblnMarc03Short = g_isMarc03Short ? g_isMarc03Short() : defaultIsMarc03Short();
         g_probeMarcTable ? g_probeMarcTable() : defaultProbeMarcTable();

@@ -1,5 +1,6 @@
 #include "settings/frmRuleEditNew.h"
 
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
@@ -67,17 +68,6 @@ bool isPlainNumber(const QString &text)
     static const QRegularExpression re(QStringLiteral("^ *[0-9]+(\\.[0-9]*)? *$|^ *\\.[0-9]+ *$"));
     return re.match(text).hasMatch();
 }
-
-class BusyPointer
-{
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer()
-    {
-        if (QGuiApplication::overrideCursor())  // a reported error has already restored it
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 }
 
 frmRuleEditNew::frmRuleEditNew(QWidget *parent)
@@ -217,7 +207,7 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
 
 bool frmRuleEditNew::Form_Load()
 {
-    BusyPointer busy;
+    platform::BusyCursor busy;
     CenterForm(this, 0);
     const QString title = QStringLiteral("借阅规则") + QStringLiteral("- ");
     bool keep = true;
@@ -356,7 +346,7 @@ int frmRuleEditNew::ruleInUse(const QString &ruleNo) const
 
 bool frmRuleEditNew::save()
 {
-    BusyPointer busy;
+    platform::BusyCursor busy;
     if (DbBeginTrans() < 0) {
         ShowDbError();
         return false;

@@ -359,12 +359,11 @@ bool frmRuleEditNew::save()
     if (!txtField[0]->text().trimmed().isEmpty() && LIB_DB_CallProc(SaveCall()) < 0) {
         // roll back before the box, so no row stays locked while the operator reads it
         const DbErrorState failed = gudtDbError;
-        const QString call = gstrSql;
         DbRollback();
         ClearDbError();
         ShowMsg(QStringLiteral("ECM001"));
         LIB_WriteLogFile(QString(), failed.ErrDesc, 0);
-        LIB_WriteLogFile(QString(), call, 0);
+        LIB_WriteLogFile(QString(), failed.ErrSql, 0);
         return false;
     }
     if (DbCommitTrans() < 0) {

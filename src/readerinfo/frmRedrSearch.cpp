@@ -32,7 +32,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QVBoxLayout>
-#include <libpq-fe.h>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -84,11 +83,6 @@ QDate typedDate(const QString &text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-bool connectionLost()
-{
-    PGconn *c = RawConnection();
-    return !c || PQstatus(c) != CONNECTION_OK;
-}
 }
 
 frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
@@ -757,9 +751,9 @@ void frmRedrSearch::cmdFile_Click()
     }
     m_blnReading = false;
     DbBeginTrans();
-    if (!connectionLost())
+    if (!ConnectionLost())
         cmdQuery_Click();
-    if (connectionLost()) {
+    if (ConnectionLost()) {
         DbRollback();
     } else if (DbCommitTrans() < 0) {
         ShowDbError();

@@ -42,13 +42,14 @@ struct PgResult {
     PgResult &operator=(const PgResult &) = delete;
 };
 
-void fail(long kind, const QString &desc, const QString &source)
+void fail(long kind, const QString &desc, const QString &source, const QString &sql)
 {
     platform::beep();
     g_lastServerError = desc;
     gudtDbError.ErrKind = kind;
     gudtDbError.ErrDesc = desc;
     gudtDbError.ErrSource = source;
+    gudtDbError.ErrSql = sql;
     gudtDbError.OraErrNo = GetOraErrorNo();
 }
 
@@ -80,6 +81,7 @@ PGconn *RawConnection()
     FlushPendingCommit();  // the caller's statements must not land in the ended transaction
     return db().raw();
 }
+bool ConnectionLost() { return db().lost(); }
 long RoundTrips() { return db().roundTrips; }
 long StatementCount() { return db().statements; }
 qint64 ServerWaitNs() { return db().waitNs; }
@@ -201,7 +203,7 @@ int DbCommitTrans()
     QString error;
     if (db().commit(error) == 0)
         return 0;
-    fail(1005, error, QStringLiteral("DbCommitTrans"));
+    fail(1005, error, QStringLiteral("DbCommitTrans"), QStringLiteral("COMMIT"));
     return -1;
 }
 
@@ -222,7 +224,7 @@ int FlushPendingCommit()
     QString error;
     if (db().flushCommit(error))
         return 0;
-    fail(1005, error, QStringLiteral("DbCommitTrans"));
+    fail(1005, error, QStringLiteral("DbCommitTrans"), QStringLiteral("COMMIT"));
     return -1;
 }
 
@@ -240,6 +242,28 @@ int DbRollback()
     return 0;
 }
 
+int RollbackKeepingError()
+{
+    const DbErrorState pending = gudtDbError;
+    DbRollback();
+    gudtDbError = pending;
+    return 0;
+}
+
+bool RollbackAndReport()
+{
+    RollbackKeepingError();
+    return ShowDbError();
+}
+
+bool CommitAndReport()
+{
+    const DbErrorState pending = gudtDbError;
+    DbCommitTrans();
+    gudtDbError = pending;
+    return ShowDbError();
+}
+
 int DbSelect(const QString &sql, QueryResult &result)
 {
     ClearDbError();
@@ -253,7 +277,7 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
     PgResult r(db().takeAhead(sql));
     QString error;
     if (!r.r && (!db().run(sql, r.r, error, true) || PQresultStatus(r.r) != PGRES_TUPLES_OK)) {
-        fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"));
+        fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"), sql);
         return -1;
     }
     const int records = PQntuples(r.r), fields = PQnfields(r.r);
@@ -292,7 +316,7 @@ int LIB_DB_Execute(const QString &sql)
     PgResult r;
     QString error;
     if (!db().run(sql.trimmed(), r.r, error, false)) {
-        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"), sql);
         return -1;
     }
     return 0;
@@ -339,7 +363,7 @@ int LIB_DB_ExecuteBound(const QString &sql, const QVariantList &params)
     }
     QString error;
     if (!db().runBound(sql.trimmed(), types, values, nulls, error)) {
-        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"), sql);
         return -1;
     }
     return 0;
@@ -358,7 +382,7 @@ QString callStatement(const QString &procText)
 
 void badCall(const QString &procText)
 {
-    fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"));
+    fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"), procText);
 }
 }
 
@@ -373,7 +397,7 @@ int LIB_DB_CallProc(const QString &procText)
     PgResult r;
     QString error;
     if (!db().run(call, r.r, error, false)) {
-        fail(1005, error, QStringLiteral("LIB_DB_CallProc"));
+        fail(1005, error, QStringLiteral("LIB_DB_CallProc"), procText);
         return -1;
     }
     return 0;
@@ -408,7 +432,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
     QString error, source;
     if (db().callProcs(calls, commit, at, error, source) == 0)
         return answer(0);
-    fail(1005, error, source);
+    const bool committing = source == QLatin1String("DbCommitTrans") || at < 0 || at >= procTexts.size();
+    fail(1005, error, source, committing ? QStringLiteral("COMMIT") : procTexts[at]);
     return answer(-1);
 }
 
@@ -433,7 +458,8 @@ QString GetServerDate()
     PgResult r(db().takeAhead(ServerDateRead()));
     QString error;
     if ((!r.r && !db().run(ServerDateRead(), r.r, error, true)) || PQntuples(r.r) < 1) {
-        fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"));
+        fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"),
+             ServerDateRead());
         ShowDbError();
         return {};
     }

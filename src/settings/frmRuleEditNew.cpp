@@ -356,7 +356,6 @@ bool frmRuleEditNew::save()
     if (!txtField[0]->text().trimmed().isEmpty() && LIB_DB_CallProc(call) < 0) {
         // roll back before the box, so no row stays locked while the operator reads it
         const DbErrorState failed = gudtDbError;
-        const QString sent = gstrSql;
         DbRollback();
         ClearDbError();
         if (failed.OraErrNo == kNumberTaken) {
@@ -365,7 +364,7 @@ bool frmRuleEditNew::save()
         }
         ShowMsg(QStringLiteral("ECM001"));
         LIB_WriteLogFile(QString(), failed.ErrDesc, 0);
-        LIB_WriteLogFile(QString(), sent, 0);
+        LIB_WriteLogFile(QString(), failed.ErrSql, 0);
         return false;
     }
     if (DbCommitTrans() < 0) {

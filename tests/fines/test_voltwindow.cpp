@@ -1,9 +1,8 @@
 // The violation list on the real desk, offscreen, wired as the program wires it: opened by the reader
 // loading inside the reader transaction, a violation added through the form, then everything settled.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
@@ -25,25 +24,19 @@
 #include <libpq-fe.h>
 #include <thread>
 
-class VoltWindow : public testsupport::DeskTest
+class VoltWindow : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4048", "4050"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
+        m_rights = QStringList{"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4048", "4050"};
+        WiredDesk::SetUp();
+    }
+    void beforeShow() override
+    {
         basZE1Main::gintDealVolt = 1;
         basZE1Main::gintPayMode = 0;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
     }
     void TearDown() override
     {

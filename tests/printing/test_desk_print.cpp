@@ -1,8 +1,7 @@
 // The desk's list print through its own menu, on the demo library, wired as the program wires it.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -30,25 +29,15 @@ struct Shown {
     int simple = -1, rows = 0, cols = 0;
 };
 
-class DeskPrintTest : public testsupport::DeskTest
+class DeskPrintTest : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->AttachItemBoxes();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        m_itemBoxes = true;
+        WiredDesk::SetUp();
     }
     void TearDown() override
     {

@@ -1,9 +1,8 @@
 // The reader's open reservations in reservation mode and their cancelling, on the real desk window
 // wired as the program wires it.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
@@ -28,25 +27,15 @@ using controls::FlexGrid;
 namespace {
 const QString kZ2 = QStringLiteral("I247.5/Z9002"), kZ3 = QStringLiteral("I247.5/Z9003");
 
-class ReaderPregList : public testsupport::DeskTest
+class ReaderPregList : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        basLTFunc::LoadBookIni();
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeWindow() override { basLTFunc::LoadBookIni(); }
     void TearDown() override
     {
         upcalls::Reset();

@@ -545,9 +545,7 @@ int TruncateStaging()
     DbBeginTrans();
     if (LIB_DB_Execute(QStringLiteral(" lock table circ_recover in access exclusive mode nowait ")) < 0
         || LIB_DB_Execute(QStringLiteral(" truncate table circ_recover ")) < 0) {
-        const DbErrorState pending = gudtDbError;
-        DbRollback();
-        gudtDbError = pending;
+        RollbackKeepingError();
         return -1;
     }
     return DbCommitTrans();

@@ -7,6 +7,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
@@ -106,8 +107,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
     txtPwd->setGeometry(px(900), 34, px(2300), 26);
-    cmdLogin = new QPushButton(QStringLiteral("登录"), picLogin);
-    cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
+    cmdLogin = dialogs::plainButton(QStringLiteral("登录"), picLogin, QStringLiteral("cmdLogin"));
     cmdLogin->setGeometry(px(900), 72, px(1100), 28);
 
     picPwd = new QWidget(this);
@@ -127,11 +127,9 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwdConfirm->setObjectName(QStringLiteral("txtPwdConfirm"));
     txtPwdConfirm->setEchoMode(QLineEdit::Password);
     txtPwdConfirm->setGeometry(px(1200), 34, px(2300), 26);
-    cmdSave = new QPushButton(QStringLiteral("确定"), picPwd);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave = dialogs::plainButton(QStringLiteral("确定"), picPwd, QStringLiteral("cmdSave"));
     cmdSave->setGeometry(px(1200), 72, px(1000), 28);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), picPwd);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消"), picPwd, QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(px(2400), 72, px(1000), 28);
 
     picAbout = new QWidget(this);
@@ -163,8 +161,6 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     lblExit->setGeometry(px(5800), px(3500), px(800), 22);
     lblStatus = label(QStringLiteral("lblStatus"), QString(), this);
 
-    for (QPushButton *b : {cmdLogin, cmdSave, cmdCancel})
-        b->setAutoDefault(false);
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

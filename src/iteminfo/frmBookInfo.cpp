@@ -119,6 +119,8 @@ void frmBookInfo::buildUi()
     auto *dl = new QVBoxLayout(detail);
     dl->setContentsMargins(2, 2, 2, 2);
     tbsBookInfo = new QTabBar(detail);
+    // a click focuses the strip, so that Insert reaches it
+    tbsBookInfo->setFocusPolicy(Qt::StrongFocus);
     tbsBookInfo->setExpanding(false);
     tbsBookInfo->setMouseTracking(true);
     dl->addWidget(tbsBookInfo);

@@ -263,11 +263,15 @@ int frmDenseOpen::SearchMarcNo()
     QueryResult found;
     if (DbSelect(sql, found) < 0) {
         ShowDbError();
-        return 0;
+        return -1;
     }
     basBMFunc::gvarMarcNoList = found;
-    if (found.recordCount() > 0)
-        basBMFunc::GetBriefMarcInfo(sql, 0);
+    QStringList numbers;
+    for (int r = 0; r < found.recordCount(); ++r)
+        numbers << found.text(r + 2, 0);
+    const QString list = basBMFunc::RecordNumberList(numbers);
+    if (!list.isEmpty())
+        basBMFunc::GetBriefMarcInfo(list, 0);
     return found.recordCount();
 }
 
@@ -275,7 +279,11 @@ void frmDenseOpen::txtQuickSearch_KeyPress(int keyAscii)
 {
     if (keyAscii != 13 || !claim())
         return;
-    if (SearchMarcNo() == 0) {
+    // a failed search was reported as such, not as nothing found
+    const int found = SearchMarcNo();
+    if (found < 0)
+        return;
+    if (found == 0) {
         ShowMsg(QStringLiteral("IBM001"));
         return;
     }

@@ -7,6 +7,7 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 
@@ -93,14 +94,10 @@ BillDetail::BillDetail(QWidget *parent, const Layout &layout) : QDialog(parent),
 
     auto *buttons = buttonRow = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdLst = new QPushButton(QStringLiteral("列表显示"), this);
-    cmdLst->setObjectName(QStringLiteral("cmdLst"));
-    cmdPrint = new QPushButton(QStringLiteral("打印列表"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    for (QPushButton *b : {cmdLst, cmdPrint}) {
-        b->setAutoDefault(false);
+    cmdLst = dialogs::plainButton(QStringLiteral("列表显示"), this, QStringLiteral("cmdLst"));
+    cmdPrint = dialogs::plainButton(QStringLiteral("打印列表"), this, QStringLiteral("cmdPrint"));
+    for (QPushButton *b : {cmdLst, cmdPrint})
         buttons->addWidget(b);
-    }
     top->addLayout(buttons);
     connect(cmdLst, &QPushButton::clicked, this, &BillDetail::cmdLst_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &BillDetail::cmdPrint_Click);

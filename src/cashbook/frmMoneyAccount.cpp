@@ -679,11 +679,14 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
         gvarPrtData.resize(int(records.size()), kCols + 1);
         for (int c = 1; c <= kCols; ++c)
             gvarPrtData.set(0, c, PrintTitles()[c - 1]);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (int i = 0; i < records.size(); ++i) {
-            for (int c = 1; c <= kCols; ++c)
-                gvarPrtData.set(i + 1, c, g->text(c, records[i]));
-            gvarPrtData.set(i + 1, kCols + 1, QStringLiteral("print"));
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            for (int i = 0; i < records.size(); ++i) {
+                for (int c = 1; c <= kCols; ++c)
+                    gvarPrtData.set(i + 1, c, g->text(c, records[i]));
+                gvarPrtData.set(i + 1, kCols + 1, QStringLiteral("print"));
+            }
         }
         using printing::frmPrtABF;
         frmPrtABF *slips = frmPrtABF::instance();

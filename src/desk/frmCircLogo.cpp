@@ -8,6 +8,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
@@ -107,8 +108,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
     txtPwd->setGeometry(twipsToPx(900), 34, twipsToPx(2300), 26);
-    cmdLogin = new QPushButton(QStringLiteral("登录"), picLogin);
-    cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
+    cmdLogin = dialogs::plainButton(QStringLiteral("登录"), picLogin, QStringLiteral("cmdLogin"));
     cmdLogin->setGeometry(twipsToPx(900), 72, twipsToPx(1100), 28);
 
     picPwd = new QWidget(this);
@@ -128,11 +128,9 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwdConfirm->setObjectName(QStringLiteral("txtPwdConfirm"));
     txtPwdConfirm->setEchoMode(QLineEdit::Password);
     txtPwdConfirm->setGeometry(twipsToPx(1200), 34, twipsToPx(2300), 26);
-    cmdSave = new QPushButton(QStringLiteral("确定"), picPwd);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave = dialogs::plainButton(QStringLiteral("确定"), picPwd, QStringLiteral("cmdSave"));
     cmdSave->setGeometry(twipsToPx(1200), 72, twipsToPx(1000), 28);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), picPwd);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消"), picPwd, QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(twipsToPx(2400), 72, twipsToPx(1000), 28);
 
     picAbout = new QWidget(this);
@@ -164,8 +162,6 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     lblExit->setGeometry(twipsToPx(5800), twipsToPx(3500), twipsToPx(800), 22);
     lblStatus = label(QStringLiteral("lblStatus"), QString(), this);
 
-    for (QPushButton *b : {cmdLogin, cmdSave, cmdCancel})
-        b->setAutoDefault(false);
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

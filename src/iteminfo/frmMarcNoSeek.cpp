@@ -108,6 +108,12 @@ frmMarcNoSeek::~frmMarcNoSeek()
 
 void frmMarcNoSeek::closeEvent(QCloseEvent *e)
 {
+    // the close box is Cancel: the dialog goes, with its criteria and results
+    if (!IsUnloading(this)) {
+        e->ignore();
+        cmdCancel_Click();
+        return;
+    }
     if (g_loaded == this) {
         g_loaded = nullptr;
         gintMarcNoSeekLoaded = 0;

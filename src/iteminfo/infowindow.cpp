@@ -68,6 +68,8 @@ QFrame *InfoWindow::detailFrame(QVBoxLayout *&layout, QTabBar *&tabs)
     layout = new QVBoxLayout(detail);
     layout->setContentsMargins(2, 2, 2, 2);
     tabs = new QTabBar(detail);
+    // a click focuses the strip, so that Insert reaches it
+    tabs->setFocusPolicy(Qt::StrongFocus);
     tabs->setExpanding(false);
     tabs->installEventFilter(this);
     layout->addWidget(tabs);

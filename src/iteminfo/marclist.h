@@ -5,6 +5,6 @@
 namespace iteminfo {
 
 // Runs a statement of MARC record numbers under the busy pointer into basBMFunc::gvarMarcNoList and
-// reads their brief records; the number found, 0 after a reported failure.
-int ListMarcRecords(const QString &sql);
+// reads their brief records by the numbers found; the number found, `onFailure` after a reported failure.
+int ListMarcRecords(const QString &sql, int onFailure = 0);
 }

@@ -308,9 +308,6 @@ void frmLTLog::cmdSeek_Click()
         q.workers = selectedCodes(lstWorker, m_varWorker, 1);
     if (chkRedrType->isChecked())
         q.readerTypes = selectedCodes(lstRedrType, basCodeFunc::gvarReaderType, 0);
-    QLabel *counter = lblNum[q.returnLog ? 1 : 0];
-    counter->setText(q.returnLog ? QStringLiteral("总计还书: 0 册") : QStringLiteral("总计借书: 0 册"));
-
     dialogs::BusyGuard self(this, m_busy);
     self.withCursor().withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
     gstrSql = logs::LTLogSql(q);
@@ -320,6 +317,9 @@ void frmLTLog::cmdSeek_Click()
         ShowDbError();
         return;
     }
+    // reset only once the server answered: a failed query leaves the sheet and its count as they were
+    QLabel *counter = lblNum[q.returnLog ? 1 : 0];
+    counter->setText(q.returnLog ? QStringLiteral("总计还书: 0 册") : QStringLiteral("总计借书: 0 册"));
     SpreadSheet *g = q.returnLog ? spdRet : spdLend;
     const int n = rows.recordCount();
     g->setRedraw(false);
@@ -331,7 +331,12 @@ void frmLTLog::cmdSeek_Click()
     const bool briefTitles = gblnMarc03Short;
     QHash<QString, int> brief;
     if (n > 0 && briefTitles) {
-        basBMFunc::GetBriefMarcInfo(logs::LTLogRecNoSql(q), 0);
+        QStringList numbers;
+        for (int r = 0; r < n; ++r)
+            numbers << rows.text(r + 2, logs::LendFieldMarc);
+        const QString list = basBMFunc::RecordNumberList(numbers);
+        if (!list.isEmpty())
+            basBMFunc::GetBriefMarcInfo(list, 0);
         for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
             brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }

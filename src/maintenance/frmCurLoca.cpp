@@ -269,7 +269,12 @@ void frmCurLoca::cmdSeek_Click()
     spdRet->setMaxRows(n);
     QHash<QString, int> brief;
     if (n > 0) {
-        basBMFunc::GetBriefMarcInfo(maintenance::ReturnRecNoSql(range), 0);
+        QStringList numbers;
+        for (int r = 0; r < n; ++r)
+            numbers << rows.text(r + 2, 9);
+        const QString list = basBMFunc::RecordNumberList(numbers);
+        if (!list.isEmpty())
+            basBMFunc::GetBriefMarcInfo(list, 0);
         for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
             brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }

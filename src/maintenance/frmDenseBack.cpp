@@ -65,6 +65,17 @@ SpreadSheet *makeList(QWidget *parent, const char *name, bool withRequest)
     sheet->setUserEditing(false);
     return sheet;
 }
+
+// The brief records of the copies listed: their record numbers (field 4), in one statement.
+void loadBriefs(const QueryResult &rows)
+{
+    QStringList numbers;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        numbers << rows.text(r + 2, 4);
+    const QString list = basBMFunc::RecordNumberList(numbers);
+    if (!list.isEmpty())
+        basBMFunc::GetBriefMarcInfo(list, 0);
+}
 }
 
 frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
@@ -258,10 +269,7 @@ void frmDenseBack::cmdSeek_Click()
         ShowDbError();
         return;
     }
-    if (rows.recordCount() > 0)
-        basBMFunc::GetBriefMarcInfo(QStringLiteral(" select b.marc_rec_no ") + QStringLiteral(" from lend_hist a, indi_acct b ")
-                                        + QStringLiteral(" where a.prop_no_f = b.prop_no ") + where + byLocation,
-                                    0);
+    loadBriefs(rows);
     dialogs::BusyGuard self(this, m_busy);
     self.atEnd([this] {
         m_searching = false;
@@ -299,10 +307,7 @@ bool frmDenseBack::addBarcodes(const QStringList &barcodes)
             ShowDbError();
             return false;
         }
-        if (rows.recordCount() > 0)
-            basBMFunc::GetBriefMarcInfo(QStringLiteral(" select marc_rec_no ") + QStringLiteral(" from indi_acct ")
-                                            + QStringLiteral(" where bar_code in (") + in + u')',
-                                        0);
+        loadBriefs(rows);
         QHash<QString, int> byBarcode;
         for (int r = rows.recordCount() - 1; r >= 0; --r)
             byBarcode.insert(rows.text(r + 2, 1), r + 2);

@@ -249,14 +249,19 @@ int frmDenseOpen::SearchMarcNo()
         gstrSql = QStringLiteral("( ") + gstrSql + QStringLiteral(" ) intersect ( ")
             + QStringLiteral(" select distinct marc_rec_no from indi_acct where dis_location = ") + SqlStr(location)
             + QStringLiteral(" )");
-    return iteminfo::ListMarcRecords(gstrSql);
+    // -1 after a failure, so that only an empty answer says nothing was found
+    return iteminfo::ListMarcRecords(gstrSql, -1);
 }
 
 void frmDenseOpen::txtQuickSearch_KeyPress(int keyAscii)
 {
     if (keyAscii != 13 || !claim())
         return;
-    if (SearchMarcNo() == 0) {
+    // a failed search was reported as such, not as nothing found
+    const int found = SearchMarcNo();
+    if (found < 0)
+        return;
+    if (found == 0) {
         ShowMsg(QStringLiteral("IBM001"));
         return;
     }

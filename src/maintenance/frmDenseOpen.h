@@ -35,7 +35,8 @@ public:
     // The desk's command: initForm, then shown modeless without owner.
     static void ShowModeless(frmCircMain *desk);
 
-    // The quick search of the cell's term: the number of records found into gvarMarcNoList.
+    // The quick search of the cell's term: the number of records found into gvarMarcNoList; -1 after
+    // a failed query, already reported.
     int SearchMarcNo();
     void txtQuickSearch_KeyPress(int keyAscii);
     void spdBook_Click(int col, int row);

@@ -6,6 +6,7 @@
 #include "printing/frmFlexPrint.h"
 #include "printing/printpage.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 
@@ -115,9 +116,7 @@ frmFlexPrtCustom::frmFlexPrtCustom(QWidget *parent) : QDialog(parent)
     outer->addWidget(Frame1, 1);
     auto *row = new QHBoxLayout;
     auto button = [&](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton *b = dialogs::plainButton(caption, this, QLatin1String(name));
         row->addWidget(b);
         return b;
     };

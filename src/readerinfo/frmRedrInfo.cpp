@@ -309,9 +309,19 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
     QPointer<frmRedrInfo> self(this);
     m_blnBusy = true;
     FlexGrid *g = m_vsRedrInfo;
+    // Rows are written where this fill put them: a list cut meanwhile ends the fill.
+    int filled = g->rows();
+    const auto stopped = [&] {
+        if (!self || stopForClose())
+            return true;
+        if (g->rows() == filled)
+            return false;
+        m_blnBusy = false;
+        return true;
+    };
     for (int start = 0; start < list.recordCount(); start += kListChunk) {
         QCoreApplication::processEvents();
-        if (!self || stopForClose())
+        if (stopped())
             return;
         const int end = std::min(list.recordCount(), start + kListChunk);
         QStringList keys;
@@ -331,12 +341,16 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
             at.insert(r.text(i + 2, 1), i + 2);
         g->setRedraw(FlexGrid::RedrawOff);
         int row = g->rows();
-        g->setRows(row + end - start);
+        filled = row + end - start;
+        g->setRows(filled);
         for (int k = start; k < end; ++k, ++row) {
             if ((k - start) % 100 == 99) {
                 QCoreApplication::processEvents();
-                if (!self || stopForClose())
+                if (stopped()) {
+                    if (self)
+                        g->setRedraw(FlexGrid::RedrawOn);
                     return;
+                }
             }
             const int src = at.value(list.text(k + 2, 0), -1);
             if (src < 0)
@@ -554,6 +568,10 @@ void frmRedrInfo::txtQuery_KeyPress(int keyAscii)
 
 void frmRedrInfo::cmdRedrQuery_Click()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     BatchSearch &batch = Batch();
     if (!batch.Show)
         return;

@@ -11,6 +11,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/dialogs/frmDataType.h"
 #include "runtime/dialogs/gfrmCaller.h"
 #include "runtime/likepattern.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -115,7 +117,7 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     optOut[0] = new QRadioButton(QStringLiteral("证件号"), fraSelOut);
     optOut[1] = new QRadioButton(QStringLiteral("条码号"), fraSelOut);
     optOut[1]->setChecked(true);
-    cmdFile = new QPushButton(QStringLiteral("文件选择"), fraSelOut);
+    cmdFile = dialogs::plainButton(QStringLiteral("文件选择"), fraSelOut, QStringLiteral("cmdFile"));
     ol->addWidget(optOut[0]);
     ol->addWidget(optOut[1]);
     ol->addWidget(cmdFile);
@@ -150,15 +152,13 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     lblQueryResult = new QLabel(QStringLiteral("0"), this);
     buttons->addWidget(lblQueryResult);
     buttons->addStretch(1);
-    cmdQuery = new QPushButton(QStringLiteral("查询 (&Q)"), this);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdSelectAll = new QPushButton(QStringLiteral("全选(&A)"), this);
-    cmdResultCancel = new QPushButton(QStringLiteral("全不选(&N)"), this);
-    cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    for (QPushButton *b : {cmdQuery, cmdOK, cmdSelectAll, cmdResultCancel, cmdExit}) {
-        b->setAutoDefault(false);
+    cmdQuery = dialogs::plainButton(QStringLiteral("查询 (&Q)"), this, QStringLiteral("cmdQuery"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdSelectAll = dialogs::plainButton(QStringLiteral("全选(&A)"), this, QStringLiteral("cmdSelectAll"));
+    cmdResultCancel = dialogs::plainButton(QStringLiteral("全不选(&N)"), this, QStringLiteral("cmdResultCancel"));
+    cmdExit = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdExit"));
+    for (QPushButton *b : {cmdQuery, cmdOK, cmdSelectAll, cmdResultCancel, cmdExit})
         buttons->addWidget(b);
-    }
     top->addLayout(buttons);
     spdQueryResult = new SpreadSheet(this);
     spdQueryResult->setObjectName(QStringLiteral("spdQueryResult"));
@@ -716,6 +716,15 @@ bool frmRedrSearch::SearchReadersFromFile()
     m_blnReading = true;
     QStringList values;
     {
+        // a mode chosen meanwhile would run instead of the file's search
+        fraSel->setEnabled(false);
+        fraSelOut->setEnabled(false);
+        const auto enable = qScopeGuard([&self] {
+            if (self) {
+                self->fraSel->setEnabled(true);
+                self->fraSelOut->setEnabled(true);
+            }
+        });
         platform::BusyCursor wait;
         values = ReadReaderKeys(path, separator, [&self] {
             QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "readerinfo/readertabs.h"
 #include "platform/modal.h"
 #include "runtime/dialogs/windowkit.h"
+#include "platform/sound.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +20,15 @@ using basLibCommon::UnloadForm;
 namespace readerinfo {
 
 namespace {
+// The window while its reader list fills: a command that would rebuild the list beeps instead.
+bool filling()
+{
+    if (!frmRedrInfo::exists() || !frmRedrInfo::instance()->busy())
+        return false;
+    platform::beep();
+    return true;
+}
+
 frmRedrInfo *open(frmCircMain *owner)
 {
     frmRedrInfo *w = frmRedrInfo::instance();
@@ -31,6 +41,8 @@ frmRedrInfo *open(frmCircMain *owner)
 // The right click on the desk's reader photo: the reader preset in the box as a cert_id.
 void ShowRedrInfo(frmCircMain *owner)
 {
+    if (filling())
+        return;
     frmRedrInfo *w = open(owner);
     w->cboQuery->setCurrentIndex(1);
     w->txtQuery->setText(basZE1Main::gstrSeekCertId);
@@ -84,6 +96,9 @@ void Register()
         if (self)
             UnloadForm(d);
     });
-    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) { dialogs::present(open(w)); });
+    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) {
+        if (!filling())
+            dialogs::present(open(w));
+    });
 }
 }

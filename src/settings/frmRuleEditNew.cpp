@@ -4,6 +4,7 @@
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 
@@ -180,12 +181,8 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
     help->addStretch(1);
     lblHelp[2]->hide();
 
-    cmdOK = new QPushButton(QStringLiteral("确认(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdOK = dialogs::plainButton(QStringLiteral("确认(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);

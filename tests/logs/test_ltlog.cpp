@@ -17,6 +17,7 @@
 #include "pdftext.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QMap>
 #include <QScopeGuard>
 #include <QTimer>
+#include <libpq-fe.h>
 
 using testsupport::boxTexts;
 
@@ -365,6 +367,50 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogSql(q) + ") x"), "0");
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogRecNoSql(q) + ") x"), "0");
     }
+}
+
+TEST_F(LTLog, AFailedQueryKeepsTheSheetAndItsCountAndThePrintShowsThatCount)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    f->cmdSeek->click();
+    const QStringList rows = column(f->spdLend, 6);
+    const QString count = f->lblNum[0]->text();
+    ASSERT_EQ(rows.size(), 5);
+    ASSERT_NE(count, "总计借书: 0 册");
+
+    // a statement the server refuses: its message, the sheet and the count as they were
+    exec("alter table lend_hist rename to lend_hist_gone");
+    platform::seam::clear();
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts(), QStringList{"数据库操作失败!"});
+    EXPECT_EQ(column(f->spdLend, 6), rows);
+    EXPECT_EQ(f->lblNum[0]->text(), count);
+    exec("alter table lend_hist_gone rename to lend_hist");
+
+    // a lost connection: one question to reconnect, the sheet kept, the window usable afterwards
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts().first(), "网络非正常中断，重新连接数据库？") << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(boxTexts().count("网络非正常中断，重新连接数据库？"), 1);
+    EXPECT_EQ(column(f->spdLend, 6), rows);
+    EXPECT_EQ(f->lblNum[0]->text(), count);
+    EXPECT_FALSE(f->busy());
+
+    // 打印 after the failures: the sheet's rows under the count it still shows
+    QString lastLine;
+    platform::seam::queueDialog([&](QDialog *d) {
+        if (auto *p = qobject_cast<printing::frmFlexPrint *>(d))
+            lastLine = p->lblInfo(6)->text();
+    });
+    f->cmdPrint->click();
+    EXPECT_EQ(lastLine, count);
+    EXPECT_EQ(basLibCommon::glngPrtRows, 5);
+
+    f->cmdSeek->click();
+    EXPECT_EQ(column(f->spdLend, 6), rows);
 }
 
 TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)

@@ -18,6 +18,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <libpq-fe.h>
 
 using logs::LogPanel;
 using testsupport::boxTexts;
@@ -501,4 +503,32 @@ TEST_F(FineInLogSearch, AFineSettledAtTheDeskIsFoundByItsBillNumber)
     EXPECT_EQ(s->spdLog->text(11, 0), "票据号");
     EXPECT_EQ(s->spdLog->text(11, 1), "LOGB0001");
     EXPECT_EQ(s->spdLog->text(12, 1), "应交:4.00,实交:4.00");
+TEST_F(OpLogWindows, ALostConnectionAsksToReconnectOnceAndBothWindowsStayUsable)
+{
+    stat();
+    t->Toolbar1_ButtonClick("go");
+    const QStringList counted = rowsOf(t->spdShow);
+    ASSERT_GT(counted.size(), 1);
+    search();
+    s->Toolbar1_ButtonClick("go");
+    const int listed = s->spdLog->maxRows();
+    ASSERT_GT(listed, 0);
+    const QString question = "网络非正常中断，重新连接数据库？";
+
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    t->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(boxTexts().count(question), 1) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(rowsOf(t->spdShow), counted);
+    t->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(rowsOf(t->spdShow), counted);
+
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    s->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(boxTexts().count(question), 1) << qPrintable(boxTexts().join('|'));
+    s->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(s->spdLog->maxRows(), listed);
 }

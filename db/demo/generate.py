@@ -132,7 +132,7 @@ RIGHTS = [
 RIGHT_REMARKS = {"4097": "查看身份证号、电话、email、移动电话等隐私信息"}
 
 LOG_TYPES = [
-    ("20006", "条码更换", "原条码号", "新条码号", None),
+    ("20006", "条码更换", "操作", None, "原条码号|新条码号"),
     ("30001", "馆藏登记", "馆藏地", "书刊状态", None),
     ("30013", "单册调拨", "原馆藏地", "新馆藏地", "书刊状态"),
     ("41001", "借书", "应还日期", "流通规则", None),
@@ -142,16 +142,16 @@ LOG_TYPES = [
     ("41005", "临时延期", "原应还日期", "新应还日期", None),
     ("41006", "当前所在地重置", "原所在地", "新所在地", None),
     ("42002", "读者密码修改", None, None, None),
-    ("42009", "违章登记", "违章类型", "罚款金额", "停借日期"),
-    ("42010", "违章处理", "违章类型", "处理金额", "停借日期"),
-    ("42011", "违章修改", "违章类型", "罚款金额", "停借日期"),
-    ("42012", "违章删除", "违章类型", "罚款金额", "停借日期"),
-    ("42014", "取消预约", "索书号", "馆藏地", None),
-    ("42015", "预约到书", "索书号", "馆藏地", None),
+    ("42009", "违章登记", "违章类型", "处理状态", "处理摘要"),
+    ("42010", "违章处理", "违章类型", "处理状态", "摘要或金额"),
+    ("42011", "违章删除", "违章类型", "处理状态", "罚款金额"),
+    ("42012", "超期违约金处理", "馆藏地", "票据号", "应交实交"),
+    ("42014", "取消预约", "馆藏地", "索书号", None),
+    ("42015", "预约到书", "馆藏地", "索书号", None),
     ("42032", "红冲对账", "票据号", "金额", None),
-    ("42044", "流通记录导入", "文件", None, None),
-    ("42045", "流通记录恢复", "类型", "时间", None),
-    ("42046", "流通记录清理", None, None, None),
+    ("42044", "流通记录导入", "导入条数", "文件", None),
+    ("42045", "流通记录恢复", "处理结果", None, None),
+    ("42046", "流通记录清理", "处理结果", None, None),
     ("44002", "异馆还书", "馆藏地", None, None),
     ("60042", "登录", None, None, None),
     ("60043", "退出", None, None, None),
@@ -733,8 +733,11 @@ class Generator:
         self.add_loan(it[25], R["D0015"], -5)
         self.add_loan(it[27], R["D0012"], -3)
         self.add_loan(it[29], R["D0019"], -8)
-        # the copy is held for D0016's reservation, fetched for D0017
+        # the copy is held for D0016's reservation, fetched for D0017: the return that found his request
+        # lent it to him as the hand-over loan, to be collected at the desk
         it[2][5] = "2"
+        self.add_loan(it[21], R["D0017"], -1, "11:00:00")
+        self.hist_open[-1] = self.hist_open[-1][:20] + ("1",) + self.hist_open[-1][21:]
         it[21][5] = "3"
         shelf = [x for x in it[30:] if x[4] == "41" and x[5] == "0" and x[3] in ("01", "02")]
         rng.shuffle(shelf)
@@ -1650,9 +1653,9 @@ class Generator:
         log(-3, "12:00:00", "41005", "SELF", None, "P9499999", m, "D0047", c.d(3), c.d(10))
         log(-7, "15:20:00", "41004", "0001", "ZOVIDESK", None, m, "D0005", "中文图书借阅室")
         log(-7, "15:25:00", "41004", "0002", "EASTDESK", None, m, "D0005", "外文图书借阅室")
-        log(-2, "18:00:00", "42044", "0001", "ZOVIDESK", d1="LTOFF_%s.txt" % c.d(-2).replace("-", ""))
-        log(-2, "18:05:00", "42045", "0002", "ZOVIDESK", d1="借书", d2=c.dt(-2, "17:59:00"))
-        log(-1, "18:10:00", "42046", "0001", "EASTDESK")
+        log(-2, "18:00:00", "42044", "0001", "ZOVIDESK", d1="2", d2="LTOFF_%s.txt" % c.d(-2).replace("-", ""))
+        log(-2, "18:05:00", "42045", "0002", "ZOVIDESK", d1="流通数据恢复（成功/失败：2/0）")
+        log(-1, "18:10:00", "42046", "0001", "EASTDESK", d1="清理日志记录成功")
         log(-9, "10:00:00", "30001", "0002", "ZOVIDESK", "P9400006", m, None, "外文图书借阅室", "41")
         log(-9, "10:01:00", "30001", "0002", "ZOVIDESK", "P9400005", m, None, "中文图书借阅室", "41")
         log(0, "07:00:00", "45099", "0001", "ZOVIDESK", "P9400001", m)  # a type without a log_type row
@@ -1874,10 +1877,12 @@ class Generator:
                 elif typ == "41005":
                     d1, d2 = c.d(day + 10), c.d(day + 17)
                 elif typ in ("41004", "42014", "42015"):
-                    d1 = loca_name[x[3]] if typ == "41004" else t[1]
-                    d2 = None if typ == "41004" else x[3]
-                elif typ in ("42009", "42010"):
-                    d1, d2 = "04", "5.00"
+                    d1 = loca_name[x[3]]
+                    d2 = None if typ == "41004" else t[1]
+                elif typ == "42009":
+                    d1, d2 = "违反阅览规则", "交款"
+                elif typ == "42010":
+                    d1, d2, d3 = "违反阅览规则", "已处理", "5.00"
                 log.append((c.d(day), hms, typ, wkr, comp, place.get(comp), t[0], x[0], cert, d1, d2, d3))
         o.copy("log_detl", ["log_date", "log_time", "log_type", "wkr_no", "computer", "location_name", "marc_rec_no",
                             "prop_no", "cert_id", "data1", "data2", "data3"], log)

@@ -92,3 +92,33 @@ END;
 $$;
 COMMENT ON PROCEDURE lt_recover_curloca(varchar, varchar)
     IS 'Sets the current location of a copy (item and indi_acct) to the given code, or to its holding location for 999999; an unknown prop_no raises';
+
+-- A whole current-location restore in one call: each copy restored and logged "41006" in turn, inside
+-- the caller's transaction. No exception block: a failing row fails the call, and the caller rolls the
+-- run back, so a run of any length costs its transaction no more subtransactions than one statement.
+CREATE OR REPLACE PROCEDURE lt_recover_curloca_run(
+    p_prop_nos      varchar[],
+    p_targets       varchar[],
+    p_marc_rec_nos  varchar[],
+    p_old_names     varchar[],
+    p_new_names     varchar[],
+    p_wkr_no        varchar,
+    p_computer      varchar,
+    p_location_name varchar)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_n integer := coalesce(array_length(p_prop_nos, 1), 0);
+BEGIN
+    IF coalesce(array_length(p_targets, 1), 0) <> v_n OR coalesce(array_length(p_marc_rec_nos, 1), 0) <> v_n
+       OR coalesce(array_length(p_old_names, 1), 0) <> v_n OR coalesce(array_length(p_new_names, 1), 0) <> v_n THEN
+        RAISE EXCEPTION 'ORA-20604: 恢复所在地的参数个数不一致';
+    END IF;
+    FOR i IN 1 .. v_n LOOP
+        CALL lt_recover_curloca(p_prop_nos[i], p_targets[i]);
+        CALL xt_log_detl('41006', p_wkr_no, p_computer, p_location_name, p_marc_rec_nos[i], p_prop_nos[i], NULL,
+                         p_old_names[i], p_new_names[i], NULL);
+    END LOOP;
+END;
+$$;
+COMMENT ON PROCEDURE lt_recover_curloca_run(varchar[], varchar[], varchar[], varchar[], varchar[], varchar, varchar, varchar)
+    IS 'Restores the current location of each copy (lt_recover_curloca) and logs it "41006" (record, copy, old and new location names), in array order; arrays of unequal length raise';

@@ -28,15 +28,17 @@ BEGIN
     -- one queue per call number and location; whoever holds it decides first, the other reads after
     PERFORM pg_advisory_xact_lock(hashtext('preg_lst'), hashtext(v_item.call_no || '|' || v_item.location));
 
+    -- one queue place held twice goes to the reader whose current card comes first, as the desk lists
+    -- the queue: a valid card, then the highest state, then the newest
     SELECT a.* INTO v_preg
       FROM preg_lst a
+      JOIN reader_cert c ON c.cert_id = a.cert_id AND c.cert_flag <> '0'
      WHERE a.call_no = v_item.call_no
        AND a.location = v_item.location
        AND a.preg_end_date >= v_today
        AND a.preg_flag = '0'
        AND EXISTS (SELECT 1 FROM reader b WHERE b.cert_id = a.cert_id)
-       AND EXISTS (SELECT 1 FROM reader_cert c WHERE c.cert_id = a.cert_id AND c.cert_flag <> '0')
-     ORDER BY a.preg_no
+     ORDER BY a.preg_no, CASE WHEN c.cert_flag = '1' THEN 0 ELSE 1 END, c.cert_flag DESC, c.oper_date DESC
      LIMIT 1
        FOR UPDATE OF a;
     IF NOT FOUND THEN

@@ -1,10 +1,16 @@
 -- Circulation rules. The rule editor saves a whole rule through LT_circ_rule; nothing else in the
 -- desk writes circ_rule. Runs inside the caller's transaction and never commits.
 
--- Creates the rule when its number is new, replaces it otherwise. Numbers arrive as the editor parsed
--- them and are rounded into the integer columns; reg_day (on insert) and upt_day (always) are the
--- server's day. rele_keep_days and rele_flag are not the editor's: a replace keeps them, an insert
--- takes the table's defaults.
+-- Creates the rule when its number is new, replaces it otherwise; with p_new_only '1' (a new rule in
+-- the editor) a stored number is refused instead, also one another editor saved a moment before.
+-- Numbers arrive as the editor parsed them and are rounded into the integer columns; reg_day (on
+-- insert) and upt_day (always) are the server's day. rele_keep_days and rele_flag are not the
+-- editor's: a replace keeps them, an insert takes the table's defaults. The 34-argument call of
+-- earlier versions stays valid and replaces.
+DROP PROCEDURE IF EXISTS LT_circ_rule(varchar, varchar, varchar, numeric, numeric, numeric, varchar, varchar,
+    numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric,
+    numeric, numeric, numeric, numeric, numeric, numeric, varchar, varchar, varchar, varchar, numeric, varchar,
+    varchar, varchar);
 CREATE OR REPLACE PROCEDURE LT_circ_rule(
     p_rule_no             varchar,
     p_rule_name           varchar,
@@ -39,9 +45,11 @@ CREATE OR REPLACE PROCEDURE LT_circ_rule(
     p_keep_book_qty       numeric,
     p_renew_calc_flag     varchar,
     p_rule_flag           varchar,
-    p_resp_wkr            varchar)
+    p_resp_wkr            varchar,
+    p_new_only            varchar DEFAULT '0')
 LANGUAGE plpgsql AS $$
 DECLARE
+    v_new boolean := coalesce(p_new_only, '0') = '1';
     v_no  varchar := nullif(p_rule_no, '');
     v_day varchar := to_char(sys_now(), 'yyyy-mm-dd');
 BEGIN
@@ -79,7 +87,11 @@ BEGIN
         snd_notice_no = EXCLUDED.snd_notice_no, thd_notice_no = EXCLUDED.thd_notice_no,
         preg_notice_no = EXCLUDED.preg_notice_no, keep_book_qty = EXCLUDED.keep_book_qty,
         renew_calc_flag = EXCLUDED.renew_calc_flag, rule_flag = EXCLUDED.rule_flag,
-        upt_day = EXCLUDED.upt_day, resp_wkr = EXCLUDED.resp_wkr;
+        upt_day = EXCLUDED.upt_day, resp_wkr = EXCLUDED.resp_wkr
+    WHERE NOT v_new;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'ORA-20801: 规则代码已经存在 (%)', v_no;
+    END IF;
 END;
 $$;
 COMMENT ON PROCEDURE LT_circ_rule IS 'Creates or replaces one circulation rule (the rule editor''s save)';

@@ -51,6 +51,7 @@ CREATE INDEX exceed_fine_lst_bill_idx ON exceed_fine_lst (bill_no);
 COMMENT ON TABLE exceed_fine_lst IS 'Overdue fines, one per late return; debt_deal_flag 0 open, 1 paid or waived.';
 
 CREATE TABLE deposit_account_lst (
+    rowid          bigserial,
     cert_id        varchar(40)    NOT NULL,
     payment_item   varchar(1)     NOT NULL,
     payment_time   varchar(20)    NOT NULL,
@@ -59,12 +60,17 @@ CREATE TABLE deposit_account_lst (
     payment_type   varchar(1)     NOT NULL,
     bill_no        varchar(100),
     resp_wkr       varchar(10),
-    remark         varchar(400)
+    remark         varchar(400),
+    reversal_of    bigint,
+    CONSTRAINT pk_deposit_account_lst PRIMARY KEY (rowid),
+    CONSTRAINT fk_deposit_account_reversal FOREIGN KEY (reversal_of) REFERENCES deposit_account_lst (rowid)
 );
 CREATE UNIQUE INDEX deposit_account_lst_bill_idx ON deposit_account_lst (bill_no);
 CREATE INDEX deposit_account_lst_cert_idx ON deposit_account_lst (cert_id, payment_time);
 CREATE INDEX deposit_account_lst_time_idx ON deposit_account_lst (payment_time);
+CREATE INDEX deposit_account_lst_reversal_idx ON deposit_account_lst (reversal_of);
 COMMENT ON TABLE deposit_account_lst IS 'Reader money account and cash book; rows only added; bill_no unique where present.';
+COMMENT ON COLUMN deposit_account_lst.reversal_of IS 'A red reversal''s entry: the rowid of the entry it reverses; the reversals of one entry never exceed its amount.';
 
 CREATE TABLE reader_credit_detl (
     cert_id      varchar(40)   NOT NULL,

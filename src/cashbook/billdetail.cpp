@@ -3,9 +3,11 @@
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
+#include "platform/busycursor.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 
@@ -92,14 +94,10 @@ BillDetail::BillDetail(QWidget *parent, const Layout &layout) : QDialog(parent),
 
     auto *buttons = buttonRow = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdLst = new QPushButton(QStringLiteral("列表显示"), this);
-    cmdLst->setObjectName(QStringLiteral("cmdLst"));
-    cmdPrint = new QPushButton(QStringLiteral("打印列表"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    for (QPushButton *b : {cmdLst, cmdPrint}) {
-        b->setAutoDefault(false);
+    cmdLst = dialogs::plainButton(QStringLiteral("列表显示"), this, QStringLiteral("cmdLst"));
+    cmdPrint = dialogs::plainButton(QStringLiteral("打印列表"), this, QStringLiteral("cmdPrint"));
+    for (QPushButton *b : {cmdLst, cmdPrint})
         buttons->addWidget(b);
-    }
     top->addLayout(buttons);
     connect(cmdLst, &QPushButton::clicked, this, &BillDetail::cmdLst_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &BillDetail::cmdPrint_Click);
@@ -186,8 +184,7 @@ void BillDetail::spd_DblClick(int col, int row)
 void BillDetail::cmdPrint_Click()
 {
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    platform::BusyCursor busy;
     const int rows = spd->maxRows(), cols = spd->maxCols();
     gvarPrtData.resize(rows, cols);
     for (int r = 0; r <= rows; ++r)
@@ -205,8 +202,7 @@ void BillDetail::cmdPrint_Click()
                              QString()};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    pointer.dismiss();
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 

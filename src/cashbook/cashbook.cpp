@@ -157,7 +157,8 @@ QString QuerySql(const Query &q)
     QString sql = QStringLiteral(" SELECT deposit_account_lst.cert_id,reader.name,deposit_account_lst.payment_time,")
         + QStringLiteral("        deposit_account_lst.payment_item,deposit_account_lst.payment_flag,")
         + QStringLiteral("        deposit_account_lst.payment_money,deposit_account_lst.payment_type,")
-        + QStringLiteral("        deposit_account_lst.bill_no,deposit_account_lst.resp_wkr,deposit_account_lst.remark,reader.code08 ")
+        + QStringLiteral("        deposit_account_lst.bill_no,deposit_account_lst.resp_wkr,deposit_account_lst.remark,reader.code08,"
+                          "        deposit_account_lst.rowid ")
         + QStringLiteral(" FROM   deposit_account_lst,reader ")
         + QStringLiteral(" WHERE  deposit_account_lst.cert_id = reader.cert_id");
     switch (q.kind) {

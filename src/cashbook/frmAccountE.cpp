@@ -4,6 +4,7 @@
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
@@ -70,9 +71,7 @@ frmAccountE::frmAccountE(QWidget *parent, const QString &kind, const QStringList
     : BillDetail(parent, fineLayout()), exceed(kind)
 {
     setObjectName(QStringLiteral("frmAccountE"));
-    cmdPrtBill = new QPushButton(QStringLiteral("打印单据"), this);
-    cmdPrtBill->setObjectName(QStringLiteral("cmdPrtBill"));
-    cmdPrtBill->setAutoDefault(false);
+    cmdPrtBill = dialogs::plainButton(QStringLiteral("打印单据"), this, QStringLiteral("cmdPrtBill"));
     buttonRow->addWidget(cmdPrtBill);
     connect(cmdPrtBill, &QPushButton::clicked, this, &frmAccountE::cmdPrtBill_Click);
     const bool paid = exceed == QStringLiteral("Ein");

@@ -3,6 +3,7 @@
 #include "cashbook/reversal.h"
 #include "controls/inputhelpers.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/forms.h"
 
 #include <QGridLayout>
@@ -68,15 +69,13 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
     Label1 = new QLabel(QStringLiteral("红冲金额与说明不能为空。"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Label1, 1);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, &frmChkBalance::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmChkBalance::cmdCancel_Click);
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
 
     resize(560, 330);
     CenterForm(this, 0);
@@ -118,6 +117,7 @@ void frmChkBalance::cmdOK_Click()
     ReversalJob job;
     for (int i = 0; i < 10; ++i)
         job.source.cells << txtChk[i]->text();
+    job.source.entryKey = entryKey;
     job.amountText = txtBalance[0]->text();
     job.billText = txtBalance[1]->text();
     job.worker = txtBalance[2]->text();
@@ -137,8 +137,11 @@ void frmChkBalance::cmdOK_Click()
         }
         return;
     }
-    if (job.book() < 0)
+    if (job.book() < 0) {
+        if (job.stop == ReversalJob::OverRest)
+            txtBalance[0]->setFocus();
         return;
+    }
     if (ShowMsg(QStringLiteral("Q是否需要打印票据?")) == 1)
         job.printReceipt();
     else

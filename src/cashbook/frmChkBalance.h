@@ -22,6 +22,8 @@ public:
     QLabel *lblChk[13];
     QLabel *Label1;
     QPushButton *cmdOK, *cmdCancel;
+    // The key of the entry shown, written with the boxes by the cash book.
+    QString entryKey;
 
     void cmdOK_Click();
     void cmdCancel_Click();

@@ -10,6 +10,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "exports/basExport.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
@@ -382,18 +383,6 @@ void frmMoneyAccount::subInitForm()
     cboPayType->setCurrentIndex(cboPayType->count() - 1);
 }
 
-void frmMoneyAccount::ShowModeless(frmCircMain *owner)
-{
-    frmMoneyAccount *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
-    w->show();
-    if (w->isMinimized())
-        w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
-
 // ---- query kinds and the worker chooser -------------------------------------------------------
 
 void frmMoneyAccount::optSel_Click(int index)
@@ -514,12 +503,10 @@ void frmMoneyAccount::cmdSeek_Click()
         q.payType = cboPayType->currentIndex();
 
     gstrSql = QuerySql(q);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    platform::BusyCursor busy;
     QueryResult result;
     if (DbSelect(gstrSql, result) < 0) {
-        QApplication::restoreOverrideCursor();
-        pointer.dismiss();
+        busy.release();
         ShowDbError();
         return;
     }
@@ -556,6 +543,7 @@ void frmMoneyAccount::subShowAccountLst()
     spdAccountLst->setMaxRows(n);
     for (int r = 0; r < n; ++r)
         writeRow(spdAccountLst, r + 1, rows[r]);
+    m_pageRecords = onPage;
     for (int k = 0; k < kPages; ++k) {
         spdAccountPage[k]->setMaxRows(int(onPage[k].size()));
         for (int i = 0; i < onPage[k].size(); ++i)
@@ -682,6 +670,7 @@ void frmMoneyAccount::cmdBalance_Click(int k)
         ShowMsg(QStringLiteral("E该账目已存在红冲处理记录"));
         return;
     }
+    dlg.entryKey = m_varAccountLst.text(m_pageRecords[k].value(row - 1) + 2, 11);
     dlg.txtBalance[2]->setText(gstrWkrNo);
     dlg.txtBalance[3]->clear();
     platform::runModal(&dlg);
@@ -693,7 +682,7 @@ void frmMoneyAccount::printList(SpreadSheet *grid, const QString &report, const 
                                 const QString &amount)
 {
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const int rows = grid->maxRows();
     gvarPrtData.resize(rows, kCols);
     for (int c = 1; c <= kCols; ++c)
@@ -709,7 +698,7 @@ void frmMoneyAccount::printList(SpreadSheet *grid, const QString &report, const 
                              QStringLiteral("制表人：") + GetSysInfo(4).toString(), count, amount};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 
@@ -734,11 +723,14 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
         gvarPrtData.resize(int(records.size()), kCols + 1);
         for (int c = 1; c <= kCols; ++c)
             gvarPrtData.set(0, c, PrintTitles()[c - 1]);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (int i = 0; i < records.size(); ++i) {
-            for (int c = 1; c <= kCols; ++c)
-                gvarPrtData.set(i + 1, c, g->text(c, records[i]));
-            gvarPrtData.set(i + 1, kCols + 1, QStringLiteral("print"));
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            for (int i = 0; i < records.size(); ++i) {
+                for (int c = 1; c <= kCols; ++c)
+                    gvarPrtData.set(i + 1, c, g->text(c, records[i]));
+                gvarPrtData.set(i + 1, kCols + 1, QStringLiteral("print"));
+            }
         }
         using printing::frmPrtABF;
         frmPrtABF *slips = frmPrtABF::instance();

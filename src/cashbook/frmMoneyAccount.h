@@ -22,7 +22,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
@@ -75,7 +74,6 @@ public:
     QLabel *lblAccountPageNum[kPages], *lblAccountPageAmt[kPages];
 
     // The desk's command: the one window, modeless, owned by the desk, brought to the front.
-    static void ShowModeless(frmCircMain *owner);
 
     void cmdSeek_Click();
     void cmdOK_Click();
@@ -114,6 +112,7 @@ private:
 
     QueryResult m_varWkrLst;
     QueryResult m_varAccountLst;
+    std::array<QVector<int>, kPages> m_pageRecords;  // per page row, its record of m_varAccountLst
     bool m_blnSelectAll = false;
     // Every placed control with its design geometry in twips, laid out against the container's
     // design size so repeated resizes never wear the geometry down.

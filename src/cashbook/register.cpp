@@ -1,13 +1,15 @@
 #include "cashbook/register.h"
 
 #include "cashbook/frmMoneyAccount.h"
+#include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "runtime/dialogs/windowkit.h"
 
 namespace cashbook {
 
 void Register()
 {
     upcalls::Get().commands.insert(QStringLiteral("mnuMoney"),
-                                   [](frmCircMain *desk) { frmMoneyAccount::ShowModeless(desk); });
+                                   [](frmCircMain *desk) { dialogs::showOwned<frmMoneyAccount>(desk); });
 }
 }

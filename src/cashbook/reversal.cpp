@@ -179,11 +179,58 @@ int ReversalJob::copyDetails()
     return 0;
 }
 
+// The entry is locked before its reversals are summed, so two desks reversing it take turns and the
+// second sees what the first booked.
+int ReversalJob::lockSource(QString *key)
+{
+    const auto refuse = [this](const QString &request, Stop why) {
+        DbRollback();
+        ShowMsg(request);
+        stop = why;
+        return -1;
+    };
+    const auto failed = [this] {
+        DbRollback();
+        ShowDbError();
+        stop = SourceFailed;
+        return -1;
+    };
+    QString where;
+    if (!source.entryKey.isEmpty())
+        where = QStringLiteral("rowid = ") + SqlStr(source.entryKey);
+    else if (!source.billNo().isEmpty())
+        where = QStringLiteral("bill_no = ") + SqlStr(source.billNo());
+    else
+        return refuse(QStringLiteral("E该账目不能做红冲处理"), SourceFailed);
+    QueryResult entry;
+    if (DbSelect(QStringLiteral(" SELECT rowid, payment_money FROM deposit_account_lst WHERE ") + where
+                     + QStringLiteral(" FOR UPDATE NOWAIT"),
+                 entry)
+        < 0)
+        return failed();
+    if (entry.recordCount() != 1)
+        return refuse(QStringLiteral("E该账目不能做红冲处理"), SourceFailed);
+    *key = entry.text(2, 0);
+    QueryResult reversed;
+    if (DbSelect(QStringLiteral(" SELECT coalesce(sum(payment_money), 0) FROM deposit_account_lst WHERE reversal_of = ")
+                     + SqlStr(*key),
+                 reversed)
+        < 0)
+        return failed();
+    const Money rest = Money::of(entry.at(2, 1)) + Money::of(reversed.at(2, 0));
+    if (amount > rest)
+        return refuse(QStringLiteral("E红冲金额超过该账目未红冲余额:") + (rest > Money() ? rest : Money()).text(), OverRest);
+    return 0;
+}
+
 int ReversalJob::book()
 {
     itemCode = ItemCode(source.itemName());
     copies = 0;
     DbBeginTrans();
+    QString sourceKey;
+    if (lockSource(&sourceKey) < 0)
+        return -1;
     if (copyDetails() < 0) {
         copies = 0;
         stop = DetailFailed;
@@ -193,7 +240,10 @@ int ReversalJob::book()
         + SqlStr(QStringLiteral("0")) + u',' + SqlStr(QStringLiteral("0")) + u',' + SqlStr(bookingTime) + u','
         + SqlStr(bill) + u',' + SqlStr(gstrWkrNo) + u',' + SqlStr((-amount).shortText()) + u','
         + SqlStr(kNoteOfEntry + note);
-    if (LIB_DB_CallProc(gstrSql) < 0) {
+    if (LIB_DB_CallProc(gstrSql) < 0
+        || LIB_DB_Execute(QStringLiteral(" UPDATE deposit_account_lst SET reversal_of = ") + SqlStr(sourceKey)
+                          + QStringLiteral(" WHERE bill_no = ") + SqlStr(bill))
+            < 0) {
         DbRollback();
         ShowDbError();
         copies = 0;

@@ -10,9 +10,10 @@
 
 namespace cashbook {
 
-// The chosen cash-book row's columns 1 .. 10 as shown (index 0 = column 1).
+// The chosen cash-book row's columns 1 .. 10 as shown (index 0 = column 1), and the entry's key.
 struct ReversalSource {
     QStringList cells;
+    QString entryKey;  // deposit_account_lst.rowid; empty: the entry is found by its bill number
     QString cell(int col) const { return cells.value(col - 1); }
     QString certId() const { return cell(1); }
     QString name() const { return cell(2); }
@@ -40,8 +41,8 @@ public:
     QString amountText, billText, note, worker;
 
     // Why the job stopped; the refusal or the error has been shown.
-    enum Stop { None, BadAmount, NoNote, BillTaken, BillLookupFailed, DetailFailed, EntryFailed, LogFailed,
-                CommitFailed };
+    enum Stop { None, BadAmount, NoNote, BillTaken, BillLookupFailed, SourceFailed, OverRest, DetailFailed,
+                EntryFailed, LogFailed, CommitFailed };
     Stop stop = None;
 
     // Filled on the way.
@@ -54,14 +55,16 @@ public:
     // The checks before the booking: amount, note, the bill number (generated from one clock read
     // when the box is empty, otherwise "HC"-led and looked up). 0, or -1 with `stop` set.
     int check();
-    // One transaction: the copies, the counter-entry, the log row, the commit. 0, or -1 after the
-    // rollback with the failure reported.
+    // One transaction: the source entry locked and what its reversals leave of it checked, the
+    // copies, the counter-entry linked to the entry, the log row, the commit. 0, or -1 after the
+    // rollback with the refusal or failure reported.
     int book();
     // The "money" receipt of the booking: the print table (row 1, columns 1 .. 12), then the slip window.
     void fillReceipt() const;
     void printReceipt() const;
 
 private:
+    int lockSource(QString *key);
     int copyDetails();
 };
 

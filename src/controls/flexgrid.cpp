@@ -752,4 +752,39 @@ QFont FlexGrid::shownFont(int r, int c) const
     return cellFont(r, c);
 }
 
+QColor FlexGrid::shownBackColor(int r, int c) const
+{
+    checkCell(r, c);
+    return toQColor(m_rows[r].cells[c].fmt.back.value_or(isFixed(r, c) ? m_backColorFixed : m_backColor));
+}
+
+QColor FlexGrid::shownForeColor(int r, int c) const
+{
+    checkCell(r, c);
+    return toQColor(m_rows[r].cells[c].fmt.fore.value_or(isFixed(r, c) ? m_foreColorFixed : m_foreColor));
+}
+
+int FlexGrid::shownTextStyle(int r, int c) const
+{
+    checkCell(r, c);
+    return m_rows[r].cells[c].fmt.textStyle.value_or(isFixed(r, c) ? m_textStyleFixed : m_textStyle);
+}
+
+FlexGrid::ShownLines FlexGrid::shownLines(int r, int c) const
+{
+    checkCell(r, c);
+    const bool fixed = isFixed(r, c);
+    const Lines lines = fixed ? m_gridLinesFixed : m_gridLines;
+    ShownLines out;
+    out.across = lines == LinesFlat || lines == LinesHorizontal;
+    out.down = lines == LinesFlat || lines == LinesVertical;
+    out.color = toQColor(fixed ? m_gridColorFixed : m_gridColor);
+    // the painter draws a width below one as one pixel
+    out.widthPx = qMax(1, m_gridLineWidth);
+    const Format& fmt = m_rows[r].cells[c].fmt;
+    out.bottomWidthPx = fmt.borderBottomWidth.value_or(0);
+    out.bottomColor = toQColor(fmt.borderBottomColor.value_or(0));
+    return out;
+}
+
 } // namespace controls

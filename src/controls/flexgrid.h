@@ -148,6 +148,19 @@ public:
     // The alignment (Align, never General) and font cell (r, c) is drawn with: for the print layer.
     int shownAlignment(int r, int c) const;
     QFont shownFont(int r, int c) const;
+    // The colours, text style and lines cell (r, c) is drawn with, selection aside: its own where set,
+    // else the grid's for normal or fixed cells. Black and "no colour of its own" differ here.
+    QColor shownBackColor(int r, int c) const;
+    QColor shownForeColor(int r, int c) const;
+    int shownTextStyle(int r, int c) const;  // TextStyle
+    struct ShownLines {
+        bool across = false, down = false;   // the line below the cell, the line right of it
+        QColor color;
+        int widthPx = 1;
+        int bottomWidthPx = 0;               // the cell's own bottom border, 0 none
+        QColor bottomColor;
+    };
+    ShownLines shownLines(int r, int c) const;
 
     // appearance
     VbColor backColor() const { return m_backColor; }
@@ -230,6 +243,17 @@ public:
     Explorer explorerBar() const { return m_explorerBar; }
     void setExplorerBar(Explorer e) { m_explorerBar = e; }
 
+    // Sizing and moving by the mouse, both off by default. With resizing on, a column's right border
+    // is dragged in a shown fixed row and a row's lower border in a shown fixed column (never below a
+    // small minimum, never to hidden); afterUserResize follows the release. With moving on, a column
+    // is dragged by its fixed-row cell and dropped on another column's place; beforeUserMove may refuse
+    // it, and a press there that is no drag still sorts (explorer bar).
+    enum UserResize { ResizeNone = 0, ResizeColumns = 1, ResizeRows = 2, ResizeBoth = 3 };
+    int allowUserResizing() const { return m_userResize; }
+    void setAllowUserResizing(int mode) { m_userResize = mode & ResizeBoth; }
+    bool allowUserMoving() const { return m_userMove; }
+    void setAllowUserMoving(bool on) { m_userMove = on; }
+
     // mouse and selection
     int mouseRow() const { return m_mouseRow; }  // -1 outside the cells
     int mouseCol() const { return m_mouseCol; }
@@ -258,6 +282,9 @@ signals:
     void afterEdit(int r, int c);
     void beforeSelChange();                      // user moves only, before the move
     void beforeSort(int c, bool& cancel);        // header click
+    void afterUserResize(int row, int col);      // the row (col -1) or column (row -1) the user sized
+    void beforeUserMove(int col, int position, bool& cancel);
+    void afterUserMove(int from, int to);
     void afterSort(int c, int order);            // every sort
     void cellButtonClicked(int r, int c);
     void focusLost();
@@ -389,6 +416,8 @@ private:
     int m_editMaxLength = 0;
     QString m_editComboList, m_editMask;
     Explorer m_explorerBar = ExplorerNone;
+    int m_userResize = ResizeNone;
+    bool m_userMove = false;
     QPointer<QLineEdit> m_editor;
     int m_editRow = -1, m_editCol = -1;
     int m_forcedRow = -1, m_forcedCol = -1;   // the cell editCellForced() opened, while it edits

@@ -90,7 +90,21 @@ private:
     void repaintAll();
     QRect cellsExtent() const;
     QRect cellsArea() const;
+    // The border a press at p would take hold of: a column's right border in a fixed row, a row's
+    // lower border in a fixed column, as far as the grid allows sizing; false elsewhere.
+    bool borderAt(const QPoint& p, Qt::Orientation& o, int& section) const;
+    void dragBorderTo(const QPoint& p);
     FlexGrid* m_grid;
+    struct BorderDrag {
+        Qt::Orientation orientation = Qt::Horizontal;
+        int section = -1;          // -1: none
+        int from = 0, size = 0;    // press position and the section's size then, pixels
+    } m_border;
+    struct HeaderDrag {
+        int col = -1;              // -1: none
+        QPoint from;
+        bool moving = false;
+    } m_headerDrag;
     bool m_layOutPosted = false;
     bool m_sectionsResized = false;
     bool m_allChanged = true;            // the next layout repaints all cells

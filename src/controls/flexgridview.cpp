@@ -199,14 +199,94 @@ void FlexGridView::trackMouse(const QPointF& p)
     m_grid->m_mouseCol = idx.isValid() ? idx.column() : -1;
 }
 
+namespace {
+constexpr int kBorderGrip = 3;      // pixels either side of a border that take hold of it
+constexpr int kMinSectionPx = 4;    // a dragged border stops here: the section never vanishes
+}
+
+bool FlexGridView::borderAt(const QPoint& p, Qt::Orientation& o, int& section) const
+{
+    const int mode = m_grid->m_userResize;
+    if (mode == FlexGrid::ResizeNone)
+        return false;
+    // the nearest shown border to pos among section s and the shown section before it
+    auto near = [](int pos, int s, int count, const std::function<bool(int)>& hidden,
+                   const std::function<int(int)>& start, const std::function<int(int)>& size) {
+        if (s < 0) {
+            // past the last section: its end border may still be within reach
+            s = count - 1;
+            while (s >= 0 && hidden(s))
+                --s;
+            if (s < 0)
+                return -1;
+            return std::abs(start(s) + size(s) - pos) <= kBorderGrip ? s : -1;
+        }
+        if (start(s) + size(s) - pos <= kBorderGrip)
+            return s;
+        if (pos - start(s) <= kBorderGrip) {
+            int before = s - 1;
+            while (before >= 0 && hidden(before))
+                --before;
+            return before;
+        }
+        return -1;
+    };
+    const int r = rowAt(p.y()), c = columnAt(p.x());
+    if ((mode & FlexGrid::ResizeColumns) && r >= 0 && r < m_grid->m_fixedRows) {
+        const int found = near(p.x(), c, m_grid->cols(), [this](int i) { return isColumnHidden(i); },
+                               [this](int i) { return columnViewportPosition(i); },
+                               [this](int i) { return columnWidth(i); });
+        if (found >= 0) {
+            o = Qt::Horizontal;
+            section = found;
+            return true;
+        }
+    }
+    if ((mode & FlexGrid::ResizeRows) && c >= 0 && c < m_grid->m_fixedCols) {
+        const int found = near(p.y(), r, m_grid->rows(), [this](int i) { return isRowHidden(i); },
+                               [this](int i) { return rowViewportPosition(i); },
+                               [this](int i) { return rowHeight(i); });
+        if (found >= 0) {
+            o = Qt::Vertical;
+            section = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FlexGridView::dragBorderTo(const QPoint& p)
+{
+    const bool cols = m_border.orientation == Qt::Horizontal;
+    const int px = qMax(kMinSectionPx, m_border.size + (cols ? p.x() : p.y()) - m_border.from);
+    if (cols)
+        m_grid->setColWidth(m_border.section, pxToTwips(px));
+    else
+        m_grid->setRowHeight(m_border.section, pxToTwips(px));
+}
+
 void FlexGridView::mousePressEvent(QMouseEvent* e)
 {
     trackMouse(e->position());
     const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;
+    Qt::Orientation o;
+    int section;
+    if (e->button() == Qt::LeftButton && borderAt(e->position().toPoint(), o, section)) {
+        const bool cols = o == Qt::Horizontal;
+        m_border = {o, section, cols ? e->position().toPoint().x() : e->position().toPoint().y(),
+                    cols ? columnWidth(section) : rowHeight(section)};
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
     if (r >= 0 && c >= 0 && m_grid->isFixed(r, c)) {
-        // a press on a fixed cell moves no selection; with the explorer bar a header press sorts
-        if (e->button() == Qt::LeftButton && r < m_grid->m_fixedRows && m_grid->m_explorerBar != FlexGrid::ExplorerNone)
-            m_grid->headerClicked(c);
+        // a press on a fixed cell moves no selection; with the explorer bar a header press sorts, at
+        // once, or at the release when the column could be dragged away instead
+        if (e->button() == Qt::LeftButton && r < m_grid->m_fixedRows) {
+            if (m_grid->m_userMove)
+                m_headerDrag = {c, e->position().toPoint(), false};
+            else if (m_grid->m_explorerBar != FlexGrid::ExplorerNone)
+                m_grid->headerClicked(c);
+        }
         setFocus(Qt::MouseFocusReason);
     } else {
         emit m_grid->beforeSelChange();
@@ -219,6 +299,35 @@ void FlexGridView::mousePressEvent(QMouseEvent* e)
 
 void FlexGridView::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (m_border.section >= 0) {
+        dragBorderTo(e->position().toPoint());
+        const int section = m_border.section;
+        const bool cols = m_border.orientation == Qt::Horizontal;
+        m_border.section = -1;
+        emit m_grid->afterUserResize(cols ? -1 : section, cols ? section : -1);
+        return;
+    }
+    if (m_headerDrag.col >= 0 && e->button() == Qt::LeftButton) {
+        const HeaderDrag drag = m_headerDrag;
+        m_headerDrag.col = -1;
+        viewport()->unsetCursor();
+        const QPoint at = e->position().toPoint();
+        if (!drag.moving) {
+            if (m_grid->m_explorerBar != FlexGrid::ExplorerNone && drag.col < m_grid->cols())
+                m_grid->headerClicked(drag.col);
+        } else if (viewport()->rect().contains(at)) {
+            // the column under the drop, whatever row or merged block it is over
+            const int to = columnAt(at.x());
+            if (to >= 0 && to != drag.col && drag.col < m_grid->cols() && to < m_grid->cols()) {
+                bool cancel = false;
+                emit m_grid->beforeUserMove(drag.col, to, cancel);
+                if (!cancel) {
+                    m_grid->moveColumn(drag.col, to);
+                    emit m_grid->afterUserMove(drag.col, to);
+                }
+            }
+        }
+    }
     QTableView::mouseReleaseEvent(e);
     trackMouse(e->position());
     const QPoint tw = toGridTwips(e->position());
@@ -237,6 +346,27 @@ void FlexGridView::mouseDoubleClickEvent(QMouseEvent* e)
 
 void FlexGridView::mouseMoveEvent(QMouseEvent* e)
 {
+    if (m_border.section >= 0) {
+        dragBorderTo(e->position().toPoint());
+        return;
+    }
+    if (m_headerDrag.col >= 0 && (e->buttons() & Qt::LeftButton)) {
+        if (!m_headerDrag.moving
+            && (e->position().toPoint() - m_headerDrag.from).manhattanLength() >= QApplication::startDragDistance()) {
+            m_headerDrag.moving = true;
+            viewport()->setCursor(Qt::ClosedHandCursor);
+        }
+        if (m_headerDrag.moving)
+            return;
+    }
+    if (m_grid->m_userResize != FlexGrid::ResizeNone && !(e->buttons() & Qt::LeftButton)) {
+        Qt::Orientation o;
+        int section;
+        if (borderAt(e->position().toPoint(), o, section))
+            viewport()->setCursor(o == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+        else
+            viewport()->unsetCursor();
+    }
     trackMouse(e->position());
     // a drag that reaches another cell is about to change the selection
     const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;

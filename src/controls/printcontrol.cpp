@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace controls {
 
@@ -225,22 +226,49 @@ void PrintControl::renderControl(const FlexGrid& grid)
 {
     if (!m_inDoc)
         return;
-    QVector<int> cols, lefts;
     const int left = m_margins[0], right = pageWidth() - m_margins[2];
-    int x = left;
-    for (int c = 0; c < grid.cols() && x < right; ++c) {
+    const int printable = qMax(1, right - left);
+    // the shown fixed columns (the running numbers) go on every band, the others are cut into bands
+    QVector<int> repeat, rest;
+    for (int c = 0; c < grid.cols(); ++c) {
         if (grid.colHidden(c) || grid.colWidth(c) <= 0)
             continue;
-        cols.append(c);
-        lefts.append(x);
-        x += grid.colWidth(c);
+        (c < grid.fixedCols() ? repeat : rest).append(c);
     }
     m_y += m_spaceBefore;
-    if (cols.isEmpty()) {
+    if (repeat.isEmpty() && rest.isEmpty()) {
         m_y += m_spaceAfter;
         return;
     }
-    const QColor fixedFill(0xE0, 0xE0, 0xE0);
+    int repeatWidth = 0;
+    for (int c : repeat)
+        repeatWidth += grid.colWidth(c);
+    if (repeatWidth >= printable) {
+        // fixed columns that fill the paper leave no room to repeat them: they print as a band
+        rest = repeat + rest;
+        repeat.clear();
+        repeatWidth = 0;
+    }
+    QVector<QVector<int>> bands;
+    {
+        const int room = printable - repeatWidth;
+        QVector<int> band;
+        int x = 0;
+        for (int c : rest) {
+            const int w = grid.colWidth(c);
+            // a twip a column for the widths' rounding when they were fitted to the paper
+            if (!band.isEmpty() && x + w > room + int(band.size()) + 1) {
+                bands.append(band);
+                band.clear();
+                x = 0;
+            }
+            band.append(c);
+            x += w;
+        }
+        if (!band.isEmpty() || bands.isEmpty())
+            bands.append(band);
+    }
+
     // The heading repeated on every page is the first shown fixed row; a grid whose fixed rows are
     // all hidden (the slip window's) has none, or its first record would print on every page.
     int headRow = -1;
@@ -250,41 +278,127 @@ void PrintControl::renderControl(const FlexGrid& grid)
                 headRow = r;
             break;
         }
-    auto placeRow = [&](int r, int top, int height) {
-        PrintPage& page = target();
-        for (int i = 0; i < cols.size(); ++i) {
-            const int c = cols[i];
-            const int w = qMin(grid.colWidth(c), right - lefts[i]);
-            const qlonglong back = grid.cell(FlexGrid::CellBackColor, r, c).toLongLong();
-            const qlonglong fore = grid.cell(FlexGrid::CellForeColor, r, c).toLongLong();
-            QColor fill;
-            if (back != 0)
-                fill = toQColor(VbColor(back));
-            else if (r < grid.fixedRows() && r == headRow)
-                fill = fixedFill;
-            page.items.append({PrintItem::Cell, QRect(lefts[i], top, w, height), grid.displayText(r, c),
-                               grid.shownFont(r, c), toQColor(VbColor(fore)),
-                               qtAlign(grid.shownAlignment(r, c)) | (grid.wordWrap() ? Qt::TextWordWrap : 0),
-                               fill, true});
-        }
+    // Rows are split into pages once; every band takes the same split, its first page from the top.
+    struct Placed {
+        int row, top, height;
     };
+    QVector<QVector<Placed>> pages(1);
+    const int startY = m_y;
     const int pageBody = bodyBottom() - bodyTop();
+    int y = m_y;
     for (int r = 0; r < grid.rows(); ++r) {
         if (grid.rowHidden(r))
             continue;
         const int height = qMin(grid.rowHeight(r), pageBody);
-        if (m_y + height > bodyBottom() && m_y > bodyTop()) {
-            newPage();
+        if (y + height > bodyBottom() && y > bodyTop()) {
+            pages.append(QVector<Placed>());
+            y = bodyTop();
             if (headRow >= 0 && r != headRow) {
                 const int hh = qMin(grid.rowHeight(headRow), pageBody / 2);
-                placeRow(headRow, m_y, hh);
-                m_y += hh;
+                pages.last().append(Placed{headRow, y, hh});
+                y += hh;
             }
         }
-        placeRow(r, m_y, height);
-        m_y += height;
+        pages.last().append(Placed{r, y, height});
+        y += height;
+    }
+
+    if (pages.size() == 1 && pages[0].isEmpty()) {
+        m_y += m_spaceAfter;
+        return;
+    }
+    const bool merging = grid.mergeCells() != 0;
+    for (int b = 0; b < bands.size(); ++b) {
+        const QVector<int> cols = repeat + bands[b];
+        QVector<int> lefts, widths;
+        int x = left;
+        for (int c : cols) {
+            lefts.append(x);
+            widths.append(qMax(0, qMin(grid.colWidth(c), right - x)));
+            x += grid.colWidth(c);
+        }
+        for (int p = 0; p < pages.size(); ++p) {
+            const QVector<Placed>& rows = pages[p];
+            if (rows.isEmpty())
+                continue;   // the rows began on the next page: the first band left the captions' page
+            if (b > 0 || p > 0)
+                newPage();
+            const int shift = (b > 0 && p == 0) ? bodyTop() - startY : 0;
+            placeRows(grid, rows.size(), cols.size(),
+                      [&](int i) { return rows[i].row; }, [&](int i) { return rows[i].top + shift; },
+                      [&](int i) { return rows[i].height; }, cols, lefts, widths, merging);
+            m_y = rows.last().top + shift + rows.last().height;
+        }
     }
     m_y += m_spaceAfter;
+}
+
+void PrintControl::placeRows(const FlexGrid& grid, int nRows, int nCols, const std::function<int(int)>& rowAt,
+                             const std::function<int(int)>& topAt, const std::function<int(int)>& heightAt,
+                             const QVector<int>& cols, const QVector<int>& lefts, const QVector<int>& widths,
+                             bool merging)
+{
+    if (nRows == 0 || nCols == 0)
+        return;
+    PrintPage& page = target();
+    QVector<char> covered(qsizetype(nRows) * nCols, 0);
+    for (int i = 0; i < nRows; ++i) {
+        const int r = rowAt(i);
+        for (int j = 0; j < nCols; ++j) {
+            if (covered[qsizetype(i) * nCols + j])
+                continue;
+            const int c = cols[j];
+            int i2 = i, j2 = j;
+            if (merging) {
+                // a merged block prints once on this page, over its rows and columns that are here
+                const QRect m = grid.mergedRange(r, c);
+                if (m.height() > 1 || m.width() > 1) {
+                    while (i2 + 1 < nRows && rowAt(i2 + 1) <= m.bottom() && rowAt(i2 + 1) > r)
+                        ++i2;
+                    while (j2 + 1 < nCols && cols[j2 + 1] <= m.right())
+                        ++j2;
+                    for (int ii = i; ii <= i2; ++ii)
+                        for (int jj = j; jj <= j2; ++jj)
+                            covered[qsizetype(ii) * nCols + jj] = 1;
+                }
+            }
+            const int top = topAt(i), bottom = topAt(i2) + heightAt(i2);
+            const QRect rect(lefts[j], top, lefts[j2] + widths[j2] - lefts[j], bottom - top);
+            const FlexGrid::ShownLines lines = grid.shownLines(r, c);
+            PrintItem item;
+            item.role = PrintItem::Cell;
+            item.rect = rect;
+            item.text = grid.displayText(r, c);
+            item.font = grid.shownFont(r, c);
+            item.color = grid.shownForeColor(r, c);
+            item.align = qtAlign(grid.shownAlignment(r, c)) | (grid.wordWrap() ? Qt::TextWordWrap : 0);
+            item.fill = grid.shownBackColor(r, c);
+            item.textStyle = grid.shownTextStyle(r, c);
+            // as on screen a cell draws the line below and right of it; the page's first row and the
+            // band's first column also close the table above and to the left
+            if (lines.across)
+                item.lines |= PrintItem::LineBottom | (i == 0 ? PrintItem::LineTop : 0);
+            if (lines.down)
+                item.lines |= PrintItem::LineRight | (j == 0 ? PrintItem::LineLeft : 0);
+            item.lineColor = lines.color;
+            item.lineWidth = pxToTwips(lines.widthPx);
+            item.bottomWidth = pxToTwips(lines.bottomWidthPx);
+            item.bottomColor = lines.bottomColor;
+            page.items.append(item);
+        }
+    }
+    // the outer border, where it stands out from the cells' background
+    const QColor border = toQColor(grid.sheetBorder());
+    if (border != toQColor(grid.backColor())) {
+        PrintItem frame;
+        frame.role = PrintItem::Frame;
+        frame.rect = QRect(lefts.first(), topAt(0), lefts.last() + widths.last() - lefts.first(),
+                           topAt(nRows - 1) + heightAt(nRows - 1) - topAt(0));
+        frame.border = true;
+        frame.lineColor = border;
+        frame.lineWidth = pxToTwips(qMax(1, grid.gridLineWidth()));
+        page.items.append(frame);
+    }
 }
 
 void PrintControl::startOverlay(int page)
@@ -301,30 +415,47 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
         return;
     p.save();
     p.scale(scale, scale);
-    const QPen line(QColor(0x80, 0x80, 0x80), 10);
     const QRect paper(0, 0, pageWidth(), pageHeight());
+    auto frameRect = [&p](const QRect& r, int w, const QColor& colour, int sides) {
+        w = qMax(1, qMin(w, qMin(r.width(), r.height())));
+        if (sides & PrintItem::LineLeft)
+            p.fillRect(QRect(r.left(), r.top(), w, r.height()), colour);
+        if (sides & PrintItem::LineTop)
+            p.fillRect(QRect(r.left(), r.top(), r.width(), w), colour);
+        if (sides & PrintItem::LineRight)
+            p.fillRect(QRect(r.left() + r.width() - w, r.top(), w, r.height()), colour);
+        if (sides & PrintItem::LineBottom)
+            p.fillRect(QRect(r.left(), r.top() + r.height() - w, r.width(), w), colour);
+    };
     for (const PrintItem& item : m_pages.at(index).items) {
         // an item that starts off the paper is not printed (a page number in a margin too narrow for it)
         if (!paper.contains(item.rect.topLeft()))
             continue;
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
-        if (item.border) {
-            p.setPen(line);
-            p.drawRect(item.rect);
+        if (!item.text.isEmpty()) {
+            p.setFont(twipFont(item.font));
+            QRect r = item.rect;
+            if (item.role == PrintItem::Cell)
+                r.adjust(kCellPad, 0, -kCellPad, 0);
+            const int flags = item.align;
+            p.save();
+            p.setClipRect(item.rect);
+            if (item.textStyle == FlexGrid::Raised || item.textStyle == FlexGrid::Inset) {
+                p.setPen(item.textStyle == FlexGrid::Raised ? QColor(Qt::white) : QColor(Qt::darkGray));
+                p.drawText(r.translated(pxToTwips(1), pxToTwips(1)), flags, item.text);
+            }
+            p.setPen(item.color);
+            p.drawText(r, flags, item.text);
+            p.restore();
         }
-        if (item.text.isEmpty())
-            continue;
-        p.setFont(twipFont(item.font));
-        p.setPen(item.color);
-        QRect r = item.rect;
-        if (item.role == PrintItem::Cell)
-            r.adjust(kCellPad, 0, -kCellPad, 0);
-        const int flags = item.align;
-        p.save();
-        p.setClipRect(item.rect);
-        p.drawText(r, flags, item.text);
-        p.restore();
+        if (item.lines)
+            frameRect(item.rect, item.lineWidth, item.lineColor, item.lines);
+        if (item.bottomWidth > 0)
+            frameRect(item.rect, item.bottomWidth, item.bottomColor, PrintItem::LineBottom);
+        if (item.border)
+            frameRect(item.rect, item.lineWidth, item.lineColor,
+                      PrintItem::LineLeft | PrintItem::LineTop | PrintItem::LineRight | PrintItem::LineBottom);
     }
     p.restore();
 }

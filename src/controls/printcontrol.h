@@ -6,9 +6,16 @@
 //
 // Paper and margins belong to the control. Until a window sets its own they are A4 portrait
 // (11906 x 16838 twips) with margins of 1440. The page header sits inside the top margin, the footer
-// inside the bottom margin; the body runs between the margins. A grid is split between rows, its first
-// visible row repeated at the top of each continued page; a row taller than a page is clipped, and
-// columns beyond the right margin are cut off.
+// inside the bottom margin; the body runs between the margins.
+//
+// A grid prints as it shows: each cell in its own colours, else the grid's for normal or fixed cells,
+// its text style, and the grid's lines (style, colour, width) of normal and fixed cells, a merged
+// block once. Its shown columns are cut into bands of the printable width, the first band printed
+// over as many pages as its rows need, then the next band from a new page, and so on. Every page of
+// every band repeats the first shown fixed row (the heading) at its top and the shown fixed columns
+// at its left; a merged block cut by a page shows its text again on the next. Widths are the grid's:
+// a column wider than the printable width is a band of its own, clipped at the right margin. A row
+// taller than a page is clipped.
 #include "controls/legacycontrol.h"
 
 #include <QColor>
@@ -17,6 +24,7 @@
 #include <QRect>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QPrintPreviewWidget;
@@ -27,7 +35,8 @@ namespace controls {
 class FlexGrid;
 
 struct PrintItem {
-    enum Role { Header, Footer, Paragraph, Cell, Overlay };
+    enum Role { Header, Footer, Paragraph, Cell, Overlay, Frame };
+    enum Side { LineLeft = 1, LineTop = 2, LineRight = 4, LineBottom = 8 };
     Role role = Paragraph;
     QRect rect;                 // twips on the paper
     QString text;
@@ -35,7 +44,13 @@ struct PrintItem {
     QColor color = Qt::black;
     int align = Qt::AlignLeft;  // Qt alignment flags
     QColor fill;                // invalid: none
-    bool border = false;        // a grid cell's lines
+    bool border = false;        // a frame round the rectangle, in lineColor
+    int lines = 0;              // Side flags: a grid cell's lines inside its rectangle
+    QColor lineColor;
+    int lineWidth = 0;          // twips
+    int bottomWidth = 0;        // a cell's own bottom border over its line, twips
+    QColor bottomColor;
+    int textStyle = 0;          // FlexGrid::TextStyle
 };
 
 struct PrintPage {
@@ -128,6 +143,10 @@ protected:
 
 private:
     void newPage();
+    // One page of one band: rows i (grid row, top, height) by the band's columns, into the current page.
+    void placeRows(const FlexGrid& grid, int nRows, int nCols, const std::function<int(int)>& rowAt,
+                   const std::function<int(int)>& topAt, const std::function<int(int)>& heightAt,
+                   const QVector<int>& cols, const QVector<int>& lefts, const QVector<int>& widths, bool merging);
     PrintPage& target();
     int bodyTop() const { return m_margins[1]; }
     int bodyBottom() const { return pageHeight() - m_margins[3]; }

@@ -4,7 +4,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmPush.h"
-#include "runtime/dialogs/libWaitMsg.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QLabel>
@@ -39,24 +39,7 @@ void PromptLocation(const QueryResult &operLoca, const QString &strLoca)
     }
 }
 
-void ShowWaitMsg(const QString &strMsg)
-{
-    try {
-        libWaitMsg *box = libWaitMsg::instance();
-        box->lbls->setText(basLibCommon::GetMsgText(strMsg));
-        box->show();
-    } catch (const std::exception &) {
-    }
-}
+void ShowWaitMsg(const QString &strMsg) { dialogs::showWaitBox(strMsg); }
 
-void CloseWaitMsg()
-{
-    try {
-        if (!libWaitMsg::exists())
-            return;
-        QWidget *box = libWaitMsg::instance();
-        basLibCommon::UnloadForm(box);
-    } catch (const std::exception &) {
-    }
-}
+void CloseWaitMsg() { dialogs::closeWaitBox(); }
 }

@@ -1,4 +1,5 @@
 #include "desk/frmCircLogo.h"
+#include "controls/legacycontrol.h"
 #include "controls/themecontrol.h"
 #include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
@@ -7,6 +8,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
@@ -25,11 +27,11 @@
 
 using namespace basLibCommon;
 
+using controls::twipsToPx;
+
 namespace {
 std::function<void(frmCircLogo *)> g_loginHandler;
 std::function<void()> g_deskInitialize, g_deskInitFocus;
-
-constexpr int px(int twips) { return twips / 15; }
 
 const QString kLogin = QStringLiteral("登录");
 const QString kChangePwd = QStringLiteral("修改密码");
@@ -37,7 +39,7 @@ const QString kAbout = QStringLiteral("关于");
 
 QPixmap logoPicture()
 {
-    QPixmap pic(px(6900), px(4500));
+    QPixmap pic(twipsToPx(6900), twipsToPx(4500));
     QPainter p(&pic);
     QLinearGradient g(0, 0, 0, pic.height());
     g.setColorAt(0, QColor(22, 74, 128));
@@ -98,52 +100,49 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     const QString onPicture = QStringLiteral("color: white;");
     picLogin = new QWidget(this);
     picLogin->setObjectName(QStringLiteral("picLogin"));
-    picLogin->setGeometry(px(3300), px(1700), px(3300), px(1800));
+    picLogin->setGeometry(twipsToPx(3300), twipsToPx(1700), twipsToPx(3300), twipsToPx(1800));
     lblUser = label(QStringLiteral("lblUser"), QStringLiteral("名称："), picLogin);
     lblUser->setStyleSheet(onPicture);
-    lblUser->setGeometry(0, 4, px(900), 22);
+    lblUser->setGeometry(0, 4, twipsToPx(900), 22);
     cboUser = new QComboBox(picLogin);
     cboUser->setObjectName(QStringLiteral("cboUser"));
     cboUser->setEditable(true);
-    cboUser->setGeometry(px(900), 0, px(2300), 26);
+    cboUser->setGeometry(twipsToPx(900), 0, twipsToPx(2300), 26);
     lblPwd = label(QStringLiteral("lblPwd"), QStringLiteral("口令："), picLogin);
     lblPwd->setStyleSheet(onPicture);
-    lblPwd->setGeometry(0, 38, px(900), 22);
+    lblPwd->setGeometry(0, 38, twipsToPx(900), 22);
     txtPwd = new QLineEdit(picLogin);
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
-    txtPwd->setGeometry(px(900), 34, px(2300), 26);
-    cmdLogin = new QPushButton(QStringLiteral("登录"), picLogin);
-    cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
-    cmdLogin->setGeometry(px(900), 72, px(1100), 28);
+    txtPwd->setGeometry(twipsToPx(900), 34, twipsToPx(2300), 26);
+    cmdLogin = dialogs::plainButton(QStringLiteral("登录"), picLogin, QStringLiteral("cmdLogin"));
+    cmdLogin->setGeometry(twipsToPx(900), 72, twipsToPx(1100), 28);
 
     picPwd = new QWidget(this);
     picPwd->setObjectName(QStringLiteral("picPwd"));
-    picPwd->setGeometry(px(3000), px(1700), px(3600), px(1800));
+    picPwd->setGeometry(twipsToPx(3000), twipsToPx(1700), twipsToPx(3600), twipsToPx(1800));
     lblNewPwd = label(QStringLiteral("lblNewPwd"), QStringLiteral("新口令："), picPwd);
     lblNewPwd->setStyleSheet(onPicture);
-    lblNewPwd->setGeometry(0, 4, px(1200), 22);
+    lblNewPwd->setGeometry(0, 4, twipsToPx(1200), 22);
     txtNewPwd = new QLineEdit(picPwd);
     txtNewPwd->setObjectName(QStringLiteral("txtNewPwd"));
     txtNewPwd->setEchoMode(QLineEdit::Password);
-    txtNewPwd->setGeometry(px(1200), 0, px(2300), 26);
+    txtNewPwd->setGeometry(twipsToPx(1200), 0, twipsToPx(2300), 26);
     lblPwdConfirm = label(QStringLiteral("lblPwdConfirm"), QStringLiteral("确认口令："), picPwd);
     lblPwdConfirm->setStyleSheet(onPicture);
-    lblPwdConfirm->setGeometry(0, 38, px(1200), 22);
+    lblPwdConfirm->setGeometry(0, 38, twipsToPx(1200), 22);
     txtPwdConfirm = new QLineEdit(picPwd);
     txtPwdConfirm->setObjectName(QStringLiteral("txtPwdConfirm"));
     txtPwdConfirm->setEchoMode(QLineEdit::Password);
-    txtPwdConfirm->setGeometry(px(1200), 34, px(2300), 26);
-    cmdSave = new QPushButton(QStringLiteral("确定"), picPwd);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setGeometry(px(1200), 72, px(1000), 28);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), picPwd);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(px(2400), 72, px(1000), 28);
+    txtPwdConfirm->setGeometry(twipsToPx(1200), 34, twipsToPx(2300), 26);
+    cmdSave = dialogs::plainButton(QStringLiteral("确定"), picPwd, QStringLiteral("cmdSave"));
+    cmdSave->setGeometry(twipsToPx(1200), 72, twipsToPx(1000), 28);
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消"), picPwd, QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twipsToPx(2400), 72, twipsToPx(1000), 28);
 
     picAbout = new QWidget(this);
     picAbout->setObjectName(QStringLiteral("picAbout"));
-    picAbout->setGeometry(px(300), px(1600), px(6300), px(2300));
+    picAbout->setGeometry(twipsToPx(300), twipsToPx(1600), twipsToPx(6300), twipsToPx(2300));
     const char *captions[] = {"授权用户：", "模块名称：", "版权声明：", "技术支持：", "版本信息："};
     lblLib = label(QStringLiteral("lblLib"), QString(), picAbout);
     lblModule = label(QStringLiteral("lblModule"), QString(), picAbout);
@@ -154,24 +153,22 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     for (int i = 0; i < 5; ++i) {
         lblAbout[i] = label(QStringLiteral("lblAbout%1").arg(i), QString::fromUtf8(captions[i]), picAbout);
         lblAbout[i]->setStyleSheet(onPicture);
-        lblAbout[i]->setGeometry(0, i * 24, px(1300), 22);
+        lblAbout[i]->setGeometry(0, i * 24, twipsToPx(1300), 22);
         values[i]->setStyleSheet(onPicture);
-        values[i]->setGeometry(px(1300), i * 24, px(5000), 22);
+        values[i]->setGeometry(twipsToPx(1300), i * 24, twipsToPx(5000), 22);
     }
     lblViewUpdate = link(QStringLiteral("lblViewUpdate"), QStringLiteral("查看最新更新"), picAbout);
-    lblViewUpdate->setGeometry(px(1300), 5 * 24, px(2000), 22);
-    lblNotice->setGeometry(px(1300), 2 * 24, px(3500), 22);
+    lblViewUpdate->setGeometry(twipsToPx(1300), 5 * 24, twipsToPx(2000), 22);
+    lblNotice->setGeometry(twipsToPx(1300), 2 * 24, twipsToPx(3500), 22);
     lblViewLicense = link(QStringLiteral("lblViewLicense"), QStringLiteral("最终用户许可协议"), picAbout);
-    lblViewLicense->setGeometry(px(4800), 2 * 24, px(1500), 22);
+    lblViewLicense->setGeometry(twipsToPx(4800), 2 * 24, twipsToPx(1500), 22);
 
     lblUpdate = link(QStringLiteral("lblUpdate"), QStringLiteral("修改密码[F1]"), this);
-    lblUpdate->setGeometry(px(4200), px(3500), px(1400), 22);
+    lblUpdate->setGeometry(twipsToPx(4200), twipsToPx(3500), twipsToPx(1400), 22);
     lblExit = link(QStringLiteral("lblExit"), QStringLiteral("退出"), this);
-    lblExit->setGeometry(px(5800), px(3500), px(800), 22);
+    lblExit->setGeometry(twipsToPx(5800), twipsToPx(3500), twipsToPx(800), 22);
     lblStatus = label(QStringLiteral("lblStatus"), QString(), this);
 
-    for (QPushButton *b : {cmdLogin, cmdSave, cmdCancel})
-        b->setAutoDefault(false);
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -202,7 +199,7 @@ void frmCircLogo::layoutWindow()
     shpBorder->setGeometry(picture);
     setFixedSize(shpBorder->size());
     const int statusHeight = 20;
-    lblStatus->setGeometry(picture.left(), height() - px(50) - statusHeight, picture.width() - px(50), statusHeight);
+    lblStatus->setGeometry(picture.left(), height() - twipsToPx(50) - statusHeight, picture.width() - twipsToPx(50), statusHeight);
 }
 
 void frmCircLogo::resizeEvent(QResizeEvent *event)

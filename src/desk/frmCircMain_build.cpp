@@ -2,6 +2,7 @@
 #include "desk/frmCircMain.h"
 
 #include "controls/commandbar.h"
+#include "controls/legacycontrol.h"
 #include "controls/themecontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-QSize tw(int w, int h) { return QSize(w / 15, h / 15); }
+QSize tw(int w, int h) { return QSize(controls::twipsToPx(w), controls::twipsToPx(h)); }
 
 template <class W> W *make(QWidget *parent, const char *name, QSize size = QSize())
 {

@@ -231,47 +231,35 @@ void frmCircMain::ShowHelpContents()
 void frmCircMain::ShowHelpSearch() { ShowHelpContents(); }
 
 namespace {
-// The reader of the violation command, with the card handed to its dialog (gstrSeekRedrCertId)
-// always his: the reader on screen; with none, the owner of the card last read; with no card read,
-// the last return's reader and his current card.
-void settleViolationReader(const QString &retCertId)
+// The reader of the fine and violation commands: the reader on screen, else the last return's reader.
+// The card the dialogs and their payments use is his current card, never one read for someone else.
+bool pickFineReader(const QString &retCertId)
 {
-    if (!gstrCurCertId.isEmpty())
-        return;
-    if (!gstrSeekRedrCertId.isEmpty()) {
-        QueryResult owner;
-        if (DbSelect(QStringLiteral(" SELECT cert_id FROM reader_cert WHERE redr_cert_id=") + SqlStr(gstrSeekRedrCertId),
-                     owner) == 0
-            && owner.recordCount() > 0) {
-            gstrCurCertId = owner.text(2, 0);
-            return;
-        }
-    }
-    if (retCertId.isEmpty())
-        return;
+    if (gstrCurCertId.isEmpty())
+        gstrCurCertId = retCertId;
+    if (gstrCurCertId.isEmpty())
+        return false;
     QString card;
-    if (CurrentCardOf(retCertId, card) < 0)
-        return;
-    gstrCurCertId = retCertId;
+    if (CurrentCardOf(gstrCurCertId, card) < 0) {
+        ShowDbError();
+        return false;
+    }
+    gstrSeekCertId = gstrCurCertId;
     gstrSeekRedrCertId = card;
+    return true;
 }
 }
 
 void frmCircMain::pShowLendFine()
 {
-    // The reader on screen is the one the fines are for; the last return's reader only when no reader
-    // is on screen.
-    if (gstrCurCertId.isEmpty() && !m_strRetCertId.isEmpty())
-        gstrCurCertId = m_strRetCertId;
-    if (gstrCurCertId.isEmpty())
+    if (!pickFineReader(m_strRetCertId))
         return;
     upcalls::Call(upcalls::Get().fines.ShowLendFine, this, upcalls::FineFrom::Menu);
 }
 
 void frmCircMain::pShowVoltFine()
 {
-    settleViolationReader(m_strRetCertId);
-    if (gstrCurCertId.isEmpty())
+    if (!pickFineReader(m_strRetCertId))
         return;
     upcalls::Call(upcalls::Get().fines.ShowVoltFine, this, upcalls::FineFrom::Menu, QString());
 }

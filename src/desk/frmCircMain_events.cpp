@@ -10,6 +10,7 @@
 #include "desk/upcalls.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmMaxPic.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -225,8 +226,7 @@ void frmCircMain::spdInfo_Click() { tmrFocus->start(); }
 void frmCircMain::imgReader_DblClick()
 {
     frmMaxPic *big = frmMaxPic::instance();
-    if (big->parentWidget() != this)
-        big->setParent(this, big->windowFlags());
+    dialogs::adopt(big, this, big->windowFlags());
     // A photo that could not be shown leaves the desk's default picture, which is enlarged instead.
     const QPixmap photo = imgReader->pixmap();
     big->imgReader->setPixmap(photo.isNull() ? imgDefaultReader : photo);

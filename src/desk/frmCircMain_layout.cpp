@@ -3,6 +3,7 @@
 
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
+#include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/vbval.h"
 #include "runtime/basLibCommon.h"
@@ -16,23 +17,23 @@
 #include <QStatusBar>
 #include <cmath>
 
+using controls::twipsToPx;
+
 namespace {
 int L(const QWidget *w) { return w->x() * 15; }
 int T(const QWidget *w) { return w->y() * 15; }
 int Wd(const QWidget *w) { return w->width() * 15; }
 int Ht(const QWidget *w) { return w->height() * 15; }
 
-int px(double twips) { return static_cast<int>(twips / 15); }
-
 // A control refuses a negative size; the step is skipped and the next one runs.
 void place(QWidget *w, double left, double top, double width, double height)
 {
     if (width < 0 || height < 0)
         return;
-    w->setGeometry(px(left), px(top), px(width), px(height));
+    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
 }
 
-void moveTo(QWidget *w, double left, double top) { w->move(px(left), px(top)); }
+void moveTo(QWidget *w, double left, double top) { w->move(twipsToPx(left), twipsToPx(top)); }
 
 long roundHalfEven(double v) { return std::lrint(v); }
 }
@@ -187,7 +188,7 @@ void frmCircMain::picMove_MouseMove(int button, int yTwips)
             return;
         grid->resize(grid->width(), grid->height() + dy);
     }
-    vsHist->move(vsHist->x(), px(T(picMove) + Ht(picMove) - 15));
+    vsHist->move(vsHist->x(), twipsToPx(T(picMove) + Ht(picMove) - 15));
     if (vsHist->height() - dy < 0)
         return;
     vsHist->resize(vsHist->width(), vsHist->height() - dy);

@@ -4,6 +4,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
+#include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -22,7 +23,7 @@ void frmCircMain::PrintReaderLists()
     if (!grid || grid->rows() <= 1 || !upcalls::Get().printing.ShowReport)
         return;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const int rows = grid->rows() - 1, cols = grid->cols() - 1;
     gvarPrtData.resize(rows, cols);
     for (int r = 0; r <= rows; ++r)
@@ -45,7 +46,7 @@ void frmCircMain::PrintReaderLists()
                  QStringLiteral("总借阅数：") + QString::number(rows),
                  worker};
     }
-    QApplication::restoreOverrideCursor();
+    busy.release();
     upcalls::Call(upcalls::Get().printing.ShowReport, returns ? QStringLiteral("当前还书") : QStringLiteral("书刊借阅"), 1, lines);
 }
 

@@ -1,5 +1,6 @@
 #include "desk/lockwait.h"
 
+#include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -13,9 +14,7 @@ int WaitForLock(const QString &strSql)
     using namespace basLibCommon;
     int result = -1;
     // the wait has no time limit; the busy cursor tells the operator the desk did not hang
-    const bool cursor = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-    if (cursor)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     try {
         gstrSql = strSql;
         gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
@@ -25,8 +24,7 @@ int WaitForLock(const QString &strSql)
     } catch (const std::exception &) {
         result = -1;
     }
-    if (cursor)
-        QApplication::restoreOverrideCursor();
+    busy.release();
     return result;
 }
 }

@@ -353,10 +353,7 @@ bool ChangePassword(const QString &workerNo, const QString &newPassword, const Q
         return false;
     }
     if (LIB_DB_Execute(gstrSql) < 0) {
-        const DbErrorState failed = gudtDbError;
-        DbRollback();
-        gudtDbError = failed;
-        ShowDbError();
+        RollbackAndReport();
         return false;
     }
     if (DbCommitTrans() < 0) {

@@ -1,8 +1,10 @@
 #include "exports/frmExpTable.h"
 
 #include "controls/flexgrid.h"
+#include "controls/legacycontrol.h"
 #include "exports/basExport.h"
 #include "exports/expdb.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
@@ -20,14 +22,11 @@
 
 namespace basExport {
 
+using controls::twipsToPx;
+
 namespace {
 constexpr int kTallTw = 3015;
-int px(int tw) { return tw / 15; }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *name)
@@ -36,10 +35,10 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     setObjectName(QLatin1String(name));
     setWindowTitle(QStringLiteral("导出到"));
     setModal(true);
-    setFixedWidth(px(4800));
+    setFixedWidth(twipsToPx(4800));
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(8, 4, px(4800) - 16, 36);
+    Frame1->setGeometry(8, 4, twipsToPx(4800) - 16, 36);
     optTable[0] = new QRadioButton(QStringLiteral("新建表"), Frame1);
     optTable[1] = new QRadioButton(QStringLiteral("现有表"), Frame1);
     for (int i = 0; i < 2; ++i) {
@@ -51,19 +50,19 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     lblTable->setGeometry(8, 50, 40, 22);
     txtTable = new QLineEdit(this);
     txtTable->setObjectName(QStringLiteral("txtTable"));
-    txtTable->setGeometry(52, 50, px(4800) - 60, 22);
+    txtTable->setGeometry(52, 50, twipsToPx(4800) - 60, 22);
     connect(txtTable, &QLineEdit::textChanged, this,
             [this](const QString &t) { cmdOK->setEnabled(!t.trimmed().isEmpty()); });
     cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(px(4800) - 180, 76, 80, 24);
+    cmdOK->setGeometry(twipsToPx(4800) - 180, 76, 80, 24);
     cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(px(4800) - 92, 76, 80, 24);
+    cmdCancel->setGeometry(twipsToPx(4800) - 92, 76, 80, 24);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     lstTable = new QListWidget(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
-    lstTable->setGeometry(8, 106, px(4800) - 16, px(kTallTw) - 116);
+    lstTable->setGeometry(8, 106, twipsToPx(4800) - 16, twipsToPx(kTallTw) - 116);
     auto take = [this](QListWidgetItem *item) {
         if (!item)
             return;
@@ -75,7 +74,7 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     setHeightTw(m_shortHeightTw);
 }
 
-void ExpTableDialog::setHeightTw(int tw) { setFixedHeight(px(tw)); }
+void ExpTableDialog::setHeightTw(int tw) { setFixedHeight(twipsToPx(tw)); }
 
 bool ExpTableDialog::Load()
 {
@@ -145,7 +144,7 @@ ExpTableDialog::Choice ExpTableDialog::ChooseTable()
         ExpDb db;
         bool ok;
         {
-            WaitCursor wait;
+            platform::BusyCursor wait;
             ok = db.Open(gstrExpFile)
                 && db.Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + columns.join(u',') + u')');
         }
@@ -219,8 +218,8 @@ void frmExp2Table::cmdOK_Click()
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
     lstTable->setEnabled(false);
-    setFixedHeight(height() + px(300));
-    prgExp->setGeometry(0, height() - px(300), width(), px(300));
+    setFixedHeight(height() + twipsToPx(300));
+    prgExp->setGeometry(0, height() - twipsToPx(300), width(), twipsToPx(300));
     const int rows = vsfExp ? vsfExp->rows() : 0;
     prgExp->setRange(0, qMax(0, rows - iRowStart));
     prgExp->setValue(0);

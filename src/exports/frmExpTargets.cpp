@@ -2,6 +2,7 @@
 
 #include "exports/basExport.h"
 #include "exports/expdb.h"
+#include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 
@@ -19,11 +20,6 @@ namespace basExport {
 namespace {
 
 const QString kDbFilter = QStringLiteral("SQLite数据库文件(*.db)|*.db");
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton *addButtons(QDialog *d, QGridLayout *grid, int row, QPushButton **cancel)
 {
@@ -65,7 +61,7 @@ void takeDatabaseFile(QDialog *d, bool createNew)
         QString error;
         bool ok;
         {
-            WaitCursor wait;
+            platform::BusyCursor wait;
             ok = ExpDb::Create(path, &error);
         }
         if (!ok)
@@ -197,7 +193,7 @@ void frmExpAccessTable::cmdOK_Click()
     ExpDb db;
     bool ok;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         ok = db.Open(gstrExpFile)
             && db.Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + columns.join(u',') + u')');
     }

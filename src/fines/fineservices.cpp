@@ -9,10 +9,7 @@ namespace fines {
 
 void FailWrite()
 {
-    const DbErrorState pending = gudtDbError;
-    DbRollback();
-    gudtDbError = pending;
-    ShowDbError();
+    RollbackAndReport();
 }
 
 int CountOpenViolations(const QString &certId, int &count)

@@ -3,7 +3,13 @@
 // that take money.
 #include "runtime/money.h"
 
+#include <QAbstractButton>
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QString>
+
+#include <initializer_list>
 
 namespace fines {
 // Keeps a handler from running twice: a click that arrives while it waits for a payment is ignored.
@@ -11,6 +17,30 @@ struct Busy {
     explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
     ~Busy() { m_flag = false; }
     bool &m_flag;
+};
+// Buttons off while a payment runs, each back to its own state after it on every exit (its window may
+// be gone by then).
+class ButtonsOff
+{
+public:
+    explicit ButtonsOff(std::initializer_list<QAbstractButton *> buttons)
+    {
+        for (QAbstractButton *b : buttons) {
+            m_kept.append({b, b->isEnabled()});
+            b->setEnabled(false);
+        }
+    }
+    ~ButtonsOff()
+    {
+        for (const auto &k : m_kept)
+            if (k.first)
+                k.first->setEnabled(k.second);
+    }
+    ButtonsOff(const ButtonsOff &) = delete;
+    ButtonsOff &operator=(const ButtonsOff &) = delete;
+
+private:
+    QList<QPair<QPointer<QAbstractButton>, bool>> m_kept;
 };
 // A failed write of a paying transaction: rolled back, then reported.
 void FailWrite();

@@ -6,6 +6,7 @@
 // The dialog keeps one database transaction while it is shown; closing it rolls that transaction back
 // (which also undoes a debt correction made while loading).
 #include "desk/upcalls.h"
+#include "fines/paymentjob.h"
 #include "runtime/QueryResult.h"
 #include "runtime/forms.h"
 #include "runtime/money.h"
@@ -110,11 +111,11 @@ private:
     void failAndUnload();
     // The recompute inside the dialog transaction: 0 when every statement ran and was committed.
     int recompute();
-    void settle();
-    void waive();
-    // A receipt or slip row: the grid row's cells, then the paid amount, the reader, the bill number,
-    // the worker, the card barcode and the slip kind.
-    void fillSlipRow(QVector<QVariant> &row, int gridRow, const QString &paid, const QString &bill) const;
+    // A settlement or waiver: the boxes and chosen rows read, the payment run with the button off,
+    // then what it leaves shown.
+    fines::PaymentForm paymentForm(fines::PaymentWhat what) const;
+    void pay(fines::PaymentWhat what);
+    void showPayment(const fines::PaymentJob &job);
 
     QString m_strRedrName;
     Money m_total;

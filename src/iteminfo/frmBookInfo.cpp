@@ -6,8 +6,10 @@
 #include "iteminfo/frmMarcNoSeek.h"
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/infogrid.h"
+#include "iteminfo/marclist.h"
 #include "iteminfo/quicksearch.h"
 #include "iteminfo/tabloaders.h"
+#include "platform/busycursor.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
@@ -42,31 +44,12 @@ using namespace basLibCommon;
 
 namespace iteminfo {
 
-QHash<QString, TabLoader> &Loaders()
-{
-    static QHash<QString, TabLoader> table;
-    return table;
-}
+QHash<QString, TabLoader> &Loaders() { return LoaderTable<frmBookInfo>(); }
 
 namespace {
-TabLoader loaderOf(const QString &key)
-{
-    const TabLoader standIn = Loaders().value(key);
-    return standIn ? standIn : ItemTabLoader(key);
-}
-
 const QString kSettingsApp = QStringLiteral("zovi");
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-struct Tab {
-    const char *caption;
-    const char *key;
-};
-const Tab kTabs[] = {{"基本信息", "BaseInfo"},  {"馆藏情况", "CallNoInfo"}, {"借阅信息", "LendInfo"},
+const std::initializer_list<InfoTab> kTabs = {{"基本信息", "BaseInfo"},  {"馆藏情况", "CallNoInfo"}, {"借阅信息", "LendInfo"},
                      {"借阅历史", "LendHistory"}, {"预约情况", "PregInfo"},  {"预约到馆", "PregArri"},
                      {"遗失赔偿", "LostInfo"},  {"使用违章", "VoltInfo"},   {"处理情况", "OperateInfo"},
                      {"调拨情况", "AdjustInfo"}, {"超期违约", "ExceedInfo"}, {"即将到馆", "ArriInfo"},
@@ -77,13 +60,7 @@ const char *const kTitleCaptions[] = {"题名", "责任者", "出版社", "ISBN"
                                       "索书号", "记录状态"};
 }
 
-frmBookInfo::frmBookInfo() : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
-{
-    setObjectName(QStringLiteral("frmBookInfo"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("书刊信息"));
-    buildUi();
-}
+frmBookInfo::frmBookInfo() : InfoWindow(QStringLiteral("frmBookInfo"), QStringLiteral("书刊信息")) { buildUi(); }
 
 frmBookInfo::~frmBookInfo() = default;
 
@@ -92,27 +69,15 @@ void frmBookInfo::buildUi()
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(5, 5, 5, 8);
 
-    auto *bar = new QHBoxLayout;
-    tbStandard = new QToolBar(this);
-    actSearch = tbStandard->addAction(QStringLiteral("查询"));
-    actSearch->setData(QStringLiteral("Search"));
-    actPrint = tbStandard->addAction(QStringLiteral("打印"));
-    actPrint->setData(QStringLiteral("Print"));
-    connect(tbStandard, &QToolBar::actionTriggered, this,
-            [this](QAction *a) { tbStandard_ButtonClick(a->data().toString()); });
+    startToolbar();
+    finishToolbar();
     cboQuickSearch = new QComboBox(this);
     cboQuickSearch->setMinimumWidth(110);
     txtQuickSearch = new FlexGrid(this);
     txtQuickSearch->setFixedSize(controls::twipsToPx(2245), controls::twipsToPx(300) + 2);
     chkOnly = new QCheckBox(QStringLiteral("仅显示本财产（条码）相关流通信息"), this);
     chkOnly->hide();
-    bar->addWidget(tbStandard);
-    bar->addWidget(cboQuickSearch);
-    bar->addSpacing(1);
-    bar->addWidget(txtQuickSearch);
-    bar->addWidget(chkOnly);
-    bar->addStretch(1);
-    top->addLayout(bar);
+    addToolRow(top, {cboQuickSearch, txtQuickSearch, chkOnly});
 
     vsBook = new FlexGrid(this);
     vsBook->setFixedHeight(controls::twipsToPx(1400));
@@ -121,14 +86,9 @@ void frmBookInfo::buildUi()
     vsBookInfo->setFixedHeight(controls::twipsToPx(2400));
     top->addWidget(vsBookInfo);
 
-    auto *detail = new QFrame(this);
-    detail->setFrameShape(QFrame::StyledPanel);
-    auto *dl = new QVBoxLayout(detail);
-    dl->setContentsMargins(2, 2, 2, 2);
-    tbsBookInfo = new QTabBar(detail);
-    tbsBookInfo->setExpanding(false);
+    QVBoxLayout *dl = nullptr;
+    QFrame *detail = detailFrame(dl, tbsBookInfo);
     tbsBookInfo->setMouseTracking(true);
-    dl->addWidget(tbsBookInfo);
 
     auto *opts = new QHBoxLayout;
     optInfo[0] = new QRadioButton(QStringLiteral("同种书刊"), detail);
@@ -139,33 +99,19 @@ void frmBookInfo::buildUi()
     opts->addStretch(1);
     dl->addLayout(opts);
 
-    fraDate = new QFrame(detail);
-    auto *fl = new QHBoxLayout(fraDate);
-    fl->setContentsMargins(0, 0, 0, 0);
-    cboLend = new QComboBox(fraDate);
-    dtpFrom = new QDateEdit(fraDate);
-    dtpTo = new QDateEdit(fraDate);
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    Label1 = new QLabel(QStringLiteral("至"), fraDate);
+    QHBoxLayout *fl = nullptr;
+    dateRow(detail, fl);
     cmdBak = new QPushButton(QStringLiteral("备份历史"), fraDate);
     cmdBak->setToolTip(QStringLiteral("查看借阅历史备份数据"));
     cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraDate);
-    fl->addWidget(cboLend);
-    fl->addWidget(dtpFrom);
-    fl->addWidget(Label1);
-    fl->addWidget(dtpTo);
     fl->addWidget(cmdBak);
     fl->addWidget(cmdRefresh);
     fl->addStretch(1);
     dl->addWidget(fraDate);
 
-    vsInfo = new FlexGrid(detail);
+    addInfoGrid(detail, dl);
     vsItemInfo = new FlexGrid(detail);
     txtMarc = new FlexGrid(detail);
-    dl->addWidget(vsInfo, 1);
     dl->addWidget(vsItemInfo, 1);
     dl->addWidget(txtMarc, 1);
     top->addWidget(detail, 1);
@@ -196,7 +142,6 @@ void frmBookInfo::buildUi()
         if (!m_blnTabsBuilding)
             tbsBookInfo_Click();
     });
-    tbsBookInfo->installEventFilter(this);
     connect(optInfo[0], &QRadioButton::clicked, this, [this] {
         vsItemInfo->hide();
         vsInfo->show();
@@ -218,10 +163,6 @@ void frmBookInfo::buildUi()
             txtQuickSearch_KeyPress(13);
         }
     });
-    connect(vsInfo, &FlexGrid::clicked, this, &frmBookInfo::vsInfo_Click);
-    connect(vsInfo, &FlexGrid::keyReleased, this, [this](int key, int) { vsInfo_KeyUp(key); });
-    connect(vsInfo, &FlexGrid::mouseReleased, this, [this](int, int, int x, int y) { grid_MouseUp(vsInfo, x, y); });
-    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &) { vsInfo_BeforeSort(c); });
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });
@@ -293,64 +234,14 @@ void frmBookInfo::pInitialize()
 
 void frmBookInfo::InitBookCard()
 {
-    vsBook->setRedraw(FlexGrid::RedrawOff);
-    vsBook->clear();
-    vsBook->setRows(7);
-    vsBook->setCols(10);
-    vsBook->setFixedRows(0);
-    vsBook->setFixedCols(0);
-    vsBook->setGridLines(FlexGrid::LinesNone);
-    vsBook->setHighLight(0);
-    vsBook->setFocusRect(false);
-    vsBook->setScrollBars(0);
-    vsBook->setBackColor(0xFFFFFF);
     const char *const labels[3][3] = {{"题    名", "文献类型", "MARC类型"}, {"责 任 者", "语种代码", "索 书 号"},
                                 {"出 版 社", "国家代码", "记录状态"}};
-    InfoGrid::SetCardCaptions(vsBook, labels);
-    vsBook->setRedraw(FlexGrid::RedrawOn);
-    SizeBookCard();
+    initCard(vsBook, labels, [this] { vsBook->setBackColor(0xFFFFFF); });
 }
 
-void frmBookInfo::SizeBookCard() { InfoGrid::SizeCard(vsBook); }
+void frmBookInfo::InitTitleList() { initList(vsBookInfo, kTitleCaptions, 1890); }
 
-void frmBookInfo::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (!isMinimized())
-        SizeBookCard();
-}
-
-void frmBookInfo::InitTitleList()
-{
-    vsBookInfo->setRedraw(FlexGrid::RedrawOff);
-    vsBookInfo->clear();
-    vsBookInfo->setCols(12);
-    vsBookInfo->setRows(1);
-    vsBookInfo->setFixedRows(1);
-    vsBookInfo->setFixedCols(0);
-    vsBookInfo->setRowHeight(0, 300);
-    vsBookInfo->setColWidth(0, 300);
-    for (int c = 1; c <= 10; ++c) {
-        vsBookInfo->setColWidth(c, 1890);
-        vsBookInfo->setText(0, c, QString::fromUtf8(kTitleCaptions[c - 1]));
-    }
-    vsBookInfo->setColHidden(11, true);
-    vsBookInfo->setSelectionMode(FlexGrid::SelByRow);
-    vsBookInfo->setRedraw(FlexGrid::RedrawOn);
-}
-
-void frmBookInfo::InitTabs()
-{
-    m_blnTabsBuilding = true;
-    while (tbsBookInfo->count() > 0)
-        tbsBookInfo->removeTab(0);
-    for (const Tab &t : kTabs) {
-        const int i = tbsBookInfo->addTab(QString::fromUtf8(t.caption));
-        tbsBookInfo->setTabData(i, QString::fromLatin1(t.key));
-    }
-    tbsBookInfo->setCurrentIndex(0);
-    m_blnTabsBuilding = false;
-}
+void frmBookInfo::InitTabs() { fillTabs(kTabs, 0); }
 
 // ---- title list and card ----------------------------------------------------------------------
 
@@ -399,14 +290,8 @@ void frmBookInfo::frmBookInfoSet()
     int chosenRow = 1;
     for (int k = 0; k < list.recordCount(); ++k) {
         QCoreApplication::processEvents();
-        if (!self)
+        if (!self || unloadIfClosing(m_blnClosing))
             return;
-        if (m_blnClosing) {
-            m_blnBusy = false;
-            frmBookInfo *me = this;
-            UnloadForm(me);
-            return;
-        }
         m_strMarcNo = list.text(k + 2, 0);
         const int at = brief.value(m_strMarcNo, -1);
         addTitleRow(at >= 0 ? &basBMFunc::gudtMarcBrief[at] : nullptr);
@@ -445,17 +330,7 @@ void frmBookInfo::ShowBookCard()
 
 // ---- tabs -------------------------------------------------------------------------------------
 
-QString frmBookInfo::selectedKey() const
-{
-    const int i = tbsBookInfo->currentIndex();
-    return i < 0 ? QString() : tbsBookInfo->tabData(i).toString();
-}
-
-void frmBookInfo::selectTab(int position)
-{
-    if (position >= 1 && position <= tbsBookInfo->count() && tbsBookInfo->currentIndex() != position - 1)
-        tbsBookInfo->setCurrentIndex(position - 1);
-}
+void frmBookInfo::selectTab(int position) { moveToTab(position); }
 
 void frmBookInfo::arrangeDetail(const QString &key)
 {
@@ -485,28 +360,14 @@ void frmBookInfo::tbsBookInfo_Click()
         return;
     }
     m_strBakMarcNo.clear();
-    {
-        WaitCursor wait;
-        const TabLoader loader = loaderOf(key);
-        if (loader)
-            loader(this);
-    }
-    const int rows = vsInfo->rows();
-    vsInfo->setText(0, 0, rows > 1 ? QString::number(rows - 1) : QString());
-    if (rows > 1 && vsInfo->cols() > 1)
-        vsInfo->setCell(FlexGrid::CellAlignment, 1, 1, rows - 1, vsInfo->cols() - 1, int(FlexGrid::LeftCenter));
+    RunLoader(this, key, ItemTabLoader);
+    writeCount();
     m_blnDispatching = false;
 }
 
 void frmBookInfo::InitInfoGrid(const QString &key)
 {
-    vsInfo->setRedraw(FlexGrid::RedrawOff);
-    InfoGrid::SetColumns(vsInfo, InfoCaptions(key), 300, 1890);
-    vsInfo->setSelectionMode(FlexGrid::SelFree);
-    vsInfo->setForeColor(controls::vbBlack);
-    vsInfo->setBackColorBkg(controls::vbSysWindow);
-    vsInfo->setSheetBorder(controls::vbSysWindow);
-    vsInfo->setRedraw(FlexGrid::RedrawBuffered);
+    initInfoColumns(InfoCaptions(key), 300, 1890, false);
     if (key != QLatin1String("CallNoInfo"))
         return;
     // The copy list keeps the columns hidden with the chooser for as long as the window is open.
@@ -538,22 +399,7 @@ QString frmBookInfo::copyFilterText() const
 
 // ---- the grids' own events --------------------------------------------------------------------
 
-void frmBookInfo::vsInfo_Click() { InfoGrid::ToggleMark(vsInfo); }
 void frmBookInfo::vsItemInfo_Click() { InfoGrid::ToggleMark(vsItemInfo); }
-
-void frmBookInfo::grid_MouseUp(FlexGrid *grid, int xTw, int yTw)
-{
-    if (!InfoGrid::InCornerCell(grid, xTw, yTw))
-        return;
-    m_grids->OpenChooser(grid, QCursor::pos());
-    if (grid == vsInfo)
-        vsInfo->setExplorerBar(FlexGrid::ExplorerSortShow);
-}
-
-void frmBookInfo::vsInfo_BeforeSort(int col)
-{
-    vsInfo->setExplorerBar(col == 0 ? FlexGrid::ExplorerNone : FlexGrid::ExplorerSortShow);
-}
 
 void frmBookInfo::vsInfo_KeyUp(int keyCode)
 {
@@ -572,9 +418,7 @@ void frmBookInfo::BakSwitch()
     if (m_strMarcNo == m_strBakMarcNo)
         return;
     m_strBakMarcNo = m_strMarcNo;
-    const TabLoader loader = loaderOf(QStringLiteral("LendHistoryBak"));
-    if (loader)
-        loader(this);
+    RunLoader(this, QStringLiteral("LendHistoryBak"), ItemTabLoader, false);
 }
 
 void frmBookInfo::cmdRefresh_Click()
@@ -588,18 +432,12 @@ void frmBookInfo::cmdRefresh_Click()
     const int col = cboLend->currentIndex() == 0 ? 9 : 10;
     m_blnBusy = true;
     QPointer<frmBookInfo> self(this);
-    WaitCursor wait;
+    platform::BusyCursor wait;
     int shown = 0;
     for (int r = 1; r < vsInfo->rows(); ++r) {
         QCoreApplication::processEvents();
-        if (!self)
+        if (!self || unloadIfClosing(m_blnClosing))
             return;
-        if (m_blnClosing) {
-            m_blnBusy = false;
-            frmBookInfo *me = this;
-            UnloadForm(me);
-            return;
-        }
         if (r >= vsInfo->rows())
             break;
         const QString date = col < vsInfo->cols() ? vsInfo->text(r, col).left(10) : QString();
@@ -710,18 +548,8 @@ int frmBookInfo::SearchMarcNo()
     const QString term = PrepareSearchTerm(code, txtQuickSearch->text(1, 1));
     if (term.isEmpty())
         return 0;
-    WaitCursor wait;
     gstrSql = QuickSearchSql(code, term);
-    const QString sql = gstrSql;
-    QueryResult found;
-    if (DbSelect(sql, found) < 0) {
-        ShowDbError();
-        return 0;
-    }
-    basBMFunc::gvarMarcNoList = found;
-    if (found.recordCount() > 0)
-        basBMFunc::GetBriefMarcInfo(sql, 0);
-    return found.recordCount();
+    return ListMarcRecords(gstrSql);
 }
 
 // ---- the MARC-number dialog -------------------------------------------------------------------
@@ -766,26 +594,7 @@ void frmBookInfo::PrintInfo()
     FlexGrid *grid = vsInfo;
     if (key == QLatin1String("CallNoInfo") && !optInfo[0]->isChecked())
         grid = vsItemInfo;
-    if (grid->rows() <= 1)
-        return;
-    const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
-    if (!InfoGrid::FillPrintTable(grid, all))
-        return;
-    using printing::frmFlexPrint;
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = QStringLiteral("书刊信息");
-    frmFlexPrint *p = frmFlexPrint::instance();
-    const QStringList lines{tbsBookInfo->tabText(tbsBookInfo->currentIndex()) + QStringLiteral("清单"),
-                            QString(),
-                            QString(),
-                            QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                            QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                            QString(),
-                            QString()};
-    for (int i = 0; i < 7; ++i)
-        p->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
-    frmFlexPrint::ShowReport();
+    printGrid(grid, QStringLiteral("书刊信息"));
 }
 
 // ---- window -----------------------------------------------------------------------------------

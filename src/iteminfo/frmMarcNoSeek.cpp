@@ -5,6 +5,7 @@
 #include "controls/spreadsheet.h"
 #include "iteminfo/frmBookInfo.h"
 #include "iteminfo/quicksearch.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -34,11 +35,6 @@ int frmMarcNoSeek::gintMarcNoSeekLoaded = 0;
 namespace {
 // The loaded dialog: an unloaded one deleted later must not clear the flag of its successor.
 const frmMarcNoSeek *g_loaded = nullptr;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int kindCount() { return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size()); }
 }
@@ -112,6 +108,12 @@ frmMarcNoSeek::~frmMarcNoSeek()
 
 void frmMarcNoSeek::closeEvent(QCloseEvent *e)
 {
+    // the close box is Cancel: the dialog goes, with its criteria and results
+    if (!IsUnloading(this)) {
+        e->ignore();
+        cmdCancel_Click();
+        return;
+    }
     if (g_loaded == this) {
         g_loaded = nullptr;
         gintMarcNoSeekLoaded = 0;
@@ -261,7 +263,7 @@ int frmMarcNoSeek::intBookSeek()
     }
     gstrSql = sql;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         QueryResult found;
         if (DbSelect(sql, found) < 0) {
             ShowDbError();

@@ -9,7 +9,7 @@
 #include "runtime/marc/searchterm.h"
 #include "runtime/textutil.h"
 
-using basLibCommon::LikeLiteral;
+using basLibCommon::LikeWithWildcards;
 using basLibCommon::SqlStr;
 
 namespace iteminfo {
@@ -36,8 +36,8 @@ QString ApplyBarcodeRules(const QString &code)
 
 QString QuickSearchSql(const QString &code, const QString &term)
 {
-    // typed text is matched as written: its own "%", "_" and "\" are no wildcards
-    const QString pattern = LikeLiteral(term) + u'%';
+    // a typed "%" or "_" is a wildcard, as staff use them; a "\" matches itself
+    const QString pattern = LikeWithWildcards(term) + u'%';
     if (code == QLatin1String("91"))
         return QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE ") + SqlStr(pattern);
     if (code == QLatin1String("92"))
@@ -48,7 +48,7 @@ QString QuickSearchSql(const QString &code, const QString &term)
     const QString other = code == QLatin1String("05") ? basBMFunc::FormatISBN13(term) : QString();
     if (!other.isEmpty())
         return head + QStringLiteral(" AND  ( marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(pattern)
-            + QStringLiteral(" OR marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(LikeLiteral(other) + u'%') + u')';
+            + QStringLiteral(" OR marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(LikeWithWildcards(other) + u'%') + u')';
     return head + QStringLiteral(" AND  marc_idx_cont LIKE ") + basBMFunc::ToUnistrLiteral(pattern);
 }
 
@@ -64,9 +64,9 @@ namespace {
 QString matchTerm(int op, const QString &value)
 {
     if (op == 0)
-        return LikeLiteral(value) + u'%';
+        return LikeWithWildcards(value) + u'%';
     if (op == 1)
-        return u'%' + LikeLiteral(value) + u'%';
+        return u'%' + LikeWithWildcards(value) + u'%';
     return value;
 }
 }

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QComboBox>
 
@@ -11,8 +12,7 @@ namespace iteminfo {
 void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
 {
     frmBookInfo *w = frmBookInfo::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
+    dialogs::adopt(w, owner, Qt::Window);
     w->m_strMarcNo = args.marcRecNo;
     w->pInitialize();
     if (!args.searchKind.isEmpty()) {
@@ -21,9 +21,7 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
             w->cboQuickSearch->setCurrentIndex(kind);
         w->setQuickText(args.searchText);
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    dialogs::present(w);
 }
 
 void Register()

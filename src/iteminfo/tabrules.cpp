@@ -58,8 +58,8 @@ QString CopyFilter(const frmBookInfo *w)
     if (!w->copyFilterOn())
         return {};
     const QString kind = w->currentKindCode();
-    // the same prefix as the quick search found, so its "%" and "_" are text here too
-    const QString literal = basLibCommon::SqlStr(basLibCommon::LikeLiteral(w->copyFilterText()) + QLatin1Char('%'));
+    // the same prefix as the quick search found, its "%" and "_" wildcards there too
+    const QString literal = basLibCommon::SqlStr(basLibCommon::LikeWithWildcards(w->copyFilterText()) + QLatin1Char('%'));
     if (kind == QLatin1String("92"))
         return QStringLiteral(" AND item.prop_no LIKE ") + literal;
     if (kind == QLatin1String("93"))

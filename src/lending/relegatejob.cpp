@@ -8,6 +8,8 @@
 #include "desk/deskglobals.h"
 #include "desk/lockwait.h"
 #include "lending/lendjob.h"
+#include "readerid/readerloans.h"
+#include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -130,7 +132,7 @@ int RelegateJob::CheckRequester(const QString &certId)
     DbBeginTrans();
     const QString sql = QStringLiteral(" SELECT reader.cert_id, reader.redr_type_code, reader.lend_grd, reader.r_dep_id,"
                                        " reader.volt_flag, reader.debt_flag, reader.redr_flag, reader_cert.bgn_date,"
-                                       " reader_cert.end_date   FROM reader,reader_cert  WHERE reader.cert_id=")
+                                       " reader_cert.end_date, reader.deposit   FROM reader,reader_cert  WHERE reader.cert_id=")
         + SqlStr(certId) + QStringLiteral("    AND reader_cert.cert_flag=") + SqlStr(QStringLiteral("1"))
         + QStringLiteral("    AND reader.cert_id = reader_cert.cert_id    FOR UPDATE OF reader nowait");
     QueryResult rec;
@@ -149,6 +151,9 @@ int RelegateJob::CheckRequester(const QString &certId)
             checkValidity = types.text(r, 2);
             requester.maxLendQty = types.text(r, 3);
             requester.maxDebtAmt = types.text(r, 4);
+            // his own price ceiling, as his loading at the desk would set it
+            requester.priceLimited = types.number(r, 8) > 0;
+            requester.maxMoney = readerid::MoneyCeiling(types, r, Money::of(rec.at(2, 9)), false);
             break;
         }
     }
@@ -332,6 +337,16 @@ int RelegateJob::LendToRequester(int requestRow)
         if (shelf.recordCount() <= wholeNumber(rule(RuleKeepBookQty)))
             return commitRefuse(refusal, QStringLiteral("shelf copies kept"));
     }
+    // The requester's prices against his own ceiling; the desk's totals belong to the reader on screen.
+    if (requester.priceLimited) {
+        QueryResult held;
+        if (readerid::ReadLoans(requester.certId, held) != 0)
+            return readFailed(refusal, true);
+        const Money total = readerid::JudgeLoans(held, basCodeFunc::gvarCircRule, today, now, {}).priceTotal
+            + Money::leading(cp(CpPrice));
+        if (total > requester.maxMoney)
+            return commitRefuse(refusal, QStringLiteral("price limit"));
+    }
 
     // One reading of the clock gives the lend time, the due date and the keep-end day.
     now = GetServerDate();
@@ -355,7 +370,7 @@ int RelegateJob::LendToRequester(int requestRow)
     if (LIB_DB_CallProc(call) < 0)
         return writeFailed(refusal);
     if (AddWorkQty(QStringLiteral("401"), 0, 1, Money()) < 0)
-        ClearDbError();
+        return writeFailed(refusal);
     const auto req = [&](int c) { return requests.text(requestRow, c); };
     if (LIB_DB_Execute(FetchedCopyInsert(requester.certId, propNo, callNo, lendTime, today, keepEndDate, keepDays,
                                          req(ReqLocation), desk.location, desk.worker, req(ReqDate), req(ReqKeyNo),

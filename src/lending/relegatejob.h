@@ -7,8 +7,9 @@
 //   ReadRequests      the open requests, in queue order
 //   CheckRequester    the requester locked and checked (card, state, validity, violations), then his
 //                     debt and his loans: 0 he may take the copy
-//   LendToRequester   the copy and his limits in one transaction with the loan, the fetched-copy row,
-//                     the copy's mark, his requests for the title closed and the queue moved up
+//   LendToRequester   the copy and his limits (his price ceiling included) in one transaction with the
+//                     loan, its workload count, the fetched-copy row, the copy's mark, his requests for
+//                     the title closed and the queue moved up
 //
 // A run-time error raised by a stage is the caller's to roll back and report.
 #include "runtime/QueryResult.h"
@@ -23,6 +24,8 @@ struct Requester {
     QString certId, redrType, lendGrd, depId;
     Money debt;
     QString maxLendQty, maxDebtAmt;  // of his reader type, "" when the type is unknown
+    bool priceLimited = false;       // his type has a deposit ratio
+    Money maxMoney;                  // then his deposit times the ratio
 };
 
 // What the fetch-request lend reads of the desk and its settings.

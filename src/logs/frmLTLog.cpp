@@ -8,11 +8,13 @@
 #include "exports/basExport.h"
 #include "logs/basStat.h"
 #include "logs/ltlogquery.h"
+#include "platform/busycursor.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
@@ -46,7 +48,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return dialogs::plainButton(caption, parent, QString::fromLatin1(name));
 }
 
-
 SpreadSheet *logGrid(QWidget *parent, const char *name, const char *const *titles, int cols)
 {
     auto *g = new SpreadSheet(parent);
@@ -70,18 +71,14 @@ QStringList selectedCodes(const QListWidget *list, const QueryResult &source, in
 }
 }
 
-frmLTLog::frmLTLog(QWidget *parent) : QDialog(parent)
+frmLTLog::frmLTLog(QWidget *parent) : QueryWindow(parent)
 {
     setObjectName(QStringLiteral("frmLTLog"));
     setWindowTitle(QStringLiteral("流通日志查询"));
 
     auto *Frame1 = new QGroupBox(QStringLiteral("检索条件"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    const dialogs::PeriodBoxes period = dialogs::periodBoxes(Frame1);
-    dtpFrom = period.from;
-    dtpFromTime = period.fromTime;
-    dtpTo = period.to;
-    dtpToTime = period.toTime;
+    makePeriod(Frame1);
     dtpToTime->setTime(QTime(23, 59, 59));
     cboType = new QComboBox(Frame1);
     cboType->setObjectName(QStringLiteral("cboType"));
@@ -108,12 +105,7 @@ frmLTLog::frmLTLog(QWidget *parent) : QDialog(parent)
     cmdAllW = wb[0], cmdNoneW = wb[1], cmdOkW = wb[2], cmdCancelW = wb[3];
 
     auto *grid = new QGridLayout(Frame1);
-    grid->addWidget(new QLabel(QStringLiteral("起始时间："), Frame1), 0, 0);
-    grid->addWidget(dtpFrom, 0, 1);
-    grid->addWidget(dtpFromTime, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("截止时间："), Frame1), 1, 0);
-    grid->addWidget(dtpTo, 1, 1);
-    grid->addWidget(dtpToTime, 1, 2);
+    placePeriodRows(grid, 0, new QLabel(QStringLiteral("起始时间："), Frame1), new QLabel(QStringLiteral("截止时间："), Frame1));
     grid->addWidget(new QLabel(QStringLiteral("业务类型："), Frame1), 0, 3);
     grid->addWidget(cboType, 0, 4);
     grid->addWidget(new QLabel(QStringLiteral("馆藏地："), Frame1), 1, 3);
@@ -198,9 +190,7 @@ void frmLTLog::Form_Load()
     spdRet->setVisible(false);
     SetCtlFont(spdLend);
     SetCtlFont(spdRet);
-    dtpFrom->setDate(QDate::fromString(gstrLoginTime.left(10), QStringLiteral("yyyy-MM-dd")));
-    dtpFromTime->setTime(QTime::fromString(gstrLoginTime.mid(10), QStringLiteral("HH:mm:ss")));
-    dtpTo->setDate(QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd")));
+    dialogs::periodFromLogin(dtpFrom, dtpFromTime, dtpTo);
 
     cboType->addItems({QStringLiteral("借书"), QStringLiteral("还书")});
     cboType->setCurrentIndex(0);
@@ -221,30 +211,8 @@ void frmLTLog::Form_Load()
     for (int r = 0; r < types.recordCount(); ++r)
         lstRedrType->addItem(types.text(r + 2, 1));
 
-    gstrSql = QStringLiteral(" select wkr_name,        wkr_no  from lib_worker  where code1 like  ") + SqlStr(QStringLiteral("%4%"))
-        + QStringLiteral(" order by wkr_no ");
-    if (DbSelect(gstrSql, m_varWorker) < 0) {
-        m_varWorker = QueryResult();
-        ShowDbError();
-        return;
-    }
-    if (m_varWorker.recordCount() == 0) {
-        QApplication::restoreOverrideCursor();
-        ShowMsg(QStringLiteral("ITJ008"));
-        return;
-    }
-    for (int r = 0; r < m_varWorker.recordCount(); ++r)
-        lstWorker->addItem(m_varWorker.text(r + 2, 1) + QStringLiteral(" (") + m_varWorker.text(r + 2, 0) + u')');
-}
-
-void frmLTLog::ShowModeless(frmCircMain *owner)
-{
-    frmLTLog *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    dialogs::fillWorkerList(m_varWorker, lstWorker,
+                            [](const QString &name, const QString &number) { return name + QStringLiteral(" (") + number + u')'; });
 }
 
 SpreadSheet *frmLTLog::currentGrid() const { return cboType->currentIndex() == 1 ? spdRet : spdLend; }
@@ -312,10 +280,8 @@ void frmLTLog::chooserCancel(QCheckBox *box, QFrame *panel)
 
 void frmLTLog::cmdSeek_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     logs::LTLogQuery q;
     q.returnLog = cboType->currentIndex() == 1;
     q.from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
@@ -341,26 +307,18 @@ void frmLTLog::cmdSeek_Click()
         q.workers = selectedCodes(lstWorker, m_varWorker, 1);
     if (chkRedrType->isChecked())
         q.readerTypes = selectedCodes(lstRedrType, basCodeFunc::gvarReaderType, 0);
-    QLabel *counter = lblNum[q.returnLog ? 1 : 0];
-    counter->setText(q.returnLog ? QStringLiteral("总计还书: 0 册") : QStringLiteral("总计借书: 0 册"));
-
-    m_busy = true;
-    QPointer<frmLTLog> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-        QApplication::restoreOverrideCursor();
-        basLTMore::CloseWaitMsg();
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    basLTMore::ShowWaitMsg(QStringLiteral("正在查询数据，请稍后……"));
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor().withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
     gstrSql = logs::LTLogSql(q);
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
-        QApplication::restoreOverrideCursor();
+        self.releaseCursor();
         ShowDbError();
         return;
     }
+    // reset only once the server answered: a failed query leaves the sheet and its count as they were
+    QLabel *counter = lblNum[q.returnLog ? 1 : 0];
+    counter->setText(q.returnLog ? QStringLiteral("总计还书: 0 册") : QStringLiteral("总计借书: 0 册"));
     SpreadSheet *g = q.returnLog ? spdRet : spdLend;
     const int n = rows.recordCount();
     g->setRedraw(false);
@@ -372,7 +330,12 @@ void frmLTLog::cmdSeek_Click()
     const bool briefTitles = gblnMarc03Short;
     QHash<QString, int> brief;
     if (n > 0 && briefTitles) {
-        basBMFunc::GetBriefMarcInfo(logs::LTLogRecNoSql(q), 0);
+        QStringList numbers;
+        for (int r = 0; r < n; ++r)
+            numbers << rows.text(r + 2, logs::LendFieldMarc);
+        const QString list = basBMFunc::RecordNumberList(numbers);
+        if (!list.isEmpty())
+            basBMFunc::GetBriefMarcInfo(list, 0);
         for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
             brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }
@@ -469,27 +432,28 @@ bool frmLTLog::eventFilter(QObject *o, QEvent *e)
 
 void frmLTLog::cmdPrint_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const bool ret = cboType->currentIndex() == 1;
     SpreadSheet *g = currentGrid();
     const int cols = g->maxCols();
-    gvarPrtData.resize(g->maxRows(), cols);
+    // the lending log leaves its hidden rows out: the table holds exactly the rows written
+    auto printed = [&](int r) { return ret || !g->rowHidden(r); };
+    int shown = 0;
+    for (int r = 0; r <= g->maxRows(); ++r)
+        shown += printed(r) ? 1 : 0;
+    gvarPrtData.resize(shown - 1, cols);
     int out = 0;
     for (int r = 0; r <= g->maxRows(); ++r) {
-        if (!ret && g->rowHidden(r))
+        if (!printed(r))
             continue;
         for (int c = 1; c <= cols; ++c)
             gvarPrtData.set(out, c, g->text(c, r));
         gvarPrtData.set(out, 0, g->text(cols, r));
         ++out;
     }
-    if (!ret)
-        glngPrtRows = out - 1;
     const QString title = ret ? QStringLiteral("还书日志") : QStringLiteral("书刊借阅日志");
     frmFlexPrint::m_iSimplePrint = 0;
     frmFlexPrint::m_strApp = title;
@@ -499,16 +463,14 @@ void frmLTLog::cmdPrint_Click()
                              QStringLiteral("制表人：") + GetSysInfo(4).toString(), QString(), lblNum[ret ? 1 : 0]->text()};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 
 void frmLTLog::cmdExport_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     basExport::SaveSpreadToFile(currentGrid(), this);
 }
 
@@ -517,13 +479,6 @@ void frmLTLog::cmdExit_Click()
     QApplication::restoreOverrideCursor();
     frmLTLog *self = this;
     UnloadForm(self);
-}
-
-void frmLTLog::closeEvent(QCloseEvent *event)
-{
-    m_stop = true;
-    QDialog::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
 }
 
 void frmLTLog::reject() { close(); }

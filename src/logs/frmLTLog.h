@@ -2,32 +2,28 @@
 // 流通日志查询: the loans or the returns of a period, narrowed by location, reader type and worker;
 // counted, printed through the report preview and saved to a file. Reads only.
 #include "runtime/QueryResult.h"
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTimeEdit;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
 
-class frmLTLog : public QDialog, public basLibCommon::OneInstance<frmLTLog>
+class frmLTLog : public dialogs::QueryWindow<QDialog>, public basLibCommon::OneInstance<frmLTLog>
 {
     Q_OBJECT
 public:
     enum { LendCols = 21, RetCols = 23 };
     static constexpr int kReturnedColor = 0xF0CAA6;  // BGR: red 166, green 202, blue 240
 
-    QDateEdit *dtpFrom, *dtpTo;
-    QTimeEdit *dtpFromTime, *dtpToTime;
     QComboBox *cboType, *cobLoca;
     QCheckBox *chkLTLoca, *chkLend, *chkRedrType, *chkWkrno;
     QFrame *picRedrType, *picWorker;
@@ -38,8 +34,6 @@ public:
     controls::SpreadSheet *spdLend, *spdRet;
     QLabel *lblNum[2];
 
-    static void ShowModeless(frmCircMain *owner);
-
     void cmdSeek_Click();
     void cmdBacked_Click();
     void cmdPrint_Click();
@@ -47,11 +41,9 @@ public:
     void cmdExit_Click();
 
     QString locationList() const { return m_locations; }
-    bool busy() const { return m_busy; }
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -67,6 +59,4 @@ private:
 
     QueryResult m_varWorker;  // wkr_name, wkr_no of the circulation staff
     QString m_locations;      // quoted codes joined by ","; empty for all
-    bool m_stop = false;
-    bool m_busy = false;
 };

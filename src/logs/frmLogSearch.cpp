@@ -6,8 +6,10 @@
 #include "desk/cardorder.h"
 #include "desk/frmCircMain.h"
 #include "logs/logpanel.h"
+#include "platform/busycursor.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/dumpselect.h"
 
 #include <QApplication>
@@ -83,7 +85,7 @@ void frmLogSearch::Form_Load()
 void frmLogSearch::ShowModeless(frmCircMain *owner, const QString &head)
 {
     frmLogSearch *w = instance();
-    logs::ShowLoaded(w, owner, w->m_loaded, [w, head] {
+    dialogs::showOwnedLoaded(w, owner, w->m_loaded, [w, head] {
         w->m_strLogHead = head;
         w->Frame1->Load(w->m_strLogHead);
         w->InitResultSheet();
@@ -116,12 +118,12 @@ void frmLogSearch::Toolbar1_ButtonClick(const QString &key)
 
 void frmLogSearch::SearchLog()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     InitResultSheet();
     gstrSql = logs::LogSearchSql(Frame1->filter());
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return;
     }
@@ -135,7 +137,7 @@ void frmLogSearch::SearchLog()
     }
     AutoFitSpreadCols(spdLog, 1, spdLog->maxCols());
     spdLog->setRedraw(true);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     spdLog_Click(1, 1);
 }
 

@@ -5,7 +5,9 @@
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "logs/logpanel.h"
+#include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -57,7 +59,7 @@ void frmLogStat::Form_Load()
 void frmLogStat::ShowModeless(frmCircMain *owner, const QString &head)
 {
     frmLogStat *w = instance();
-    logs::ShowLoaded(w, owner, w->m_loaded, [w, head] {
+    dialogs::showOwnedLoaded(w, owner, w->m_loaded, [w, head] {
         w->m_strLogHead = head;
         w->Frame1->Load(w->m_strLogHead);
         w->InitResultSheet();
@@ -86,12 +88,12 @@ void frmLogStat::Toolbar1_ButtonClick(const QString &key)
 
 void frmLogStat::CountLog()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     gstrSql = logs::LogStatSql(Frame1->filter());
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
         // the sheet keeps the previous count
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return;
     }
@@ -112,7 +114,7 @@ void frmLogStat::CountLog()
     spdShow->setText(spdShow->maxCols(), n + 1, QString::number(total));
     AutoFitSpreadCols(spdShow, 1, spdShow->maxCols());
     spdShow->setRedraw(true);
-    QApplication::restoreOverrideCursor();
+    busy.release();
 }
 
 void frmLogStat::resizeEvent(QResizeEvent *e)

@@ -1,6 +1,7 @@
 #include "logs/frmStatJob.h"
 
 #include "controls/spreadsheet.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
@@ -111,16 +112,6 @@ void frmStatJob::Form_Load()
     optStatType[2]->setChecked(true);
 }
 
-void frmStatJob::ShowModal(QWidget *owner)
-{
-    frmStatJob *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
-    platform::runModal(w);
-    if (exists())
-        UnloadForm(w);
-}
-
 void frmStatJob::paint(QLineEdit *box, int color)
 {
     box->setProperty("backColor", color);
@@ -164,7 +155,7 @@ void frmStatJob::calJob_Click(const QDate &date)
 
 void frmStatJob::cmdStat_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const QString day = calJob->selectedDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString worker = SqlStr(GetSysInfo(4).toString());
     const QString head = QStringLiteral(" SELECT job_type, SUM(kind),SUM(volume),SUM(amount) FROM wkr_job_qty WHERE wkr_no_f=") + worker;
@@ -179,7 +170,7 @@ void frmStatJob::cmdStat_Click()
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
         // the sheet keeps what it showed
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return;
     }
@@ -189,5 +180,5 @@ void frmStatJob::cmdStat_Click()
             if (rows.text(r, 0) == m_jobTypes.text(k + 1, 0))
                 for (int c = 1; c <= 3; ++c)
                     spdJob->setText(c, k, rows.text(r, c));
-    QApplication::restoreOverrideCursor();
+    busy.release();
 }

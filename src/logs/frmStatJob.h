@@ -31,8 +31,6 @@ public:
     controls::SpreadSheet *spdJob;
     QPushButton *cmdStat, *cmdExit;
 
-    static void ShowModal(QWidget *owner);
-
     void cmdStat_Click();
     void txtDay_Click(QLineEdit *box);
     void calJob_Click(const QDate &date);

@@ -322,17 +322,4 @@ void LogPanel::PrintResult(controls::SpreadSheet *sheet, const QString &caption)
                                    preview->grdOrder->cols() - 1, int(controls::FlexGrid::CenterCenter));
     frmFlexPrint::ShowReport();
 }
-
-void ShowLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::function<void()> &load)
-{
-    if (!loaded) {
-        load();
-        loaded = true;
-        if (owner && window->parentWidget() != owner)
-            window->setParent(owner, Qt::Window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 }

@@ -5,8 +5,6 @@
 
 #include <QGroupBox>
 
-#include <functional>
-
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -64,9 +62,4 @@ private:
 
     QString m_head;
 };
-
-// Shows an operation-log window as a window of owner. The first time it runs load (which sets the
-// area digit and loads the panel and sheet) and marks it loaded; a window still loaded is only
-// brought forward.
-void ShowLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::function<void()> &load);
 }

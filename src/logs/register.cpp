@@ -6,16 +6,17 @@
 #include "logs/frmLogSearch.h"
 #include "logs/frmLogStat.h"
 #include "logs/frmStatJob.h"
+#include "runtime/dialogs/windowkit.h"
 
 namespace logs {
 
 void Register()
 {
     auto &commands = upcalls::Get().commands;
-    commands.insert(QStringLiteral("mnuInfoLTlog"), [](frmCircMain *desk) { frmLTLog::ShowModeless(desk); });
+    commands.insert(QStringLiteral("mnuInfoLTlog"), [](frmCircMain *desk) { dialogs::showOwned<frmLTLog>(desk); });
     commands.insert(QStringLiteral("mnuInfoSeekStatJob"), [](frmCircMain *desk) {
         frmStatJob::m_strJobHead = QStringLiteral("4%");
-        frmStatJob::ShowModal(desk);
+        dialogs::runOwnedAndUnload<frmStatJob>(desk);
     });
     commands.insert(QStringLiteral("mnuLogStat"), [](frmCircMain *desk) { frmLogStat::ShowModeless(desk, QStringLiteral("4")); });
     commands.insert(QStringLiteral("mnuLogSearch"),

@@ -1,6 +1,7 @@
 #include "maintenance/curlocarestore.h"
 
 #include "maintenance/barcodechange.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
 using namespace basLibCommon;
@@ -43,38 +44,41 @@ QString ReturnListSql(const ReturnRange &range)
         + QStringLiteral(" ORDER BY lend_hist.ret_date ");
 }
 
-QString ReturnRecNoSql(const ReturnRange &range)
+namespace {
+QString textArray(const QVector<RestoreRow> &rows, QString RestoreRow::*field)
 {
-    return QStringLiteral(" SELECT distinct item.marc_rec_no") + rangeFrom(range) + filters(range);
+    QStringList literals;
+    literals.reserve(rows.size());
+    for (const RestoreRow &r : rows)
+        literals << SqlStr(r.*field);
+    return QStringLiteral("ARRAY[") + literals.join(u',') + QStringLiteral("]::varchar[]");
+}
 }
 
-int RestoreCurLoca(const QVector<RestoreRow> &rows, int *failedAt)
+QString RestoreCall(const QVector<RestoreRow> &rows)
 {
-    auto fail = [&](int at) {
-        if (failedAt)
-            *failedAt = at;
+    return QStringLiteral(" lt_recover_curloca_run ") + textArray(rows, &RestoreRow::propNo) + u','
+        + textArray(rows, &RestoreRow::target) + u',' + textArray(rows, &RestoreRow::marcRecNo) + u','
+        + textArray(rows, &RestoreRow::oldName) + u',' + textArray(rows, &RestoreRow::newName) + u','
+        + SqlStr(gstrWkrNo) + u',' + SqlStr(gstrComputer) + u',' + SqlStr(basCodeFunc::GetLocationName(gstrCurLoca));
+}
+
+int RestoreCurLoca(const QVector<RestoreRow> &rows)
+{
+    auto fail = [] {
         DbRollback();
         ShowDbError();
         return -1;
     };
-    if (failedAt)
-        *failedAt = -1;
     DbBeginTrans();
     // a copy another desk is returning right now fails the run instead of hanging it
     if (LimitLockWait() < 0)
-        return fail(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        const RestoreRow &row = rows[i];
-        gstrSql = QStringLiteral(" lt_recover_curloca ") + SqlStr(row.propNo) + u',' + SqlStr(row.target);
-        if (LIB_DB_CallProc(gstrSql) < 0)
-            return fail(i);
-        if (WriteOperLog(QStringLiteral("41006"), row.marcRecNo, row.propNo, QString(), row.oldName, row.newName,
-                         QString())
-            < 0)
-            return fail(i);
-    }
+        return fail();
+    gstrSql = RestoreCall(rows);
+    if (LIB_DB_CallProc(gstrSql) < 0)
+        return fail();
     if (DbCommitTrans() < 0)
-        return fail(-1);
+        return fail();
     ShowMsg(QStringLiteral("ITJ003"));
     return 0;
 }

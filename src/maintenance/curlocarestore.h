@@ -22,8 +22,6 @@ QString InList(const QStringList &codes);
 // One row per return, in return order: prop_no, bar_code, four times marc_rec_no (title, author, ISBN
 // and publisher), call_no, location, cur_loca, marc_rec_no.
 QString ReturnListSql(const ReturnRange &range);
-// The distinct record numbers of the same returns, for the brief-record cache.
-QString ReturnRecNoSql(const ReturnRange &range);
 
 // The copy's own holding location.
 const QString kOwnLocation = QStringLiteral("999999");
@@ -35,8 +33,9 @@ struct RestoreRow {
     QString target;   // a location code, or kOwnLocation
 };
 
+// The one server call of a restore: every row restored and logged "41006" in the rows' order.
+QString RestoreCall(const QVector<RestoreRow> &rows);
 // Restores every row, each logged "41006", in one transaction, then "ITJ003". 0 when committed; -1
-// when a call, a log row or the commit failed: everything is rolled back and reported, and
-// *failedAt holds the row (-1 for the commit).
-int RestoreCurLoca(const QVector<RestoreRow> &rows, int *failedAt = nullptr);
+// when the call or the commit failed: everything is rolled back and reported.
+int RestoreCurLoca(const QVector<RestoreRow> &rows);
 }

@@ -8,6 +8,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,7 +92,7 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
 
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);
-    // an edit without a key (a paste from the menu) also makes the lookup stale
+    // any edit of the old barcode, typed or pasted, makes the lookup stale
     connect(txtFrom, &QLineEdit::textEdited, this, [this] { forgetLookup(); });
     connect(cmdSearch, &QPushButton::clicked, this, &frmChg::cmdSearch_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmChg::cmdExit_Click);
@@ -99,16 +100,6 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());
     CenterForm(this, 0);
-}
-
-void frmChg::ShowModal(frmCircMain *owner)
-{
-    frmChg *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
-    platform::runModal(w);
-    if (exists())
-        UnloadForm(w);
 }
 
 void frmChg::showEvent(QShowEvent *event)
@@ -125,12 +116,11 @@ void frmChg::forgetLookup()
 
 bool frmChg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtFrom && event->type() == QEvent::KeyPress) {
+    // Keys that change no text (Tab, arrows, Shift, Ctrl+C) keep the lookup; textEdited drops it.
+    if (watched == txtFrom && isEnter(event)) {
         forgetLookup();
-        if (isEnter(event)) {
-            txtFrom_Enter();
-            return true;
-        }
+        txtFrom_Enter();
+        return true;
     } else if (watched == txtTo && isEnter(event)) {
         txtTo_Enter();
         return true;
@@ -140,12 +130,9 @@ bool frmChg::eventFilter(QObject *watched, QEvent *event)
 
 void frmChg::txtFrom_Enter()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         const QString old = maintenance::NormaliseBarcode(txtFrom->text());
         if (old.isEmpty())
@@ -173,12 +160,9 @@ void frmChg::txtFrom_Enter()
 
 void frmChg::txtTo_Enter()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         if (txtFrom->text().trimmed().isEmpty()) {
             txtFrom->setFocus();
@@ -188,7 +172,7 @@ void frmChg::txtTo_Enter()
             return;
         // no replacement without a lookup since txtFrom was last edited
         if (m_oldBar.isEmpty()) {
-            platform::beep();
+            ShowMsg(QStringLiteral("E请先查询原条码!"));
             txtFrom->setFocus();
             return;
         }

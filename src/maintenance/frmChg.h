@@ -8,7 +8,6 @@
 
 class QLineEdit;
 class QPushButton;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
@@ -25,14 +24,13 @@ public:
     QPushButton *cmdExit;
 
     // Shown modally over the desk.
-    static void ShowModal(frmCircMain *owner);
 
     void txtFrom_Enter();  // the lookup
     void txtTo_Enter();    // the replacement
     void cmdSearch_Click();
     void cmdExit_Click();
 
-    // What the last lookup found, kept for the log; empty after a key press in txtFrom.
+    // What the last lookup found, kept for the log; empty after an edit of txtFrom or Enter there.
     QString rememberedOld() const { return m_oldBar; }
 
 protected:

@@ -6,11 +6,13 @@
 #include "desk/deskalerts.h"
 #include "desk/frmCircMain.h"
 #include "maintenance/curlocarestore.h"
+#include "platform/busycursor.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
@@ -48,25 +50,17 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 
 }
 
-frmCurLoca::frmCurLoca(QWidget *parent) : QDialog(parent)
+frmCurLoca::frmCurLoca(QWidget *parent) : QueryWindow(parent)
 {
     setObjectName(QStringLiteral("frmCurLoca"));
     setWindowTitle(QStringLiteral("还书上架书刊当前所在地恢复处理"));
 
     auto *fraRange = new QGroupBox(QStringLiteral("检索条件（还书时间）"), this);
-    const dialogs::PeriodBoxes period = dialogs::periodBoxes(fraRange);
-    dtpFrom = period.from;
-    dtpFromTime = period.fromTime;
-    dtpTo = period.to;
-    dtpToTime = period.toTime;
+    makePeriod(fraRange);
     dtpToTime->setTime(QTime(23, 59, 59));
     auto *range = new QGridLayout(fraRange);
-    range->addWidget(new QLabel(QStringLiteral("起始时间："), fraRange), 0, 0);
-    range->addWidget(dtpFrom, 0, 1);
-    range->addWidget(dtpFromTime, 0, 2);
-    range->addWidget(new QLabel(QStringLiteral("截止时间："), fraRange), 1, 0);
-    range->addWidget(dtpTo, 1, 1);
-    range->addWidget(dtpToTime, 1, 2);
+    placePeriodRows(range, 0, new QLabel(QStringLiteral("起始时间："), fraRange),
+                    new QLabel(QStringLiteral("截止时间："), fraRange));
 
     chkLocation = new QCheckBox(QStringLiteral("馆藏地选择"), this);
     chkLocation->setObjectName(QStringLiteral("chkLocation"));
@@ -161,10 +155,7 @@ void frmCurLoca::Form_Load()
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());
     SetCtlFont(spdRet);
-    const QString today = GetSysInfo(1).toString();
-    dtpFrom->setDate(QDate::fromString(gstrLoginTime.left(10), QStringLiteral("yyyy-MM-dd")));
-    dtpFromTime->setTime(QTime::fromString(gstrLoginTime.mid(10), QStringLiteral("HH:mm:ss")));
-    dtpTo->setDate(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")));
+    dialogs::periodFromLogin(dtpFrom, dtpFromTime, dtpTo);
     lblNum->setText(countText(0));
 
     const QueryResult &loca = basCodeFunc::gvarOperLoca;
@@ -175,30 +166,8 @@ void frmCurLoca::Form_Load()
     cboCur_Dst->addItem(kOwnLocationName);
     cboCur_Dst->setCurrentIndex(cboCur_Dst->count() - 1);
 
-    gstrSql = QStringLiteral(" select wkr_name,") + QStringLiteral("        wkr_no ") + QStringLiteral(" from lib_worker ")
-        + QStringLiteral(" where code1 like  ") + SqlStr(QStringLiteral("%4%")) + QStringLiteral(" order by wkr_no ");
-    if (DbSelect(gstrSql, m_varWorker) < 0) {
-        m_varWorker = QueryResult();
-        ShowDbError();
-        return;
-    }
-    if (m_varWorker.recordCount() == 0) {
-        QApplication::restoreOverrideCursor();
-        ShowMsg(QStringLiteral("ITJ008"));
-        return;
-    }
-    for (int r = 0; r < m_varWorker.recordCount(); ++r)
-        lstWorker->addItem(m_varWorker.text(r + 2, 1) + u'(' + m_varWorker.text(r + 2, 0) + u')');
-}
-
-void frmCurLoca::ShowModeless(frmCircMain *owner)
-{
-    frmCurLoca *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    dialogs::fillWorkerList(m_varWorker, lstWorker,
+                            [](const QString &name, const QString &number) { return name + u'(' + number + u')'; });
 }
 
 // ---- filter panels ----------------------------------------------------------------------------
@@ -266,10 +235,8 @@ QStringList frmCurLoca::chosen(const QListWidget *list, const QueryResult &sourc
 
 void frmCurLoca::cmdSeek_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     const QString from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
     const QString to = dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
     if (from > to) {
@@ -288,20 +255,12 @@ void frmCurLoca::cmdSeek_Click()
         range.workers = chosen(lstWorker, m_varWorker, 1);
     }
 
-    m_busy = true;
-    QPointer<frmCurLoca> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-        QApplication::restoreOverrideCursor();
-        basLTMore::CloseWaitMsg();
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    basLTMore::ShowWaitMsg(QStringLiteral("正在查询数据，请稍后……"));
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor().withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
     gstrSql = maintenance::ReturnListSql(range);
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
-        QApplication::restoreOverrideCursor();
+        self.releaseCursor();
         ShowDbError();
         return;
     }
@@ -310,7 +269,12 @@ void frmCurLoca::cmdSeek_Click()
     spdRet->setMaxRows(n);
     QHash<QString, int> brief;
     if (n > 0) {
-        basBMFunc::GetBriefMarcInfo(maintenance::ReturnRecNoSql(range), 0);
+        QStringList numbers;
+        for (int r = 0; r < n; ++r)
+            numbers << rows.text(r + 2, 9);
+        const QString list = basBMFunc::RecordNumberList(numbers);
+        if (!list.isEmpty())
+            basBMFunc::GetBriefMarcInfo(list, 0);
         for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
             brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }
@@ -342,10 +306,8 @@ void frmCurLoca::cmdSeek_Click()
 
 void frmCurLoca::cmdCurLoca_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     if (cboCur_Dst->currentIndex() < 0) {
         ShowMsg(QStringLiteral("E请选择正确的当前所在地"));
         return;
@@ -380,12 +342,10 @@ void frmCurLoca::cmdCurLoca_Click()
 
 void frmCurLoca::cmdPrint_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     using printing::frmFlexPrint;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     const int rows = spdRet->maxRows(), cols = spdRet->maxCols();
     gvarPrtData.resize(rows, cols);
     for (int c = 1; c <= cols; ++c)
@@ -403,7 +363,7 @@ void frmCurLoca::cmdPrint_Click()
                              QStringLiteral("制表人：") + GetSysInfo(4).toString(), QString(), lblNum->text()};
     for (int i = 0; i < 7; ++i)
         preview->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     frmFlexPrint::ShowReport();
 }
 
@@ -412,13 +372,6 @@ void frmCurLoca::cmdExit_Click()
     QApplication::restoreOverrideCursor();
     frmCurLoca *self = this;
     UnloadForm(self);
-}
-
-void frmCurLoca::closeEvent(QCloseEvent *event)
-{
-    m_stop = true;
-    QDialog::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
 }
 
 void frmCurLoca::reject() { close(); }

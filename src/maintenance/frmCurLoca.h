@@ -3,24 +3,22 @@
 // locations and taken back by chosen workers), prints the list and resets the current location of
 // every listed copy to its holding location or to one chosen location.
 #include "runtime/QueryResult.h"
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTimeEdit;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
 
-class frmCurLoca : public QDialog, public basLibCommon::OneInstance<frmCurLoca>
+class frmCurLoca : public dialogs::QueryWindow<QDialog>, public basLibCommon::OneInstance<frmCurLoca>
 {
     Q_OBJECT
 public:
@@ -28,10 +26,6 @@ public:
     enum { ColPropNo = 1, ColBarCode, ColTitle, ColAuthor, ColIsbn, ColPublisher, ColCallNo, ColLocation,
            ColCurLoca, ColMarcRecNo, ColCount = ColMarcRecNo };
 
-    QDateEdit *dtpFrom;
-    QTimeEdit *dtpFromTime;
-    QDateEdit *dtpTo;
-    QTimeEdit *dtpToTime;
     QCheckBox *chkLocation;
     QFrame *picLocation;
     QListWidget *lstLocation;
@@ -48,19 +42,12 @@ public:
     QPushButton *cmdPrint;
     QPushButton *cmdExit;
 
-    // Shown modeless, owned by the desk.
-    static void ShowModeless(frmCircMain *owner);
-
     void cmdSeek_Click();
     void cmdCurLoca_Click();
     void cmdPrint_Click();
     void cmdExit_Click();
 
-    bool busy() const { return m_busy; }
     void reject() override;  // Esc closes it like the close box
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmCurLoca>;
@@ -73,6 +60,4 @@ private:
     QStringList chosen(const QListWidget *list, const QueryResult &source, int codeField) const;
 
     QueryResult m_varWorker;  // wkr_name, wkr_no of the circulation staff
-    bool m_stop = false;      // set when the window is about to close; ends the grid fill
-    bool m_busy = false;
 };

@@ -7,6 +7,7 @@
 #include "maintenance/densesheet.h"
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/jobqueue.h"
+#include "platform/busycursor.h"
 #include "platform/filedialog.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
@@ -15,6 +16,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QApplication>
@@ -63,17 +65,24 @@ SpreadSheet *makeList(QWidget *parent, const char *name, bool withRequest)
     sheet->setUserEditing(false);
     return sheet;
 }
+
+// The brief records of the copies listed: their record numbers (field 4), in one statement.
+void loadBriefs(const QueryResult &rows)
+{
+    QStringList numbers;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        numbers << rows.text(r + 2, 4);
+    const QString list = basBMFunc::RecordNumberList(numbers);
+    if (!list.isEmpty())
+        basBMFunc::GetBriefMarcInfo(list, 0);
+}
 }
 
-frmDenseBack::frmDenseBack(QWidget *parent) : QWidget(parent, Qt::Window)
+frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDenseBack"));
     setWindowTitle(QStringLiteral("密集库回库管理"));
-    const dialogs::PeriodBoxes period = dialogs::periodBoxes(this);
-    dtpFrom = period.from;
-    dtpFromTime = period.fromTime;
-    dtpTo = period.to;
-    dtpToTime = period.toTime;
+    makePeriod(this);
     cboLoca = new QComboBox(this);
     cboLoca->setObjectName(QStringLiteral("cboLoca"));
     cmdSeek = dialogs::plainButton(QStringLiteral("检索"), this, QStringLiteral("cmdSeek"));
@@ -173,14 +182,6 @@ void frmDenseBack::Form_Load()
         ShowMsg(QStringLiteral("E密集书库配置文件不存在!"));
 }
 
-void frmDenseBack::ShowModeless(frmCircMain *)
-{
-    frmDenseBack *w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 void frmDenseBack::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -197,15 +198,6 @@ void frmDenseBack::resizeEvent(QResizeEvent *event)
         vsError1->setColWidth(c, std::max(4, width / 61));
         vsError2->setColWidth(c, std::max(4, width / 61));
     }
-}
-
-bool frmDenseBack::claim()
-{
-    if (m_busy) {
-        platform::beep();
-        return false;
-    }
-    return true;
 }
 
 SpreadSheet *frmDenseBack::shownList() const
@@ -228,16 +220,6 @@ QString frmDenseBack::locationCode() const
     if (i < 0 || i >= basCodeFunc::gvarOperLoca.recordCount())
         return {};
     return basCodeFunc::gvarOperLoca.text(i + 2, 0);
-}
-
-QString frmDenseBack::fromText() const
-{
-    return dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString frmDenseBack::toText() const
-{
-    return dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 bool frmDenseBack::addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf)
@@ -274,8 +256,7 @@ void frmDenseBack::cmdSeek_Click()
 {
     if (!claim())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto normal = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    platform::BusyCursor busy;
     const QString from = fromText(), to = toText();
     QString where = QStringLiteral(" and a.ret_date >= ") + SqlStr(from) + QStringLiteral(" and a.ret_date <= ") + SqlStr(to);
     const QString location = locationCode();
@@ -288,18 +269,11 @@ void frmDenseBack::cmdSeek_Click()
         ShowDbError();
         return;
     }
-    if (rows.recordCount() > 0)
-        basBMFunc::GetBriefMarcInfo(QStringLiteral(" select b.marc_rec_no ") + QStringLiteral(" from lend_hist a, indi_acct b ")
-                                        + QStringLiteral(" where a.prop_no_f = b.prop_no ") + where + byLocation,
-                                    0);
-    m_busy = true;
-    QPointer<frmDenseBack> self(this);
-    auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->m_searching = false;
-        for (SpreadSheet *s : {self->vsDense, self->vsError1, self->vsError2})
+    loadBriefs(rows);
+    dialogs::BusyGuard self(this, m_busy);
+    self.atEnd([this] {
+        m_searching = false;
+        for (SpreadSheet *s : {vsDense, vsError1, vsError2})
             s->setRedraw(true);
     });
     for (SpreadSheet *s : {vsDense, vsError1, vsError2}) {
@@ -333,10 +307,7 @@ bool frmDenseBack::addBarcodes(const QStringList &barcodes)
             ShowDbError();
             return false;
         }
-        if (rows.recordCount() > 0)
-            basBMFunc::GetBriefMarcInfo(QStringLiteral(" select marc_rec_no ") + QStringLiteral(" from indi_acct ")
-                                            + QStringLiteral(" where bar_code in (") + in + u')',
-                                        0);
+        loadBriefs(rows);
         QHash<QString, int> byBarcode;
         for (int r = rows.recordCount() - 1; r >= 0; --r)
             byBarcode.insert(rows.text(r + 2, 1), r + 2);
@@ -382,14 +353,8 @@ void frmDenseBack::cmdFile_Click()
     const QString path = platform::showOpenFileDialog(this, QString(), QStringLiteral("图书条码文件*.txt|*.txt"), QString());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    m_busy = true;
-    QPointer<frmDenseBack> self(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto done = qScopeGuard([self] {
-        QApplication::restoreOverrideCursor();
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor();
     const QStringList barcodes = maintenance::ReadBarcodeFile(path);
     for (SpreadSheet *s : {vsDense, vsError1, vsError2})
         s->setRedraw(false);
@@ -406,7 +371,7 @@ void frmDenseBack::cmdFile_Click()
     }
     if (!ok)
         return;
-    QApplication::restoreOverrideCursor();
+    self.releaseCursor();
     ShowMsg(QStringLiteral("ICM300"));
 }
 
@@ -434,12 +399,7 @@ void frmDenseBack::cmdBack_Click()
 {
     if (!claim())
         return;
-    m_busy = true;
-    QPointer<frmDenseBack> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     maintenance::SheetRequests list(vsDense, kColumns, this, &m_stop);
     maintenance::SubmitBatch(maintenance::RequestKind::PutBack, list);
 }
@@ -448,12 +408,7 @@ void frmDenseBack::vsDense_ButtonClicked(int col, int row)
 {
     if (col != ColRequest || !claim())
         return;
-    m_busy = true;
-    QPointer<frmDenseBack> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     maintenance::SheetRequests list(vsDense, kColumns, this, &m_stop);
     maintenance::SubmitSingle(maintenance::RequestKind::PutBack, list, row - 1);
 }
@@ -473,12 +428,7 @@ void frmDenseBack::cmdPrt_Click()
     SpreadSheet *list = shownList();
     if (list->maxRows() == 0)
         return;
-    m_busy = true;
-    QPointer<frmDenseBack> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     if (!maintenance::CopySheetToPrintTable(list, ColRequest, ColState, this, &m_stop))
         return;
     using printing::frmFlexPrint;
@@ -523,12 +473,10 @@ void frmDenseBack::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_stop = true;
     if (!m_saved) {
         m_saved = true;
         platform::SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DenseLoca"),
                               QString::number(std::max(0, cboLoca->currentIndex())));
     }
-    QWidget::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
+    QueryWindow::closeEvent(event);
 }

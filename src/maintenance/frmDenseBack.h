@@ -2,32 +2,28 @@
 // 密集库回库管理: copies returned in a period, scanned or read from a barcode file go into the
 // put-back list, the reservation list or the fetch-request list by their circulation state; the
 // put-back list asks the controller to put them back on their shelves.
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QWidget>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTimeEdit;
 class QueryResult;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
 
-class frmDenseBack : public QWidget, public basLibCommon::OneInstance<frmDenseBack>
+class frmDenseBack : public dialogs::QueryWindow<QWidget>, public basLibCommon::OneInstance<frmDenseBack>
 {
     Q_OBJECT
 public:
     enum { ColShelfNo = 1, ColPropNo, ColBarcode, ColCallNo, ColTitle, ColAuthor, ColLocation, ColRequest, ColState,
            ColCount = ColState };
 
-    QDateEdit *dtpFrom, *dtpTo;
-    QTimeEdit *dtpFromTime, *dtpToTime;
     QComboBox *cboLoca;
     QPushButton *cmdSeek, *cmdFile;
     QLineEdit *txtBook;
@@ -37,7 +33,6 @@ public:
     QPushButton *cmdBack, *cmdShow, *cmdClear, *cmdPrt, *cmdExit;
 
     // The desk's command: shown modeless, without owner.
-    static void ShowModeless(frmCircMain *desk);
 
     void cmdSeek_Click();
     void txtBook_Enter();
@@ -64,18 +59,13 @@ private:
     explicit frmDenseBack(QWidget *parent = nullptr);
     void Form_Load();
     QString locationCode() const;  // "" for 所有馆藏地
-    QString fromText() const;
-    QString toText() const;
     // Adds the copy row (prop_no, bar_code, shelf_no, call_no, marc_rec_no, dis_location, lend flag)
     // to the list of its state; false when its state has no list.
     bool addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf);
     // Adds the copies of barcodes (one statement per chunk), in their order; false on a failed query.
     bool addBarcodes(const QStringList &barcodes);
     void showCount();
-    bool claim();
 
     bool m_searching = false;  // the search fills the lists
-    bool m_busy = false;       // any loop runs
-    bool m_stop = false;
     bool m_saved = false;
 };

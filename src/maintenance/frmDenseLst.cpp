@@ -8,6 +8,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,15 +41,11 @@ bool finishedText(const QString &statusText)
 const QString kOnlyFinished = QStringLiteral("Q是否仅删除已完成/已终止/已取消的指定队列?（否则删除全部指定队列）");
 }
 
-frmDenseLst::frmDenseLst(QWidget *parent) : QDialog(parent)
+frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
 {
     setObjectName(QStringLiteral("frmDenseLst"));
     setWindowTitle(QStringLiteral("密集架队列"));
-    const dialogs::PeriodBoxes period = dialogs::periodBoxes(this);
-    dtpFrom = period.from;
-    dtpFromTime = period.fromTime;
-    dtpTo = period.to;
-    dtpToTime = period.toTime;
+    makePeriod(this);
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     chkActive = new QCheckBox(QStringLiteral("仅检索申请中队列"), this);
@@ -75,12 +72,7 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QDialog(parent)
     spdLst->setUserEditing(false);
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("队列时间："), this));
-    filters->addWidget(dtpFrom);
-    filters->addWidget(dtpFromTime);
-    filters->addWidget(new QLabel(QStringLiteral("至"), this));
-    filters->addWidget(dtpTo);
-    filters->addWidget(dtpToTime);
+    placePeriodLine(filters, QStringLiteral("队列时间："));
     filters->addWidget(new QLabel(QStringLiteral("队列类型："), this));
     filters->addWidget(cboType);
     filters->addWidget(chkActive);
@@ -130,10 +122,8 @@ void frmDenseLst::Form_Load()
 void frmDenseLst::ShowDenseLst(int type, QWidget *owner)
 {
     frmDenseLst *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
     w->cboType->setCurrentIndex(type);
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
 }
 
 void frmDenseLst::UnloadDenseLst()
@@ -145,16 +135,6 @@ void frmDenseLst::UnloadDenseLst()
     UnloadForm(w);
 }
 
-QString frmDenseLst::fromText() const
-{
-    return dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString frmDenseLst::toText() const
-{
-    return dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 void frmDenseLst::enableButtons()
 {
     const bool any = spdLst->selectedRowCount() > 0;
@@ -164,25 +144,17 @@ void frmDenseLst::enableButtons()
 
 void frmDenseLst::cmdSeek_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     gstrSql = maintenance::QueueListSql({fromText(), toText()}, cboType->currentIndex(), chkActive->isChecked());
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
         ShowDbError();
         return;
     }
-    m_busy = true;
-    QPointer<frmDenseLst> self(this);
+    dialogs::BusyGuard self(this, m_busy);
+    self.atEnd([this] { spdLst->setRedraw(true); });
     spdLst->setRedraw(false);
-    auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->spdLst->setRedraw(true);
-    });
     const int n = rows.recordCount();
     spdLst->setMaxRows(0);
     spdLst->setMaxRows(n);
@@ -238,18 +210,11 @@ void frmDenseLst::doneMessage(int skipped)
 
 void frmDenseLst::cmdDel_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     if (ShowMsg(QStringLiteral("Q是否确定取消选中队列?")) != 1)
         return;
-    m_busy = true;
-    QPointer<frmDenseLst> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     int skipped = 0;
     for (int r = 1; r <= spdLst->maxRows(); ++r) {
         DoEvents();
@@ -275,21 +240,14 @@ void frmDenseLst::cmdDel_Click()
 
 void frmDenseLst::cmdDrop_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     if (spdLst->selectedRowCount() == 0)
         return;
     if (ShowMsg(QStringLiteral("Q是否确定删除选中队列?")) != 1)
         return;
     const bool onlyFinished = ShowMsg(kOnlyFinished) == 1;
-    m_busy = true;
-    QPointer<frmDenseLst> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     int skipped = 0;
     for (int r = 1; r <= spdLst->maxRows(); ++r) {
         DoEvents();
@@ -318,10 +276,8 @@ void frmDenseLst::cmdDrop_Click()
 
 void frmDenseLst::cmdDelAll_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (!claim())
         return;
-    }
     const QString from = fromText(), to = toText();
     if (ShowMsg(QStringLiteral("Q是否确定删除指定时间段的队列?")) != 1)
         return;
@@ -349,11 +305,4 @@ void frmDenseLst::cmdExit_Click()
 {
     frmDenseLst *self = this;
     UnloadForm(self);
-}
-
-void frmDenseLst::closeEvent(QCloseEvent *event)
-{
-    m_stop = true;
-    QDialog::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
 }

@@ -1,27 +1,24 @@
 #pragma once
 // 密集架队列: the requests left for the compact store's controller in a time range, optionally of one
 // kind or only the waiting ones; cancels waiting requests, deletes chosen rows and clears a range.
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QPushButton;
-class QTimeEdit;
 namespace controls {
 class SpreadSheet;
 }
 
-class frmDenseLst : public QDialog, public basLibCommon::OneInstance<frmDenseLst>
+class frmDenseLst : public dialogs::QueryWindow<QDialog>, public basLibCommon::OneInstance<frmDenseLst>
 {
     Q_OBJECT
 public:
     enum { ColKind = 1, ColAddr, ColBarcode, ColTitle, ColAuthor, ColCallNo, ColTime, ColStatus, ColId, ColCount = ColId };
 
-    QDateEdit *dtpFrom, *dtpTo;
-    QTimeEdit *dtpFromTime, *dtpToTime;
     QComboBox *cboType;
     QCheckBox *chkActive;
     controls::SpreadSheet *spdLst;
@@ -38,23 +35,15 @@ public:
     void cmdDelAll_Click();
     void cmdExit_Click();
 
-    bool busy() const { return m_busy; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmDenseLst>;
     explicit frmDenseLst(QWidget *parent = nullptr);
     void Form_Load();
     void enableButtons();
-    QString fromText() const;
-    QString toText() const;
     // Runs one "... returning id" statement in a transaction of its own: 1 it changed a row and was
     // committed, 0 no row matched (rolled back), -1 failed (reported, rolled back).
     int changeRow(const QString &sql);
     void doneMessage(int skipped);
 
-    bool m_busy = false;
-    bool m_stop = false;
 };

@@ -4,10 +4,12 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
+#include "iteminfo/marclist.h"
 #include "iteminfo/quicksearch.h"
 #include "maintenance/densesheet.h"
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/jobqueue.h"
+#include "platform/busycursor.h"
 #include "platform/filedialog.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
@@ -16,6 +18,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/marc/searchresult.h"
@@ -61,7 +64,7 @@ void setHeaders(SpreadSheet *sheet, const QStringList &titles)
 }
 }
 
-frmDenseOpen::frmDenseOpen(QWidget *parent) : QWidget(parent, Qt::Window)
+frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDenseOpen"));
     setWindowTitle(QStringLiteral("密集库查询管理"));
@@ -186,9 +189,7 @@ void frmDenseOpen::ShowModeless(frmCircMain *)
 {
     frmDenseOpen *w = instance();
     w->initForm();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    dialogs::present(w);
 }
 
 void frmDenseOpen::showEvent(QShowEvent *event)
@@ -205,15 +206,6 @@ void frmDenseOpen::resizeEvent(QResizeEvent *event)
         spdBook->setColWidth(c, std::max(4, spdBook->width() / 43));
     for (int c = ItemShelfNo; c <= ItemRequest; ++c)
         spdItem->setColWidth(c, std::max(4, spdItem->width() / 52));
-}
-
-bool frmDenseOpen::claim()
-{
-    if (m_busy) {
-        platform::beep();
-        return false;
-    }
-    return true;
 }
 
 void frmDenseOpen::setQuickText(const QString &text)
@@ -257,25 +249,19 @@ int frmDenseOpen::SearchMarcNo()
         gstrSql = QStringLiteral("( ") + gstrSql + QStringLiteral(" ) intersect ( ")
             + QStringLiteral(" select distinct marc_rec_no from indi_acct where dis_location = ") + SqlStr(location)
             + QStringLiteral(" )");
-    const QString sql = gstrSql;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto normal = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QueryResult found;
-    if (DbSelect(sql, found) < 0) {
-        ShowDbError();
-        return 0;
-    }
-    basBMFunc::gvarMarcNoList = found;
-    if (found.recordCount() > 0)
-        basBMFunc::GetBriefMarcInfo(sql, 0);
-    return found.recordCount();
+    // -1 after a failure, so that only an empty answer says nothing was found
+    return iteminfo::ListMarcRecords(gstrSql, -1);
 }
 
 void frmDenseOpen::txtQuickSearch_KeyPress(int keyAscii)
 {
     if (keyAscii != 13 || !claim())
         return;
-    if (SearchMarcNo() == 0) {
+    // a failed search was reported as such, not as nothing found
+    const int found = SearchMarcNo();
+    if (found < 0)
+        return;
+    if (found == 0) {
         ShowMsg(QStringLiteral("IBM001"));
         return;
     }
@@ -284,12 +270,7 @@ void frmDenseOpen::txtQuickSearch_KeyPress(int keyAscii)
 
 void frmDenseOpen::listTitles()
 {
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     const QueryResult found = basBMFunc::gvarMarcNoList;
     QHash<QString, int> brief;
     for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
@@ -298,9 +279,9 @@ void frmDenseOpen::listTitles()
     spdBook->setMaxRows(0);
     spdItem->setMaxRows(0);
     spdBook->setRedraw(false);
-    auto redraw = qScopeGuard([self] {
+    auto redraw = qScopeGuard([this, &self] {
         if (self)
-            self->spdBook->setRedraw(true);
+            spdBook->setRedraw(true);
     });
     const double height = spdBook->rowHeight(0) + 5;
     for (int r = 0; r < found.recordCount(); ++r) {
@@ -351,16 +332,12 @@ void frmDenseOpen::spdBook_Click(int, int row)
     const QString recNo = spdBook->text(BookRecNo, row);
     if (recNo.isEmpty())
         return;
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
+    dialogs::BusyGuard self(this, m_busy);
     spdBook->setRedraw(false);
     spdItem->setRedraw(false);
-    auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->spdBook->setRedraw(true);
-        self->spdItem->setRedraw(true);
+    self.atEnd([this] {
+        spdBook->setRedraw(true);
+        spdItem->setRedraw(true);
     });
     gstrSql = kCopyColumns + QStringLiteral(" from indi_acct a, item b, marc c ")
         + QStringLiteral(" where a.marc_rec_no = ") + SqlStr(recNo) + QStringLiteral(" and a.marc_rec_no = b.marc_rec_no ")
@@ -397,12 +374,7 @@ void frmDenseOpen::cmdRele_Click()
         ShowDbError();
         return;
     }
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     spdBook->setMaxRows(0);
     spdItem->setMaxRows(0);
     for (int r = 0; r < rows.recordCount(); ++r) {
@@ -426,23 +398,17 @@ void frmDenseOpen::cmdFile_Click()
     const QString path = platform::showOpenFileDialog(this, QString(), QStringLiteral("图书条码文件*.txt|*.txt"), QString());
     if (path.isEmpty())
         return;
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto done = qScopeGuard([self] {
-        QApplication::restoreOverrideCursor();
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor();
     spdBook->setMaxRows(0);
     spdItem->setMaxRows(0);
     if (!QFileInfo::exists(path))
         return;
     const QStringList barcodes = maintenance::ReadBarcodeFile(path);
     spdItem->setRedraw(false);
-    auto redraw = qScopeGuard([self] {
+    auto redraw = qScopeGuard([this, &self] {
         if (self)
-            self->spdItem->setRedraw(true);
+            spdItem->setRedraw(true);
     });
     // One statement per chunk of lines; each line then takes its copy in the file's order.
     for (int start = 0; start < barcodes.size(); start += kFileChunk) {
@@ -467,7 +433,7 @@ void frmDenseOpen::cmdFile_Click()
                 addCopyRow(rows, *hit, true);
         }
     }
-    QApplication::restoreOverrideCursor();
+    self.releaseCursor();
     ShowMsg(QStringLiteral("ICM300"));
 }
 
@@ -481,12 +447,7 @@ void frmDenseOpen::cmdOpen_Click()
         return;
     if (ShowMsg(QStringLiteral("Q将提交当前列表中所有有排架号的书刊，是否继续？")) != 1)
         return;
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     maintenance::SheetRequests list(spdItem, kColumns, this, &m_stop);
     maintenance::SubmitBatch(maintenance::RequestKind::OpenShelf, list);
 }
@@ -495,12 +456,7 @@ void frmDenseOpen::spdItem_ButtonClicked(int col, int row)
 {
     if (col != ItemRequest || !claim())
         return;
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     maintenance::SheetRequests list(spdItem, kColumns, this, &m_stop);
     try {
         maintenance::SubmitSingle(maintenance::RequestKind::OpenShelf, list, row - 1);
@@ -519,12 +475,7 @@ void frmDenseOpen::cmdPrt_Click()
         return;
     if (spdItem->maxRows() == 0)
         return;
-    m_busy = true;
-    QPointer<frmDenseOpen> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     if (!maintenance::CopySheetToPrintTable(spdItem, ItemCallNo, ItemState, this, &m_stop))
         return;
     using printing::frmFlexPrint;
@@ -567,9 +518,7 @@ void frmDenseOpen::cmdExit_Click()
 
 void frmDenseOpen::closeEvent(QCloseEvent *event)
 {
-    m_stop = true;
     saveSettings();
     frmDenseLst::UnloadDenseLst();
-    QWidget::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
+    QueryWindow::closeEvent(event);
 }

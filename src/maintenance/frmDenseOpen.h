@@ -2,6 +2,7 @@
 // 密集库查询管理: finds titles of the compact store by quick search or by the open fetch requests,
 // lists their copies or the copies of a barcode file, and asks the controller to open their aisles.
 #include "runtime/QueryResult.h"
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class FlexGrid;
 class SpreadSheet;
 }
 
-class frmDenseOpen : public QWidget, public basLibCommon::OneInstance<frmDenseOpen>
+class frmDenseOpen : public dialogs::QueryWindow<QWidget>, public basLibCommon::OneInstance<frmDenseOpen>
 {
     Q_OBJECT
 public:
@@ -34,7 +35,8 @@ public:
     // The desk's command: initForm, then shown modeless without owner.
     static void ShowModeless(frmCircMain *desk);
 
-    // The quick search of the cell's term: the number of records found into gvarMarcNoList.
+    // The quick search of the cell's term: the number of records found into gvarMarcNoList; -1 after
+    // a failed query, already reported.
     int SearchMarcNo();
     void txtQuickSearch_KeyPress(int keyAscii);
     void spdBook_Click(int col, int row);
@@ -47,7 +49,6 @@ public:
     void cmdExit_Click();
 
     void setQuickText(const QString &text);
-    bool busy() const { return m_busy; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -62,9 +63,6 @@ private:
     void listTitles();
     void addCopyRow(const QueryResult &rows, int row, bool fromFile);
     void saveSettings();
-    bool claim();  // the busy guard: false (with a beep) while a loop runs
 
-    bool m_busy = false;
-    bool m_stop = false;
     bool m_saved = false;
 };

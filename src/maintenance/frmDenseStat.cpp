@@ -7,6 +7,7 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/printtable.h"
 
 #include <QAction>
@@ -101,12 +102,9 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
 void frmDenseStat::ShowModeless(frmCircMain *desk)
 {
     frmDenseStat *w = instance();
-    if (desk && w->parentWidget() != desk)
-        w->setParent(desk, Qt::Window);
+    dialogs::adopt(w, desk, Qt::Window);
     CenterForm(w, 0);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    dialogs::present(w);
 }
 
 void frmDenseStat::showEvent(QShowEvent *event)

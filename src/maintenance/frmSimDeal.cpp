@@ -10,6 +10,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/raisederror.h"
@@ -166,16 +167,6 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     CenterForm(this, 0);
 }
 
-void frmSimDeal::ShowModal(frmCircMain *owner)
-{
-    frmSimDeal *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
-    platform::runModal(w);
-    if (exists())
-        UnloadForm(w);
-}
-
 void frmSimDeal::layoutBook()
 {
     // spacers 200, labels 1200, the three value columns share the rest (twips)
@@ -226,12 +217,9 @@ QString frmSimDeal::locationCode(int position) const
 
 void frmSimDeal::txtBar_Enter()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         QString code = txtBar->text().trimmed().toUpper();
         txtBar->setText(code);
@@ -324,16 +312,13 @@ void frmSimDeal::quickReset()
 
 void frmSimDeal::cmdOK_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
     if (cboLoca_Src->currentIndex() < 0 || cboLoca_Dst->currentIndex() < 0)
         return;
     if (!CheckModuleRight(QStringLiteral("4073"), 0, true))
         return;
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         maintenance::TransferOrder order;
         order.copy = m_copy;
@@ -368,10 +353,8 @@ void frmSimDeal::clearItem()
 
 void frmSimDeal::cmdCurLoca_Click()
 {
-    if (m_busy) {
-        platform::beep();
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    }
     if (!CheckModuleRight(QStringLiteral("4095"), 0, true))
         return;
     if (cboCur_Dst->currentIndex() < 0) {
@@ -381,8 +364,7 @@ void frmSimDeal::cmdCurLoca_Click()
     }
     if (ShowMsg(QStringLiteral("Q恢复书刊所在地，是否继续？")) != 1)
         return;
-    m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         if (maintenance::RecoverCurLoca(m_copy, locationCode(cboCur_Dst->currentIndex()), cboCur_Src->currentText(),
                                         cboCur_Dst->currentText())

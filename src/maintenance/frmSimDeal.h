@@ -11,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class frmCircMain;
 namespace controls {
 class FlexGrid;
 }
@@ -30,7 +29,6 @@ public:
     QPushButton *cmdCurLoca, *cmdOK, *cmdCancel;
 
     // Shown modally over the desk.
-    static void ShowModal(frmCircMain *owner);
 
     void txtBar_Enter();
     void cmdOK_Click();

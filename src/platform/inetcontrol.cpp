@@ -1,5 +1,6 @@
 #include "platform/inetcontrol.h"
 
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 
 #include <QApplication>
@@ -14,20 +15,6 @@ namespace platform {
 
 namespace {
 int g_defaultTimeoutMs = 30000;
-
-// Keeps the hourglass up for the life of a request, whatever way it ends.
-struct WaitCursor {
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 struct BusyFlag {
     explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
@@ -77,7 +64,7 @@ QByteArray InetControl::OpenURLBytes(const QString &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     BusyFlag busy(m_busy);
-    WaitCursor hourglass;
+    platform::BusyCursor hourglass;
     QNetworkReply *reply = net()->get(request);
     QEventLoop loop;
     QTimer timer;
@@ -114,7 +101,7 @@ InetControl::PostAnswer InetControl::PostForm(const QString &url, const QByteArr
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     BusyFlag busy(m_busy);
-    WaitCursor hourglass;
+    platform::BusyCursor hourglass;
     QNetworkReply *reply = net()->post(request, body);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

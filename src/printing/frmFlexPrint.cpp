@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrtCustom.h"
 #include "printing/frmFlexPrtStyle.h"
@@ -97,7 +98,7 @@ void frmFlexPrint::Load()
     hsb->hide();
     m_iAddOrder = 1;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         initRawGrid(grdOrder);
     }
     grdOrder->setMergeCells(1);

@@ -1,10 +1,12 @@
 #include "printing/frmFlexPrtCustom.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/printpage.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 
@@ -15,8 +17,6 @@
 
 namespace printing {
 
-using basLibCommon::glngPrtCols;
-using basLibCommon::glngPrtRows;
 using basLibCommon::gvarPrtData;
 using controls::FlexGrid;
 
@@ -73,10 +73,10 @@ int SourceOf(const FlexGrid *grd, int k)
 {
     bool ok = false;
     const int kept = grd->cell(FlexGrid::CellData, 1, k).toInt(&ok);
-    if (ok && kept >= 1 && kept <= glngPrtCols)
+    if (ok && kept >= 1 && kept <= gvarPrtData.colBound())
         return kept;
     const QString title = grd->text(1, k);
-    for (int c = 1; c <= glngPrtCols; ++c)
+    for (int c = 1; c <= gvarPrtData.colBound(); ++c)
         if (gvarPrtData.text(0, c) == title)
             return c;
     return 0;
@@ -116,9 +116,7 @@ frmFlexPrtCustom::frmFlexPrtCustom(QWidget *parent) : QDialog(parent)
     outer->addWidget(Frame1, 1);
     auto *row = new QHBoxLayout;
     auto button = [&](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton *b = dialogs::plainButton(caption, this, QLatin1String(name));
         row->addWidget(b);
         return b;
     };
@@ -231,15 +229,19 @@ void frmFlexPrtCustom::fillColumn(FlexGrid *grd, int r, int c, bool marcDollarAl
     const int source = g->rowData(r).toInt();
     grd->setCell(FlexGrid::CellData, 1, c, 1, c, source);
     if (source > 0) {
-        for (int i = 1; i <= glngPrtRows && i + 1 < grd->rows(); ++i)
+        for (int i = 1; i <= gvarPrtData.rowBound() && i + 1 < grd->rows(); ++i)
             grd->setText(i + 1, c, gvarPrtData.text(i, source));
         return;
     }
     QString cn, us;
     SplitSpecPair(content, &cn, &us);
-    const auto &value = MarcHooks().Value;
+    QStringList keys;
     for (int row = 2; row < grd->rows(); ++row)
-        grd->setText(row, c, value ? value(grd->rowData(row), cn, us) : QString());
+        keys << grd->rowData(row).toString();
+    const auto &values = MarcHooks().Values;
+    const QStringList found = values ? values(keys, cn, us) : QStringList();
+    for (int row = 2; row < grd->rows(); ++row)
+        grd->setText(row, c, found.value(row - 2));
     if (marcDollarAlways || !content.trimmed().isEmpty())
         grd->setText(1, c, u'$' + content);
 }
@@ -250,12 +252,12 @@ void ResetReportGrid(FlexGrid *grd, int cols)
 {
     grd->setRedraw(FlexGrid::RedrawOff);
     grd->setCols(1);
-    grd->setRows(qMax(2, glngPrtRows + 2));
+    grd->setRows(qMax(2, gvarPrtData.rowBound() + 2));
     grd->setCols(qMax(1, cols));
     grd->setFixedRows(2);
     grd->setFixedCols(1);
     grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, grd->cols() - 1, kHeadingBack);
-    for (int i = 1; i <= glngPrtRows; ++i)
+    for (int i = 1; i <= gvarPrtData.rowBound(); ++i)
         grd->setRowData(i + 1, gvarPrtData.at(i, 0));
 }
 
@@ -410,7 +412,7 @@ void frmFlexPrtCustom::grdSetup_DblClick(int row, int col)
 void frmFlexPrtCustom::cmdOK_Click()
 {
     if (m_target) {
-        Hourglass wait;
+        platform::BusyCursor wait;
         subApplyGrid(m_target);
     }
     accept();

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -25,8 +26,8 @@ struct MarcColumnHooks {
     // The pop-up over cell (row, col) of grd, its reference boxes pre-filled; it writes an accepted
     // reference pair text into that cell.
     std::function<void(controls::FlexGrid *grd, int row, int col, const QString &cn, const QString &us)> ShowNote;
-    // The value of the reference (CNMARC or USMARC by the record's type) in the record of a row key.
-    std::function<QString(const QVariant &rowKey, const QString &cn, const QString &us)> Value;
+    // The values of the reference (CNMARC or USMARC by each record's type) in the records of row keys.
+    std::function<QStringList(const QStringList &rowKeys, const QString &cn, const QString &us)> Values;
 };
 MarcColumnHooks &MarcHooks();
 

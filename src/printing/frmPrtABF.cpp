@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/legacycontrol.h"
 #include "controls/printcontrol.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrtStyle.h"
 #include "printing/gridcommands.h"
@@ -105,7 +106,7 @@ void frmPrtABF::Form_Load()
     grdOrder->setEditable(0);
     grdOrder->setGridColor(0);
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         m_rows = gvarPrtData;
         BuildSlips(m_rows);
         initRawGrid(grdOrder);
@@ -186,7 +187,7 @@ void frmPrtABF::chooseCols(int cols)
     menuCol1->setChecked(cols == 1);
     menuCol2->setChecked(cols == 2);
     m_Cols = cols;
-    Hourglass wait;
+    platform::BusyCursor wait;
     BuildSlips(m_rows);
     initRawGrid(grdOrder);
 }

@@ -1,6 +1,7 @@
 #include "printing/gridcommands.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtNode.h"
@@ -55,6 +56,14 @@ GridCommands::GridCommands(PrintPage *page, frmFlexPrint *report, const int *add
     connect(g, &FlexGrid::afterSort, this, [this](int c, int o) { grdOrder_AfterSort(c, o); });
     connect(g, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdOrder_BeforeEdit(r, c, cancel); });
     connect(g, &FlexGrid::doubleClicked, this, [this] { grdOrder_DblClick(); });
+    g->setAllowUserResizing(FlexGrid::ResizeBoth);
+    connect(g, &FlexGrid::afterUserResize, this, [this, g](int row, int) {
+        // the refit fits every row to its contents; a row the operator sized keeps his height
+        const int height = row >= 0 ? g->rowHeight(row) : 0;
+        RefitRows();
+        if (row >= 0)
+            g->setRowHeight(row, height);
+    });
     page->txtAdd->installEventFilter(this);
     for (QWidget *box : page->boxes)
         watchBox(box);
@@ -117,6 +126,18 @@ void GridCommands::buildMenus()
     menuHide->setCheckable(true);
     menuColor = item(menuLabel, QStringLiteral("颜色"), "menuColor");
     menuDel = item(menuLabel, QStringLiteral("删除"), "menuDel");
+
+    // The box stays selected until the menu's command has run: the command comes after the menu hides.
+    connect(menuLabel, &QMenu::aboutToHide, this, [this] {
+        const int opening = m_labelMenuOpenings;
+        QMetaObject::invokeMethod(
+            this,
+            [this, opening] {
+                if (opening == m_labelMenuOpenings && !menuLabel->isVisible())
+                    m_page->m_iLabelSel = -1;
+            },
+            Qt::QueuedConnection);
+    });
 
     mnuData = new QMenu(QStringLiteral("数据"), m_page);
     mnuData->setObjectName(QStringLiteral("mnuData"));
@@ -472,6 +493,7 @@ void GridCommands::menuDataFont_Click()
     if (g->highLight() == 1 && g->row() >= 0 && g->col() >= 0) {
         g->setCell(FlexGrid::CellFontName, g->row(), g->col(), g->rowSel(), g->colSel(), f.family());
         g->setCell(FlexGrid::CellFontBold, g->row(), g->col(), g->rowSel(), g->colSel(), f.bold());
+        g->setCell(FlexGrid::CellFontItalic, g->row(), g->col(), g->rowSel(), g->colSel(), f.italic());
         g->setCell(FlexGrid::CellFontSize, g->row(), g->col(), g->rowSel(), g->colSel(), f.pointSizeF());
     } else {
         g->setFont(f);
@@ -499,7 +521,7 @@ void GridCommands::transpose(bool on)
 {
     if (!m_report)
         return;
-    Hourglass wait;
+    platform::BusyCursor wait;
     if (on)
         m_report->initRawGridTransPos(m_page->grdOrder);
     else

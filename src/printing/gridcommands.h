@@ -113,6 +113,7 @@ private:
     QMap<int, QAction *> m_restoreItems;      // by item number, from 2
     QPoint m_boxPressAt;                      // where the last press on a caption box was, on screen
     int m_highLightBefore = 0;
+    int m_labelMenuOpenings = 0;              // 文本操作 openings, so a late close clears only its own
     bool m_selChangeInPress = false;
 };
 

@@ -1,9 +1,13 @@
 #include "printing/marccolumn.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "printing/printpage.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcfield.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace printing {
 
@@ -47,28 +51,77 @@ bool entriesInRange(const basBMFunc::MarcRecord &rec, const QString &tag)
 }
 }
 
-QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs)
+namespace {
+// The reference the record's type reads by; empty when it is no reference.
+QString refFor(const basBMFunc::MarcRecord &rec, const MarcRefPair &refs)
 {
-    if (recNo.trimmed().isEmpty())
-        return {};
-    const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
-    const int format = basBMFunc::GetMarcFormat(rec);
+    const QString ref = basBMFunc::TrimBlanks(basBMFunc::GetMarcFormat(rec) == 0 ? refs.cn : refs.us);
+    return ref.size() == 4 ? ref : QString();
+}
+
+bool anyReference(const MarcRefPair &refs)
+{
+    return basBMFunc::TrimBlanks(refs.cn).size() == 4 || basBMFunc::TrimBlanks(refs.us).size() == 4;
+}
+
+QString valueIn(const basBMFunc::MarcRecord &rec, const MarcRefPair &refs)
+{
     basBMFunc::ResetFieldCursor();
-    const QString ref = basBMFunc::TrimBlanks(format == 0 ? refs.cn : refs.us);
-    if (ref.size() != 4 || !entriesInRange(rec, ref.left(3)))
+    const QString ref = refFor(rec, refs);
+    if (ref.isEmpty() || !entriesInRange(rec, ref.left(3)))
         return {};
     return basBMFunc::TrimBlanks(basBMFunc::GetDataFieldSubfield(rec, ref));
+}
+}
+
+QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs)
+{
+    if (recNo.trimmed().isEmpty() || !anyReference(refs))
+        return {};
+    return valueIn(basBMFunc::ReadMarcRecord(recNo), refs);
+}
+
+QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
+{
+    QStringList values;
+    values.reserve(recNos.size());
+    if (!anyReference(refs)) {
+        for (qsizetype i = 0; i < recNos.size(); ++i)
+            values << QString();
+        return values;
+    }
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString &no : recNos)
+        if (!no.trimmed().isEmpty() && !seen.contains(no)) {
+            seen.insert(no);
+            wanted << no;
+        }
+    QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(wanted);
+    QHash<QString, QString> valueOf;
+    for (const QString &no : std::as_const(wanted)) {
+        // what the batch leaves out (texts stored short, no header row) is read alone
+        const auto found = records.constFind(no);
+        valueOf.insert(no, valueIn(found != records.cend() ? *found : basBMFunc::ReadMarcRecord(no), refs));
+    }
+    for (const QString &no : recNos)
+        values << valueOf.value(no);
+    return values;
 }
 
 void FillMarcColumn(FlexGrid *grd, int col)
 {
-    Hourglass wait;
+    platform::BusyCursor wait;
     const QString content = grd->text(1, col);
     const MarcRefPair refs = SplitMarcContent(content);
     grd->setRedraw(FlexGrid::RedrawOff);
     const int rows = grd->rows();
+    QStringList keys;
     for (int g = 2; g < rows; ++g)
-        grd->setText(g, col, MarcValueOfRow(grd->rowData(g).toString(), refs));
+        keys << grd->rowData(g).toString();
+    const QStringList values = MarcValuesOfRows(keys, refs);
+    for (int g = 2; g < rows; ++g)
+        grd->setText(g, col, values.value(g - 2));
     if (!content.trimmed().startsWith(QLatin1Char('$')))
         grd->setText(1, col, QStringLiteral("$") + content);
     grd->setRedraw(FlexGrid::RedrawBuffered);

@@ -4,6 +4,7 @@
 // a reference is a 3-character tag and a 1-character subfield code, a tag up to "009" naming a whole
 // control field.
 #include <QString>
+#include <QStringList>
 
 namespace controls {
 class FlexGrid;
@@ -24,7 +25,10 @@ MarcRefPair SplitMarcContent(const QString &content);
 // field whole), by the reference of its marc type (CNMARC for "C" and unknown types, USMARC otherwise),
 // trimmed. Empty for an empty record number, an unreadable or damaged record, or nothing found.
 QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs);
-// Fills column col of a report grid from its content row, one record read per data row, and marks the
+// The values of a pair for many rows' record numbers, in their order: the records read a thousand at
+// a time, what that leaves out read alone. Nothing is read when neither reference is one.
+QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs);
+// Fills column col of a report grid from its content row and the records of its rows, and marks the
 // content row with a leading "$" when it has none.
 void FillMarcColumn(controls::FlexGrid *grd, int col);
 

@@ -72,14 +72,17 @@ void GridCommands::lblInfo_MouseDown(int index, int button)
     PrintPage *p = m_page;
     if (index < 0 || index >= p->boxes.size())
         return;
-    p->m_iLabelSel = index;
     if (m_report) {
+        // a left press belongs to the text box (typing); only 文本操作 selects a box, while it is open
         if (button == 2 && menuLabel) {
+            p->m_iLabelSel = index;
+            ++m_labelMenuOpenings;
             menuHide->setChecked(p->boxTag(index) == kHide);
             popup(menuLabel, m_boxPressAt);
         }
         return;
     }
+    p->m_iLabelSel = index;
     if (button == 2) {
         p->m_iLabelSel = -1;
         return;

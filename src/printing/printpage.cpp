@@ -75,9 +75,6 @@ void LineControl::place(int x1, int y1, int x2, int y2)
     setGeometry(left, top, qMax(1, std::abs(x2 - x1) / kTw), qMax(1, std::abs(y2 - y1) / kTw));
 }
 
-Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-Hourglass::~Hourglass() { QApplication::restoreOverrideCursor(); }
-
 std::function<void()> PrintPage::guarded(std::function<void()> command)
 {
     return [command = std::move(command)] {

@@ -32,12 +32,6 @@ struct TwRect {
     int bottom() const { return top + height; }
 };
 
-// The hourglass while a window builds or prints, put back however the work ends.
-struct Hourglass {
-    Hourglass();
-    ~Hourglass();
-};
-
 TwRect twGeometry(const QWidget *w);
 void setTwGeometry(QWidget *w, const TwRect &r);
 

@@ -23,8 +23,8 @@ void Register()
         node.txtUS->setText(us);
         node.ShowNote(grd, row, col);
     };
-    MarcHooks().Value = [](const QVariant &rowKey, const QString &cn, const QString &us) {
-        return MarcValueOfRow(rowKey.toString(), MarcRefPair{cn, us});
+    MarcHooks().Values = [](const QStringList &rowKeys, const QString &cn, const QString &us) {
+        return MarcValuesOfRows(rowKeys, MarcRefPair{cn, us});
     };
 }
 }

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/basExport.h"
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "printing/printpage.h"
@@ -66,7 +67,7 @@ bool WriteWhole(const QString &path, const QByteArray &bytes)
 {
     QString error;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             error = file.errorString();

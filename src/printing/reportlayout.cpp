@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrtCustom.h"
@@ -327,7 +328,6 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
         return false;
     if (!PrintSettingsSound(setup.cell(FlexGrid::CellData, 0, 0).toString()))
         return false;
-    using basLibCommon::glngPrtCols;
     using basLibCommon::gvarPrtData;
     for (int r = 1; r < setup.rows(); ++r) {
         if (!setup.checked(r, 3) || setup.text(r, 1).trimmed().isEmpty())
@@ -335,7 +335,7 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
         const int source = setup.rowData(r).toInt();
         if (source == 0)
             continue;
-        if (source < 0 || source > glngPrtCols || gvarPrtData.text(0, source) != setup.text(r, 1))
+        if (source < 0 || source > gvarPrtData.colBound() || gvarPrtData.text(0, source) != setup.text(r, 1))
             return false;
     }
     return true;
@@ -347,7 +347,7 @@ bool SaveLayout(PrintPage &page, const QString &name, int addOrder)
     QString error;
     bool ok = false;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         try {
             ok = WriteLayout(page, name, addOrder, &error);
         } catch (const std::exception &e) {
@@ -364,7 +364,7 @@ bool CustomPrint(PrintPage &page, const QString &name)
     bool sound = false;
     LayoutFiles paths;
     {
-        Hourglass wait;
+        platform::BusyCursor wait;
         FlexGrid format, setup;
         try {
             sound = LayoutPaths(name, &paths) && LayoutSound(paths, format, setup);

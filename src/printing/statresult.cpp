@@ -1,6 +1,7 @@
 #include "printing/statresult.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "printing/printpage.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -51,17 +52,17 @@ bool Failed()
 bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int simplePrint)
 {
     const controls::FlexGrid *g = page.grdOrder;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     QueryResult res;
     if (DbSelect(QStringLiteral("select max(result_no) from stat_result"), res) != 0) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return false;
     }
     const QString largest = res.recordCount() > 0 ? res.at(2, 0).toString() : QString();
     const QString no = NextResultNo(largest);
     if (no.isEmpty()) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowMsg(QStringLiteral("E历史报表的最大编号“%1”不是可以递增的数字，报表未保存！").arg(largest));
         return false;
     }
@@ -80,15 +81,24 @@ bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int
               + QStringLiteral("colcount,rowcount) ") + QStringLiteral("values(") + values.join(u',') + u')';
     if (LIB_DB_Execute(gstrSql) != 0)
         return Failed();
+    // the detail rows go a thousand calls to a round trip; the first that fails undoes the whole save
+    constexpr int kCallsPerTrip = 1000;
+    QStringList calls;
     for (int r = 1; r < g->rows(); ++r) {
-        gstrSql = QStringLiteral("insert_stat_result_detl ") + SqlStr(no) + u',' + QString::number(r) + u','
-                  + SqlStr(StatRowText(page, r));
-        if (LIB_DB_CallProc(gstrSql) != 0)
-            return Failed();
+        calls << QStringLiteral("insert_stat_result_detl ") + SqlStr(no) + u',' + QString::number(r) + u','
+                     + SqlStr(StatRowText(page, r));
+        if (calls.size() == kCallsPerTrip || r == g->rows() - 1) {
+            int failedAt = -1;
+            if (LIB_DB_CallProcs(calls, &failedAt) != 0) {
+                gstrSql = calls.value(failedAt);
+                return Failed();
+            }
+            calls.clear();
+        }
     }
     if (DbCommitTrans() != 0)
         return Failed();
-    QApplication::restoreOverrideCursor();
+    busy.release();
     ShowMsg(QStringLiteral("I保存完毕！"));
     return true;
 }

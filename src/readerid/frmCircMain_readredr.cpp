@@ -91,10 +91,7 @@ bool commit()
 // pending error, and the lock wait then reruns the query.
 int reportLockFailure(const QString &lockSql)
 {
-    const DbErrorState pending = gudtDbError;
-    DbCommitTrans();
-    gudtDbError = pending;
-    ShowDbError();
+    CommitAndReport();
     if (gudtDbError.OraErrNo == 54)
         basLTMore::WaitForLock(lockSql);
     return -1;

@@ -138,10 +138,7 @@ void frmUpLend::cmdUp_Click()
         gstrSql = QStringLiteral(" DELETE FROM lt_up_error WHERE rowid = ") + SqlStr(rows.text(i + 2, 3))
             + QStringLiteral(" AND error_id = ") + SqlStr(kKinds[tab]) + QStringLiteral(" RETURNING rowid");
         if (DbSelect(gstrSql, gone) < 0) {
-            const DbErrorState pending = gudtDbError;
-            DbRollback();
-            gudtDbError = pending;
-            ShowDbError();
+            RollbackAndReport();
             continue;
         }
         if (gone.recordCount() == 0) {

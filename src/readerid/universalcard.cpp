@@ -200,11 +200,7 @@ int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const
         return -1;
     }
     if (InsertUpError(upErrorKind, message, operDate) < 0) {
-        // Report first: the rollback would clear the pending error.
-        const DbErrorState pending = gudtDbError;
-        DbRollback();
-        gudtDbError = pending;
-        ShowDbError();
+        RollbackAndReport();
         return -1;
     }
     return 0;
@@ -219,10 +215,7 @@ bool SendGeneralFine(const QString &message, InetControl &inet)
     const QString now = GetServerDate();
     DbBeginTrans();
     if (InsertUpError(UpErrorFine, URLEncode(message), now) < 0) {
-        const DbErrorState pending = gudtDbError;
-        DbCommitTrans();
-        gudtDbError = pending;
-        ShowDbError();
+        CommitAndReport();
         return false;
     }
     if (DbCommitTrans() < 0)

@@ -5,6 +5,7 @@
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/login.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "readerid/frmModiPwd.h"
 #include "readerinfo/frmRedrInfo.h"
@@ -13,6 +14,7 @@
 #include "runtime/basEnc64.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/dialogs/gfrmCaller.h"
 #include "runtime/raisederror.h"
 
@@ -92,10 +94,8 @@ frmRedrDetail::frmRedrDetail() : QDialog(nullptr)
     imgRedr->setFixedSize(controls::twipsToPx(1500), controls::twipsToPx(1900));
     imgRedr->setScaledContents(true);
     imgReaderDefault = StockReaderPicture(imgRedr->size());
-    cmdModiPwd = new QPushButton(QStringLiteral("修改密码"), this);
-    cmdExit = new QPushButton(QStringLiteral("取消"), this);
-    for (QPushButton *b : {cmdModiPwd, cmdExit})
-        b->setAutoDefault(false);
+    cmdModiPwd = dialogs::plainButton(QStringLiteral("修改密码"), this, QStringLiteral("cmdModiPwd"));
+    cmdExit = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdExit"));
 
     auto *fields = new QGridLayout;
     int at = 0;
@@ -255,14 +255,25 @@ void frmRedrDetail::cmdModiPwd_Click()
     const QString certId = m_values[0];
     if (m_varRedr.recordCount() == 0 || certId.isEmpty())
         return;
-    // The password dialog writes the new stored form into the password box by name.
+    // The password dialog writes the new stored form into the password box by name; the value is
+    // taken from there and the box masked again at once, so that only a worker who revealed it sees it.
     const QString former = m_values[kPasswordBox];
-    txtRedrField[kPasswordBox]->setText(former);
+    QLineEdit *box = txtRedrField[kPasswordBox];
+    QString written = former;
+    bool masking = false;
+    const QMetaObject::Connection take = connect(box, &QLineEdit::textChanged, this, [&](const QString &text) {
+        if (masking)
+            return;
+        written = text;
+        masking = true;
+        showField(kPasswordBox);
+        masking = false;
+    });
     QPointer<frmRedrDetail> self(this);
     platform::runModal(frmModiPwd::instance());
     if (!self)
         return;
-    const QString written = txtRedrField[kPasswordBox]->text();
+    disconnect(take);
     if (!blnModiPwd) {
         showField(kPasswordBox);
         return;
@@ -391,10 +402,7 @@ frmRedrRight::frmRedrRight() : QDialog(nullptr)
 void frmRedrRight::LoadReaderTypeRights()
 {
     CenterForm(this, 0);
-    struct Wait {
-        Wait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Wait() { QApplication::restoreOverrideCursor(); }
-    } wait;
+    platform::BusyCursor wait;
     for (QLineEdit *box : txtReaderType)
         box->clear();
     for (QCheckBox *c : {chkValidate, chkCheck, chkPreg, chkSuggest, chkUnioncirc})

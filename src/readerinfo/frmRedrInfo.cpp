@@ -8,6 +8,7 @@
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "iteminfo/infogrid.h"
+#include "platform/busycursor.h"
 #include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "readerid/cardmailbox.h"
@@ -45,11 +46,7 @@ using namespace basZE1Main;
 
 namespace readerinfo {
 
-QHash<QString, TabLoader> &Loaders()
-{
-    static QHash<QString, TabLoader> table;
-    return table;
-}
+QHash<QString, TabLoader> &Loaders() { return iteminfo::LoaderTable<frmRedrInfo>(); }
 
 QPixmap StockReaderPicture(const QSize &size)
 {
@@ -72,12 +69,6 @@ BatchSearch &Batch()
 }
 
 namespace {
-TabLoader loaderOf(const QString &key)
-{
-    const TabLoader standIn = Loaders().value(key);
-    return standIn ? standIn : ReaderTabLoader(key);
-}
-
 bool batchLoaded() { return Batch().Loaded ? Batch().Loaded() : BatchSearchLoaded(); }
 
 void unloadBatch()
@@ -90,16 +81,7 @@ void unloadBatch()
 }
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-struct Tab {
-    const char *caption;
-    const char *key;
-};
-const Tab kTabs[] = {{"基本权限", "BaseAuth"},     {"详细信息", "PartInfo"},        {"适应规则", "Rule"},
+const std::initializer_list<iteminfo::InfoTab> kTabs = {{"基本权限", "BaseAuth"},     {"详细信息", "PartInfo"},        {"适应规则", "Rule"},
                      {"证件挂失", "CertLost"},     {"办证情况", "CertInfo"},        {"书刊借阅", "LendInfo"},
                      {"借阅历史", "LendHistoryInfo"}, {"违章情况", "VoltInfo"},   {"超期违约", "ExceedInfo"},
                      {"书刊预约", "PregInfo"},     {"预约到馆", "PregArriInfo"},    {"遗失赔偿", "LostInfo"},
@@ -143,13 +125,7 @@ QString readerStatement(const QString &condition)
 constexpr int kListChunk = 500;
 }
 
-frmRedrInfo::frmRedrInfo() : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
-{
-    setObjectName(QStringLiteral("frmRedrInfo"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("读者信息查询"));
-    buildUi();
-}
+frmRedrInfo::frmRedrInfo() : InfoWindow(QStringLiteral("frmRedrInfo"), QStringLiteral("读者信息查询")) { buildUi(); }
 
 frmRedrInfo::~frmRedrInfo() = default;
 
@@ -158,28 +134,17 @@ void frmRedrInfo::buildUi()
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(5, 5, 5, 8);
 
-    auto *bar = new QHBoxLayout;
-    tbStandard = new QToolBar(this);
-    actSearch = tbStandard->addAction(QStringLiteral("查询"));
-    actSearch->setData(QStringLiteral("Search"));
-    actGeneral = tbStandard->addAction(QStringLiteral("通用证"));
-    actGeneral->setData(QStringLiteral("General"));
+    startToolbar();
+    actGeneral = addTool(QStringLiteral("通用证"), QStringLiteral("General"));
     actGeneral->setToolTip(QStringLiteral("通用证情况"));
     actGeneral->setEnabled(false);
-    actPrint = tbStandard->addAction(QStringLiteral("打印"));
-    actPrint->setData(QStringLiteral("Print"));
-    connect(tbStandard, &QToolBar::actionTriggered, this,
-            [this](QAction *a) { tbStandard_ButtonClick(a->data().toString()); });
+    finishToolbar();
     cboQuery = new QComboBox(this);
     cboQuery->setMinimumWidth(100);
     txtQuery = new QLineEdit(this);
     txtQuery->setFixedWidth(controls::twipsToPx(2400));
     txtQuery->installEventFilter(this);
-    bar->addWidget(tbStandard);
-    bar->addWidget(cboQuery);
-    bar->addWidget(txtQuery);
-    bar->addStretch(1);
-    top->addLayout(bar);
+    addToolRow(top, {cboQuery, txtQuery});
 
     auto *info = new QHBoxLayout;
     imgRedr = new QLabel(this);
@@ -197,36 +162,17 @@ void frmRedrInfo::buildUi()
     m_vsRedrInfo->setFixedHeight(controls::twipsToPx(2000));
     top->addWidget(m_vsRedrInfo);
 
-    auto *detail = new QFrame(this);
-    detail->setFrameShape(QFrame::StyledPanel);
-    auto *dl = new QVBoxLayout(detail);
-    dl->setContentsMargins(2, 2, 2, 2);
-    tbsRedrInfo = new QTabBar(detail);
-    tbsRedrInfo->setExpanding(false);
-    tbsRedrInfo->installEventFilter(this);
-    dl->addWidget(tbsRedrInfo);
-    fraDate = new QFrame(detail);
-    auto *fl = new QHBoxLayout(fraDate);
-    fl->setContentsMargins(0, 0, 0, 0);
-    cboLend = new QComboBox(fraDate);
-    dtpFrom = new QDateEdit(fraDate);
-    dtpTo = new QDateEdit(fraDate);
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    QVBoxLayout *dl = nullptr;
+    QFrame *detail = detailFrame(dl, tbsRedrInfo);
+    QHBoxLayout *fl = nullptr;
+    dateRow(detail, fl);
     cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraDate);
     cmdBak = new QPushButton(QStringLiteral("查看借阅历史备份数据"), fraDate);
-    fl->addWidget(cboLend);
-    fl->addWidget(dtpFrom);
-    fl->addWidget(new QLabel(QStringLiteral("至"), fraDate));
-    fl->addWidget(dtpTo);
     fl->addWidget(cmdRefresh);
     fl->addWidget(cmdBak);
     fl->addStretch(1);
     dl->addWidget(fraDate);
-    vsInfo = new FlexGrid(detail);
-    dl->addWidget(vsInfo, 1);
+    addInfoGrid(detail, dl);
     top->addWidget(detail, 1);
     inetGeneral = new basLTFunc::InetControl(this);
     resize(controls::twipsToPx(12000), controls::twipsToPx(9000));
@@ -241,10 +187,6 @@ void frmRedrInfo::buildUi()
     connect(cboQuery, &QComboBox::currentIndexChanged, this, [this](int) { cboQuery_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRedrInfo::cmdRefresh_Click);
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);
-    connect(vsInfo, &FlexGrid::clicked, this, &frmRedrInfo::vsInfo_Click);
-    connect(vsInfo, &FlexGrid::keyReleased, this, [this](int key, int) { vsInfo_KeyUp(key); });
-    connect(vsInfo, &FlexGrid::mouseReleased, this, [this](int, int, int x, int y) { grid_MouseUp(vsInfo, x, y); });
-    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &) { vsInfo_BeforeSort(c); });
 }
 
 // ---- set-up -----------------------------------------------------------------------------------
@@ -284,65 +226,18 @@ void frmRedrInfo::pInitialize()
 
 void frmRedrInfo::SetRedrCardStyle()
 {
-    vsRedr->setRedraw(FlexGrid::RedrawOff);
-    vsRedr->clear();
-    vsRedr->setRows(7);
-    vsRedr->setCols(10);
-    vsRedr->setFixedRows(0);
-    vsRedr->setFixedCols(0);
-    vsRedr->setGridLines(FlexGrid::LinesNone);
-    vsRedr->setHighLight(0);
-    vsRedr->setFocusRect(false);
-    vsRedr->setScrollBars(0);
-    vsRedr->setBackColorBkg(controls::vbSysWindow);
-    vsRedr->setSheetBorder(controls::vbSysWindow);
     const char *const labels[3][3] = {{"条 码 号：", "姓    名：", "借阅等级："},
                                 {"证 件 号：", "读者类型：", "系    别："},
                                 {"身份证号：", "单    位：", "年 级 组："}};
-    InfoGrid::SetCardCaptions(vsRedr, labels);
-    vsRedr->setRedraw(FlexGrid::RedrawOn);
-    SizeRedrCard();
+    initCard(vsRedr, labels, [this] {
+        vsRedr->setBackColorBkg(controls::vbSysWindow);
+        vsRedr->setSheetBorder(controls::vbSysWindow);
+    });
 }
 
-void frmRedrInfo::SizeRedrCard() { InfoGrid::SizeCard(vsRedr); }
+void frmRedrInfo::InitRedrList() { initList(m_vsRedrInfo, kListCaptions, 0); }
 
-void frmRedrInfo::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (!isMinimized())
-        SizeRedrCard();
-}
-
-void frmRedrInfo::InitRedrList()
-{
-    FlexGrid *g = m_vsRedrInfo;
-    g->setRedraw(FlexGrid::RedrawOff);
-    g->clear();
-    g->setCols(12);
-    g->setRows(1);
-    g->setFixedRows(1);
-    g->setFixedCols(0);
-    g->setRowHeight(0, 300);
-    g->setColWidth(0, 300);
-    for (int c = 1; c <= 10; ++c)
-        g->setText(0, c, QString::fromUtf8(kListCaptions[c - 1]));
-    g->setColHidden(11, true);
-    g->setSelectionMode(FlexGrid::SelByRow);
-    g->setRedraw(FlexGrid::RedrawOn);
-}
-
-void frmRedrInfo::InitTabs()
-{
-    m_blnTabsBuilding = true;
-    while (tbsRedrInfo->count() > 0)
-        tbsRedrInfo->removeTab(0);
-    for (const Tab &t : kTabs) {
-        const int i = tbsRedrInfo->addTab(QString::fromUtf8(t.caption));
-        tbsRedrInfo->setTabData(i, QString::fromLatin1(t.key));
-    }
-    tbsRedrInfo->setCurrentIndex(kLoansTab - 1);
-    m_blnTabsBuilding = false;
-}
+void frmRedrInfo::InitTabs() { fillTabs(kTabs, kLoansTab - 1); }
 
 // ---- the reader list and the card -------------------------------------------------------------
 
@@ -407,15 +302,7 @@ void frmRedrInfo::decideGeneral(const QString &typeCode, const QString &code02)
     }
 }
 
-bool frmRedrInfo::stopForClose()
-{
-    if (!m_blnUnloading)
-        return false;
-    m_blnBusy = false;
-    frmRedrInfo *me = this;
-    UnloadForm(me);
-    return true;
-}
+bool frmRedrInfo::stopForClose() { return unloadIfClosing(m_blnUnloading); }
 
 void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, const QueryResult &varSearch)
 {
@@ -436,9 +323,19 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
     QPointer<frmRedrInfo> self(this);
     m_blnBusy = true;
     FlexGrid *g = m_vsRedrInfo;
+    // Rows are written where this fill put them: a list cut meanwhile ends the fill.
+    int filled = g->rows();
+    const auto stopped = [&] {
+        if (!self || stopForClose())
+            return true;
+        if (g->rows() == filled)
+            return false;
+        m_blnBusy = false;
+        return true;
+    };
     for (int start = 0; start < list.recordCount(); start += kListChunk) {
         QCoreApplication::processEvents();
-        if (!self || stopForClose())
+        if (stopped())
             return;
         const int end = std::min(list.recordCount(), start + kListChunk);
         QStringList keys;
@@ -458,12 +355,16 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
             at.insert(r.text(i + 2, 1), i + 2);
         g->setRedraw(FlexGrid::RedrawOff);
         int row = g->rows();
-        g->setRows(row + end - start);
+        filled = row + end - start;
+        g->setRows(filled);
         for (int k = start; k < end; ++k, ++row) {
             if ((k - start) % 100 == 99) {
                 QCoreApplication::processEvents();
-                if (!self || stopForClose())
+                if (stopped()) {
+                    if (self)
+                        g->setRedraw(FlexGrid::RedrawOn);
                     return;
+                }
             }
             const int src = at.value(list.text(k + 2, 0), -1);
             if (src < 0)
@@ -494,18 +395,12 @@ void frmRedrInfo::vsRedrInfo_Click()
 
 // ---- tabs -------------------------------------------------------------------------------------
 
-QString frmRedrInfo::selectedKey() const
-{
-    const int i = tbsRedrInfo->currentIndex();
-    return i < 0 ? QString() : tbsRedrInfo->tabData(i).toString();
-}
-
 void frmRedrInfo::selectTab(int position)
 {
     if (position < 1 || position > tbsRedrInfo->count() || tbsRedrInfo->currentIndex() == position - 1)
         return;
     m_blnTabsBuilding = true;  // the caller runs the dispatch
-    tbsRedrInfo->setCurrentIndex(position - 1);
+    moveToTab(position);
     m_blnTabsBuilding = false;
 }
 
@@ -537,14 +432,6 @@ void frmRedrInfo::arrangeDate(const QString &key)
                                   : QStringLiteral("刷新显示指定时间段借阅历史"));
 }
 
-void frmRedrInfo::writeCount()
-{
-    const int rows = vsInfo->rows();
-    vsInfo->setText(0, 0, rows > 1 ? QString::number(rows - 1) : QString());
-    if (rows > 1 && vsInfo->cols() > 1)
-        vsInfo->setCell(FlexGrid::CellAlignment, 1, 1, rows - 1, vsInfo->cols() - 1, int(FlexGrid::LeftCenter));
-}
-
 void frmRedrInfo::tbsRedrInfo_Click()
 {
     if (m_blnDispatching)
@@ -561,12 +448,7 @@ void frmRedrInfo::tbsRedrInfo_Click()
     }
     m_strBakCertId.clear();
     QPointer<frmRedrInfo> self(this);
-    {
-        WaitCursor wait;
-        const TabLoader loader = loaderOf(key);
-        if (loader)
-            loader(this);
-    }
+    RunLoader(this, key, ReaderTabLoader);
     if (!self)
         return;
     writeCount();
@@ -576,16 +458,7 @@ void frmRedrInfo::tbsRedrInfo_Click()
 
 void frmRedrInfo::InitInfoGrid(const QString &key)
 {
-    vsInfo->setRedraw(FlexGrid::RedrawOff);
-    const QStringList captions = ReaderInfoCaptions(key);
-    InfoGrid::SetColumns(vsInfo, captions, 600, 1800);
-    for (int c = 1; c <= captions.size(); ++c)
-        vsInfo->setColAlignment(c, FlexGrid::LeftCenter);
-    vsInfo->setSelectionMode(FlexGrid::SelFree);
-    vsInfo->setForeColor(controls::vbBlack);
-    vsInfo->setBackColorBkg(controls::vbSysWindow);
-    vsInfo->setSheetBorder(controls::vbSysWindow);
-    vsInfo->setRedraw(FlexGrid::RedrawBuffered);
+    initInfoColumns(ReaderInfoCaptions(key), 600, 1800, true);
 }
 
 void frmRedrInfo::cmdRefresh_Click()
@@ -599,12 +472,7 @@ void frmRedrInfo::cmdRefresh_Click()
         return;
     QPointer<frmRedrInfo> self(this);
     InitInfoGrid(key);
-    {
-        WaitCursor wait;
-        const TabLoader loader = loaderOf(key);
-        if (loader)
-            loader(this);
-    }
+    RunLoader(this, key, ReaderTabLoader);
     if (self)
         writeCount();
 }
@@ -614,14 +482,10 @@ void frmRedrInfo::BakSwitch()
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
-    const TabLoader loader = loaderOf(QStringLiteral("LendHistoryBak"));
-    if (loader)
-        loader(this);
+    RunLoader(this, QStringLiteral("LendHistoryBak"), ReaderTabLoader, false);
 }
 
 // ---- the grids' own events --------------------------------------------------------------------
-
-void frmRedrInfo::vsInfo_Click() { InfoGrid::ToggleMark(vsInfo); }
 
 void frmRedrInfo::vsInfo_KeyUp(int keyCode)
 {
@@ -629,43 +493,7 @@ void frmRedrInfo::vsInfo_KeyUp(int keyCode)
         BakSwitch();
 }
 
-void frmRedrInfo::grid_MouseUp(FlexGrid *grid, int xTw, int yTw)
-{
-    if (!InfoGrid::InCornerCell(grid, xTw, yTw))
-        return;
-    m_grids->OpenChooser(grid, QCursor::pos());
-    if (grid == vsInfo)
-        vsInfo->setExplorerBar(FlexGrid::ExplorerSortShow);
-}
-
-void frmRedrInfo::vsInfo_BeforeSort(int col)
-{
-    vsInfo->setExplorerBar(col == 0 ? FlexGrid::ExplorerNone : FlexGrid::ExplorerSortShow);
-}
-
-void frmRedrInfo::PrintInfo()
-{
-    if (vsInfo->rows() <= 1)
-        return;
-    const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
-    if (!InfoGrid::FillPrintTable(vsInfo, all))
-        return;
-    using printing::frmFlexPrint;
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = QStringLiteral("读者信息");
-    frmFlexPrint *p = frmFlexPrint::instance();
-    const QStringList lines{tbsRedrInfo->tabText(tbsRedrInfo->currentIndex()) + QStringLiteral("清单"),
-                            QString(),
-                            QString(),
-                            QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                            QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                            QString(),
-                            QString()};
-    for (int i = 0; i < 7; ++i)
-        p->lblInfo(i)->setText(lines[i]);
-    QApplication::restoreOverrideCursor();
-    frmFlexPrint::ShowReport();
-}
+void frmRedrInfo::PrintInfo() { printGrid(vsInfo, QStringLiteral("读者信息")); }
 
 // ---- tool bar, lookup box, batch search -------------------------------------------------------
 
@@ -712,7 +540,7 @@ void frmRedrInfo::txtQuery_KeyPress(int keyAscii)
     QPointer<frmRedrInfo> self(this);
     if (kind <= 0) {
         {
-            WaitCursor wait;
+            platform::BusyCursor wait;
             const QString qr = gstrQrType;
             try {
                 if (qr == QLatin1String("1") || qr == QLatin1String("3") || qr == QLatin1String("4")) {
@@ -754,6 +582,10 @@ void frmRedrInfo::txtQuery_KeyPress(int keyAscii)
 
 void frmRedrInfo::cmdRedrQuery_Click()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (batchLoaded()) {
         m_strSearchQuery = txtQuery->text();
         if (m_strSearchQuery != m_strLastQuery || m_strSearchQuery.isEmpty())
@@ -773,7 +605,7 @@ void frmRedrInfo::cmdRedrQuery_Click()
     subInitForm();
     if (!self)
         return;
-    WaitCursor wait;
+    platform::BusyCursor wait;
     selectTab(kLoansTab);
     tbsRedrInfo_Click();
 }

@@ -1,33 +1,16 @@
 #pragma once
 // The reader information window: a lookup box, the readers found, the chosen reader's header card,
 // photo and universal-card link, and twenty read-only tabs about him over one information grid.
+#include "iteminfo/infowindow.h"
 #include "readerinfo/readersearch.h"
 #include "runtime/db.h"
 #include "runtime/forms.h"
 
-#include <QHash>
 #include <QPixmap>
-#include <QString>
-#include <QWidget>
-#include <functional>
 
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTabBar;
-class QToolBar;
-namespace controls {
-class FlexGrid;
-}
 namespace basLTFunc {
 class InetControl;
-}
-namespace iteminfo {
-class InfoGrid;
 }
 
 namespace readerinfo {
@@ -37,9 +20,8 @@ class frmRedrInfo;
 // The stock picture of a reader without a photo: a grey head and shoulders.
 QPixmap StockReaderPicture(const QSize &size);
 
-// The tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the loan
-// history tab (readertabs.h). A key without a loader leaves its grid with the caption row.
-using TabLoader = std::function<int(frmRedrInfo *)>;
+// The loaders of the tabs are in readertabs.h.
+using TabLoader = iteminfo::TabLoaderOf<frmRedrInfo>;
 // Tests stand in for a tab's loader here; a key not in it takes the window's own.
 QHash<QString, TabLoader> &Loaders();
 
@@ -53,7 +35,7 @@ struct BatchSearch {
 };
 BatchSearch &Batch();
 
-class frmRedrInfo : public QWidget, public RedrSearchTarget, public basLibCommon::OneInstance<frmRedrInfo>
+class frmRedrInfo : public iteminfo::InfoWindow, public RedrSearchTarget, public basLibCommon::OneInstance<frmRedrInfo>
 {
     Q_OBJECT
 public:
@@ -78,10 +60,7 @@ public:
     controls::FlexGrid *vsRedrInfo() override { return m_vsRedrInfo; }
     void frmRedrInfoSet(const QString &certid, const QString &barcode, const QueryResult &varSearch) override;
 
-    QToolBar *tbStandard;
-    QAction *actSearch;
     QAction *actGeneral;
-    QAction *actPrint;
     QComboBox *cboQuery;
     QLineEdit *txtQuery;
     controls::FlexGrid *vsRedr;
@@ -89,51 +68,35 @@ public:
     QPixmap imgDefault;
     controls::FlexGrid *m_vsRedrInfo;
     QTabBar *tbsRedrInfo;
-    QFrame *fraDate;
-    QComboBox *cboLend;
-    QDateEdit *dtpFrom;
-    QDateEdit *dtpTo;
-    QPushButton *cmdRefresh;
-    QPushButton *cmdBak;
-    controls::FlexGrid *vsInfo;
     basLTFunc::InetControl *inetGeneral;
 
-    void tbStandard_ButtonClick(const QString &key);
+    void tbStandard_ButtonClick(const QString &key) override;
     void cboQuery_Click();
     void txtQuery_KeyPress(int keyAscii);
     void tbsRedrInfo_Click();
     void cmdRefresh_Click();
     void BakSwitch();  // cmdBak, and Insert on the loan history tab
-    void vsInfo_KeyUp(int keyCode);
-    void vsInfo_Click();
-    void grid_MouseUp(controls::FlexGrid *grid, int xTw, int yTw);
-    void vsInfo_BeforeSort(int col);
+    void vsInfo_KeyUp(int keyCode) override;
     void PrintInfo();
     void InitInfoGrid(const QString &key);
 
-    QString selectedKey() const;
     void selectTab(int position);  // 1-based, as the tabs are numbered
     bool generalLinked() const { return m_blnGeneral; }
     QString generalCertId() const { return m_strGeneralCertId; }
-    bool busy() const { return m_blnBusy; }
-    iteminfo::InfoGrid *grids() const { return m_grids; }
     QString lastQuery() const { return m_strLastQuery; }
 
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildUi();
     void SetRedrCardStyle();
-    void SizeRedrCard();
     void InitRedrList();
     void InitTabs();
     void arrangeDate(const QString &key);
     void decideGeneral(const QString &typeCode, const QString &code02);
-    void writeCount();
     bool stopForClose();
 
     QString m_strLastQuery;
@@ -142,9 +105,5 @@ private:
     QString m_strGeneralCertId;
     bool m_blnGeneral = false;
     bool m_blnUnloading = false;
-    bool m_blnBusy = false;
-    bool m_blnDispatching = false;
-    bool m_blnTabsBuilding = false;
-    iteminfo::InfoGrid *m_grids;
 };
 }

@@ -3,14 +3,17 @@
 #include "circ/deskconfig.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "readerinfo/frmRedrInfo.h"
+#include "runtime/dialogs/windowkit.h"
 #include "readerinfo/readertabs_p.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/dialogs/frmDataType.h"
 #include "runtime/dialogs/gfrmCaller.h"
 #include "runtime/likepattern.h"
@@ -30,9 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QVBoxLayout>
-#include <libpq-fe.h>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -43,11 +46,6 @@ int frmRedrSearch::gintRedrSearchLoaded = 0;
 
 namespace {
 const frmRedrSearch *g_loaded = nullptr;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The condition rows 1 .. 13: where the caption comes from and the column expression.
 enum CapFrom { Reader, Card, Fixed };
@@ -89,11 +87,6 @@ QDate typedDate(const QString &text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-bool connectionLost()
-{
-    PGconn *c = RawConnection();
-    return !c || PQstatus(c) != CONNECTION_OK;
-}
 }
 
 frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
@@ -126,7 +119,7 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     optOut[0] = new QRadioButton(QStringLiteral("证件号"), fraSelOut);
     optOut[1] = new QRadioButton(QStringLiteral("条码号"), fraSelOut);
     optOut[1]->setChecked(true);
-    cmdFile = new QPushButton(QStringLiteral("文件选择"), fraSelOut);
+    cmdFile = dialogs::plainButton(QStringLiteral("文件选择"), fraSelOut, QStringLiteral("cmdFile"));
     ol->addWidget(optOut[0]);
     ol->addWidget(optOut[1]);
     ol->addWidget(cmdFile);
@@ -161,15 +154,13 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     lblQueryResult = new QLabel(QStringLiteral("0"), this);
     buttons->addWidget(lblQueryResult);
     buttons->addStretch(1);
-    cmdQuery = new QPushButton(QStringLiteral("查询 (&Q)"), this);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdSelectAll = new QPushButton(QStringLiteral("全选(&A)"), this);
-    cmdResultCancel = new QPushButton(QStringLiteral("全不选(&N)"), this);
-    cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    for (QPushButton *b : {cmdQuery, cmdOK, cmdSelectAll, cmdResultCancel, cmdExit}) {
-        b->setAutoDefault(false);
+    cmdQuery = dialogs::plainButton(QStringLiteral("查询 (&Q)"), this, QStringLiteral("cmdQuery"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdSelectAll = dialogs::plainButton(QStringLiteral("全选(&A)"), this, QStringLiteral("cmdSelectAll"));
+    cmdResultCancel = dialogs::plainButton(QStringLiteral("全不选(&N)"), this, QStringLiteral("cmdResultCancel"));
+    cmdExit = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdExit"));
+    for (QPushButton *b : {cmdQuery, cmdOK, cmdSelectAll, cmdResultCancel, cmdExit})
         buttons->addWidget(b);
-    }
     top->addLayout(buttons);
     spdQueryResult = new SpreadSheet(this);
     spdQueryResult->setObjectName(QStringLiteral("spdQueryResult"));
@@ -495,7 +486,7 @@ void frmRedrSearch::cmdQuery_Click()
         return;
     QueryResult r;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         gstrSql = sql;
         gintRet = DbSelect(gstrSql, r);
     }
@@ -514,7 +505,7 @@ void frmRedrSearch::cmdQuery_Click()
 
 int frmRedrSearch::subShowResult()
 {
-    WaitCursor wait;
+    platform::BusyCursor wait;
     SpreadSheet *g = spdQueryResult;
     const QueryResult &r = m_varRedrInfo;
     try {
@@ -727,7 +718,16 @@ bool frmRedrSearch::SearchReadersFromFile()
     m_blnReading = true;
     QStringList values;
     {
-        WaitCursor wait;
+        // a mode chosen meanwhile would run instead of the file's search
+        fraSel->setEnabled(false);
+        fraSelOut->setEnabled(false);
+        const auto enable = qScopeGuard([&self] {
+            if (self) {
+                self->fraSel->setEnabled(true);
+                self->fraSelOut->setEnabled(true);
+            }
+        });
+        platform::BusyCursor wait;
         values = ReadReaderKeys(path, separator, [&self] {
             QCoreApplication::processEvents();
             return self && !self->m_blnStop;
@@ -762,9 +762,9 @@ void frmRedrSearch::cmdFile_Click()
     }
     m_blnReading = false;
     DbBeginTrans();
-    if (!connectionLost())
+    if (!ConnectionLost())
         cmdQuery_Click();
-    if (connectionLost()) {
+    if (ConnectionLost()) {
         DbRollback();
     } else if (DbCommitTrans() < 0) {
         ShowDbError();
@@ -775,8 +775,7 @@ void frmRedrSearch::cmdFile_Click()
 bool ShowBatchSearch(frmRedrInfo *owner, int kind, const QString &text, QString &certId, QString &barcode)
 {
     frmRedrSearch *w = frmRedrSearch::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Dialog);
+    dialogs::adopt(w, owner, Qt::Dialog);
     w->idxCbo = kind;
     w->txtCbo = text;
     QPointer<frmRedrSearch> self(w);

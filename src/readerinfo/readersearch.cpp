@@ -1,6 +1,7 @@
 #include "readerinfo/readersearch.h"
 
 #include "controls/flexgrid.h"
+#include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/likepattern.h"
 #include "runtime/raisederror.h"
@@ -34,16 +35,16 @@ QString ReaderSearchSql(SearchKind kind, const QString &key)
 
 int SearchReader(SearchKind kind, const QString &key, RedrSearchTarget &window)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     gstrSql = ReaderSearchSql(kind, key);
     QueryResult found;
     if (DbSelect(gstrSql, found) < 0) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return -1;
     }
     const int n = found.recordCount();
-    QApplication::restoreOverrideCursor();
+    busy.release();
     if (n == 0) {
         ShowMsg(kind == ByBarcode ? QStringLiteral("ELT205")
                                   : kind == ByCertId ? QStringLiteral("ELT101") : QStringLiteral("ELT201"));

@@ -6,6 +6,8 @@
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrDetail.h"
 #include "platform/modal.h"
+#include "runtime/dialogs/windowkit.h"
+#include "platform/sound.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,30 +18,33 @@ using basLibCommon::UnloadForm;
 namespace readerinfo {
 
 namespace {
+// The window while its reader list fills: a command that would rebuild the list beeps instead.
+bool filling()
+{
+    if (!frmRedrInfo::exists() || !frmRedrInfo::instance()->busy())
+        return false;
+    platform::beep();
+    return true;
+}
+
 frmRedrInfo *open(frmCircMain *owner)
 {
     frmRedrInfo *w = frmRedrInfo::instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, Qt::Window);
+    dialogs::adopt(w, owner, Qt::Window);
     w->pInitialize();
     return w;
-}
-
-void present(frmRedrInfo *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 }
 
 // The right click on the desk's reader photo: the reader preset in the box as a cert_id.
 void ShowRedrInfo(frmCircMain *owner)
 {
+    if (filling())
+        return;
     frmRedrInfo *w = open(owner);
     w->cboQuery->setCurrentIndex(1);
     w->txtQuery->setText(basZE1Main::gstrSeekCertId);
-    present(w);
+    dialogs::present(w);
 }
 
 void Register()
@@ -48,8 +53,7 @@ void Register()
     // Both dialogs are loaded afresh at every opening, for the reader then at the desk.
     upcalls::Get().commands.insert(QStringLiteral("mnuRedrInfo"), [](frmCircMain *w) {
         frmRedrDetail *d = frmRedrDetail::instance();
-        if (w && d->parentWidget() != w)
-            d->setParent(w, Qt::Dialog);
+        dialogs::adopt(d, w, Qt::Dialog);
         QPointer<frmRedrDetail> self(d);
         if (d->Form_Load())
             platform::runModal(d);
@@ -58,14 +62,16 @@ void Register()
     });
     upcalls::Get().commands.insert(QStringLiteral("mnuRedrAuth"), [](frmCircMain *w) {
         frmRedrRight *d = frmRedrRight::instance();
-        if (w && d->parentWidget() != w)
-            d->setParent(w, Qt::Dialog);
+        dialogs::adopt(d, w, Qt::Dialog);
         QPointer<frmRedrRight> self(d);
         d->LoadReaderTypeRights();
         platform::runModal(d);
         if (self)
             UnloadForm(d);
     });
-    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) { present(open(w)); });
+    upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) {
+        if (!filling())
+            dialogs::present(open(w));
+    });
 }
 }

@@ -5,6 +5,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "reservations/frmPregSelect.h"
@@ -33,10 +34,6 @@ const char *const kOperators[] = {"前方匹配", "任意匹配", "完全匹配"
 
 int kindCount() { return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size()); }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint)
@@ -237,7 +234,7 @@ void frmBookSeek::intBookSeek()
     gstrSql = sql;
     QueryResult found;
     {
-        WaitCursor wait;
+        platform::BusyCursor wait;
         if (DbSelect(sql, found) < 0) {
             ShowDbError();
             return;

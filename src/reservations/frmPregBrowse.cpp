@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "controls/legacycontrol.h"
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
@@ -28,8 +29,9 @@
 using namespace basLibCommon;
 using controls::FlexGrid;
 
+using controls::twipsToPx;
+
 namespace {
-constexpr int px(int twips) { return twips / 15; }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
@@ -42,7 +44,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
-    b->resize(px(1200), px(375));
+    b->resize(twipsToPx(1200), twipsToPx(375));
     return b;
 }
 
@@ -79,7 +81,7 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     vsPregLst->setObjectName(QStringLiteral("vsPregLst"));
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    txtFind->resize(px(2000), px(375));
+    txtFind->resize(twipsToPx(2000), twipsToPx(375));
     cmdFind = button(this, "cmdFind", QStringLiteral("定位"));
     cmdSearch = button(this, "cmdSearch", QStringLiteral("检索(&S)"));
     cmdPrt = button(this, "cmdPrt", QStringLiteral("打印(&P)"));
@@ -87,20 +89,20 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     cmdOK = button(this, "cmdOK", QStringLiteral("确定(&O)"));
 
     // the line along the top, left to right
-    int x = px(120);
-    const int y = px(90);
+    int x = twipsToPx(120);
+    const int y = twipsToPx(90);
     for (QWidget *wgt : std::initializer_list<QWidget *>{lblLoca, cboLoca, lblCaption[0], dtStar, lblCaption[1], dtEnd,
                                                          Label1, cboType, chkOver}) {
         wgt->adjustSize();
         if (wgt == cboLoca || wgt == cboType)
-            wgt->resize(px(1800), wgt->height());
+            wgt->resize(twipsToPx(1800), wgt->height());
         if (wgt == dtStar || wgt == dtEnd)
-            wgt->resize(px(1600), wgt->height());
+            wgt->resize(twipsToPx(1600), wgt->height());
         wgt->move(x, y);
-        x += wgt->width() + px(60);
+        x += wgt->width() + twipsToPx(60);
     }
-    setMinimumWidth(px(kMinWidthTw));
-    resize(qMax(x + px(120), px(12600)), px(7200));
+    setMinimumWidth(twipsToPx(kMinWidthTw));
+    resize(qMax(x + twipsToPx(120), twipsToPx(12600)), twipsToPx(7200));
 
     vsPregLst->setFixedCols(0);
     vsPregLst->setSelectionMode(FlexGrid::SelByRow);
@@ -109,18 +111,6 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     connect(cmdPrt, &QPushButton::clicked, this, [this] { cmdPrt_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     Form_Load();
-}
-
-void frmPregBrowse::ShowModeless(frmCircMain *owner)
-{
-    frmPregBrowse *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Window);
-    w->show();
-    if (w->isMinimized())
-        w->showNormal();
-    w->raise();
-    w->activateWindow();
 }
 
 void frmPregBrowse::Form_Load()
@@ -348,19 +338,19 @@ void frmPregBrowse::showEvent(QShowEvent *event)
 void frmPregBrowse::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (width() < px(kMinWidthTw)) {
-        resize(px(kMinWidthTw), height());
+    if (width() < twipsToPx(kMinWidthTw)) {
+        resize(twipsToPx(kMinWidthTw), height());
         return;
     }
     const int W = width(), H = height();
-    vsPregLst->setGeometry(px(120), px(500), qMax(0, W - px(240)), qMax(0, H - px(1000)));
-    txtFind->move(px(120), H - txtFind->height() - px(60));
+    vsPregLst->setGeometry(twipsToPx(120), twipsToPx(500), qMax(0, W - twipsToPx(240)), qMax(0, H - twipsToPx(1000)));
+    txtFind->move(twipsToPx(120), H - txtFind->height() - twipsToPx(60));
     const int top = txtFind->y();
-    cmdFind->move(txtFind->x() + txtFind->width() + px(60), top);
-    cmdOK->move(cmdFind->x() + cmdFind->width() + px(60), top);
-    cmdExit->move(W - cmdExit->width() - px(90), top);
-    cmdPrt->move(cmdExit->x() - cmdPrt->width() - px(60), top);
-    cmdSearch->move(cmdPrt->x() - cmdSearch->width() - px(60), top);
+    cmdFind->move(txtFind->x() + txtFind->width() + twipsToPx(60), top);
+    cmdOK->move(cmdFind->x() + cmdFind->width() + twipsToPx(60), top);
+    cmdExit->move(W - cmdExit->width() - twipsToPx(90), top);
+    cmdPrt->move(cmdExit->x() - cmdPrt->width() - twipsToPx(60), top);
+    cmdSearch->move(cmdPrt->x() - cmdSearch->width() - twipsToPx(60), top);
 }
 
 void frmPregBrowse::closeEvent(QCloseEvent *event)

@@ -13,7 +13,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmCircMain;
 namespace controls {
 class FlexGrid;
 }
@@ -34,7 +33,6 @@ public:
     QLabel *imgMenu, *imgTitle;
 
     // The desk's command: the one instance, modeless beside the desk.
-    static void ShowModeless(frmCircMain *owner);
 
     // The list procedures, one per table.
     void subSelectPreg();

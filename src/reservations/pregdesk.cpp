@@ -5,6 +5,7 @@
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "reservations/frmBookSeek.h"
@@ -57,16 +58,16 @@ int CountBookSeekHits(frmCircMain *w)
     if (sql.isEmpty())
         return 0;
     gstrSql = sql;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::BusyCursor busy;
     QueryResult found;
     gintRet = DbSelect(sql, found);
     if (gintRet < 0) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         ShowDbError();
         return 0;
     }
     basBMFunc::GetBriefMarcInfo(sql, 0);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     return found.recordCount();
 }
 

@@ -128,14 +128,46 @@ int LoadRedrPregList(frmCircMain *w)
     return -1;
 }
 
+namespace {
+// LT_DEL_preg_lst's answer when the reader has no open reservation of the title there any more.
+constexpr long kNoOpenReservation = 20321;
+
+// Another desk served or cancelled the reservation since the list was read: nothing is written.
+int alreadyDealtWith(const PregToCancel &p)
+{
+    DbRollback();
+    ClearDbError();
+    ShowMsg(QStringLiteral("ELT188") + p.callNo);
+    return 1;
+}
+}
+
+QString OpenPregSql(const QString &certId, const PregToCancel &p)
+{
+    return QStringLiteral(" SELECT preg_no FROM preg_lst WHERE call_no = ") + SqlStr(p.callNo)
+        + QStringLiteral(" AND cert_id = ") + SqlStr(certId) + QStringLiteral(" AND location = ") + SqlStr(p.location)
+        + QStringLiteral(" AND preg_flag = '0'");
+}
+
 int CancelReservations(const QString &certId, const QVector<PregToCancel> &rows)
 {
     try {
         DbBeginTrans();
         for (const PregToCancel &p : rows) {
+            QueryResult open;
+            if (DbSelect(OpenPregSql(certId, p), open) < 0) {
+                DbRollback();
+                ShowDbError();
+                return -1;
+            }
+            if (open.recordCount() == 0)
+                return alreadyDealtWith(p);
             gstrSql = QStringLiteral(" LT_DEL_preg_lst ") + SqlStr(p.callNo) + u',' + SqlStr(certId) + u','
                 + SqlStr(p.location);
             gintRet = LIB_DB_CallProc(gstrSql);
+            // served or cancelled between the read above and the queue's lock
+            if (gintRet < 0 && gudtDbError.OraErrNo == kNoOpenReservation)
+                return alreadyDealtWith(p);
             if (gintRet >= 0)
                 gintRet = WriteOperLog(QStringLiteral("42014"), p.marcRecNo, QString(), certId,
                                        basCodeFunc::GetLocationName(p.location), p.callNo, QString());
@@ -171,6 +203,7 @@ void CancelSelectedPregs(frmCircMain *w)
             rows.append({g->text(r, CCallNo), g->rowData(r).toString(), g->text(r, CMarcRecNo)});
     if (rows.isEmpty())
         return;
+    // also after a refusal: another desk dealt with a row, and the list shows what is open now
     if (CancelReservations(basZE1Main::gstrCurCertId, rows) < 0)
         return;
     if (LoadRedrPregList(w) < 0)

@@ -27,10 +27,15 @@ struct PregToCancel {
     QString location;  // the code the row was listed with
     QString marcRecNo;
 };
-// Cancels the reader's reservations, each with its log entry "42014", in one transaction: 0, or -1
-// after the failure has been reported and the whole transaction rolled back.
+// The row a cancel re-reads: the reader's reservation of the title there, while it is still open.
+QString OpenPregSql(const QString &certId, const PregToCancel &p);
+
+// Cancels the reader's reservations, each with its log entry "42014", in one transaction: 0; 1 when one
+// of them is no longer open (served or cancelled at another desk): "ELT188" shown, nothing written; -1
+// after a failure has been reported and the whole transaction rolled back.
 int CancelReservations(const QString &certId, const QVector<PregToCancel> &rows);
 
-// The cancel button: asks once, cancels the selected rows, then lists the reader's reservations again.
+// The cancel button: asks once, cancels the selected rows, then lists the reader's reservations again
+// (also after the refusal of a row no longer open).
 void CancelSelectedPregs(frmCircMain *w);
 }

@@ -20,14 +20,14 @@ QString indexLiteral(const QString &pattern)
     return SqlStr(pattern);
 }
 
-// a typed "%", "_" or "\" is part of the title or number looked for, never a wildcard
+// staff type "%" and "_" as wildcards; a typed "\" stands for itself
 QString pattern(int op, const QString &v)
 {
     if (op == 1)
-        return u'%' + LikeLiteral(v) + u'%';
+        return u'%' + LikeWithWildcards(v) + u'%';
     if (op == 2)
         return v;
-    return LikeLiteral(v) + u'%';
+    return LikeWithWildcards(v) + u'%';
 }
 
 QString sqlOperator(int op) { return op == 2 ? QStringLiteral(" = ") : QStringLiteral(" Like "); }
@@ -65,7 +65,7 @@ QString CountSeekSql(const QString &code, const QString &text, QString *shown)
     s = basBMFunc::CutToKeyLength(basBMFunc::ReplaceSpecialChars(s));
     if (s.isEmpty())
         return {};
-    const QString p = LikeLiteral(s) + u'%';
+    const QString p = LikeWithWildcards(s) + u'%';
     if (code == QLatin1String("91"))
         return QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE ") + SqlStr(p);
     if (code == QLatin1String("92"))

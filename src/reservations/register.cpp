@@ -7,6 +7,7 @@
 #include "reservations/frmPregBrowse.h"
 #include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QPushButton>
 
@@ -20,7 +21,10 @@ void Register()
     upcalls::Get().loaded.append([](frmCircMain *w) {
         QObject::connect(w->cmdPregCancel, &QPushButton::clicked, w, [w] { CancelSelectedPregs(w); });
     });
-    upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) { frmPregBrowse::ShowModeless(desk); });
+    upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) {
+        frmPregBrowse *w = frmPregBrowse::instance();
+        dialogs::showOwned(w, desk, w->windowFlags() | Qt::Window);
+    });
     e.txtPregBookCallNo_Click = txtPregBookCallNo_Click;
     upcalls::Get().commands.insert(QStringLiteral("cmdSeekBook"), [](frmCircMain *) { frmBookSeek::instance()->Open(); });
     upcalls::Get().loaded.append(AttachSearchCell);

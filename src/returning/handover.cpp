@@ -11,6 +11,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/dialogs/frmNotices.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QDate>
 #include <QLabel>
@@ -20,6 +21,9 @@ namespace returning {
 using namespace basLibCommon;
 
 namespace {
+
+// LT_retpregbook_new's answer when no reservation of the title can be served any more.
+constexpr long kNoReservationLeft = 20301;
 
 // A failed statement of a hand-over: nothing of it stays, and the return ends here.
 int fail()
@@ -68,8 +72,7 @@ void showNotice(const HandOverDesk &desk, const QString &soundMsg,
                 const std::function<void(frmMsgBox *)> &fill)
 {
     frmMsgBox *box = frmMsgBox::instance();
-    if (desk.owner && box->parentWidget() != desk.owner)
-        box->setParent(desk.owner, box->windowFlags());
+    dialogs::adopt(box, desk.owner, box->windowFlags());
     fill(box);
     box->setWindowTitle(desk.libraryName);
     GetMsgText(soundMsg);  // the lookup plays the message's sound
@@ -166,7 +169,8 @@ void FillFetchNotice(frmMsgBox *box, const WaitingReader &r, const QString &copy
     box->lblMsg->setText(QStringLiteral("该书被委托，请上委托书架！"));
     fillReader(box, r, copyLocation);
     box->lblTake->setText(locationName(r.takeLocation));
-    box->lblSend->setText(r.sendAddr);
+    // the delivery place of a fetch request is a location; a text naming none is shown as stored
+    box->lblSend->setText(locationName(r.sendAddr));
     box->imgInfo->setPixmap(box->imgBak->pixmap());
 }
 
@@ -188,8 +192,16 @@ int HandToReservation(ReturnJob &job, const HandOverDesk &desk)
     // the reader of the arrival row made for this copy.
     DbBeginTrans();
     PrefetchSelects({arrivalSql(job)});
-    if (LIB_DB_CallProc(QStringLiteral("LT_retpregbook_new ") + SqlStr(job.propNo()) + u',' + SqlStr(desk.worker)) < 0)
+    if (LIB_DB_CallProc(QStringLiteral("LT_retpregbook_new ") + SqlStr(job.propNo()) + u',' + SqlStr(desk.worker)) < 0) {
+        // Another desk served the last reservation since the list was read: nobody is waiting, and the
+        // stored return goes on to the fetch requests.
+        if (gudtDbError.OraErrNo == kNoReservationLeft) {
+            DbRollback();
+            ClearDbError();
+            return 0;
+        }
         return fail();
+    }
     job.reservationServed = true;
     QueryResult arrival;
     if (DbSelect(arrivalSql(job), arrival) < 0)

@@ -21,6 +21,7 @@ struct DbErrorState {
     QString ErrMsgId;
     QString ErrDesc;
     QString ErrSource;
+    QString ErrSql;      // the statement that failed (1003, 1005) as its caller passed it; the error log names it
 };
 extern DbErrorState gudtDbError;
 

@@ -1,5 +1,6 @@
 // The desk's calls on the one connection: short forwards to dbl::Connection, and the shape of answers.
 #include "runtime/basLibCommon.h"
+#include "platform/busycursor.h"
 #include "runtime/dbconnection.h"
 #include "platform/sound.h"
 
@@ -41,13 +42,14 @@ struct PgResult {
     PgResult &operator=(const PgResult &) = delete;
 };
 
-void fail(long kind, const QString &desc, const QString &source)
+void fail(long kind, const QString &desc, const QString &source, const QString &sql)
 {
     platform::beep();
     g_lastServerError = desc;
     gudtDbError.ErrKind = kind;
     gudtDbError.ErrDesc = desc;
     gudtDbError.ErrSource = source;
+    gudtDbError.ErrSql = sql;
     gudtDbError.OraErrNo = GetOraErrorNo();
 }
 
@@ -79,6 +81,7 @@ PGconn *RawConnection()
     FlushPendingCommit();  // the caller's statements must not land in the ended transaction
     return db().raw();
 }
+bool ConnectionLost() { return db().lost(); }
 long RoundTrips() { return db().roundTrips; }
 long StatementCount() { return db().statements; }
 qint64 ServerWaitNs() { return db().waitNs; }
@@ -129,8 +132,7 @@ int defaultHasLendLstAll()
 
 int LIB_DB_Connect()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    platform::BusyCursor busy;
     try {
         db().close();
         const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
@@ -152,8 +154,7 @@ int LIB_DB_Connect()
         PQclear(scratch);
         if (!made)
             throw std::runtime_error(why.toStdString());
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
+        busy.release();
 
         gblnMarc03Short = g_isMarc03Short ? g_isMarc03Short() : defaultIsMarc03Short();
         g_probeMarcTable ? g_probeMarcTable() : defaultProbeMarcTable();
@@ -202,7 +203,7 @@ int DbCommitTrans()
     QString error;
     if (db().commit(error) == 0)
         return 0;
-    fail(1005, error, QStringLiteral("DbCommitTrans"));
+    fail(1005, error, QStringLiteral("DbCommitTrans"), QStringLiteral("COMMIT"));
     return -1;
 }
 
@@ -223,7 +224,7 @@ int FlushPendingCommit()
     QString error;
     if (db().flushCommit(error))
         return 0;
-    fail(1005, error, QStringLiteral("DbCommitTrans"));
+    fail(1005, error, QStringLiteral("DbCommitTrans"), QStringLiteral("COMMIT"));
     return -1;
 }
 
@@ -241,6 +242,28 @@ int DbRollback()
     return 0;
 }
 
+int RollbackKeepingError()
+{
+    const DbErrorState pending = gudtDbError;
+    DbRollback();
+    gudtDbError = pending;
+    return 0;
+}
+
+bool RollbackAndReport()
+{
+    RollbackKeepingError();
+    return ShowDbError();
+}
+
+bool CommitAndReport()
+{
+    const DbErrorState pending = gudtDbError;
+    DbCommitTrans();
+    gudtDbError = pending;
+    return ShowDbError();
+}
+
 int DbSelect(const QString &sql, QueryResult &result)
 {
     ClearDbError();
@@ -254,7 +277,7 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
     PgResult r(db().takeAhead(sql));
     QString error;
     if (!r.r && (!db().run(sql, r.r, error, true) || PQresultStatus(r.r) != PGRES_TUPLES_OK)) {
-        fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"));
+        fail(1003, error.isEmpty() ? QStringLiteral("not a query") : error, QStringLiteral("LIB_DB_Select"), sql);
         return -1;
     }
     const int records = PQntuples(r.r), fields = PQnfields(r.r);
@@ -293,7 +316,7 @@ int LIB_DB_Execute(const QString &sql)
     PgResult r;
     QString error;
     if (!db().run(sql.trimmed(), r.r, error, false)) {
-        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"), sql);
         return -1;
     }
     return 0;
@@ -340,7 +363,7 @@ int LIB_DB_ExecuteBound(const QString &sql, const QVariantList &params)
     }
     QString error;
     if (!db().runBound(sql.trimmed(), types, values, nulls, error)) {
-        fail(1005, error, QStringLiteral("LIB_DB_Execute"));
+        fail(1005, error, QStringLiteral("LIB_DB_Execute"), sql);
         return -1;
     }
     return 0;
@@ -359,7 +382,7 @@ QString callStatement(const QString &procText)
 
 void badCall(const QString &procText)
 {
-    fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"));
+    fail(1005, QStringLiteral("无法分解存储过程调用: ") + procText.trimmed(), QStringLiteral("LIB_DB_CallProc"), procText);
 }
 }
 
@@ -374,7 +397,7 @@ int LIB_DB_CallProc(const QString &procText)
     PgResult r;
     QString error;
     if (!db().run(call, r.r, error, false)) {
-        fail(1005, error, QStringLiteral("LIB_DB_CallProc"));
+        fail(1005, error, QStringLiteral("LIB_DB_CallProc"), procText);
         return -1;
     }
     return 0;
@@ -409,7 +432,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
     QString error, source;
     if (db().callProcs(calls, commit, at, error, source) == 0)
         return answer(0);
-    fail(1005, error, source);
+    const bool committing = source == QLatin1String("DbCommitTrans") || at < 0 || at >= procTexts.size();
+    fail(1005, error, source, committing ? QStringLiteral("COMMIT") : procTexts[at]);
     return answer(-1);
 }
 
@@ -434,7 +458,8 @@ QString GetServerDate()
     PgResult r(db().takeAhead(ServerDateRead()));
     QString error;
     if ((!r.r && !db().run(ServerDateRead(), r.r, error, true)) || PQntuples(r.r) < 1) {
-        fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"));
+        fail(1005, error.isEmpty() ? QStringLiteral("SYS_GetServerDate") : error, QStringLiteral("LIB_DB_CallProc"),
+             ServerDateRead());
         ShowDbError();
         return {};
     }

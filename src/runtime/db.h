@@ -51,6 +51,12 @@ int DbCommitTransWithNext();
 // Sends a COMMIT left by DbCommitTransWithNext now: 0, or -1 with the failure pending.
 int FlushPendingCommit();
 int DbRollback();
+// Roll back the open transaction (its locks go before any box) and keep the pending error.
+int RollbackKeepingError();
+// Roll back, then report the pending error. Answers what ShowDbError answers.
+bool RollbackAndReport();
+// For a transaction of checks and locks that has written nothing: commit, then report the pending error.
+bool CommitAndReport();
 // Lets pending window events run between steps of the desk's work, except while a transaction is open:
 // there a timer or a scan would send its own statements inside the caller's transaction, and a repaint
 // would keep the caller's rows locked against the other desks.
@@ -89,6 +95,8 @@ int GetOraVersion();
 
 // For the few callers that need the server directly (bound parameters, benchmarks). May be null.
 PGconn *RawConnection();
+// The connection is gone (never made, or broken by the server or the network).
+bool ConnectionLost();
 // Round trips to the server and statements sent since start (benchmarks count them per transaction).
 long RoundTrips();
 long StatementCount();

@@ -24,6 +24,7 @@ bool ReportRuntimeError(const RuntimeError &error)
     gudtDbError.ErrDesc = error.Description.isEmpty() ? QStringLiteral("错误号 %1").arg(error.Number)
                                                       : error.Description;
     gudtDbError.ErrSource = error.Source;
+    gudtDbError.ErrSql.clear();
     return ShowDbError();
 }
 
@@ -34,6 +35,7 @@ void ClearDbError()
     gudtDbError.ErrMsgId.clear();
     gudtDbError.ErrDesc.clear();
     gudtDbError.ErrSource.clear();
+    gudtDbError.ErrSql.clear();
 }
 
 namespace {
@@ -154,7 +156,7 @@ bool ShowDbError()
         switch (logKind) {
         case WithSql:
             LIB_WriteLogFile(QString(), gudtDbError.ErrDesc, 0);
-            LIB_WriteLogFile(QString(), gstrSql, 0);
+            LIB_WriteLogFile(QString(), gudtDbError.ErrSql, 0);
             break;
         case RuntimeDesc: LIB_WriteLogFile(QString(), gErr.Description, 0); break;
         case OneLine: LIB_WriteLogFile(QString(), gudtDbError.ErrDesc, 0); break;

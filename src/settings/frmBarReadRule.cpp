@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/raisederror.h"
 
 #include <QCheckBox>
@@ -83,10 +84,7 @@ frmBarReadRule::frmBarReadRule(QWidget *parent)
     lblTitle[2]->setFont(mono);
 
     auto button = [this](const char *caption, const char *name) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return dialogs::plainButton(QString::fromUtf8(caption), this, QLatin1String(name));
     };
     cmdNew = button("新增(&N)", "cmdNew");
     cmdDelete = button("删除(&D)", "cmdDelete");

@@ -713,7 +713,6 @@ void frmOption::cmdOK_Click()
     // The row is written before the caches are reloaded, so a later login reads the new value.
     const int pda = checked("chkPDA");
     if (chk["chkPDA"]->isEnabled() && pda != gintPdaOnHolding) {
-        gintPdaOnHolding = pda;
         bool ok = DbBeginTrans() == 0;
         QueryResult present;
         ok = ok && DbSelect(QStringLiteral(" select 1 from SYS_COMM_PARA where SYS_PARA_CODE = 'PDA_ONHOLDING' "), present) == 0;
@@ -723,7 +722,10 @@ void frmOption::cmdOK_Click()
         ok = ok && LIB_DB_Execute(QStringLiteral(" update SYS_COMM_PARA set SYS_PARA_VALUE = ") + SqlStr(QString::number(pda)) +
                                   QStringLiteral(" where SYS_PARA_CODE = 'PDA_ONHOLDING' ")) == 0;
         ok = ok && DbCommitTrans() == 0;
-        if (!ok) {
+        // this desk's returns follow the stored value only
+        if (ok) {
+            gintPdaOnHolding = pda;
+        } else {
             DbRollback();
             ClearDbError();
             failed << QStringLiteral("PDA借阅归还时书刊状态");

@@ -1,8 +1,10 @@
 #include "settings/frmRuleEditNew.h"
 
+#include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 
@@ -25,6 +27,8 @@ using namespace basLibCommon;
 
 namespace {
 constexpr int kRow = 2;
+// LT_circ_rule's answer to a new rule whose number is already stored.
+constexpr long kNumberTaken = 20801;
 
 const char *const kLoadColumns =
     "rule_no,rule_name,time_unit,norm_term,limt_lend_qty,max_lend_qty,perg_ysno,renew_ysno,max_renew_times,"
@@ -65,17 +69,6 @@ bool isPlainNumber(const QString &text)
     static const QRegularExpression re(QStringLiteral("^ *[0-9]+(\\.[0-9]*)? *$|^ *\\.[0-9]+ *$"));
     return re.match(text).hasMatch();
 }
-
-class BusyPointer
-{
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer()
-    {
-        if (QGuiApplication::overrideCursor())  // a reported error has already restored it
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 }
 
 frmRuleEditNew::frmRuleEditNew(QWidget *parent)
@@ -188,12 +181,8 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
     help->addStretch(1);
     lblHelp[2]->hide();
 
-    cmdOK = new QPushButton(QStringLiteral("确认(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdOK = dialogs::plainButton(QStringLiteral("确认(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
@@ -215,7 +204,7 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
 
 bool frmRuleEditNew::Form_Load()
 {
-    BusyPointer busy;
+    platform::BusyCursor busy;
     CenterForm(this, 0);
     const QString title = QStringLiteral("借阅规则") + QStringLiteral("- ");
     bool keep = true;
@@ -224,7 +213,8 @@ bool frmRuleEditNew::Form_Load()
         setWindowTitle(title + QStringLiteral("规则修改"));
         keep = loadRule();
         txtField[0]->setEnabled(false);
-        m_used = ruleInUse(strRuleNo);
+        // a check that failed (reported) counts as in use: the rule cannot be made not valid
+        m_used = ruleInUse(strRuleNo) != 0;
         if (m_used)
             chkEnabled->setEnabled(false);
         break;
@@ -330,41 +320,48 @@ QString frmRuleEditNew::SaveCall() const
     return QStringLiteral("LT_circ_rule ") + a.join(u',');
 }
 
-bool frmRuleEditNew::hasRow(const QString &sql)
+int frmRuleEditNew::hasRow(const QString &sql)
 {
     QueryResult r;
     if (DbSelect(sql, r) < 0) {
         ShowDbError();
-        return false;
+        return -1;
     }
-    return r.recordCount() > 0;
+    return r.recordCount() > 0 ? 1 : 0;
 }
 
-bool frmRuleEditNew::ruleInUse(const QString &ruleNo) const
+int frmRuleEditNew::ruleInUse(const QString &ruleNo) const
 {
     // one row answers the question; a rule in use has many thousand loans on a large library
-    return hasRow(QStringLiteral("SELECT rule_comp.rule_no ") + QStringLiteral("FROM rule_comp  where rule_no=")
-                  + SqlStr(ruleNo) + QStringLiteral(" LIMIT 1"))
-        || hasRow(QStringLiteral("SELECT lend_lst.rule_no_f ") + QStringLiteral("FROM lend_lst where rule_no_f=")
+    const int choice = hasRow(QStringLiteral("SELECT rule_comp.rule_no ") + QStringLiteral("FROM rule_comp  where rule_no=")
+                              + SqlStr(ruleNo) + QStringLiteral(" LIMIT 1"));
+    if (choice != 0)
+        return choice;
+    return hasRow(QStringLiteral("SELECT lend_lst.rule_no_f ") + QStringLiteral("FROM lend_lst where rule_no_f=")
                   + SqlStr(ruleNo) + QStringLiteral(" LIMIT 1"));
 }
 
 bool frmRuleEditNew::save()
 {
-    BusyPointer busy;
+    platform::BusyCursor busy;
     if (DbBeginTrans() < 0) {
         ShowDbError();
         return false;
     }
-    if (!txtField[0]->text().trimmed().isEmpty() && LIB_DB_CallProc(SaveCall()) < 0) {
+    // A new rule never replaces one: the number may have been saved by another editor since the check.
+    const QString call = intDealType == 1 ? SaveCall() : SaveCall() + QStringLiteral(",'1'");
+    if (!txtField[0]->text().trimmed().isEmpty() && LIB_DB_CallProc(call) < 0) {
         // roll back before the box, so no row stays locked while the operator reads it
         const DbErrorState failed = gudtDbError;
-        const QString call = gstrSql;
         DbRollback();
         ClearDbError();
+        if (failed.OraErrNo == kNumberTaken) {
+            ShowMsg(QStringLiteral("ELT700"));
+            return false;
+        }
         ShowMsg(QStringLiteral("ECM001"));
         LIB_WriteLogFile(QString(), failed.ErrDesc, 0);
-        LIB_WriteLogFile(QString(), call, 0);
+        LIB_WriteLogFile(QString(), failed.ErrSql, 0);
         return false;
     }
     if (DbCommitTrans() < 0) {
@@ -377,19 +374,28 @@ bool frmRuleEditNew::save()
 void frmRuleEditNew::cmdOK_Click()
 {
     try {
+        // a check that could not be made stops OK: its failure has been reported
         if (intDealType == 1) {
-            if (!chkEnabled->isChecked() && ruleInUse(strRuleNo)) {
-                ShowMsg(QStringLiteral("ELT702"));
-                chkEnabled->setChecked(true);
-                return;
+            if (!chkEnabled->isChecked()) {
+                const int used = ruleInUse(strRuleNo);
+                if (used < 0)
+                    return;
+                if (used > 0) {
+                    ShowMsg(QStringLiteral("ELT702"));
+                    chkEnabled->setChecked(true);
+                    return;
+                }
             }
         } else {
             if (txtField[0]->text().trimmed().isEmpty()) {
                 ShowMsg(QStringLiteral("ELT703"));
                 return;
             }
-            if (hasRow(QStringLiteral("SELECT circ_rule.rule_no ") + QStringLiteral("FROM circ_rule ")
-                       + QStringLiteral("where rule_no=") + SqlStr(txtField[0]->text()))) {
+            const int taken = hasRow(QStringLiteral("SELECT circ_rule.rule_no ") + QStringLiteral("FROM circ_rule ")
+                                     + QStringLiteral("where rule_no=") + SqlStr(txtField[0]->text()));
+            if (taken < 0)
+                return;
+            if (taken > 0) {
                 ShowMsg(QStringLiteral("ELT700"));
                 return;
             }

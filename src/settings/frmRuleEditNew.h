@@ -60,9 +60,9 @@ private:
     explicit frmRuleEditNew(QWidget *parent = nullptr);
 
     bool loadRule();
-    // A test query: true when it gives a row; a failed one is reported and counts as false.
-    static bool hasRow(const QString &sql);
-    bool ruleInUse(const QString &ruleNo) const;
+    // A test query: 1 when it gives a row, 0 when none, -1 when it failed (reported).
+    static int hasRow(const QString &sql);
+    int ruleInUse(const QString &ruleNo) const;
     bool save();
     void fieldGotFocus(int index);
     void fieldLostFocus(int index);

@@ -93,7 +93,8 @@ TEST(CashQuery, ConditionsOfEachKind)
                          "        deposit_account_lst.payment_item,deposit_account_lst.payment_flag,"
                          "        deposit_account_lst.payment_money,deposit_account_lst.payment_type,"
                          "        deposit_account_lst.bill_no,deposit_account_lst.resp_wkr,deposit_account_lst.remark,"
-                         "reader.code08  FROM   deposit_account_lst,reader  WHERE  deposit_account_lst.cert_id = "
+                         "reader.code08,        deposit_account_lst.rowid  FROM   deposit_account_lst,reader  WHERE  "
+                         "deposit_account_lst.cert_id = "
                          "reader.cert_id";
     const QString order = " ORDER BY deposit_account_lst.payment_time DESC,deposit_account_lst.payment_item,"
                           "deposit_account_lst.cert_id,deposit_account_lst.resp_wkr ";

@@ -10,6 +10,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
+#include "printing/slips.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -395,6 +396,46 @@ TEST_F(MoneyAccount, ListAndPagePrintsAndReceipts)
     press(f->cmdPagePrint[5]);
     EXPECT_TRUE(slips);
     EXPECT_EQ(title, "读者交款单");
+}
+
+TEST_F(MoneyAccount, ReceiptsOfMarkedPaymentsCarryTheirGridRowsAndLeaveNoBusyPointer)
+{
+    while (QApplication::overrideCursor())  // whatever an earlier test left
+        QApplication::restoreOverrideCursor();
+    open();
+    readerQuery("S000041");
+    SpreadSheet *p5 = f->spdAccountPage[5];
+    ASSERT_GE(p5->maxRows(), 3);
+    ASSERT_FALSE(p5->text(2, 1).isEmpty());
+    ASSERT_FALSE(p5->text(2, 2).isEmpty());
+    ASSERT_TRUE(p5->text(2, p5->maxRows()).isEmpty()) << "the last row sums the page";
+    p5->selectAllRows(false);
+    for (int r : {1, 2, p5->maxRows()})
+        p5->setRowSelected(r, true);
+    // what the slip window must lay out: the two payments, columns 1-11 as the grid shows them, "print"
+    // in column 12
+    basLibCommon::PrtTable expected;
+    expected.resize(2, 12);
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 1; c <= 11; ++c)
+            expected.set(i + 1, c, p5->text(c, i + 1));
+        expected.set(i + 1, 12, QStringLiteral("print"));
+    }
+    const printing::SlipSheet sheet = printing::LaySlips(expected, 1);
+    ASSERT_EQ(sheet.lines, 2);
+    QStringList laid, wanted;
+    platform::seam::queueBoxAnswer(1);
+    platform::seam::queueDialog([&](QDialog *d) {
+        ASSERT_NE(qobject_cast<printing::frmPrtABF *>(d), nullptr);
+        for (int r = 1; r <= sheet.lines; ++r) {
+            laid << basLibCommon::gvarPrtData.text(r, 1);
+            wanted << sheet.cells.text(r, 1);
+        }
+    });
+    f->cmdPagePrint[5]->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(laid, wanted);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MoneyAccount, ExportHandsTheGridToTheExport)

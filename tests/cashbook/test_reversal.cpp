@@ -453,3 +453,174 @@ TEST_F(Reversal, TwoDesksUnderTheProposedNumberBookOnce)
     EXPECT_EQ(scalar("select count(*) from exceed_fine_lst where bill_no = 'HCRV" + d + "01'"), "0");
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '42032'"), "0");
 }
+
+// The reversals of one entry never add up to more than its debit, whatever numbers they carry: 6.00
+// of RV01's 10.00 under an edited number, then 4.01 is refused at the next opening and 4.00 booked.
+TEST_F(Reversal, TheReversalsOfAnEntryStopAtItsDebit)
+{
+    openPage();
+    const QString bill = "RV" + d + "01";
+    const QString key = scalar("select rowid from deposit_account_lst where bill_no = '" + bill + "'");
+    const auto reverse = [&](const std::function<void(frmChkBalance *)> &fill) {
+        markOnly(5, rowOf(5, bill));
+        platform::seam::clear();
+        platform::seam::queueDialog([&](QDialog *dlg) { fill(qobject_cast<frmChkBalance *>(dlg)); });
+        platform::seam::queueBoxAnswer(2);  // no receipt
+        f->cmdBalance_Click(5);
+    };
+    reverse([](frmChkBalance *chk) {
+        chk->txtBalance[0]->setText("6");
+        chk->txtBalance[1]->setText("x6");
+        chk->txtBalance[3]->setText("部分退回");
+        chk->cmdOK->click();
+    });
+    EXPECT_EQ(scalar("select payment_money || '|' || reversal_of from deposit_account_lst where bill_no = 'HCX6'"),
+              "-6.00|" + key);
+
+    QStringList refused;
+    bool focusOnAmount = false, stillOpen = false;
+    QString writtenBefore, writtenAfterRefusal;
+    reverse([&](frmChkBalance *chk) {
+        EXPECT_EQ(chk->txtBalance[1]->text(), "HC" + bill) << "the proposed number is still free";
+        chk->txtBalance[0]->setText("4.01");
+        chk->txtBalance[3]->setText("余款退回");
+        writtenBefore = written();
+        chk->cmdOK->click();
+        refused = boxTexts();
+        focusOnAmount = chk->focusWidget() == chk->txtBalance[0];
+        stillOpen = chk->isVisible();
+        writtenAfterRefusal = written();
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(2);  // no receipt
+        chk->txtBalance[0]->setText("4");
+        chk->cmdOK->click();
+    });
+    EXPECT_EQ(refused, QStringList({"红冲金额超过该账目未红冲余额:4.00"}));
+    EXPECT_TRUE(focusOnAmount);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(writtenAfterRefusal, writtenBefore);
+    EXPECT_EQ(scalar("select string_agg(bill_no || ' ' || payment_money, ',' order by bill_no) from deposit_account_lst "
+                     "where reversal_of = " + key),
+              "HC" + bill + " -4.00,HCX6 -6.00");
+    EXPECT_EQ(amounts("exceed_fine_lst", "HC" + bill), "-1.20,-1.20,-1.60");
+}
+
+// Bad amounts stop at the check; amounts past the rest stop at the booking, whatever the bill box
+// holds: emptied (a generated number) or another entry's reversal number. Nothing is written.
+TEST_F(Reversal, AmountsPastTheRestAreRefusedUnderAnyNumber)
+{
+    openPage();
+    const QString bill = "RV" + d + "07";  // 7.00, no fine rows
+    ReversalJob first = job(5, bill, "5");
+    first.billText = "Y5";
+    ASSERT_EQ(first.check(), 0);
+    ASSERT_EQ(first.book(), 0);
+    const QString before = written();
+    const struct {
+        const char *amount, *bill;
+        ReversalJob::Stop stop;
+        const char *box;
+    } cases[] = {
+        {"0", "", ReversalJob::BadAmount, "红冲金额错误"},
+        {"-1", "", ReversalJob::BadAmount, "红冲金额错误"},
+        {"10.001", "", ReversalJob::BadAmount, "红冲金额错误"},
+        {"abc", "", ReversalJob::BadAmount, "红冲金额错误"},
+        {"2.01", "", ReversalJob::OverRest, "红冲金额超过该账目未红冲余额:2.00"},
+        {"2.01", "HCRV{day}01", ReversalJob::OverRest, "红冲金额超过该账目未红冲余额:2.00"},
+        {"7", "z7", ReversalJob::OverRest, "红冲金额超过该账目未红冲余额:2.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " " + c.bill);
+        ReversalJob j = job(5, bill, QString::fromUtf8(c.amount));
+        j.billText = QString::fromUtf8(c.bill).replace("{day}", d);
+        platform::seam::clear();
+        if (j.check() == 0)
+            EXPECT_EQ(j.book(), -1);
+        EXPECT_EQ(j.stop, c.stop);
+        EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8(c.box)}));
+        EXPECT_EQ(written(), before);
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+    }
+    ReversalJob rest = job(5, bill, "2");
+    rest.billText.clear();
+    ASSERT_EQ(rest.check(), 0);
+    ASSERT_EQ(rest.book(), 0);
+    EXPECT_EQ(scalar("select sum(payment_money) from deposit_account_lst where reversal_of = (select rowid from "
+                     "deposit_account_lst where bill_no = '" + bill + "')"),
+              "-7.00");
+}
+
+// Two desks reverse 6.00 of RV01's 10.00 at once: while the other desk holds the entry this desk's
+// booking is refused as a busy row; once the other committed, the rest refuses it. One is stored.
+TEST_F(Reversal, TwoDesksReversingOneEntryAtOnceStoreOne)
+{
+    openPage();
+    const QString bill = "RV" + d + "01";
+    PGconn *other = otherDesk();
+    ASSERT_EQ(testsupport::runOn(other, "begin; select 1 from deposit_account_lst where bill_no = '" + bill + "' for update; "
+                                        "insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "
+                                        "payment_money, payment_type, bill_no, resp_wkr, reversal_of) select 'S000044', '5', "
+                                        "'2026-01-0100:00:00', '0', -6, '0', 'HCOTHER', '0002', rowid from deposit_account_lst "
+                                        "where bill_no = '" + bill + "'"),
+              "");
+    ReversalJob mine = job(5, bill, "6");
+    ASSERT_EQ(mine.check(), 0);
+    platform::seam::clear();
+    EXPECT_EQ(mine.book(), -1);
+    EXPECT_EQ(mine.stop, ReversalJob::SourceFailed);
+    EXPECT_FALSE(boxTexts().isEmpty());
+    EXPECT_EQ(scalar("select count(*) from deposit_account_lst where bill_no = 'HC" + bill + "'"), "0");
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+
+    ASSERT_EQ(testsupport::runOn(other, "commit"), "");
+    ReversalJob again = job(5, bill, "6");
+    ASSERT_EQ(again.check(), 0);
+    platform::seam::clear();
+    EXPECT_EQ(again.book(), -1);
+    EXPECT_EQ(again.stop, ReversalJob::OverRest);
+    EXPECT_EQ(boxTexts(), QStringList({"红冲金额超过该账目未红冲余额:4.00"}));
+    EXPECT_EQ(scalar("select count(*) from deposit_account_lst where reversal_of is not null"), "1");
+    EXPECT_EQ(amounts("exceed_fine_lst", "HC" + bill), "");
+}
+
+// An entry without a bill number is found by its key, which only the cash book's row carries.
+TEST_F(Reversal, AnEntryWithoutABillNumberIsFoundByItsKey)
+{
+    exec("insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, payment_type) "
+         "values ('S000044', '5', '" + day(-2) + "11:00:00', '1', 10, '0')");
+    openPage();
+    const SpreadSheet *g = f->spdAccountPage[5];
+    int row = 0;
+    for (int r = 1; r <= g->maxRows(); ++r)
+        if (!g->text(2, r).isEmpty() && g->text(8, r).isEmpty())
+            row = r;
+    ASSERT_GT(row, 0);
+    QStringList refused;
+    markOnly(5, row);
+    platform::seam::clear();
+    platform::seam::queueDialog([&](QDialog *dlg) {
+        auto *chk = qobject_cast<frmChkBalance *>(dlg);
+        chk->txtBalance[0]->setText("6");
+        chk->txtBalance[1]->setText("HCNB1");
+        chk->txtBalance[3]->setText("退款");
+        chk->cmdOK->click();
+    });
+    platform::seam::queueBoxAnswer(2);
+    f->cmdBalance_Click(5);
+    EXPECT_EQ(scalar("select payment_money::text from deposit_account_lst where reversal_of = (select rowid from "
+                     "deposit_account_lst where cert_id = 'S000044' and bill_no is null)"),
+              "-6.00");
+
+    // without the key there is nothing to find it by
+    ReversalJob j;
+    for (int c = 1; c <= 10; ++c)
+        j.source.cells << g->text(c, row);
+    j.amountText = "1";
+    j.note = "退款";
+    j.worker = "0001";
+    ASSERT_EQ(j.check(), 0);
+    platform::seam::clear();
+    EXPECT_EQ(j.book(), -1);
+    EXPECT_EQ(boxTexts(), QStringList({"该账目不能做红冲处理"}));
+    EXPECT_EQ(scalar("select count(*) from deposit_account_lst where reversal_of is not null"), "1");
+}

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <libpq-fe.h>
 
 using namespace basLibCommon;
@@ -198,6 +199,81 @@ TEST_F(DbLayer, QueryFailureIsLoggedWithItsStatement)
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("ORA-00942")) << lines[0].constData();
     EXPECT_TRUE(lines[1].endsWith(";select * from no_such_table\r")) << lines[1].constData();
+}
+
+// Most callers pass their statement as text and leave gstrSql holding an earlier one: the error-log line
+// names the statement that failed, whichever call sent it.
+TEST_F(DbLayer, ErrorLogNamesTheFailedStatementPassedAsText)
+{
+    exec(QStringLiteral("create table t_named (k integer primary key)"));
+    exec(QStringLiteral("create procedure t_refuse(p integer) language plpgsql as $$ begin "
+                        "if p < 0 then raise exception 'refused %', p; end if; end $$"));
+    const QString logName = LocalPath(gstrPath[4]) + ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral("_Log.log");
+    const auto lastLines = [&] {
+        QFile log(logName);
+        if (!log.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines.mid(qMax(0, int(lines.size()) - 2));
+    };
+    const QString select = QStringLiteral("select * from no_such_table where k = 1");
+    const QString update = QStringLiteral("update no_such_table set k = 2");
+    const QString call = QStringLiteral("t_refuse -3");
+    const QString second = QStringLiteral("t_refuse -4");
+    const QString bound = QStringLiteral("insert into t_named values ($1)");
+    QueryResult r;
+    const struct {
+        const char *what;
+        std::function<int()> run;
+        QString failed;
+        bool inTransaction;
+    } cases[] = {
+        {"select", [&] { return DbSelect(select, r); }, select, false},
+        {"statement", [&] { return LIB_DB_Execute(update); }, update, false},
+        {"procedure", [&] { return LIB_DB_CallProc(call); }, call, false},
+        {"second of several calls", [&] { return LIB_DB_CallProcs({QStringLiteral("t_refuse 1"), second}); }, second, true},
+        {"bound", [&] { return LIB_DB_ExecuteBound(bound, {QStringLiteral("x")}); }, bound, false},
+        {"select in a transaction", [&] { return DbSelect(select, r); }, select, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        gstrSql = QStringLiteral("select 'an earlier statement' from dual");
+        if (c.inTransaction)
+            DbBeginTrans();
+        ASSERT_EQ(c.run(), -1);
+        if (c.inTransaction)
+            RollbackAndReport();
+        else
+            ShowDbError();
+        EXPECT_FALSE(gblnInTrans);
+        const QStringList lines = lastLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_FALSE(lines[0].contains(c.failed)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(u';' + c.failed)) << lines[1].toStdString();
+    }
+}
+
+// Roll back and report: the statements before the failure are undone, the box shows the failure (not
+// the rollback's quiet success), the log names the failed statement and the record is cleared.
+TEST_F(DbLayer, RollbackAndReportKeepsTheFailureToReport)
+{
+    exec(QStringLiteral("create table t_rb (k integer primary key)"));
+    exec(QStringLiteral("insert into t_rb values (1)"));
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_rb values (2)")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_rb values (1)")), -1);
+    EXPECT_EQ(gudtDbError.ErrSql, QStringLiteral("insert into t_rb values (1)"));
+    platform::seam::clear();
+    EXPECT_FALSE(RollbackAndReport());
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',') from t_rb")), QStringLiteral("1"));
+    const QStringList texts = testsupport::boxTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], QStringLiteral("数据重复,违反唯一性约束!"));
+    EXPECT_EQ(gudtDbError.ErrKind, 0);
+    EXPECT_TRUE(gudtDbError.ErrSql.isEmpty());
+    EXPECT_FALSE(ConnectionLost());
 }
 
 TEST_F(DbLayer, LostConnectionAsksToReconnect)

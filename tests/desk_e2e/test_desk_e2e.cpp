@@ -1,9 +1,8 @@
 // The desk as staff use it: the real window, offscreen, wired as the program wires it, driven only
 // through its boxes and toolbar with the keys a scanner sends.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
@@ -24,26 +23,14 @@
 #include <QLineEdit>
 #include <QTest>
 
-class DeskEndToEnd : public testsupport::DeskTest
+class DeskEndToEnd : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        // The rights the login leaves worker 0001 at the desk L01.
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
 
     // A scanner: the keys of the code in one burst, then Enter.

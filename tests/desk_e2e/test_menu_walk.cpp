@@ -1,10 +1,9 @@
 // Every command of the desk's menu, clicked on the desk as the program wires it: a command whose window
 // is built must open it. The table below names each command's window, or says it is not built yet or
 // is the desk's own doing, so it is also the list of what the menu still lacks.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/commandbar.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -127,23 +126,16 @@ QSet<QWidget *> shownWindows()
 }
 }
 
-class MenuWalk : public testsupport::DeskTest
+class MenuWalk : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
         // worker 0001's rights at the desk, with the barcode change and the location reset
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034", "4074", "4095"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::processEvents();
+        m_rights = testsupport::DeskWorkerRights() << QStringLiteral("4074") << QStringLiteral("4095");
+        m_activate = false;
+        WiredDesk::SetUp();
     }
 
     // Clicks the command; answers the windows it opened, modal or not, by object name. Windows left

@@ -266,10 +266,23 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     EXPECT_TRUE(QFile::exists(themesFolder + QStringLiteral("/dudo.tarvex.ze1.red.1/theme.xml")));
     EXPECT_FALSE(m->picProcess->isVisible());
 
-    // a manifest without id: unpacked, nothing added
-    install(m, package(QStringLiteral("noid.htz"), {{"dudo.tarvex.ze1.noid.1/theme.xml", xml("", "无")}}));
+    // a manifest without id: reported, nothing added, and the folder this install made is gone again
+    platform::seam::clear();
+    install(m, package(QStringLiteral("noid.htz"), {{"dudo.tarvex.ze1.noid.1/theme.xml", xml("", "无")},
+                                                    {"dudo.tarvex.ze1.noid.1/i.png", iconBytes}}));
     EXPECT_EQ(gobjThemes->Themes().size(), 3);
-    EXPECT_TRUE(QFile::exists(themesFolder + QStringLiteral("/dudo.tarvex.ze1.noid.1/theme.xml")));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("界面主题文件无效！"));
+    EXPECT_FALSE(QDir(themesFolder + QStringLiteral("/dudo.tarvex.ze1.noid.1")).exists());
+    // ... while a folder that was there before keeps what it held
+    ASSERT_TRUE(QDir(themesFolder).mkdir(QStringLiteral("dudo.tarvex.ze1.keep.1")));
+    QFile mine(themesFolder + QStringLiteral("/dudo.tarvex.ze1.keep.1/mine.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    platform::seam::clear();
+    install(m, package(QStringLiteral("keep.htz"), {{"dudo.tarvex.ze1.keep.1/theme.xml", xml("", "留")}}));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("界面主题文件无效！"));
+    EXPECT_TRUE(mine.exists());
+    EXPECT_EQ(gobjThemes->Themes().size(), 3);
 
     // an installed ID: nothing replaced, the collection keeps its theme, the install ends
     cTheme *red = gobjThemes->Theme(QStringLiteral("Red"));

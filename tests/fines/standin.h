@@ -2,12 +2,12 @@
 // A stand-in peer under tools/ (the one-card agent, the payment gateway) run for one test: started on a
 // free port of 127.0.0.1 with its answers, stopped when the object goes; what it was sent is read back
 // from its log.
+#include "unicardserver.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -21,31 +21,11 @@ public:
         data.open(QIODevice::WriteOnly);
         data.write(QJsonDocument(answers).toJson());
         data.close();
-        m_proc.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                     {QStringLiteral(ZOVI_SOURCE_DIR "/tools/") + script, QStringLiteral("--port"), QStringLiteral("0"),
-                      QStringLiteral("--data"), data.fileName(), QStringLiteral("--log"), logPath()});
-        if (!m_proc.waitForStarted(5000))
-            return;
-        while (!m_proc.canReadLine() && m_proc.state() == QProcess::Running)
-            if (!m_proc.waitForReadyRead(5000))
-                break;
-        const QString line = QString::fromLatin1(m_proc.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("PORT ")))
-            m_port = line.mid(5).toInt();
+        m_peer.start({script, QStringLiteral("--data"), data.fileName(), QStringLiteral("--log"), logPath()});
     }
-    ~StandIn()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-    }
-    int port() const { return m_port; }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/pay").arg(m_port); }
+    int port() const { return m_peer.port(); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/pay").arg(port()); }
     QList<QJsonObject> log() const
     {
         QList<QJsonObject> out;
@@ -60,7 +40,6 @@ public:
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("log.jsonl")); }
     QTemporaryDir m_dir;
-    QProcess m_proc;
-    int m_port = 0;
+    PeerProcess m_peer;
 };
 }

@@ -1,9 +1,8 @@
 // The overdue-fine dialog on the real desk, offscreen, wired as the program wires it: opened by the
 // reader loading and by the fine command after a return.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "circ/signature.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -19,26 +18,16 @@
 #include <QLineEdit>
 #include <QTest>
 
-class FineWindow : public testsupport::DeskTest
+class FineWindow : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        basZE1Main::gintLendFine = 1;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeShow() override { basZE1Main::gintLendFine = 1; }
     void TearDown() override
     {
         frmLendFine::unload();

@@ -1,9 +1,9 @@
 // The violation list on the real desk, offscreen, wired as the program wires it: opened by the reader
 // loading inside the reader transaction, a violation added through the form, then everything settled.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
+#include "circ/signature.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
@@ -20,26 +20,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <libpq-fe.h>
+#include <thread>
 
-class VoltWindow : public testsupport::DeskTest
+class VoltWindow : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4048", "4050"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
+        m_rights = QStringList{"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4048", "4050"};
+        WiredDesk::SetUp();
+    }
+    void beforeShow() override
+    {
         basZE1Main::gintDealVolt = 1;
         basZE1Main::gintPayMode = 0;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
     }
     void TearDown() override
     {
@@ -96,5 +93,74 @@ TEST_F(VoltWindow, ReaderLoadingOpensTheListWhereAViolationIsAddedAndAllIsSettle
                      "where cert_id='D0013'"),
               QStringLiteral("2:0:32.50"));
     EXPECT_EQ(scalar("select volt_flag from reader where cert_id='D0013'"), QStringLiteral("0"));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// Return A's copy, read B, lend mode, the fine command, then the violation command: both act on A, the
+// list holds A's current card, and a deletion waits for A's card row, not B's.
+TEST_F(VoltWindow, FineCommandsAfterAReturnActOnItsReaderAndHisCard)
+{
+    setRights({"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4047", "4048", "4050"});
+    basZE1Main::gintDealVolt = 0;
+    basZE1Main::gintRetFine = 0;
+    // D0073 (a penalty of 4.00 due) has 10000001 on loan since yesterday
+    const QString lent = day(-1) + QStringLiteral("09:00:00");
+    exec("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag, resp_wkr) values "
+         "('P0000001', 'D0073', '" + lent + "', '" + day(20) + "', '0000000001', '"
+         + basLTMore::LendSignature(lent, QStringLiteral("P0000001")) + "', '0001')");
+    exec("insert into lend_hist (cert_id_f, prop_no_f, lend_date, rule_no_f, resp_wkr) values "
+         "('D0073', 'P0000001', '" + lent + "', '0000000001', '0001')");
+    exec("update item set book_lend_flag = '1' where prop_no = 'P0000001'");
+
+    const auto enter = [](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    w->cmdBar_ItemClick(QStringLiteral("mnuRet"));
+    enter(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    ASSERT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000001'"), QStringLiteral("0")) << boxes();
+    w->cmdBar_ItemClick(QStringLiteral("mnuLend"));
+    enter(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R0000001")) << boxes();
+    w->cmdBar_ItemClick(QStringLiteral("mnuLend"));
+    w->cmdBar_ItemClick(QStringLiteral("mnuRetFineDeal"));
+
+    QString title, card, afterHeldA, afterHeldB;
+    // another desk holds the card row while the row is deleted; it lets go after 300 ms
+    const auto deleteWhileHeld = [&](frmVoltFine *list, const QString &heldCard) {
+        PGconn *other = otherDesk();
+        EXPECT_EQ(testsupport::runOn(other, "begin; select 1 from reader_cert where redr_cert_id = '" + heldCard
+                                                + "' for update"),
+                  QString());
+        std::thread release([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::runOn(other, QStringLiteral("commit"));
+        });
+        list->spdVolt->setRowSelected(1, true);
+        list->spdVolt_Click(1, 1);
+        platform::seam::queueBoxAnswer(1);
+        list->cmdCancelVolt_Click();
+        release.join();
+    };
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *list = static_cast<frmVoltFine *>(d);
+        title = list->windowTitle();
+        card = list->m_redr_cert_id;
+        deleteWhileHeld(list, QStringLiteral("R8000073"));
+        afterHeldA = scalar("select string_agg(volt_deal_flag, ',') from reader_volt_lst where cert_id = 'D0073'");
+        deleteWhileHeld(list, QStringLiteral("R0000001"));
+        afterHeldB = scalar("select coalesce(string_agg(volt_deal_flag, ','), '-') from reader_volt_lst "
+                            "where cert_id = 'D0073'");
+        d->reject();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+
+    EXPECT_TRUE(title.contains(QStringLiteral("D0073"))) << qPrintable(title);
+    EXPECT_EQ(card, QStringLiteral("R8000073"));
+    EXPECT_EQ(afterHeldA, QStringLiteral("2")) << "A's card row held elsewhere stops the deletion";
+    EXPECT_EQ(afterHeldB, QStringLiteral("-")) << "B's card row held elsewhere does not";
+    EXPECT_TRUE(testsupport::boxTexts().contains(QStringLiteral("该记录已经被锁定!"))) << boxes();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }

@@ -1,5 +1,6 @@
 // The item window as the desk opens it: a right click on a loan, then Enter in the preset cell.
 #include "iteminfofixture.h"
+#include "wireddesk.h"
 
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -11,26 +12,19 @@
 using namespace iteminfo;
 
 namespace {
-class ItemWindowFromDesk : public testsupport::DeskTest
+class ItemWindowFromDesk : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
+        m_itemBoxes = true;
+        WiredDesk::SetUp();
+    }
+    void beforeWindow() override
+    {
         ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
         basZE1Main::gintBookBar = 0;
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->AttachItemBoxes();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
     }
     void TearDown() override
     {

@@ -135,3 +135,29 @@ TEST_F(MarcNoSeek, AutomaticSearchOnlyForATakenOverText)
     EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000001")});
     EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
 }
+
+TEST_F(MarcNoSeek, TheCloseBoxIsCancelAndTheNextSearchLoadsAFreshDialog)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    chooseKind(b, QStringLiteral("索书号"));
+    b->setQuickText(QStringLiteral("r2/"));
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->value(0), QStringLiteral("r2/"));
+        criterion(s, 1, QStringLiteral("题名"), QStringLiteral("旧条件"));
+        s->show();
+        s->close();  // the close box
+    });
+    EXPECT_FALSE(frmMarcNoSeek::exists());
+    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+    EXPECT_FALSE(b->yesSel);
+    EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000005")});
+
+    b->setQuickText(QStringLiteral("U4/"));
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_EQ(s->value(0), QStringLiteral("U4/"));
+        EXPECT_EQ(s->value(1), QString());
+        EXPECT_EQ(s->lblRecNum->text(), QString());
+        s->txtValue_KeyPress(0, 13);
+    });
+    EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'U4/%'")));
+}

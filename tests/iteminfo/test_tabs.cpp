@@ -195,11 +195,18 @@ TEST_F(ItemTabs, LoanHistoryAndItsBackupAppendedOncePerLoad)
     b = show(QStringLiteral("LendHistory"));
     ASSERT_EQ(g->rows(), 2);
     EXPECT_EQ(g->text(1, 3), QStringLiteral("TB02"));
-    // a typed "_" or "%" is text: no barcode begins with it
-    for (const char *typed : {"TB_2", "T%"}) {
-        filterBarcode(b, QString::fromLatin1(typed));
+    // a typed "_" or "%" is a wildcard, as in the quick search; a "\\" matches itself
+    const struct {
+        const char *typed;
+        QStringList barcodes;
+    } typed[] = {{"TB_2", {"TB02"}}, {"T%2", {"TB02"}}, {"TB\\", {}}};
+    for (const auto &t : typed) {
+        filterBarcode(b, QString::fromLatin1(t.typed));
         b = show(QStringLiteral("LendHistory"));
-        EXPECT_EQ(g->rows(), 1) << typed;
+        QStringList shown;
+        for (int r = 1; r < g->rows(); ++r)
+            shown << g->text(r, 3);
+        EXPECT_EQ(shown, t.barcodes) << t.typed;
     }
 }
 

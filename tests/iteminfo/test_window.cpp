@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -221,6 +222,22 @@ TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
     b->tbsBookInfo->setCurrentIndex(2);
     b->tbsBookInfo_KeyUp(45);  // the key acts on the loan history tab only
     EXPECT_EQ(backups, 2);
+}
+
+TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
+{
+    int backups = 0;
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(3).center());
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+    ASSERT_EQ(QApplication::focusWidget(), b->tbsBookInfo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(backups, 1);
 }
 
 TEST_F(ItemWindow, ClosingDuringALongFillStopsIt)

@@ -197,13 +197,14 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
 
 TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoan)
 {
-    // The hand-over loan the fetch request left, as the reader loading lists it.
-    exec("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag) values "
-         "('P0000022', 'D0017', '" + day(-2) + "09:00:00', '" + day(5) + "', '0000000001', 'X')");
+    // The demo's hand-over loan of 10000022, written when the copy arrived for D0017 yesterday at
+    // 11:00, as the reader loading lists it.
+    EXPECT_EQ(scalar("select cert_id || ' ' || lend_date from lend_lst where prop_no = 'P0000022'"),
+              "D0017 " + day(-1) + "11:00:00");
     putReaderOnScreen("D0017");
     w->vsLend->setRows(2);
     w->vsLend->setText(1, 1, "10000022");
-    w->vsLend->setText(1, 4, day(-2) + " 09:00:00");
+    w->vsLend->setText(1, 4, day(-1) + " 11:00:00");
 
     ASSERT_EQ(scan("10000022"), 0) << testsupport::boxTexts().join('|').toStdString();
     const QString lendTime = day(0) + "12:00:00";

@@ -211,13 +211,32 @@ TEST_F(LendTest, failedCommitOfTheDesksLocationIsReported)
 
 TEST_F(LendTest, fetchedCopyWithoutItsHandOverLoanIsNotLent)
 {
-    // The demo's copy fetched for D0017 carries flag 3 but no hand-over loan: nothing can be turned
-    // into his loan, so nothing is logged as one.
+    // The demo's copy fetched for D0017 with its hand-over loan gone: the copy still carries flag 3,
+    // but nothing can be turned into his loan, so nothing is logged as one.
+    exec("delete from lend_lst where prop_no = 'P0000022'");
     lending::LendJob j = job("D0017", "10000022");
     EXPECT_EQ(lend(j), -1);
     EXPECT_TRUE(j.blnReleLend);
     EXPECT_EQ(boxes(), QStringList{"没有找到该书的委托借出记录，不能借出!"});
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41001'"), "0");
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// The demo library's fetched copy, as db/README.md lists it: 10000022 waits for D0017 on its hand-over
+// loan, and lending it to him makes it his own loan.
+TEST_F(LendTest, demoFetchedCopyIsCollectedByItsRequester)
+{
+    lending::LendJob j = job("D0017", "10000022");
+    ASSERT_EQ(lend(j), 0) << j.refusal.toStdString() << boxes().join('|').toStdString();
+    EXPECT_TRUE(j.blnReleLend);
+    const QString lendTime = scalar("select lend_date from lend_lst where prop_no = 'P0000022' and cert_id = 'D0017'");
+    EXPECT_NE(lendTime, day(-1) + "11:00:00") << "the loan runs from this lend";
+    EXPECT_EQ(basLTMore::VerifyLendSignature("P0000022", lendTime,
+                                             scalar("select lend_flag from lend_lst where prop_no = 'P0000022'")),
+              0);
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P0000022'"), "1");
+    EXPECT_EQ(scalar("select relegate_end_flag from relegate_arri_lst where prop_no = 'P0000022' and cert_id = 'D0017'"),
+              "3");
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

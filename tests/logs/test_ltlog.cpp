@@ -13,8 +13,12 @@
 #include "logs/ltlogquery.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "controls/printcontrol.h"
+#include "printing/frmFlexPrtCustom.h"
+#include "pdftext.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -25,11 +29,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QMap>
 #include <QScopeGuard>
 #include <QTimer>
+#include <libpq-fe.h>
 
 using testsupport::boxTexts;
 
@@ -170,14 +178,36 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
 
     // print: hidden rows left out, the MARC number in column 0, the counter last
     QStringList lines;
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("log.pdf"));
+    int numberColumnRight = 0;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<printing::frmFlexPrint *>(d);
         ASSERT_TRUE(p);
         for (int i = 0; i < 7; ++i)
             lines << p->lblInfo(i)->text();
+        // three data rows, still three after 输出项设置 → 确定, and no fourth in print
+        EXPECT_EQ(p->grdOrder->rows() - 2, 3);
+        platform::seam::queueDialog([](QDialog *c) { static_cast<printing::frmFlexPrtCustom *>(c)->cmdOK->click(); });
+        p->menuChan->trigger();
+        EXPECT_EQ(p->grdOrder->rows() - 2, 3);
+        numberColumnRight = p->vpOrder->marginLeft() + p->grdOrder->colWidth(0);
+        platform::seam::queueDialog([&](QDialog *pd) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
+            ASSERT_NE(printDialog, nullptr);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf);
+            pd->done(QDialog::Accepted);
+        });
+        p->menuPrint->trigger();
         d->reject();
     });
     f->cmdPrint->click();
+    QStringList numbers;
+    for (const auto &word : testsupport::pdfWords(pdf))
+        if (word.right <= numberColumnRight && word.text.toInt() > 0)
+            numbers << word.text;
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3"}));
     using basLibCommon::gvarPrtData;
     EXPECT_EQ(basLibCommon::glngPrtRows, 3);
     EXPECT_EQ(gvarPrtData.text(0, 0), "MARC号");
@@ -338,6 +368,50 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogSql(q) + ") x"), "0");
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogRecNoSql(q) + ") x"), "0");
     }
+}
+
+TEST_F(LTLog, AFailedQueryKeepsTheSheetAndItsCountAndThePrintShowsThatCount)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    f->cmdSeek->click();
+    const QStringList rows = column(f->spdLend, 6);
+    const QString count = f->lblNum[0]->text();
+    ASSERT_EQ(rows.size(), 5);
+    ASSERT_NE(count, "总计借书: 0 册");
+
+    // a statement the server refuses: its message, the sheet and the count as they were
+    exec("alter table lend_hist rename to lend_hist_gone");
+    platform::seam::clear();
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts(), QStringList{"数据库操作失败!"});
+    EXPECT_EQ(column(f->spdLend, 6), rows);
+    EXPECT_EQ(f->lblNum[0]->text(), count);
+    exec("alter table lend_hist_gone rename to lend_hist");
+
+    // a lost connection: one question to reconnect, the sheet kept, the window usable afterwards
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdSeek->click();
+    EXPECT_EQ(boxTexts().first(), "网络非正常中断，重新连接数据库？") << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(boxTexts().count("网络非正常中断，重新连接数据库？"), 1);
+    EXPECT_EQ(column(f->spdLend, 6), rows);
+    EXPECT_EQ(f->lblNum[0]->text(), count);
+    EXPECT_FALSE(f->busy());
+
+    // 打印 after the failures: the sheet's rows under the count it still shows
+    QString lastLine;
+    platform::seam::queueDialog([&](QDialog *d) {
+        if (auto *p = qobject_cast<printing::frmFlexPrint *>(d))
+            lastLine = p->lblInfo(6)->text();
+    });
+    f->cmdPrint->click();
+    EXPECT_EQ(lastLine, count);
+    EXPECT_EQ(basLibCommon::glngPrtRows, 5);
+
+    f->cmdSeek->click();
+    EXPECT_EQ(column(f->spdLend, 6), rows);
 }
 
 TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)

@@ -6,7 +6,11 @@
 #include "app/wiring.h"
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "fines/frmLendFine.h"
+#include "readerid/readerrecord.h"
+#include "readerid/universalcard.h"
 #include "logs/frmLogSearch.h"
 #include "logs/frmLogStat.h"
 #include "logs/logpanel.h"
@@ -14,6 +18,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -24,6 +29,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <libpq-fe.h>
 
 using logs::LogPanel;
 using testsupport::boxTexts;
@@ -440,4 +446,89 @@ TEST_F(OpLogWindows, AFailedQueryIsReportedAndTheSheetsKeepWhatTheyShowed)
     EXPECT_EQ(boxTexts().size(), 2);
     EXPECT_EQ(s->spdLog->maxRows(), 0) << "the search empties its sheet before it queries";
     exec("alter table log_detl_gone rename to log_detl");
+}
+
+namespace {
+class FineInLogSearch : public OpLogWindows
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | OperLocations;
+        OpLogWindows::SetUp();
+    }
+    void TearDown() override
+    {
+        frmLendFine::unload();
+        OpLogWindows::TearDown();
+    }
+};
+}
+
+// D0031's fine of 4.00 settled in the fine dialog under a typed bill number: the search finds its
+// "42012" row by that number in the box captioned 票据号.
+TEST_F(FineInLogSearch, AFineSettledAtTheDeskIsFoundByItsBillNumber)
+{
+    using namespace basZE1Main;
+    setRights({"4051"});
+    gintPayMode = 0;
+    gintOpenPay = 1;
+    gintCard = 0;
+    gintPrtExceed = 0;
+    gintGeneralRedr = 0;
+    gstrCurCertId = gstrSeekCertId = "D0031";
+    exec("update reader set debt_flag = 4.00 where cert_id = 'D0031'");
+    gdblCurDebt = Money::parse("4.00");
+    bool flag = true;
+    frmLendFine *fine = frmLendFine::instance();
+    fine->initShowForm(flag);
+    fine->cboFineType->setCurrentIndex(0);
+    fine->txtBillNo->setText("LOGB0001");
+    fine->txtTrueFineExceed->setText("4.00");
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    fine->cmdOK_Click();
+    ASSERT_EQ(scalar("select count(*) from log_detl where log_type = '42012' and data2 = 'LOGB0001'"), "1")
+        << boxTexts().join('|').toStdString();
+
+    search();
+    LogPanel *p = s->Frame1;
+    choose(p->cboTypeDetail, "42012 ");
+    EXPECT_EQ(QStringList({p->lblData[0]->text(), p->lblData[1]->text(), p->lblData[2]->text()}),
+              QStringList({"馆藏地", "票据号", "应交实交"}));
+    p->txtData[1]->setText("LOGB0001");
+    s->Toolbar1_ButtonClick("go");
+    ASSERT_EQ(s->spdLog->maxRows(), 1);
+    EXPECT_EQ(s->spdLog->text(9, 1), "D0031");
+    EXPECT_EQ(s->spdLog->text(11, 0), "票据号");
+    EXPECT_EQ(s->spdLog->text(11, 1), "LOGB0001");
+    EXPECT_EQ(s->spdLog->text(12, 1), "应交:4.00,实交:4.00");
+TEST_F(OpLogWindows, ALostConnectionAsksToReconnectOnceAndBothWindowsStayUsable)
+{
+    stat();
+    t->Toolbar1_ButtonClick("go");
+    const QStringList counted = rowsOf(t->spdShow);
+    ASSERT_GT(counted.size(), 1);
+    search();
+    s->Toolbar1_ButtonClick("go");
+    const int listed = s->spdLog->maxRows();
+    ASSERT_GT(listed, 0);
+    const QString question = "网络非正常中断，重新连接数据库？";
+
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    t->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(boxTexts().count(question), 1) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(rowsOf(t->spdShow), counted);
+    t->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(rowsOf(t->spdShow), counted);
+
+    exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    s->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(boxTexts().count(question), 1) << qPrintable(boxTexts().join('|'));
+    s->Toolbar1_ButtonClick("go");
+    EXPECT_EQ(s->spdLog->maxRows(), listed);
 }

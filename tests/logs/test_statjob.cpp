@@ -8,6 +8,7 @@
 #include "logs/frmStatJob.h"
 #include "platform/modal.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,5 +114,31 @@ TEST_F(StatJob, PeriodsRangeAndReruns)
     w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekStatJob"));
     EXPECT_EQ(opened, expect({}));
     EXPECT_FALSE(frmStatJob::exists());
+    f = nullptr;
+}
+
+TEST_F(StatJob, AFailedCountIsReportedAndTheSheetKeepsWhatItShowed)
+{
+    app::RegisterAll();
+    openWindow();
+    QStringList shownAfter;
+    QStringList boxesAfter;
+    platform::seam::queueDialog([&](QDialog *d) {
+        f = qobject_cast<frmStatJob *>(d);
+        ASSERT_TRUE(f);
+        f->optStatType[0]->click();
+        f->cmdStat->click();
+        ASSERT_EQ(sheet(), expect({0, 1, 2}));
+        exec("alter table wkr_job_qty rename to wkr_job_qty_gone");
+        platform::seam::clear();
+        f->cmdStat->click();
+        shownAfter = sheet();
+        boxesAfter = testsupport::boxTexts();
+        exec("alter table wkr_job_qty_gone rename to wkr_job_qty");
+        f->cmdExit->click();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekStatJob"));
+    EXPECT_EQ(shownAfter, expect({0, 1, 2}));
+    EXPECT_EQ(boxesAfter, QStringList{"数据库操作失败!"});
     f = nullptr;
 }

@@ -96,6 +96,11 @@ TEST_F(HoldingsBadInput, CompactShelvingSearchAndScanFindNothing)
                 o->txtQuickSearch_KeyPress(13);
                 const std::string at = where(t.name, "txtQuickSearch") + " kind " + std::to_string(kind);
                 EXPECT_FALSE(FailureShown()) << at;
+                // a lone "%" or "_" is a pattern, as in the item window, and may find titles
+                if (t.text == QLatin1String("%") || t.text == QLatin1String("_")) {
+                    o->spdBook->setMaxRows(0);
+                    continue;
+                }
                 EXPECT_EQ(testsupport::boxTexts(), QStringList{nothing}) << at;
                 EXPECT_EQ(o->spdBook->maxRows(), 0) << at;
             }

@@ -251,3 +251,32 @@ TEST_F(BarcodeChange, ACopyLockedByAnotherDeskGivesTheLockMessageAndWritesNothin
     type(c->txtTo, "");
     EXPECT_EQ(barcodes("P0000004"), "L0000004|L0000004");
 }
+
+// Keys that change nothing in the old barcode keep its lookup; an edit drops it, and the replacement
+// then says why it is refused.
+TEST_F(BarcodeChange, OnlyAnEditOfTheOldBarcodeDropsItsLookup)
+{
+    type(c->txtFrom, "10000004");
+    c->txtFrom->setFocus();
+    QTest::keyClick(c->txtFrom, Qt::Key_Left);
+    QTest::keyClick(c->txtFrom, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(c->txtFrom, Qt::Key_Shift);
+    QTest::keyClick(c->txtFrom, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(c->txtFrom, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(c->rememberedOld(), "10000004");
+    type(c->txtTo, "K0000004");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(barcodes("P0000004"), "K0000004|K0000004");
+    EXPECT_EQ(listRows(), QStringList{"10000004>K0000004"});
+
+    // one typed character: refused with its message, focus back on the old barcode, nothing written
+    type(c->txtFrom, "10000005");
+    c->txtFrom->setFocus();
+    QTest::keyClicks(c->txtFrom, "9");
+    type(c->txtTo, "K0000005");
+    EXPECT_EQ(boxTexts(), QStringList{"请先查询原条码!"});
+    EXPECT_EQ(QApplication::focusWidget(), c->txtFrom);
+    EXPECT_EQ(barcodes("P0000005"), "10000005|10000005");
+    EXPECT_EQ(listRows().size(), 1);
+}

@@ -7,6 +7,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "controls/spreadsheet.h"
+#include "maintenance/curlocarestore.h"
 #include "maintenance/frmCurLoca.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
@@ -297,6 +298,32 @@ TEST_F(CurLoca, ACopyAnotherDeskIsReturningFailsTheRunWholeAndItCanRunAgain)
     EXPECT_EQ(curLocas("P0000201", "P0000210"),
               scalar("select string_agg(location, ',' order by prop_no) from item where prop_no between 'P0000201' and 'P0000210'"));
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41006'"), "10");
+}
+
+TEST_F(CurLoca, ARunTakesTheSameFewTransactionIdsWhateverItsLength)
+{
+    // Each statement of a transaction runs under a savepoint, and every one that writes takes a
+    // transaction id of its own: the ids a run takes count its subtransactions.
+    auto idsTaken = [this](int rows) {
+        QVector<maintenance::RestoreRow> restore;
+        for (int i = 1; i <= rows; ++i)
+            restore.append({QStringLiteral("P00002%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("0000000001"),
+                            QStringLiteral("旧"), QStringLiteral("新"), QStringLiteral("L11")});
+        QueryResult next;
+        const QString read = QStringLiteral("select pg_snapshot_xmax(pg_current_snapshot())::text");
+        EXPECT_EQ(testsupport::runOn(otherDesk(), read, &next), "");
+        const qint64 before = next.text(2, 0).toLongLong();
+        EXPECT_EQ(maintenance::RestoreCurLoca(restore), 0) << boxes();
+        EXPECT_EQ(testsupport::runOn(otherDesk(), read, &next), "");
+        return next.text(2, 0).toLongLong() - before;
+    };
+    const qint64 one = idsTaken(1), ten = idsTaken(10);
+    EXPECT_LE(one, 3);
+    EXPECT_LE(ten, one + 1) << "one run of ten rows took " << ten << " ids, of one row " << one;
+    EXPECT_EQ(curLocas("P0000201", "P0000210"), QStringList(10, "L11").join(u','));
+    EXPECT_STREQ(qPrintable(scalar("select string_agg(prop_no || '>' || data2, ',' order by rowid) from log_detl "
+                                   "where log_type = '41006' and prop_no between 'P0000202' and 'P0000203'")),
+                 "P0000202>新,P0000203>新");
 }
 
 TEST_F(CurLoca, PrintHandsTheGridAndThePageTextsToThePreview)

@@ -13,6 +13,7 @@
 #include "platform/settingsstore.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/db.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/printtable.h"
 
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <libpq-fe.h>
 
 using controls::SpreadSheet;
 using testsupport::boxTexts;
@@ -233,6 +235,57 @@ TEST_F(DenseOpen, BarcodeFileRowsAreRequestedWhateverTheirStateAndBadFilesLoadNo
     }
 }
 
+TEST_F(DenseOpen, FailedSearchesAndCopyListsAreReportedAndTheListsKept)
+{
+    open();
+    search("92", "P0000001");
+    ASSERT_EQ(f->spdBook->maxRows(), 1);
+    f->spdBook_Click(1, 1);
+    const QStringList copies = column(f->spdItem, frmDenseOpen::ItemPropNo);
+    ASSERT_FALSE(copies.isEmpty());
+    // the search's statement refused
+    exec("alter table indi_acct rename to indi_acct_gone");
+    platform::seam::clear();
+    search("92", "P0000002");
+    EXPECT_EQ(boxTexts().size(), 1) << boxes();
+    EXPECT_NE(boxTexts().value(0), msg("IBM001"));
+    EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{"0000000001"});
+    // the copy list's statement refused
+    platform::seam::clear();
+    f->spdBook_Click(1, 1);
+    EXPECT_EQ(boxTexts().size(), 1) << boxes();
+    exec("alter table indi_acct_gone rename to indi_acct");
+    f->spdBook_Click(1, 1);
+    EXPECT_EQ(column(f->spdItem, frmDenseOpen::ItemPropNo), copies);
+}
+
+TEST_F(DenseOpen, ALostConnectionMidBatchKeepsTheCommittedRequestsAndLeavesTheRestWaiting)
+{
+    open();
+    chooseFile(writeFile("codes.txt", "10000001\r\n10000002\r\n10000004\r\n10000005\r\n"));
+    f->cmdFile_Click();
+    ASSERT_EQ(column(f->spdItem, frmDenseOpen::ItemState).join(u','), "0,0,0,0");
+    // the connection is cut once the first request is in
+    QTimer::singleShot(0, f, [this] {
+        QTimer::singleShot(0, f, [this] {
+            exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+        });
+    });
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // submit
+    platform::seam::queueBoxAnswer(1);  // reconnect
+    platform::seam::queueBoxAnswer(1);  // connected again
+    platform::seam::queueBoxAnswer(2);  // do not go on
+    f->cmdOpen_Click();
+    EXPECT_EQ(boxTexts().count("网络非正常中断，重新连接数据库？"), 1) << boxes();
+    EXPECT_EQ(queue(), "10000001/A00-00-001/0/3");
+    EXPECT_EQ(column(f->spdItem, frmDenseOpen::ItemState).join(u','), "1,0,0,0");
+    // the window goes on working
+    platform::seam::clear();
+    search("92", "P0000001");
+    EXPECT_EQ(f->spdBook->maxRows(), 1) << boxes();
+}
+
 TEST_F(DenseOpen, ATenThousandLineFileLoadsEveryLine)
 {
     open();
@@ -425,6 +478,28 @@ TEST_F(DenseBack, ScannedAndFiledBarcodes)
     EXPECT_EQ(b->vsError1->maxRows(), 0);
     EXPECT_EQ(b->vsDense->maxRows(), 4);
     EXPECT_EQ(b->lblNum->text(), "记录数：0");
+}
+
+TEST_F(DenseBack, FailedSearchesAreReportedAndTheListsKept)
+{
+    returns();
+    open();
+    b->cmdSeek_Click();
+    const QStringList shelved = column(b->vsDense, frmDenseBack::ColBarcode);
+    ASSERT_FALSE(shelved.isEmpty());
+    exec("alter table lend_hist rename to lend_hist_gone");
+    platform::seam::clear();
+    b->cmdSeek_Click();
+    EXPECT_EQ(boxTexts().size(), 1) << boxes();
+    EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), shelved);
+    exec("alter table lend_hist_gone rename to lend_hist");
+    // a scanned barcode whose lookup fails
+    exec("alter table indi_acct rename to indi_acct_gone");
+    platform::seam::clear();
+    scan("10000001");
+    EXPECT_EQ(boxTexts().size(), 1) << boxes();
+    EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), shelved);
+    exec("alter table indi_acct_gone rename to indi_acct");
 }
 
 TEST_F(DenseBack, MissingDeviceFileIsReportedAndTheWindowOpensAllTheSame)

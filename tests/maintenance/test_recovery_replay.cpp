@@ -352,15 +352,15 @@ TEST_F(RecoveryReplay, TwoDesksReplayingOneListingWriteEachRowOnce)
     EXPECT_EQ(scalar("select count(*) from lend_hist where prop_no_f = 'P0000004'"), "1");
 }
 
-TEST_F(RecoveryReplay, OfflineHourReturnsCountWholeHoursUpToTheReturn)
+TEST_F(RecoveryReplay, OfflineHourReturnsCountTheHourBoundariesAsTheDesk)
 {
-    // short loan: 4 hours, no grace, 0.50 an hour; due 12:30, back at 15:10: two whole hours late
+    // short loan: 4 hours, no grace, 0.50 an hour; due 12:30, back at 15:10: three hours begun
     lent("P0000025", "D0001", at(-1, "08:30:00"), at(-1, "12:30:00"), "0000000003");
     import(writeLog("h_OffLTLog.txt", {"OR|" + day(-1) + " 15:10:00|R0000001|10000025|L01|0001"}), LogFormat::Offline);
     recovery::Recovery rec(listing(true));
     ASSERT_TRUE(replayAll(rec).value(0).passed);
-    EXPECT_EQ(scalar("select excd_days from lend_hist where prop_no_f = 'P0000025' and lend_date = '" + at(-1, "08:30:00") + "'"), "2");
+    EXPECT_EQ(scalar("select excd_days from lend_hist where prop_no_f = 'P0000025' and lend_date = '" + at(-1, "08:30:00") + "'"), "3");
     EXPECT_EQ(scalar("select fine_amt || '|' || time_unit from exceed_fine_lst where prop_no = 'P0000025' and ret_date = '"
                      + at(-1, "15:10:00") + "'"),
-              "1.00|H");
+              "1.50|H");
 }

@@ -1,9 +1,9 @@
 // The desk's own circulation log replayed into a copy of the library that has not seen it: the loans,
 // returns, fines and suspensions come out as the desk wrote them.
-#include "recoveryfixture.h"
 #include "modalscript.h"
+#include "recoveryfixture.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -16,23 +16,15 @@
 #include <libpq-fe.h>
 
 namespace {
-class RecoveryRoundTrip : public testsupport::RecoveryTest
+class RecoveryRoundTrip : public testsupport::WiredDesk<testsupport::RecoveryTest>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
-        RecoveryTest::SetUp();
+        WiredDesk::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
         basZE1Main::gintChkRet = 0;  // no question before an overdue return
     }
     void TearDown() override

@@ -1,8 +1,7 @@
 // The desk's list print through its own menu, on the demo library, wired as the program wires it.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -30,25 +29,15 @@ struct Shown {
     int simple = -1, rows = 0, cols = 0;
 };
 
-class DeskPrintTest : public testsupport::DeskTest
+class DeskPrintTest : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->AttachItemBoxes();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        m_itemBoxes = true;
+        WiredDesk::SetUp();
     }
     void TearDown() override
     {
@@ -131,6 +120,43 @@ TEST_F(DeskPrintTest, LoanAndReturnListsGoToThePreviewOtherModesPrintNothing)
     w->tbToolBar_ButtonClick(QStringLiteral("Preg"));
     ASSERT_EQ(w->m_intStatus, 3);
     EXPECT_FALSE(printList().opened);
+}
+
+TEST_F(DeskPrintTest, TheLoanListPrintsEveryColumnOfTheListOnPaper)
+{
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    const int row = w->vsLend->rows() - 1;
+    ASSERT_EQ(w->vsLend->text(row, 1), QStringLiteral("10000001"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("loans.pdf"));
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *p = qobject_cast<frmFlexPrint *>(d);
+        ASSERT_NE(p, nullptr);
+        platform::seam::queueDialog([&](QDialog *pd) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
+            ASSERT_NE(printDialog, nullptr);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf);
+            pd->done(QDialog::Accepted);
+        });
+        p->menuPrint->trigger();
+        d->reject();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst1"));
+    platform::seam::clear();
+    const QString text = testsupport::pdfPages(pdf).join(QString());
+    for (int c = 1; c < w->vsLend->cols(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = w->vsLend->text(0, c), value = w->vsLend->text(row, c).trimmed();
+        EXPECT_TRUE(text.contains(title)) << title.toStdString();
+        if (!value.isEmpty() && value.size() < 12)
+            EXPECT_TRUE(text.contains(value)) << value.toStdString();
+    }
+    for (const char *title : {"定价", "续借次数", "验证"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
 }
 
 namespace {

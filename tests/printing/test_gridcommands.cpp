@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -533,4 +534,214 @@ TEST_F(SlipCaptionTest, PressOnALabelSelectsItAndBoxZeroOpensTheEditorOverIt)
     EXPECT_EQ(s->gridCommands->menuGrid, nullptr);
 }
 
+}
+
+// ---- 对齐方式 and merging of a column, caption boxes by the mouse, dragged borders ---------------
+
+TEST_F(GridCommandTest, ColumnAlignmentTakesRowsOneDownOfThatColumnOnly)
+{
+    fillTable(3, 3);
+    openShown();
+    const struct { QAction *item; int code; } cases[] = {
+        {cmd->menuColLeftAlign, FlexGrid::LeftCenter},
+        {cmd->menuColCenterAlign, FlexGrid::CenterCenter},
+        {cmd->menuColRightAlign, FlexGrid::RightCenter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        // each column starts from its own alignment, so a change elsewhere would show
+        for (int col = 1; col < g->cols(); ++col)
+            g->setCell(FlexGrid::CellAlignment, 1, col, g->rows() - 1, col, int(FlexGrid::LeftTop));
+        g->setCell(FlexGrid::CellAlignment, 0, 2, 0, 2, int(FlexGrid::RightBottom));
+        cmd->m_iMouseCol = 2;
+        c.item->trigger();
+        EXPECT_EQ(g->cell(FlexGrid::CellAlignment, 0, 2).toInt(), int(FlexGrid::RightBottom));
+        for (int r = 1; r < g->rows(); ++r)
+            for (int col = 1; col < g->cols(); ++col)
+                EXPECT_EQ(g->cell(FlexGrid::CellAlignment, r, col).toInt(), col == 2 ? c.code : int(FlexGrid::LeftTop))
+                    << r << "," << col;
+    }
+}
+
+TEST_F(GridCommandTest, MergingEqualNeighboursShowsAndPrintsTheTextOnce)
+{
+    fillTable(4, 3);
+    openShown();
+    for (int r = 2; r <= 4; ++r)
+        g->setText(r, 2, QStringLiteral("同一书名"));
+    QTemporaryDir dir;
+    auto printed = [&](const QString &name) {
+        const QString pdf = dir.filePath(name);
+        platform::seam::queueDialog([pdf](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(pd, nullptr);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(pdf);
+            d->done(QDialog::Accepted);
+        });
+        w->menuPrint->trigger();
+        return testsupport::pdfPages(pdf).join(QString()).count(QStringLiteral("同一书名"));
+    };
+    cmd->m_iMouseCol = 2;
+    cmd->menuUnion->trigger();
+    EXPECT_TRUE(g->mergeCol(2));
+    EXPECT_EQ(g->mergedRange(3, 2), QRect(2, 2, 1, 3));
+    EXPECT_EQ(g->mergedRange(5, 2), QRect(2, 5, 1, 1));    // its neighbour differs
+    EXPECT_EQ(g->mergedRange(3, 1), QRect(1, 3, 1, 1));    // other columns stay apart
+    EXPECT_EQ(printed(QStringLiteral("merged.pdf")), 1);
+
+    cmd->menuDisUnion->trigger();
+    EXPECT_FALSE(g->mergeCol(2));
+    EXPECT_EQ(g->mergedRange(3, 2), QRect(2, 3, 1, 1));
+    EXPECT_EQ(printed(QStringLiteral("apart.pdf")), 3);
+}
+
+TEST_F(GridCommandTest, ALeftPressIntoACaptionBoxIsTypingOnlyTheRightPressSelectsForTheMenu)
+{
+    fillTable(2, 2);
+    openShown();
+    w->lblInfo(3)->setText(QStringLiteral("三号框"));
+    const printing::TwRect box3 = printing::twGeometry(w->lblInfo(3));
+    // double-click the page, press in box 3, press back in the editor, type, Enter
+    const QPoint empty(w->Frame1->width() - 40, 20);
+    QTest::mouseDClick(w->Frame1, Qt::LeftButton, Qt::NoModifier, empty);
+    ASSERT_TRUE(w->txtAdd->isVisible());
+    QTest::mousePress(w->lblInfo(3), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseRelease(w->lblInfo(3), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(w->m_iLabelSel, -1);
+    QTest::mouseClick(w->txtAdd, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    w->txtAdd->selectAll();
+    QTest::keyClicks(w->txtAdd, QStringLiteral("line seven"));
+    QTest::keyClick(w->txtAdd, Qt::Key_Return);
+    EXPECT_EQ(w->lblInfo(3)->text(), QStringLiteral("三号框"));
+    EXPECT_EQ(printing::twGeometry(w->lblInfo(3)).left, box3.left);
+    EXPECT_EQ(printing::twGeometry(w->lblInfo(3)).width, box3.width);
+    ASSERT_EQ(w->boxes.size(), 8);
+    EXPECT_EQ(w->boxText(7), QStringLiteral("line seven"));
+
+    // a right press on box 3 opens 文本操作 for it, and 字体 acts on box 3
+    QTest::mousePress(w->lblInfo(3), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(w->m_iLabelSel, 3);
+    EXPECT_TRUE(cmd->menuLabel->isVisible());
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *fd = qobject_cast<QFontDialog *>(d);
+        QFont f = fd->currentFont();
+        f.setPointSize(21);
+        fd->setCurrentFont(f);
+        d->accept();
+    });
+    cmd->menuFont->trigger();
+    EXPECT_EQ(w->lblInfo(3)->font().pointSize(), 21);
+    EXPECT_NE(w->boxes[7]->font().pointSize(), 21);
+    shownPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(w->m_iLabelSel, -1);
+
+    // Esc on the menu: no box stays selected
+    QTest::mousePress(w->lblInfo(3), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    ASSERT_TRUE(cmd->menuLabel->isVisible());
+    QTest::keyClick(cmd->menuLabel, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(cmd->menuLabel->isVisible());
+    EXPECT_EQ(w->m_iLabelSel, -1);
+}
+
+namespace {
+// A press on one point, a move and a release on another, as the mouse does it.
+void drag(QWidget *on, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, on->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &move);
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+}
+}
+
+TEST_F(GridCommandTest, DraggedBordersResizeThenRowsAreRefittedAndHiddenPartsStayHidden)
+{
+    fillTable(3, 4);
+    gvarPrtData.set(2, 1, QStringLiteral("一段会折行的相当长的文字内容，一段会折行的相当长的文字内容"));
+    openShown();
+    g->setWordWrap(true);   // a grid whose long texts wrap
+    cutAt(4);
+    const int hidden = g->cols() - 1;
+    ASSERT_TRUE(g->colHidden(hidden));
+    QTableView *v = g->view();
+    QWidget *port = v->viewport();
+    auto rightEdge = [&](int c) { return v->columnViewportPosition(c) + v->columnWidth(c) - 1; };
+    auto bottomEdge = [&](int r) { return v->rowViewportPosition(r) + v->rowHeight(r) - 1; };
+    const int y0 = cellCentre(0, 1).y();
+
+    // wider by the drag
+    const int before = g->colWidth(2);
+    drag(port, QPoint(rightEdge(2), y0), QPoint(rightEdge(2) + 40, y0));
+    EXPECT_EQ(g->colWidth(2), (before / 15 + 40) * 15);   // the drag counts in screen pixels
+    // narrower: the wrapped row gets higher
+    const int wrappedBefore = g->rowHeight(3);
+    drag(port, QPoint(rightEdge(1), y0), QPoint(v->columnViewportPosition(1) + 30, y0));
+    EXPECT_LT(g->colWidth(1), 40 * 15);
+    EXPECT_GT(g->rowHeight(3), wrappedBefore);
+    EXPECT_TRUE(g->rowHidden(1));
+    EXPECT_TRUE(g->colHidden(hidden));
+    EXPECT_EQ(g->colData(hidden), QStringLiteral("Hide"));
+
+    // to nothing: a small minimum, never hidden; past the grid's edge: as far as the drag goes
+    drag(port, QPoint(rightEdge(3), y0), QPoint(0, y0));
+    EXPECT_EQ(g->colWidth(3), 4 * 15);
+    EXPECT_FALSE(g->colHidden(3));
+    EXPECT_TRUE(g->colData(3).isEmpty());
+    const int far = port->width() + 200, from = rightEdge(3);
+    drag(port, QPoint(from, y0), QPoint(far, y0));
+    EXPECT_EQ(g->colWidth(3), (4 + far - from) * 15);
+
+    // a row's lower border in the number column; the row keeps the height it was given
+    const int x0 = cellCentre(2, 0).x();
+    const int h = g->rowHeight(2);
+    drag(port, QPoint(x0, bottomEdge(2)), QPoint(x0, bottomEdge(2) + 20));
+    EXPECT_EQ(g->rowHeight(2), (h / 15 + 20) * 15);
+    EXPECT_TRUE(g->rowHidden(1));
+
+    // the border of the hidden row 1 is row 0's: row 1 stays hidden
+    const int head = g->rowHeight(0);
+    drag(port, QPoint(x0, bottomEdge(0)), QPoint(x0, bottomEdge(0) + 10));
+    EXPECT_EQ(g->rowHeight(0), (head / 15 + 10) * 15);
+    EXPECT_TRUE(g->rowHidden(1));
+
+    // a press beside a border is an ordinary press: selection mode in the number column, no size change
+    g->setHighLight(0);
+    const int w2 = g->colWidth(2), h3 = g->rowHeight(3);
+    drag(port, QPoint(x0, bottomEdge(3) - 8), QPoint(x0, bottomEdge(3) + 12));
+    EXPECT_EQ(g->highLight(), 1);
+    EXPECT_EQ(g->rowHeight(3), h3);
+    drag(port, QPoint(rightEdge(2) - 10, y0), QPoint(rightEdge(2) + 30, y0));
+    EXPECT_EQ(g->colWidth(2), w2);
+
+    // the print takes the widths
+    w->BuildPrintDocument();
+    for (const auto &item : w->vpOrder->pages()[0].items)
+        if (item.text == QStringLiteral("列2"))
+            EXPECT_EQ(item.rect.width(), g->colWidth(2));
+}
+
+TEST_F(GridCommandTest, DataFontOverADraggedBlockSetsItalicThereOnly)
+{
+    fillTable(4, 3);
+    openShown();
+    QTest::mousePress(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2, 1));
+    QTest::mouseMove(g->view()->viewport(), cellCentre(3, 2));
+    QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(3, 2));
+    QApplication::processEvents();
+    ASSERT_EQ(g->highLight(), 1);
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *fd = qobject_cast<QFontDialog *>(d);
+        QFont f = fd->currentFont();
+        f.setItalic(true);
+        fd->setCurrentFont(f);
+        d->accept();
+    });
+    cmd->menuDataFont->trigger();
+    for (int r = 2; r < g->rows(); ++r)
+        for (int c = 1; c < g->cols(); ++c)
+            EXPECT_EQ(g->shownFont(r, c).italic(), r <= 3 && c <= 2) << r << "," << c;
 }

@@ -173,3 +173,79 @@ TEST_F(GridStyleTest, ClosingThePreviewReleasesTheDialog)
     QApplication::processEvents();
     EXPECT_FALSE(frmFlexPrtStyle::exists());
 }
+
+namespace {
+using controls::PrintItem;
+
+// The data cells (rows 2 on, columns 1 on) of the print document as the preview builds it.
+QList<PrintItem> printedDataCells(frmFlexPrint *w)
+{
+    w->BuildPrintDocument();
+    QList<PrintItem> out;
+    for (const auto &page : w->vpOrder->pages())
+        for (const PrintItem &item : page.items)
+            if (item.role == PrintItem::Cell && item.text.contains(QLatin1Char('-')))
+                out << item;
+    return out;
+}
+}
+
+TEST_F(GridStyleTest, LineStyleWidthAndColourFromTheDialogReachThePrint)
+{
+    auto *cmd = w->gridCommands;
+    constexpr int across = PrintItem::LineTop | PrintItem::LineBottom;
+    constexpr int down = PrintItem::LineLeft | PrintItem::LineRight;
+    const struct { const char *text; int allowed; int always; } cases[] = {
+        {"不显示", 0, 0},
+        {"只显示水平线", across, PrintItem::LineBottom},
+        {"只显示垂直线", down, PrintItem::LineRight},
+        {"正常显示", across | down, PrintItem::LineBottom | PrintItem::LineRight},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        run(cmd->menuGridLine, [&](frmFlexPrtStyle *s) {
+            s->grdColor->setText(4, 1, QString::fromUtf8(c.text));
+            s->grdColor->setText(5, 1, QStringLiteral("3"));
+            s->cmdOK_Click();
+        });
+        const QList<PrintItem> cells = printedDataCells(w);
+        ASSERT_EQ(cells.size(), 9);
+        for (const PrintItem &item : cells) {
+            EXPECT_EQ(item.lines & ~c.allowed, 0) << item.text.toStdString();
+            EXPECT_EQ(item.lines & c.always, c.always) << item.text.toStdString();
+            EXPECT_EQ(item.lineWidth, 3 * 15);
+        }
+    }
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        setColour(s, 2, 0x0000FF);
+        s->cmdOK_Click();
+    });
+    for (const PrintItem &item : printedDataCells(w))
+        EXPECT_EQ(item.lineColor, QColor(255, 0, 0));
+}
+
+TEST_F(GridStyleTest, TableModeColoursFillEveryDataCellAndBlackPrintsBlack)
+{
+    auto *cmd = w->gridCommands;
+    ASSERT_EQ(g->highLight(), 0);
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        setColour(s, 0, 0x000000);
+        setColour(s, 1, 0xFFFFFF);
+        s->cmdOK_Click();
+    });
+    QList<PrintItem> cells = printedDataCells(w);
+    ASSERT_EQ(cells.size(), 9);
+    for (const PrintItem &item : cells) {
+        EXPECT_EQ(item.fill, QColor(Qt::black)) << item.text.toStdString();
+        EXPECT_EQ(item.color, QColor(Qt::white)) << item.text.toStdString();
+    }
+    run(cmd->menuGridColor, [&](frmFlexPrtStyle *s) {
+        setColour(s, 0, 0x00FFFF);
+        setColour(s, 1, 0x000000);
+        s->cmdOK_Click();
+    });
+    for (const PrintItem &item : printedDataCells(w)) {
+        EXPECT_EQ(item.fill, QColor(255, 255, 0)) << item.text.toStdString();
+        EXPECT_EQ(item.color, QColor(Qt::black)) << item.text.toStdString();
+    }
+}

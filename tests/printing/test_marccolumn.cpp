@@ -13,6 +13,7 @@
 #include "printing/marccolumn.h"
 #include "printing/register.h"
 #include "runtime/marc/basBMFunc.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -382,6 +383,36 @@ TEST_F(MarcColumnTest, ColumnOverTwoThousandRowsFillsInSeconds)
     EXPECT_EQ(g->text(2, 1), keys[0]);
     EXPECT_EQ(g->text(2001, 1), keys[1999]);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MarcColumnTest, TwoThousandRowsReadAThousandRecordsATripAndAnEmptySpecReadsNothing)
+{
+    const QueryResult demo = check(QStringLiteral("SELECT marc_rec_no FROM marc ORDER BY 1 LIMIT 100"));
+    ASSERT_GT(demo.recordCount(), 10);
+    QStringList keys;
+    for (int i = 0; i < 2000; ++i)
+        keys << demo.text(2 + i % demo.recordCount(), 0);
+    keys[7] = QStringLiteral("不是记录号");   // a key that is no record number: read alone, an empty cell
+    frmFlexPrint *w = openReport(keys);
+    FlexGrid *g = w->grdOrder;
+    g->setText(1, 1, QStringLiteral("$001a;001a."));
+    platform::seam::clear();
+    const long trips = basLibCommon::RoundTrips();
+    w->subShowMarc(1);
+    EXPECT_LE(basLibCommon::RoundTrips() - trips, 6);
+    EXPECT_EQ(g->text(2, 1), keys[0]);
+    EXPECT_EQ(g->text(2001, 1), keys[1999]);
+    EXPECT_EQ(g->text(9, 1), QString());
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+
+    for (const QString &spec : {QStringLiteral("$;."), QStringLiteral("$20;245ab.")}) {
+        SCOPED_TRACE(spec.toStdString());
+        g->setText(1, 1, spec);
+        const long sent = basLibCommon::StatementCount();
+        w->subShowMarc(1);
+        EXPECT_EQ(basLibCommon::StatementCount(), sent);
+        EXPECT_EQ(g->text(2, 1), QString());
+    }
 }
 
 // The column set-up's 自定义Marc子字段 as the program wires it: the real pop-up takes the typed pair and

@@ -100,8 +100,11 @@ TEST_F(ColumnsTest, ApplyingHidesUntickedColumnsAndRecordsSortsWithoutSorting)
     s->setText(3, 5, QStringLiteral("1"));
     s->setText(3, 2, QStringLiteral("新列名"));
     addMarcRow(QStringLiteral("200a;245a."));
-    MarcHooks().Value = [](const QVariant &key, const QString &cn, const QString &us) {
-        return key.toString() + u'/' + cn + u'/' + us;
+    MarcHooks().Values = [](const QStringList &keys, const QString &cn, const QString &us) {
+        QStringList out;
+        for (const QString &key : keys)
+            out << key + u'/' + cn + u'/' + us;
+        return out;
     };
     custom()->chkOrder->setChecked(false);
     custom()->setTarget(w->grdOrder);
@@ -146,7 +149,12 @@ TEST_F(ColumnsTest, DrawingTakesTickedRowsSortsThenNumbersAndMarksMarcColumns)
     addMarcRow(QStringLiteral("200a"));
     addMarcRow(QStringLiteral("   "));               // blank content: no column
     s->setRowData(0, 1);
-    MarcHooks().Value = [](const QVariant &key, const QString &cn, const QString &) { return cn + u'@' + key.toString(); };
+    MarcHooks().Values = [](const QStringList &keys, const QString &cn, const QString &) {
+        QStringList out;
+        for (const QString &key : keys)
+            out << cn + u'@' + key;
+        return out;
+    };
     custom()->subDrawGrid(w->grdOrder);
 
     FlexGrid *g = w->grdOrder;

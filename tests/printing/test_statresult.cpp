@@ -7,6 +7,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtCustom.h"
+#include "runtime/db.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -167,6 +168,51 @@ TEST_F(StatResultTest, EveryFailureIsShownAndStoresNothing)
                             "drop trigger if exists zz_refuse on stat_result; delete from stat_result_detl; "
                             "delete from stat_result"));
     }
+}
+
+TEST_F(StatResultTest, TwentyThousandRowsGoInAFewDozenTripsAndAFailureInABatchStoresNothing)
+{
+    table(20000, 3);
+    gvarPrtData.set(5, 2, QStringLiteral("It's \"引号\" a|+|b"));
+    gvarPrtData.set(6, 1, QString(4000, u'长'));
+    frmFlexPrint *w = report();
+    const long trips = basLibCommon::RoundTrips();
+    w->menuSave->trigger();
+    EXPECT_LT(basLibCommon::RoundTrips() - trips, 40);
+    EXPECT_TRUE(testsupport::boxTexts().contains(QStringLiteral("保存完毕！")));
+    const QString no = scalar(QStringLiteral("select max(result_no) from stat_result"));
+    EXPECT_EQ(scalar(QStringLiteral("select colcount || '/' || rowcount from stat_result where result_no = '%1'").arg(no)),
+              QStringLiteral("3/20000"));
+    const QStringList rows = details(no);
+    ASSERT_EQ(rows.size(), 20001);
+    for (int k = 1; k <= 20001; ++k) {
+        QStringList cells;
+        for (int j = 1; j <= 3; ++j)
+            cells << (k == 1 ? QStringLiteral("列%1").arg(j) : gvarPrtData.text(k - 1, j));
+        if (rows[k - 1] != QString::number(k) + u':' + cells.join(QStringLiteral("|+|"))) {
+            ADD_FAILURE() << "row " << k << ": " << rows[k - 1].left(80).toStdString();
+            break;
+        }
+    }
+    frmFlexPrint::unload();
+
+    // call 1,537 of the second batch fails: its error is shown and nothing of the save stays
+    exec(QStringLiteral(
+        "create function zz_fail() returns trigger language plpgsql as $$ begin "
+        "if new.row_no = 1537 then raise exception 'no room for row %', new.row_no; end if; return new; end $$; "
+        "create trigger zz_fail before insert on stat_result_detl for each row execute function zz_fail()"));
+    const QString before = scalar(QStringLiteral("select count(*) || '/' || (select count(*) from stat_result_detl) "
+                                                 "from stat_result"));
+    table(3000, 3);
+    w = report();
+    platform::seam::clear();
+    w->menuSave->trigger();
+    const auto &boxes = platform::seam::shownBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("数据库操作失败"))) << boxes.back().text.toStdString();
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) || '/' || (select count(*) from stat_result_detl) "
+                                    "from stat_result")), before);
 }
 
 TEST_F(StatResultTest, DetailProcedureWritesOneRowAndRaisesForTheCallerToRollBack)

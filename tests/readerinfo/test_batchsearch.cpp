@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <libpq-fe.h>
 
 using namespace readerinfo;
@@ -313,6 +314,51 @@ TEST_F(BatchSearchWindow, FileOfCardBarcodesListsItsReadersOnceAndLeavesNoScratc
     scriptFileSearch({}, writeFile(" \r\n"));
     s->cmdFile_Click();
     EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+TEST_F(BatchSearchWindow, CardStateColumnAndTheFlagOKHandsBack)
+{
+    const struct {
+        const char *flag;
+        const char *shown;
+        const char *handedBack;
+    } cases[] = {{"0", "注销", "0"}, {"2", "挂失", "2"}, {"3", "停借", "1"}, {"1", "有效", "1"}, {"7", "有效", "1"}};
+    frmRedrSearch *s = load(1, QStringLiteral("D0001"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flag);
+        exec(QStringLiteral("update reader_cert set cert_flag = '%1' where redr_cert_id = 'R0000001'").arg(QLatin1String(c.flag)));
+        s->cmdQuery_Click();
+        ASSERT_EQ(certIds(s), QStringList{QStringLiteral("D0001")});
+        EXPECT_EQ(s->spdQueryResult->text(12, 1), QString::fromUtf8(c.shown));
+        s->spdQueryResult->setRowSelected(1, true);
+        s->spdQueryResult_Click(2, 1);
+        s->cmdOK_Click();
+        EXPECT_EQ(s->m_strCertFlag, QLatin1String(c.handedBack));
+    }
+}
+
+TEST_F(BatchSearchWindow, AModeClickedDuringAFileReadChangesNothing)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    s->show();
+    QByteArray lines;
+    while (lines.size() < 200 * 1024)
+        lines += "R0000002\r\nR0000001\r\n";
+    scriptFileSearch({}, writeFile(lines));
+    bool enabledDuring = true;
+    QTimer::singleShot(0, s, [&] {
+        enabledDuring = s->optSel[0]->isEnabled() || s->optOut[0]->isEnabled();
+        QTest::mouseClick(s->optSel[0], Qt::LeftButton);
+        QTest::mouseClick(s->optOut[0], Qt::LeftButton);
+    });
+    s->cmdFile_Click();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(s->optSel[5]->isChecked());
+    EXPECT_TRUE(s->optOut[1]->isChecked());
+    EXPECT_EQ(certIds(s), (QStringList{"D0001", "D0002"}));
+    EXPECT_TRUE(s->optSel[0]->isEnabled());
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
 

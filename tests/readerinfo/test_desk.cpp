@@ -1,5 +1,6 @@
 // The reader window as the desk opens it: its menu command and the right click on the reader photo.
 #include "readerinfofixture.h"
+#include "wireddesk.h"
 
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -16,25 +17,15 @@
 using namespace readerinfo;
 
 namespace {
-class ReaderWindowFromDesk : public testsupport::DeskTest
+class ReaderWindowFromDesk : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        ASSERT_EQ(basLTFunc::LoadReaderIni(), 0);
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeWindow() override { ASSERT_EQ(basLTFunc::LoadReaderIni(), 0); }
     void TearDown() override
     {
         if (frmRedrInfo::exists())

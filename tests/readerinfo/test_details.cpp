@@ -163,6 +163,40 @@ TEST_F(ReaderDetails, PasswordChangeIsStoredWithItsLogBeforeItIsConfirmed)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from log_detl where log_type = '42002'")), QStringLiteral("1"));
 }
 
+TEST_F(ReaderDetails, AWorkerWhoMayNotSeeThePasswordSeesOnlyItsMaskDuringAChange)
+{
+    setRights({"4007"});
+    const QString password = QStringLiteral("Zovi2026x");
+    const QString digest = readerid::ReaderPasswordDigest(password);
+    QStringList seenDuring;
+    details(QStringLiteral("D0018"), [&](frmRedrDetail *d) {
+        ASSERT_FALSE(d->fieldValue(20).isEmpty());
+        const QStringList shown = after([&] {
+            platform::seam::queueDialog([&](QDialog *dlg) {
+                auto *p = qobject_cast<frmModiPwd *>(dlg);
+                ASSERT_NE(p, nullptr);
+                seenDuring << d->txtRedrField[20]->text();
+                p->txtPwd->setText(password);
+                p->txtPwd2->setText(password);
+                p->cmdOK_Click();
+                seenDuring << d->txtRedrField[20]->text();
+            });
+            d->cmdModiPwd->click();
+        });
+        EXPECT_EQ(shown, QStringList{QStringLiteral("保存成功!")});
+        EXPECT_EQ(d->fieldValue(20), digest);
+        EXPECT_EQ(d->txtRedrField[20]->text(), QString(digest.size(), QLatin1Char('*')));
+        d->reject();
+    });
+    ASSERT_EQ(seenDuring.size(), 2);
+    for (const QString &text : seenDuring)
+        EXPECT_EQ(text, QString(text.size(), QLatin1Char('*'))) << qPrintable(text);
+    EXPECT_EQ(scalar(QStringLiteral("select password from reader where cert_id = 'D0018'")), digest);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(concat_ws('|', cert_id, data1, data2, data3), ';') from log_detl "
+                                    "where log_type = '42002'")),
+              QStringLiteral("D0018|D0018|R0000018|0"));
+}
+
 TEST_F(ReaderDetails, RightsOfTheDeskReadersType)
 {
     exec(QStringLiteral("update reader_type set code_use_flag = '1', chk_validity_period = '0', redr_attr_1 = NULL, "

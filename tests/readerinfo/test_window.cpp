@@ -2,6 +2,8 @@
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
 #include "readerinfofixture.h"
 
+#include "desk/upcalls.h"
+#include "platform/sound.h"
 #include "readerid/cardmailbox.h"
 #include "readerinfo/readercaptions.h"
 #include "runtime/CSharedString.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -321,6 +324,67 @@ TEST_F(ReaderWindow, ClosingDuringALongFillStopsItAndEnterIsRefusedMeanwhile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_FALSE(frmRedrInfo::exists());
+}
+
+TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryReaderIsListed)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 300) g"));
+    // the batch search chooses a reader, as a double click in its list does
+    Batch().Show = [](frmRedrInfo *, int, const QString &, QString &certId, QString &barcode) {
+        certId = QStringLiteral("D0001");
+        barcode = QStringLiteral("R0000001");
+        return true;
+    };
+    frmRedrInfo *w = open();
+    // each fired from a timer at the fill's next pause, as a click or a desk command arrives
+    const std::function<void()> steps[] = {
+        [] { upcalls::Get().commands.value(QStringLiteral("mnuInfoSeekReader"))(nullptr); },
+        [] { upcalls::Call(upcalls::Get().readerinfo.ShowRedrInfo, nullptr); },
+        [w] {
+            w->txtQuery->clear();
+            w->tbStandard_ButtonClick(QStringLiteral("Search"));
+        },
+    };
+    QStringList fired;
+    std::function<void(int)> at = [&](int i) {
+        QTimer::singleShot(0, w, [&, i] {
+            fired << QStringLiteral("%1:%2").arg(i).arg(w->busy() ? QStringLiteral("busy") : QStringLiteral("idle"));
+            steps[i]();
+            if (i + 1 < 3)
+                at(i + 1);
+        });
+    };
+    at(0);
+    platform::resetSoundLog();
+    lookup(w, 1, QStringLiteral("Z"));
+    EXPECT_EQ(fired, QStringList({"0:busy", "1:busy", "2:busy"}));
+    EXPECT_EQ(platform::beepCount(), 3);
+    EXPECT_FALSE(w->busy());
+    QStringList expected;
+    for (int i = 1; i <= 300; ++i)
+        expected << QStringLiteral("Z%1").arg(i, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(listed(w), expected);
+}
+
+TEST_F(ReaderWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
+{
+    int bak = 0;
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
+    Loaders().insert(QStringLiteral("LendHistoryInfo"), rowsOf(2));
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QTest::mouseClick(w->tbsRedrInfo, Qt::LeftButton, {}, w->tbsRedrInfo->tabRect(6).center());
+    ASSERT_EQ(w->selectedKey(), QStringLiteral("LendHistoryInfo"));
+    ASSERT_EQ(QApplication::focusWidget(), w->tbsRedrInfo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(bak, 1);
 }
 
 TEST_F(ReaderWindow, CampusCodeThatCannotBeResolvedIsNotSearched)

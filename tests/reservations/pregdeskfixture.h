@@ -1,10 +1,9 @@
 #pragma once
 // The desk in reservation mode on the demo library, wired as the program wires it, offscreen; the
 // search cell typed into the way staff do.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
@@ -21,23 +20,18 @@
 #include <QTest>
 
 namespace {
-class SeekAtTheDesk : public testsupport::DeskTest
+class SeekAtTheDesk : public testsupport::WiredDesk<>
 {
 public:
     void SetUp() override
     {
         m_caches = CodeTables | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
-        setRights({"4000", "4001", "4002", "4003", "4004"});
-        openWindow();
-        w->pInitialize();
-        w->show();
-        QApplication::processEvents();
+        m_rights = QStringList{"4000", "4001", "4002", "4003", "4004"};
+        m_keepOverrideCheck = true;
+        m_activate = false;
+        WiredDesk::SetUp();
     }
+    void beforeWindow() override { ASSERT_EQ(basLTFunc::LoadBookIni(), 0); }
     void TearDown() override
     {
         frmBookSeek::unload();

@@ -1,10 +1,9 @@
 // A reserved copy's way through the desk as staff see it: returned, put on the reservation shelf,
 // announced when its reader comes, lent to him. The real window offscreen, wired as the program wires
 // it, driven only through its boxes with the keys a scanner sends.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
@@ -18,26 +17,16 @@
 #include <QTest>
 
 namespace {
-class ReservedCopyAtTheDesk : public testsupport::DeskTest
+class ReservedCopyAtTheDesk : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        basZE1Main::gintShowDetl = 1;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeShow() override { basZE1Main::gintShowDetl = 1; }
 
     static void scan(QLineEdit *box, const QString &code)
     {

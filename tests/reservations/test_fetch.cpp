@@ -289,3 +289,45 @@ TEST_F(FetchTest, GroupLimitIsToldAndPassedOverWithoutAnOverride)
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("已达该虚拟分馆(G01)最大册数")});
     EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[1]);
 }
+
+// A type with a deposit ratio: each requester's own ceiling against his loans' prices plus this copy.
+// The first is one fen over and passed over; the second reaches his ceiling exactly and is served.
+TEST_F(FetchTest, RequesterOverHisOwnPriceCeilingIsPassedOver)
+{
+    exec("update reader_type set deposit_ratio = 1.5 where redr_type_code = (select redr_type_code from reader "
+         "where cert_id = 'D0026')");
+    reloadCaches();
+    exec("update item set price = '20.00' where prop_no = '" + prop + "'");
+    exec("update reader set deposit = 20 where cert_id in ('" + readers[0] + "', '" + readers[1] + "')");
+    const QString rule = scalar("select min(rule_no) from circ_rule");
+    lendDirect(QStringLiteral("P0000001"), readers[0], day(-1) + "09:00:00", day(20), rule);
+    lendDirect(QStringLiteral("P0000004"), readers[1], day(-1) + "09:00:00", day(20), rule);
+    exec("update item set price = '10.01' where prop_no = 'P0000001'");
+    exec("update item set price = '10.00' where prop_no = 'P0000004'");
+    request(1, readers[0], "K1");
+    request(2, readers[1], "K2");
+    platform::seam::queueDialog([](QDialog *d) { d->accept(); });
+    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[1]);
+    EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"), QStringLiteral("0"));
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_FALSE(gblnInTrans);
+}
+
+// The hand-over is not stored without its workload count: a refused "401" takes it back, says so, and
+// the copy stays returned on the shelf.
+TEST_F(FetchTest, RefusedWorkloadCountTakesTheHandOverBack)
+{
+    exec("create function refuse_401() returns trigger language plpgsql as $$ begin "
+         "if new.job_type = '401' then raise exception 'workload refused'; end if; return new; end $$");
+    exec("create trigger refuse_401 before insert or update on wkr_job_qty for each row execute function refuse_401()");
+    request(1, readers[0], "K1");
+    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+    EXPECT_FALSE(testsupport::boxTexts().isEmpty());
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='" + prop + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from relegate_arri_lst where prop_no='" + prop + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"), QStringLiteral("0"));
+    EXPECT_EQ(w->vsRet->text(1, 1), QStringLiteral("10000024"));
+    EXPECT_FALSE(gblnInTrans);
+}

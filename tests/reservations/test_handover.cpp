@@ -3,13 +3,17 @@
 #include "../returning/test_return_fixture.h"
 
 #include "reservations/register.h"
+#include "returning/handover.h"
 #include "runtime/dialogs/frmNotices.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <chrono>
 #include <thread>
 
 using namespace basLibCommon;
+using returning::FillFetchNotice;
+using returning::WaitingReader;
 
 namespace {
 
@@ -29,7 +33,7 @@ protected:
 
     // The notice as staff see it, read while it is open; its OK closes it.
     struct Notice {
-        QString msg, name, cert, bar, take, takeStyle, loca;
+        QString msg, name, cert, bar, take, takeStyle, loca, send;
         bool shown = false;
     };
     void readNotice(Notice &n)
@@ -44,6 +48,7 @@ protected:
             n.take = label("lblTake")->text();
             n.takeStyle = label("lblTake")->styleSheet();
             n.loca = label("lblLoca")->text();
+            n.send = label("lblSend")->text();
             d->accept();
         });
     }
@@ -173,13 +178,32 @@ TEST_F(HandOverTest, ServerPassesOverWhatCanNoLongerBeServed)
     }
 }
 
-// Two desks return the two copies of the title: with one reservation the second desk's hand-over finds
-// none and its copy stays returned on the shelf; with two, each copy goes to its own reader.
+// Two desks return the two copies of the title with one reservation left: the other desk serves it
+// while this desk's hand-over waits for the queue. Nobody is waiting for this copy any more, so the
+// stored return goes on as any other: shown, its fine offered, the copy offered to a fetch request.
 TEST_F(HandOverTest, TwoDesksServeEachReservationOnce)
 {
     exec("update preg_lst set preg_flag='2' where cert_id='D0001'");
-    // the other desk serves the only reservation and commits while this desk's hand-over waits for the
-    // queue: this desk's list still shows the reservation, the server finds none left
+    exec("update lend_lst set norm_ret_date='" + day(-5) + "' where prop_no='" + prop5 + "'");
+    basZE1Main::gintRetFine = 1;
+    int fineOffers = 0;
+    const auto registered = upcalls::Get().fines.ShowLendFine;
+    const auto restore = qScopeGuard([registered] { upcalls::Get().fines.ShowLendFine = registered; });
+    upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) { ++fineOffers; };
+    const QString requester = scalar(
+        "select min(r.cert_id) from reader r where r.redr_flag <> '0' and coalesce(r.volt_flag,0) = 0 and "
+        "coalesce(r.debt_flag,0) = 0 and r.redr_type_code = (select redr_type_code from reader where cert_id='D0027') "
+        "and exists (select 1 from reader_cert c where c.cert_id = r.cert_id and c.cert_flag = '1' and c.end_date >= '"
+        + day(0) + "' and c.bgn_date <= '" + day(0) + "') and not exists (select 1 from lend_lst l where l.cert_id = "
+        "r.cert_id) and r.cert_id not in ('D0027', 'D0029', 'D0001')");
+    ASSERT_FALSE(requester.isEmpty());
+    exec("update circ_rule set keep_book_qty = 0");
+    reloadCaches();
+    exec("insert into relegate_lst (relegate_no, call_no, location, cert_id, relegate_date, relegate_end_date, "
+         "relegate_keep_days, relegate_location, relegate_flag) values (1, '" + title + "', '01', '" + requester
+         + "', '" + day(-1) + "10:00:00', '" + day(10) + "', 5, 'L01', '0')");
+
+    // this desk's list still shows the reservation; the server finds none left
     ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; call LT_retpregbook_new('" + prop6 + "','0002')"), QString());
     std::thread commitLater([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -189,15 +213,21 @@ TEST_F(HandOverTest, TwoDesksServeEachReservationOnce)
     readNotice(n);
     const int result = scan(QStringLiteral("10000005"));
     commitLater.join();
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, 0) << boxes();
+    EXPECT_FALSE(testsupport::boxTexts().contains(QStringLiteral("数据库操作失败!"))) << boxes();
     EXPECT_EQ(scalar("select cert_id from preg_arri_lst where prop_no='" + prop6 + "'"), QStringLiteral("D0029"));
-    EXPECT_FALSE(n.shown);
-    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
-    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop5 + "'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type='42015'"), QStringLiteral("0"));
+    EXPECT_EQ(w->vsRet->text(1, 1), QStringLiteral("10000005"));
+    EXPECT_EQ(fineOffers, 1);
+    EXPECT_EQ(n.msg, QStringLiteral("该书被委托，请上委托书架！"));
+    EXPECT_EQ(n.cert, requester);
+    EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) where prop_no='"
+                     + prop5 + "'"),
+              requester + "3");
     EXPECT_FALSE(gblnInTrans);
 
+    // with a second reservation open, the server would have served it
     exec("update preg_lst set preg_flag='0' where cert_id='D0001'");
     EXPECT_EQ(servedBy(prop5), QStringLiteral("D0001"));
 }
@@ -224,9 +254,17 @@ TEST_F(HandOverTest, DemoCasesAtReturn)
                      "where i.bar_code='10000304'"),
               QStringLiteral("D00381"));
 
+    // the delivery place a location's code: its name; a text naming no location: as stored
+    exec("update relegate_lst set rele_send_addr='L11' where cert_id='D0040' and rele_key_no='WT000012'");
     readNotice(fetched);
     ASSERT_EQ(scan(QStringLiteral("10000090")), 0) << boxes();
     EXPECT_EQ(fetched.cert, QStringLiteral("D0040"));
+    EXPECT_EQ(fetched.send, QStringLiteral("东校区流通台"));
+    WaitingReader dorm;
+    dorm.sendAddr = QStringLiteral("东区宿舍");
+    FillFetchNotice(frmMsgBox::instance(), dorm, QStringLiteral("01"));
+    EXPECT_EQ(frmMsgBox::instance()->lblSend->text(), QStringLiteral("东区宿舍"));
+    frmMsgBox::unload();
     EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) "
                      "where i.bar_code='10000090'"),
               QStringLiteral("D00403"));
@@ -248,4 +286,56 @@ TEST_F(HandOverTest, FailedLogLineTakesTheHandOverBack)
     EXPECT_EQ(scalar("select count(*) from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select preg_flag from preg_lst where cert_id='D0029'"), QStringLiteral("0"));
     EXPECT_FALSE(gblnInTrans);
+}
+
+// One queue place held by two readers: the reader whose current card comes first is served, a valid
+// card before a lost one, then the newer card of the same state.
+TEST_F(HandOverTest, OneQueuePlaceTwiceGoesByTheCurrentCard)
+{
+    exec("update preg_lst set preg_no = 1 where cert_id = 'D0001' and call_no = '" + title + "'");
+    const auto cards = [this](const char *flag29, const char *date29, const char *flag01, const char *date01) {
+        exec(QStringLiteral("update reader_cert set cert_flag = '%1', oper_date = '%2' where cert_id = 'D0029'")
+                 .arg(QLatin1String(flag29), QLatin1String(date29)));
+        exec(QStringLiteral("update reader_cert set cert_flag = '%1', oper_date = '%2' where cert_id = 'D0001'")
+                 .arg(QLatin1String(flag01), QLatin1String(date01)));
+    };
+    const struct {
+        const char *flag29, *date29, *flag01, *date01, *served;
+    } cases[] = {
+        {"2", "2025-01-1209:00:00", "1", "2025-01-1209:00:00", "D0001"},
+        {"1", "2025-01-1209:00:00", "2", "2025-01-1209:00:00", "D0029"},
+        {"1", "2025-01-1209:00:00", "1", "2025-03-0109:00:00", "D0001"},
+        {"1", "2025-03-0109:00:00", "1", "2025-01-1209:00:00", "D0029"},
+    };
+    for (const auto &c : cases) {
+        cards(c.flag29, c.date29, c.flag01, c.date01);
+        EXPECT_EQ(servedBy(prop5), QLatin1String(c.served)) << c.flag29 << c.date29 << " / " << c.flag01 << c.date01;
+    }
+
+    // at the desk: the arrival row and the notice name the same reader
+    cards("2", "2025-01-1209:00:00", "1", "2025-01-1209:00:00");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_EQ(scalar("select cert_id from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("D0001"));
+    EXPECT_EQ(n.cert, QStringLiteral("D0001"));
+    EXPECT_EQ(n.bar, QStringLiteral("R0000001"));
+}
+
+// db/README.md: D0030's fetch request for the title of 10000023 is served when a lent copy of it
+// comes back, not while the copy stands on the shelf.
+TEST_F(HandOverTest, DemoFetchRequestIsServedWhenALentCopyComesBack)
+{
+    const QString prop23 = scalar("select prop_no from item where bar_code='10000023'");
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no='" + prop23 + "'"), QStringLiteral("0"));
+    lendDirect(prop23, "S000032", day(-3) + "10:00:00", day(27), "0000000001");
+    Notice n;
+    readNotice(n);
+    ASSERT_EQ(scan(QStringLiteral("10000023")), 0) << boxes();
+    EXPECT_EQ(n.cert, QStringLiteral("D0030"));
+    EXPECT_EQ(scalar("select l.cert_id || i.book_lend_flag from lend_lst l join item i using (prop_no) "
+                     "where i.prop_no='" + prop23 + "'"),
+              QStringLiteral("D00303"));
+    EXPECT_EQ(scalar("select cert_id || relegate_end_flag from relegate_arri_lst where prop_no='" + prop23 + "'"),
+              QStringLiteral("D00301"));
 }

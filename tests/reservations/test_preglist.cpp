@@ -1,9 +1,8 @@
 // The reader's open reservations in reservation mode and their cancelling, on the real desk window
 // wired as the program wires it.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
@@ -20,31 +19,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 using controls::FlexGrid;
 
 namespace {
 const QString kZ2 = QStringLiteral("I247.5/Z9002"), kZ3 = QStringLiteral("I247.5/Z9003");
 
-class ReaderPregList : public testsupport::DeskTest
+class ReaderPregList : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        basLTFunc::LoadBookIni();
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeWindow() override { basLTFunc::LoadBookIni(); }
     void TearDown() override
     {
         upcalls::Reset();
@@ -223,8 +214,8 @@ TEST_F(ReaderPregList, CancellingSelectedRowsClosesThemInOneTransaction)
     EXPECT_EQ(scalar("select count(*) from preg_lst where cert_id='D0001' and preg_flag='0'"), "1");
 }
 
-// The second of two cancellations fails (another desk cancelled it meanwhile): neither stays, no log
-// entry, the rows still listed and selected.
+// The second of two cancellations is no longer open (another desk cancelled it meanwhile): neither
+// stays, no log entry, a refusal that says why, and the list shows what is open now.
 TEST_F(ReaderPregList, ASecondFailingCancellationUndoesTheFirst)
 {
     enterReader();
@@ -236,10 +227,39 @@ TEST_F(ReaderPregList, ASecondFailingCancellationUndoesTheFirst)
     QTest::mouseClick(w->cmdPregCancel, Qt::LeftButton);
     ASSERT_EQ(platform::seam::shownBoxes().size(), 2) << boxes();
     EXPECT_EQ(platform::seam::shownBoxes()[1].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(platform::seam::shownBoxes()[1].text, QStringLiteral("该预约已到书或已被取消,不能再取消!索书号:") + kZ3);
     EXPECT_EQ(flag("D0001", kZ2, "01"), "0:1");
     EXPECT_EQ(cancelLogs(), QString());
-    EXPECT_EQ(w->vsPreg->rows(), 4);
-    EXPECT_TRUE(w->vsPreg->isRowSelected(rowOf(kZ2, QStringLiteral("01"))));
+    EXPECT_EQ(w->vsPreg->rows(), 3);
+    EXPECT_GT(rowOf(kZ2, QStringLiteral("01")), 0);
+    EXPECT_LT(rowOf(kZ3, QStringLiteral("01")), 0);
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// Another desk serves the reservation while this desk cancels it: the cancel finds it open, then waits
+// for the other desk's row and finds it served. Its own refusal, nothing written, the list refilled.
+TEST_F(ReaderPregList, ACancelRacingAnotherDeskIsRefusedWithItsOwnMessage)
+{
+    enterReader();
+    select(rowOf(kZ3, QStringLiteral("01")));
+    ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; update preg_lst set preg_flag='1' where cert_id='D0001' and "
+                                              "call_no='" + kZ3 + "' and location='01'"),
+              QString());
+    std::thread commitLater([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+    });
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(w->cmdPregCancel, Qt::LeftButton);
+    commitLater.join();
+    EXPECT_EQ(testsupport::boxTexts(), (QStringList{QStringLiteral("是否取消选中的预约?"),
+                                                    QStringLiteral("该预约已到书或已被取消,不能再取消!索书号:") + kZ3}));
+    EXPECT_EQ(flag("D0001", kZ3, "01"), "1:1");
+    EXPECT_EQ(flag("D0042", kZ3, "01"), "0:2") << "the queue behind it is left to the desk that served it";
+    EXPECT_EQ(cancelLogs(), QString());
+    EXPECT_LT(rowOf(kZ3, QStringLiteral("01")), 0);
+    EXPECT_GT(rowOf(kZ2, QStringLiteral("01")), 0);
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 

@@ -63,8 +63,9 @@ TEST_F(SearchStatements, DialogConditionsByKindAndOperator)
         {"CallNumberExact", {{"91", 2, "o'b"}}, "call_no_lst.call_no = 'O''B' "},
         {"PropertyNumberThroughTheRecord", {{"92", 0, "p92"}},
          "item.prop_no Like 'P92%' AND  item.marc_rec_no = call_no_lst.marc_rec_no ", ", item"},
-        {"TypedWildCardsAreText", {{"93", 0, "9%_\\"}},
-         "item.bar_code Like '9\\%\\_\\\\%' AND  item.marc_rec_no = call_no_lst.marc_rec_no ", ", item"},
+        // typed "%" and "_" stay wildcards, a typed "\" is escaped to stand for itself
+        {"TypedWildCardsStayWildcards", {{"93", 0, "9%_\\"}},
+         "item.bar_code Like '9%_\\\\%' AND  item.marc_rec_no = call_no_lst.marc_rec_no ", ", item"},
         // rows 0, 2 and 4: two index groups and a barcode, each tied to the call number's record, item once
         {"IndexGroupsAndBarcode",
          {{"01", 0, "红楼"}, {"", 0, "ignored"}, {"93", 2, "93000001"}, {"", 0, ""}, {"02", 1, "曹 雪芹"}},

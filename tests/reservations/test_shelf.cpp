@@ -1,9 +1,8 @@
 // The reservation and commission shelf: the four list queries on the demo's shelf rows, and the window
 // as the desk's command opens it.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -168,21 +167,13 @@ TEST_F(Shelf, RowsCarryTitlesNamesAndTheRecordNumber)
 }
 
 namespace {
-class ShelfWindow : public Shelf
+class ShelfWindow : public testsupport::WiredDesk<Shelf>
 {
 protected:
     void SetUp() override
     {
-        Shelf::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::processEvents();
+        m_activate = false;
+        WiredDesk::SetUp();
     }
 
     frmPregBrowse *open()

@@ -36,12 +36,8 @@ TEST_F(ReturnRefusals, EachRefusalShowsItsMessageAndWritesNothing)
         {"copy on the shelf", nullptr, "10000001",
          QStringLiteral("该书刊状态为: ") + basCodeFunc::GetBookStatName(QStringLiteral("41")) + QStringLiteral(" , 流通状态为: ")
              + basCodeFunc::GetLendStatName(QStringLiteral("0")) + QStringLiteral("\n无对应借阅记录,不需还书!")},
-        {"copy handed over to a fetch request",
-         [](ReturnTest &t) {
-             static_cast<ReturnRefusals &>(t).lendDirect("P0000022", "D0017", "2026-12-1109:00:00", "2026-12-20",
-                                                         "0000000001");
-         },
-         "10000022", shown(QStringLiteral("ELT178"))},
+        {"copy handed over to a fetch request (the demo's hand-over loan to D0017)", nullptr, "10000022",
+         shown(QStringLiteral("ELT178"))},
         {"signature does not match", nullptr, "10000712", shown(QStringLiteral("ELT183"))},
         {"regional reader",
          [](ReturnTest &t) {

@@ -1,10 +1,9 @@
 #pragma once
 // The desk window, offscreen and wired as the program wires it, for the settings windows its commands
 // open.
-#include "deskfixture.h"
 #include "modalscript.h"
+#include "wireddesk.h"
 
-#include "app/wiring.h"
 #include "circ/barreadrule.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
@@ -15,25 +14,15 @@
 #include <QLineEdit>
 #include <QTest>
 
-class SettingsDesk : public testsupport::DeskTest
+class SettingsDesk : public testsupport::WiredDesk<>
 {
 protected:
     void SetUp() override
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        DeskTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app::RegisterAll();
-        basLTFunc::LoadBarReadRule();  // as the login does
-        setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
-        openWindow();
-        w->pInitialize();
-        adm->m_blnCheckAdmAuth = false;
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        WiredDesk::SetUp();
     }
+    void beforeWindow() override { basLTFunc::LoadBarReadRule(); }  // as the login does
     void TearDown() override
     {
         upcalls::Reset();

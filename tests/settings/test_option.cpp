@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace basZE1Main;
 
@@ -81,6 +82,8 @@ TEST_F(OptionDialog, SupervisorOkStoresAndAppliesAtTheDesk)
     // a real login of the supervisor: his code2 and his own rights, not flags set by hand
     basLibCommon::gstrWkrNo = QStringLiteral("0002");
     basLibCommon::gblnWkrCode2 = false;
+    // the supervisor's code2 must not reach the next test of this program
+    const auto signOff = qScopeGuard([] { basLibCommon::gblnWkrCode2 = false; });
     ASSERT_EQ(basLibCommon::CheckLogin(QStringLiteral("0002"), QStringLiteral("2222")), 0);
     ASSERT_TRUE(basLibCommon::gblnWkrCode2);
     w->m_lngRedrTicks = 7;
@@ -379,6 +382,7 @@ TEST_F(OptionDialog, RefusedPdaStatementsAreNamedAndTheRestIsStored)
     EXPECT_EQ(boxes(), "以下设置未能保存：PDA借阅归还时书刊状态");
     EXPECT_EQ(setting("PrtLend"), "1");
     EXPECT_EQ(scalar("select sys_para_value from sys_comm_para where sys_para_code = 'PDA_ONHOLDING'"), "0");
+    EXPECT_EQ(gintPdaOnHolding, 0) << "this desk's returns keep following the stored value";
 }
 
 TEST_F(OptionDialog, LargeAndOddSoundFilesOpenAtOnce)

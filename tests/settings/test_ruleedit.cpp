@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 const char *const kRowOf = "select concat_ws('|', rule_name, time_unit, norm_term, perg_ysno, renew_ysno, fst_fine_price, "
@@ -217,6 +219,70 @@ TEST_F(RuleEdit, AFailedSaveKeepsTheDialogAndTheEntries)
     EXPECT_EQ(testsupport::boxTexts(), QStringList({"是否保存?", "存储过程执行失败!"}));
     EXPECT_EQ(scalar("select count(*) from circ_rule where rule_no = '0000000400'"), "0");
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// Another editor saves the same new number between the check and the save: the save refuses it and
+// replaces nothing.
+TEST_F(RuleEdit, ANumberSavedMeanwhileIsRefusedNotReplaced)
+{
+    ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; insert into circ_rule (rule_no, rule_name) "
+                                              "values ('0000000500', '另一工作站')"),
+              QString());
+    QStringList seen;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        e->txtField[0]->setText(QStringLiteral("0000000500"));
+        e->txtField[1]->setText(QStringLiteral("本工作站"));
+        platform::seam::queueBoxAnswer(1);
+        std::thread commitLater([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+        });
+        e->cmdOK->click();
+        commitLater.join();
+        seen << (e->isVisible() ? "open" : "closed") << e->txtField[1]->text();
+        e->reject();
+    });
+    EXPECT_EQ(seen, QStringList({"open", "本工作站"}));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({"是否保存?", "该规则代码已经存在!"}));
+    EXPECT_EQ(scalar("select rule_name from circ_rule where rule_no = '0000000500'"), QStringLiteral("另一工作站"));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// A check that cannot be made is reported and stops OK: no save question, nothing stored.
+TEST_F(RuleEdit, AFailedCheckStopsOk)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        QString ruleNo, table;
+    } cases[] = {
+        {"number taken", 0, QString(), "circ_rule"},
+        {"rule in use", 1, "COPY000001", "rule_comp"},
+    };
+    for (const Case &k : cases) {
+        platform::seam::clear();
+        const QString before = scalar("select string_agg(rule_no || rule_flag, ',' order by rule_no) from circ_rule");
+        QStringList seen;
+        open(k.mode, k.ruleNo, [&](frmRuleEditNew *e) {
+            exec("alter table " + k.table + " rename to renamed_for_test");
+            if (k.mode == 0)
+                e->txtField[0]->setText(QStringLiteral("0000000600"));
+            else
+                e->chkEnabled->setChecked(false);
+            e->cmdOK->setEnabled(true);
+            platform::seam::queueBoxAnswer(1);
+            e->cmdOK->click();
+            exec("alter table renamed_for_test rename to " + k.table);
+            seen << (e->isVisible() ? "open" : "closed");
+            e->reject();
+        });
+        EXPECT_EQ(seen, QStringList{"open"}) << k.name;
+        const QStringList shown = testsupport::boxTexts();
+        EXPECT_EQ(shown.size(), 1) << k.name << ": " << boxes();
+        EXPECT_FALSE(shown.contains(QStringLiteral("是否保存?"))) << k.name;
+        EXPECT_EQ(scalar("select string_agg(rule_no || rule_flag, ',' order by rule_no) from circ_rule"), before) << k.name;
+        EXPECT_FALSE(basLibCommon::gblnInTrans) << k.name;
+    }
 }
 
 TEST_F(RuleEdit, HelpPaneShowsTheGeneralTitleThenEntriesOrCaptions)

@@ -92,11 +92,19 @@ void DeskTest::addReaderCommands()
 
 void DeskTest::setRights(std::initializer_list<const char *> codes)
 {
+    QStringList list;
+    for (const char *c : codes)
+        list << QString::fromLatin1(c);
+    setRights(list);
+}
+
+void DeskTest::setRights(const QStringList &codes)
+{
     QueryResult r(int(codes.size()), 1);
     r.set(0, 0, QStringLiteral("modu_code"));
     int row = 2;
-    for (const char *c : codes)
-        r.set(row++, 0, QString::fromLatin1(c));
+    for (const QString &c : codes)
+        r.set(row++, 0, c);
     basLibCommon::gvarUserAuth = r;
 }
 

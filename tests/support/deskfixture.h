@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <string>
@@ -44,6 +45,7 @@ protected:
 
     // The worker's rights as the login leaves them.
     static void setRights(std::initializer_list<const char *> codes);
+    static void setRights(const QStringList &codes);
     // Stores a system parameter (a null value as NULL) and reloads the parameters.
     void setSysPara(const QString &code, const QString &value);
 

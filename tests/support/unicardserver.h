@@ -15,6 +15,47 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace testsupport {
 
+// A stand-in peer of tools/ run for one test: python3 tools/SCRIPT ARGS... --port 0, which prints
+// "PORT n" once it listens on 127.0.0.1; stopped when the object goes.
+class PeerProcess
+{
+public:
+    PeerProcess() = default;
+    PeerProcess(const PeerProcess &) = delete;
+    PeerProcess &operator=(const PeerProcess &) = delete;
+    // scriptAndArgs: the script's name under tools/, then its arguments.
+    void start(QStringList scriptAndArgs)
+    {
+        scriptAndArgs[0] = QStringLiteral(ZOVI_SOURCE_DIR "/tools/") + scriptAndArgs[0];
+        scriptAndArgs << QStringLiteral("--port") << QStringLiteral("0");
+        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
+        m_proc.start(QStandardPaths::findExecutable(QStringLiteral("python3")), scriptAndArgs);
+        if (!m_proc.waitForStarted(5000))
+            return;
+        while (!m_proc.canReadLine() && m_proc.state() == QProcess::Running)
+            if (!m_proc.waitForReadyRead(5000))
+                break;
+        const QString line = QString::fromLatin1(m_proc.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("PORT ")))
+            m_port = line.mid(5).toInt();
+    }
+    ~PeerProcess()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.terminate();
+        if (!m_proc.waitForFinished(3000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(1000);
+        }
+    }
+    int port() const { return m_port; }
+
+private:
+    QProcess m_proc;
+    int m_port = 0;
+};
+
 struct UnicardRequest {
     QString page;
     QString message;  // decoded
@@ -28,9 +69,8 @@ public:
     explicit UnicardServer(const QString &mode = QStringLiteral("accept"), const QJsonObject &replies = {},
                            const QStringList &extraArgs = {})
     {
-        QStringList args{QStringLiteral(ZOVI_SOURCE_DIR "/tools/unicard_server.py"), QStringLiteral("--port"),
-                         QStringLiteral("0"), QStringLiteral("--mode"), mode, QStringLiteral("--log"), logPath(),
-                         QStringLiteral("--hang"), QStringLiteral("5")};
+        QStringList args{QStringLiteral("unicard_server.py"), QStringLiteral("--mode"), mode, QStringLiteral("--log"),
+                         logPath(), QStringLiteral("--hang"), QStringLiteral("5")};
         if (!replies.isEmpty()) {
             QFile f(m_dir.filePath(QStringLiteral("replies.json")));
             f.open(QIODevice::WriteOnly);
@@ -39,30 +79,10 @@ public:
             args << QStringLiteral("--data") << f.fileName();
         }
         args << extraArgs;
-        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
-        m_proc.start(QStandardPaths::findExecutable(QStringLiteral("python3")), args);
-        if (!m_proc.waitForStarted(5000))
-            return;
-        // The server prints its port once it listens.
-        while (!m_proc.canReadLine() && m_proc.state() == QProcess::Running)
-            if (!m_proc.waitForReadyRead(5000))
-                break;
-        const QString line = QString::fromLatin1(m_proc.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("PORT ")))
-            m_port = line.mid(5).toInt();
+        m_peer.start(args);
     }
-    ~UnicardServer()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-    }
-    bool running() const { return m_port > 0; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    bool running() const { return m_peer.port() > 0; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_peer.port()); }
 
     QList<UnicardRequest> requests() const
     {
@@ -83,8 +103,7 @@ public:
 private:
     QString logPath() { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
     QTemporaryDir m_dir;
-    QProcess m_proc;
-    int m_port = 0;
+    PeerProcess m_peer;
 };
 
 // A message as the tests write it: fields joined by Chr(31).

@@ -4,6 +4,7 @@
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
+#include "controls/legacycontrol.h"
 #include "desk/frmCircLogo.h"
 #include "desk/upcalls.h"
 #include "extensions/updates/frmLastUpdating.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTemporaryDir>
@@ -238,6 +240,93 @@ TEST_F(ReleaseViewer, F5OpensTheNoteFileOfAnItemOnly)
     g->select(group + 1, 1);
     QTest::keyClick(g->view(), Qt::Key_F5);
     EXPECT_EQ(platform::seam::openedTargets(), QStringList{m_dir.filePath(QStringLiteral("b.xml"))});
+}
+
+TEST_F(ReleaseViewer, HeaderDragsReorderColumnsWithoutSortingAndZoomAndF5FollowTheColumns)
+{
+    QWidget *port = g->view()->viewport();
+    auto column = [&](const QString &header) {
+        for (int c = 0; c < g->cols(); ++c)
+            if (g->text(0, c) == header)
+                return c;
+        return -1;
+    };
+    auto headers = [&] {
+        QStringList out;
+        for (int c = 0; c < g->cols(); ++c)
+            out << g->text(0, c);
+        return out;
+    };
+    auto subjects = [&] {
+        QStringList out;
+        const int c = column(QStringLiteral("内容"));
+        for (int r = 1; r < g->rows(); ++r)
+            out << g->text(r, c).section(u'\r', 0, 0);
+        return out;
+    };
+    auto dragHeader = [&](const QPoint &from, const QPoint &to) {
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    };
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat list" : "grouped");
+        if (flat)
+            w->mnuDisplayByGroup->trigger();
+        const QStringList rows = subjects(), before = headers();
+        // 分类 dropped on 内容's place goes before it; the rows keep their order
+        dragHeader(cellCentre(0, column(QStringLiteral("分类"))), cellCentre(0, column(QStringLiteral("内容"))));
+        EXPECT_EQ(column(QStringLiteral("分类")) + 1, column(QStringLiteral("内容")));
+        EXPECT_EQ(subjects(), rows);
+        EXPECT_FALSE(w->mnuPop->isVisible());
+        const QStringList moved = headers();
+        EXPECT_NE(moved, before);
+        // column 0 does not move, nothing is dropped on it or past the path, nor outside the grid
+        const QPoint catalogHead = cellCentre(0, column(QStringLiteral("分类")));
+        dragHeader(cellCentre(0, 0), cellCentre(0, 3));
+        w->mnuPop->hide();
+        dragHeader(catalogHead, cellCentre(0, 0));
+        dragHeader(catalogHead, QPoint(port->width() + 40, catalogHead.y()));
+        dragHeader(catalogHead, QPoint(catalogHead.x(), port->height() + 40));
+        EXPECT_EQ(headers(), moved);
+        EXPECT_EQ(g->colData(g->cols() - 1), QStringLiteral("FilePath"));
+        EXPECT_TRUE(g->colHidden(g->cols() - 1));
+    }
+
+    // zoom after a move: the content column still takes the rest of the width and wraps
+    w->mnuFontZoomIn->trigger();
+    int used = 0;
+    for (int c = 0; c < g->cols(); ++c)
+        if (!g->colHidden(c))
+            used += g->colWidth(c);
+    EXPECT_NEAR(used + 80, controls::pxToTwips(g->width()), 15);
+    // F5 opens the row's own file, wherever the path column is
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->text(r, column(QStringLiteral("内容"))).startsWith(QStringLiteral("b1"))) {
+            g->select(r, 1);
+            break;
+        }
+    QTest::keyClick(g->view(), Qt::Key_F5);
+    EXPECT_EQ(platform::seam::openedTargets(), QStringList{m_dir.filePath(QStringLiteral("b.xml"))});
+}
+
+TEST_F(ReleaseViewer, AHeaderDroppedOverACollapsedGroupGoesByTheColumnUnderIt)
+{
+    const int r1 = groupRow(QStringLiteral("R1"));
+    w->SetGroupExpanded(r1);
+    ASSERT_FALSE(w->IsGroupExpanded(r1));
+    QWidget *port = g->view()->viewport();
+    const QPoint from = cellCentre(0, 2), to(cellCentre(0, 3).x(), cellCentre(r1, 1).y());
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    EXPECT_EQ(g->text(0, 3), QStringLiteral("分类"));
+    EXPECT_EQ(g->text(0, 2), QStringLiteral("时间"));
+    EXPECT_FALSE(w->IsGroupExpanded(r1));
 }
 
 // A folder far larger than any installation holds opens without a hang.

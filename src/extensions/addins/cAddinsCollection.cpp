@@ -9,54 +9,10 @@
 
 using namespace basLibCommon;
 
-QList<cAddin *> cAddinsCollection::Addins() const
-{
-    QList<cAddin *> out;
-    for (const auto &a : m_addins)
-        out.append(a.get());
-    return out;
-}
-
-cAddin *cAddinsCollection::Addin(const QString &id) const
-{
-    for (const auto &a : m_addins)
-        if (a->ID.compare(id, Qt::CaseInsensitive) == 0)
-            return a.get();
-    return nullptr;
-}
-
-bool cAddinsCollection::Add(std::unique_ptr<cAddin> addin)
-{
-    if (!addin || Addin(addin->ID))
-        return false;
-    m_addins.push_back(std::move(addin));
-    return true;
-}
-
-void cAddinsCollection::Remove(cAddin *addin)
-{
-    for (auto it = m_addins.begin(); it != m_addins.end(); ++it)
-        if (it->get() == addin) {
-            m_addins.erase(it);
-            return;
-        }
-}
-
-void cAddinsCollection::Clear()
-{
-    m_addins.clear();
-}
-
 void cAddinsCollection::LoadAddins(const QString &path)
 {
-    Clear();
-    if (!path.isEmpty())
-        Path = mUtility::SetPathSlash(path, false);
-    // sorted by name, so that the first of two add-ins with one ID is the same on every machine
-    const QDir folder(LocalPath(Path));
-    const QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
-        const QString manifest = Path + u'\\' + name + u'\\' + ConfigFile;
+    for (const QString &name : folderNames(startLoading(path))) {
+        const QString manifest = manifestOf(name);
         if (!QFileInfo(LocalPath(manifest)).isFile())
             continue;
         auto addin = std::make_unique<cAddin>();
@@ -69,7 +25,7 @@ void cAddinsCollection::LoadAddins(const QString &path)
 
 void cAddinsCollection::GetExtensByPath(const QString &path, QList<const cExtension *> &cols) const
 {
-    for (const auto &a : m_addins)
+    for (const auto &a : m_items)
         for (const cExtension &e : a->Extensions())
             if (e.ValidPath(path))
                 cols.append(&e);
@@ -83,7 +39,7 @@ void cAddinsCollection::ExcuteExtenShortcut(const QString &sClass, const QString
         return;
     try {
         if (kind.compare(QLatin1String("Interface"), Qt::CaseInsensitive) == 0) {
-            for (const auto &a : m_addins)
+            for (const auto &a : m_items)
                 if (cAssembly *assembly = a->GetAssemblyByKey(sClass)) {
                     assembly->CallProcessByName(name, argv);
                     break;

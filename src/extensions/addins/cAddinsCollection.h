@@ -9,29 +9,19 @@
 // ...; "%B001%" is the database object, "%OBJECT%name" the desk's control of that name, see
 // addinplugin.h); any other argument passes through as written.
 #include "extensions/addins/cAddin.h"
+#include "extensions/packages/packagecollection.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class cAddinsCollection {
+class cAddinsCollection : public PackageCollection<cAddin> {
 public:
-    cAddinsCollection() = default;
-    cAddinsCollection(const cAddinsCollection &) = delete;
-    cAddinsCollection &operator=(const cAddinsCollection &) = delete;
-
-    QString Path;        // the add-ins folder, without a trailing separator once LoadAddins ran
-    QString ConfigFile;  // the manifest's file name in every add-in folder
     void setMainForm(QWidget *vForm) { m_mainForm = vForm; }
     QWidget *mainForm() const { return m_mainForm; }
 
     // The add-ins in collection order; their IDs compare without regard to case.
-    QList<cAddin *> Addins() const;
-    cAddin *Addin(const QString &id) const;
-    // Adds the add-in unless one of its ID is there (then it is destroyed and false comes back).
-    bool Add(std::unique_ptr<cAddin> addin);
-    // Takes the add-in out and destroys it (with its assemblies and their objects).
-    void Remove(cAddin *addin);
-    void Clear();
+    QList<cAddin *> Addins() const { return items(); }
+    cAddin *Addin(const QString &id) const { return item(id); }
 
     // Reads every subfolder of Path (sorted by name) that holds ConfigFile; valid add-ins get Status 1.
     void LoadAddins(const QString &path);
@@ -44,6 +34,5 @@ public:
     QVariant GetMacroValue(const QString &argument) const;
 
 private:
-    std::vector<std::unique_ptr<cAddin>> m_addins;
     QPointer<QWidget> m_mainForm;
 };

@@ -29,17 +29,6 @@ const char *kAddinsPage = "http://www.tarvex.cn/addins.php";
 const QString kTitle = QStringLiteral("zovi");
 QPointer<frmAddinManager> g_instance;
 
-void invalidPackage()
-{
-    platform::MessageBoxRequest request;
-    request.title = QStringLiteral("错误提示");
-    request.text = QStringLiteral("插件文件无效！");
-    request.icon = platform::BoxIcon::Error;
-    platform::messageBox(request);
-}
-
-struct InstallStopped {};
-
 } // namespace
 
 frmAddinManager *frmAddinManager::instance(QWidget *owner)
@@ -67,45 +56,12 @@ frmAddinManager::frmAddinManager(QWidget *owner)
                   {"插件选项", "Option", QStyle::SP_DialogApplyButton}});
     buildTree();
 
-    auto *picInfo = new QWidget(this);
-    picInfo->setObjectName(QStringLiteral("picInfo"));
-    auto *info = new QGridLayout(picInfo);
-    lblProvider = new QLabel(picInfo);
-    lblProvider->setObjectName(QStringLiteral("lblProvider"));
-    lblVersion = new QLabel(picInfo);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblDesc = new QLabel(picInfo);
-    lblDesc->setObjectName(QStringLiteral("lblDesc"));
-    lblDesc->setWordWrap(true);
-    info->addWidget(new QLabel(QStringLiteral("提供者："), picInfo), 0, 0);
-    info->addWidget(lblProvider, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("版本："), picInfo), 1, 0);
-    info->addWidget(lblVersion, 1, 1);
-    info->addWidget(new QLabel(QStringLiteral("描述："), picInfo), 2, 0, Qt::AlignTop);
-    info->addWidget(lblDesc, 2, 1);
-    info->setColumnStretch(1, 1);
-
-    imgShow = new QLabel(this);
-    imgShow->setObjectName(QStringLiteral("imgShow"));
-    imgShow->setAlignment(Qt::AlignCenter);
-    imgShow->setMinimumHeight(120);
-
-    lblGetOther = new QLabel(QStringLiteral("<a href=\"#\">获取更多的插件</a>"), this);
-    lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
-    connect(lblGetOther, &QLabel::linkActivated, this, [this] { lblGetOther_Click(); });
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(picInfo);
-    right->addWidget(imgShow, 1);
-    auto *body = new QHBoxLayout;
-    body->addWidget(tvTree, 2);
-    body->addLayout(right, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tbStandard);
-    layout->addLayout(body, 1);
-    layout->addWidget(lblGetOther);
-
-    buildBusyStrip();
+    QGridLayout *rows = nullptr;
+    QWidget *picInfo = infoPanel(rows);
+    lblProvider = infoRow(rows, 0, QStringLiteral("提供者："), "lblProvider");
+    lblVersion = infoRow(rows, 1, QStringLiteral("版本："), "lblVersion");
+    lblDesc = infoRow(rows, 2, QStringLiteral("描述："), "lblDesc", true);
+    buildBody(picInfo, false, QStringLiteral("获取更多的插件"), QLatin1String(kAddinsPage));
     for (const char *key : {"UnInstall", "Upgrade", "Option"})
         m_buttons.value(QLatin1String(key))->setEnabled(false);
 }
@@ -135,14 +91,7 @@ void frmAddinManager::LoadAddinTree()
     tvTree->clear();
     for (const cAddin *a : gobjAddins->Addins())
         addNode(a);
-    if (tvTree->topLevelItemCount() == 0) {
-        for (const char *key : {"UnInstall", "Upgrade", "Option"})
-            m_buttons.value(QLatin1String(key))->setEnabled(false);
-        return;
-    }
-    QTreeWidgetItem *first = tvTree->topLevelItem(0);
-    tvTree_NodeClick(first);
-    tvTree->setCurrentItem(first);
+    showFirstNode({"UnInstall", "Upgrade", "Option"});
 }
 
 void frmAddinManager::tvTree_NodeClick(QTreeWidgetItem *node)
@@ -174,12 +123,8 @@ void frmAddinManager::tvTree_NodeClick(QTreeWidgetItem *node)
     m_buttons.value(QStringLiteral("Option"))->setEnabled(option);
 }
 
-void frmAddinManager::tbStandard_ButtonClick(const QString &key)
+void frmAddinManager::buttonClick(const QString &key)
 {
-    if (m_installing) {
-        platform::beep();
-        return;
-    }
     if (key == QLatin1String("Install"))
         InstallAddin();
     else if (key == QLatin1String("UnInstall"))
@@ -201,60 +146,17 @@ void frmAddinManager::InstallAddin()
     if (box(QStringLiteral("确定"), QStringLiteral("是否确定从") + package + QStringLiteral("中安装插件？"),
             platform::BoxIcon::Question, true) != 1)
         return;
-    QPointer<frmAddinManager> self(this);
-    m_installing = true;
-    ShowProgress();
-    QApplication::processEvents();
-    if (!self)
-        return;
-    struct Done {
-        frmAddinManager *w;
-        ~Done() { w->m_installing = false; }
-    } done{this};
-    try {
-        const QString config = gobjAddins->ConfigFile;
-        m_cUnzip->setZipFile(package);
-        m_cUnzip->Directory();
-        QStringList folders;
-        const int n = m_cUnzip->GetFilePath(config, folders);
-        // a manifest at the archive's root would make the add-ins folder itself the add-in's folder
-        if (n == 0 || folders.mid(1).contains(QString())) {
-            HideProgress();
-            invalidPackage();
-            return;
-        }
-        const QString addinsFolder = mUtility::SetPathSlash(gobjAddins->Path, true);
-        QList<bool> existed;
-        for (int i = 1; i <= n; ++i)
-            existed.append(QFileInfo::exists(basLibCommon::LocalPath(addinsFolder + folders[i])));
-        m_cUnzip->UnzipFolder = gobjAddins->Path;
-        m_cUnzip->UseFolderNames = true;
-        m_cUnzip->Unzip();
-        HideProgress();
-        for (int i = 1; i <= n; ++i) {
-            const QString manifest = addinsFolder + mUtility::SetPathSlash(folders[i], true) + config;
-            auto addin = std::make_unique<cAddin>();
-            if (addin->Initialize(manifest, false) != 0) {
-                // only a folder this install made goes again: an installed add-in's files stay
-                if (!existed[i - 1])
-                    mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
-                invalidPackage();
-                continue;
-            }
-            addin->Status = 0;
-            cAddin *added = addin.get();
-            if (!gobjAddins->Add(std::move(addin)))
-                throw InstallStopped{};  // an ID already there: the install ends
-            QTreeWidgetItem *node = addNode(added);
-            tvTree->setCurrentItem(node);
-            tvTree_NodeClick(node);
-        }
-    } catch (const basLibCommon::ProgramEnded &) {
-        throw;
-    } catch (...) {
-        HideProgress();
-        basLibCommon::ShowDbError();
-    }
+    installPackage(package, gobjAddins->Path, gobjAddins->ConfigFile, QStringLiteral("插件文件无效！"),
+                   [this](const QString &manifest) -> QTreeWidgetItem * {
+                       auto addin = std::make_unique<cAddin>();
+                       if (addin->Initialize(manifest, false) != 0)
+                           return nullptr;
+                       addin->Status = 0;
+                       cAddin *added = addin.get();
+                       if (!gobjAddins->Add(std::move(addin)))
+                           throw InstallStopped{};  // an ID already there: the install ends
+                       return addNode(added);
+                   });
 }
 
 void frmAddinManager::UninstallAddin()
@@ -280,9 +182,4 @@ void frmAddinManager::ShowAddinOption()
     const cAddin *addin = addinOf(tvTree->currentItem());
     if (addin && addin->AddinOption && gobjAddins)
         gobjAddins->ExcuteExtenShortcut(addin->AddinOption->ClassName, addin->AddinOption->ShortCut);
-}
-
-void frmAddinManager::lblGetOther_Click()
-{
-    platform::openWithDesktop(QLatin1String(kAddinsPage));
 }

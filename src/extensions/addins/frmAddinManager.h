@@ -19,22 +19,15 @@ public:
 
     // A node's key is "K" + the add-in's ID, "Default" for the busy node.
     void tvTree_NodeClick(QTreeWidgetItem *node) override;
-    void tbStandard_ButtonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Option"
-    void lblGetOther_Click();
 
     QLabel *lblProvider = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDesc = nullptr;
-    QLabel *imgShow = nullptr;
-    QLabel *lblGetOther = nullptr;
 
 private:
     explicit frmAddinManager(QWidget *owner);
+    void buttonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Option"
     void InstallAddin();
     void UninstallAddin();
     void ShowAddinOption();
     cAddin *addinOf(const QTreeWidgetItem *node) const;
     QTreeWidgetItem *addNode(const cAddin *addin);
-
-    bool m_installing = false;  // a click that comes while an install runs is ignored
 };

@@ -2,6 +2,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "extensions/news/frmNewsManager.h"
+#include "runtime/dialogs/windowkit.h"
 
 namespace news {
 
@@ -10,9 +11,7 @@ void Register()
     upcalls::Get().commands.insert(QStringLiteral("mnuToolNews"), [](frmCircMain *w) {
         frmNewsManager *manager = frmNewsManager::instance(w);
         manager->LoadSettings();
-        manager->show();
-        manager->raise();
-        manager->activateWindow();
+        dialogs::present(manager);
     });
 }
 }

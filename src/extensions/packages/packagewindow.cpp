@@ -1,8 +1,17 @@
 #include "extensions/packages/packagewindow.h"
 #include "extensions/packages/cUnzip.h"
 #include "platform/modal.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/fileutil.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QVBoxLayout>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QSizeGrip>
 #include <QTimer>
@@ -140,3 +149,141 @@ int PackageWindow::box(const QString &title, const QString &text, platform::BoxI
     request.okCancel = okCancel;
     return platform::messageBox(request);
 }
+
+void PackageWindow::tbStandard_ButtonClick(const QString &key)
+{
+    if (m_installing) {
+        platform::beep();
+        return;
+    }
+    buttonClick(key);
+}
+
+void PackageWindow::installPackage(const QString &package, const QString &folder, const QString &configFile,
+                                   const QString &invalidText, const ManifestTaker &take)
+{
+    QPointer<PackageWindow> self(this);
+    m_installing = true;
+    ShowProgress();
+    QApplication::processEvents();
+    if (!self)
+        return;
+    struct Done {
+        PackageWindow *w;
+        ~Done() { w->m_installing = false; }
+    } done{this};
+    const auto invalid = [&invalidText] { box(QStringLiteral("错误提示"), invalidText, platform::BoxIcon::Error); };
+    try {
+        m_cUnzip->setZipFile(package);
+        m_cUnzip->Directory();
+        QStringList folders;
+        const int n = m_cUnzip->GetFilePath(configFile, folders);
+        // a manifest at the archive's root would make the packages folder itself the package's folder
+        if (n == 0 || folders.mid(1).contains(QString())) {
+            HideProgress();
+            invalid();
+            return;
+        }
+        const QString packagesFolder = mUtility::SetPathSlash(folder, true);
+        QList<bool> existed;
+        for (int i = 1; i <= n; ++i)
+            existed.append(QFileInfo::exists(basLibCommon::LocalPath(packagesFolder + folders[i])));
+        m_cUnzip->UnzipFolder = folder;
+        m_cUnzip->UseFolderNames = true;
+        m_cUnzip->Unzip();
+        HideProgress();
+        for (int i = 1; i <= n; ++i) {
+            const QString manifest = packagesFolder + mUtility::SetPathSlash(folders[i], true) + configFile;
+            if (QTreeWidgetItem *node = take(manifest)) {
+                tvTree->setCurrentItem(node);
+                tvTree_NodeClick(node);
+                continue;
+            }
+            // only a folder this install made goes again: an installed package's files stay
+            if (!existed[i - 1])
+                mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
+            invalid();
+        }
+    } catch (const basLibCommon::ProgramEnded &) {
+        throw;
+    } catch (...) {
+        HideProgress();
+        basLibCommon::ShowDbError();
+    }
+}
+
+QWidget *PackageWindow::infoPanel(QGridLayout *&rows)
+{
+    auto *picInfo = new QWidget(this);
+    picInfo->setObjectName(QStringLiteral("picInfo"));
+    rows = new QGridLayout(picInfo);
+    rows->setColumnStretch(1, 1);
+    return picInfo;
+}
+
+QLabel *PackageWindow::infoRow(QGridLayout *rows, int row, const QString &caption, const char *name, bool wrap)
+{
+    QWidget *panel = rows->parentWidget();
+    auto *value = new QLabel(panel);
+    value->setObjectName(QLatin1String(name));
+    value->setWordWrap(wrap);
+    if (wrap)
+        rows->addWidget(new QLabel(caption, panel), row, 0, Qt::AlignTop);
+    else
+        rows->addWidget(new QLabel(caption, panel), row, 0);
+    rows->addWidget(value, row, 1);
+    return value;
+}
+
+void PackageWindow::buildBody(QWidget *info, bool framed, const QString &linkText, const QString &page)
+{
+    QWidget *preview = this;
+    if (framed) {
+        preview = new QWidget(this);
+        preview->setObjectName(QStringLiteral("picShow"));
+    }
+    imgShow = new QLabel(preview);
+    imgShow->setObjectName(QStringLiteral("imgShow"));
+    imgShow->setAlignment(Qt::AlignCenter);
+    imgShow->setMinimumHeight(120);
+    if (framed) {
+        auto *showLayout = new QVBoxLayout(preview);
+        showLayout->setContentsMargins(0, 0, 0, 0);
+        showLayout->addWidget(imgShow);
+    } else {
+        preview = imgShow;
+    }
+
+    m_morePage = page;
+    lblGetOther = new QLabel(QStringLiteral("<a href=\"#\">") + linkText + QStringLiteral("</a>"), this);
+    lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
+    connect(lblGetOther, &QLabel::linkActivated, this, [this] { lblGetOther_Click(); });
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(info);
+    right->addWidget(preview, 1);
+    auto *body = new QHBoxLayout;
+    body->addWidget(tvTree, 2);
+    body->addLayout(right, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tbStandard);
+    layout->addLayout(body, 1);
+    layout->addWidget(lblGetOther);
+
+    buildBusyStrip();
+}
+
+bool PackageWindow::showFirstNode(std::initializer_list<const char *> offWhenEmpty)
+{
+    if (tvTree->topLevelItemCount() == 0) {
+        for (const char *key : offWhenEmpty)
+            m_buttons.value(QLatin1String(key))->setEnabled(false);
+        return false;
+    }
+    QTreeWidgetItem *first = tvTree->topLevelItem(0);
+    tvTree_NodeClick(first);
+    tvTree->setCurrentItem(first);
+    return true;
+}
+
+void PackageWindow::lblGetOther_Click() { platform::openWithDesktop(m_morePage); }

@@ -1,15 +1,17 @@
 #pragma once
 // What the add-in and theme managers share: a tool bar of keyed buttons, a tree of packages with an
 // image list by key, the busy strip over the tree's first row (a piece moving on a 20 ms timer while an
-// install runs, with a placeholder node "Default"), the corner grip and the package unpacker.
+// install runs, with a placeholder node "Default"), the corner grip and the package installer.
 #include <QHash>
 #include <QIcon>
 #include <QStyle>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QAction;
+class QGridLayout;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -25,7 +27,8 @@ class PackageWindow : public QWidget {
     Q_OBJECT
 public:
     virtual void tvTree_NodeClick(QTreeWidgetItem *node) = 0;
-    virtual void tbStandard_ButtonClick(const QString &key) = 0;
+    // A click that comes while an install runs is ignored (with a beep).
+    void tbStandard_ButtonClick(const QString &key);
     void tmProcess_Timer();
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     // A node's key and its image's key.
@@ -38,6 +41,13 @@ public:
     QLabel *imgProcess = nullptr;
     QTimer *tmProcess = nullptr;
     cUnzip *m_cUnzip = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblDesc = nullptr;
+    QLabel *imgShow = nullptr;
+    QLabel *lblGetOther = nullptr;
+
+    // Opens the maker's page of more packages.
+    void lblGetOther_Click();
 
 protected:
     struct ToolButton {
@@ -48,8 +58,30 @@ protected:
     static constexpr int kImageRole = Qt::UserRole + 1;
 
     PackageWindow(QWidget *owner, const QString &name, const QString &title);
+    virtual void buttonClick(const QString &key) = 0;
+
+    // Takes one unpacked package in by its manifest's path and answers its new node (which is then
+    // selected), nullptr when the manifest does not read as a package. Throws InstallStopped to end
+    // the install (a package of an ID already there).
+    using ManifestTaker = std::function<QTreeWidgetItem *(const QString &manifest)>;
+    struct InstallStopped {};
+    // Installs the packages of an archive into folder, each in a folder of its own that holds a
+    // manifest named configFile. An archive without one (or with one at its root) is refused with
+    // invalidText before anything is unpacked; a manifest that take refuses is reported the same way
+    // and its folder is removed again when this install made it.
+    void installPackage(const QString &package, const QString &folder, const QString &configFile,
+                        const QString &invalidText, const ManifestTaker &take);
     void buildToolbar(std::initializer_list<ToolButton> buttons);
     void buildTree();
+    // The information panel "picInfo", its rows made by infoRow: a caption and a value label.
+    QWidget *infoPanel(QGridLayout *&rows);
+    QLabel *infoRow(QGridLayout *rows, int row, const QString &caption, const char *name, bool wrap = false);
+    // The preview imgShow (inside a panel "picShow" when framed), the link to the maker's page of more
+    // packages below, and the layout: the tool bar, the tree at the left and the information panel
+    // over the preview at the right.
+    void buildBody(QWidget *info, bool framed, const QString &linkText, const QString &page);
+    // Selects and shows the first node; false (and the keyed buttons off) when the tree is empty.
+    bool showFirstNode(std::initializer_list<const char *> offWhenEmpty);
     // After the layout: the busy strip over the tree, its timer, the corner grip and the unpacker.
     void buildBusyStrip();
     void ShowProgress();
@@ -62,4 +94,6 @@ protected:
     QHash<QString, QAction *> m_buttons;
     QHash<QString, QIcon> m_images;  // the tree's image list, by key
     QWidget *m_corner = nullptr;
+    bool m_installing = false;
+    QString m_morePage;
 };

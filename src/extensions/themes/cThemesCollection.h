@@ -3,28 +3,19 @@
 // whose name, split at ".", has at least five parts, the first three "dudo", "tarvex" and the module's
 // code (letter case ignored), and that holds a manifest named ConfigFile which reads as a theme.
 // IDs compare without regard to case; of two themes with one ID the first folder by name is kept.
+#include "extensions/packages/packagecollection.h"
 #include "extensions/themes/cTheme.h"
 
 #include <memory>
 #include <vector>
 
-class cThemesCollection {
+class cThemesCollection : public PackageCollection<cTheme> {
 public:
-    cThemesCollection() = default;
-    cThemesCollection(const cThemesCollection &) = delete;
-    cThemesCollection &operator=(const cThemesCollection &) = delete;
-
     int Module = 0;
-    QString Path;  // the themes folder, without a trailing separator once LoadThemes ran
-    QString ConfigFile;
 
     // In the order of adding.
-    QList<cTheme *> Themes() const;
-    cTheme *Theme(const QString &id) const;  // nullptr when absent
-    // Adds the theme unless one of its ID is there (then false, and the theme is dropped).
-    bool Add(std::unique_ptr<cTheme> theme);
-    void Remove(cTheme *theme);
-    void Clear();
+    QList<cTheme *> Themes() const { return items(); }
+    cTheme *Theme(const QString &id) const { return item(id); }  // nullptr when absent
     cTheme *SelectedItem() const;
 
     // Empties the collection and reads the folders of path (of Path when empty), sorted by name;
@@ -32,7 +23,4 @@ public:
     bool LoadThemes(const QString &path);
 
     static bool IsThemeFolderName(const QString &folderName, int module);
-
-private:
-    std::vector<std::unique_ptr<cTheme>> m_themes;
 };

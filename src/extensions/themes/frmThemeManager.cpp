@@ -30,8 +30,6 @@ namespace {
 const char *kThemesPage = "http://www.tarvex.cn/themes.php";
 QPointer<frmThemeManager> g_instance;
 
-struct InstallStopped {};
-
 } // namespace
 
 frmThemeManager *frmThemeManager::instance(QWidget *owner)
@@ -65,46 +63,11 @@ frmThemeManager::frmThemeManager(QWidget *owner)
 
     buildTree();
 
-    auto *picInfo = new QWidget(this);
-    picInfo->setObjectName(QStringLiteral("picInfo"));
-    auto *info = new QGridLayout(picInfo);
-    lblDesc = new QLabel(picInfo);
-    lblDesc->setObjectName(QStringLiteral("lblDesc"));
-    lblDesc->setWordWrap(true);
-    lblVersion = new QLabel(picInfo);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    info->addWidget(new QLabel(QStringLiteral("描述："), picInfo), 0, 0, Qt::AlignTop);
-    info->addWidget(lblDesc, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("版本："), picInfo), 1, 0);
-    info->addWidget(lblVersion, 1, 1);
-    info->setColumnStretch(1, 1);
-
-    auto *picShow = new QWidget(this);
-    picShow->setObjectName(QStringLiteral("picShow"));
-    imgShow = new QLabel(picShow);
-    imgShow->setObjectName(QStringLiteral("imgShow"));
-    imgShow->setAlignment(Qt::AlignCenter);
-    imgShow->setMinimumHeight(120);
-    auto *showLayout = new QVBoxLayout(picShow);
-    showLayout->setContentsMargins(0, 0, 0, 0);
-    showLayout->addWidget(imgShow);
-
-    lblGetOther = new QLabel(QStringLiteral("<a href=\"#\">获取更多的主题</a>"), this);
-    lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
-    connect(lblGetOther, &QLabel::linkActivated, this, [this] { lblGetOther_Click(); });
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(picInfo);
-    right->addWidget(picShow, 1);
-    auto *body = new QHBoxLayout;
-    body->addWidget(tvTree, 2);
-    body->addLayout(right, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tbStandard);
-    layout->addLayout(body, 1);
-    layout->addWidget(lblGetOther);
-
-    buildBusyStrip();
+    QGridLayout *rows = nullptr;
+    QWidget *picInfo = infoPanel(rows);
+    lblDesc = infoRow(rows, 0, QStringLiteral("描述："), "lblDesc", true);
+    lblVersion = infoRow(rows, 1, QStringLiteral("版本："), "lblVersion");
+    buildBody(picInfo, true, QStringLiteral("获取更多的主题"), QLatin1String(kThemesPage));
 }
 
 cTheme *frmThemeManager::themeOf(const QTreeWidgetItem *node) const
@@ -136,17 +99,11 @@ void frmThemeManager::LoadThemeTree()
     if (gobjThemes)
         for (const cTheme *t : gobjThemes->Themes())
             addNode(t);
-    if (tvTree->topLevelItemCount() == 0) {
-        for (const char *key : {"UnInstall", "Upgrade", "Apply"})
-            m_buttons.value(QLatin1String(key))->setEnabled(false);
+    if (!showFirstNode({"UnInstall", "Upgrade", "Apply"})) {
         lblVersion->clear();
         lblDesc->clear();
         imgShow->clear();
-        return;
     }
-    QTreeWidgetItem *first = tvTree->topLevelItem(0);
-    tvTree_NodeClick(first);
-    tvTree->setCurrentItem(first);
 }
 
 void frmThemeManager::tvTree_NodeClick(QTreeWidgetItem *node)
@@ -163,12 +120,8 @@ void frmThemeManager::tvTree_NodeClick(QTreeWidgetItem *node)
     m_buttons.value(QStringLiteral("Apply"))->setEnabled(!current);
 }
 
-void frmThemeManager::tbStandard_ButtonClick(const QString &key)
+void frmThemeManager::buttonClick(const QString &key)
 {
-    if (m_installing) {
-        platform::beep();
-        return;
-    }
     if (key == QLatin1String("Install"))
         InstallTheme();
     else if (key == QLatin1String("UnInstall"))
@@ -190,46 +143,16 @@ void frmThemeManager::InstallTheme()
     if (box(QStringLiteral("确定"), QStringLiteral("是否确定从 ") + package + QStringLiteral(" 中安装界面主题？"),
             platform::BoxIcon::Question, true) != 1)
         return;
-    m_installing = true;
-    struct Done {
-        frmThemeManager *w;
-        ~Done() { w->m_installing = false; }
-    } done{this};
-    try {
-        ShowProgress();
-        const QString config = gobjThemes->ConfigFile;
-        m_cUnzip->setZipFile(package);
-        m_cUnzip->Directory();
-        QStringList folders;
-        const int n = m_cUnzip->GetFilePath(config, folders);
-        // a manifest at the archive's root would make the themes folder itself the theme's folder
-        if (n == 0 || folders.mid(1).contains(QString())) {
-            HideProgress();
-            box(QStringLiteral("错误提示"), QStringLiteral("界面主题文件无效！"), platform::BoxIcon::Error);
-            return;
-        }
-        m_cUnzip->UnzipFolder = gobjThemes->Path;
-        m_cUnzip->UseFolderNames = true;
-        m_cUnzip->Unzip();
-        HideProgress();
-        for (int i = 1; i <= n; ++i) {
-            const QString manifest = mUtility::SetPathSlash(gobjThemes->Path, true) + mUtility::SetPathSlash(folders[i], true) + config;
-            auto theme = std::make_unique<cTheme>();
-            if (!theme->Initialize(manifest))
-                continue;
-            cTheme *added = theme.get();
-            if (!gobjThemes->Add(std::move(theme)))
-                throw InstallStopped{};  // an ID already there: the install ends
-            QTreeWidgetItem *node = addNode(added);
-            tvTree->setCurrentItem(node);
-            tvTree_NodeClick(node);
-        }
-    } catch (const basLibCommon::ProgramEnded &) {
-        throw;
-    } catch (...) {
-        HideProgress();
-        basLibCommon::ShowDbError();
-    }
+    installPackage(package, gobjThemes->Path, gobjThemes->ConfigFile, QStringLiteral("界面主题文件无效！"),
+                   [this](const QString &manifest) -> QTreeWidgetItem * {
+                       auto theme = std::make_unique<cTheme>();
+                       if (!theme->Initialize(manifest))
+                           return nullptr;
+                       cTheme *added = theme.get();
+                       if (!gobjThemes->Add(std::move(theme)))
+                           throw InstallStopped{};  // an ID already there: the install ends
+                       return addNode(added);
+                   });
 }
 
 void frmThemeManager::UninstallTheme()
@@ -282,9 +205,4 @@ void frmThemeManager::ApplySelectedTheme()
         gobjCurTheme->ApplyTheme();
     }
     LoadThemeTree();
-}
-
-void frmThemeManager::lblGetOther_Click()
-{
-    platform::openWithDesktop(QLatin1String(kThemesPage));
 }

@@ -21,21 +21,13 @@ public:
     // A node's key is "A" + ID for the current theme, "K" + ID for the others, "Default" for the busy
     // node; its image's key is "K" + ID.
     void tvTree_NodeClick(QTreeWidgetItem *node) override;
-    void tbStandard_ButtonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Apply"
-    void lblGetOther_Click();
-
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDesc = nullptr;
-    QLabel *imgShow = nullptr;
-    QLabel *lblGetOther = nullptr;
 
 private:
     explicit frmThemeManager(QWidget *owner);
+    void buttonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Apply"
     void InstallTheme();
     void UninstallTheme();
     void ApplySelectedTheme();
     cTheme *themeOf(const QTreeWidgetItem *node) const;
     QTreeWidgetItem *addNode(const cTheme *theme);
-
-    bool m_installing = false;  // a click that comes while an install runs is ignored
 };

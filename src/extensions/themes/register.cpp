@@ -4,6 +4,7 @@
 #include "desk/upcalls.h"
 #include "extensions/themes/frmThemeManager.h"
 #include "extensions/themes/themedesk.h"
+#include "runtime/dialogs/windowkit.h"
 
 namespace themes {
 
@@ -17,9 +18,7 @@ void Register()
     upcalls::Get().commands.insert(QStringLiteral("mnuToolTheme"), [](frmCircMain *w) {
         frmThemeManager *manager = frmThemeManager::instance(w);
         manager->LoadThemeTree();
-        manager->show();
-        manager->raise();
-        manager->activateWindow();
+        dialogs::present(manager);
     });
 }
 }

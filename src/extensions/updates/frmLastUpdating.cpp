@@ -23,6 +23,9 @@ constexpr int kHeaderHeightTw = 350;
 constexpr int kGroupHeightTw = 350;
 constexpr int kGroupedCols = 6;
 constexpr int kFlatCols = 7;
+// What each column holds, kept as its column data: columns are found by it after the operator moved them.
+const QString kContent = QStringLiteral("Subject");
+const QString kPath = QStringLiteral("FilePath");
 
 QPixmap boxPicture(bool plus)
 {
@@ -63,6 +66,7 @@ frmLastUpdating::frmLastUpdating(QWidget *parent)
     vsUpdating->setSelectionMode(FlexGrid::SelByRow);
     vsUpdating->setExplorerBar(FlexGrid::ExplorerSortShow);
     vsUpdating->setWordWrap(true);
+    vsUpdating->setAllowUserMoving(true);
 
     mnuPop = new QMenu(this);
     mnuPop->setObjectName(QStringLiteral("mnuPop"));
@@ -97,6 +101,8 @@ frmLastUpdating::frmLastUpdating(QWidget *parent)
         vsUpdating->view()->viewport()->setCursor(r >= 0 && IsGroupRow(r) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     });
     connect(vsUpdating, &FlexGrid::beforeSort, this, [this](int c, bool &cancel) { vsUpdating_BeforeSort(c, cancel); });
+    connect(vsUpdating, &FlexGrid::beforeUserMove, this,
+            [this](int c, int to, bool &cancel) { vsUpdating_BeforeMoveColumn(c, to, cancel); });
     // The window sees the keys before the grid does.
     vsUpdating->view()->installEventFilter(this);
 }
@@ -161,11 +167,16 @@ void frmLastUpdating::PrepareGrid(bool flat)
                                                    QStringLiteral("级别"), QString()}
                                      : QStringList{QString(), QStringLiteral("内容"), QStringLiteral("分类"),
                                                    QStringLiteral("时间"), QStringLiteral("级别"), QString()};
+    QStringList holds{QString()};
+    if (flat)
+        holds << QStringLiteral("IssueID");
+    holds << kContent << QStringLiteral("Catalog") << QStringLiteral("Date") << QStringLiteral("Level") << kPath;
     g->setCols(headers.size());
     for (int c = 0; c < headers.size(); ++c) {
         g->setText(0, c, headers[c]);
         g->setColHidden(c, false);
         g->setColSort(c, FlexGrid::SortNone);
+        g->setColData(c, holds[c]);
     }
     g->setCell(FlexGrid::CellPicture, 0, 0, 0, 0, m_popup);
     g->setRowHeight(0, kHeaderHeightTw);
@@ -267,9 +278,13 @@ void frmLastUpdating::Relayout()
         return;
     FlexGrid *g = vsUpdating;
     g->setGeometry(twipsToPx(45), twipsToPx(60), qMax(0, width() - twipsToPx(210)), qMax(0, height() - twipsToPx(500)));
-    const bool flat = m_DisplayMode == 2;
-    const int content = flat ? 2 : 1;
-    const QList<int> fitted = flat ? QList<int>{1, 3, 4, 5} : QList<int>{2, 3, 4};
+    const int content = ColumnHolding(kContent);
+    if (content < 0)
+        return;
+    QList<int> fitted;
+    for (int c = 1; c < g->cols(); ++c)
+        if (c != content && !g->colHidden(c))
+            fitted << c;
     try {
         g->setRedraw(FlexGrid::RedrawOff);
         g->setAutoSizeMode(FlexGrid::SizeColWidths);
@@ -410,7 +425,26 @@ void frmLastUpdating::mnnViewInExplorer_Click()
     const int r = vsUpdating->row();
     if (r < vsUpdating->fixedRows() || r >= vsUpdating->rows() || IsGroupRow(r))
         return;
-    const QString path = vsUpdating->text(r, vsUpdating->cols() - 1);
+    const int column = ColumnHolding(kPath);
+    if (column < 0)
+        return;
+    const QString path = vsUpdating->text(r, column);
     if (!path.isEmpty())
         platform::openWithDesktop(path);
+}
+
+int frmLastUpdating::ColumnHolding(const QString &what) const
+{
+    for (int c = 0; c < vsUpdating->cols(); ++c)
+        if (vsUpdating->colData(c) == what)
+            return c;
+    return -1;
+}
+
+// The picture column and the hidden path column stay where they are, and no column passes them.
+void frmLastUpdating::vsUpdating_BeforeMoveColumn(int col, int position, bool &cancel)
+{
+    const int path = ColumnHolding(kPath);
+    const auto fixed = [&](int c) { return c <= 0 || c == path; };
+    cancel = fixed(col) || fixed(position) || (path >= 0 && (col > path) != (position > path));
 }

@@ -46,6 +46,9 @@ public:
     void vsUpdating_DblClick();
     void vsUpdating_MouseDown(int button);
     void vsUpdating_BeforeSort(int col, bool &cancel);
+    void vsUpdating_BeforeMoveColumn(int col, int position, bool &cancel);
+    // The column whose column data names what it holds ("Subject", "FilePath" ...), -1 when none.
+    int ColumnHolding(const QString &what) const;
 
     void mnuDisplayByGroup_Click();
     void mnuDisplayByIssueID_Click();

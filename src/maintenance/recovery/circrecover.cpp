@@ -31,8 +31,6 @@ QString takeError()
 
 bool appendGbk(QFile &file, const QString &line) { return file.write(platform::toGbk(line + QStringLiteral("\r\n"))) >= 0; }
 
-const QString kStamp = QStringLiteral("yyyy-MM-ddHH:mm:ss");
-
 // The circ_rule cache's columns read here.
 enum RuleCol { RuleNo = 0, RuleTimeUnit = 2 };
 }
@@ -456,6 +454,7 @@ RowOutcome Recovery::replayReturn(int r, const QStringList &f, QStringList *log)
         return out;
     };
     QString propNo, certId, retTime, overdue, fine, location, worker;
+    QStringList deskTerms;  // due date, unit and remark; "R" lines keep the loan's own
     int days = 0;
     if (cell(r, LType) == QLatin1String("R")) {
         propNo = f[3], certId = f[2], retTime = f[1], overdue = f[4], location = f[7], worker = f[8];
@@ -482,19 +481,13 @@ RowOutcome Recovery::replayReturn(int r, const QStringList &f, QStringList *log)
         in.rule = returning::FineRuleOf(rules, ruleRow);
         in.storedDue = loan.text(2, 5);
         in.serverNow = retTime;
+        in.deductClosedDays = basZE1Main::gintDeductCloseDay == 1;
         in.suspend = basZE1Main::gintExceedVolt == 1;
         if (in.rule.timeUnit == QLatin1String("D")) {
             basLTFunc::gvarLocaCloseDays = basLTFunc::GetLocaCloseDays(loan.text(2, 3));
             basLTFunc::gvarLocaOpenTimes = basLTFunc::GetLocaOpenTimes(loan.text(2, 3));
             in.closeDays = basLTFunc::gvarLocaCloseDays;
             in.openTimes = basLTFunc::gvarLocaOpenTimes;
-        } else {
-            // Whole hours from the end of the grace to the return: the return time given to the
-            // arithmetic is moved back to the last whole hour counted from the deadline.
-            const QDateTime deadline = basLTFunc::ServerStamp(in.storedDue).addSecs(qint64(in.rule.grace) * 3600);
-            const QDateTime back = basLTFunc::ServerStamp(retTime);
-            if (deadline.isValid() && back.isValid() && back > deadline)
-                in.serverNow = deadline.addSecs(deadline.secsTo(back) / 3600 * 3600).toString(kStamp);
         }
         const returning::OverdueResult o = returning::ComputeOverdue(in);
         if (!o.ok)
@@ -502,13 +495,16 @@ RowOutcome Recovery::replayReturn(int r, const QStringList &f, QStringList *log)
         overdue = QString::number(o.overdue);
         fine = o.fineFen.shortText();
         days = o.suspensionDays;
+        // recorded as the desk's return records it
+        deskTerms = QStringList{o.dueDate, o.timeUnit, o.remark};
         location = f[4], worker = f[5];
     }
     const QString key = propNo + u'|' + certId + u'|' + retTime;
-    const QString call = QStringLiteral("force_ret ")
-        + QStringList{SqlStr(propNo), SqlStr(certId), SqlStr(retTime), SqlStr(overdue), SqlStr(fine), SqlStr(QString::number(days)),
-                      SqlStr(location), SqlStr(worker)}
-              .join(u',');
+    QStringList args{SqlStr(propNo), SqlStr(certId), SqlStr(retTime), SqlStr(overdue), SqlStr(fine), SqlStr(QString::number(days)),
+                     SqlStr(location), SqlStr(worker)};
+    for (const QString &t : std::as_const(deskTerms))
+        args << SqlStr(t);
+    const QString call = QStringLiteral("force_ret ") + args.join(u',');
     QString error;
     const short m = MatchLoanRecord(propNo, certId, retTime, MatchReturn, &error, tick);
     switch (m) {
@@ -549,9 +545,7 @@ int TruncateStaging()
     DbBeginTrans();
     if (LIB_DB_Execute(QStringLiteral(" lock table circ_recover in access exclusive mode nowait ")) < 0
         || LIB_DB_Execute(QStringLiteral(" truncate table circ_recover ")) < 0) {
-        const DbErrorState pending = gudtDbError;
-        DbRollback();
-        gudtDbError = pending;
+        RollbackKeepingError();
         return -1;
     }
     return DbCommitTrans();

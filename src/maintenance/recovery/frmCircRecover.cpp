@@ -13,6 +13,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,7 +71,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
 }
 }
 
-frmCircRecover::frmCircRecover(QWidget *parent) : QDialog(parent)
+frmCircRecover::frmCircRecover(QWidget *parent) : QueryWindow(parent)
 {
     setObjectName(QStringLiteral("frmCircRecover"));
     setWindowTitle(QStringLiteral("流通记录恢复"));
@@ -79,11 +80,7 @@ frmCircRecover::frmCircRecover(QWidget *parent) : QDialog(parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     cboType = new QComboBox(Frame1);
     cboType->setObjectName(QStringLiteral("cboType"));
-    const dialogs::PeriodBoxes period = dialogs::periodBoxes(Frame1);
-    dtpFrom = period.from;
-    dtpFromTime = period.fromTime;
-    dtpTo = period.to;
-    dtpToTime = period.toTime;
+    makePeriod(Frame1);
     const char *const captions[4] = {"", "截止时间：", "日志类型：", "起始时间："};
     for (int i = 0; i < 4; ++i) {
         m_lblInfo[i] = new QLabel(QString::fromUtf8(captions[i]), i == 0 ? static_cast<QWidget *>(this) : Frame1);
@@ -94,12 +91,7 @@ frmCircRecover::frmCircRecover(QWidget *parent) : QDialog(parent)
     auto *range = new QGridLayout(Frame1);
     range->addWidget(m_lblInfo[2], 0, 0);
     range->addWidget(cboType, 0, 1, 1, 2);
-    range->addWidget(m_lblInfo[3], 1, 0);
-    range->addWidget(dtpFrom, 1, 1);
-    range->addWidget(dtpFromTime, 1, 2);
-    range->addWidget(m_lblInfo[1], 2, 0);
-    range->addWidget(dtpTo, 2, 1);
-    range->addWidget(dtpToTime, 2, 2);
+    placePeriodRows(range, 1, m_lblInfo[3], m_lblInfo[1]);
 
     cmdSeek = button(this, "cmdSeek", QStringLiteral("查询"));
     cmdFile = button(this, "cmdFile", QStringLiteral("汇总(&I)"), QStringLiteral("导入流通日志文件至汇总表"));
@@ -171,25 +163,6 @@ void frmCircRecover::Form_Load()
     dtpToTime->setTime(QTime(23, 59, 59));
 }
 
-void frmCircRecover::ShowModal(frmCircMain *owner)
-{
-    frmCircRecover *w = instance();
-    if (owner && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags() | Qt::Dialog);
-    platform::runModal(w);
-    if (exists())
-        UnloadForm(w);
-}
-
-bool frmCircRecover::enter()
-{
-    if (m_busy) {
-        platform::beep();
-        return false;
-    }
-    return true;
-}
-
 void frmCircRecover::setWriteButtons(bool on)
 {
     for (QPushButton *b : {cmdFile, cmdCheck, cmdRecover, cmdClear, cmdTruncate})
@@ -200,7 +173,7 @@ void frmCircRecover::setWriteButtons(bool on)
 
 void frmCircRecover::cmdFile_Click()
 {
-    if (!enter() || !CheckModuleRight(QStringLiteral("4063"), 0, true))
+    if (!claim() || !CheckModuleRight(QStringLiteral("4063"), 0, true))
         return;
     int filter = 0;
     const QString file = platform::showOpenFileDialog(
@@ -212,14 +185,8 @@ void frmCircRecover::cmdFile_Click()
         return;
     const recovery::LogFormat format = filter == 1 ? recovery::LogFormat::Offline : recovery::LogFormat::Online;
 
-    m_busy = true;
-    QPointer<frmCircRecover> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-        QApplication::restoreOverrideCursor();
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor();
     const QString importTime = GetSysInfo(0).toString();
     const QString name = QFileInfo(file).fileName();
     auto status = [name](const recovery::ImportResult &r) {
@@ -228,13 +195,13 @@ void frmCircRecover::cmdFile_Click()
     };
     const recovery::ImportResult res = recovery::ImportLogFile(file, format, importTime, [&](const recovery::ImportResult &r) {
         DoEvents();
-        if (!self || self->m_stop)
+        if (!self || m_stop)
             return false;
-        self->lblInfo(0)->setText(status(r));
+        lblInfo(0)->setText(status(r));
         return true;
     });
     if (!res.opened) {
-        QApplication::restoreOverrideCursor();
+        self.releaseCursor();
         if (!res.error.isEmpty() && self)
             ShowMsg(QStringLiteral("E无法创建文件：") + res.error);
         return;
@@ -242,13 +209,13 @@ void frmCircRecover::cmdFile_Click()
     // staged lines are in the table whether or not the window is still there
     if (WriteOperLog(QStringLiteral("42044"), QString(), QString(), QString(), QString::number(res.imported), file,
                      QString()) < 0) {
-        QApplication::restoreOverrideCursor();
+        self.releaseCursor();
         ShowDbError();
     }
     if (!self || m_stop)
         return;
     lblInfo(0)->setText(status(res));
-    QApplication::restoreOverrideCursor();
+    self.releaseCursor();
     ShowMsg(QStringLiteral("ICM300"));
     if (self && res.rejected > 0) {
         const QString errFile = recovery::ErrFileName(file);
@@ -261,7 +228,7 @@ void frmCircRecover::cmdFile_Click()
 
 void frmCircRecover::cmdSeek_Click()
 {
-    if (!enter())
+    if (!claim())
         return;
     const QString from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
     const QString to = dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
@@ -274,21 +241,13 @@ void frmCircRecover::cmdSeek_Click()
     m_varCircRecover = rows;
     m_recovery = std::make_unique<Recovery>(rows);
 
-    m_busy = true;
-    QPointer<frmCircRecover> self(this);
-    auto done = qScopeGuard([self] {
-        if (self) {
-            self->m_busy = false;
-            self->spdCircRecover->setRedraw(true);
-        }
-        QApplication::restoreOverrideCursor();
-    });
+    dialogs::BusyGuard self(this, m_busy);
+    self.withCursor().atEnd([this] { spdCircRecover->setRedraw(true); });
     const int n = rows.recordCount();
     SpreadSheet *spd = spdCircRecover;
     spd->setMaxRows(0);
     spd->setMaxRows(n);
     spd->setText(0, 0, QString::number(n));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     spd->setRedraw(false);
     for (int r = 0; r < n; ++r) {
         if (r % 200 == 0) {
@@ -317,14 +276,9 @@ void frmCircRecover::cmdSeek_Click()
 
 void frmCircRecover::cmdCheck_Click()
 {
-    if (!enter() || !m_recovery)
+    if (!claim() || !m_recovery)
         return;
-    m_busy = true;
-    QPointer<frmCircRecover> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     Recovery &rec = *m_recovery;
     rec.tick = [] { DoEvents(); };
     const int n = spdCircRecover->maxRows();
@@ -350,7 +304,7 @@ void frmCircRecover::cmdCheck_Click()
 
 void frmCircRecover::cmdRecover_Click()
 {
-    if (!enter() || !CheckModuleRight(QStringLiteral("4064"), 0, true))
+    if (!claim() || !CheckModuleRight(QStringLiteral("4064"), 0, true))
         return;
     const QString logName = recovery::RecoveryLogFileName(ClientNow().date());
     QDir().mkpath(QFileInfo(logName).absolutePath());
@@ -361,15 +315,9 @@ void frmCircRecover::cmdRecover_Click()
     }
     auto write = [&log](const QString &line) { log.write(platform::toGbk(line + QStringLiteral("\r\n"))); };
 
-    m_busy = true;
+    dialogs::BusyGuard self(this, m_busy);
     setWriteButtons(false);
-    QPointer<frmCircRecover> self(this);
-    auto done = qScopeGuard([self] {
-        if (self) {
-            self->m_busy = false;
-            self->setWriteButtons(true);
-        }
-    });
+    self.atEnd([this] { setWriteButtons(true); });
     write(QStringLiteral("====================") + ClientNow().time().toString(QStringLiteral("HH:mm:ss")));
     if (!m_recovery)
         m_recovery = std::make_unique<Recovery>(QueryResult());
@@ -418,19 +366,14 @@ void frmCircRecover::cmdRecover_Click()
 
 void frmCircRecover::cmdClear_Click()
 {
-    if (!enter() || !CheckModuleRight(QStringLiteral("4065"), 0, true))
+    if (!claim() || !CheckModuleRight(QStringLiteral("4065"), 0, true))
         return;
     if (ShowMsg(QStringLiteral("Q是否清理流通记录日志？")) != 1)
         return;
     const bool processedOnly = ShowMsg(QStringLiteral("S是否仅清理“已处理”状态流通记录日志？") + u'\n'
                                        + QStringLiteral("（取消则清理当前全部日志）"))
         == 1;
-    m_busy = true;
-    QPointer<frmCircRecover> self(this);
-    auto done = qScopeGuard([self] {
-        if (self)
-            self->m_busy = false;
-    });
+    dialogs::BusyGuard self(this, m_busy);
     int deleted = 0, failed = 0;
     const int n = spdCircRecover->maxRows();
     for (int r = 0; m_recovery && r < n && r < m_recovery->rows(); ++r) {
@@ -458,7 +401,7 @@ void frmCircRecover::cmdClear_Click()
 
 void frmCircRecover::cmdTruncate_Click()
 {
-    if (!enter() || !CheckModuleRight(QStringLiteral("4065"), 0, true))
+    if (!claim() || !CheckModuleRight(QStringLiteral("4065"), 0, true))
         return;
     if (ShowMsg(QStringLiteral("Q是否清空所有汇总流通记录日志？")) != 1)
         return;
@@ -475,7 +418,7 @@ void frmCircRecover::cmdTruncate_Click()
 
 void frmCircRecover::cmdExport_Click()
 {
-    if (!enter())
+    if (!claim())
         return;
     basExport::SaveSpreadToFile(spdCircRecover, this);
 }
@@ -490,13 +433,6 @@ bool frmCircRecover::eventFilter(QObject *watched, QEvent *event)
             spdCircRecover->setToolTipText(spdCircRecover->text(c, r));
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmCircRecover::closeEvent(QCloseEvent *event)
-{
-    m_stop = true;
-    QDialog::closeEvent(event);
-    UnloadWhenClosedByOperator(this);
 }
 
 void frmCircRecover::reject() { close(); }

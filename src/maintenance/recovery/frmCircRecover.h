@@ -3,17 +3,15 @@
 // the staged rows of a time range, checks them against the loans recorded, replays them as loans and
 // returns, exports the listing, and deletes listed rows or every staged row.
 #include "runtime/QueryResult.h"
+#include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTimeEdit;
-class frmCircMain;
 namespace controls {
 class SpreadSheet;
 }
@@ -21,7 +19,7 @@ namespace recovery {
 class Recovery;
 }
 
-class frmCircRecover : public QDialog, public basLibCommon::OneInstance<frmCircRecover>
+class frmCircRecover : public dialogs::QueryWindow<QDialog>, public basLibCommon::OneInstance<frmCircRecover>
 {
     Q_OBJECT
 public:
@@ -29,16 +27,11 @@ public:
            ColCount = ColId };
 
     QComboBox *cboType;
-    QDateEdit *dtpFrom;
-    QTimeEdit *dtpFromTime;
-    QDateEdit *dtpTo;
-    QTimeEdit *dtpToTime;
     QLabel *lblInfo(int index) const { return m_lblInfo[index]; }
     QPushButton *cmdSeek, *cmdFile, *cmdCheck, *cmdRecover, *cmdClear, *cmdTruncate, *cmdExport;
     controls::SpreadSheet *spdCircRecover;
 
     // Modal, owned by the desk.
-    static void ShowModal(frmCircMain *owner);
 
     void cmdFile_Click();
     void cmdSeek_Click();
@@ -48,11 +41,9 @@ public:
     void cmdTruncate_Click();
     void cmdExport_Click();
 
-    bool busy() const { return m_busy; }
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -60,12 +51,9 @@ private:
     explicit frmCircRecover(QWidget *parent = nullptr);
     ~frmCircRecover() override;
     void Form_Load();
-    bool enter();  // the busy guard: false (after a beep) while another operation runs
     void setWriteButtons(bool on);
 
     QLabel *m_lblInfo[4];
     QueryResult m_varCircRecover;
     std::unique_ptr<recovery::Recovery> m_recovery;  // the last listing and what was done on it
-    bool m_busy = false;
-    bool m_stop = false;
 };

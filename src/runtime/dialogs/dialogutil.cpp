@@ -7,12 +7,36 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace dialogs {
+
+namespace {
+// Qt presses a focused push button on Return only when it is an auto-default one, and an auto-default
+// button of a dialog also takes the Enter typed into the dialog's text boxes.
+class FocusButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (!enter || (e->modifiers() & ~Qt::KeypadModifier)) {
+            QPushButton::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        if (!e->isAutoRepeat())
+            click();
+    }
+};
+}
 
 Qt::WindowFlags noCloseBoxFlags()
 {
@@ -41,7 +65,7 @@ PeriodBoxes periodBoxes(QWidget *parent)
 
 QPushButton *plainButton(const QString &caption, QWidget *parent, const QString &name)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new FocusButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setDefault(false);

@@ -11,7 +11,8 @@ class QTimeEdit;
 namespace dialogs {
 // Window flags of a dialog without a close box: it can only be left through its buttons.
 Qt::WindowFlags noCloseBoxFlags();
-// A button that Enter never presses unless it has the focus.
+// A button that Return or Enter presses while it has the focus, in a dialog or any other window, and
+// at no other time: it is never a default, so Enter typed into a text box does not press it.
 QPushButton *plainButton(const QString &caption, QWidget *parent, const QString &name);
 // The four boxes of a period, named dtpFrom, dtpFromTime, dtpTo and dtpToTime and created in that
 // order: dates as "yyyy-MM-dd" with a calendar, times as "HH:mm:ss".

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,12 +87,8 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     cmdFind = new QPushButton(QStringLiteral("查找下一个(&N)"), this);
     cmdFind->setObjectName(QStringLiteral("cmdFind"));
     cmdFind->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    cmdHelp = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setAutoDefault(false);
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdCancel"));
+    cmdHelp = dialogs::plainButton(QStringLiteral("帮助(&H)"), this, QStringLiteral("cmdHelp"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(lblCaption, 0, 0);

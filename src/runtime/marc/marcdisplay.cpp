@@ -4,6 +4,8 @@
 #include "runtime/marc/marcfield.h"
 #include "runtime/marc/marcidxpara.h"
 
+#include <QSet>
+
 namespace basBMFunc {
 
 QVector<MarcBrief> gudtMarcBrief(1);
@@ -204,6 +206,19 @@ void GetBriefMarcInfo(const QString &list, int source)
             b.MarcUseFlag = rows.text(row, 11);
     }
     gudtMarcBrief = std::move(cache);
+}
+
+QString RecordNumberList(const QStringList &recNos)
+{
+    QStringList literals;
+    QSet<QString> seen;
+    for (const QString &n : recNos) {
+        if (n.isEmpty() || seen.contains(n))
+            continue;
+        seen.insert(n);
+        literals << basLibCommon::SqlStr(n);
+    }
+    return literals.join(u',');
 }
 
 long FindMarcBrief(const QString &recNo)

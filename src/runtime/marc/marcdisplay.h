@@ -35,6 +35,9 @@ QString JoinSubfieldValues(const MarcRecord &rec, const QString &fieldCode);
 // record-number literals made with SqlStr or a sub-query whose values went through SqlStr. source 1
 // reads the order table asord_marc, anything else marc. A failure is reported and keeps the cache.
 void GetBriefMarcInfo(const QString &list, int source);
+// The record numbers a caller already holds as GetBriefMarcInfo's list: each non-empty number once,
+// through SqlStr. "" when there is none (nothing to load).
+QString RecordNumberList(const QStringList &recNos);
 // The read GetBriefMarcInfo sends, for sending it ahead (none where the statement is rewritten).
 QStringList BriefMarcInfoReads(const QString &list, int source);
 // Index of the record in the cache; for a number not in it, the spare empty element.

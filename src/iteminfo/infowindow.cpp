@@ -1,0 +1,251 @@
+#include "iteminfo/infowindow.h"
+
+#include "controls/flexgrid.h"
+#include "iteminfo/infogrid.h"
+#include "printing/frmFlexPrint.h"
+#include "runtime/basLibCommon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using controls::FlexGrid;
+using namespace basLibCommon;
+
+namespace iteminfo {
+
+InfoWindow::InfoWindow(const QString &name, const QString &title)
+    : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+}
+
+InfoWindow::~InfoWindow() = default;
+
+void InfoWindow::startToolbar()
+{
+    tbStandard = new QToolBar(this);
+    actSearch = addTool(QStringLiteral("查询"), QStringLiteral("Search"));
+}
+
+QAction *InfoWindow::addTool(const QString &caption, const QString &key)
+{
+    QAction *a = tbStandard->addAction(caption);
+    a->setData(key);
+    return a;
+}
+
+void InfoWindow::finishToolbar()
+{
+    actPrint = addTool(QStringLiteral("打印"), QStringLiteral("Print"));
+    connect(tbStandard, &QToolBar::actionTriggered, this,
+            [this](QAction *a) { tbStandard_ButtonClick(a->data().toString()); });
+}
+
+void InfoWindow::addToolRow(QVBoxLayout *top, std::initializer_list<QWidget *> widgets)
+{
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(tbStandard);
+    for (QWidget *w : widgets)
+        bar->addWidget(w);
+    bar->addStretch(1);
+    top->addLayout(bar);
+}
+
+QFrame *InfoWindow::detailFrame(QVBoxLayout *&layout, QTabBar *&tabs)
+{
+    auto *detail = new QFrame(this);
+    detail->setFrameShape(QFrame::StyledPanel);
+    layout = new QVBoxLayout(detail);
+    layout->setContentsMargins(2, 2, 2, 2);
+    tabs = new QTabBar(detail);
+    // a click focuses the strip, so that Insert reaches it
+    tabs->setFocusPolicy(Qt::StrongFocus);
+    tabs->setExpanding(false);
+    tabs->installEventFilter(this);
+    layout->addWidget(tabs);
+    m_tabs = tabs;
+    return detail;
+}
+
+QFrame *InfoWindow::dateRow(QWidget *parent, QHBoxLayout *&row)
+{
+    fraDate = new QFrame(parent);
+    row = new QHBoxLayout(fraDate);
+    row->setContentsMargins(0, 0, 0, 0);
+    cboLend = new QComboBox(fraDate);
+    dtpFrom = new QDateEdit(fraDate);
+    dtpTo = new QDateEdit(fraDate);
+    for (QDateEdit *d : {dtpFrom, dtpTo}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    Label1 = new QLabel(QStringLiteral("至"), fraDate);
+    row->addWidget(cboLend);
+    row->addWidget(dtpFrom);
+    row->addWidget(Label1);
+    row->addWidget(dtpTo);
+    return fraDate;
+}
+
+void InfoWindow::addInfoGrid(QWidget *parent, QVBoxLayout *layout)
+{
+    vsInfo = new FlexGrid(parent);
+    layout->addWidget(vsInfo, 1);
+    connect(vsInfo, &FlexGrid::clicked, this, &InfoWindow::vsInfo_Click);
+    connect(vsInfo, &FlexGrid::keyReleased, this, [this](int key, int) { vsInfo_KeyUp(key); });
+    connect(vsInfo, &FlexGrid::mouseReleased, this, [this](int, int, int x, int y) { grid_MouseUp(vsInfo, x, y); });
+    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &) { vsInfo_BeforeSort(c); });
+}
+
+void InfoWindow::fillTabs(std::initializer_list<InfoTab> tabs, int current)
+{
+    m_blnTabsBuilding = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (const InfoTab &t : tabs) {
+        const int i = m_tabs->addTab(QString::fromUtf8(t.caption));
+        m_tabs->setTabData(i, QString::fromLatin1(t.key));
+    }
+    m_tabs->setCurrentIndex(current);
+    m_blnTabsBuilding = false;
+}
+
+QString InfoWindow::selectedKey() const
+{
+    const int i = m_tabs->currentIndex();
+    return i < 0 ? QString() : m_tabs->tabData(i).toString();
+}
+
+void InfoWindow::moveToTab(int position)
+{
+    if (position >= 1 && position <= m_tabs->count() && m_tabs->currentIndex() != position - 1)
+        m_tabs->setCurrentIndex(position - 1);
+}
+
+void InfoWindow::initCard(FlexGrid *card, const char *const (&captions)[3][3], const std::function<void()> &paint)
+{
+    m_card = card;
+    card->setRedraw(FlexGrid::RedrawOff);
+    card->clear();
+    card->setRows(7);
+    card->setCols(10);
+    card->setFixedRows(0);
+    card->setFixedCols(0);
+    card->setGridLines(FlexGrid::LinesNone);
+    card->setHighLight(0);
+    card->setFocusRect(false);
+    card->setScrollBars(0);
+    paint();
+    InfoGrid::SetCardCaptions(card, captions);
+    card->setRedraw(FlexGrid::RedrawOn);
+    InfoGrid::SizeCard(card);
+}
+
+void InfoWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!isMinimized() && m_card)
+        InfoGrid::SizeCard(m_card);
+}
+
+void InfoWindow::initList(FlexGrid *list, const char *const (&captions)[10], int widthTw)
+{
+    list->setRedraw(FlexGrid::RedrawOff);
+    list->clear();
+    list->setCols(12);
+    list->setRows(1);
+    list->setFixedRows(1);
+    list->setFixedCols(0);
+    list->setRowHeight(0, 300);
+    list->setColWidth(0, 300);
+    for (int c = 1; c <= 10; ++c) {
+        if (widthTw > 0)
+            list->setColWidth(c, widthTw);
+        list->setText(0, c, QString::fromUtf8(captions[c - 1]));
+    }
+    list->setColHidden(11, true);
+    list->setSelectionMode(FlexGrid::SelByRow);
+    list->setRedraw(FlexGrid::RedrawOn);
+}
+
+void InfoWindow::initInfoColumns(const QStringList &captions, int firstWidthTw, int widthTw, bool leftAligned)
+{
+    vsInfo->setRedraw(FlexGrid::RedrawOff);
+    InfoGrid::SetColumns(vsInfo, captions, firstWidthTw, widthTw);
+    if (leftAligned)
+        for (int c = 1; c <= captions.size(); ++c)
+            vsInfo->setColAlignment(c, FlexGrid::LeftCenter);
+    vsInfo->setSelectionMode(FlexGrid::SelFree);
+    vsInfo->setForeColor(controls::vbBlack);
+    vsInfo->setBackColorBkg(controls::vbSysWindow);
+    vsInfo->setSheetBorder(controls::vbSysWindow);
+    vsInfo->setRedraw(FlexGrid::RedrawBuffered);
+}
+
+bool InfoWindow::unloadIfClosing(bool closing)
+{
+    if (!closing)
+        return false;
+    m_blnBusy = false;
+    QWidget *me = this;
+    UnloadForm(me);
+    return true;
+}
+
+void InfoWindow::writeCount()
+{
+    const int rows = vsInfo->rows();
+    vsInfo->setText(0, 0, rows > 1 ? QString::number(rows - 1) : QString());
+    if (rows > 1 && vsInfo->cols() > 1)
+        vsInfo->setCell(FlexGrid::CellAlignment, 1, 1, rows - 1, vsInfo->cols() - 1, int(FlexGrid::LeftCenter));
+}
+
+void InfoWindow::vsInfo_Click() { InfoGrid::ToggleMark(vsInfo); }
+
+void InfoWindow::grid_MouseUp(FlexGrid *grid, int xTw, int yTw)
+{
+    if (!InfoGrid::InCornerCell(grid, xTw, yTw))
+        return;
+    m_grids->OpenChooser(grid, QCursor::pos());
+    if (grid == vsInfo)
+        vsInfo->setExplorerBar(FlexGrid::ExplorerSortShow);
+}
+
+void InfoWindow::vsInfo_BeforeSort(int col)
+{
+    vsInfo->setExplorerBar(col == 0 ? FlexGrid::ExplorerNone : FlexGrid::ExplorerSortShow);
+}
+
+void InfoWindow::printGrid(FlexGrid *grid, const QString &app)
+{
+    if (grid->rows() <= 1)
+        return;
+    const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
+    if (!InfoGrid::FillPrintTable(grid, all))
+        return;
+    using printing::frmFlexPrint;
+    frmFlexPrint::m_iSimplePrint = 1;
+    frmFlexPrint::m_strApp = app;
+    frmFlexPrint *p = frmFlexPrint::instance();
+    const QStringList lines{m_tabs->tabText(m_tabs->currentIndex()) + QStringLiteral("清单"),
+                            QString(),
+                            QString(),
+                            QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
+                            QStringLiteral("制表人：") + GetSysInfo(4).toString(),
+                            QString(),
+                            QString()};
+    for (int i = 0; i < 7; ++i)
+        p->lblInfo(i)->setText(lines[i]);
+    frmFlexPrint::ShowReport();
+}
+}

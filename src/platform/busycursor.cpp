@@ -1,0 +1,27 @@
+#include "platform/busycursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace platform {
+
+BusyCursor::BusyCursor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_on = true;
+    }
+}
+
+BusyCursor::~BusyCursor() { release(); }
+
+void BusyCursor::release()
+{
+    if (!m_on)
+        return;
+    m_on = false;
+    // a reported database error has already taken every pointer back
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+}

@@ -1,0 +1,44 @@
+#include "runtime/dialogs/querywindow.h"
+
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+namespace dialogs {
+
+QString periodText(const QDateEdit *date, const QTimeEdit *time)
+{
+    return date->date().toString(QStringLiteral("yyyy-MM-dd")) + time->time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void periodFromLogin(QDateEdit *from, QTimeEdit *fromTime, QDateEdit *to)
+{
+    using basLibCommon::gstrLoginTime;
+    from->setDate(QDate::fromString(gstrLoginTime.left(10), QStringLiteral("yyyy-MM-dd")));
+    fromTime->setTime(QTime::fromString(gstrLoginTime.mid(10), QStringLiteral("HH:mm:ss")));
+    to->setDate(QDate::fromString(basLibCommon::GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd")));
+}
+
+bool fillWorkerList(QueryResult &workers, QListWidget *list,
+                    const std::function<QString(const QString &name, const QString &number)> &caption)
+{
+    using namespace basLibCommon;
+    gstrSql = QStringLiteral(" select wkr_name,        wkr_no  from lib_worker  where code1 like  ") + SqlStr(QStringLiteral("%4%"))
+        + QStringLiteral(" order by wkr_no ");
+    if (DbSelect(gstrSql, workers) < 0) {
+        workers = QueryResult();
+        ShowDbError();
+        return false;
+    }
+    if (workers.recordCount() == 0) {
+        QApplication::restoreOverrideCursor();
+        ShowMsg(QStringLiteral("ITJ008"));
+        return false;
+    }
+    for (int r = 0; r < workers.recordCount(); ++r)
+        list->addItem(caption(workers.text(r + 2, 1), workers.text(r + 2, 0)));
+    return true;
+}
+}

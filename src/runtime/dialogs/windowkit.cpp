@@ -1,0 +1,116 @@
+#include "runtime/dialogs/windowkit.h"
+
+#include "platform/modal.h"
+#include "platform/sound.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/dialogs/libWaitMsg.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace dialogs {
+
+void adopt(QWidget *window, QWidget *owner, Qt::WindowFlags flags)
+{
+    if (owner && window->parentWidget() != owner)
+        window->setParent(owner, flags);
+}
+
+void present(QWidget *window)
+{
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void showOwned(QWidget *window, QWidget *owner, Qt::WindowFlags flags)
+{
+    adopt(window, owner, flags);
+    present(window);
+}
+
+void showOwnedLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::function<void()> &load)
+{
+    if (!loaded) {
+        load();
+        loaded = true;
+    }
+    showOwned(window, owner);
+}
+
+int runOwned(QDialog *dialog, QWidget *owner)
+{
+    adopt(dialog, owner, dialog->windowFlags() | Qt::Dialog);
+    return platform::runModal(dialog);
+}
+
+void showWaitBox(const QString &text)
+{
+    try {
+        libWaitMsg *box = libWaitMsg::instance();
+        box->lbls->setText(basLibCommon::GetMsgText(text));
+        box->show();
+    } catch (const std::exception &) {
+    }
+}
+
+void closeWaitBox()
+{
+    try {
+        if (!libWaitMsg::exists())
+            return;
+        QWidget *box = libWaitMsg::instance();
+        basLibCommon::UnloadForm(box);
+    } catch (const std::exception &) {
+    }
+}
+
+bool refuseWhenBusy(bool busy)
+{
+    if (busy)
+        platform::beep();
+    return busy;
+}
+
+BusyGuard::BusyGuard(QWidget *window, bool &busy) : m_window(window), m_busy(busy) { m_busy = true; }
+
+BusyGuard::~BusyGuard()
+{
+    if (m_window) {
+        m_busy = false;
+        if (m_tidy)
+            m_tidy();
+    }
+    m_cursor.reset();
+    if (m_waitBox)
+        closeWaitBox();
+}
+
+BusyGuard &BusyGuard::withCursor()
+{
+    if (!m_cursor)
+        m_cursor = std::make_unique<BusyCursor>();
+    return *this;
+}
+
+BusyGuard &BusyGuard::withWaitBox(const QString &text)
+{
+    m_waitBox = true;
+    showWaitBox(text);
+    return *this;
+}
+
+BusyGuard &BusyGuard::atEnd(std::function<void()> tidy)
+{
+    m_tidy = std::move(tidy);
+    return *this;
+}
+
+void BusyGuard::releaseCursor()
+{
+    if (m_cursor)
+        m_cursor->release();
+}
+}

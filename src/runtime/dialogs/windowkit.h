@@ -1,0 +1,84 @@
+#pragma once
+// What the desk's windows share: being shown or run as the desk's own, the busy pointer, and the
+// busy guard of a window's long run.
+#include "platform/busycursor.h"
+#include "runtime/forms.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QDialog;
+
+namespace dialogs {
+
+using platform::BusyCursor;
+
+// Makes owner the window's parent, with these flags, unless it is already; a null owner changes
+// nothing.
+void adopt(QWidget *window, QWidget *owner, Qt::WindowFlags flags);
+// Brings a window forward: shown, restored when minimised, raised and activated.
+void present(QWidget *window);
+// Shows the window as a separate window of owner and brings it forward.
+void showOwned(QWidget *window, QWidget *owner, Qt::WindowFlags flags = Qt::Window);
+// As showOwned; the first time (loaded false) load runs before and loaded is set, a window still
+// loaded is only brought forward.
+void showOwnedLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::function<void()> &load);
+// Runs the dialog modally over owner; answers its result.
+int runOwned(QDialog *dialog, QWidget *owner);
+
+// The shared instance of a window class shown as the desk's own.
+template <class T> T *showOwned(QWidget *owner, Qt::WindowFlags flags = Qt::Window)
+{
+    T *w = T::instance();
+    showOwned(w, owner, flags);
+    return w;
+}
+// The shared instance of a dialog class run modally over owner, then unloaded unless it unloaded
+// itself.
+template <class T> void runOwnedAndUnload(QWidget *owner)
+{
+    T *w = T::instance();
+    runOwned(w, owner);
+    if (T::exists())
+        basLibCommon::UnloadForm(w);
+}
+
+// The shared wait box with the text of a message id or a literal text; errors are ignored.
+void showWaitBox(const QString &text);
+void closeWaitBox();
+
+// For a handler that must not run while its window is busy: beeps and answers true when busy.
+bool refuseWhenBusy(bool busy);
+
+// A window's long run that lets events in: the window is marked busy (its handlers refuse to enter),
+// and the pointer and the wait box, when asked for, stay up until the guard goes. A window closed
+// during the run is left alone: alive() turns false and nothing of it is touched at the end.
+class BusyGuard
+{
+public:
+    BusyGuard(QWidget *window, bool &busy);
+    ~BusyGuard();
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+    // The busy pointer until the guard goes or releaseCursor().
+    BusyGuard &withCursor();
+    // The wait box with this text until the guard goes.
+    BusyGuard &withWaitBox(const QString &text);
+    // Run at the end after the busy mark is cleared, only while the window is there.
+    BusyGuard &atEnd(std::function<void()> tidy);
+    void releaseCursor();
+    bool alive() const { return !m_window.isNull(); }
+    explicit operator bool() const { return alive(); }
+
+private:
+    QPointer<QWidget> m_window;
+    bool &m_busy;
+    std::function<void()> m_tidy;
+    std::unique_ptr<BusyCursor> m_cursor;
+    bool m_waitBox = false;
+};
+}

@@ -1,0 +1,243 @@
+// Enter at a scanner desk: the notices the desk puts up after a return and at a reader's load run their
+// own modal loops (the seam steps aside), and a Return key on the button that has the focus closes
+// them, after which the desk's box takes the next scan.
+#include "programfixture.h"
+
+#include "cashbook/frmAccountE.h"
+#include "cashbook/frmChkBalance.h"
+#include "desk/deskglobals.h"
+#include "printing/frmFlexPrtCustom.h"
+#include "readerinfo/frmRedrDetail.h"
+#include "readerinfo/frmRedrSearch.h"
+#include "runtime/dialogs/frmFindText.h"
+#include "runtime/dialogs/frmMsg.h"
+#include "runtime/dialogs/frmNotices.h"
+#include "settings/frmBarReadRule.h"
+#include "settings/frmRuleEditNew.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+// What a modal window saw: its name, the focused widget's name and the notice text.
+struct SeenModal {
+    QString window;
+    QString focus;
+    QString text;
+    bool closedByEnter = false;
+};
+
+// Runs the step with the real modal loops. Whenever a modal window is up, one Return key press goes to
+// the widget that has the focus, as a scanner's Enter does; a window still up two seconds later is
+// rejected, so that a failure cannot hang the test.
+QList<SeenModal> pressEnterOnEveryModal(const std::function<void()> &step)
+{
+    QList<SeenModal> seen;
+    QPointer<QWidget> current;
+    QElapsedTimer since;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != current) {
+            current = modal;
+            since.restart();
+            // the window manager activates a new modal window (the offscreen platform has none)
+            if (QApplication::activeWindow() != modal)
+                QApplication::setActiveWindow(modal);
+            QWidget *focus = QApplication::focusWidget();
+            const auto *msg = modal->findChild<QLabel *>(QStringLiteral("lblMsg"));
+            seen.append({modal->objectName(), focus ? focus->objectName() : QString(), msg ? msg->text() : QString()});
+            QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
+            seen.last().closedByEnter = !current || !current->isVisible();
+        } else if (since.elapsed() > 2000) {
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+            else
+                modal->close();
+        }
+    });
+    platform::seam::setScripted(false);
+    const auto back = qScopeGuard([] { platform::seam::setScripted(true); });
+    poll.start();
+    step();
+    poll.stop();
+    return seen;
+}
+
+class EnterAtTheDesk : public ProgramEndToEnd
+{
+protected:
+    // After a notice the window manager hands the activation back to the desk; the box that then has
+    // the focus takes the scan, characters and Enter.
+    QLineEdit *focusedBox()
+    {
+        QApplication::processEvents();
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    }
+};
+
+TEST_F(EnterAtTheDesk, FetchNoticeAfterAReturnClosesOnEnterAndTheReturnBoxTakesTheNextScan)
+{
+    // 10000090 is on loan and its title has open fetch requests: its return hands it to one of them.
+    const QStringList cards = plainReaderCards(1);
+    ASSERT_EQ(cards.size(), 1);
+    lendBySql(QStringLiteral("10000101"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
+    start();
+    if (HasFatalFailure())
+        return;
+    QTest::keyClick(w, Qt::Key_F2);
+    ASSERT_EQ(w->m_intStatus, 1);
+    QLineEdit *retBox = box("txtRetBookBarCode");
+    retBox->setFocus();
+
+    const QList<SeenModal> seen = pressEnterOnEveryModal([&] { scan(retBox, QStringLiteral("10000090")); });
+    ASSERT_EQ(seen.size(), 1) << shown();
+    EXPECT_EQ(seen[0].window, QStringLiteral("frmMsgBox"));
+    EXPECT_EQ(seen[0].text, QStringLiteral("该书被委托，请上委托书架！"));
+    EXPECT_EQ(seen[0].focus, QStringLiteral("cmdOK"));
+    EXPECT_TRUE(seen[0].closedByEnter);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000090' and cert_id = 'D0040'"), "1")
+        << "handed to the fetch request";
+
+    QLineEdit *next = focusedBox();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->objectName(), QStringLiteral("txtRetBookBarCode"));
+    platform::seam::clear();
+    scan(next, QStringLiteral("10000101"));
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000101'"), "0") << shown();
+}
+
+TEST_F(EnterAtTheDesk, FetchedCopyListAtAReaderLoadClosesOnEnterAndTheLendBoxTakesTheNextScan)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(basZE1Main::gintShowDetl, 1);
+    ASSERT_EQ(w->m_intStatus, 0);
+    QLineEdit *card = box("txtRedrBarCode");
+    card->setFocus();
+
+    const QList<SeenModal> seen = pressEnterOnEveryModal([&] { scan(card, QStringLiteral("R0000017")); });
+    ASSERT_EQ(seen.size(), 1) << shown();
+    EXPECT_EQ(seen[0].window, QStringLiteral("frmFindList"));
+    EXPECT_EQ(seen[0].focus, QStringLiteral("cmdOK"));
+    EXPECT_TRUE(seen[0].closedByEnter);
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0017")) << shown();
+
+    QLineEdit *next = focusedBox();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->objectName(), QStringLiteral("txtLendBookBarCode"));
+    platform::seam::clear();
+    scan(next, QStringLiteral("10000101"));
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000101'"), "D0017") << shown();
+}
+
+// Every dialog whose buttons were made not to take Enter from a text box: Return on a focused button
+// does what its click does; Enter in a text box presses no button (frmMsg's hidden box included, so its
+// notice stays up under a scanner's Enter).
+struct Shown {
+    QDialog *dialog;
+    QLineEdit *box;  // a text box of the dialog, or nullptr
+};
+// The first named text box of the dialog that takes the focus.
+QLineEdit *firstBox(QDialog *d)
+{
+    for (QLineEdit *e : d->findChildren<QLineEdit *>())
+        if (e->isVisibleTo(d) && e->isEnabled() && e->focusPolicy() != Qt::NoFocus && !e->objectName().isEmpty())
+            return e;
+    return nullptr;
+}
+
+TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNothing)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char *name;
+        std::function<Shown()> make;
+        const char *button;  // pressed with Return
+        bool closes;         // its click closes the dialog
+        bool boxClosesWindow = false;  // Enter in the box closes the window by its own rule (no button)
+    };
+    QList<QPointer<QDialog>> made;
+    const Case cases[] = {
+        {"fetch and reservation notice", [] { return Shown{frmMsgBox::instance(), nullptr}; }, "cmdOK", true},
+        {"fetched-copy list", [] { return Shown{frmFindList::instance(), nullptr}; }, "cmdOK", true},
+        {"simple cataloguing", [] { frmJBM *d = frmJBM::instance(); return Shown{d, d->txtBookInfo[0]}; }, "cmdOK", true},
+        {"message, OK", [] { frmMsg *d = frmMsg::instance(); return Shown{d, d->txtMsg}; }, "OKButton", true},
+        {"message, Cancel", [] { frmMsg *d = frmMsg::instance(); return Shown{d, d->txtMsg}; }, "CancelButton", true},
+        {"find text, Cancel not the default Find", [] { return Shown{frmFindText::instance(), nullptr}; }, "cmdCancel", true},
+        {"cash-book balance check", [] { auto *d = new cashbook::frmChkBalance; return Shown{d, firstBox(d)}; }, "cmdCancel", true},
+        {"fine bill detail", [] { auto *d = new cashbook::frmAccountE(nullptr, QStringLiteral("Ein"), {});
+                                  return Shown{d, nullptr}; }, "cmdLst", false},
+        {"batch reader search", [] { auto *d = readerinfo::frmRedrSearch::instance(); return Shown{d, d->txtFrom}; },
+         "cmdExit", true},
+        {"reader details", [] { auto *d = readerinfo::frmRedrDetail::instance(); return Shown{d, d->txtRedrField[0]}; },
+         "cmdExit", true, true},
+        {"barcode reading rules", [] { auto *d = frmBarReadRule::instance(); return Shown{d, firstBox(d)}; }, "cmdCancel",
+         true},
+        {"rule editor", [] { auto *d = frmRuleEditNew::instance(); return Shown{d, firstBox(d)}; }, "cmdCancel", true},
+        {"print columns", [] { return Shown{printing::frmFlexPrtCustom::instance(), nullptr}; }, "cmdCancel", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Enter in the text box: no button pressed, the dialog up unless the box's own rule closes it
+        Shown s = c.make();
+        made << s.dialog;
+        s.dialog->show();
+        QApplication::setActiveWindow(s.dialog);
+        QList<QPair<QString, QSharedPointer<QSignalSpy>>> spies;
+        for (QPushButton *b : s.dialog->findChildren<QPushButton *>())
+            spies.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+        if (s.box) {
+            s.box->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), s.box);
+            QTest::keyClick(s.box, Qt::Key_Return);
+            for (const auto &spy : spies)
+                EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+            EXPECT_EQ(s.dialog->isVisible(), !c.boxClosesWindow);
+            if (c.boxClosesWindow) {
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                s = c.make();
+                made << s.dialog;
+                s.dialog->show();
+                QApplication::setActiveWindow(s.dialog);
+            }
+        }
+        // Return on the focused button: its click, once
+        auto *button = s.dialog->findChild<QPushButton *>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        button->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(clicked.count(), 1);
+        if (c.closes)
+            EXPECT_FALSE(s.dialog->isVisible());
+        if (s.dialog->isVisible())
+            s.dialog->hide();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (const QPointer<QDialog> &d : made) {
+        QWidget *form = d.data();
+        if (form)
+            basLibCommon::UnloadForm(form);
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(w);
+}
+
+}

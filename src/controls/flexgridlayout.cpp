@@ -452,7 +452,7 @@ QString FlexGrid::editListFor(int, int c) const
 
 namespace {
 
-// Hands the keys typed into a cell editor to the grid's editorKeyPressed as VB key codes.
+// Hands the keys typed into a cell editor to the grid's editorKeyPressed as the old runtime's key codes.
 class EditorKeyFilter : public QObject {
 public:
     EditorKeyFilter(FlexGrid* g, QObject* parent) : QObject(parent), m_grid(g) {}

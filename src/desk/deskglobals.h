@@ -74,7 +74,7 @@ extern QString gstrSeekRedrCertId;  // card barcode of the reader last looked up
 extern double gdblReLoginHours;     // system parameter 72
 extern long glngReLoginTicks;       // minutes counted by the re-login timer
 
-// VB's conversions of a stored text, as the login reads the settings: false (target untouched) when
+// The old runtime's conversions of a stored text, as the login reads the settings: false (target untouched) when
 // the text is no number or out of range. Integers are 16-bit and round half to even.
 bool ToVbInteger(const QString &text, int &target);
 bool ToVbSingle(const QString &text, float &target);

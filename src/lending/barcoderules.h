@@ -47,6 +47,6 @@ QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar);
 // the last rule that is on decides; the check character is then dropped from that result.
 QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar);
 
-// VB's Val: the number at the start of the text, blanks ignored; 0 when there is none.
+// The old runtime's Val: the number at the start of the text, blanks ignored; 0 when there is none.
 double LeadingNumber(const QString &text);
 }

@@ -15,7 +15,7 @@ using namespace basLibCommon;
 namespace maintenance {
 
 namespace {
-constexpr controls::VbColor kRed = 0x0000FF;        // red 255, as the VB colour value
+constexpr controls::VbColor kRed = 0x0000FF;        // red 255, as the old runtime's colour value
 constexpr controls::VbColor kGrey = 0xD4D4D4;       // red, green and blue 212
 }
 

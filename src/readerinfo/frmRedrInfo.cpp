@@ -81,7 +81,7 @@ const char *const kListCaptions[] = {"条码号", "证件号", "姓名", "身份
 
 QString masked(const QString &text) { return QString(text.size(), QLatin1Char('*')); }
 
-// VB's Val of a type code: its leading digits, 0 when there are none.
+// The old runtime's Val of a type code: its leading digits, 0 when there are none.
 int leadingNumber(const QString &text)
 {
     const QString t = text.trimmed();

@@ -38,7 +38,7 @@ bool wholeDays(const QString &text, int &days)
     return ok;
 }
 
-// VB's Val of the typed days: the leading digits, 0 when there are none.
+// The old runtime's Val of the typed days: the leading digits, 0 when there are none.
 qint64 leadingDays(const QString &text)
 {
     const QString t = text.trimmed();

@@ -20,7 +20,7 @@ double QueryResult::number(int row, int field) const
 {
     const QVariant v = at(row, field);
     if (v.typeId() == QMetaType::QString) {
-        // leading numeric part, as VB's Val does
+        // leading numeric part, as the old runtime's Val does
         const QString s = v.toString().trimmed();
         int i = 0;
         if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))

@@ -24,7 +24,7 @@ public:
     int columns() const { return m_fields + 1; }  // with the spare column
 
     QVariant at(int row, int field) const;
-    // Text of a cell as VB's implicit conversion gives it: numbers without a trailing ".0".
+    // Text of a cell as the old runtime's implicit conversion gives it: numbers without a trailing ".0".
     QString text(int row, int field) const;
     double number(int row, int field) const;
     void set(int row, int field, const QVariant &value);
@@ -40,5 +40,5 @@ private:
     QVector<QVariant> m_cells;
 };
 
-// VB's conversion of a Variant to text: whole doubles print without decimals, others shortest form.
+// The old runtime's conversion of a Variant to text: whole doubles print without decimals, others shortest form.
 QString variantText(const QVariant &v);

@@ -110,7 +110,7 @@ int LoadMsgAndSysPara()
 }
 
 namespace {
-// VB's Val: the leading numeric part, 0 when there is none.
+// The old runtime's Val: the leading numeric part, 0 when there is none.
 double leadingNumber(const QString &s)
 {
     int i = 0;

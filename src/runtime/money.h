@@ -25,7 +25,7 @@ public:
     // A whole decimal text ("12.5", " -0.10 ", "1.2E3"), rounded to the fen. An empty text, one that
     // is not a number, or one beyond 10^15 yuan gives 0 with ok false.
     static Money parse(const QString &text, bool *ok = nullptr);
-    // The leading number of a text, as VB's Val reads it (blanks ignored, reading stops at the first
+    // The leading number of a text, as the old runtime's Val reads it (blanks ignored, reading stops at the first
     // character that cannot continue the number; "12.50元" is 12.50), rounded to the fen; 0 when the
     // text does not begin with a number.
     static Money leading(const QString &text);

@@ -19,7 +19,7 @@ int gintIndexFieldCount = 0;
 namespace {
 struct BadData {};
 
-// The number a text begins with, as VB's Val reads it; 0 when it begins with none.
+// The number a text begins with, as the old runtime's Val reads it; 0 when it begins with none.
 int leadingInt(const QString &text)
 {
     const QString t = text.trimmed();

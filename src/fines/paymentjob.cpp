@@ -142,23 +142,26 @@ int PaymentJob::checkForm()
     return 0;
 }
 
-int PaymentJob::checkFines()
+bool PaymentJob::hasRight(const QString &right)
 {
-    if (!CheckModuleRight(QStringLiteral("4051"), 0, true)) {
-        refusal = QStringLiteral("4051");
-        return -1;
-    }
-    if (!ParsePayText(form.amount.trimmed(), entered))
-        return refuse(QStringLiteral("E实交款额输入错误!"), PayBox::Amount);
-    if (screen.amount)
-        screen.amount(entered.text());
+    if (CheckModuleRight(right, 0, true))
+        return true;
+    refusal = right;
+    return false;
+}
+
+int PaymentJob::readStamp()
+{
     stamp = GetServerDate();
-    if (stamp.isEmpty()) {
-        refusal = QStringLiteral("db");
-        return -1;
-    }
-    if (form.credit && form.points.toLongLong() == 0)
-        return refuse(QStringLiteral("E未输入抵扣积分值!"), PayBox::Points);
+    if (!stamp.isEmpty())
+        return 0;
+    refusal = QStringLiteral("db");
+    return -1;
+}
+
+// The bill number the payment is booked under, shown at once; one in use is refused.
+int PaymentJob::takeBill()
+{
     bill = BillNumber(form.bill, form.certId, form.billCard, desk.worker, stamp);
     if (screen.bill)
         screen.bill(bill);
@@ -169,6 +172,23 @@ int PaymentJob::checkFines()
     }
     if (used > 0)
         return refuse(QStringLiteral("ELT179"), PayBox::Bill);
+    return 0;
+}
+
+int PaymentJob::checkFines()
+{
+    if (!hasRight(QStringLiteral("4051")))
+        return -1;
+    if (!ParsePayText(form.amount.trimmed(), entered))
+        return refuse(QStringLiteral("E实交款额输入错误!"), PayBox::Amount);
+    if (screen.amount)
+        screen.amount(entered.text());
+    if (readStamp() < 0)
+        return -1;
+    if (form.credit && form.points.toLongLong() == 0)
+        return refuse(QStringLiteral("E未输入抵扣积分值!"), PayBox::Points);
+    if (takeBill() < 0)
+        return -1;
     if (ShowMsg(QStringLiteral("W已选择") + QString::number(form.chosenCount)
                 + QStringLiteral("条记录,即将进行交款操作,是否继续?"))
         != 1) {
@@ -200,25 +220,12 @@ int PaymentJob::checkFines()
 
 int PaymentJob::checkWaiver()
 {
-    if (!CheckModuleRight(QStringLiteral("4024"), 0, true)) {
-        refusal = QStringLiteral("4024");
+    if (!hasRight(QStringLiteral("4024")))
         return -1;
-    }
-    stamp = GetServerDate();
-    if (stamp.isEmpty()) {
-        refusal = QStringLiteral("db");
+    if (readStamp() < 0)
         return -1;
-    }
-    bill = BillNumber(form.bill, form.certId, form.billCard, desk.worker, stamp);
-    if (screen.bill)
-        screen.bill(bill);
-    const int used = basLTFunc::IsBillNoUsed(bill);
-    if (used < 0) {
-        refusal = QStringLiteral("db");
+    if (takeBill() < 0)
         return -1;
-    }
-    if (used > 0)
-        return refuse(QStringLiteral("ELT179"), PayBox::Bill);
     if (ShowMsg(QStringLiteral("WLT285")) != 1) {
         refusal = QStringLiteral("cancel");
         clearBill = true;
@@ -229,25 +236,12 @@ int PaymentJob::checkWaiver()
 
 int PaymentJob::checkViolationList()
 {
-    if (!CheckModuleRight(QStringLiteral("4048"), 0, true)) {
-        refusal = QStringLiteral("4048");
+    if (!hasRight(QStringLiteral("4048")))
         return -1;
-    }
-    stamp = GetServerDate();
-    if (stamp.isEmpty()) {
-        refusal = QStringLiteral("db");
+    if (readStamp() < 0)
         return -1;
-    }
-    bill = BillNumber(form.bill, form.certId, form.billCard, desk.worker, stamp);
-    if (screen.bill)
-        screen.bill(bill);
-    const int used = basLTFunc::IsBillNoUsed(bill);
-    if (used < 0) {
-        refusal = QStringLiteral("db");
+    if (takeBill() < 0)
         return -1;
-    }
-    if (used > 0)
-        return refuse(QStringLiteral("ELT179"), PayBox::Bill);
     if (ShowMsg(QStringLiteral("WLT284")) != 1) {
         refusal = QStringLiteral("cancel");
         clearBill = true;

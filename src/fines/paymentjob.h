@@ -172,6 +172,9 @@ private:
     bool windowGone() const { return screen.gone && screen.gone(); }
     bool finePayment() const { return form.what == PaymentWhat::SettleFines || form.what == PaymentWhat::WaiveFines; }
 
+    bool hasRight(const QString &right);
+    int readStamp();
+    int takeBill();
     int checkFines();
     int checkWaiver();
     int checkViolationList();

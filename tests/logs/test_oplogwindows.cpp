@@ -503,6 +503,8 @@ TEST_F(FineInLogSearch, AFineSettledAtTheDeskIsFoundByItsBillNumber)
     EXPECT_EQ(s->spdLog->text(11, 0), "票据号");
     EXPECT_EQ(s->spdLog->text(11, 1), "LOGB0001");
     EXPECT_EQ(s->spdLog->text(12, 1), "应交:4.00,实交:4.00");
+}
+
 TEST_F(OpLogWindows, ALostConnectionAsksToReconnectOnceAndBothWindowsStayUsable)
 {
     stat();

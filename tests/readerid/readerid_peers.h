@@ -19,17 +19,18 @@ class Peer
 {
 public:
     ~Peer() { stop(); }
-    // Starts the tool and answers its first line of output ("" when it did not start within 10 s).
+    // Starts the tool and answers its first line of output ("" when it did not start within 30 s:
+    // on a loaded two-core machine a python start has taken over 10 s).
     QString start(const QString &tool, const QStringList &args)
     {
         m_process.setProgram(QStringLiteral("python3"));
         m_process.setArguments(QStringList{QStringLiteral(ZOVI_SOURCE_DIR "/tools/") + tool} + args);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(30000))
             return {};
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
+            if (!m_process.waitForReadyRead(30000))
                 return {};
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();

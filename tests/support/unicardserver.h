@@ -30,10 +30,11 @@ public:
         scriptAndArgs << QStringLiteral("--port") << QStringLiteral("0");
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
         m_proc.start(QStandardPaths::findExecutable(QStringLiteral("python3")), scriptAndArgs);
-        if (!m_proc.waitForStarted(5000))
+        // generous: on a loaded two-core machine a python start has taken over 10 s
+        if (!m_proc.waitForStarted(30000))
             return;
         while (!m_proc.canReadLine() && m_proc.state() == QProcess::Running)
-            if (!m_proc.waitForReadyRead(5000))
+            if (!m_proc.waitForReadyRead(30000))
                 break;
         const QString line = QString::fromLatin1(m_proc.readLine()).trimmed();
         if (line.startsWith(QLatin1String("PORT ")))

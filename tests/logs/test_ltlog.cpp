@@ -207,6 +207,8 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
     for (const auto &word : testsupport::pdfWords(pdf))
         if (word.right <= numberColumnRight && word.text.toInt() > 0)
             numbers << word.text;
+    // a wide log prints in bands, each numbering the same shown rows
+    numbers.removeDuplicates();
     EXPECT_EQ(numbers, QStringList({"1", "2", "3"}));
     using basLibCommon::gvarPrtData;
     EXPECT_EQ(basLibCommon::glngPrtRows, 3);

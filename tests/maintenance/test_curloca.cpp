@@ -302,24 +302,21 @@ TEST_F(CurLoca, ACopyAnotherDeskIsReturningFailsTheRunWholeAndItCanRunAgain)
 
 TEST_F(CurLoca, ARunTakesTheSameFewTransactionIdsWhateverItsLength)
 {
-    // Each statement of a transaction runs under a savepoint, and every one that writes takes a
-    // transaction id of its own: the ids a run takes count its subtransactions.
-    auto idsTaken = [this](int rows) {
+    // Each statement of a transaction runs under a savepoint of its own, so the statements a run sends
+    // count its subtransactions. (Transaction ids are counted across the whole cluster, which other
+    // test programs share, so they cannot be compared here.)
+    auto statementsSent = [](int rows) {
         QVector<maintenance::RestoreRow> restore;
         for (int i = 1; i <= rows; ++i)
             restore.append({QStringLiteral("P00002%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("0000000001"),
                             QStringLiteral("旧"), QStringLiteral("新"), QStringLiteral("L11")});
-        QueryResult next;
-        const QString read = QStringLiteral("select pg_snapshot_xmax(pg_current_snapshot())::text");
-        EXPECT_EQ(testsupport::runOn(otherDesk(), read, &next), "");
-        const qint64 before = next.text(2, 0).toLongLong();
+        const long before = basLibCommon::StatementCount();
         EXPECT_EQ(maintenance::RestoreCurLoca(restore), 0) << boxes();
-        EXPECT_EQ(testsupport::runOn(otherDesk(), read, &next), "");
-        return next.text(2, 0).toLongLong() - before;
+        return basLibCommon::StatementCount() - before;
     };
-    const qint64 one = idsTaken(1), ten = idsTaken(10);
-    EXPECT_LE(one, 3);
-    EXPECT_LE(ten, one + 1) << "one run of ten rows took " << ten << " ids, of one row " << one;
+    const long one = statementsSent(1), ten = statementsSent(10);
+    EXPECT_LE(one, 4);
+    EXPECT_EQ(ten, one) << "one run of ten rows sent " << ten << " statements, of one row " << one;
     EXPECT_EQ(curLocas("P0000201", "P0000210"), QStringList(10, "L11").join(u','));
     EXPECT_STREQ(qPrintable(scalar("select string_agg(prop_no || '>' || data2, ',' order by rowid) from log_detl "
                                    "where log_type = '41006' and prop_no between 'P0000202' and 'P0000203'")),

@@ -405,9 +405,9 @@ TEST_F(MarcColumnTest, TwoThousandRowsReadAThousandRecordsATripAndAnEmptySpecRea
     EXPECT_EQ(g->text(9, 1), QString());
     EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
 
-    for (const QString &spec : {QStringLiteral("$;."), QStringLiteral("$20;245ab.")}) {
-        SCOPED_TRACE(spec.toStdString());
-        g->setText(1, 1, spec);
+    for (const QString &refs : {QStringLiteral("$;."), QStringLiteral("$20;245ab.")}) {
+        SCOPED_TRACE(refs.toStdString());
+        g->setText(1, 1, refs);
         const long sent = basLibCommon::StatementCount();
         w->subShowMarc(1);
         EXPECT_EQ(basLibCommon::StatementCount(), sent);

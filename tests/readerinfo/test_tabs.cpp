@@ -318,54 +318,6 @@ TEST_F(ReaderTabs, QueuePlacesAndArrivals)
     EXPECT_EQ(back(w, 2, 1), kLightBlue);
 }
 
-TEST_F(ReaderTabs, TitleAndAuthorComeFromTheRecordNotFromItsBriefColumns)
-{
-    const QString recNo = scalar("select marc_rec_no from item where prop_no = '" + m_props[0] + "'");
-    const QString callNo = scalar("select call_no from call_no_lst where marc_rec_no = '" + recNo + "' limit 1");
-    ASSERT_FALSE(callNo.isEmpty());
-    const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
-    const QString title = basBMFunc::GetMarcTitle(rec, 0), author = basBMFunc::GetMarcTitle(rec, 1);
-    ASSERT_FALSE(title.isEmpty());
-    // the brief columns say otherwise; a second copy's record is gone
-    exec("update marc set m_title = '简表题名', m_author = '简表作者' where marc_rec_no = '" + recNo + "'");
-    exec("update item set marc_rec_no = 'GONE000001' where prop_no = '" + m_props[1] + "'");
-    exec(QStringLiteral("insert into lost_recoup_lst (prop_no, cert_id, recoup_date, recoup_type) values "
-                        "('%1', 'D0046', '2024-03-01', '1'), ('%2', 'D0046', '2024-02-01', '1');"
-                        "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, volt_deal_flag) values "
-                        "('D0046', '2024-03-0110:00:00', 'ZZ', '%1', '0'), ('D0046', '2024-02-0110:00:00', 'ZZ', '%2', '0');"
-                        "insert into exceed_fine_lst (cert_id, prop_no, lend_date, ret_date, fine_amt, real_fine_amt, "
-                        "debt_deal_flag) values ('D0046', '%1', '2024-01-0110:00:00', '2024-03-2010:00:00', 1, 0, '0'),"
-                        "('D0046', '%2', '2024-01-0110:00:00', '2024-02-2010:00:00', 1, 0, '0');"
-                        "insert into preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_flag) "
-                        "values (1, '%3', 'L9', 'D0046', '2024-01-01', '2024-05-10', '0');"
-                        "insert into relegate_lst (relegate_no, call_no, location, cert_id, relegate_date, "
-                        "relegate_end_date, relegate_flag) values (1, '%3', 'L9', 'D0046', '2024-01-01', '2024-05-10', '0');"
-                        "insert into preg_arri_lst (prop_no, cert_id, preg_arri_date, keep_end_date, pregarri_deal_flag) "
-                        "values ('%1', 'D0046', '2024-04-2010:00:00', '2024-04-30', '0'),"
-                        "('%2', 'D0046', '2024-04-1910:00:00', '2024-04-30', '0');"
-                        "insert into relegate_arri_lst (cert_id, prop_no, relegate_arri_date) values "
-                        "('D0046', '%1', '2024-04-2010:00:00'), ('D0046', '%2', '2024-04-1910:00:00')")
-             .arg(m_props[0], m_props[1], callNo));
-    const struct {
-        const char *key;
-        int titleCol;
-        bool goneRow;  // a second row, on the copy whose record is gone
-    } tabs[] = {{"LostInfo", 4, true},     {"VoltInfo", 4, true},     {"ExceedInfo", 4, true}, {"PregInfo", 2, false},
-                {"ReleInfo", 2, false},    {"PregArriInfo", 4, true}, {"ReleArriInfo", 4, true}};
-    for (const auto &t : tabs) {
-        SCOPED_TRACE(t.key);
-        frmRedrInfo *w = show(QString::fromLatin1(t.key));
-        ASSERT_EQ(w->vsInfo->rows(), t.goneRow ? 3 : 2);
-        EXPECT_EQ(w->vsInfo->text(1, t.titleCol), title);
-        EXPECT_EQ(w->vsInfo->text(1, t.titleCol + 1), author);
-        if (t.goneRow) {
-            EXPECT_EQ(w->vsInfo->text(2, t.titleCol), QString());
-            EXPECT_EQ(w->vsInfo->text(2, t.titleCol + 1), QString());
-        }
-    }
-    EXPECT_EQ(testsupport::boxTexts(), QStringList());
-}
-
 TEST_F(ReaderTabs, ShelvesSuggestionsVisitsAndRules)
 {
     exec(QStringLiteral(

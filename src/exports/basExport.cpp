@@ -153,20 +153,30 @@ void SaveExcel(controls::SpreadSheet *spd, const QString &path)
     restore();
 }
 
+// 0: the file was made now and gets its first table; 1: it exists and the table may be one of its own;
+// -1: it could not be made (said already).
+namespace {
+int TableMode(const QString &path, const QString &where)
+{
+    if (QFileInfo::exists(path))
+        return 1;
+    QString error;
+    if (!ExpDb::Create(path, &error)) {
+        Fail(where, error);
+        return -1;
+    }
+    return 0;
+}
+}
+
 void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path)
 {
     QPointer<controls::SpreadSheet> sheet(spd);
     gstrExpFile = path;
     gstrExpTable.clear();
-    int mode = 1;
-    if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!ExpDb::Create(path, &error)) {
-            Fail(QStringLiteral("SaveSpreadToFile"), error);
-            return;
-        }
-        mode = 0;
-    }
+    const int mode = TableMode(path, QStringLiteral("SaveSpreadToFile"));
+    if (mode < 0)
+        return;
     {
         frmExpTable dlg(caller);
         dlg.mode = mode;
@@ -332,15 +342,9 @@ void ExportGridToAccess(controls::FlexGrid *grid, int intRowStart, QWidget *call
         return;
     gstrExpFile = path;
     gstrExpTable.clear();
-    int mode = 1;
-    if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!ExpDb::Create(path, &error)) {
-            Fail(QStringLiteral("ExportGridToAccess"), error);
-            return;
-        }
-        mode = 0;
-    }
+    const int mode = TableMode(path, QStringLiteral("ExportGridToAccess"));
+    if (mode < 0)
+        return;
     frmExp2Table dlg(caller);
     dlg.mode = mode;
     dlg.vsfExp = grid;

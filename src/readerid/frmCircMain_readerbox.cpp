@@ -83,11 +83,7 @@ basLTFunc::InetControl &inetGeneral(frmCircMain *w)
     return *inet;
 }
 
-// The reader loading, through its entry; none loads nobody.
-int readRedr(frmCircMain *w)
-{
-    return upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, w);
-}
+int readRedr(frmCircMain *w) { return readerid::LoadReader(w); }
 
 // An unexpected error of a handler: its description in a plain box, then the central report.
 void reportUnexpected(long number, const QString &description, const QString &source)

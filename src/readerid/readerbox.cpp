@@ -2,6 +2,7 @@
 
 #include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/readerkeys.h"
@@ -88,4 +89,12 @@ CircSeams &Seams()
     static CircSeams seams;
     return seams;
 }
+
+std::function<int(frmCircMain *)> &ReaderLoad()
+{
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
+}
+
+int LoadReader(frmCircMain *w) { return ReaderLoad() ? ReaderLoad()(w) : w->intReadRedr(); }
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class frmCircMain;
+
 class QLabel;
 class QPixmap;
 
@@ -65,4 +67,9 @@ struct CircSeams {
     std::function<void(const QString &certId, QLabel *picture, const QPixmap &fallback)> GetReaderPortrait;
 };
 CircSeams &Seams();
+
+// The reader loading of txtRedrBarCode (frmCircMain::intReadRedr): 0 or -1. Tests stand in for it
+// through ReaderLoad(); empty: the desk window's own.
+int LoadReader(frmCircMain *w);
+std::function<int(frmCircMain *)> &ReaderLoad();
 }

@@ -4,6 +4,7 @@
 #include "desk/upcalls.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/frmUpLend.h"
+#include "readerid/readerbox.h"
 
 namespace readerid {
 
@@ -11,7 +12,7 @@ void Register()
 {
     upcalls::Registry &r = upcalls::Get();
     upcalls::ReaderId &e = r.readerid;
-    e.ReadRedr = [](frmCircMain *w) { return w->intReadRedr(); };
+    e.ReadRedr = LoadReader;
     e.OpenCardMailbox = [] { OpenCardMailbox(); };
     e.ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
     r.loaded.append([](frmCircMain *w) { w->AttachReaderBox(); });

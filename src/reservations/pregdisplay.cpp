@@ -4,7 +4,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
-#include "desk/upcalls.h"
+#include "reservations/preglist.h"
 #include "runtime/basCodeFunc.h"
 
 #include <QLabel>
@@ -56,7 +56,8 @@ void ShowPregOnDesk(frmCircMain *w, const PregJob &job, const PregTitle &title)
     addHistoryLine(*w->vsHist, PregHistoryLine(job, title, basZE1Main::gstrSeekRedrCertId));
     w->imgBook->setPixmap(w->imgDefaultBook);
     // The reservation stays stored when the list cannot be read again; the desk starts the mode afresh.
-    if (upcalls::Call(upcalls::Get().reservations.LoadRedrPregList, false, w))
+    const auto &reload = PregListReload();
+    if ((reload ? reload(w) : LoadRedrPregList(w)) < 0)
         w->pSetPregMode();
     if (w->txtPregBookCallNo->rows() > 1 && w->txtPregBookCallNo->cols() > 1)
         w->txtPregBookCallNo->setText(1, 1, QString());

@@ -11,6 +11,8 @@
 #include "desk/upcalls.h"
 #include "circ/barcoderules.h"
 #include "lending/itemboxenter.h"
+#include "readerid/readerbox.h"
+#include "returning/itemboxes.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
@@ -70,7 +72,7 @@ private:
 
 int lend(frmCircMain *w) { return lending::LendFromItemBox(w); }
 
-int giveBack(frmCircMain *w) { return upcalls::Call(upcalls::Get().returning.RetBook, -1, w); }
+int giveBack(frmCircMain *w) { return returning::ReturnFromItemBox(w); }
 
 // The last of the item barcode rules on its own: the return box applies it after the standard-number
 // form, to a barcode found by standard number as well.
@@ -211,7 +213,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
                 vsRet->setRows(1);
             txtRedrBarCode->setText(txtSimBarCode->text());
             tmrLendDelay->stop();
-            m_blnSimNoReader = upcalls::Call(upcalls::Get().readerid.ReadRedr, -1, this) < 0;
+            m_blnSimNoReader = readerid::LoadReader(this) < 0;
             if (tmrLendDelay->interval() > 0 && gintRedrTime == 1)
                 tmrLendDelay->start();
             break;
@@ -241,4 +243,14 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
         return QString();
     }
     return found;
+}
+
+namespace returning {
+std::function<int(frmCircMain *)> &ItemBoxReturn()
+{
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
+}
+
+int ReturnFromItemBox(frmCircMain *w) { return ItemBoxReturn() ? ItemBoxReturn()(w) : w->intRetBook(); }
 }

@@ -75,7 +75,7 @@ protected:
         w->m_intNoHandInput = 0;
         basZE1Main::gintReadBarTicks = 4;
         basZE1Main::gintRedrTime = 0;
-        upcalls::Get().readerid.ReadRedr = [this](frmCircMain *f) {
+        readerid::ReaderLoad() = [this](frmCircMain *f) {
             loaded << f->txtRedrBarCode->text();
             return loadResult;
         };
@@ -86,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        upcalls::Get().readerid.ReadRedr = nullptr;
+        readerid::ReaderLoad() = nullptr;
         frmCircMain::unload();
         DbTest::TearDown();
     }

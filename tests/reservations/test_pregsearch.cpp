@@ -15,6 +15,7 @@
 #include "reservations/frmPregKeepDays.h"
 #include "reservations/frmPregSelect.h"
 #include "reservations/pregdesk.h"
+#include "reservations/preglist.h"
 #include "reservations/pregsearch.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/searchterm.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -237,10 +239,11 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
     readerOnScreen();
     const QString cert = w->m_varCert.text(2, 0);
     int listLoads = 0;
-    upcalls::Get().reservations.LoadRedrPregList = [&listLoads](frmCircMain *) {
+    reservations::PregListReload() = [&listLoads](frmCircMain *) {
         ++listLoads;
-        return false;
+        return 0;
     };
+    const auto unstub = qScopeGuard([] { reservations::PregListReload() = nullptr; });
     QString verdict, afterCancel;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<frmPregSelect *>(d);

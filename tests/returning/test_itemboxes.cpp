@@ -8,6 +8,7 @@
 #include "desk/upcalls.h"
 #include "readerid/readerbox.h"
 #include "lending/itemboxenter.h"
+#include "returning/itemboxes.h"
 #include "returning/register.h"
 
 #include <QApplication>
@@ -50,11 +51,11 @@ protected:
                 duringLend();
             return 0;
         };
-        upcalls::Get().returning.RetBook = [this](frmCircMain *f) {
+        returning::ItemBoxReturn() = [this](frmCircMain *f) {
             returned << f->txtRetBookBarCode->text();
             return 0;
         };
-        upcalls::Get().readerid.ReadRedr = [this](frmCircMain *f) {
+        readerid::ReaderLoad() = [this](frmCircMain *f) {
             readers << f->txtRedrBarCode->text();
             return readerResult;
         };
@@ -69,6 +70,8 @@ protected:
     {
         upcalls::Reset();
         readerid::Seams() = {};
+        readerid::ReaderLoad() = nullptr;
+        returning::ItemBoxReturn() = nullptr;
         lending::ItemBoxLend() = nullptr;
         resetBarcodeRules();
         RenewTest::TearDown();

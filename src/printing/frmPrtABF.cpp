@@ -122,8 +122,8 @@ bool frmPrtABF::BuildSlips(const PrtTable &rows)
     try {
         SlipSheet sheet = LaySlips(rows, m_Cols);
         gvarPrtData = sheet.cells;
-        glngPrtRows = sheet.lines;
-        glngPrtCols = sheet.perLine;
+        glngPrtRows = gvarPrtData.rowBound();
+        glngPrtCols = gvarPrtData.colBound();
         m_sheetBuilt = true;
     } catch (const std::exception &) {
         m_sheetBuilt = false;
@@ -138,8 +138,8 @@ void frmPrtABF::initRawGrid(FlexGrid *grd)
 {
     try {
         // After a failed layout the table still holds what it held before: show none of it.
-        const int lines = m_sheetBuilt ? glngPrtRows : 0;
-        const int cols = m_sheetBuilt ? glngPrtCols : m_Cols;
+        const int lines = m_sheetBuilt ? gvarPrtData.rowBound() : 0;
+        const int cols = m_sheetBuilt ? gvarPrtData.colBound() : m_Cols;
         grd->setRedraw(FlexGrid::RedrawOff);
         grd->setCols(1);
         grd->setRedraw(FlexGrid::RedrawOn);

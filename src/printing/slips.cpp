@@ -391,8 +391,8 @@ SlipSheet LaySlips(const PrtTable &table, int perLine)
     const int n = table.rowBound();
     const bool volt = familyOf(kindOf(table)) == Family::Volt;
     sheet.lines = sheet.perLine == 1 ? n : (n + 1) / 2;
-    sheet.cells.resize(n, sheet.perLine);
-    for (int r = 0; r <= n; ++r)
+    sheet.cells.resize(sheet.lines, sheet.perLine);
+    for (int r = 0; r <= sheet.lines; ++r)
         for (int c = 0; c <= sheet.perLine; ++c)
             sheet.cells.set(r, c, QStringLiteral(""));
     for (int r = 1; r <= n; ++r) {

@@ -69,8 +69,8 @@ QString FillSlipTemplate(const basLibCommon::PrtTable &table, int i);
 // The built-in text of data row r, laid out in the family of row 1's kind. Throws SlipError.
 QString BuiltInSlip(const basLibCommon::PrtTable &table, int r);
 
-// The slip sheet: rows 0 .. n, columns 0 .. perLine, slip r at (r, 1) one per line, else at
-// ((r + 1) / 2, 1 or 2); `lines` the printed lines it fills.
+// The slip sheet: rows 0 .. lines, columns 0 .. perLine, slip r at (r, 1) one per line, else at
+// ((r + 1) / 2, 1 or 2); `lines` the printed lines it fills, which are the table's bounds.
 struct SlipSheet {
     basLibCommon::PrtTable cells;
     int lines = 0;

@@ -234,6 +234,7 @@ TEST_F(SlipTest, SheetPlacesSlipsOneOrTwoToALine)
     const SlipSheet one = LaySlips(t, 1);
     EXPECT_EQ(one.lines, 3);
     EXPECT_EQ(one.perLine, 1);
+    EXPECT_EQ(one.cells.rowBound(), 3) << "the sheet's bounds are its lines";
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(one.cells.text(r, 1), BuiltInSlip(t, r));
 
@@ -241,6 +242,7 @@ TEST_F(SlipTest, SheetPlacesSlipsOneOrTwoToALine)
     EXPECT_EQ(two.lines, 2);
     EXPECT_EQ(two.perLine, 2);
     EXPECT_EQ(two.cells.colBound(), 2);
+    EXPECT_EQ(two.cells.rowBound(), 2) << "two to a line: no empty line after the last";
     EXPECT_EQ(two.cells.text(1, 1), one.cells.text(1, 1));
     EXPECT_EQ(two.cells.text(1, 2), one.cells.text(2, 1));
     EXPECT_EQ(two.cells.text(2, 1), one.cells.text(3, 1));

@@ -619,6 +619,26 @@ QStringList frmOption::writeSounds()
 
 void frmOption::cmdOK_Click()
 {
+    readForm();
+    QStringList failed;
+    const bool stored = storeDeskSettings();
+    failed << writeSounds();
+    if (!storePdaOnHolding())
+        failed << QStringLiteral("PDA借阅归还时书刊状态");
+
+    LoadMsgAndSysPara();
+    basLTFunc::LoadSoundSettings();
+
+    if (!storeFontSettings() || !stored)
+        failed.prepend(QStringLiteral("本机参数设置"));
+    if (!failed.isEmpty())
+        ShowMsg(QStringLiteral("E以下设置未能保存：") + failed.join(QStringLiteral("、")));
+    accept();
+}
+
+// The boxes into the desk's settings in memory.
+void frmOption::readForm()
+{
     auto checked = [this](const char *name) { return chk[QLatin1String(name)]->isChecked() ? 1 : 0; };
     gintShowLended = checked("chkShowLended");
     gintLendFine = checked("chkFineLend");
@@ -681,21 +701,24 @@ void frmOption::cmdOK_Click()
     gintRedrChkBar2 = cboRedrChkBar2->currentIndex();
     gintRedrChkBar3 = cboRedrChkBar3->currentIndex();
     gintRedrBarMask = checked("chkRedrBarMask");
+}
 
-    QStringList failed;
-    bool storeFailed = false;
-    auto store = [&storeFailed](const char *key, const QString &value) {
-        if (!platform::SaveSetting(kApp, kSection, QLatin1String(key), value))
-            storeFailed = true;
-    };
+namespace {
+bool store(const char *key, const QString &value) { return platform::SaveSetting(kApp, kSection, QLatin1String(key), value); }
+}
+
+// The desk's settings into this computer's settings; false when any could not be written.
+bool frmOption::storeDeskSettings()
+{
+    bool ok = true;
     const QPair<const char *, int> values[] = {
         {"ShowLended", gintShowLended}, {"LendFine", gintLendFine},     {"RetFine", gintRetFine},
         {"DealVolt", gintDealVolt},     {"Clear", gintClear},           {"ReNew", gintReNew},
         {"ChkRet", gintChkRet},         {"PayMode", gintPayMode},       {"Window", gintWindow},
         {"OutPut", gintOutPut}};
     for (const auto &[key, value] : values)
-        store(key, QString::number(value));
-    store("MaxMoney", gstrMaxMoney);
+        ok = store(key, QString::number(value)) && ok;
+    ok = store("MaxMoney", gstrMaxMoney) && ok;
     const QPair<const char *, int> rest[] = {
         {"ChgAcct", gintChgAcct},           {"Card", gintCard},               {"Attment", gintAttment},
         {"RedrPic", gintRedrPic},           {"PrtExceed", gintPrtExceed},     {"PrtLend", gintPrtLend},
@@ -706,45 +729,42 @@ void frmOption::cmdOK_Click()
         {"ReadBarIndex", gintReadBarIndex}, {"RedrChkBar", gintRedrChkBar},   {"RedrChkBar2", gintRedrChkBar2},
         {"RedrChkBar3", gintRedrChkBar3},   {"RedrBarMask", gintRedrBarMask}};
     for (const auto &[key, value] : rest)
-        store(key, QString::number(value));
+        ok = store(key, QString::number(value)) && ok;
+    return ok;
+}
 
-    failed << writeSounds();
+// The font and the subject setting, written after the caches are reloaded.
+bool frmOption::storeFontSettings()
+{
+    bool ok = store("FontName", gstrFontName);
+    ok = store("FontSize", gstrFontSize) && ok;
+    ok = store("FontBold", gblnFontBold ? QStringLiteral("True") : QStringLiteral("False")) && ok;
+    return store("BM_SUBID_REP", QString::number(gintBmSubIdRep)) && ok;
+}
 
-    // The row is written before the caches are reloaded, so a later login reads the new value.
-    const int pda = checked("chkPDA");
-    if (chk["chkPDA"]->isEnabled() && pda != gintPdaOnHolding) {
-        bool ok = DbBeginTrans() == 0;
-        QueryResult present;
-        ok = ok && DbSelect(QStringLiteral(" select 1 from SYS_COMM_PARA where SYS_PARA_CODE = 'PDA_ONHOLDING' "), present) == 0;
-        if (ok && present.recordCount() == 0)
-            ok = LIB_DB_Execute(QStringLiteral(" insert into SYS_COMM_PARA (SYS_PARA_CODE, SYS_PARA_DESCR, SYS_PARA_VALUE) "
-                                               " values ('PDA_ONHOLDING', 'PDA借阅归还时书刊状态置为“典藏处理中”', '0' ) ")) == 0;
-        ok = ok && LIB_DB_Execute(QStringLiteral(" update SYS_COMM_PARA set SYS_PARA_VALUE = ") + SqlStr(QString::number(pda)) +
-                                  QStringLiteral(" where SYS_PARA_CODE = 'PDA_ONHOLDING' ")) == 0;
-        ok = ok && DbCommitTrans() == 0;
-        // this desk's returns follow the stored value only
-        if (ok) {
-            gintPdaOnHolding = pda;
-        } else {
-            DbRollback();
-            ClearDbError();
-            failed << QStringLiteral("PDA借阅归还时书刊状态");
-        }
+// The library-wide PDA setting, when it changed: its row is written before the caches are reloaded, so a
+// later login reads the new value, and this desk's returns follow the stored value only.
+bool frmOption::storePdaOnHolding()
+{
+    const int pda = chk[QStringLiteral("chkPDA")]->isChecked() ? 1 : 0;
+    if (!chk[QStringLiteral("chkPDA")]->isEnabled() || pda == gintPdaOnHolding)
+        return true;
+    bool ok = DbBeginTrans() == 0;
+    QueryResult present;
+    ok = ok && DbSelect(QStringLiteral(" select 1 from SYS_COMM_PARA where SYS_PARA_CODE = 'PDA_ONHOLDING' "), present) == 0;
+    if (ok && present.recordCount() == 0)
+        ok = LIB_DB_Execute(QStringLiteral(" insert into SYS_COMM_PARA (SYS_PARA_CODE, SYS_PARA_DESCR, SYS_PARA_VALUE) "
+                                           " values ('PDA_ONHOLDING', 'PDA借阅归还时书刊状态置为“典藏处理中”', '0' ) ")) == 0;
+    ok = ok && LIB_DB_Execute(QStringLiteral(" update SYS_COMM_PARA set SYS_PARA_VALUE = ") + SqlStr(QString::number(pda)) +
+                              QStringLiteral(" where SYS_PARA_CODE = 'PDA_ONHOLDING' ")) == 0;
+    ok = ok && DbCommitTrans() == 0;
+    if (ok) {
+        gintPdaOnHolding = pda;
+        return true;
     }
-
-    LoadMsgAndSysPara();
-    basLTFunc::LoadSoundSettings();
-
-    store("FontName", gstrFontName);
-    store("FontSize", gstrFontSize);
-    store("FontBold", gblnFontBold ? QStringLiteral("True") : QStringLiteral("False"));
-    store("BM_SUBID_REP", QString::number(gintBmSubIdRep));
-    if (storeFailed)
-        failed.prepend(QStringLiteral("本机参数设置"));
-
-    if (!failed.isEmpty())
-        ShowMsg(QStringLiteral("E以下设置未能保存：") + failed.join(QStringLiteral("、")));
-    accept();
+    DbRollback();
+    ClearDbError();
+    return false;
 }
 
 namespace settings {

@@ -66,6 +66,10 @@ private:
     void search(QListWidget *list, QComboBox *box, const QString &text);
     void play(QComboBox *box);
     QStringList writeSounds();  // what could not be written
+    void readForm();
+    bool storeDeskSettings();
+    bool storeFontSettings();
+    bool storePdaOnHolding();
 
     bool m_loading = false;
 };

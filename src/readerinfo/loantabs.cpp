@@ -144,15 +144,15 @@ int ShowPageLostInfo(frmRedrInfo *w)
         PaintText(g, row, 0, type == QLatin1String("4") ? kRed : kBlack);
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, lost_recoup_lst.recoup_date, "
-                                     "lost_recoup_lst.src_price, lost_recoup_lst.tech_fee, lost_recoup_lst.serv_fee, "
-                                     "lost_recoup_lst.real_recoup_amt, lost_recoup_lst.bill_no, "
-                                     "lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, "
-                                     "lost_recoup_lst.resp_wkr, lost_recoup_lst.remark FROM lost_recoup_lst, item "
-                                     "WHERE lost_recoup_lst.prop_no = item.prop_no AND lost_recoup_lst.cert_id = ")
-                          + tabs::Cert(w) + QStringLiteral("  ORDER BY lost_recoup_lst.recoup_date DESC"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, lost_recoup_lst.recoup_date, "
+                                            "lost_recoup_lst.src_price, lost_recoup_lst.tech_fee, lost_recoup_lst.serv_fee, "
+                                            "lost_recoup_lst.real_recoup_amt, lost_recoup_lst.bill_no, "
+                                            "lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, "
+                                            "lost_recoup_lst.resp_wkr, lost_recoup_lst.remark FROM lost_recoup_lst, item "
+                                            "WHERE lost_recoup_lst.prop_no = item.prop_no AND lost_recoup_lst.cert_id = ")
+                                 + tabs::Cert(w) + QStringLiteral("  ORDER BY lost_recoup_lst.recoup_date DESC"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }
@@ -183,13 +183,13 @@ int ShowPageVoltInfo(frmRedrInfo *w)
         g->setText(row, 15, res.text(rec, 11));
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT v.cert_id, v.punish_date, v.volt_code, v.prop_no, v.location_f, "
-                                     "v.real_fine_amt, v.fine_date, v.bill_no, v.froz_end_date, v.volt_deal_flag, "
-                                     "v.resp_wkr, v.remark, item.call_no, item.prop_no, item.bar_code, item.marc_rec_no "
-                                     "FROM reader_volt_lst v LEFT JOIN item ON item.prop_no = v.prop_no "
-                                     "WHERE v.cert_id=")
-                          + tabs::Cert(w) + QStringLiteral(" ORDER BY v.punish_date DESC"),
-                      fill, tabs::Keep::None);
+                             QStringLiteral("SELECT v.cert_id, v.punish_date, v.volt_code, v.prop_no, v.location_f, "
+                                            "v.real_fine_amt, v.fine_date, v.bill_no, v.froz_end_date, v.volt_deal_flag, "
+                                            "v.resp_wkr, v.remark, item.call_no, item.prop_no, item.bar_code, item.marc_rec_no "
+                                            "FROM reader_volt_lst v LEFT JOIN item ON item.prop_no = v.prop_no "
+                                            "WHERE v.cert_id=")
+                                 + tabs::Cert(w) + QStringLiteral(" ORDER BY v.punish_date DESC"),
+                             fill, tabs::Keep::None);
     titles.write(w->vsInfo);
     return n;
 }
@@ -215,23 +215,23 @@ int ShowPageExceedInfo(frmRedrInfo *w)
         PaintText(g, row, 1, open ? kRed : kNavy);
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, exceed_fine_lst.lend_date, "
-                                     "exceed_fine_lst.ret_date, exceed_fine_lst.norm_ret_date, lend_hist.excd_days, "
-                                     "exceed_fine_lst.fine_amt, exceed_fine_lst.real_fine_amt, "
-                                     "exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, "
-                                     "exceed_fine_lst.asback_date, exceed_fine_lst.asback_times, "
-                                     "exceed_fine_lst.bill_no, exceed_fine_lst.fine_date, "
-                                     "exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, "
-                                     "exceed_fine_lst.resp_wkr, exceed_fine_lst.remark, exceed_fine_lst.time_unit "
-                                     "FROM item, exceed_fine_lst LEFT JOIN lend_hist ON exceed_fine_lst.prop_no = "
-                                     "lend_hist.prop_no_f AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
-                                     "AND exceed_fine_lst.ret_date like lend_hist.ret_date "
-                                     "WHERE exceed_fine_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no "
-                                           "ORDER BY exceed_fine_lst.ret_date DESC"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, exceed_fine_lst.lend_date, "
+                                            "exceed_fine_lst.ret_date, exceed_fine_lst.norm_ret_date, lend_hist.excd_days, "
+                                            "exceed_fine_lst.fine_amt, exceed_fine_lst.real_fine_amt, "
+                                            "exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, "
+                                            "exceed_fine_lst.asback_date, exceed_fine_lst.asback_times, "
+                                            "exceed_fine_lst.bill_no, exceed_fine_lst.fine_date, "
+                                            "exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, "
+                                            "exceed_fine_lst.resp_wkr, exceed_fine_lst.remark, exceed_fine_lst.time_unit "
+                                            "FROM item, exceed_fine_lst LEFT JOIN lend_hist ON exceed_fine_lst.prop_no = "
+                                            "lend_hist.prop_no_f AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
+                                            "AND exceed_fine_lst.ret_date like lend_hist.ret_date "
+                                            "WHERE exceed_fine_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no "
+                                                  "ORDER BY exceed_fine_lst.ret_date DESC"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }

@@ -66,14 +66,14 @@ int ShowPagePregInfo(frmRedrInfo *w)
         requestColours(g, row, state, res.text(rec, 4), today, {"2", "3", "5"});
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT preg_lst.call_no, preg_lst.location, call_no_lst.marc_rec_no, "
-                                     "preg_lst.preg_date, preg_lst.preg_end_date, preg_lst.preg_keep_days, "
-                                     "preg_lst.preg_notice_no, preg_lst.preg_no, preg_lst.take_location, "
-                                     "preg_lst.preg_send_addr, preg_lst.preg_flag, ")
-                          + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"), today)
-                          + QStringLiteral(" FROM preg_lst, call_no_lst WHERE preg_lst.cert_id = ") + tabs::Cert(w)
-                          + QStringLiteral(" AND preg_lst.call_no = call_no_lst.call_no ORDER BY preg_lst.preg_date desc"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT preg_lst.call_no, preg_lst.location, call_no_lst.marc_rec_no, "
+                                            "preg_lst.preg_date, preg_lst.preg_end_date, preg_lst.preg_keep_days, "
+                                            "preg_lst.preg_notice_no, preg_lst.preg_no, preg_lst.take_location, "
+                                            "preg_lst.preg_send_addr, preg_lst.preg_flag, ")
+                                 + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"), today)
+                                 + QStringLiteral(" FROM preg_lst, call_no_lst WHERE preg_lst.cert_id = ") + tabs::Cert(w)
+                                 + QStringLiteral(" AND preg_lst.call_no = call_no_lst.call_no ORDER BY preg_lst.preg_date desc"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }
@@ -99,17 +99,17 @@ int ShowPageReleInfo(frmRedrInfo *w)
         requestColours(g, row, state, g->text(row, 6), today, {"2", "3", "4", "5"});
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT relegate_lst.call_no, relegate_lst.location, call_no_lst.marc_rec_no, "
-                                     "relegate_lst.relegate_date, relegate_lst.relegate_end_date, "
-                                     "relegate_lst.relegate_keep_days, relegate_lst.relegate_location, "
-                                     "relegate_lst.rele_send_addr, relegate_lst.relegate_no, "
-                                     "relegate_lst.relegate_flag, ")
-                          + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"), today)
-                          + QStringLiteral(" FROM relegate_lst, call_no_lst WHERE relegate_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND relegate_lst.call_no = call_no_lst.call_no "
-                                           "ORDER BY relegate_lst.relegate_date desc"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT relegate_lst.call_no, relegate_lst.location, call_no_lst.marc_rec_no, "
+                                            "relegate_lst.relegate_date, relegate_lst.relegate_end_date, "
+                                            "relegate_lst.relegate_keep_days, relegate_lst.relegate_location, "
+                                            "relegate_lst.rele_send_addr, relegate_lst.relegate_no, "
+                                            "relegate_lst.relegate_flag, ")
+                                 + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"), today)
+                                 + QStringLiteral(" FROM relegate_lst, call_no_lst WHERE relegate_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND relegate_lst.call_no = call_no_lst.call_no "
+                                                  "ORDER BY relegate_lst.relegate_date desc"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }
@@ -135,17 +135,17 @@ int ShowPagePregArriInfo(frmRedrInfo *w)
             PaintBack(g, row, 1, kCream);
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, preg_arri_lst.preg_arri_date, preg_arri_lst.noti_send_date, "
-                                     "preg_arri_lst.keep_end_date, preg_arri_lst.preg_keep_days, item.location, "
-                                     "preg_arri_lst.resp_wkr, preg_arri_lst.take_location, "
-                                     "preg_arri_lst.preg_send_addr, preg_arri_lst.take_flag, "
-                                     "preg_arri_lst.pregarri_deal_flag FROM preg_arri_lst, item "
-                                     "WHERE preg_arri_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND preg_arri_lst.prop_no = item.prop_no "
-                                           "ORDER BY preg_arri_lst.preg_arri_date desc"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, preg_arri_lst.preg_arri_date, preg_arri_lst.noti_send_date, "
+                                            "preg_arri_lst.keep_end_date, preg_arri_lst.preg_keep_days, item.location, "
+                                            "preg_arri_lst.resp_wkr, preg_arri_lst.take_location, "
+                                            "preg_arri_lst.preg_send_addr, preg_arri_lst.take_flag, "
+                                            "preg_arri_lst.pregarri_deal_flag FROM preg_arri_lst, item "
+                                            "WHERE preg_arri_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND preg_arri_lst.prop_no = item.prop_no "
+                                                  "ORDER BY preg_arri_lst.preg_arri_date desc"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }
@@ -169,19 +169,19 @@ int ShowPageReleArriInfo(frmRedrInfo *w)
                                      end));
     };
     const int n = tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, relegate_arri_lst.relegate_arri_date, "
-                                     "relegate_arri_lst.relegate_noti_date, relegate_arri_lst.relegate_keep_end_date, "
-                                     "relegate_arri_lst.relegate_keep_days, relegate_arri_lst.relegate_lend_date, "
-                                     "relegate_arri_lst.relegate_ret_date, relegate_arri_lst.relegate_location, "
-                                     "relegate_arri_lst.relegate_find_location, relegate_arri_lst.relegate_ret_location, "
-                                     "relegate_arri_lst.rele_send_addr, relegate_arri_lst.relegate_end_flag, "
-                                     "relegate_arri_lst.resp_wkr FROM relegate_arri_lst, item "
-                                     "WHERE relegate_arri_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND relegate_arri_lst.prop_no = item.prop_no "
-                                           "ORDER BY relegate_arri_lst.relegate_arri_date desc"),
-                      fill, tabs::Keep::Result);
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, relegate_arri_lst.relegate_arri_date, "
+                                            "relegate_arri_lst.relegate_noti_date, relegate_arri_lst.relegate_keep_end_date, "
+                                            "relegate_arri_lst.relegate_keep_days, relegate_arri_lst.relegate_lend_date, "
+                                            "relegate_arri_lst.relegate_ret_date, relegate_arri_lst.relegate_location, "
+                                            "relegate_arri_lst.relegate_find_location, relegate_arri_lst.relegate_ret_location, "
+                                            "relegate_arri_lst.rele_send_addr, relegate_arri_lst.relegate_end_flag, "
+                                            "relegate_arri_lst.resp_wkr FROM relegate_arri_lst, item "
+                                            "WHERE relegate_arri_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND relegate_arri_lst.prop_no = item.prop_no "
+                                                  "ORDER BY relegate_arri_lst.relegate_arri_date desc"),
+                             fill, tabs::Keep::Result);
     titles.write(w->vsInfo);
     return n;
 }

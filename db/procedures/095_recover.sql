@@ -43,9 +43,57 @@ COMMENT ON PROCEDURE force_lend(varchar, varchar, varchar, varchar, varchar, var
                                 varchar, varchar, varchar)
     IS 'A logged loan at its lend time: nothing when lend_hist already holds it, refused while the copy is lent';
 
--- A logged return: the reader's current loan of the copy is returned at the logged time with the
--- given overdue time and fine, recorded under the given due date, unit and remark, and the suspension
--- days become a suspension as at the desk.
+-- A logged return: the reader's current loan of the copy, found and locked here for both forms below,
+-- is returned at the logged time with the given overdue time and fine, recorded under the given due
+-- date, unit and remark (or, with p_loan_terms, under the loan's own due date and its rule's unit),
+-- and the suspension days become a suspension as at the desk.
+CREATE OR REPLACE PROCEDURE force_ret_loan(
+    p_prop_no       varchar,
+    p_cert_id       varchar,
+    p_ret_date      varchar,
+    p_overdue       varchar,
+    p_fine          varchar,
+    p_days          varchar,
+    p_location      varchar,
+    p_wkr_no        varchar,
+    p_loan_terms    boolean,
+    p_norm_ret_date varchar,
+    p_time_unit     varchar,
+    p_remark        varchar)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_prop varchar := nullif(p_prop_no, '');
+    v_cert varchar := nullif(p_cert_id, '');
+    v_ret  varchar := nullif(p_ret_date, '');
+    v_days numeric := coalesce(nullif(trim(p_days), '')::numeric, 0);
+    v_loan lend_lst%ROWTYPE;
+    v_due  varchar := p_norm_ret_date;
+    v_unit varchar := p_time_unit;
+BEGIN
+    IF v_prop IS NULL OR v_cert IS NULL OR v_ret IS NULL THEN
+        RAISE EXCEPTION 'ORA-20112: 恢复还书参数不完整(书刊、读者和还书时间必须给出)';
+    END IF;
+    SELECT * INTO v_loan FROM lend_lst WHERE prop_no = v_prop AND cert_id = v_cert FOR UPDATE NOWAIT;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'ORA-20113: 读者%没有该书刊的当前借阅记录，不能恢复还书 (%)', v_cert, v_prop;
+    END IF;
+    IF p_loan_terms THEN
+        v_due := v_loan.norm_ret_date;
+        SELECT time_unit INTO v_unit FROM circ_rule WHERE rule_no = v_loan.rule_no_f;
+    END IF;
+    CALL LT_retbook_new(v_prop, v_cert, v_due, coalesce(nullif(trim(p_overdue), '')::numeric, 0),
+                        coalesce(nullif(trim(p_fine), '')::numeric, 0), v_unit, p_remark, p_wkr_no, v_ret,
+                        p_location);
+    IF v_days > 0 THEN
+        CALL LT_exceed_volt(v_cert, v_prop, v_ret, v_days, p_wkr_no);
+    END IF;
+END;
+$$;
+COMMENT ON PROCEDURE force_ret_loan(varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
+                                    varchar, varchar, varchar)
+    IS 'The logged return of both force_ret forms: finds and locks the reader''s current loan of the copy once, refused without it';
+
+-- A logged return recorded under the given due date, unit and remark.
 CREATE OR REPLACE PROCEDURE force_ret(
     p_prop_no       varchar,
     p_cert_id       varchar,
@@ -59,25 +107,9 @@ CREATE OR REPLACE PROCEDURE force_ret(
     p_time_unit     varchar,
     p_remark        varchar)
 LANGUAGE plpgsql AS $$
-DECLARE
-    v_prop varchar := nullif(p_prop_no, '');
-    v_cert varchar := nullif(p_cert_id, '');
-    v_ret  varchar := nullif(p_ret_date, '');
-    v_days numeric := coalesce(nullif(trim(p_days), '')::numeric, 0);
 BEGIN
-    IF v_prop IS NULL OR v_cert IS NULL OR v_ret IS NULL THEN
-        RAISE EXCEPTION 'ORA-20112: 恢复还书参数不完整(书刊、读者和还书时间必须给出)';
-    END IF;
-    PERFORM 1 FROM lend_lst WHERE prop_no = v_prop AND cert_id = v_cert FOR UPDATE NOWAIT;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'ORA-20113: 读者%没有该书刊的当前借阅记录，不能恢复还书 (%)', v_cert, v_prop;
-    END IF;
-    CALL LT_retbook_new(v_prop, v_cert, p_norm_ret_date, coalesce(nullif(trim(p_overdue), '')::numeric, 0),
-                        coalesce(nullif(trim(p_fine), '')::numeric, 0), p_time_unit, p_remark, p_wkr_no, v_ret,
-                        p_location);
-    IF v_days > 0 THEN
-        CALL LT_exceed_volt(v_cert, v_prop, v_ret, v_days, p_wkr_no);
-    END IF;
+    CALL force_ret_loan(p_prop_no, p_cert_id, p_ret_date, p_overdue, p_fine, p_days, p_location, p_wkr_no, false,
+                        p_norm_ret_date, p_time_unit, p_remark);
 END;
 $$;
 COMMENT ON PROCEDURE force_ret(varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar,
@@ -96,15 +128,9 @@ CREATE OR REPLACE PROCEDURE force_ret(
     p_location varchar,
     p_wkr_no   varchar)
 LANGUAGE plpgsql AS $$
-DECLARE
-    v_loan lend_lst%ROWTYPE;
-    v_unit varchar;
 BEGIN
-    SELECT * INTO v_loan FROM lend_lst
-     WHERE prop_no = nullif(p_prop_no, '') AND cert_id = nullif(p_cert_id, '') FOR UPDATE NOWAIT;
-    SELECT time_unit INTO v_unit FROM circ_rule WHERE rule_no = v_loan.rule_no_f;
-    CALL force_ret(p_prop_no, p_cert_id, p_ret_date, p_overdue, p_fine, p_days, p_location, p_wkr_no,
-                   v_loan.norm_ret_date, v_unit, NULL);
+    CALL force_ret_loan(p_prop_no, p_cert_id, p_ret_date, p_overdue, p_fine, p_days, p_location, p_wkr_no, true,
+                        NULL, NULL, NULL);
 END;
 $$;
 COMMENT ON PROCEDURE force_ret(varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar)

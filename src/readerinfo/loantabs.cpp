@@ -132,45 +132,43 @@ int ShowPageLendHistBak(frmRedrInfo *w)
 
 int ShowPageLostInfo(frmRedrInfo *w)
 {
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM lost_recoup_lst, item WHERE lost_recoup_lst.prop_no "
-                                    "= item.prop_no AND lost_recoup_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.shownFields = 16;
-    fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
-        titleCells(g, row, 4, res.text(rec, 3));
+    fill.rule = [&titles](FlexGrid *g, int row, const QueryResult &res, int rec) {
+        titles.note(row, 4, res.text(rec, 3));
         LocationCell(g, row, 6);
         BlankCell(g, row, 7);
         const QString type = res.text(rec, 12);
         g->setText(row, 13, RecoupTypeText(type));
         PaintText(g, row, 0, type == QLatin1String("4") ? kRed : kBlack);
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, lost_recoup_lst.recoup_date, "
-                                     "lost_recoup_lst.src_price, lost_recoup_lst.tech_fee, lost_recoup_lst.serv_fee, "
-                                     "lost_recoup_lst.real_recoup_amt, lost_recoup_lst.bill_no, "
-                                     "lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, "
-                                     "lost_recoup_lst.resp_wkr, lost_recoup_lst.remark FROM lost_recoup_lst, item "
-                                     "WHERE lost_recoup_lst.prop_no = item.prop_no AND lost_recoup_lst.cert_id = ")
-                          + tabs::Cert(w) + QStringLiteral("  ORDER BY lost_recoup_lst.recoup_date DESC"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, lost_recoup_lst.recoup_date, "
+                                            "lost_recoup_lst.src_price, lost_recoup_lst.tech_fee, lost_recoup_lst.serv_fee, "
+                                            "lost_recoup_lst.real_recoup_amt, lost_recoup_lst.bill_no, "
+                                            "lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, "
+                                            "lost_recoup_lst.resp_wkr, lost_recoup_lst.remark FROM lost_recoup_lst, item "
+                                            "WHERE lost_recoup_lst.prop_no = item.prop_no AND lost_recoup_lst.cert_id = ")
+                                 + tabs::Cert(w) + QStringLiteral("  ORDER BY lost_recoup_lst.recoup_date DESC"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPageVoltInfo(frmRedrInfo *w)
 {
     // The copy of each violation comes with the violation (one statement, not one per row); a
     // violation without a copy keeps columns 1 to 5 empty.
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM reader_volt_lst, item WHERE item.prop_no = "
-                                    "reader_volt_lst.prop_no AND reader_volt_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.numberRows = true;
-    fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
+    fill.rule = [&titles](FlexGrid *g, int row, const QueryResult &res, int rec) {
         for (int c = 1; c <= 3; ++c)
             g->setText(row, c, res.text(rec, 11 + c));
         if (!res.text(rec, 15).isEmpty())
-            titleCells(g, row, 4, res.text(rec, 15));
+            titles.note(row, 4, res.text(rec, 15));
         g->setText(row, 6, basCodeFunc::GetVoltName(res.text(rec, 2)));
         g->setText(row, 7, basCodeFunc::GetLocationName(res.text(rec, 4)));
         g->setText(row, 8, WithBlank(res.text(rec, 1)));
@@ -184,25 +182,25 @@ int ShowPageVoltInfo(frmRedrInfo *w)
         g->setText(row, 14, res.text(rec, 10));
         g->setText(row, 15, res.text(rec, 11));
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT v.cert_id, v.punish_date, v.volt_code, v.prop_no, v.location_f, "
-                                     "v.real_fine_amt, v.fine_date, v.bill_no, v.froz_end_date, v.volt_deal_flag, "
-                                     "v.resp_wkr, v.remark, item.call_no, item.prop_no, item.bar_code, item.marc_rec_no "
-                                     "FROM reader_volt_lst v LEFT JOIN item ON item.prop_no = v.prop_no "
-                                     "WHERE v.cert_id=")
-                          + tabs::Cert(w) + QStringLiteral(" ORDER BY v.punish_date DESC"),
-                      fill, tabs::Keep::None);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT v.cert_id, v.punish_date, v.volt_code, v.prop_no, v.location_f, "
+                                            "v.real_fine_amt, v.fine_date, v.bill_no, v.froz_end_date, v.volt_deal_flag, "
+                                            "v.resp_wkr, v.remark, item.call_no, item.prop_no, item.bar_code, item.marc_rec_no "
+                                            "FROM reader_volt_lst v LEFT JOIN item ON item.prop_no = v.prop_no "
+                                            "WHERE v.cert_id=")
+                                 + tabs::Cert(w) + QStringLiteral(" ORDER BY v.punish_date DESC"),
+                             fill, tabs::Keep::None);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPageExceedInfo(frmRedrInfo *w)
 {
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM exceed_fine_lst, item WHERE exceed_fine_lst.prop_no "
-                                    "= item.prop_no AND exceed_fine_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.shownFields = 22;
-    fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
-        titleCells(g, row, 4, res.text(rec, 3));
+    fill.rule = [&titles](FlexGrid *g, int row, const QueryResult &res, int rec) {
+        titles.note(row, 4, res.text(rec, 3));
         LocationCell(g, row, 6);
         for (int c : {7, 8, 13, 15, 18})
             BlankCell(g, row, c);
@@ -216,23 +214,25 @@ int ShowPageExceedInfo(frmRedrInfo *w)
         g->setText(row, 19, open ? QStringLiteral("未处理") : QStringLiteral("处理完毕"));
         PaintText(g, row, 1, open ? kRed : kNavy);
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, exceed_fine_lst.lend_date, "
-                                     "exceed_fine_lst.ret_date, exceed_fine_lst.norm_ret_date, lend_hist.excd_days, "
-                                     "exceed_fine_lst.fine_amt, exceed_fine_lst.real_fine_amt, "
-                                     "exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, "
-                                     "exceed_fine_lst.asback_date, exceed_fine_lst.asback_times, "
-                                     "exceed_fine_lst.bill_no, exceed_fine_lst.fine_date, "
-                                     "exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, "
-                                     "exceed_fine_lst.resp_wkr, exceed_fine_lst.remark, exceed_fine_lst.time_unit "
-                                     "FROM item, exceed_fine_lst LEFT JOIN lend_hist ON exceed_fine_lst.prop_no = "
-                                     "lend_hist.prop_no_f AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
-                                     "AND exceed_fine_lst.ret_date like lend_hist.ret_date "
-                                     "WHERE exceed_fine_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no "
-                                           "ORDER BY exceed_fine_lst.ret_date DESC"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, exceed_fine_lst.lend_date, "
+                                            "exceed_fine_lst.ret_date, exceed_fine_lst.norm_ret_date, lend_hist.excd_days, "
+                                            "exceed_fine_lst.fine_amt, exceed_fine_lst.real_fine_amt, "
+                                            "exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, "
+                                            "exceed_fine_lst.asback_date, exceed_fine_lst.asback_times, "
+                                            "exceed_fine_lst.bill_no, exceed_fine_lst.fine_date, "
+                                            "exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, "
+                                            "exceed_fine_lst.resp_wkr, exceed_fine_lst.remark, exceed_fine_lst.time_unit "
+                                            "FROM item, exceed_fine_lst LEFT JOIN lend_hist ON exceed_fine_lst.prop_no = "
+                                            "lend_hist.prop_no_f AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
+                                            "AND exceed_fine_lst.ret_date like lend_hist.ret_date "
+                                            "WHERE exceed_fine_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no "
+                                                  "ORDER BY exceed_fine_lst.ret_date DESC"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 }

@@ -7,6 +7,8 @@
 #include "runtime/db.h"
 #include "runtime/marc/marcdisplay.h"
 
+#include <QSet>
+
 namespace readerinfo {
 
 QString CardStateText(const QString &flag)
@@ -50,6 +52,29 @@ QString BriefAuthor(const QString &recNo)
 {
     const basBMFunc::MarcBrief *b = brief(recNo);
     return b ? b->Author : QString();
+}
+
+void RecordTitles::write(controls::FlexGrid *g) const
+{
+    QStringList numbers;
+    QSet<QString> seen;
+    for (const Cell &c : m_cells)
+        if (!c.recNo.isEmpty() && !seen.contains(c.recNo)) {
+            seen.insert(c.recNo);
+            numbers << c.recNo;
+        }
+    QHash<QString, basBMFunc::MarcRecord> records;
+    if (!numbers.isEmpty())
+        records = basBMFunc::ReadMarcRecords(numbers);
+    // the batch read leaves out what it cannot read in one go (short-form texts among them)
+    for (const QString &n : numbers)
+        if (!records.contains(n))
+            records.insert(n, basBMFunc::ReadMarcRecord(n));
+    for (const Cell &c : m_cells) {
+        const basBMFunc::MarcRecord rec = records.value(c.recNo);
+        g->setText(c.row, c.col, c.recNo.isEmpty() ? QString() : basBMFunc::GetMarcTitle(rec, 0));
+        g->setText(c.row, c.col + 1, c.recNo.isEmpty() ? QString() : basBMFunc::GetMarcTitle(rec, 1));
+    }
 }
 }
 

@@ -18,12 +18,6 @@ using namespace basLibCommon;
 namespace readerinfo {
 
 namespace {
-void titleCells(FlexGrid *g, int row, int col, const QString &recNo)
-{
-    g->setText(row, col, tabs::BriefTitle(recNo));
-    g->setText(row, col + 1, tabs::BriefAuthor(recNo));
-}
-
 // The place in the queue of the title at the location: the requests of every reader and state whose end
 // date has not passed and whose number is lower, plus one; empty once the request's own end date has
 // passed. Counted by the statement itself, not by a query per row.
@@ -54,14 +48,12 @@ void requestColours(FlexGrid *g, int row, const QString &state, const QString &e
 int ShowPagePregInfo(frmRedrInfo *w)
 {
     const QString today = GetServerDate().left(10);
-    tabs::LoadBriefs(QStringLiteral(" SELECT call_no_lst.marc_rec_no FROM preg_lst, call_no_lst WHERE preg_lst.call_no "
-                                    "= call_no_lst.call_no AND preg_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.numberRows = true;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         g->setText(row, 1, res.text(rec, 0));
-        titleCells(g, row, 2, res.text(rec, 2));
+        titles.note(row, 2, res.text(rec, 2));
         g->setText(row, 4, basCodeFunc::GetLocationName(res.text(rec, 1)));
         g->setText(row, 5, WithBlank(res.text(rec, 3)));
         g->setText(row, 6, res.text(rec, 4));
@@ -73,28 +65,28 @@ int ShowPagePregInfo(frmRedrInfo *w)
         g->setText(row, 11, reservations::PregFlagText(state));
         requestColours(g, row, state, res.text(rec, 4), today, {"2", "3", "5"});
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT preg_lst.call_no, preg_lst.location, call_no_lst.marc_rec_no, "
-                                     "preg_lst.preg_date, preg_lst.preg_end_date, preg_lst.preg_keep_days, "
-                                     "preg_lst.preg_notice_no, preg_lst.preg_no, preg_lst.take_location, "
-                                     "preg_lst.preg_send_addr, preg_lst.preg_flag, ")
-                          + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"), today)
-                          + QStringLiteral(" FROM preg_lst, call_no_lst WHERE preg_lst.cert_id = ") + tabs::Cert(w)
-                          + QStringLiteral(" AND preg_lst.call_no = call_no_lst.call_no ORDER BY preg_lst.preg_date desc"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT preg_lst.call_no, preg_lst.location, call_no_lst.marc_rec_no, "
+                                            "preg_lst.preg_date, preg_lst.preg_end_date, preg_lst.preg_keep_days, "
+                                            "preg_lst.preg_notice_no, preg_lst.preg_no, preg_lst.take_location, "
+                                            "preg_lst.preg_send_addr, preg_lst.preg_flag, ")
+                                 + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"), today)
+                                 + QStringLiteral(" FROM preg_lst, call_no_lst WHERE preg_lst.cert_id = ") + tabs::Cert(w)
+                                 + QStringLiteral(" AND preg_lst.call_no = call_no_lst.call_no ORDER BY preg_lst.preg_date desc"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPageReleInfo(frmRedrInfo *w)
 {
     const QString today = GetServerDate().left(10);
-    tabs::LoadBriefs(QStringLiteral(" SELECT call_no_lst.marc_rec_no FROM relegate_lst, call_no_lst WHERE "
-                                    "relegate_lst.call_no = call_no_lst.call_no AND relegate_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.numberRows = true;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         g->setText(row, 1, res.text(rec, 0));
-        titleCells(g, row, 2, res.text(rec, 2));
+        titles.note(row, 2, res.text(rec, 2));
         g->setText(row, 4, basCodeFunc::GetLocationName(res.text(rec, 1)));
         g->setText(row, 5, WithBlank(res.text(rec, 3)));
         g->setText(row, 6, res.text(rec, 4));
@@ -106,30 +98,30 @@ int ShowPageReleInfo(frmRedrInfo *w)
         g->setText(row, 11, reservations::RelegateFlagText(state));
         requestColours(g, row, state, g->text(row, 6), today, {"2", "3", "4", "5"});
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT relegate_lst.call_no, relegate_lst.location, call_no_lst.marc_rec_no, "
-                                     "relegate_lst.relegate_date, relegate_lst.relegate_end_date, "
-                                     "relegate_lst.relegate_keep_days, relegate_lst.relegate_location, "
-                                     "relegate_lst.rele_send_addr, relegate_lst.relegate_no, "
-                                     "relegate_lst.relegate_flag, ")
-                          + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"), today)
-                          + QStringLiteral(" FROM relegate_lst, call_no_lst WHERE relegate_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND relegate_lst.call_no = call_no_lst.call_no "
-                                           "ORDER BY relegate_lst.relegate_date desc"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT relegate_lst.call_no, relegate_lst.location, call_no_lst.marc_rec_no, "
+                                            "relegate_lst.relegate_date, relegate_lst.relegate_end_date, "
+                                            "relegate_lst.relegate_keep_days, relegate_lst.relegate_location, "
+                                            "relegate_lst.rele_send_addr, relegate_lst.relegate_no, "
+                                            "relegate_lst.relegate_flag, ")
+                                 + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"), today)
+                                 + QStringLiteral(" FROM relegate_lst, call_no_lst WHERE relegate_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND relegate_lst.call_no = call_no_lst.call_no "
+                                                  "ORDER BY relegate_lst.relegate_date desc"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPagePregArriInfo(frmRedrInfo *w)
 {
     const QString today = GetServerDate().left(10);
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM preg_arri_lst, item WHERE preg_arri_lst.prop_no = "
-                                    "item.prop_no AND preg_arri_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.shownFields = 15;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
-        titleCells(g, row, 4, res.text(rec, 3));
+        titles.note(row, 4, res.text(rec, 3));
         BlankCell(g, row, 6);
         const QString state = res.text(rec, 14);
         PaintText(g, row, 1, state == QLatin1String("0") && res.text(rec, 7).left(10) < today ? kRed : kBlack);
@@ -142,30 +134,30 @@ int ShowPagePregArriInfo(frmRedrInfo *w)
         else if (state == QLatin1String("2"))
             PaintBack(g, row, 1, kCream);
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, preg_arri_lst.preg_arri_date, preg_arri_lst.noti_send_date, "
-                                     "preg_arri_lst.keep_end_date, preg_arri_lst.preg_keep_days, item.location, "
-                                     "preg_arri_lst.resp_wkr, preg_arri_lst.take_location, "
-                                     "preg_arri_lst.preg_send_addr, preg_arri_lst.take_flag, "
-                                     "preg_arri_lst.pregarri_deal_flag FROM preg_arri_lst, item "
-                                     "WHERE preg_arri_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND preg_arri_lst.prop_no = item.prop_no "
-                                           "ORDER BY preg_arri_lst.preg_arri_date desc"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, preg_arri_lst.preg_arri_date, preg_arri_lst.noti_send_date, "
+                                            "preg_arri_lst.keep_end_date, preg_arri_lst.preg_keep_days, item.location, "
+                                            "preg_arri_lst.resp_wkr, preg_arri_lst.take_location, "
+                                            "preg_arri_lst.preg_send_addr, preg_arri_lst.take_flag, "
+                                            "preg_arri_lst.pregarri_deal_flag FROM preg_arri_lst, item "
+                                            "WHERE preg_arri_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND preg_arri_lst.prop_no = item.prop_no "
+                                                  "ORDER BY preg_arri_lst.preg_arri_date desc"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPageReleArriInfo(frmRedrInfo *w)
 {
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM relegate_arri_lst, item WHERE "
-                                    "relegate_arri_lst.prop_no = item.prop_no AND relegate_arri_lst.cert_id = ")
-                     + tabs::Cert(w));
+    tabs::RecordTitles titles;
     Fill fill;
     fill.numberRows = true;
     fill.shownFields = 18;
-    fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
-        titleCells(g, row, 4, res.text(rec, 3));
+    fill.rule = [&titles](FlexGrid *g, int row, const QueryResult &res, int rec) {
+        titles.note(row, 4, res.text(rec, 3));
         LocationCell(g, row, 6);
         for (int c : {7, 11, 12})
             BlankCell(g, row, c);
@@ -176,20 +168,22 @@ int ShowPageReleArriInfo(frmRedrInfo *w)
                                            "7", "超期删除", "8", "异馆直接还回"},
                                      end));
     };
-    return tabs::Load(w,
-                      QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
-                                     "item.marc_rec_no, item.location, relegate_arri_lst.relegate_arri_date, "
-                                     "relegate_arri_lst.relegate_noti_date, relegate_arri_lst.relegate_keep_end_date, "
-                                     "relegate_arri_lst.relegate_keep_days, relegate_arri_lst.relegate_lend_date, "
-                                     "relegate_arri_lst.relegate_ret_date, relegate_arri_lst.relegate_location, "
-                                     "relegate_arri_lst.relegate_find_location, relegate_arri_lst.relegate_ret_location, "
-                                     "relegate_arri_lst.rele_send_addr, relegate_arri_lst.relegate_end_flag, "
-                                     "relegate_arri_lst.resp_wkr FROM relegate_arri_lst, item "
-                                     "WHERE relegate_arri_lst.cert_id = ")
-                          + tabs::Cert(w)
-                          + QStringLiteral(" AND relegate_arri_lst.prop_no = item.prop_no "
-                                           "ORDER BY relegate_arri_lst.relegate_arri_date desc"),
-                      fill, tabs::Keep::Result);
+    const int n = tabs::Load(w,
+                             QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, "
+                                            "item.marc_rec_no, item.location, relegate_arri_lst.relegate_arri_date, "
+                                            "relegate_arri_lst.relegate_noti_date, relegate_arri_lst.relegate_keep_end_date, "
+                                            "relegate_arri_lst.relegate_keep_days, relegate_arri_lst.relegate_lend_date, "
+                                            "relegate_arri_lst.relegate_ret_date, relegate_arri_lst.relegate_location, "
+                                            "relegate_arri_lst.relegate_find_location, relegate_arri_lst.relegate_ret_location, "
+                                            "relegate_arri_lst.rele_send_addr, relegate_arri_lst.relegate_end_flag, "
+                                            "relegate_arri_lst.resp_wkr FROM relegate_arri_lst, item "
+                                            "WHERE relegate_arri_lst.cert_id = ")
+                                 + tabs::Cert(w)
+                                 + QStringLiteral(" AND relegate_arri_lst.prop_no = item.prop_no "
+                                                  "ORDER BY relegate_arri_lst.relegate_arri_date desc"),
+                             fill, tabs::Keep::Result);
+    titles.write(w->vsInfo);
+    return n;
 }
 
 int ShowPageClass(frmRedrInfo *w)

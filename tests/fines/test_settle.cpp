@@ -3,6 +3,7 @@
 // two desks on one reader; the universal-card upload; the receipts.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "ownrows.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -43,8 +44,8 @@ protected:
         gintGeneralRedr = 0;
         gintGeneralState = 0;
         gstrCardPay = gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
-        // the demo's own workload counters of worker 0001 are not these tests'
-        exec(QStringLiteral("DELETE FROM wkr_job_qty WHERE job_type IN ('415', '419')"));
+        // the demo's own workload counters of worker 0001 stay; these tests count what they add
+        exec(testsupport::markRows(QStringLiteral("wkr_job_qty")));
         gstrCurCertId = gstrSeekCertId = QStringLiteral("D0031");
         gstrSeekRedrCertId = QStringLiteral("R8000031");
         stamp = day(0) + QStringLiteral("12:00:00");
@@ -102,7 +103,11 @@ protected:
     }
     QString fines() { return rows("SELECT fine_amt, real_fine_amt, debt_deal_flag, bill_no FROM exceed_fine_lst WHERE cert_id = 'D0031' ORDER BY fine_amt"); }
     QString cash() { return rows("SELECT payment_item, payment_type, payment_money, bill_no FROM deposit_account_lst WHERE cert_id = 'D0031' ORDER BY bill_no"); }
-    QString work() { return rows("SELECT job_type, kind, volume, amount FROM wkr_job_qty WHERE job_type IN ('415', '419') ORDER BY job_type"); }
+    QString work()
+    {
+        return rows("SELECT job_type, kind, volume, amount FROM " + testsupport::rowsSinceMark("wkr_job_qty")
+                    + " WHERE job_type IN ('415', '419') ORDER BY job_type");
+    }
     QString logs() { return rows("SELECT data3 FROM log_detl WHERE log_type = '42012' ORDER BY data3"); }
     QString reader() { return rows("SELECT debt_flag, obligate, credit_num FROM reader WHERE cert_id = 'D0031'"); }
     // The text a box shows for a request.
@@ -153,7 +158,8 @@ TEST_F(SettleTest, SettlingByAmountEntered)
         exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
         exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0', bill_no = NULL WHERE cert_id = 'D0031'"));
         exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
-        exec(QStringLiteral("DELETE FROM wkr_job_qty; DELETE FROM log_detl WHERE log_type = '42012'"));
+        exec(QStringLiteral("DELETE FROM log_detl WHERE log_type = '42012'"));
+        exec(testsupport::markRows(QStringLiteral("wkr_job_qty")));
     }
     EXPECT_EQ(logs(), QString());
 }

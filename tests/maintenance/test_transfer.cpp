@@ -1,6 +1,7 @@
 // 单本书刊调拨 on the demo library: the transfer through the desk with its rows, log and workload, the
 // reservation and loan fix-ups, the rollback, the current-location resets and what the scan refuses.
 #include "deskfixture.h"
+#include "ownrows.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -34,8 +35,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         setRights({"4000", "4073", "4095"});
-        // the demo's own workload counters of worker 0001 are not these tests'
-        exec("delete from wkr_job_qty where job_type = '309'");
+        // the demo's own workload counters of worker 0001 stay; these tests count what they add
+        exec(testsupport::markRows("wkr_job_qty"));
     }
     void TearDown() override
     {
@@ -122,8 +123,8 @@ TEST_F(Transfer, DeskCommandTransfersACopyWithItsLogAndWorkloadAndStoresTheTarge
                      "where log_type = '30013'"),
               scalar("select marc_rec_no from item where prop_no = '" + p + "'") + "/" + p
                   + "/流通单本调拨/中文图书借阅室|外文图书借阅室");  // DATA2 empty
-    EXPECT_EQ(scalar("select concat_ws('/', kind, volume, amount) from wkr_job_qty where job_type = '309' "
-                     "and wkr_no_f = '0001'"),
+    EXPECT_EQ(scalar("select concat_ws('/', kind, volume, amount) from " + testsupport::rowsSinceMark("wkr_job_qty")
+                     + " where job_type = '309' and wkr_no_f = '0001'"),
               "1/1/0.00");
     EXPECT_EQ(cleared, "-1-1-1-1||||题    名：");
     EXPECT_EQ(platform::GetSetting("zovi", "Settings", "DealLoca"), "2");
@@ -215,7 +216,7 @@ TEST_F(Transfer, FailuresRollEverythingBack)
     EXPECT_EQ(boxTexts().size(), 1) << boxes();
     EXPECT_FALSE(boxTexts().contains("处理完成!"));
     EXPECT_EQ(rows(p), before);
-    EXPECT_EQ(scalar("select count(*) from wkr_job_qty where job_type = '309'"), "0");
+    EXPECT_EQ(scalar("select count(*) from " + testsupport::rowsSinceMark("wkr_job_qty") + " where job_type = '309'"), "0");
     EXPECT_FALSE(basLibCommon::gblnInTrans);
     exec("drop trigger refuse on log_detl");
 

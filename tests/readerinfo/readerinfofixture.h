@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         m_atDesk = false;
+        m_caches |= MarcIdxPara;  // the title fields the login loads: the tabs read titles from the records
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

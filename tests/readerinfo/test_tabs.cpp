@@ -1,6 +1,8 @@
 // The reader window's tabs on rows written for reader D0046: the texts, colours and orders each tab
 // shows, its fallbacks and the counts in the corner cell.
 #include "readerinfofixture.h"
+#include "triplog.h"
+#include "../marc/marcbuild.h"
 
 #include "controls/flexgrid.h"
 #include "iteminfo/tabrules.h"
@@ -34,9 +36,11 @@ protected:
                      .arg(QLatin1String(table),
                           QLatin1String(qstrcmp(table, "virtual_shelf_class") == 0 ? "user_id" : "cert_id")));
         exec(QStringLiteral("delete from virtual_shelf_book where class_id like 'RW42%'"));
+        // copies not on loan whose record has a text and a brief title, whatever the demo drew
         const QueryResult free = check(QStringLiteral(
             "select prop_no from item where prop_no not in (select prop_no from lend_lst) and prop_no like 'P%' "
-            "order by prop_no limit 4"));
+            "and marc_rec_no in (select marc_rec_no from marc where coalesce(m_title, '') <> '') "
+            "and marc_rec_no in (select marc_rec_no from marc_data) order by prop_no limit 4"));
         for (int i = 0; i < free.recordCount(); ++i)
             m_props << free.text(i + 2, 0);
         ASSERT_EQ(m_props.size(), 4);
@@ -316,6 +320,75 @@ TEST_F(ReaderTabs, QueuePlacesAndArrivals)
     EXPECT_EQ(fore(w, 1, 1), kRed);
     EXPECT_EQ(fore(w, 2, 1), kBlack);
     EXPECT_EQ(back(w, 2, 1), kLightBlue);
+}
+
+TEST_F(ReaderTabs, TitleAndAuthorComeFromTheRecordNotFromItsBriefColumns)
+{
+    using marctest::iso2709;
+    using marctest::sub;
+    // Records of the test's own, whose brief columns say otherwise: a Chinese one, an English one, and
+    // one whose text is gone.
+    const struct {
+        const char *recNo, *type;
+        QString text;
+    } records[] = {
+        {"RT00000001", "C", iso2709({{"001", "RT00000001"}, {"200", "1 " + sub('a', "海图") + sub('e', "一册") + sub('f', "胡明")}})},
+        {"RT00000002", "U",
+         iso2709({{"001", "RT00000002"}, {"100", "1 " + sub('a', "Hu, Ming")}, {"245", "10" + sub('a', "Sea charts") + sub('b', "a survey")}})},
+    };
+    for (const auto &r : records)
+        exec(QStringLiteral("insert into marc (marc_rec_no, marc_type, doc_type_code, m_title, m_author) values "
+                            "('%1', '%2', '01', '简表题名', '简表作者');"
+                            "insert into marc_data (marc_rec_no, data_serial, marc01) values ('%1', 1, %3)")
+                 .arg(QLatin1String(r.recNo), QLatin1String(r.type), basLibCommon::SqlStr(r.text)));
+    exec(QStringLiteral(
+        "insert into marc (marc_rec_no, marc_type, doc_type_code, m_title, m_author) values "
+        "('RT00000009', 'C', '01', '简表题名', '简表作者');"
+        "insert into call_no_lst (call_no, marc_rec_no) values ('RT/1', 'RT00000001'), ('RT/2', 'RT00000002'), "
+        "('RT/9', 'RT00000009');"
+        "insert into item (prop_no, bar_code, call_no, marc_rec_no, location) values "
+        "('RTP1', 'RTB1', 'RT/1', 'RT00000001', 'L9'), ('RTP2', 'RTB2', 'RT/2', 'RT00000002', 'L9'), "
+        "('RTP9', 'RTB9', 'RT/9', 'RT00000009', 'L9');"
+        "insert into lost_recoup_lst (prop_no, cert_id, recoup_date, recoup_type) values "
+        "('RTP1', 'D0046', '2024-03-01', '1'), ('RTP2', 'D0046', '2024-02-01', '1'), ('RTP9', 'D0046', '2024-01-01', '1');"
+        "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, volt_deal_flag) values "
+        "('D0046', '2024-03-0110:00:00', 'ZZ', 'RTP1', '0'), ('D0046', '2024-02-0110:00:00', 'ZZ', 'RTP2', '0'),"
+        "('D0046', '2024-01-0110:00:00', 'ZZ', 'RTP9', '0');"
+        "insert into exceed_fine_lst (cert_id, prop_no, lend_date, ret_date, fine_amt, real_fine_amt, debt_deal_flag) values "
+        "('D0046', 'RTP1', '2024-01-0110:00:00', '2024-03-2010:00:00', 1, 0, '0'),"
+        "('D0046', 'RTP2', '2024-01-0110:00:00', '2024-02-2010:00:00', 1, 0, '0'),"
+        "('D0046', 'RTP9', '2024-01-0110:00:00', '2024-01-2010:00:00', 1, 0, '0');"
+        "insert into preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_flag) values "
+        "(1, 'RT/1', 'L9', 'D0046', '2024-01-03', '2024-05-10', '0'), (2, 'RT/2', 'L9', 'D0046', '2024-01-02', '2024-05-10', '0'),"
+        "(3, 'RT/9', 'L9', 'D0046', '2024-01-01', '2024-05-10', '0');"
+        "insert into relegate_lst (relegate_no, call_no, location, cert_id, relegate_date, relegate_end_date, relegate_flag) "
+        "values (1, 'RT/1', 'L9', 'D0046', '2024-01-03', '2024-05-10', '0'), "
+        "(2, 'RT/2', 'L9', 'D0046', '2024-01-02', '2024-05-10', '0'), (3, 'RT/9', 'L9', 'D0046', '2024-01-01', '2024-05-10', '0');"
+        "insert into preg_arri_lst (prop_no, cert_id, preg_arri_date, keep_end_date, pregarri_deal_flag) values "
+        "('RTP1', 'D0046', '2024-04-2010:00:00', '2024-04-30', '0'), ('RTP2', 'D0046', '2024-04-1910:00:00', '2024-04-30', '0'),"
+        "('RTP9', 'D0046', '2024-04-1810:00:00', '2024-04-30', '0');"
+        "insert into relegate_arri_lst (cert_id, prop_no, relegate_arri_date) values "
+        "('D0046', 'RTP1', '2024-04-2010:00:00'), ('D0046', 'RTP2', '2024-04-1910:00:00'), "
+        "('D0046', 'RTP9', '2024-04-1810:00:00')"));
+    const QStringList titles{"海图:一册", "Sea charts a survey", ""}, authors{"胡明", "Hu, Ming", ""};
+    const struct {
+        const char *key;
+        int titleCol;
+    } tabs[] = {{"LostInfo", 4}, {"VoltInfo", 4},     {"ExceedInfo", 4},  {"PregInfo", 2},
+                {"ReleInfo", 2}, {"PregArriInfo", 4}, {"ReleArriInfo", 4}};
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(t.key);
+        testsupport::TripLog trips;
+        frmRedrInfo *w = show(QString::fromLatin1(t.key));
+        ASSERT_EQ(w->vsInfo->rows(), 4);
+        EXPECT_EQ(column(w, t.titleCol), titles);
+        EXPECT_EQ(column(w, t.titleCol + 1), authors);
+        // the records of the fill read together, none of them again on its own
+        EXPECT_EQ(trips.of("FROM marc_data WHERE marc_rec_no IN").size(), 1) << trips.layout();
+        EXPECT_EQ(trips.of("marc_rec_no='RT00000001'"), QList<long>()) << trips.layout();
+        EXPECT_EQ(trips.of("marc_rec_no='RT00000002'"), QList<long>()) << trips.layout();
+    }
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
 
 TEST_F(ReaderTabs, ShelvesSuggestionsVisitsAndRules)

@@ -1,6 +1,7 @@
 // A returned copy lent at once on a fetch request: the silent checks of each requester, the queue
 // walked in order, the hand-over loan and what it writes, and the returns at another library.
 #include "../returning/test_return_fixture.h"
+#include "ownrows.h"
 
 #include "lending/relegatejob.h"
 #include "reservations/register.h"
@@ -111,8 +112,8 @@ TEST_F(FetchTest, RequesterChecksRefuseSilently)
 // behind him moved up; the notice names him.
 TEST_F(FetchTest, ReturnLendsTheCopyToTheFirstRequesterWhoPasses)
 {
-    // the demo's own workload counters of worker 0001 are not this test's
-    exec("delete from wkr_job_qty where job_type = '401'");
+    // the demo's own workload counters of worker 0001 stay; the test counts what it adds
+    exec(testsupport::markRows("wkr_job_qty"));
     exec("update reader set debt_flag=999 where cert_id='" + readers[0] + "'");
     request(1, readers[0], "K1");
     request(2, readers[1], "K2");
@@ -144,7 +145,8 @@ TEST_F(FetchTest, ReturnLendsTheCopyToTheFirstRequesterWhoPasses)
                      "location, relegate_no) from relegate_lst where call_no='" + title + "'"),
               readers[0] + ":" + location + ":10," + b + ":" + location + ":21," + readers[2] + ":" + location + ":20,"
                   + b + ":02:11");
-    EXPECT_EQ(scalar("select count(*) from wkr_job_qty where job_type='401'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("select count(*) from " + testsupport::rowsSinceMark("wkr_job_qty") + " where job_type='401'"),
+              QStringLiteral("1"));
     EXPECT_EQ(shownMsg, QStringLiteral("该书被委托，请上委托书架！"));
     EXPECT_EQ(shownCert, b);
     EXPECT_EQ(scalar("select string_agg(cert_id, ',') from log_detl where log_type='44002'"), b);

@@ -1,6 +1,7 @@
 // The reader's open reservations in reservation mode and their cancelling, on the real desk window
 // wired as the program wires it.
 #include "modalscript.h"
+#include "ownrows.h"
 #include "wireddesk.h"
 
 #include "circ/deskconfig.h"
@@ -301,11 +302,12 @@ TEST_F(ReaderPregList, ASharedLocationNameCancelsTheRowsOwnLocation)
 // A reader with 500 open reservations is listed whole.
 TEST_F(ReaderPregList, FiveHundredReservationsAreListed)
 {
-    exec("delete from preg_lst where cert_id='D0042'");
+    // a reader of the test's own, as D0042 is; D0042's own reservations stay
+    exec(testsupport::readerLike("D0042", "R8000042", "T0042", "R8900042"));
     exec("insert into preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_flag)"
-         " select g, (array(select call_no from call_no_lst where call_no not like 'I247.5/Z9%' order by call_no))[1 + g % 300], '01', 'D0042', '"
+         " select g, (array(select call_no from call_no_lst where call_no not like 'I247.5/Z9%' order by call_no))[1 + g % 300], '01', 'T0042', '"
          + day(-30) + "' || to_char(g, 'FM00000'), '" + day(5) + "', '0' from generate_series(1, 500) g");
-    enterReader(QStringLiteral("R8000042"));
+    enterReader(QStringLiteral("R8900042"));
     EXPECT_EQ(w->vsPreg->rows(), 501) << boxes();
     EXPECT_EQ(w->vsPreg->text(500, 0), QStringLiteral("500"));
 }

@@ -1,6 +1,7 @@
 // Reserving a call number at a location: the checks in the order they refuse, the placing with its
 // keep-days dialog, the stored row and its queue place, and the server procedure on its own.
 #include "deskfixture.h"
+#include "ownrows.h"
 #include "modalscript.h"
 
 #include "desk/deskglobals.h"
@@ -266,7 +267,7 @@ TEST_F(PregTest, PlacedWithItsQueuePlaceLogAndWorkload)
 {
     queue("11", "S000040", 5);
     queue("11", "S000041", -2);
-    exec("delete from log_detl where log_type = '41004'");
+    exec(testsupport::markRows("log_detl"));  // the demo's own reservation logs stay
     answerKeepDays("5");
     PregJob job(reader(m_student), kTitle, "11", false, PregDesk::fromGlobals());
     ASSERT_EQ(job.run(), 0) << boxes();
@@ -278,7 +279,7 @@ TEST_F(PregTest, PlacedWithItsQueuePlaceLogAndWorkload)
               QStringLiteral(" LT_pregbook 'I247.5/Z9004','%2','11','%1',7,'2','0001','11','',NULL,'100003'")
                   .arg(day(5), m_student));
     EXPECT_EQ(scalar("select data1 || '|' || data2 || '|' || coalesce(data3, '') || '|' || marc_rec_no || '|' || cert_id "
-                     "from log_detl where log_type = '41004'"),
+                     "from " + testsupport::rowsSinceMark("log_detl") + " where log_type = '41004'"),
               QStringLiteral("东校区图书借阅室|I247.5/Z9004||0000900004|") + m_student);
     EXPECT_EQ(scalar("select string_agg(kind || ',' || volume || ',' || amount, '|') from wkr_job_qty "
                      "where job_type = '404' and wkr_no_f = '0001'"),

@@ -1,6 +1,7 @@
 // What a renewal writes and shows: the stored procedure, the renewal by barcode end to end, a
 // supervisor's override, suspensions ended on the way, and the renewal for the reader on screen.
 #include "test_renew_fixture.h"
+#include "ownrows.h"
 
 #include "returning/renewwrite.h"
 #include "runtime/marc/marcdisplay.h"
@@ -42,8 +43,8 @@ TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
 
 TEST_F(RenewTest, LoanReturnedByAnotherDeskBeforeTheWriteIsToldPlainly)
 {
-    // the demo's own workload counters of worker 0001 are not this test's
-    exec("delete from wkr_job_qty where job_type = '403'");
+    // the demo's own workload counters of worker 0001 stay; the test counts what it adds
+    exec(testsupport::markRows("wkr_job_qty"));
     exec(QStringLiteral("delete from lend_lst where prop_no='P0000795'"));
     renewal::RenewWrite write;
     write.propNo = QStringLiteral("P0000795");
@@ -55,7 +56,7 @@ TEST_F(RenewTest, LoanReturnedByAnotherDeskBeforeTheWriteIsToldPlainly)
     EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("该书的借阅记录已不存在,可能已在其他工作站归还!"));
     EXPECT_FALSE(basLibCommon::gblnInTrans);
     EXPECT_EQ(count("select count(*) from log_detl where log_type='41003'"), 0);
-    EXPECT_EQ(count("select count(*) from wkr_job_qty where job_type='403'"), 0);
+    EXPECT_EQ(count("select count(*) from " + testsupport::rowsSinceMark("wkr_job_qty") + " where job_type='403'"), 0);
 }
 
 TEST_F(RenewTest, ByBarcodeWritesTheRenewalAndShowsTheReaderAndLoan)

@@ -1,6 +1,7 @@
 // The return at the desk against the demo library: the rows a return writes, its overdue variants,
 // the closed-library date and two desks returning the same copy.
 #include "test_return_fixture.h"
+#include "ownrows.h"
 
 #include "runtime/basLibCommon.h"
 
@@ -13,8 +14,8 @@ using namespace basLibCommon;
 // D0002's 10000002 (P0000002) is ten days overdue under the ordinary rule: 10 x 0.10.
 TEST_F(ReturnTest, OverdueReturnWritesTheLoanHistoryFineDebtLogsAndGrid)
 {
-    // the demo's own workload counters of worker 0001 are not this test's
-    exec("delete from wkr_job_qty where job_type = '402'");
+    // the demo's own workload counters of worker 0001 stay; the test counts what it adds
+    exec(testsupport::markRows("wkr_job_qty"));
     const QString debtBefore = scalar("select debt_flag from reader where cert_id='D0002'");
     ASSERT_EQ(debtBefore, QStringLiteral("0.00"));
     ASSERT_EQ(scan(QStringLiteral(" 10000002 ")), 0) << boxes();
@@ -50,8 +51,8 @@ TEST_F(ReturnTest, OverdueReturnWritesTheLoanHistoryFineDebtLogsAndGrid)
     EXPECT_EQ(log.text(2, 0), basCodeFunc::GetLocationName(QStringLiteral("01")));
     EXPECT_EQ(log.text(2, 1), ret);
     EXPECT_EQ(log.text(2, 2), QStringLiteral("10首期天 * 0.10"));
-    EXPECT_EQ(scalar("select count(*) from wkr_job_qty where job_type='402' and wkr_no_f='0001' and oper_date='" + day(0)
-                     + "'"),
+    EXPECT_EQ(scalar("select count(*) from " + testsupport::rowsSinceMark("wkr_job_qty")
+                     + " where job_type='402' and wkr_no_f='0001' and oper_date='" + day(0) + "'"),
               QStringLiteral("1"));
     EXPECT_TRUE(ltLog().contains(QStringLiteral("R|") + ret + QStringLiteral("|D0002|P0000002|10|1/0||L01|0001\r\n")))
         << ltLog().toStdString();

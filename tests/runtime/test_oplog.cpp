@@ -1,5 +1,6 @@
 // The operation log, the workload counters and the error log file.
 #include "dbfixture.h"
+#include "ownrows.h"
 #include "modalscript.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -78,10 +79,11 @@ TEST_F(OperLog, WorkloadRowsSumPerJobTypeOnTheServerDate)
 
 TEST_F(OperLog, WritesJoinTheCallersTransaction)
 {
-    // the demo's own workload counters of worker 0001 are not this test's
-    exec(QStringLiteral("delete from wkr_job_qty where job_type = '402'"));
+    // the demo's own workload counters of worker 0001 stay; the test counts what it adds
+    exec(testsupport::markRows(QStringLiteral("wkr_job_qty")));
     const QString countLog = QStringLiteral("select count(*) from log_detl where log_type = '41002'");
-    const QString countJob = QStringLiteral("select count(*) from wkr_job_qty where job_type = '402'");
+    const QString countJob =
+        "select count(*) from " + testsupport::rowsSinceMark(QStringLiteral("wkr_job_qty")) + " where job_type = '402'";
     ASSERT_EQ(DbBeginTrans(), 0);
     ASSERT_EQ(WriteOperLog(QStringLiteral("41002"), {}, QStringLiteral("P9"), {}, {}, {}, {}), 0);
     ASSERT_EQ(AddWorkQty(QStringLiteral("402"), 0, 1, Money()), 0);

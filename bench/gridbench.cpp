@@ -9,6 +9,7 @@
 #include "desk/upcalls.h"
 #include "exports/frmExpTable.h"
 #include "logs/frmLTLog.h"
+#include "logs/ltlogquery.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
@@ -140,6 +141,27 @@ bool fill(Desk &desk, frmLTLog *w, Sql &sql, int rows)
     if (!s.boxes.isEmpty())
         out << "  boxes: " << s.boxes.join(QStringLiteral(" | ")) << Qt::endl;
     return w->spdLend->maxRows() > 0;
+}
+
+// The fill apart from the query: the window's own statement answered first, then the window's fill
+// timed from the result in hand until the list is painted.
+bool fillAlone(Desk &desk, frmLTLog *w, int iterations)
+{
+    const logs::LTLogQuery q = w->conditions();
+    QueryResult rows;
+    if (basLibCommon::DbSelect(logs::LTLogSql(q), rows) < 0) {
+        out << "the log's statement failed" << Qt::endl;
+        return false;
+    }
+    Timed t;
+    for (int i = 0; i < iterations; ++i) {
+        const double cpu0 = cpuMs();
+        const Sample s = desk.time([&] { return w->fillList(q, rows) ? 0 : -1; });
+        t.add(s.screenMs, cpuMs() - cpu0, s);
+    }
+    report(QStringLiteral("fill, result in hand until painted (%1 rows)").arg(w->spdLend->maxRows()), t,
+           rows.recordCount() >= 100000 ? QStringLiteral("target < 1000 ms") : QString());
+    return w->spdLend->maxRows() == rows.recordCount();
 }
 
 int pdfPages(const QString &pdf)
@@ -392,12 +414,12 @@ int RunGridBench(const GridOptions &o)
 
     const auto wanted = [&](const char *part) { return o.parts.isEmpty() || o.parts.contains(QLatin1String(part)); };
     if (wanted("preview")) {
-        if (!fill(desk, w, sql, o.previewRows))
+        if (!fill(desk, w, sql, o.previewRows) || !fillAlone(desk, w, o.iterations))
             return 2;
         preview(desk, w, o.iterations, dir.path());
     }
     if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite")) {
-        if (!fill(desk, w, sql, o.exportRows))
+        if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations))
             return 2;
         exports(desk, w, o.iterations, dir.path(), o.parts);
     }

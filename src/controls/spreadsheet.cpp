@@ -94,6 +94,14 @@ SpreadSheet::Row SpreadSheet::makeRow() const
     return r;
 }
 
+quint64 SpreadSheet::Look::fingerprint() const
+{
+    return quint64(qHashMulti(0, text, items, comboIndex, buttonText, back.has_value(), back.value_or(0),
+                              fore.has_value(), fore.value_or(0), int(type), borders))
+           | 1;
+}
+
+// f changes a cell and answers whether it shows differently now.
 template <typename F> void SpreadSheet::forCells(int col, int row, F f)
 {
     if (col != -1 || row != -1)
@@ -101,14 +109,9 @@ template <typename F> void SpreadSheet::forCells(int col, int row, F f)
     const int r1 = row < 0 ? 0 : row, r2 = row < 0 ? maxRows() : row;
     const int c1 = col < 0 ? 0 : col, c2 = col < 0 ? maxCols() : col;
     bool changed = false;
-    for (int r = r1; r <= r2; ++r) {
-        for (int c = c1; c <= c2; ++c) {
-            Cell& cell = m_rows[r].cells[c];
-            const Look before = cell.look();
-            f(cell);
-            changed |= !(cell.look() == before);
-        }
-    }
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            changed |= f(m_rows[r].cells[c]);
     if (!changed)
         return;                              // the same cells show the same
     if (r1 == r2 && c1 == c2)
@@ -216,7 +219,7 @@ void SpreadSheet::repaintWritten()
         if (row > maxRows() || col > maxCols())
             continue;
         const Cell& c = m_rows[row].cells[col];
-        if (!c.shown || !(*c.shown == c.look()))
+        if (c.shown != c.fingerprint())
             m_model->cellChanged(col - 1, row - 1);
     }
 }
@@ -349,6 +352,7 @@ void SpreadSheet::swapRows(int a, int b)
 void SpreadSheet::setCellType(int col, int row, CellType t, const QString& listOrCaption, VbColor buttonText)
 {
     forCells(col, row, [&](Cell& c) {
+        const Look before = c.look();
         c.type = t;
         c.items = t == TypeButton ? QStringList{listOrCaption}
                   : (t == TypeComboChoice || t == TypeComboEditable) ? listOrCaption.split(QLatin1Char('\t'))
@@ -358,6 +362,7 @@ void SpreadSheet::setCellType(int col, int row, CellType t, const QString& listO
             c.comboIndex = -1;
             c.text.clear();
         }
+        return !(c.look() == before);
     });
 }
 
@@ -412,7 +417,7 @@ QString SpreadSheet::buttonCaption(int col, int row) const
 
 void SpreadSheet::setBackColor(int col, int row, VbColor v)
 {
-    forCells(col, row, [v](Cell& c) { c.back = v; });
+    forCells(col, row, [v](Cell& c) { return c.back != v ? (c.back = v, true) : false; });
 }
 
 VbColor SpreadSheet::backColor(int col, int row) const
@@ -423,7 +428,7 @@ VbColor SpreadSheet::backColor(int col, int row) const
 
 void SpreadSheet::setForeColor(int col, int row, VbColor v)
 {
-    forCells(col, row, [v](Cell& c) { c.fore = v; });
+    forCells(col, row, [v](Cell& c) { return c.fore != v ? (c.fore = v, true) : false; });
 }
 
 VbColor SpreadSheet::foreColor(int col, int row) const
@@ -435,7 +440,7 @@ VbColor SpreadSheet::foreColor(int col, int row) const
 void SpreadSheet::setCellBorder(int col, int row, bool left, bool top, bool right, bool bottom)
 {
     const quint8 b = quint8((left ? 1 : 0) | (top ? 2 : 0) | (right ? 4 : 0) | (bottom ? 8 : 0));
-    forCells(col, row, [b](Cell& c) { c.borders = b; });
+    forCells(col, row, [b](Cell& c) { return c.borders != b ? (c.borders = b, true) : false; });
 }
 
 void SpreadSheet::setLocked(int col, int col2, int row, int row2, bool on)

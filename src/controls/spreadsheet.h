@@ -145,21 +145,23 @@ private:
     friend class SpreadSheetView;
     friend class SpreadSheetDelegate;
 
-    // What a cell shows.
+    // What a cell shows. The fields are ordered so that a cell takes as little room as it can: a long
+    // list holds millions of them, and filling one was mostly the time spent getting their memory.
     struct Look {
         QString text;
-        CellType type = TypeText;
         QStringList items;
         int comboIndex = -1;
         VbColor buttonText = 0;
         std::optional<VbColor> back, fore;
+        CellType type = TypeText;
         quint8 borders = 0;     // 1 left, 2 top, 4 right, 8 bottom
         bool operator==(const Look&) const = default;
+        quint64 fingerprint() const;   // never 0
     };
     struct Cell : Look {
         bool locked = false;
-        mutable std::optional<Look> shown;   // as last painted (set by the painter)
-        Look look() const { return *this; }
+        mutable quint64 shown = 0;     // fingerprint of the look as last painted; 0 never painted
+        const Look& look() const { return *this; }
     };
     struct Row {
         QVector<Cell> cells;    // column 0 .. maxCols

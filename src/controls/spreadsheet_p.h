@@ -272,7 +272,7 @@ public:
         if (row > m_s->maxRows() || col > m_s->maxCols())
             return;
         const SpreadSheet::Cell& c = std::as_const(m_s->m_rows)[row].cells[col];
-        c.shown = c.look();
+        c.shown = c.fingerprint();
         if (c.type == SpreadSheet::TypeButton) {
             QStyleOptionButton b;
             b.rect = opt.rect.adjusted(1, 1, -1, -1);

@@ -278,14 +278,27 @@ void frmLTLog::chooserCancel(QCheckBox *box, QFrame *panel)
 
 // ---- the query --------------------------------------------------------------------------------
 
-void frmLTLog::cmdSeek_Click()
+logs::LTLogQuery frmLTLog::conditions() const
 {
-    if (!claim())
-        return;
     logs::LTLogQuery q;
     q.returnLog = cboType->currentIndex() == 1;
     q.from = dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpFromTime->time().toString(QStringLiteral("HH:mm:ss"));
     q.to = dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")) + dtpToTime->time().toString(QStringLiteral("HH:mm:ss"));
+    q.openOnly = chkLend->isChecked();
+    q.byLoanLocation = chkLTLoca->isChecked();
+    q.locations = m_locations;
+    if (chkWkrno->isChecked())
+        q.workers = selectedCodes(lstWorker, m_varWorker, 1);
+    if (chkRedrType->isChecked())
+        q.readerTypes = selectedCodes(lstRedrType, basCodeFunc::gvarReaderType, 0);
+    return q;
+}
+
+void frmLTLog::cmdSeek_Click()
+{
+    if (!claim())
+        return;
+    const logs::LTLogQuery q = conditions();
     if (q.from > q.to) {
         ShowMsg(QStringLiteral("E起止时间输入错误!"));
         dtpFrom->setFocus();
@@ -300,13 +313,6 @@ void frmLTLog::cmdSeek_Click()
         ShowMsg(QStringLiteral("E尚未选择读者类型!"));
         return;
     }
-    q.openOnly = chkLend->isChecked();
-    q.byLoanLocation = chkLTLoca->isChecked();
-    q.locations = m_locations;
-    if (chkWkrno->isChecked())
-        q.workers = selectedCodes(lstWorker, m_varWorker, 1);
-    if (chkRedrType->isChecked())
-        q.readerTypes = selectedCodes(lstRedrType, basCodeFunc::gvarReaderType, 0);
     dialogs::BusyGuard self(this, m_busy);
     self.withCursor().withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
     gstrSql = logs::LTLogSql(q);
@@ -316,6 +322,12 @@ void frmLTLog::cmdSeek_Click()
         ShowDbError();
         return;
     }
+    fillList(q, rows);
+}
+
+bool frmLTLog::fillList(const logs::LTLogQuery &q, const QueryResult &rows)
+{
+    QPointer<frmLTLog> self(this);
     // reset only once the server answered: a failed query leaves the sheet and its count as they were
     QLabel *counter = lblNum[q.returnLog ? 1 : 0];
     counter->setText(q.returnLog ? QStringLiteral("总计还书: 0 册") : QStringLiteral("总计借书: 0 册"));
@@ -343,51 +355,57 @@ void frmLTLog::cmdSeek_Click()
     cmdSeek->setEnabled(false);
     int open = 0;
     const int titleField = q.returnLog ? logs::RetFieldTitle : logs::LendFieldTitle;
+    // the return log has excd_days after ret_date and ret_wkr, code2 after code1
+    const int lead = q.returnLog ? 8 : 7;
     for (int r = 0; r < n; ++r) {
         // events now and then: the window can be closed during a long fill
         if (r % 256 == 0) {
             DoEvents();
             if (!self || m_stop)
-                return;  // the window is closing: leave it alone
+                return false;  // the window is closing: leave it alone
         }
-        const int row = r + 2;
-        auto loca = [&](int f) { return basCodeFunc::GetLocationName(rows.text(row, f)); };
-        QStringList cells;
-        // the return log has excd_days after ret_date and ret_wkr, code2 after code1
-        const int lead = q.returnLog ? 8 : 7;
+        const int row = r + 2, line = r + 1;
+        int c = 0;
+        auto put = [&](const QString &text) { g->setText(++c, line, text); };
+        auto loca = [&](int f) { put(basCodeFunc::GetLocationName(rows.text(row, f))); };
         for (int f = 0; f < lead; ++f)
-            cells << rows.text(row, f);
+            put(rows.text(row, f));
         if (briefTitles) {
             const auto hit = brief.constFind(rows.text(row, logs::LendFieldMarc));
             const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
-            cells << b.Title << b.Author << b.ISBN << b.Publisher;
+            for (const QString *t : {&b.Title, &b.Author, &b.ISBN, &b.Publisher})
+                put(*t);
         } else {
             for (int t = 0; t < 4; ++t)
-                cells << rows.text(row, titleField + t);
+                put(rows.text(row, titleField + t));
         }
         if (!q.returnLog)
-            cells << rows.text(row, 11);  // price
-        cells << rows.text(row, 12) << loca(13) << loca(14) << rows.text(row, 15) << loca(16);
+            put(rows.text(row, 11));  // price
+        put(rows.text(row, 12));
+        loca(13);
+        loca(14);
+        put(rows.text(row, 15));
+        loca(16);
         int f = 17;
         if (q.returnLog) {
-            cells << rows.text(row, 17) << loca(18);
+            put(rows.text(row, 17));
+            loca(18);
             f = 19;
         }
-        cells << rows.text(row, f) << rows.text(row, f + 1)
-              << logs::LoanKind(rows.text(row, f + 2), rows.text(row, f + 3), rows.text(row, f + 4))
-              << rows.text(row, logs::LendFieldMarc);
-        for (int c = 1; c <= cells.size(); ++c)
-            g->setText(c, r + 1, cells[c - 1]);
+        put(rows.text(row, f));
+        put(rows.text(row, f + 1));
+        put(logs::LoanKind(rows.text(row, f + 2), rows.text(row, f + 3), rows.text(row, f + 4)));
+        put(rows.text(row, logs::LendFieldMarc));
         if (q.returnLog)
             continue;
-        if (g->text(5, r + 1).isEmpty()) {
-            g->setText(5, r + 1, rows.text(row, logs::LendFieldDue));
-            g->setBackColor(-1, r + 1, 0xFFFFFF);
+        if (g->text(5, line).isEmpty()) {
+            g->setText(5, line, rows.text(row, logs::LendFieldDue));
+            g->setBackColor(-1, line, 0xFFFFFF);
             ++open;
         } else {
-            g->setBackColor(-1, r + 1, kReturnedColor);
+            g->setBackColor(-1, line, kReturnedColor);
             if (q.openOnly)
-                g->setRowHidden(r + 1, true);
+                g->setRowHidden(line, true);
         }
     }
     if (q.returnLog) {
@@ -401,6 +419,7 @@ void frmLTLog::cmdSeek_Click()
     cmdSeek->setEnabled(true);
     if (n > 0)
         cmdExport->setEnabled(true);
+    return true;
 }
 
 void frmLTLog::cmdBacked_Click()

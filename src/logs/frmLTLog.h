@@ -1,6 +1,7 @@
 #pragma once
 // 流通日志查询: the loans or the returns of a period, narrowed by location, reader type and worker;
 // counted, printed through the report preview and saved to a file. Reads only.
+#include "logs/ltlogquery.h"
 #include "runtime/QueryResult.h"
 #include "runtime/dialogs/querywindow.h"
 #include "runtime/forms.h"
@@ -35,6 +36,10 @@ public:
     QLabel *lblNum[2];
 
     void cmdSeek_Click();
+    // The conditions as the boxes stand, and the list filled from the answer to their statement
+    // (false when the window was closed during the fill).
+    logs::LTLogQuery conditions() const;
+    bool fillList(const logs::LTLogQuery &q, const QueryResult &rows);
     void cmdBacked_Click();
     void cmdPrint_Click();
     void cmdExport_Click();

@@ -3,31 +3,64 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/textutil.h"
 
+#include <QHash>
 #include <QMetaType>
+#include <QPair>
 #include <exception>
 #include <utility>
 
 namespace basCodeFunc {
 
 namespace {
-// Array row of the first record whose key column equals code; -1 when none does.
-int findRow(const QueryResult &cache, int keyColumn, const QString &code)
+bool isNumberKey(const QVariant &key)
 {
+    return key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Int || key.typeId() == QMetaType::LongLong;
+}
+
+// The first row of each key of a cache's column. A list fills its place names and kinds from these
+// caches value by value, and a scan per value cost more than the rest of a long list's fill.
+struct KeyIndex {
+    QueryResult kept;  // shares the cells: while kept, their address stands for these contents only
+    QHash<QString, int> texts;
+    QHash<double, int> numbers;
+};
+
+const KeyIndex &keyIndex(const QueryResult &cache, int keyColumn)
+{
+    static QHash<QPair<const QueryResult *, int>, KeyIndex> indexes;
+    KeyIndex &index = indexes[qMakePair(&cache, keyColumn)];
+    if (index.kept.cellData() == cache.cellData() && index.kept.recordCount() == cache.recordCount()
+        && index.kept.fieldCount() == cache.fieldCount())
+        return index;
+    index = KeyIndex{cache, {}, {}};
     const int last = cache.recordCount() + 1;
     for (int row = 2; row <= last; ++row) {
         const QVariant key = cache.at(row, keyColumn);
-        bool match;
-        if (key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Int || key.typeId() == QMetaType::LongLong) {
-            bool isNumber = false;
-            const double wanted = code.trimmed().toDouble(&isNumber);
-            match = isNumber && wanted == key.toDouble();
-        } else {
-            match = key.toString() == code;
+        // the first row of a key wins; + 0.0 makes -0 and 0 one key, as they compare equal
+        if (isNumberKey(key)) {
+            const double number = key.toDouble() + 0.0;
+            if (!index.numbers.contains(number))
+                index.numbers.insert(number, row);
+        } else if (!index.texts.contains(key.toString())) {
+            index.texts.insert(key.toString(), row);
         }
-        if (match)
-            return row;
     }
-    return -1;
+    return index;
+}
+
+// Array row of the first record whose key column equals code; -1 when none does.
+int findRow(const QueryResult &cache, int keyColumn, const QString &code)
+{
+    const KeyIndex &index = keyIndex(cache, keyColumn);
+    int row = index.texts.value(code, -1);
+    if (!index.numbers.isEmpty()) {
+        bool isNumber = false;
+        const double wanted = code.trimmed().toDouble(&isNumber);
+        const int numbered = isNumber ? index.numbers.value(wanted + 0.0, -1) : -1;
+        if (numbered >= 0 && (row < 0 || numbered < row))
+            row = numbered;
+    }
+    return row;
 }
 }
 

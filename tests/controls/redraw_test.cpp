@@ -332,6 +332,11 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
         {"values written again, some the same", [&] { write(QStringLiteral("李四")); }},
         {"a value coloured", [&] { s.setForeColor(2, 3, 0x0000FF); }},
         {"a cell's background", [&] { s.setBackColor(5, 1, 0xE1E1FF); }},
+        {"a row's background", [&] { s.setBackColor(-1, 3, 0xF0CAA6); }},
+        {"a row's background, one cell already so", [&] {
+             s.setBackColor(4, 2, 0xFFFFFF);
+             s.setBackColor(-1, 2, 0xFFFFFF);
+         }},
         {"a caption", [&] { s.setText(3, 0, QStringLiteral("标题")); }},
         {"focused, the active cell moved", [&] {
              s.view()->setFocus();

@@ -54,6 +54,27 @@ TEST(CodeLookups, NamesFromTheCachesOrTheCodeItself)
         EXPECT_EQ(c.got, c.expected) << c.name;
 }
 
+// Names are found through an index of each cache's keys: a cache replaced or changed in place after a
+// lookup answers from its new rows.
+TEST(CodeLookups, ACacheReplacedOrChangedAnswersFromItsNewRows)
+{
+    gvarLocation = table({{"L01", "旧名"}, {"L02", "二"}});
+    EXPECT_EQ(GetLocationName("L01"), QStringLiteral("旧名"));
+    gvarLocation = table({{"L02", "新二"}, {"L01", "新名"}});
+    EXPECT_EQ(GetLocationName("L01"), QStringLiteral("新名"));
+    gvarLocation.set(2, 0, QStringLiteral("L03"));  // the first row's code
+    EXPECT_EQ(GetLocationName("L02"), QStringLiteral("L02"));
+    EXPECT_EQ(GetLocationName("L03"), QStringLiteral("新二"));
+    // a numeric key and a text key of the same value: the earlier row wins either way round
+    gvarLendGrd = table({{QStringLiteral("2"), "text"}, {2.0, "number"}});
+    EXPECT_EQ(GetLendGrdRemark("2"), QStringLiteral("text"));
+    gvarLendGrd = table({{2.0, "number"}, {QStringLiteral("2"), "text"}});
+    EXPECT_EQ(GetLendGrdRemark("2"), QStringLiteral("number"));
+    EXPECT_EQ(GetLendGrdRemark(" 2.0 "), QStringLiteral("number"));
+    gvarLocation = QueryResult();
+    EXPECT_EQ(GetLocationName("L01"), QStringLiteral("L01"));
+}
+
 TEST(CodeLookups, CircTypeByClassNumber)
 {
     basLibCommon::gvarSysPara = table({{"20", "/"}});

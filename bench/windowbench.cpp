@@ -294,7 +294,11 @@ int readerWindow(Desk &desk, Sql &sql, const WindowOptions &o)
             shown = s->spdQueryResult->maxRows();
         });
         QString certId, barcode;
-        readerinfo::Batch().Show(w, readerinfo::ByBarcode, QString(), certId, barcode);
+        // the window's own batch search unless a stand-in is registered, as the reader window calls it
+        if (readerinfo::Batch().Show)
+            readerinfo::Batch().Show(w, readerinfo::ByBarcode, QString(), certId, barcode);
+        else
+            readerinfo::ShowBatchSearch(w, readerinfo::ByBarcode, QString(), certId, barcode);
         Desk::settle();
         if (shown < 0) {
             out << "the batch search did not come up" << Qt::endl;
@@ -303,6 +307,8 @@ int readerWindow(Desk &desk, Sql &sql, const WindowOptions &o)
         batch.add(x, shown);
         if (readerinfo::Batch().Unload)
             readerinfo::Batch().Unload();
+        else
+            readerinfo::UnloadBatchSearch();
     }
     report(QStringLiteral("batch search, a file of 1,000 cards"), batch);
     w->close();

@@ -89,13 +89,15 @@ bool moveToReturnDesks(Sql &sql, const QString &returns)
 
 int RestoreCase(Desk &desk, Sql &sql, const QDate &today, const WindowOptions &o)
 {
-    const QString monthFrom = stamp(today.addDays(-29), "00:00:00"), monthTo = stamp(today, "23:59:59");
+    // The 30 days before today: today's returns are mostly the benchmark's own cycles.
+    const QDate last = today.addDays(-1);
+    const QString monthFrom = stamp(last.addDays(-29), "00:00:00"), monthTo = stamp(last, "23:59:59");
     const auto busiest = sql.rows(QStringLiteral("SELECT left(ret_date, 10), count(*) FROM lend_hist WHERE ret_date >= '%1' "
                                                  " AND ret_date <= '%2' GROUP BY 1 ORDER BY 2 DESC, 1 LIMIT 1")
                                       .arg(monthFrom, monthTo));
     const QDate day = QDate::fromString(busiest.value(0).value(0), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid()) {
-        out << "restore case: no returns in the last 30 days " << sql.error() << Qt::endl;
+        out << "restore case: no returns in the 30 days before today " << sql.error() << Qt::endl;
         return 2;
     }
     // What the runs change, kept to be put back: the copies' current locations and the log's end.
@@ -121,8 +123,8 @@ int RestoreCase(Desk &desk, Sql &sql, const QDate &today, const WindowOptions &o
     const struct {
         QString what;
         QDate from, to;
-    } periods[] = {{QStringLiteral("the busiest day of the last 30 days (%1)").arg(day.toString(Qt::ISODate)), day, day},
-                   {QStringLiteral("the last 30 days"), today.addDays(-29), today}};
+    } periods[] = {{QStringLiteral("the busiest day of the 30 days before today (%1)").arg(day.toString(Qt::ISODate)), day, day},
+                   {QStringLiteral("the 30 days before today"), last.addDays(-29), last}};
     int rc = 0;
     for (const auto &p : periods) {
         const QString from = stamp(p.from, "00:00:00"), to = stamp(p.to, "23:59:59");

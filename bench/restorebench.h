@@ -1,7 +1,7 @@
 #pragma once
 // The current-location restore (还书上架书刊当前所在地恢复处理) timed on the large library: the returns of
-// the busiest day of the last 30 days and of the whole 30 days listed and restored to their holding
-// locations through the window's own controls; every run checked, the library left as it was.
+// the busiest day of the 30 days before today and of the whole 30 days listed and restored to their
+// holding locations through the window's own controls; every run checked, the library left as it was.
 #include "benchdesk.h"
 #include "windowbench.h"
 

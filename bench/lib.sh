@@ -24,6 +24,19 @@ ensure_large() {
   fi
 }
 
+# Starts the cluster with every inherited descriptor above 2 closed: run under flock(1), as timing runs
+# are (/tmp/bench.lock keeps them apart), a server started here kept the lock's descriptor and held the
+# lock as long as it ran.
+pg_start_unlocked() {
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done 2>/dev/null
+    pg_start
+  )
+}
+
 # Stops the cluster at the end only when this script started it.
 stop_if_started() {
   pg_paths
@@ -43,7 +56,7 @@ ensure_buffers() {
     log "giving the server $want of buffers"
     psql -U postgres -d postgres -q -c "alter system set shared_buffers = '$want'"
     pg_stop
-    pg_start
+    pg_start_unlocked
   fi
   log "reading zovi_large into the server's buffers"
   psql -U postgres -d zovi_large -qAt -c "create extension if not exists pg_prewarm" -c \

@@ -10,6 +10,7 @@
 #include "gridbench.h"
 #include "loadmode.h"
 #include "replay.h"
+#include "restorebench.h"
 #include "windowbench.h"
 
 #include "app/wiring.h"
@@ -456,6 +457,8 @@ int main(int argc, char **argv)
          QStringLiteral("1")},
         {QStringLiteral("load"), QStringLiteral("Be one desk of the load test.")},
         {QStringLiteral("windows"), QStringLiteral("Time the query windows instead (--iterations keys each, default 50).")},
+        {QStringLiteral("restore"),
+         QStringLiteral("Time only the current-location restore of the query windows (--iterations as --windows).")},
         {QStringLiteral("grids"),
          QStringLiteral("Time the report preview and the exports of large lists instead (--iterations runs each, default 5).")},
         {QStringLiteral("parts"), QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite."),
@@ -480,13 +483,13 @@ int main(int argc, char **argv)
             o.name = args.value(QStringLiteral("name"));
             return RunLoadDesk(o);
         }
-        if (args.isSet(QStringLiteral("windows"))) {
+        if (args.isSet(QStringLiteral("windows")) || args.isSet(QStringLiteral("restore"))) {
             WindowOptions o;
             o.server = Server::fromEnvironment(args.value(QStringLiteral("db")));
             o.login = args.value(QStringLiteral("login"));
             o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 50;
             o.seed = args.value(QStringLiteral("seed")).toUInt();
-            return RunWindowBench(o);
+            return args.isSet(QStringLiteral("restore")) ? RunRestoreBench(o) : RunWindowBench(o);
         }
         if (args.isSet(QStringLiteral("grids"))) {
             GridOptions o;

@@ -1,6 +1,7 @@
 #include "windowbench.h"
 
 #include "benchstats.h"
+#include "restorebench.h"
 
 #include "cashbook/cashbook.h"
 #include "cashbook/frmMoneyAccount.h"
@@ -542,6 +543,7 @@ int RunWindowBench(const WindowOptions &o)
         [&] { return cashBook(desk, sql, today, o); },
         [&] { return shelf(desk, today, o); },
         [&] { return fineDialog(desk, sql, o); },
+        [&] { return RestoreCase(desk, sql, today, o); },
     };
     for (const auto &window : windows)
         rc = std::max(rc, window());

@@ -4,6 +4,8 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/db.h"
 
+#include <QPushButton>
+
 using namespace basLibCommon;
 
 namespace cashbook {

@@ -5,6 +5,7 @@
 #include "runtime/printtable.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace printing {
 

@@ -5,6 +5,9 @@
 #include "badterms.h"
 #include "runtime/basLibCommon.h"
 
+#include <QLabel>
+#include <QPushButton>
+
 using namespace iteminfo;
 using testsupport::BadTerms;
 using testsupport::FailureShown;

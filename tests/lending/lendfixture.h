@@ -18,6 +18,7 @@
 #include "runtime/marc/marcidxpara.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

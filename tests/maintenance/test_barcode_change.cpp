@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 #include <libpq-fe.h>
 

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolBar>

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace newstest;

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 using basLibCommon::gvarPrtData;
 using controls::FlexGrid;

@@ -22,6 +22,7 @@
 #include "runtime/dialogs/frmNotices.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 

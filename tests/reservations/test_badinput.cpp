@@ -6,6 +6,8 @@
 #include "badterms.h"
 #include "runtime/basLibCommon.h"
 
+#include <QPushButton>
+
 using testsupport::BadTerms;
 using testsupport::FailureShown;
 

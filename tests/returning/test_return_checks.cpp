@@ -5,6 +5,7 @@
 #include "readerid/readerrecord.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 
 using namespace basLibCommon;

@@ -9,6 +9,7 @@
 #include "returning/handover.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 using testsupport::portraitInsert;
 using testsupport::TripLog;

@@ -8,6 +8,7 @@
 #include "runtime/basLibCommon.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -127,6 +128,21 @@ Desk::Desk() = default;
 Desk::~Desk()
 {
     basLibCommon::SetStatementObserver({});
+}
+
+bool Desk::startWith(const Sql &sql, const Server &server, const QString &login)
+{
+    QTextStream out(stdout);
+    QString why;
+    if (!start(server, login, why)) {
+        out << "the desk did not start: " << why << Qt::endl;
+        return false;
+    }
+    if (!sql.ok()) {
+        out << "no connection of the benchmark's own: " << sql.error() << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 bool Desk::start(const Server &server, const QString &login, QString &why)

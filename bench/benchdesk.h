@@ -62,6 +62,8 @@ public:
     // Writes tarvex.ini for the server into a fresh program folder and runs the program's start with the
     // login "WORKER/PASSWORD". False (with why) when the desk window did not come up logged in.
     bool start(const Server &server, const QString &login, QString &why);
+    // start() and the benchmark's own connection checked together; what failed is said on stdout.
+    bool startWith(const Sql &sql, const Server &server, const QString &login);
 
     frmCircMain *window() const;
     void setMode(int mode);                  // pSetCircMode: 0 lend, 1 return, 2 renew

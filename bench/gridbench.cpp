@@ -386,16 +386,9 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
 int RunGridBench(const GridOptions &o)
 {
     Desk desk;
-    QString why;
-    if (!desk.start(o.server, o.login, why)) {
-        out << "the desk did not start: " << why << Qt::endl;
-        return 2;
-    }
     Sql sql(o.server);
-    if (!sql.ok()) {
-        out << "no connection of the benchmark's own: " << sql.error() << Qt::endl;
+    if (!desk.startWith(sql, o.server, o.login))
         return 2;
-    }
     const auto open = upcalls::Get().commands.value(QStringLiteral("mnuInfoLTlog"));
     if (!open) {
         out << "the lending log command is not registered" << Qt::endl;

@@ -516,16 +516,9 @@ int fineDialog(Desk &desk, Sql &sql, const WindowOptions &o)
 int RunWindowBench(const WindowOptions &o)
 {
     Desk desk;
-    QString why;
-    if (!desk.start(o.server, o.login, why)) {
-        out << "the desk did not start: " << why << Qt::endl;
-        return 2;
-    }
     Sql sql(o.server);
-    if (!sql.ok()) {
-        out << "no connection of the benchmark's own: " << sql.error() << Qt::endl;
+    if (!desk.startWith(sql, o.server, o.login))
         return 2;
-    }
     const auto now = sql.rows(QStringLiteral("SELECT to_char(current_date, 'YYYY-MM-DD')"));
     const QDate today = QDate::fromString(now.value(0).value(0), QStringLiteral("yyyy-MM-dd"));
     if (!today.isValid()) {

@@ -15,11 +15,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QHash>
 #include <QSet>
+#include <QTextStream>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <cstdio>
@@ -30,6 +32,12 @@ namespace {
 struct Tally {
     int done = 0, refused = 0;
     double ms = 0;
+    QVector<double> times;  // each call's, for the percentiles over all desks
+    void add(double took)
+    {
+        ms += took;
+        times << took;
+    }
 };
 
 // The texts the central error reporter shows for a failed statement or a run-time error: a box with
@@ -105,7 +113,7 @@ int RunLoadDesk(const LoadOptions &o)
     };
     const auto note = [&](Tally &t, const Sample &s, const QString &what) {
         (s.rc == 0 ? t.done : t.refused)++;
-        t.ms += s.ms;
+        t.add(s.ms);
         seen(s, what);
     };
     // A reader scanned at the desk; the script, when given, answers the first dialog the loading opens.
@@ -179,7 +187,7 @@ int RunLoadDesk(const LoadOptions &o)
             // is reported and the copy stays on the shelf (the desk's own, tested, answer to that race).
             if (s.rc != 0 && basLibCommon::gudtDbError.OraErrNo == 20301) {
                 ++returns.done;
-                returns.ms += s.ms;
+                returns.add(s.ms);
                 for (const QString &b : s.boxes)
                     ++shown[QStringLiteral("(hand-over found no reservation left) ") + b];
                 continue;
@@ -239,7 +247,7 @@ int RunLoadDesk(const LoadOptions &o)
                             + basLibCommon::SqlStr(location))
                        .isEmpty()) {
                 ++cancels.refused;
-                cancels.ms += s.ms;
+                cancels.add(s.ms);
                 for (const QString &b : s.boxes)
                     ++shown[QStringLiteral("(cancel of a reservation closed meanwhile) ") + b];
                 continue;
@@ -274,7 +282,7 @@ int RunLoadDesk(const LoadOptions &o)
                 Desk::settle();
                 seen(s, QStringLiteral("fine ") + debtor);
             }
-            t.ms += double(took.nsecsElapsed()) / 1e6;
+            t.add(double(took.nsecsElapsed()) / 1e6);
             // paid only when the cash book has the bill, new from this payment
             const bool paid = !run.bill.isEmpty() && !bills.contains(run.bill)
                 && !sql.rows(QStringLiteral("select 1 from deposit_account_lst where payment_item = '5' and bill_no = ")
@@ -313,7 +321,14 @@ int RunLoadDesk(const LoadOptions &o)
             errors << QStringLiteral("cash book: the fine page does not show what the desk took");
     }
 
+    QFile samples(o.samples);
+    QTextStream times(&samples);
+    if (!o.samples.isEmpty() && !samples.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        errors << QStringLiteral("the times could not be written to ") + o.samples;
     const auto line = [&](const char *what, const Tally &t) {
+        if (samples.isOpen())
+            for (double ms : t.times)
+                times << what << ' ' << QString::number(ms, 'f', 3) << '\n';
         const int n = t.done + t.refused;
         out << QStringLiteral("%1 %2 done=%3 refused=%4 mean_ms=%5\n")
                    .arg(o.name, QString::fromLatin1(what))

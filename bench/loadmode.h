@@ -14,6 +14,7 @@ struct LoadOptions {
     int seconds = 600;
     quint32 seed = 1;
     QString name;  // the desk's name in its report
+    QString samples;  // a file for each call's time, "kind ms" a line; "" none
 };
 
 // Runs the desk for its time and prints what it did: per transaction the calls that went through and

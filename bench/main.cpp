@@ -467,6 +467,7 @@ int main(int argc, char **argv)
          QStringLiteral("600")},
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
          QStringLiteral("desk")},
+        {QStringLiteral("samples"), QStringLiteral("Load test: write each call's time to this file."), QStringLiteral("file")},
     });
     args.process(app);
 
@@ -481,6 +482,7 @@ int main(int argc, char **argv)
             o.seconds = args.value(QStringLiteral("seconds")).toInt();
             o.seed = args.value(QStringLiteral("seed")).toUInt();
             o.name = args.value(QStringLiteral("name"));
+            o.samples = args.value(QStringLiteral("samples"));
             return RunLoadDesk(o);
         }
         if (args.isSet(QStringLiteral("windows")) || args.isSet(QStringLiteral("restore"))) {

@@ -33,4 +33,16 @@ Figures summarize(const QVector<double> &ms, const QVector<long> &statements, co
 }
 
 QString ms(double value) { return QString::number(value, 'f', 2); }
+
+QString figuresLine(const QString &what, const Figures &f)
+{
+    return QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  statements %6  round trips %7")
+        .arg(what, -44)
+        .arg(f.n)
+        .arg(ms(f.p50))
+        .arg(ms(f.p99))
+        .arg(ms(f.max))
+        .arg(f.statements, 0, 'f', 1)
+        .arg(f.roundTrips, 0, 'f', 1);
+}
 }

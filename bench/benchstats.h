@@ -15,4 +15,6 @@ struct Figures {
 double percentile(QVector<double> values, double p);
 Figures summarize(const QVector<double> &ms, const QVector<long> &statements = {}, const QVector<long> &trips = {});
 QString ms(double value);  // "1.23"
+// "WHAT  n=..  p50 .. ms  p99 .. ms  max .. ms  statements ..  round trips ..", WHAT padded to 44.
+QString figuresLine(const QString &what, const Figures &f);
 }

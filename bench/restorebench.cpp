@@ -35,17 +35,8 @@ struct Runs {
 void report(const QString &what, const Runs &r, int rows)
 {
     const Figures f = summarize(r.ms, r.statements, r.trips);
-    out << QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  statements %6  round trips %7  rows %8"
-                          "  (p50 waiting on the server %9 ms)\n")
-               .arg(what, -44)
-               .arg(f.n)
-               .arg(ms(f.p50))
-               .arg(ms(f.p99))
-               .arg(ms(f.max))
-               .arg(f.statements, 0, 'f', 1)
-               .arg(f.roundTrips, 0, 'f', 1)
-               .arg(rows)
-               .arg(ms(percentile(r.waitMs, 50)));
+    out << figuresLine(what, f)
+        << QStringLiteral("  rows %1  (p50 waiting on the server %2 ms)\n").arg(rows).arg(ms(percentile(r.waitMs, 50)));
     out.flush();
 }
 

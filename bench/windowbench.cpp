@@ -74,15 +74,7 @@ void report(const QString &what, const Timed &t)
                    .arg(sorted.last())
                    .arg(percentile(t.rows, 50));
     }
-    out << QStringLiteral("%1  n=%2  p50 %3 ms  p99 %4 ms  max %5 ms  statements %6  round trips %7%8\n")
-               .arg(what, -44)
-               .arg(f.n)
-               .arg(ms(f.p50))
-               .arg(ms(f.p99))
-               .arg(ms(f.max))
-               .arg(f.statements, 0, 'f', 1)
-               .arg(f.roundTrips, 0, 'f', 1)
-               .arg(rows);
+    out << figuresLine(what, f) << rows << '\n';
     if (t.failed)
         out << "  " << t.failed << " of them found nothing or failed" << Qt::endl;
     out.flush();

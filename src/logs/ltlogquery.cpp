@@ -41,12 +41,14 @@ QString periodAndFilters(const LTLogQuery &q, bool withTypes)
 }
 }
 
+// The nulls keep the places of columns the list fills from the records: a month's loans are millions
+// of values, and each one sent is one read and kept.
 QString LTLogSql(const LTLogQuery &q)
 {
     if (q.returnLog)
         return QStringLiteral(" SELECT lend_hist.cert_id_f, reader.name, reader.dept, lend_hist.lend_date, lend_hist.ret_date, "
-                              "        lend_hist.excd_days, lend_hist.prop_no_f, item.bar_code, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no,"
-                              "        item.marc_rec_no, item.call_no, item.location, lend_hist.location_f, lend_hist.resp_wkr, "
+                              "        lend_hist.excd_days, lend_hist.prop_no_f, item.bar_code, item.marc_rec_no, null, null,"
+                              "        null, item.call_no, item.location, lend_hist.location_f, lend_hist.resp_wkr, "
                               "        lend_hist.code1, lend_hist.ret_wkr, lend_hist.code2, lend_hist.rule_no_f, reader.code08, "
                               "        lend_hist.preg_flag, lend_hist.rele_flag, lend_hist.copy_flag, "
                               "        marc.m_title, marc.m_author, marc.m_isbn, marc.m_publisher "
@@ -57,7 +59,7 @@ QString LTLogSql(const LTLogQuery &q)
             + periodAndFilters(q, true) + QStringLiteral(" ORDER BY lend_hist.ret_date ");
     const QString join = q.openOnly ? QStringLiteral(" JOIN lend_lst ON ") : QStringLiteral(" LEFT JOIN lend_lst ON ");
     return QStringLiteral(" SELECT lend_hist.cert_id_f, reader.name, reader.dept, lend_hist.lend_date as colLend, lend_hist.ret_date,"
-                          "        lend_hist.prop_no_f, item.bar_code, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no, item.marc_rec_no,"
+                          "        lend_hist.prop_no_f, item.bar_code, null, item.marc_rec_no, null, null,"
                           "        item.price, item.call_no, item.location, lend_hist.location_f, lend_hist.resp_wkr, "
                           "        lend_hist.code1, lend_hist.rule_no_f, reader.code08, lend_hist.preg_flag, lend_hist.rele_flag, "
                           "        lend_hist.copy_flag, lend_lst.norm_ret_date,"

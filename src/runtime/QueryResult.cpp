@@ -1,10 +1,37 @@
 #include "runtime/QueryResult.h"
 
 #include <cmath>
+#include <cstdint>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
-QueryResult::QueryResult(int records, int fields)
-    : m_records(records), m_fields(fields), m_cells((records + 3) * (fields + 1))
+namespace {
+// A month's loans are millions of cells. Touching that much fresh memory a page at a time cost more
+// than filling it; asked for large pages, the system maps it in a few dozen steps.
+void adviseLargePages(void *data, qsizetype bytes)
 {
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t large = 2 << 20;
+    if (bytes < qsizetype(4 * large))
+        return;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(large - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);  // a hint: refused, pages stay small
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+}
+
+QueryResult::QueryResult(int records, int fields) : m_records(records), m_fields(fields)
+{
+    const qsizetype n = qsizetype(records + 3) * (fields + 1);
+    m_cells.reserve(n);
+    adviseLargePages(m_cells.data(), n * qsizetype(sizeof(QVariant)));
+    m_cells.resize(n);
 }
 
 QVariant QueryResult::at(int row, int field) const
@@ -14,7 +41,16 @@ QVariant QueryResult::at(int row, int field) const
     return m_cells.at(row * columns() + field);
 }
 
-QString QueryResult::text(int row, int field) const { return variantText(at(row, field)); }
+QString QueryResult::text(int row, int field) const
+{
+    if (row < 0 || field < 0 || row >= rows() || field >= columns() || m_cells.isEmpty())
+        return {};
+    // read in place: a long fill reads millions of cells, and a copy of each touches its text twice more
+    const QVariant &v = m_cells.at(row * columns() + field);
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return variantText(v);
+}
 
 double QueryResult::number(int row, int field) const
 {
@@ -37,6 +73,13 @@ void QueryResult::set(int row, int field, const QVariant &value)
     if (row < 0 || field < 0 || row >= rows() || field >= columns() || m_cells.isEmpty())
         return;
     m_cells[row * columns() + field] = value;
+}
+
+void QueryResult::set(int row, int field, QVariant &&value)
+{
+    if (row < 0 || field < 0 || row >= rows() || field >= columns() || m_cells.isEmpty())
+        return;
+    m_cells[row * columns() + field] = std::move(value);
 }
 
 int QueryResult::fieldIndex(const QString &name) const

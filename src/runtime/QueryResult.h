@@ -28,6 +28,7 @@ public:
     QString text(int row, int field) const;
     double number(int row, int field) const;
     void set(int row, int field, const QVariant &value);
+    void set(int row, int field, QVariant &&value);
 
     QString fieldName(int field) const { return text(0, field); }
     int typeCode(int field) const { return at(1, field).toInt(); }

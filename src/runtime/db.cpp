@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <libpq-fe.h>
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace basLibCommon {
 
@@ -66,14 +69,36 @@ int typeCodeOf(Oid oid)
     return QueryResult::Other;
 }
 
-QString rtrimBlanks(QString s)
+// The texts of one column of a result. Codes, places, flags and the dates of one day repeat down a
+// column; equal bytes share one string, so a long result makes far fewer allocations. A column that
+// turns out mostly distinct stops looking.
+class ColumnTexts
 {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    s.truncate(n);
-    return s;
-}
+public:
+    QString text(const char *v, int len)
+    {
+        while (len > 0 && v[len - 1] == ' ')
+            --len;  // char columns come blank-padded
+        if (len == 0)
+            return QString::fromUtf8(v, 0);  // empty, not null: SQL null alone answers a null text
+        if (m_off)
+            return QString::fromUtf8(v, len);
+        ++m_looked;
+        const std::string_view key(v, len);
+        const auto hit = m_seen.find(key);
+        if (hit != m_seen.end())
+            return hit->second;
+        QString s = QString::fromUtf8(v, len);
+        m_seen.emplace(key, s);
+        m_off = m_seen.size() >= 256 && m_seen.size() * 2 > m_looked;
+        return s;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_seen;  // keys point into the result, alive as long as this
+    size_t m_looked = 0;
+    bool m_off = false;
+};
 }
 
 PGconn *RawConnection()
@@ -288,18 +313,20 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
         out.set(0, f, QString::fromUtf8(PQfname(r.r, f)));
         out.set(1, f, codes[f]);
     }
+    std::vector<ColumnTexts> texts(fields);
     for (int row = 0; row < records; ++row) {
         for (int f = 0; f < fields; ++f) {
             const bool null = PQgetisnull(r.r, row, f);
             const char *v = PQgetvalue(r.r, row, f);
+            const int len = PQgetlength(r.r, row, f);
             switch (codes[f]) {
             case QueryResult::Text:
-                out.set(row + 2, f, null ? QString() : rtrimBlanks(QString::fromUtf8(v)));
+                out.set(row + 2, f, null ? QVariant(QString()) : QVariant(texts[f].text(v, len)));
                 break;
             case QueryResult::Integer:
             case QueryResult::Long:
             case QueryResult::Double:
-                out.set(row + 2, f, null ? QVariant(0) : QVariant(QByteArray(v).toDouble()));
+                out.set(row + 2, f, null ? QVariant(0) : QVariant(QByteArrayView(v, len).toDouble()));
                 break;
             default:
                 break;  // dates and raw columns stay empty: callers select them with to_char

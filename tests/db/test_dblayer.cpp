@@ -78,6 +78,33 @@ TEST_F(DbLayer, QueryResultKeepsTheShape)
     EXPECT_FALSE(r.at(2, 6).isValid());  // the spare column
 }
 
+// Long results share equal texts and lie on large pages: every value must still read back as sent.
+TEST_F(DbLayer, LongResultReadsBackEveryValue)
+{
+    QueryResult r;
+    const int n = 70000;  // 350,000 cells, past the size asked for on large pages
+    ASSERT_EQ(DbSelect(QStringLiteral("select 'L' || (g % 7) as code, 'x' || g as own,"
+                                      " case g % 3 when 0 then null when 1 then '' else '书刊' || (g % 2) end as mixed,"
+                                      " rpad((g % 4)::text, 5)::char(5) as padded, g * 0.5 as half"
+                                      " from generate_series(1, %1) g order by g").arg(n),
+                       r),
+              0);
+    ASSERT_EQ(r.recordCount(), n);
+    int wrong = 0;
+    for (int g = 1; g <= n; ++g) {
+        const int row = g + 1;
+        const QString mixed = g % 3 == 0 ? QString() : g % 3 == 1 ? QStringLiteral("") : QStringLiteral("书刊%1").arg(g % 2);
+        const bool ok = r.text(row, 0) == QStringLiteral("L%1").arg(g % 7) && r.text(row, 1) == QStringLiteral("x%1").arg(g)
+            && r.text(row, 2) == mixed && r.text(row, 2).isNull() == (g % 3 == 0)
+            && r.text(row, 3) == QString::number(g % 4) && r.number(row, 4) == g * 0.5;
+        if (!ok && ++wrong <= 3)
+            ADD_FAILURE() << "row " << g << ": " << r.text(row, 0).toStdString() << " " << r.text(row, 1).toStdString() << " "
+                          << r.text(row, 2).toStdString() << " " << r.text(row, 3).toStdString() << " " << r.number(row, 4);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(r.at(n + 2, 0).isValid());  // the spare row
+}
+
 TEST_F(DbLayer, NoRowsAndFailedQuery)
 {
     QueryResult r;

@@ -18,6 +18,7 @@
 #include "runtime/db.h"
 #include "runtime/dialogs/gfrmCaller.h"
 #include "runtime/printtable.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -225,7 +226,7 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     cboPayType = new QComboBox(hc);
     named(cboPayType, QStringLiteral("cboPayType"));
     place(cboPayType, 630, 64, 110, 24, false);
-    cmdSeek = new QPushButton(QStringLiteral("查询"), hc);
+    cmdSeek = dialogs::plainButton(QStringLiteral("查询"), hc, QStringLiteral("cmdSeek"));
     named(cmdSeek, QStringLiteral("cmdSeek"));
     place(cmdSeek, 630, 98, 110, 30, false);
     connect(cmdSeek, &QPushButton::clicked, this, &frmMoneyAccount::cmdSeek_Click);
@@ -246,10 +247,10 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     place(lblAccountLstNum, 5, 400, 110, 20, false);
     lblAccountLstAmt = new QLabel(kAmountCaption, fraAccountLst);
     place(lblAccountLstAmt, 115, 400, 450, 20, false);
-    cmdLstPrint = new QPushButton(QStringLiteral("打印"), fraAccountLst);
+    cmdLstPrint = dialogs::plainButton(QStringLiteral("打印"), fraAccountLst, QStringLiteral("cmdLstPrint"));
     named(cmdLstPrint, QStringLiteral("cmdLstPrint"));
     place(cmdLstPrint, 570, 396, 75, 28, false);
-    cmdLstSave = new QPushButton(QStringLiteral("导出"), fraAccountLst);
+    cmdLstSave = dialogs::plainButton(QStringLiteral("导出"), fraAccountLst, QStringLiteral("cmdLstSave"));
     named(cmdLstSave, QStringLiteral("cmdLstSave"));
     place(cmdLstSave, 650, 396, 75, 28, false);
     connect(cmdLstPrint, &QPushButton::clicked, this, &frmMoneyAccount::cmdLstPrint_Click);
@@ -269,14 +270,13 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
         place(lblAccountPageNum[k], 5, 338, 100, 20, false);
         lblAccountPageAmt[k] = new QLabel(kAmountCaption, fraPage[k]);
         place(lblAccountPageAmt[k], 105, 338, 610, 20, false);
-        cmdBalance[k] = new QPushButton(QStringLiteral("对帐红冲"), fraPage[k]);
-        cmdBalance[k]->setObjectName(QStringLiteral("cmdBalance%1").arg(k));
+        cmdBalance[k] = dialogs::plainButton(QStringLiteral("对帐红冲"), fraPage[k], QStringLiteral("cmdBalance%1").arg(k));
         place(cmdBalance[k], 400, 362, 75, 28, false);
-        cmdCheck[k] = new QPushButton(QStringLiteral("查看明细"), fraPage[k]);
+        cmdCheck[k] = dialogs::plainButton(QStringLiteral("查看明细"), fraPage[k], QStringLiteral("cmdCheck%1").arg(k));
         place(cmdCheck[k], 480, 362, 75, 28, false);
-        cmdPagePrint[k] = new QPushButton(QStringLiteral("打印"), fraPage[k]);
+        cmdPagePrint[k] = dialogs::plainButton(QStringLiteral("打印"), fraPage[k], QStringLiteral("cmdPagePrint%1").arg(k));
         place(cmdPagePrint[k], 560, 362, 75, 28, false);
-        cmdPageSave[k] = new QPushButton(QStringLiteral("导出"), fraPage[k]);
+        cmdPageSave[k] = dialogs::plainButton(QStringLiteral("导出"), fraPage[k], QStringLiteral("cmdPageSave%1").arg(k));
         place(cmdPageSave[k], 640, 362, 75, 28, false);
         cmdCheck[k]->setVisible(k >= 2 && k <= 8);
         cmdBalance[k]->setVisible(k == 2 || k == 5);
@@ -299,9 +299,10 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     lstWorker->setSelectionMode(QAbstractItemView::MultiSelection);
     place(lstWorker, 5, 5, 220, 175, true);
     const char *const wkrCaptions[] = {"全选", "全不选", "确定", "取消"};
+    const char *const wkrNames[] = {"cmdAll", "cmdNone", "cmdOK", "cmdCancel"};
     QPushButton **wkrButtons[] = {&cmdAll, &cmdNone, &cmdOK, &cmdCancel};
     for (int i = 0; i < 4; ++i) {
-        *wkrButtons[i] = new QPushButton(QString::fromUtf8(wkrCaptions[i]), picWorker);
+        *wkrButtons[i] = dialogs::plainButton(QString::fromUtf8(wkrCaptions[i]), picWorker, QString::fromLatin1(wkrNames[i]));
         place(*wkrButtons[i], 5 + 55 * i, 185, 53, 28, false);
     }
     connect(cmdAll, &QPushButton::clicked, lstWorker, &QListWidget::selectAll);

@@ -20,6 +20,7 @@
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/marc/searchresult.h"
 #include "runtime/raisederror.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,9 +102,9 @@ void frmBookInfo::buildUi()
 
     QHBoxLayout *fl = nullptr;
     dateRow(detail, fl);
-    cmdBak = new QPushButton(QStringLiteral("备份历史"), fraDate);
+    cmdBak = dialogs::plainButton(QStringLiteral("备份历史"), fraDate, QStringLiteral("cmdBak"));
     cmdBak->setToolTip(QStringLiteral("查看借阅历史备份数据"));
-    cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraDate);
+    cmdRefresh = dialogs::plainButton(QStringLiteral("刷新"), fraDate, QStringLiteral("cmdRefresh"));
     fl->addWidget(cmdBak);
     fl->addWidget(cmdRefresh);
     fl->addStretch(1);

@@ -21,6 +21,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,8 +167,8 @@ void frmRedrInfo::buildUi()
     QFrame *detail = detailFrame(dl, tbsRedrInfo);
     QHBoxLayout *fl = nullptr;
     dateRow(detail, fl);
-    cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraDate);
-    cmdBak = new QPushButton(QStringLiteral("查看借阅历史备份数据"), fraDate);
+    cmdRefresh = dialogs::plainButton(QStringLiteral("刷新"), fraDate, QStringLiteral("cmdRefresh"));
+    cmdBak = dialogs::plainButton(QStringLiteral("查看借阅历史备份数据"), fraDate, QStringLiteral("cmdBak"));
     fl->addWidget(cmdRefresh);
     fl->addWidget(cmdBak);
     fl->addStretch(1);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 using cashbook::frmMoneyAccount;
 using controls::SpreadSheet;
@@ -151,6 +152,32 @@ TEST_F(MoneyAccount, OneReadersDayFillsTheListAndThePagesWithTheirTotals)
     EXPECT_EQ(f->lblAccountPageAmt[0]->text(), "总计金额:");
     EXPECT_FALSE(f->cmdPagePrint[0]->isEnabled());
     EXPECT_EQ(column(list, 1).count("D0005"), 2);
+}
+
+// The cash book is a plain window, not a dialog: Return on the button that has the focus presses it.
+TEST_F(MoneyAccount, ReturnPressesTheFocusedButton)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    auto returnOn = [](QPushButton *b) {
+        b->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), b);
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+    f->chkWorker->click();
+    ASSERT_TRUE(f->picWorker->isVisible());
+    returnOn(f->cmdAll);
+    EXPECT_EQ(f->lstWorker->selectedItems().size(), f->lstWorker->count());
+    returnOn(f->cmdNone);
+    EXPECT_TRUE(f->lstWorker->selectedItems().isEmpty());
+    returnOn(f->cmdCancel);
+    EXPECT_FALSE(f->picWorker->isVisible());
+
+    f->optSel[2]->click();
+    f->txtRedrCert->setText(QStringLiteral("S000043"));
+    returnOn(f->cmdSeek);
+    EXPECT_EQ(f->spdAccountLst->maxRows(), 15);
+    EXPECT_EQ(f->lblAccountLstNum->text(), "总记录：4");
 }
 
 TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)

@@ -3,6 +3,7 @@
 #include "controls/legacycontrol.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +40,7 @@ frmShowRate::frmShowRate()
     prgTime->setObjectName(QStringLiteral("prgTime"));
     prgTime->setGeometry(twipsToPx(150), twipsToPx(1710), twipsToPx(4320), twipsToPx(360));
     prgTime->setTextVisible(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(twipsToPx(4590), twipsToPx(1710), twipsToPx(1080), twipsToPx(360));
     connect(cmdCancel, &QPushButton::clicked, this, &frmShowRate::CancelOper);
 

@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -67,14 +68,21 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
                 txtValue_KeyPress(i, 13);
             }
         });
+        // a cell reached by Tab has no editor open yet; its Enter searches all the same
+        connect(txtValue[i], &FlexGrid::keyPressed, this, [this, i](int &key, int) {
+            if (key == 13) {
+                key = 0;
+                txtValue_KeyPress(i, 13);
+            }
+        });
     }
     top->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     lblTitle = new QLabel(QStringLiteral("命中记录 "), this);
     lblRecNum = new QLabel(this);
-    cmdSearch = new QPushButton(QStringLiteral("检索(&S)"), this);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdSearch = dialogs::plainButton(QStringLiteral("检索(&S)"), this, QStringLiteral("cmdSearch"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     buttons->addWidget(lblTitle);
     buttons->addWidget(lblRecNum);
     buttons->addStretch(1);

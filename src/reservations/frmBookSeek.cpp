@@ -66,6 +66,13 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
                 txtValue_KeyPress(i);
             }
         });
+        // a cell reached by Tab has no editor open yet; its Enter searches all the same
+        connect(txtValue[i], &FlexGrid::keyPressed, this, [this, i](int &key, int) {
+            if (key == 13) {
+                key = 0;
+                txtValue_KeyPress(i);
+            }
+        });
     }
     top->addLayout(rows);
     auto *bar = new QHBoxLayout;

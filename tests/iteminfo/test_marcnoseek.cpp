@@ -6,8 +6,12 @@
 #include "runtime/marc/marcdisplay.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
+#include <QTest>
 
 using namespace iteminfo;
 using testsupport::ItemInfoTest;
@@ -134,6 +138,58 @@ TEST_F(MarcNoSeek, AutomaticSearchOnlyForATakenOverText)
     });
     EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000001")});
     EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+}
+
+// Enter in a value cell searches by itself, with its editor open or not, and the search hides the
+// dialog; in an empty cell it does nothing. No button is pressed either way.
+TEST_F(MarcNoSeek, EnterInAValueCellSearchesByItselfAndPressesNoButton)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    const QSet<QString> u4 = records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'U4/%'"));
+    struct Case {
+        const char *name;
+        const char *text;
+        bool editorOpen;
+        bool searches;
+    };
+    const Case cases[] = {
+        {"typed into the open editor", "U4/", true, true},
+        {"a cell whose editor is not open", "U4/", false, true},
+        {"an empty cell", "", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSet<QString> before = titles(b);
+        seek(b, [&c](frmMarcNoSeek *s) {
+            QList<QPair<QString, QSharedPointer<QSignalSpy>>> clicks;
+            for (QPushButton *button : s->findChildren<QPushButton *>())
+                clicks.append({button->objectName(), QSharedPointer<QSignalSpy>::create(button, &QPushButton::clicked)});
+            criterion(s, 0, QStringLiteral("索书号"), QString());
+            controls::FlexGrid *cell = s->txtValue[0];
+            QWidget *target = cell->view();
+            if (c.editorOpen) {
+                cell->select(1, 1);
+                cell->editCell();
+                QLineEdit *editor = nullptr;
+                for (QLineEdit *e : cell->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        editor = e;
+                ASSERT_NE(editor, nullptr);
+                if (*c.text)
+                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(c.text), Qt::NoModifier);
+                target = editor;
+            } else {
+                s->setValue(0, QString::fromUtf8(c.text));
+            }
+            QTest::keyClick(target, Qt::Key_Return);
+            EXPECT_EQ(s->isVisible(), !c.searches);
+            EXPECT_EQ(s->lblRecNum->text().isEmpty(), !c.searches);
+            for (const auto &spy : clicks)
+                EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+        });
+        EXPECT_EQ(titles(b), c.searches ? u4 : before);
+        EXPECT_EQ(boxes(), "");
+    }
 }
 
 TEST_F(MarcNoSeek, TheCloseBoxIsCancelAndTheNextSearchLoadsAFreshDialog)

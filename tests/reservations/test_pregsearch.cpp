@@ -26,6 +26,8 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using reservations::BookSeekSql;
@@ -178,6 +180,62 @@ TEST_F(SeekAtTheDesk, DialogListsEveryCallNumberOfTheRecords)
     seek->intBookSeek();
     EXPECT_EQ(testsupport::boxTexts(), QStringList{basLibCommon::GetMsgText("EBM003")});
     EXPECT_FALSE(seek->cmdSearch->isEnabled());
+}
+
+// Enter in a value cell runs the search itself, with its editor open or not; it presses no button and
+// leaves the dialog up.
+TEST_F(SeekAtTheDesk, EnterInAValueCellSearchesByItselfAndPressesNoButton)
+{
+    frmBookSeek *seek = frmBookSeek::instance();
+    seek->show();
+    QApplication::setActiveWindow(seek);
+    const auto hide = qScopeGuard([seek] { seek->hide(); });
+    QList<QPair<QString, QSharedPointer<QSignalSpy>>> clicks;
+    for (QPushButton *b : seek->findChildren<QPushButton *>())
+        clicks.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+    struct Case {
+        const char *name;
+        const char *text;
+        bool editorOpen;
+        const char *hits;  // "-": no search ran
+    };
+    const Case cases[] = {
+        {"typed into the open editor", "p9300006", true, "2"},
+        {"a cell whose editor is not open", "p9300006", false, "2"},
+        {"an empty cell", "", true, "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        for (int i = 0; i < 5; ++i)
+            seek->setValue(i, QString());
+        seek->cboIndex[0]->setCurrentIndex(6);  // 财产号
+        seek->cboIndex_Click(0);
+        seek->lblRecNum->setText(QStringLiteral("-"));
+        controls::FlexGrid *cell = seek->txtValue[0];
+        QWidget *target = cell->view();
+        if (c.editorOpen) {
+            cell->select(1, 1);
+            cell->editCell();
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *e : cell->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            ASSERT_NE(editor, nullptr);
+            if (*c.text)
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(c.text), Qt::NoModifier);
+            target = editor;
+        } else {
+            seek->setValue(0, QString::fromUtf8(c.text));
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(seek->lblRecNum->text(), QString::fromUtf8(c.hits));
+        EXPECT_EQ(testsupport::boxTexts(), QStringList());
+        EXPECT_TRUE(seek->isVisible());
+        for (const auto &spy : clicks)
+            EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+    }
+    platform::seam::clear();
 }
 
 TEST_F(SeekAtTheDesk, CellLeadsToTheDialogOrStraightToTheChoice)

@@ -6,6 +6,7 @@
 #include "desk/readerfieldcode.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/cProfile.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -51,12 +52,9 @@ frmSetInfoShow::frmSetInfoShow(QWidget *parent) : QDialog(parent, Qt::Dialog | Q
     lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cboCol = new QComboBox(this);
     cboCol->setObjectName(QStringLiteral("cboCol"));
-    cmdOk = new QPushButton(QStringLiteral("确定(O)"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdApply = new QPushButton(QStringLiteral("应用(&A)"), this);
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdOk = dialogs::plainButton(QStringLiteral("确定(O)"), this, QStringLiteral("cmdOk"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
+    cmdApply = dialogs::plainButton(QStringLiteral("应用(&A)"), this, QStringLiteral("cmdApply"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("选择显示项"), this), 0, 0);

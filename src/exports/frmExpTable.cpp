@@ -8,6 +8,7 @@
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/forms.h"
 
 #include <QApplication>
@@ -53,11 +54,9 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     txtTable->setGeometry(52, 50, twipsToPx(4800) - 60, 22);
     connect(txtTable, &QLineEdit::textChanged, this,
             [this](const QString &t) { cmdOK->setEnabled(!t.trimmed().isEmpty()); });
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     cmdOK->setGeometry(twipsToPx(4800) - 180, 76, 80, 24);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(twipsToPx(4800) - 92, 76, 80, 24);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     lstTable = new QListWidget(this);

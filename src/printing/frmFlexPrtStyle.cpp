@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "printing/gridcommands.h"
 #include "printing/printpage.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +58,8 @@ frmFlexPrtStyle::frmFlexPrtStyle(QWidget *parent) : QDialog(parent)
     connect(grdColor, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdColor_BeforeEdit(r, c, cancel); });
     connect(grdColor, &FlexGrid::cellButtonClicked, this, [this](int r, int c) { grdColor_CellButtonClick(r, c); });
 
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdCancel"));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }

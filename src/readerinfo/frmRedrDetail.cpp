@@ -389,7 +389,7 @@ frmRedrRight::frmRedrRight() : QDialog(nullptr)
     grid->addWidget(chkPreg, row, 0, 1, 2);
     grid->addWidget(chkSuggest, row++, 2, 1, 2);
     grid->addWidget(chkUnioncirc, row++, 0, 1, 2);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     grid->addWidget(cmdOK, row, 3);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(grid);

@@ -12,6 +12,7 @@
 #include "reservations/pregsearch.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
@@ -82,12 +83,9 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblRecNum = new QLabel(this);
     lblRecNum->setObjectName(QStringLiteral("lblRecNum"));
-    cmdSearch = new QPushButton(QStringLiteral("检索(&S)"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdSearch = dialogs::plainButton(QStringLiteral("检索(&S)"), this, QStringLiteral("cmdSearch"));
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     bar->addWidget(cboHistory);
     bar->addWidget(lblTitle);
     bar->addWidget(lblRecNum);

@@ -11,6 +11,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"
@@ -42,8 +43,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    QPushButton *b = dialogs::plainButton(text, parent, QLatin1String(name));
     b->resize(twipsToPx(1200), twipsToPx(375));
     return b;
 }

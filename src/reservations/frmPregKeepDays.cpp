@@ -7,6 +7,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,8 +68,8 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     chkSend = new QCheckBox(QStringLiteral("送书地："), this);
     txtSendAddr = new QPlainTextEdit(this);
     txtSendAddr->setFixedHeight(60);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     named(lblToday, "lblToday");
     named(txtPregKeepDays, "txtPregKeepDays");
     named(lblEndDay, "lblEndDay");
@@ -77,8 +78,6 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     named(lblNoLoca, "lblNoLoca");
     named(chkSend, "chkSend");
     named(txtSendAddr, "txtSendAddr");
-    named(cmdOK, "cmdOK");
-    named(cmdCancel, "cmdCancel");
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("今天日期："), this), 0, 0);

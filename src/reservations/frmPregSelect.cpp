@@ -12,6 +12,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,10 +86,8 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
     spdPregSelect->setMinimumSize(controls::twipsToPx(9000), controls::twipsToPx(2400));
     top->addWidget(spdPregSelect, 1);
     auto *buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("预约(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK = dialogs::plainButton(QStringLiteral("预约(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);

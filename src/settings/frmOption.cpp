@@ -9,6 +9,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "settings/soundfiles.h"
 
@@ -69,9 +70,7 @@ QComboBox *fileBox(const char *name, QWidget *parent)
 
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
+    return dialogs::plainButton(caption, parent, QLatin1String(name));
 }
 
 QComboBox *list(const char *name, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 
@@ -76,8 +77,7 @@ frmRuleView::frmRuleView(QWidget *parent)
     cmbLocation->setObjectName(QStringLiteral("cmbLocation"));
     lstBookType = new QListWidget(this);
     lstBookType->setObjectName(QStringLiteral("lstBookType"));
-    cmdSearch = new QPushButton(QStringLiteral("检索(&S)"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch = dialogs::plainButton(QStringLiteral("检索(&S)"), this, QStringLiteral("cmdSearch"));
     search->addWidget(lblTitle0);
     search->addWidget(new QLabel(QStringLiteral("读者类型："), this));
     search->addWidget(cmbRedrType);

@@ -6,14 +6,23 @@
 #include "cashbook/frmAccountE.h"
 #include "cashbook/frmChkBalance.h"
 #include "desk/deskglobals.h"
+#include "desk/frmSetInfoShow.h"
+#include "exports/frmExpTable.h"
+#include "iteminfo/frmMarcNoSeek.h"
 #include "printing/frmFlexPrtCustom.h"
+#include "printing/frmFlexPrtStyle.h"
 #include "readerinfo/frmRedrDetail.h"
 #include "readerinfo/frmRedrSearch.h"
+#include "reservations/frmBookSeek.h"
+#include "reservations/frmPregBrowse.h"
+#include "reservations/frmPregKeepDays.h"
 #include "runtime/dialogs/frmFindText.h"
 #include "runtime/dialogs/frmMsg.h"
 #include "runtime/dialogs/frmNotices.h"
 #include "settings/frmBarReadRule.h"
+#include "settings/frmOption.h"
 #include "settings/frmRuleEditNew.h"
+#include "settings/frmRuleView.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -191,6 +200,29 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
          true},
         {"rule editor", [] { auto *d = frmRuleEditNew::instance(); return Shown{d, firstBox(d)}; }, "cmdCancel", true},
         {"print columns", [] { return Shown{printing::frmFlexPrtCustom::instance(), nullptr}; }, "cmdCancel", true},
+        // Enter in the keep days confirms by the box's own rule
+        {"reservation keep days", [] { auto *d = frmPregKeepDays::instance();
+                                       d->lblToday->setText(QStringLiteral("2026-03-01"));
+                                       d->lblMaxKeepDays->setText(QStringLiteral("10"));
+                                       d->txtPregKeepDays->setText(QStringLiteral("5"));
+                                       return Shown{d, d->txtPregKeepDays}; }, "cmdCancel", true, true},
+        {"reservation shelf", [] { auto *d = frmPregBrowse::instance(); return Shown{d, d->txtFind}; }, "cmdExit", true},
+        {"call-number search", [] { return Shown{frmBookSeek::instance(), nullptr}; }, "cmdCancel", true},
+        {"copy and location choice", [] { auto *d = frmPregSelect::instance(); return Shown{d, d->txtField1}; },
+         "cmdCancel", true},
+        {"reader-type rights", [] { auto *d = readerinfo::frmRedrRight::instance(); d->LoadReaderTypeRights();
+                                    return Shown{d, d->txtReaderType[0]}; }, "cmdOK", true},
+        // a typed name enables OK, which Enter in the name box must not press
+        {"export target table", [] { auto *d = new basExport::frmExpTable;
+                                     d->txtTable->setText(QStringLiteral("T1"));
+                                     return Shown{d, d->txtTable}; }, "cmdCancel", true},
+        {"settings, sound search", [] { auto *d = frmOption::instance(); d->sstOption->setCurrentIndex(1);
+                                        return Shown{d, d->txtSearch}; }, "cmdExit", true},
+        {"rule viewer", [] { auto *d = frmRuleView::instance(); d->Form_Load(); return Shown{d, d->txtField[0]}; },
+         "cmdSearch", false},
+        {"reader panel fields", [] { return Shown{frmSetInfoShow::instance(), nullptr}; }, "cmdCancel", true},
+        {"grid style", [] { return Shown{printing::frmFlexPrtStyle::instance(), nullptr}; }, "cmdCancel", true},
+        {"MARC-number search", [] { return Shown{iteminfo::frmMarcNoSeek::instance(), nullptr}; }, "cmdCancel", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

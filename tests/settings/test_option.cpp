@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace basZE1Main;
 
@@ -308,6 +310,33 @@ TEST_F(OptionDialog, SoundListsBoxesAndSearch)
     }));
     EXPECT_EQ(platform::playedSounds(), QStringList({sound("a.wav")}));
     EXPECT_EQ(soundLines("snd.ini"), QStringList({"ELT101,alert.wav", "ECM001,alert.wav"})) << "Cancel writes nothing";
+}
+
+// Enter in a search box looks the typed text up again, after the operator has moved on in the list; it
+// presses no button and the dialog stays.
+TEST_F(OptionDialog, EnterInASearchBoxSearchesAgainAndPressesNoButton)
+{
+    ASSERT_TRUE(options([](frmOption *f) {
+        QList<QPair<QString, QSharedPointer<QSignalSpy>>> clicks;
+        for (QPushButton *b : f->findChildren<QPushButton *>())
+            clicks.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+        const std::pair<QLineEdit *, QListWidget *> boxes[] = {{f->txtSearch, f->lvSound}, {f->txtLocaSearch, f->lvLocaSound}};
+        for (const auto &[box, list] : boxes) {
+            SCOPED_TRACE(qPrintable(box->objectName()));
+            ASSERT_GT(list->count(), 1);
+            QListWidgetItem *last = list->item(list->count() - 1);
+            ASSERT_FALSE(list->item(0)->text().startsWith(last->text()));
+            box->setText(last->text());
+            ASSERT_EQ(list->currentItem()->text(), last->text());
+            list->setCurrentRow(0);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(list->currentItem()->text(), last->text());
+            EXPECT_TRUE(f->isVisible());
+        }
+        for (const auto &spy : clicks)
+            EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+        f->cmdExit->click();
+    }));
 }
 
 TEST_F(OptionDialog, OkWritesTheSoundFilesKeepingWhatTheListsDoNotShow)

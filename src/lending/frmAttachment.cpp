@@ -1,6 +1,7 @@
 #include "lending/frmAttachment.h"
 
 #include "platform/modal.h"
+#include "runtime/dialogs/dialogutil.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,13 +22,11 @@ frmAttachment::frmAttachment() : QDialog(nullptr)
     txtAttachment = new QLineEdit(this);
     txtAttachment->setObjectName(QStringLiteral("txtAttachment"));
     txtAttachment->setMinimumWidth(4800 / 15);
-    cmdOK = new QPushButton(QStringLiteral("包含(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("不包含(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdExitLend = new QPushButton(QStringLiteral("取消借阅(&E)"), this);
-    cmdExitLend->setObjectName(QStringLiteral("cmdExitLend"));
+    // No default: the next scan may land in the box, and its Enter must not lend with a barcode for
+    // the attachments.
+    cmdOK = dialogs::plainButton(QStringLiteral("包含(&O)"), this, QStringLiteral("cmdOK"));
+    cmdCancel = dialogs::plainButton(QStringLiteral("不包含(&C)"), this, QStringLiteral("cmdCancel"));
+    cmdExitLend = dialogs::plainButton(QStringLiteral("取消借阅(&E)"), this, QStringLiteral("cmdExitLend"));
     layout->addWidget(lblTitle);
     layout->addWidget(txtAttachment);
     auto *buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "desk/frmSetInfoShow.h"
 #include "exports/frmExpTable.h"
 #include "iteminfo/frmMarcNoSeek.h"
+#include "lending/frmAttachment.h"
 #include "printing/frmFlexPrtCustom.h"
 #include "printing/frmFlexPrtStyle.h"
 #include "readerinfo/frmRedrDetail.h"
@@ -206,6 +207,8 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
                                        d->lblMaxKeepDays->setText(QStringLiteral("10"));
                                        d->txtPregKeepDays->setText(QStringLiteral("5"));
                                        return Shown{d, d->txtPregKeepDays}; }, "cmdCancel", true, true},
+        {"attachments at a lend", [] { auto *d = frmAttachment::instance(); return Shown{d, d->txtAttachment}; }, "cmdCancel",
+         true},
         {"reservation shelf", [] { auto *d = frmPregBrowse::instance(); return Shown{d, d->txtFind}; }, "cmdExit", true},
         {"call-number search", [] { return Shown{frmBookSeek::instance(), nullptr}; }, "cmdCancel", true},
         {"copy and location choice", [] { auto *d = frmPregSelect::instance(); return Shown{d, d->txtField1}; },

@@ -1,6 +1,7 @@
 // Enter at a scanner desk: the notices the desk puts up after a return and at a reader's load run their
 // own modal loops (the seam steps aside), and a Return key on the button that has the focus closes
 // them, after which the desk's box takes the next scan.
+#include "keyentry.h"
 #include "programfixture.h"
 
 #include "cashbook/frmAccountE.h"
@@ -234,15 +235,12 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
         made << s.dialog;
         s.dialog->show();
         QApplication::setActiveWindow(s.dialog);
-        QList<QPair<QString, QSharedPointer<QSignalSpy>>> spies;
-        for (QPushButton *b : s.dialog->findChildren<QPushButton *>())
-            spies.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+        const testsupport::ButtonClicks clicks(s.dialog);
         if (s.box) {
             s.box->setFocus();
             ASSERT_EQ(QApplication::focusWidget(), s.box);
             QTest::keyClick(s.box, Qt::Key_Return);
-            for (const auto &spy : spies)
-                EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+            EXPECT_EQ(clicks.clicked(), QStringList());
             EXPECT_EQ(s.dialog->isVisible(), !c.boxClosesWindow);
             if (c.boxClosesWindow) {
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,7 @@
 // The MARC-number dialog as the item window opens it: its criteria, its result list and what the
 // window takes from it.
 #include "iteminfofixture.h"
+#include "keyentry.h"
 
 #include "controls/spreadsheet.h"
 #include "runtime/marc/marcdisplay.h"
@@ -161,31 +162,13 @@ TEST_F(MarcNoSeek, EnterInAValueCellSearchesByItselfAndPressesNoButton)
         SCOPED_TRACE(c.name);
         const QSet<QString> before = titles(b);
         seek(b, [&c](frmMarcNoSeek *s) {
-            QList<QPair<QString, QSharedPointer<QSignalSpy>>> clicks;
-            for (QPushButton *button : s->findChildren<QPushButton *>())
-                clicks.append({button->objectName(), QSharedPointer<QSignalSpy>::create(button, &QPushButton::clicked)});
+            const testsupport::ButtonClicks clicks(s);
             criterion(s, 0, QStringLiteral("索书号"), QString());
-            controls::FlexGrid *cell = s->txtValue[0];
-            QWidget *target = cell->view();
-            if (c.editorOpen) {
-                cell->select(1, 1);
-                cell->editCell();
-                QLineEdit *editor = nullptr;
-                for (QLineEdit *e : cell->findChildren<QLineEdit *>())
-                    if (e->isVisible())
-                        editor = e;
-                ASSERT_NE(editor, nullptr);
-                if (*c.text)
-                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(c.text), Qt::NoModifier);
-                target = editor;
-            } else {
-                s->setValue(0, QString::fromUtf8(c.text));
-            }
-            QTest::keyClick(target, Qt::Key_Return);
+            testsupport::enterInValueCell(s->txtValue[0], QString::fromUtf8(c.text), c.editorOpen,
+                                          [s](const QString &t) { s->setValue(0, t); });
             EXPECT_EQ(s->isVisible(), !c.searches);
             EXPECT_EQ(s->lblRecNum->text().isEmpty(), !c.searches);
-            for (const auto &spy : clicks)
-                EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+            EXPECT_EQ(clicks.clicked(), QStringList());
         });
         EXPECT_EQ(titles(b), c.searches ? u4 : before);
         EXPECT_EQ(boxes(), "");

@@ -1,6 +1,7 @@
 // Finding the title to reserve: the statements of the desk cell's count and of the search dialog, the
 // dialog's hits, and the desk cell leading to the dialog or straight to the copy choice.
 #include "pregdeskfixture.h"
+#include "keyentry.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -190,9 +191,7 @@ TEST_F(SeekAtTheDesk, EnterInAValueCellSearchesByItselfAndPressesNoButton)
     seek->show();
     QApplication::setActiveWindow(seek);
     const auto hide = qScopeGuard([seek] { seek->hide(); });
-    QList<QPair<QString, QSharedPointer<QSignalSpy>>> clicks;
-    for (QPushButton *b : seek->findChildren<QPushButton *>())
-        clicks.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+    const testsupport::ButtonClicks clicks(seek);
     struct Case {
         const char *name;
         const char *text;
@@ -212,28 +211,12 @@ TEST_F(SeekAtTheDesk, EnterInAValueCellSearchesByItselfAndPressesNoButton)
         seek->cboIndex[0]->setCurrentIndex(6);  // 财产号
         seek->cboIndex_Click(0);
         seek->lblRecNum->setText(QStringLiteral("-"));
-        controls::FlexGrid *cell = seek->txtValue[0];
-        QWidget *target = cell->view();
-        if (c.editorOpen) {
-            cell->select(1, 1);
-            cell->editCell();
-            QLineEdit *editor = nullptr;
-            for (QLineEdit *e : cell->findChildren<QLineEdit *>())
-                if (e->isVisible())
-                    editor = e;
-            ASSERT_NE(editor, nullptr);
-            if (*c.text)
-                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(c.text), Qt::NoModifier);
-            target = editor;
-        } else {
-            seek->setValue(0, QString::fromUtf8(c.text));
-        }
-        QTest::keyClick(target, Qt::Key_Return);
+        testsupport::enterInValueCell(seek->txtValue[0], QString::fromUtf8(c.text), c.editorOpen,
+                                      [seek](const QString &t) { seek->setValue(0, t); });
         EXPECT_EQ(seek->lblRecNum->text(), QString::fromUtf8(c.hits));
         EXPECT_EQ(testsupport::boxTexts(), QStringList());
         EXPECT_TRUE(seek->isVisible());
-        for (const auto &spy : clicks)
-            EXPECT_EQ(spy.second->count(), 0) << qPrintable(spy.first);
+        EXPECT_EQ(clicks.clicked(), QStringList());
     }
     platform::seam::clear();
 }

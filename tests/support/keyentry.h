@@ -1,0 +1,65 @@
+#pragma once
+// Enter typed as staff type it: into a search dialog's value cell, with its editor open or not, and
+// which of a window's buttons it pressed.
+#include "controls/flexgrid.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QList>
+#include <QPair>
+#include <QPushButton>
+#include <QSharedPointer>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace testsupport {
+
+// Watches every push button the window holds now.
+class ButtonClicks
+{
+public:
+    explicit ButtonClicks(QWidget *window)
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            m_spies.append({b->objectName(), QSharedPointer<QSignalSpy>::create(b, &QPushButton::clicked)});
+    }
+    // The names of the buttons clicked since.
+    QStringList clicked() const
+    {
+        QStringList names;
+        for (const auto &spy : m_spies)
+            if (spy.second->count() > 0)
+                names << spy.first;
+        return names;
+    }
+
+private:
+    QList<QPair<QString, QSharedPointer<QSignalSpy>>> m_spies;
+};
+
+// Return in the value cell: with editorOpen the text is typed into the cell's open editor first;
+// otherwise setValue leaves it in the cell, whose editor stays closed (the cell reached by Tab).
+inline void enterInValueCell(controls::FlexGrid *cell, const QString &text, bool editorOpen,
+                             const std::function<void(const QString &)> &setValue)
+{
+    QWidget *target = cell->view();
+    if (editorOpen) {
+        cell->select(1, 1);
+        cell->editCell();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : cell->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        if (!text.isEmpty())
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, text, Qt::NoModifier);
+        target = editor;
+    } else {
+        setValue(text);
+    }
+    QTest::keyClick(target, Qt::Key_Return);
+}
+}

@@ -12,6 +12,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 #include "runtime/marc/marcidxpara.h"
+#include "runtime/dialogs/searchrows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,8 +124,7 @@ void frmCircMain::pInitDeskControls()
         if (lblCallNo->count() > 0)
             lblCallNo->setCurrentIndex(callNo >= 0 ? callNo : 0);
 
-        if (txtPregBookCallNo->rows() > 1 && txtPregBookCallNo->cols() > 1)
-            txtPregBookCallNo->setText(1, 1, QString());
+        dialogs::setCellValue(txtPregBookCallNo, QString());
         txtPregBookCallNo->resize(txtPregBookCallNo->width(), 300 / 15);
         InitInputGrid(txtPregBookCallNo);
 

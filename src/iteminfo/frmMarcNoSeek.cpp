@@ -10,6 +10,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/searchrows.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -36,8 +37,6 @@ int frmMarcNoSeek::gintMarcNoSeekLoaded = 0;
 namespace {
 // The loaded dialog: an unloaded one deleted later must not clear the flag of its successor.
 const frmMarcNoSeek *g_loaded = nullptr;
-
-int kindCount() { return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size()); }
 }
 
 frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
@@ -57,24 +56,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         connect(cboIndex[i], &QComboBox::activated, this, [this, i](int) { cboIndex_Click(i); });
         connect(cboOperator[i], &QComboBox::activated, this, [this](int) { cmdSearch->setEnabled(true); });
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this, i] { txtValue_Change(i); });
-        connect(txtValue[i], &FlexGrid::clicked, this, [this, i] {
-            txtValue[i]->select(1, 1);
-            txtValue[i]->editCell();
-            txtValue[i]->setEditSelection(0, int(txtValue[i]->editText().size()));
-        });
-        connect(txtValue[i], &FlexGrid::editorKeyPressed, this, [this, i](int &key) {
-            if (key == 13) {
-                key = 0;
-                txtValue_KeyPress(i, 13);
-            }
-        });
-        // a cell reached by Tab has no editor open yet; its Enter searches all the same
-        connect(txtValue[i], &FlexGrid::keyPressed, this, [this, i](int &key, int) {
-            if (key == 13) {
-                key = 0;
-                txtValue_KeyPress(i, 13);
-            }
-        });
+        dialogs::wireValueCell(txtValue[i], this, true, [this, i] { txtValue_KeyPress(i, 13); });
     }
     top->addLayout(grid);
     auto *buttons = new QHBoxLayout;
@@ -144,7 +126,7 @@ void frmMarcNoSeek::Load()
     m_blnLoaded = true;
     CenterForm(this, 0);
     SetMatchOperators();
-    const int kinds = kindCount();
+    const int kinds = dialogs::indexKindCount();
     for (int i = 0; i < 5; ++i) {
         cboOperator[i]->clear();
         for (int k = 0; k < 3; ++k)
@@ -195,23 +177,17 @@ void frmMarcNoSeek::Load()
 
 QString frmMarcNoSeek::kindCode(int row) const
 {
-    const int k = cboIndex[row]->currentIndex();
-    if (k < 0 || k >= kindCount())
-        return {};
-    return basBMFunc::gudtIndexField[k].Code;
+    return dialogs::indexKindCode(cboIndex[row]);
 }
 
 QString frmMarcNoSeek::value(int row) const
 {
-    const FlexGrid *g = txtValue[row];
-    return g->rows() > 1 && g->cols() > 1 ? g->text(1, 1) : QString();
+    return dialogs::cellValue(txtValue[row]);
 }
 
 void frmMarcNoSeek::setValue(int row, const QString &text)
 {
-    FlexGrid *g = txtValue[row];
-    if (g->rows() > 1 && g->cols() > 1)
-        g->setText(1, 1, text);
+    dialogs::setCellValue(txtValue[row], text);
 }
 
 void frmMarcNoSeek::cboIndex_Click(int row)

@@ -13,6 +13,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/searchrows.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
@@ -32,9 +33,6 @@ using namespace basLibCommon;
 
 namespace {
 const char *const kOperators[] = {"前方匹配", "任意匹配", "完全匹配"};
-
-int kindCount() { return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size()); }
-
 }
 
 frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint)
@@ -57,23 +55,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         connect(cboIndex[i], &QComboBox::activated, this, [this, i](int) { cboIndex_Click(i); });
         connect(cboOperator[i], &QComboBox::activated, this, [this](int) { cmdSearch->setEnabled(true); });
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this] { txtValue_Change(); });
-        connect(txtValue[i], &FlexGrid::clicked, this, [this, i] {
-            txtValue[i]->select(1, 1);
-            txtValue[i]->editCell();
-        });
-        connect(txtValue[i], &FlexGrid::editorKeyPressed, this, [this, i](int &key) {
-            if (key == 13) {
-                key = 0;
-                txtValue_KeyPress(i);
-            }
-        });
-        // a cell reached by Tab has no editor open yet; its Enter searches all the same
-        connect(txtValue[i], &FlexGrid::keyPressed, this, [this, i](int &key, int) {
-            if (key == 13) {
-                key = 0;
-                txtValue_KeyPress(i);
-            }
-        });
+        dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
     }
     top->addLayout(rows);
     auto *bar = new QHBoxLayout;
@@ -120,7 +102,7 @@ void frmBookSeek::Form_Load()
     CenterForm(this, 0);
     gblnDlgOK = false;
     basBMFunc::LoadMarcIdxIni();
-    const int kinds = kindCount();
+    const int kinds = dialogs::indexKindCount();
     for (int n = 0; n < 5; ++n) {
         cboOperator[n]->clear();
         for (const char *op : kOperators)
@@ -146,23 +128,17 @@ void frmBookSeek::Form_Load()
 
 QString frmBookSeek::kindCode(int row) const
 {
-    const int k = cboIndex[row]->currentIndex();
-    if (k < 0 || k >= kindCount())
-        return {};
-    return basBMFunc::gudtIndexField[k].Code;
+    return dialogs::indexKindCode(cboIndex[row]);
 }
 
 QString frmBookSeek::value(int row) const
 {
-    const FlexGrid *g = txtValue[row];
-    return g->rows() > 1 && g->cols() > 1 ? g->text(1, 1) : QString();
+    return dialogs::cellValue(txtValue[row]);
 }
 
 void frmBookSeek::setValue(int row, const QString &text)
 {
-    FlexGrid *g = txtValue[row];
-    if (g->rows() > 1 && g->cols() > 1)
-        g->setText(1, 1, text);
+    dialogs::setCellValue(txtValue[row], text);
 }
 
 void frmBookSeek::cboIndex_Click(int row)

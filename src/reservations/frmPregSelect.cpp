@@ -13,6 +13,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/dialogs/dialogutil.h"
+#include "runtime/dialogs/searchrows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,13 +108,13 @@ void frmPregSelect::setField(int i, const QString &text)
 {
     if (i == 4)
         txtField1->setText(text);
-    else if (txtField[i]->rows() > 1 && txtField[i]->cols() > 1)
-        txtField[i]->setText(1, 1, text);
+    else
+        dialogs::setCellValue(txtField[i], text);
 }
 
 reservations::PregTitle frmPregSelect::title() const
 {
-    auto field = [this](int i) { return txtField[i]->rows() > 1 && txtField[i]->cols() > 1 ? txtField[i]->text(1, 1) : QString(); };
+    auto field = [this](int i) { return dialogs::cellValue(txtField[i]); };
     return {field(0), field(1), field(2), field(3), txtField1->text()};
 }
 

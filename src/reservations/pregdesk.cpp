@@ -15,6 +15,7 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
+#include "runtime/dialogs/searchrows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,20 +28,7 @@ namespace reservations {
 namespace {
 bool g_busy = false;  // an Enter is being handled: a second one meanwhile is ignored
 
-QString chosenKind(const frmCircMain *w)
-{
-    const int k = w->lblCallNo->currentIndex();
-    const int kinds = std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size());
-    return k >= 0 && k < kinds ? basBMFunc::gudtIndexField[k].Code : QString();
-}
-
-QString cellText(const FlexGrid *cell) { return cell->rows() > 1 && cell->cols() > 1 ? cell->text(1, 1) : QString(); }
-
-void setCellText(FlexGrid *cell, const QString &text)
-{
-    if (cell->rows() > 1 && cell->cols() > 1)
-        cell->setText(1, 1, text);
-}
+QString chosenKind(const frmCircMain *w) { return dialogs::indexKindCode(w->lblCallNo); }
 }
 
 int CountBookSeekHits(frmCircMain *w)
@@ -49,9 +37,9 @@ int CountBookSeekHits(frmCircMain *w)
     if (kind.isEmpty())
         return 0;
     QString shown;
-    const QString sql = CountSeekSql(kind, cellText(w->txtPregBookCallNo), &shown);
+    const QString sql = CountSeekSql(kind, dialogs::cellValue(w->txtPregBookCallNo), &shown);
     if (kind == QLatin1String("05")) {
-        setCellText(w->txtPregBookCallNo, shown);
+        dialogs::setCellValue(w->txtPregBookCallNo, shown);
         txtPregBookCallNo_Click(w);
         w->txtPregBookCallNo->setEditText(shown);
     }
@@ -85,13 +73,13 @@ void txtPregBookCallNo_Enter(frmCircMain *w)
         FlexGrid *cell = w->txtPregBookCallNo;
         if (chosenKind(w) == QLatin1String("93")) {
             cell->select(1, 1);
-            const QString code = cellText(cell).trimmed();
+            const QString code = dialogs::cellValue(cell).trimmed();
             if (code.isEmpty())
                 return;
-            setCellText(cell, basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar));
+            dialogs::setCellValue(cell, basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar));
         }
         const int n = CountBookSeekHits(w);
-        const QString key = cellText(cell).trimmed().toUpper();
+        const QString key = dialogs::cellValue(cell).trimmed().toUpper();
         if (n == 0) {
             ShowMsg(QStringLiteral("IBM001"));
             return;

@@ -6,6 +6,7 @@
 #include "desk/frmCircMain.h"
 #include "reservations/preglist.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/dialogs/searchrows.h"
 
 #include <QLabel>
 
@@ -59,7 +60,6 @@ void ShowPregOnDesk(frmCircMain *w, const PregJob &job, const PregTitle &title)
     const auto &reload = PregListReload();
     if ((reload ? reload(w) : LoadRedrPregList(w)) < 0)
         w->pSetPregMode();
-    if (w->txtPregBookCallNo->rows() > 1 && w->txtPregBookCallNo->cols() > 1)
-        w->txtPregBookCallNo->setText(1, 1, QString());
+    dialogs::setCellValue(w->txtPregBookCallNo, QString());
 }
 }

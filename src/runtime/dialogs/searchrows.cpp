@@ -1,0 +1,54 @@
+#include "runtime/dialogs/searchrows.h"
+
+#include "controls/flexgrid.h"
+#include "runtime/marc/marcidxpara.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace dialogs {
+
+int indexKindCount()
+{
+    return std::min<int>(basBMFunc::gintIndexFieldCount, basBMFunc::gudtIndexField.size());
+}
+
+QString indexKindCode(const QComboBox *kinds)
+{
+    const int k = kinds->currentIndex();
+    if (k < 0 || k >= indexKindCount())
+        return {};
+    return basBMFunc::gudtIndexField[k].Code;
+}
+
+QString cellValue(const controls::FlexGrid *cell)
+{
+    return cell->rows() > 1 && cell->cols() > 1 ? cell->text(1, 1) : QString();
+}
+
+void setCellValue(controls::FlexGrid *cell, const QString &text)
+{
+    if (cell->rows() > 1 && cell->cols() > 1)
+        cell->setText(1, 1, text);
+}
+
+void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClick, const std::function<void()> &onEnter)
+{
+    using controls::FlexGrid;
+    QObject::connect(cell, &FlexGrid::clicked, context, [cell, selectOnClick] {
+        cell->select(1, 1);
+        cell->editCell();
+        if (selectOnClick)
+            cell->setEditSelection(0, int(cell->editText().size()));
+    });
+    auto enter = [onEnter](int &key) {
+        if (key == 13) {
+            key = 0;
+            onEnter();
+        }
+    };
+    QObject::connect(cell, &FlexGrid::editorKeyPressed, context, enter);
+    QObject::connect(cell, &FlexGrid::keyPressed, context, [enter](int &key, int) { enter(key); });
+}
+}

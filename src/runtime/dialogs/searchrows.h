@@ -1,0 +1,26 @@
+#pragma once
+// The criteria rows of the record search dialogs: an index kind, an operator and a one-cell grid that
+// edits its value in place.
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QObject;
+
+namespace controls {
+class FlexGrid;
+}
+
+namespace dialogs {
+// How many index kinds the loaded index table offers.
+int indexKindCount();
+// The code of the kind chosen in the box; empty for none or past the table.
+QString indexKindCode(const QComboBox *kinds);
+// The value cell's text; empty while the grid has no cell.
+QString cellValue(const controls::FlexGrid *cell);
+void setCellValue(controls::FlexGrid *cell, const QString &text);
+// A click opens the cell's editor (its text selected with selectOnClick); Enter in the editor, or on a
+// cell reached by Tab before its editor is open, calls onEnter.
+void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClick, const std::function<void()> &onEnter);
+}

@@ -4,16 +4,18 @@
 #include "controls/flexgrid.h"
 
 #include <QLineEdit>
-#include <QTableView>
 #include <QList>
 #include <QPair>
 #include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 

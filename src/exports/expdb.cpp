@@ -92,6 +92,14 @@ void ExpDb::Close()
     m_db = nullptr;
 }
 
+bool ExpDb::CreateTextTable(const QString &table, const QStringList &columns)
+{
+    QStringList defs;
+    for (const QString &name : columns)
+        defs << QuoteName(name) + QStringLiteral(" TEXT");
+    return Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + defs.join(u',') + u')');
+}
+
 bool ExpDb::Execute(const QString &sql)
 {
     if (!m_db)

@@ -32,6 +32,8 @@ public:
     // Column names of a table, in their order.
     bool Columns(const QString &table, QStringList *names);
     bool Execute(const QString &sql);
+    // A new table of one text column for each name.
+    bool CreateTextTable(const QString &table, const QStringList &columns);
     // One row into table: what InsertStatement(table, titles, cells) writes (the non-empty cells, as
     // text; nothing for a row of empty cells), through a statement kept for each set of columns.
     bool InsertRow(const QString &table, const QStringList &titles, const QStringList &cells);

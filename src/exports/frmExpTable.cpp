@@ -129,7 +129,7 @@ ExpTableDialog::Choice ExpTableDialog::ChooseTable()
             ShowWholeError(QStringLiteral("表名“%1”不能使用: %2").arg(table, fault));
             return Choice::Refused;
         }
-        QStringList titles, names, columns;
+        QStringList titles, names;
         for (long i = 0; i < glngExpColCount; ++i) {
             titles << gudtExpCols[i].Name;
             names << ColumnName(gudtExpCols[i].Name);
@@ -138,14 +138,11 @@ ExpTableDialog::Choice ExpTableDialog::ChooseTable()
             ShowWholeError(fault);
             return Choice::Refused;
         }
-        for (const QString &name : names)
-            columns << QuoteName(name) + QStringLiteral(" TEXT");
         ExpDb db;
         bool ok;
         {
             platform::BusyCursor wait;
-            ok = db.Open(gstrExpFile)
-                && db.Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + columns.join(u',') + u')');
+            ok = db.Open(gstrExpFile) && db.CreateTextTable(table, names);
         }
         if (!ok) {
             ShowWholeError(db.error());

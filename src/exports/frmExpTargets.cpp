@@ -181,21 +181,18 @@ void frmExpAccessTable::cmdOK_Click()
         ShowWholeError(QStringLiteral("表名“%1”不能使用: %2").arg(table, fault));
         return;
     }
-    QStringList names, columns;
+    QStringList names;
     for (long i = 0; i < glngExpColCount; ++i)
         names << gudtExpCols[i].Name;
     if (const QString fault = ColumnsFault(names); !fault.isEmpty()) {
         ShowWholeError(fault);
         return;
     }
-    for (const QString &name : names)
-        columns << QuoteName(name) + QStringLiteral(" TEXT");
     ExpDb db;
     bool ok;
     {
         platform::BusyCursor wait;
-        ok = db.Open(gstrExpFile)
-            && db.Execute(QStringLiteral("CREATE TABLE ") + QuoteName(table) + u'(' + columns.join(u',') + u')');
+        ok = db.Open(gstrExpFile) && db.CreateTextTable(table, names);
     }
     if (!ok)
         return Failed(this, db.error());

@@ -71,10 +71,12 @@ int typeCodeOf(Oid oid)
 
 // The texts of one column of a result. Codes, places, flags and the dates of one day repeat down a
 // column; equal bytes share one string, so a long result makes far fewer allocations. A column that
-// turns out mostly distinct stops looking.
+// turns out mostly distinct stops looking, and a short result (a scan's) never starts.
 class ColumnTexts
 {
 public:
+    explicit ColumnTexts(bool share) : m_off(!share) {}
+
     QString text(const char *v, int len)
     {
         while (len > 0 && v[len - 1] == ' ')
@@ -97,7 +99,7 @@ public:
 private:
     std::unordered_map<std::string_view, QString> m_seen;  // keys point into the result, alive as long as this
     size_t m_looked = 0;
-    bool m_off = false;
+    bool m_off;
 };
 }
 
@@ -313,7 +315,7 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
         out.set(0, f, QString::fromUtf8(PQfname(r.r, f)));
         out.set(1, f, codes[f]);
     }
-    std::vector<ColumnTexts> texts(fields);
+    std::vector<ColumnTexts> texts(fields, ColumnTexts(records >= 64));
     for (int row = 0; row < records; ++row) {
         for (int f = 0; f < fields; ++f) {
             const bool null = PQgetisnull(r.r, row, f);

@@ -21,7 +21,7 @@
 #include "readerinfo/frmRedrSearch.h"
 #include "reservations/frmPregBrowse.h"
 #include "reservations/shelfqueries.h"
-#include "runtime/dialogs/frmDataType.h"
+#include "dialogs/frmDataType.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/marc/searchresult.h"
 

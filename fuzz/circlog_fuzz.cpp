@@ -5,8 +5,8 @@
 #include "fuzzsupport.h"
 
 #include "desk/ltlog.h"
-#include "maintenance/recovery/circrecover.h"
-#include "maintenance/recovery/logline.h"
+#include "recovery/circrecover.h"
+#include "recovery/logline.h"
 #include "platform/gbk.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 

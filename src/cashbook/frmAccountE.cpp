@@ -4,7 +4,7 @@
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"

@@ -3,7 +3,7 @@
 #include "cashbook/reversal.h"
 #include "controls/inputhelpers.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/forms.h"
 
 #include <QGridLayout>

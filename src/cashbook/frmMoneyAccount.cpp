@@ -16,9 +16,9 @@
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/gfrmCaller.h"
 #include "runtime/printtable.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QApplication>
 #include <QCheckBox>

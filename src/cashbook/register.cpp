@@ -3,7 +3,7 @@
 #include "cashbook/frmMoneyAccount.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 namespace cashbook {
 

@@ -3,8 +3,8 @@
 #include "platform/sound.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmPush.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/frmPush.h"
+#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QLabel>

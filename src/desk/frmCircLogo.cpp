@@ -8,7 +8,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>

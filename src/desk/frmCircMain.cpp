@@ -12,7 +12,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
 #include "runtime/marc/marcidxpara.h"
-#include "runtime/dialogs/searchrows.h"
+#include "dialogs/searchrows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,7 +11,7 @@
 #include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmFindText.h"
+#include "dialogs/frmFindText.h"
 #include "runtime/forms.h"
 
 #include <QComboBox>

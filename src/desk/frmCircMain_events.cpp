@@ -9,8 +9,8 @@
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmMaxPic.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/frmMaxPic.h"
+#include "dialogs/windowkit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

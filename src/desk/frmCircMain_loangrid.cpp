@@ -13,7 +13,7 @@
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmSimDelay.h"
+#include "dialogs/frmSimDelay.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
 #include "runtime/forms.h"
-#include "runtime/dialogs/frmPush.h"
+#include "dialogs/frmPush.h"
 
 #include <QComboBox>
 #include <QLabel>

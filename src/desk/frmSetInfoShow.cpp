@@ -6,7 +6,7 @@
 #include "desk/readerfieldcode.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/cProfile.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QComboBox>
 #include <QFileInfo>

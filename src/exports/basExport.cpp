@@ -8,8 +8,8 @@
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/clsProgressBar.h"
-#include "runtime/dialogs/frmShowRate.h"
+#include "dialogs/clsProgressBar.h"
+#include "dialogs/frmShowRate.h"
 #include "runtime/textutil.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Saving what a list window shows into a file the user chooses: a spreadsheet as "|" text (two
 // variants), into a table of a database file or as an Excel workbook; a flexible grid into a table or
 // as a workbook with the report's title lines. Only one export runs at a time.
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "fines/frmSelPay.h"
 
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

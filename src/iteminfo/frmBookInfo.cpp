@@ -20,7 +20,7 @@
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/marc/searchresult.h"
 #include "runtime/raisederror.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QAction>
 #include <QApplication>

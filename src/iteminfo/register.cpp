@@ -3,7 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 #include <QComboBox>
 

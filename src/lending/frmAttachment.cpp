@@ -1,7 +1,7 @@
 #include "lending/frmAttachment.h"
 
 #include "platform/modal.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // counted, printed through the report preview and saved to a file. Reads only.
 #include "logs/ltlogquery.h"
 #include "runtime/QueryResult.h"
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>

@@ -9,7 +9,7 @@
 #include "platform/busycursor.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/dumpselect.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "logs/logpanel.h"
 #include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -6,7 +6,7 @@
 #include "logs/frmLogSearch.h"
 #include "logs/frmLogStat.h"
 #include "logs/frmStatJob.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 namespace logs {
 

@@ -7,8 +7,8 @@
 #include "platform/sound.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -11,8 +11,8 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 

@@ -3,7 +3,7 @@
 // locations and taken back by chosen workers), prints the list and resets the current location of
 // every listed copy to its holding location or to one chosen location.
 #include "runtime/QueryResult.h"
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>

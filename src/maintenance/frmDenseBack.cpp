@@ -15,8 +15,8 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QApplication>

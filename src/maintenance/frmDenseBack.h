@@ -2,7 +2,7 @@
 // 密集库回库管理: copies returned in a period, scanned or read from a barcode file go into the
 // put-back list, the reservation list or the fetch-request list by their circulation state; the
 // put-back list asks the controller to put them back on their shelves.
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QWidget>

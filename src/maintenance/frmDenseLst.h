@@ -1,7 +1,7 @@
 #pragma once
 // 密集架队列: the requests left for the compact store's controller in a time range, optionally of one
 // kind or only the waiting ones; cancels waiting requests, deletes chosen rows and clears a range.
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>

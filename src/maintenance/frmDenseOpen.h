@@ -2,7 +2,7 @@
 // 密集库查询管理: finds titles of the compact store by quick search or by the open fetch requests,
 // lists their copies or the copies of a barcode file, and asks the controller to open their aisles.
 #include "runtime/QueryResult.h"
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QWidget>

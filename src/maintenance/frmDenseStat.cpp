@@ -7,7 +7,7 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 #include "runtime/printtable.h"
 
 #include <QAction>

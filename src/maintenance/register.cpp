@@ -8,8 +8,8 @@
 #include "maintenance/frmDenseOpen.h"
 #include "maintenance/frmDenseStat.h"
 #include "maintenance/frmSimDeal.h"
-#include "maintenance/recovery/frmCircRecover.h"
-#include "runtime/dialogs/windowkit.h"
+#include "recovery/frmCircRecover.h"
+#include "dialogs/windowkit.h"
 
 namespace maintenance {
 

@@ -6,7 +6,7 @@
 #include "printing/frmFlexPrint.h"
 #include "printing/printpage.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 

@@ -5,7 +5,7 @@
 #include "platform/modal.h"
 #include "printing/gridcommands.h"
 #include "printing/printpage.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QLabel>
 #include <QPushButton>

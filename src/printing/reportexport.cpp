@@ -8,7 +8,7 @@
 #include "platform/modal.h"
 #include "printing/printpage.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QApplication>
 #include <QDir>

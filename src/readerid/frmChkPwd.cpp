@@ -4,7 +4,7 @@
 #include "circ/deskconfig.h"
 #include "readerid/readerpwd.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/fileutil.h"
 
 #include <QHBoxLayout>

@@ -28,7 +28,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmNotices.h"
+#include "dialogs/frmNotices.h"
 #include "runtime/fileutil.h"
 #include "runtime/raisederror.h"
 #include "runtime/marc/marcdisplay.h"

@@ -3,8 +3,8 @@
 #include "desk/deskglobals.h"
 #include "readerid/readerpwd.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/gfrmCaller.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

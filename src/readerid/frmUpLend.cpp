@@ -5,7 +5,7 @@
 #include "platform/modal.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/raisederror.h"
 
 #include <QHBoxLayout>

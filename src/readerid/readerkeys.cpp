@@ -4,7 +4,7 @@
 #include "desk/deskglobals.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmSelRedr.h"
+#include "dialogs/frmSelRedr.h"
 #include "runtime/forms.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "readerid/readerbox.h"
 #include "readerid/readerkeys.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmSelBar.h"
+#include "dialogs/frmSelBar.h"
 #include "runtime/forms.h"
 
 using namespace basLibCommon;

@@ -14,8 +14,8 @@
 #include "runtime/basEnc64.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/gfrmCaller.h"
 #include "runtime/raisederror.h"
 
 #include <QApplication>

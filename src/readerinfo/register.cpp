@@ -6,7 +6,7 @@
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrDetail.h"
 #include "platform/modal.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 #include "platform/sound.h"
 
 #include <QComboBox>

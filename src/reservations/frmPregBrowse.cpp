@@ -11,7 +11,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"

@@ -12,8 +12,8 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/searchrows.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/searchrows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
-#include "runtime/dialogs/searchrows.h"
+#include "dialogs/searchrows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "desk/frmCircMain.h"
 #include "reservations/preglist.h"
 #include "runtime/basCodeFunc.h"
-#include "runtime/dialogs/searchrows.h"
+#include "dialogs/searchrows.h"
 
 #include <QLabel>
 

@@ -7,7 +7,7 @@
 #include "reservations/frmPregBrowse.h"
 #include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 #include <QPushButton>
 

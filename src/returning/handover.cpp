@@ -10,8 +10,8 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmNotices.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/frmNotices.h"
+#include "dialogs/windowkit.h"
 
 #include <QDate>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "settings/soundfiles.h"
 

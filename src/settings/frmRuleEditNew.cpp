@@ -4,7 +4,7 @@
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 

@@ -5,7 +5,7 @@
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 

@@ -10,8 +10,8 @@
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "platform/gbk.h"
-#include "runtime/dialogs/frmMaxPic.h"
-#include "runtime/dialogs/frmPush.h"
+#include "dialogs/frmMaxPic.h"
+#include "dialogs/frmPush.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "deskwindowfixture.h"
 
 #include "controls/flexgrid.h"
-#include "runtime/dialogs/frmPush.h"
-#include "runtime/dialogs/libWaitMsg.h"
+#include "dialogs/frmPush.h"
+#include "dialogs/libWaitMsg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "dbfixture.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/upcalls.h"
-#include "runtime/dialogs/frmSimDelay.h"
+#include "dialogs/frmSimDelay.h"
 #include "controls/spreadsheet.h"
 #include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"

@@ -7,8 +7,8 @@
 #include "desk/lockwait.h"
 #include "modalscript.h"
 #include "platform/sound.h"
-#include "runtime/dialogs/frmPush.h"
-#include "runtime/dialogs/libWaitMsg.h"
+#include "dialogs/frmPush.h"
+#include "dialogs/libWaitMsg.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "runtime/dialogs/frmPush.h"
+#include "dialogs/frmPush.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "modalscript.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
-#include "runtime/dialogs/frmFindText.h"
+#include "dialogs/frmFindText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

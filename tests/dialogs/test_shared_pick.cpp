@@ -2,12 +2,12 @@
 #include "modalscript.h"
 #include "controls/spreadsheet.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmDataType.h"
-#include "runtime/dialogs/frmMaxPic.h"
-#include "runtime/dialogs/frmMsg.h"
-#include "runtime/dialogs/frmSelBar.h"
-#include "runtime/dialogs/frmSelRedr.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/frmDataType.h"
+#include "dialogs/frmMaxPic.h"
+#include "dialogs/frmMsg.h"
+#include "dialogs/frmSelBar.h"
+#include "dialogs/frmSelRedr.h"
+#include "dialogs/gfrmCaller.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The single temporary extension: exactly one loan's due date moves, with its log entry, or nothing.
 #include "dbfixture.h"
 #include "modalscript.h"
-#include "runtime/dialogs/frmSimDelay.h"
+#include "dialogs/frmSimDelay.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "platform/clock.h"
-#include "runtime/dialogs/clsProgressBar.h"
-#include "runtime/dialogs/frmShowRate.h"
-#include "runtime/dialogs/frmWaitMsg.h"
-#include "runtime/dialogs/libWaitMsg.h"
+#include "dialogs/clsProgressBar.h"
+#include "dialogs/frmShowRate.h"
+#include "dialogs/frmWaitMsg.h"
+#include "dialogs/libWaitMsg.h"
 #include "runtime/forms.h"
 
 #include <QApplication>

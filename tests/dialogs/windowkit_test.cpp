@@ -1,8 +1,8 @@
 // The window kit: a window shown or run as the desk's own, the busy pointer, and the busy guard of a
 // long run that the window may not survive.
 #include "platform/modal.h"
-#include "runtime/dialogs/libWaitMsg.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/libWaitMsg.h"
+#include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -9,7 +9,7 @@
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmShowRate.h"
+#include "dialogs/frmShowRate.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 // staged, listed, checked and replayed without the window.
 #include "deskfixture.h"
 
-#include "maintenance/recovery/circrecover.h"
+#include "recovery/circrecover.h"
 #include "platform/gbk.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"

@@ -2,7 +2,7 @@
 // overdue count, fine, due date, unit and remark.
 #include "../returning/test_return_fixture.h"
 
-#include "maintenance/recovery/circrecover.h"
+#include "recovery/circrecover.h"
 #include "platform/gbk.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Reading circulation-log lines back for recovery: the desk's own writer and older or foreign lines.
 #include "desk/ltlog.h"
-#include "maintenance/recovery/circrecover.h"
-#include "maintenance/recovery/logline.h"
+#include "recovery/circrecover.h"
+#include "recovery/logline.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/wiring.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
-#include "maintenance/recovery/frmCircRecover.h"
+#include "recovery/frmCircRecover.h"
 #include "platform/modal.h"
 #include "platform/process.h"
 

@@ -6,7 +6,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "readerid/readerbox.h"
-#include "runtime/dialogs/frmSelRedr.h"
+#include "dialogs/frmSelRedr.h"
 #include "runtime/raisederror.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "controls/spreadsheet.h"
 #include "readerid/readerkeys.h"
-#include "runtime/dialogs/frmSelRedr.h"
+#include "dialogs/frmSelRedr.h"
 
 using readerid::KeyLookup;
 

@@ -19,7 +19,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmNotices.h"
+#include "dialogs/frmNotices.h"
 
 #include <QDate>
 #include <QLabel>

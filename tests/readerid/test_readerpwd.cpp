@@ -7,7 +7,7 @@
 #include "readerid/frmModiPwd.h"
 #include "readerid/readerpwd.h"
 #include "runtime/basEnc64.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/gfrmCaller.h"
 
 #include <QCoreApplication>
 #include <QEvent>

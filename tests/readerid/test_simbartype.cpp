@@ -7,7 +7,7 @@
 #include "readerid/universalinet.h"
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
-#include "runtime/dialogs/frmSelBar.h"
+#include "dialogs/frmSelBar.h"
 
 #include <QRadioButton>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "controls/spreadsheet.h"
 #include "platform/gbk.h"
 #include "readerinfo/frmRedrSearch.h"
-#include "runtime/dialogs/frmDataType.h"
+#include "dialogs/frmDataType.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -5,7 +5,7 @@
 #include "controls/spreadsheet.h"
 #include "readerinfo/frmRedrSearch.h"
 #include "runtime/basCodeFunc.h"
-#include "runtime/dialogs/frmDataType.h"
+#include "dialogs/frmDataType.h"
 
 #include <QAction>
 #include <QFile>

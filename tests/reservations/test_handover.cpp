@@ -4,7 +4,7 @@
 
 #include "reservations/register.h"
 #include "returning/handover.h"
-#include "runtime/dialogs/frmNotices.h"
+#include "dialogs/frmNotices.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -23,7 +23,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmMsg.h"
+#include "dialogs/frmMsg.h"
 
 #include <QDate>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "extensions/news/frmNewsManager.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 namespace news {
 

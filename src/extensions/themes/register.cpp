@@ -4,7 +4,7 @@
 #include "desk/upcalls.h"
 #include "extensions/themes/frmThemeManager.h"
 #include "extensions/themes/themedesk.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 namespace themes {
 

@@ -1,9 +1,9 @@
-#include "runtime/dialogs/frmShowRate.h"
+#include "dialogs/frmShowRate.h"
 
 #include "controls/legacycontrol.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Circulation recovery without its window: staging a log file in circ_recover, the listing, the loan
 // matcher, the check and the replay of listed rows, the recovery log, and deleting staged rows. Every
 // step reports through its result; nothing here shows a box.
-#include "maintenance/recovery/logline.h"
+#include "recovery/logline.h"
 #include "runtime/QueryResult.h"
 
 #include <QDate>

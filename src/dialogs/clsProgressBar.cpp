@@ -1,7 +1,7 @@
-#include "runtime/dialogs/clsProgressBar.h"
+#include "dialogs/clsProgressBar.h"
 
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/frmShowRate.h"
+#include "dialogs/frmShowRate.h"
 #include "runtime/forms.h"
 
 #include <QLabel>

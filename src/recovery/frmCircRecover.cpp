@@ -1,10 +1,10 @@
-#include "maintenance/recovery/frmCircRecover.h"
+#include "recovery/frmCircRecover.h"
 
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "exports/basExport.h"
-#include "maintenance/recovery/circrecover.h"
+#include "recovery/circrecover.h"
 #include "platform/filedialog.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
@@ -12,8 +12,8 @@
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "runtime/dialogs/frmNotices.h"
+#include "dialogs/frmNotices.h"
 
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "runtime/dialogs/frmSimDelay.h"
+#include "dialogs/frmSimDelay.h"
 
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/keyfilter.h"
 #include "runtime/textutil.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/dialogs/searchrows.h"
+#include "dialogs/searchrows.h"
 
 #include "controls/flexgrid.h"
 #include "runtime/marc/marcidxpara.h"

@@ -1,7 +1,7 @@
-#include "runtime/dialogs/frmSelRedr.h"
+#include "dialogs/frmSelRedr.h"
 
 #include "controls/spreadsheet.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

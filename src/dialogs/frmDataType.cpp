@@ -1,7 +1,7 @@
-#include "runtime/dialogs/frmDataType.h"
+#include "dialogs/frmDataType.h"
 
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/gfrmCaller.h"
 #include "runtime/textutil.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "runtime/dialogs/frmWaitMsg.h"
+#include "dialogs/frmWaitMsg.h"
 
 #include "controls/legacycontrol.h"
 

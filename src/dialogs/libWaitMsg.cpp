@@ -1,4 +1,4 @@
-#include "runtime/dialogs/libWaitMsg.h"
+#include "dialogs/libWaitMsg.h"
 
 #include "controls/legacycontrol.h"
 

@@ -2,8 +2,8 @@
 // What the query windows share (the lending log, the current-location restore, the compact-store
 // windows and the recovery list): the period boxes, the busy and stop marks of their long runs, and a
 // close that ends a run and unloads a window the operator closed.
-#include "runtime/dialogs/dialogutil.h"
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include "platform/modal.h"
 #include "runtime/forms.h"

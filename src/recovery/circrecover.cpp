@@ -1,4 +1,4 @@
-#include "maintenance/recovery/circrecover.h"
+#include "recovery/circrecover.h"
 
 #include "circ/circrule.h"
 #include "circ/duedate.h"

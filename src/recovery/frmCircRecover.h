@@ -3,7 +3,7 @@
 // the staged rows of a time range, checks them against the loans recorded, replays them as loans and
 // returns, exports the listing, and deletes listed rows or every staged row.
 #include "runtime/QueryResult.h"
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 #include "runtime/forms.h"
 
 #include <QDialog>

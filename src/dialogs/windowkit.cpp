@@ -1,9 +1,9 @@
-#include "runtime/dialogs/windowkit.h"
+#include "dialogs/windowkit.h"
 
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/libWaitMsg.h"
+#include "dialogs/libWaitMsg.h"
 
 #include <QDialog>
 #include <QLabel>

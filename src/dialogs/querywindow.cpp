@@ -1,4 +1,4 @@
-#include "runtime/dialogs/querywindow.h"
+#include "dialogs/querywindow.h"
 
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"

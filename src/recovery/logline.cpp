@@ -1,4 +1,4 @@
-#include "maintenance/recovery/logline.h"
+#include "recovery/logline.h"
 
 #include "platform/gbk.h"
 

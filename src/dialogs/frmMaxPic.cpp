@@ -1,6 +1,6 @@
-#include "runtime/dialogs/frmMaxPic.h"
+#include "dialogs/frmMaxPic.h"
 
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "runtime/dialogs/frmSelBar.h"
+#include "dialogs/frmSelBar.h"
 
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

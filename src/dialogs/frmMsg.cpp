@@ -1,7 +1,7 @@
-#include "runtime/dialogs/frmMsg.h"
+#include "dialogs/frmMsg.h"
 
 #include "runtime/basLibCommon.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

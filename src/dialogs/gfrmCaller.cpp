@@ -1,4 +1,4 @@
-#include "runtime/dialogs/gfrmCaller.h"
+#include "dialogs/gfrmCaller.h"
 
 namespace basLibCommon {
 QPointer<QWidget> gfrmCaller;

@@ -1,9 +1,9 @@
-#include "runtime/dialogs/frmFindText.h"
+#include "dialogs/frmFindText.h"
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
-#include "runtime/dialogs/dialogutil.h"
+#include "dialogs/dialogutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>

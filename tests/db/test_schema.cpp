@@ -1,6 +1,7 @@
 // The loaded schema, message texts, parameters and demo data: the constraint names the error
 // reporter matches, the message ids the program uses, and the demo library's own consistency.
 #include "dbfixture.h"
+#include "zovi_testpaths.h"
 #include "modalscript.h"
 
 #include <QDirIterator>

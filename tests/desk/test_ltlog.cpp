@@ -1,5 +1,6 @@
 // The daily circulation log: the line layout the recovery reads, and the file it goes to.
 #include "desk/ltlog.h"
+#include "zovi_testpaths.h"
 #include "modalscript.h"
 #include "platform/clock.h"
 #include "platform/sound.h"

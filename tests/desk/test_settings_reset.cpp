@@ -1,6 +1,7 @@
 // The desk tests' reset (tests/support/desksettings.cpp) names every desk setting global, so a global
 // added later cannot carry one test's value into the next.
 #include <QFile>
+#include "zovi_testpaths.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>

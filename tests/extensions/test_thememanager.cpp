@@ -1,6 +1,7 @@
 // Themes in the desk: the theme applied at login, the login window's theme control, and the theme
 // manager from the desk's menu (installing, uninstalling and applying themes).
 #include "deskfixture.h"
+#include "zovi_testpaths.h"
 #include "controls/themecontrol.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircLogo.h"

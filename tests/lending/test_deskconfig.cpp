@@ -1,4 +1,5 @@
 #include "cfgfolder.h"
+#include "zovi_testpaths.h"
 #include "desk/basZE1Main.h"
 #include "circ/barcoderules.h"
 #include "circ/deskconfig.h"

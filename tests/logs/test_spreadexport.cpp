@@ -1,6 +1,7 @@
 // A list window's spreadsheet saved through the registered export: every file kind, the table dialog,
 // cancelling, failures.
 #include "controls/spreadsheet.h"
+#include "zovi_testpaths.h"
 #include "exportfixture.h"
 #include "exports/expdb.h"
 

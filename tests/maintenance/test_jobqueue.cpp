@@ -1,6 +1,7 @@
 // Requests for the compact store's controller: the row and its identifier, the batch over a list and
 // the single request, on the demo library's clock (12:00:00 on the demo's day).
 #include "deskfixture.h"
+#include "zovi_testpaths.h"
 #include "modalscript.h"
 
 #include "maintenance/jobqueue.h"

@@ -1,5 +1,6 @@
 // The loan matcher, the check and the replay of staged circulation-log lines.
 #include "recoveryfixture.h"
+#include "zovi_testpaths.h"
 
 #include "circ/signature.h"
 #include "desk/deskglobals.h"

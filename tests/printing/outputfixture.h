@@ -2,6 +2,7 @@
 // What the tests of the preview's set-up, layouts and exports share: the preview on a table of the
 // print fixture, with its own CFG and DOC folders, and a snapshot of everything a report shows.
 #include "printfixture.h"
+#include "zovi_testpaths.h"
 
 #include "controls/printcontrol.h"
 #include "platform/gbk.h"

@@ -1,5 +1,6 @@
 // Slip texts from the templates under CFG/LT and from the built-in layouts, and the slip sheet.
 #include "dbfixture.h"
+#include "zovi_testpaths.h"
 
 #include "platform/gbk.h"
 #include "printing/slips.h"

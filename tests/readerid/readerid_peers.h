@@ -2,6 +2,7 @@
 // The outside peers of reader identification (tools/*.py), started and stopped by a test, and the
 // settings the identification reads, put back after each test.
 #include "circ/barreadrule.h"
+#include "zovi_testpaths.h"
 #include "desk/deskglobals.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/readerbox.h"

@@ -1,4 +1,5 @@
 #include "dbfixture.h"
+#include "zovi_testpaths.h"
 
 #include <QDate>
 

@@ -2,6 +2,7 @@
 // The universal-card server stand-in (tools/unicard_server.py) run for one test: started on a free
 // port of 127.0.0.1, stopped when the object goes. Requests are read back from its log.
 #include <QJsonDocument>
+#include "zovi_testpaths.h"
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>

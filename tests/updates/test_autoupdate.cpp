@@ -1,5 +1,6 @@
 // The updater's settings file and start, and the cloud page's address.
 #include "dbfixture.h"
+#include "zovi_testpaths.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"

@@ -61,16 +61,13 @@ CREATE TABLE deposit_account_lst (
     bill_no        varchar(100),
     resp_wkr       varchar(10),
     remark         varchar(400),
-    reversal_of    bigint,
-    CONSTRAINT pk_deposit_account_lst PRIMARY KEY (rowid),
-    CONSTRAINT fk_deposit_account_reversal FOREIGN KEY (reversal_of) REFERENCES deposit_account_lst (rowid)
+    CONSTRAINT pk_deposit_account_lst PRIMARY KEY (rowid)
 );
 CREATE UNIQUE INDEX deposit_account_lst_bill_idx ON deposit_account_lst (bill_no);
 CREATE INDEX deposit_account_lst_cert_idx ON deposit_account_lst (cert_id, payment_time);
 CREATE INDEX deposit_account_lst_time_idx ON deposit_account_lst (payment_time);
-CREATE INDEX deposit_account_lst_reversal_idx ON deposit_account_lst (reversal_of);
 COMMENT ON TABLE deposit_account_lst IS 'Reader money account and cash book; rows only added; bill_no unique where present.';
-COMMENT ON COLUMN deposit_account_lst.reversal_of IS 'A red reversal''s entry: the rowid of the entry it reverses; the reversals of one entry never exceed its amount.';
+-- reversal_of, the link of a red reversal to its entry, is added by 101_reversal_link.sql.
 
 CREATE TABLE reader_credit_detl (
     cert_id      varchar(40)   NOT NULL,

@@ -2,6 +2,7 @@
 
 #include "cashbook/cashbook.h"
 #include "circ/circcheck.h"
+#include "desk/lockwait.h"
 #include "printing/frmPrtABF.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -202,12 +203,17 @@ int ReversalJob::lockSource(QString *key)
         where = QStringLiteral("bill_no = ") + SqlStr(source.billNo());
     else
         return refuse(QStringLiteral("E该账目不能做红冲处理"), SourceFailed);
+    const QString lockSql = QStringLiteral(" SELECT rowid, payment_money FROM deposit_account_lst WHERE ") + where
+        + QStringLiteral(" FOR UPDATE nowait");
     QueryResult entry;
-    if (DbSelect(QStringLiteral(" SELECT rowid, payment_money FROM deposit_account_lst WHERE ") + where
-                     + QStringLiteral(" FOR UPDATE NOWAIT"),
-                 entry)
-        < 0)
-        return failed();
+    if (DbSelect(lockSql, entry) < 0) {
+        const long oraErr = gudtDbError.OraErrNo;
+        failed();
+        // another desk is booking on this entry: wait for it, so the worker's next try sees its reversal
+        if (oraErr == 54)
+            basLTMore::WaitForLock(lockSql);
+        return -1;
+    }
     if (entry.recordCount() != 1)
         return refuse(QStringLiteral("E该账目不能做红冲处理"), SourceFailed);
     *key = entry.text(2, 0);

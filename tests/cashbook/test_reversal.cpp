@@ -2,6 +2,7 @@
 // the booking with its copies, counter-entry and log row in one transaction, and the receipt.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "zovi_testpaths.h"
 
 #include "cashbook/frmChkBalance.h"
 #include "cashbook/frmMoneyAccount.h"
@@ -13,10 +14,14 @@
 #include "runtime/printtable.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <chrono>
+#include <thread>
 
 using cashbook::frmChkBalance;
 using cashbook::frmMoneyAccount;
@@ -140,6 +145,16 @@ protected:
     {
         return scalar("select string_agg(real_fine_amt::text, ',' order by rowid) from " + table + " where bill_no = '"
                       + bill + "'");
+    }
+    // The database as a library had it before reversals were linked to their entries, with rows booked
+    // then, brought up to date by the schema file that adds the link.
+    void bookedBeforeTheLink(const QString &rows)
+    {
+        exec("alter table deposit_account_lst drop column reversal_of");
+        exec(rows);
+        QFile file(QStringLiteral(ZOVI_SOURCE_DIR "/db/schema/101_reversal_link.sql"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        exec(QString::fromUtf8(file.readAll()));
     }
     QString written() { return scalar("select count(*) from deposit_account_lst where bill_no like 'HC%'") + "/"
                                 + scalar("select count(*) from exceed_fine_lst where bill_no like 'HC%'") + "/"
@@ -550,8 +565,52 @@ TEST_F(Reversal, AmountsPastTheRestAreRefusedUnderAnyNumber)
               "-7.00");
 }
 
+// Entries reversed before reversals were linked: their counter-entries count against the rest once the
+// database has the link, so neither is reversed again in full under another number. RV07 (7.00) was
+// reversed by 5.00 under its proposed number, RV04E (6.00) in full under HCRV04.
+TEST_F(Reversal, ReversalsBookedBeforeTheLinkCountAgainstTheRest)
+{
+    const auto old = [&](const QString &bill, const char *amount) {
+        return "('S000044', '5', '" + day(-2) + "16:00:00', '0', " + amount + ", '0', '" + bill
+            + "', '0001', '红冲对账：旧')";
+    };
+    ASSERT_NO_FATAL_FAILURE(bookedBeforeTheLink(
+        "insert into deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+        "payment_type, bill_no, resp_wkr, remark) values " + old("HCRV" + d + "07", "-5") + ", "
+        + old("HCRV" + d + "04", "-6")));
+    openPage();
+    const struct {
+        QString bill;
+        const char *amount, *box;
+    } cases[] = {
+        {"RV" + d + "07", "7", "红冲金额超过该账目未红冲余额:2.00"},
+        {"RV" + d + "07", "2.01", "红冲金额超过该账目未红冲余额:2.00"},
+        {"RV" + d + "04E", "0.01", "红冲金额超过该账目未红冲余额:0.00"},
+    };
+    const QString before = written();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill.toStdString() + " " + c.amount);
+        ReversalJob again = job(5, c.bill, QString::fromLatin1(c.amount));
+        again.billText = "Z1";
+        ASSERT_EQ(again.check(), 0);
+        platform::seam::clear();
+        EXPECT_EQ(again.book(), -1);
+        EXPECT_EQ(again.stop, ReversalJob::OverRest);
+        EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8(c.box)}));
+    }
+    EXPECT_EQ(written(), before);
+    ReversalJob rest = job(5, "RV" + d + "07", "2");
+    rest.billText = "Z1";
+    ASSERT_EQ(rest.check(), 0);
+    ASSERT_EQ(rest.book(), 0);
+    EXPECT_EQ(scalar("select sum(payment_money) from deposit_account_lst where reversal_of = (select rowid from "
+                     "deposit_account_lst where bill_no = 'RV" + d + "07')"),
+              "-7.00");
+}
+
 // Two desks reverse 6.00 of RV01's 10.00 at once: while the other desk holds the entry this desk's
-// booking is refused as a busy row; once the other committed, the rest refuses it. One is stored.
+// booking is refused as a busy row and waits for it; once the other committed, the rest refuses it.
+// One is stored.
 TEST_F(Reversal, TwoDesksReversingOneEntryAtOnceStoreOne)
 {
     openPage();
@@ -566,13 +625,28 @@ TEST_F(Reversal, TwoDesksReversingOneEntryAtOnceStoreOne)
     ReversalJob mine = job(5, bill, "6");
     ASSERT_EQ(mine.check(), 0);
     platform::seam::clear();
+    QString committed = "not yet";
+    std::thread release([other, &committed] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        committed = testsupport::runOn(other, QStringLiteral("commit"));
+    });
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(mine.book(), -1);
+    const qint64 waited = clock.elapsed();
+    release.join();
     EXPECT_EQ(mine.stop, ReversalJob::SourceFailed);
     EXPECT_FALSE(boxTexts().isEmpty());
+    EXPECT_EQ(boxTexts(), QStringList({"该记录已经被锁定!"}));
+    EXPECT_GE(waited, 300);
     EXPECT_EQ(scalar("select count(*) from deposit_account_lst where bill_no = 'HC" + bill + "'"), "0");
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+    // the wait leaves nothing locked
+    EXPECT_EQ(testsupport::runOn(other, "begin; select 1 from deposit_account_lst where bill_no = '" + bill
+                                            + "' for update nowait; rollback"),
+              "");
 
-    ASSERT_EQ(testsupport::runOn(other, "commit"), "");
+    ASSERT_EQ(committed, "");
     ReversalJob again = job(5, bill, "6");
     ASSERT_EQ(again.check(), 0);
     platform::seam::clear();

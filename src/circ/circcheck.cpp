@@ -55,6 +55,8 @@ int IsBillNoUsed(const QString &strBillNo)
     }
     return int(result.number(2, 0));
 }
+
+bool GradeBelow(const QString &readerGrade, const QString &titleGrade) { return readerGrade < titleGrade; }
 }
 
 namespace basLTMore {

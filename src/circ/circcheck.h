@@ -1,6 +1,7 @@
 #pragma once
 // Small checks the circulation transactions make at fixed points: whether this desk serves a copy's
-// location, the end of the new-book circulation type, and whether a receipt number is taken.
+// location, the end of the new-book circulation type, whether a receipt number is taken, and whether a
+// reader's lending grade is below a title's.
 #include "runtime/QueryResult.h"
 
 #include <QString>
@@ -20,6 +21,11 @@ QString CheckCircLoca(const QString &strItemLoca, const QVariant &varDeskLoca, i
 
 // Number of cash-book rows holding the receipt number (0: free); -1 after a reported failed query.
 int IsBillNoUsed(const QString &strBillNo);
+
+// Whether a reader of lending grade readerGrade is below a title of grade titleGrade. Grades are lend_grd
+// codes held in text columns and compare as the database delivers them: as texts, "10" below "9".
+// Every lend path asks here, so a copy one path refuses is never handed over by another.
+bool GradeBelow(const QString &readerGrade, const QString &titleGrade);
 }
 
 namespace basLTMore {

@@ -155,7 +155,7 @@ int LendJob::checkItem()
     if (item.bookStatCode != QLatin1String("41"))
         return refuseUnlocked(QStringLiteral("ELT114") + basCodeFunc::GetBookStatName(item.bookStatCode));
 
-    if (reader.lendGrd < item.lendGrd) {
+    if (basLTFunc::GradeBelow(reader.lendGrd, item.lendGrd)) {
         const QString request = QStringLiteral("ELT115") + item.lendGrd;
         if (!basLTMore::CheckAdmAuth(request))
             return refuseUnlocked(request);

@@ -1,6 +1,7 @@
 // The fetch-request lend at a return.
 #include "lending/relegatejob.h"
 
+#include "circ/circcheck.h"
 #include "circ/circrule.h"
 #include "circ/duedate.h"
 #include "circ/signature.h"
@@ -134,7 +135,7 @@ int RelegateJob::CheckRequester(const QString &certId)
                                        " reader.volt_flag, reader.debt_flag, reader.redr_flag, reader_cert.bgn_date,"
                                        " reader_cert.end_date, reader.deposit   FROM reader,reader_cert  WHERE reader.cert_id=")
         + SqlStr(certId) + QStringLiteral("    AND reader_cert.cert_flag=") + SqlStr(QStringLiteral("1"))
-        + QStringLiteral("    AND reader.cert_id = reader_cert.cert_id    FOR UPDATE OF reader nowait");
+        + QStringLiteral("    AND reader.cert_id = reader_cert.cert_id    FOR UPDATE nowait");
     QueryResult rec;
     if (DbSelect(sql, rec) < 0)
         return lockFailed(sql, refusal);
@@ -259,7 +260,7 @@ int RelegateJob::LendToRequester(int requestRow)
         refusal = QStringLiteral("copy not lendable");
         return 1;
     }
-    if (wholeNumber(requester.lendGrd) < wholeNumber(cp(CpLendGrd))) {
+    if (basLTFunc::GradeBelow(requester.lendGrd, cp(CpLendGrd))) {
         refusal = QStringLiteral("lending grade");
         return -1;
     }

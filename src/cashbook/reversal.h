@@ -57,7 +57,8 @@ public:
     int check();
     // One transaction: the source entry locked and what its reversals leave of it checked, the
     // copies, the counter-entry linked to the entry, the log row, the commit. 0, or -1 after the
-    // rollback with the refusal or failure reported.
+    // rollback with the refusal or failure reported; an entry another desk holds is reported, then
+    // waited for until that desk lets go.
     int book();
     // The "money" receipt of the booking: the print table (row 1, columns 1 .. 12), then the slip window.
     void fillReceipt() const;

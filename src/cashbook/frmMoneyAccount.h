@@ -96,6 +96,7 @@ protected:
 private:
     friend class basLibCommon::OneInstance<frmMoneyAccount>;
     explicit frmMoneyAccount(QWidget *parent = nullptr);
+    void buildUi();  // the controls as designed; the constructor connects them
     void Form_Load();
     void subInitForm();
     void subShowAccountLst();
@@ -114,6 +115,11 @@ private:
     QueryResult m_varAccountLst;
     std::array<QVector<int>, kPages> m_pageRecords;  // per page row, its record of m_varAccountLst
     bool m_blnSelectAll = false;
+
+    static constexpr int kTw = 15;                                // twips per pixel
+    static constexpr int kBaseWidth = 11175, kBaseHeight = 8610;  // the container's design size, twips
+    static inline const QString kCountCaption = QStringLiteral("总记录:");
+    static inline const QString kAmountCaption = QStringLiteral("总计金额:");
     // Every placed control with its design geometry in twips, laid out against the container's
     // design size so repeated resizes never wear the geometry down.
     struct Placed {

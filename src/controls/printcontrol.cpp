@@ -387,16 +387,19 @@ void PrintControl::placeRows(const FlexGrid& grid, int nRows, int nCols, const s
             page.items.append(item);
         }
     }
-    // the outer border, where it stands out from the cells' background
+    // As on screen the outer border is one pixel round the table, outside its outermost lines so it
+    // never hides them; in the window colour it is invisible there and is not printed.
     const QColor border = toQColor(grid.sheetBorder());
-    if (border != toQColor(grid.backColor())) {
+    if (border != toQColor(vbSysWindow)) {
+        const int w = pxToTwips(1);
+        const QRect table(lefts.first(), topAt(0), lefts.last() + widths.last() - lefts.first(),
+                          topAt(nRows - 1) + heightAt(nRows - 1) - topAt(0));
         PrintItem frame;
         frame.role = PrintItem::Frame;
-        frame.rect = QRect(lefts.first(), topAt(0), lefts.last() + widths.last() - lefts.first(),
-                           topAt(nRows - 1) + heightAt(nRows - 1) - topAt(0));
+        frame.rect = table.adjusted(-w, -w, w, w);
         frame.border = true;
         frame.lineColor = border;
-        frame.lineWidth = pxToTwips(qMax(1, grid.gridLineWidth()));
+        frame.lineWidth = w;
         page.items.append(frame);
     }
 }
@@ -428,8 +431,9 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
             p.fillRect(QRect(r.left(), r.top() + r.height() - w, r.width(), w), colour);
     };
     for (const PrintItem& item : m_pages.at(index).items) {
-        // an item that starts off the paper is not printed (a page number in a margin too narrow for it)
-        if (!paper.contains(item.rect.topLeft()))
+        // an item that starts off the paper is not printed (a page number in a margin too narrow for
+        // it); a table's border in a margin narrower than itself still prints what is on the paper
+        if (item.role != PrintItem::Frame && !paper.contains(item.rect.topLeft()))
             continue;
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);

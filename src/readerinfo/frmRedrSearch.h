@@ -96,6 +96,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void buildUi();  // the controls as designed; the constructor connects them
     void Load();
     int subShowResult();
     void subEnableResult(bool on);

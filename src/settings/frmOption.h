@@ -54,6 +54,7 @@ public:
 private:
     friend class basLibCommon::OneInstance<frmOption>;
     explicit frmOption(QWidget *parent = nullptr);
+    void buildUi();  // the controls as designed; the constructor connects them
     QCheckBox *addCheck(const char *name, const QString &caption, QWidget *parent);
     void cboPay_Click();
     void cboRedrChkBar2_Click();

@@ -1,4 +1,5 @@
 #include "readerinfo/frmRedrSearch.h"
+#include "readerinfo/readerkeys.h"
 
 #include "circ/deskconfig.h"
 #include "controls/inputhelpers.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -30,9 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QScopeGuard>
-#include <QStringDecoder>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -72,16 +69,6 @@ QString listOf(const QueryResult &r, int field)
     for (int i = 0; i < r.recordCount(); ++i)
         items << r.text(i + 2, field);
     return items.join(QLatin1Char('\t'));
-}
-
-// A date as typed: year, month and day with "-", "/" or "." between them.
-QDate typedDate(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 }
@@ -365,7 +352,7 @@ QString frmRedrSearch::BuildQuery()
             sql += QStringLiteral(" AND READER.cert_id>=") + SqlStr(from) + QStringLiteral(" AND READER.cert_id<=")
                 + SqlStr(to) + QStringLiteral(" AND length(READER_CERT.cert_id) = ") + QString::number(from.size());
     } else if (mode == 3 || mode == 4) {
-        const QDate from = typedDate(txtFromDate->text()), to = typedDate(txtToDate->text());
+        const QDate from = TypedDate(txtFromDate->text()), to = TypedDate(txtToDate->text());
         if (!from.isValid() || !to.isValid()) {
             ShowMsg(QStringLiteral("时间输入错误!"));
             return {};
@@ -546,77 +533,6 @@ void frmRedrSearch::closeEvent(QCloseEvent *e)
     }
     UnloadWhenClosedByOperator(this);
     QDialog::closeEvent(e);
-}
-
-// ---- the file search --------------------------------------------------------------------------
-
-QStringList ReadReaderKeys(const QString &path, const QString &separator, const std::function<bool()> &keepGoing)
-{
-    QStringList values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    QStringDecoder gbk("GBK");
-    QString pending;
-    auto take = [&values](const QString &piece) {
-        const QString v = TrimBlanks(piece).toUpper();
-        if (!v.isEmpty())
-            values << v;
-    };
-    // Splits off every value that is complete; what is left may still grow.
-    auto split = [&](bool atEnd) {
-        int start = 0;
-        for (int i = 0; i < pending.size();) {
-            const QChar c = pending.at(i);
-            int len = 0;
-            if (c == u'\r' || c == u'\n')
-                len = 1;
-            else if (!separator.isEmpty() && QStringView(pending).mid(i).startsWith(separator))
-                len = int(separator.size());
-            if (len == 0) {
-                ++i;
-                continue;
-            }
-            take(pending.mid(start, i - start));
-            i += len;
-            start = i;
-        }
-        pending.remove(0, start);
-        if (atEnd) {
-            take(pending);
-            pending.clear();
-        }
-    };
-    char buffer[64 * 1024];
-    for (;;) {
-        if (keepGoing && !keepGoing())
-            return values;
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;  // the end, or a read error: the values so far
-        pending += gbk.decode(QByteArrayView(buffer, n));
-        pending.remove(QChar(0));
-        split(false);
-    }
-    split(true);
-    return values;
-}
-
-int SearchReaderData(const QString &baseSql, const QStringList &values, const QString &key)
-{
-    if (values.isEmpty())
-        return -1;
-    QStringList conditions;
-    conditions.reserve(values.size());
-    for (const QString &v : values)
-        conditions << QStringLiteral(" AND ( ") + key + SqlStr(v) + QStringLiteral(" ) ");
-    if (LIB_DB_ExecuteBound(QStringLiteral("CALL lt_common.getreaderdata($1, $2, $3)"),
-                            {baseSql, int(values.size()), conditions})
-        < 0) {
-        ShowDbError();
-        return -1;
-    }
-    return 0;
 }
 
 bool frmRedrSearch::SearchReadersFromFile()

@@ -4,6 +4,7 @@
 
 #include "controls/spreadsheet.h"
 #include "readerinfo/frmRedrSearch.h"
+#include "readerinfo/readerkeys.h"
 #include "runtime/basCodeFunc.h"
 #include "dialogs/frmDataType.h"
 

@@ -553,6 +553,10 @@ int frmBookInfo::SearchMarcNo()
 
 void frmBookInfo::cmdBookSeek_Click()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (txtQuickSearch->rows() > 1 && txtQuickSearch->cols() > 1) {
         if (txtQuickSearch->isEditing())
             txtQuickSearch->setText(1, 1, txtQuickSearch->editText());

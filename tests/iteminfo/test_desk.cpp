@@ -4,6 +4,7 @@
 
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
+#include "platform/sound.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QLineEdit>
@@ -150,3 +151,22 @@ TEST_F(ItemWindowFromDesk, DeskLoadsDuringALongTitleFillLeaveEveryRowItsOwnTitle
     }
 }
 
+// The desk's item command and the window's own search while the list fills would empty it under the
+// loop: both are refused with a beep.
+TEST_F(ItemWindowFromDesk, ItemCommandAndSearchDuringATitleFillBeepAndLeaveTheList)
+{
+    frmBookInfo *b = openWithLoans();
+    const int beeps = platform::beepCount();
+    const QStringList steps =
+        fillWhile(b, {{"item command", [this] { w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekBook")); }},
+                      {"search", [b] { b->tbStandard_ButtonClick(QStringLiteral("Search")); }}});
+    EXPECT_EQ(steps, QStringList({"item command", "search"}));
+    EXPECT_EQ(platform::beepCount() - beeps, 2);
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+    ASSERT_EQ(b->vsBookInfo->rows(), 403);
+    EXPECT_EQ(b->vsBookInfo->text(402, 11), kReal[1]);
+    EXPECT_EQ(b->vsBookInfo->text(402, 1), scalar("select m_title from marc where marc_rec_no = '" + kReal[1] + "'"));
+    // once the list is filled, the search runs again
+    b->tbStandard_ButtonClick(QStringLiteral("Search"));
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+}

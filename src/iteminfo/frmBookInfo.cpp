@@ -281,11 +281,8 @@ void frmBookInfo::frmBookInfoSet()
     m_strOkMarcNo.clear();
     m_blnBusy = true;
     QPointer<frmBookInfo> self(this);
-    // The cache came with the list from one statement: look the records up by number, not row by row.
-    QHash<QString, int> brief;
-    const int filled = int(basBMFunc::gudtMarcBrief.size()) - 1;
-    for (int i = filled - 1; i >= 0; --i)
-        brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
+    // The cache came with the list; the desk may load other records while the rows are written.
+    const basBMFunc::MarcBriefCopy brief;
     const QueryResult list = basBMFunc::gvarMarcNoList;
     vsBookInfo->setRedraw(FlexGrid::RedrawOff);
     int chosenRow = 1;
@@ -294,8 +291,7 @@ void frmBookInfo::frmBookInfoSet()
         if (!self || unloadIfClosing(m_blnClosing))
             return;
         m_strMarcNo = list.text(k + 2, 0);
-        const int at = brief.value(m_strMarcNo, -1);
-        addTitleRow(at >= 0 ? &basBMFunc::gudtMarcBrief[at] : nullptr);
+        addTitleRow(brief.find(m_strMarcNo));
         if (!chosen.isEmpty() && m_strMarcNo == chosen)
             chosenRow = vsBookInfo->rows() - 1;
     }
@@ -557,6 +553,10 @@ int frmBookInfo::SearchMarcNo()
 
 void frmBookInfo::cmdBookSeek_Click()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (txtQuickSearch->rows() > 1 && txtQuickSearch->cols() > 1) {
         if (txtQuickSearch->isEditing())
             txtQuickSearch->setText(1, 1, txtQuickSearch->editText());

@@ -4,6 +4,7 @@
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
 #include "dialogs/windowkit.h"
+#include "platform/sound.h"
 
 #include <QComboBox>
 
@@ -11,6 +12,11 @@ namespace iteminfo {
 
 void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
 {
+    // a title list still filling would be emptied under its own loop
+    if (frmBookInfo::exists() && frmBookInfo::instance()->busy()) {
+        platform::beep();
+        return;
+    }
     frmBookInfo *w = frmBookInfo::instance();
     dialogs::adopt(w, owner, Qt::Window);
     w->m_strMarcNo = args.marcRecNo;

@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <optional>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -341,7 +342,6 @@ bool frmLTLog::fillList(const logs::LTLogQuery &q, const QueryResult &rows)
     // brief records, which decode them. A second pass over a busy month's loans for them took longer
     // than the rows themselves.
     const bool briefTitles = gblnMarc03Short;
-    QHash<QString, int> brief;
     if (n > 0 && briefTitles) {
         QStringList numbers;
         for (int r = 0; r < n; ++r)
@@ -349,10 +349,11 @@ bool frmLTLog::fillList(const logs::LTLogQuery &q, const QueryResult &rows)
         const QString list = basBMFunc::RecordNumberList(numbers);
         if (!list.isEmpty())
             basBMFunc::GetBriefMarcInfo(list, 0);
-        for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
-            brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }
-    static const basBMFunc::MarcBrief none{};
+    // the desk may load other records while the rows are written
+    std::optional<basBMFunc::MarcBriefCopy> brief;
+    if (briefTitles)
+        brief.emplace();
     cmdSeek->setEnabled(false);
     int open = 0;
     const int titleField = q.returnLog ? logs::RetFieldTitle : logs::LendFieldTitle;
@@ -372,8 +373,7 @@ bool frmLTLog::fillList(const logs::LTLogQuery &q, const QueryResult &rows)
         for (int f = 0; f < lead; ++f)
             put(rows.text(row, f));
         if (briefTitles) {
-            const auto hit = brief.constFind(rows.text(row, logs::LendFieldMarc));
-            const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
+            const basBMFunc::MarcBrief &b = brief->value(rows.text(row, logs::LendFieldMarc));
             for (const QString *t : {&b.Title, &b.Author, &b.ISBN, &b.Publisher})
                 put(*t);
         } else {

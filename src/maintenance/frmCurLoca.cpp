@@ -268,7 +268,6 @@ void frmCurLoca::cmdSeek_Click()
     const int n = rows.recordCount();
     spdRet->setMaxRows(0);
     spdRet->setMaxRows(n);
-    QHash<QString, int> brief;
     if (n > 0) {
         QStringList numbers;
         for (int r = 0; r < n; ++r)
@@ -276,10 +275,9 @@ void frmCurLoca::cmdSeek_Click()
         const QString list = basBMFunc::RecordNumberList(numbers);
         if (!list.isEmpty())
             basBMFunc::GetBriefMarcInfo(list, 0);
-        for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
-            brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
     }
-    static const basBMFunc::MarcBrief none{};
+    // the desk may load other records while the rows are written
+    const basBMFunc::MarcBriefCopy brief;
     cmdSeek->setEnabled(false);
     spdRet->setRedraw(false);
     for (int r = 0; r < n; ++r) {
@@ -287,9 +285,7 @@ void frmCurLoca::cmdSeek_Click()
         if (!self || m_stop)
             return;  // the window is closing: leave it alone
         const int row = r + 2;
-        const QString recNo = rows.text(row, 2);
-        const auto hit = brief.constFind(recNo);
-        const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
+        const basBMFunc::MarcBrief &b = brief.value(rows.text(row, 2));
         const QString cells[] = {rows.text(row, 0), rows.text(row, 1), b.Title, b.Author, b.ISBN, b.Publisher,
                                  rows.text(row, 6), basCodeFunc::GetLocationName(rows.text(row, 7)),
                                  basCodeFunc::GetLocationName(rows.text(row, 8)), rows.text(row, 9)};

@@ -273,10 +273,8 @@ void frmDenseOpen::listTitles()
 {
     dialogs::BusyGuard self(this, m_busy);
     const QueryResult found = basBMFunc::gvarMarcNoList;
-    QHash<QString, int> brief;
-    for (int i = 0; i + 1 < basBMFunc::gudtMarcBrief.size(); ++i)
-        brief.insert(basBMFunc::gudtMarcBrief[i].MarcRecNo, i);
-    static const basBMFunc::MarcBrief none{};
+    // the desk may load other records while the rows are written
+    const basBMFunc::MarcBriefCopy brief;
     spdBook->setMaxRows(0);
     spdItem->setMaxRows(0);
     spdBook->setRedraw(false);
@@ -290,9 +288,8 @@ void frmDenseOpen::listTitles()
         if (!self || m_stop)
             return;
         const QString recNo = found.text(r + 2, 0);
-        const auto hit = brief.constFind(recNo);
         // a record missing from marc shows no other record's fields
-        const basBMFunc::MarcBrief &b = hit == brief.constEnd() ? none : basBMFunc::gudtMarcBrief[*hit];
+        const basBMFunc::MarcBrief &b = brief.value(recNo);
         const int row = spdBook->maxRows() + 1;
         spdBook->setMaxRows(row);
         spdBook->setRowHeight(row, height);

@@ -64,17 +64,25 @@ void RecordTitles::write(controls::FlexGrid *g) const
             numbers << c.recNo;
         }
     QHash<QString, basBMFunc::MarcRecord> records;
+    bool failed = false;
     if (!numbers.isEmpty())
-        records = basBMFunc::ReadMarcRecords(numbers);
-    // the batch read leaves out what it cannot read in one go (short-form texts among them)
-    for (const QString &n : numbers)
+        records = basBMFunc::ReadMarcRecords(numbers, &failed);
+    // the batch read leaves out what it cannot read in one go (short-form texts among them); after a
+    // failed read the others would fail the same way
+    for (const QString &n : numbers) {
+        if (failed)
+            break;
         if (!records.contains(n))
-            records.insert(n, basBMFunc::ReadMarcRecord(n));
+            records.insert(n, basBMFunc::ReadMarcRecord(n, &failed));
+    }
     for (const Cell &c : m_cells) {
         const basBMFunc::MarcRecord rec = records.value(c.recNo);
         g->setText(c.row, c.col, c.recNo.isEmpty() ? QString() : basBMFunc::GetMarcTitle(rec, 0));
         g->setText(c.row, c.col + 1, c.recNo.isEmpty() ? QString() : basBMFunc::GetMarcTitle(rec, 1));
     }
+    // once, after the rows: they stay, without the titles that could not be read
+    if (failed)
+        basLibCommon::ShowDbError();
 }
 }
 

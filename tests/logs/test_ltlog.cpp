@@ -19,6 +19,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -262,6 +263,34 @@ TEST_F(LTLog, TitlesAreTheRecordsWhicheverWayTheyAreRead)
     auto plain = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
     EXPECT_EQ(titles(0), lent);
     EXPECT_EQ(titles(1), returned);
+}
+
+TEST_F(LTLog, BriefRecordsLoadedElsewhereDuringAShortRecordFillLeaveEveryRowItsOwnTitle)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 59, 59));
+    type(0);
+    const auto titles = [this] { return column(f->spdLend, 8) + column(f->spdLend, 9); };
+    f->cmdSeek->click();
+    const QStringList plain = titles();
+    ASSERT_EQ(plain.size(), 10);
+
+    basLibCommon::gblnMarc03Short = true;
+    auto restore = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
+    // a desk loading a reader's loans meanwhile: more records than the log shows, none of them its own
+    bool loaded = false;
+    QTimer::singleShot(0, f, [&loaded] {
+        basBMFunc::GetBriefMarcInfo(" SELECT marc_rec_no FROM marc WHERE marc_rec_no NOT IN (SELECT marc_rec_no FROM item "
+                                    "WHERE prop_no IN ('P0000301', 'P0000331', 'P0000334', 'P0000302', 'P0000313')) "
+                                    "ORDER BY 1 LIMIT 100", 0);
+        loaded = true;
+    });
+    f->cmdSeek->click();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(titles(), plain);
+    // the load came after the log's own
+    EXPECT_EQ(basBMFunc::FindMarcBrief(scalar("select marc_rec_no from item where prop_no = 'P0000301'")),
+              basBMFunc::gudtMarcBrief.size() - 1);
 }
 
 TEST_F(LTLog, FiltersOfBothLogs)

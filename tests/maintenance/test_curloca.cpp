@@ -12,6 +12,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
+#include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -378,4 +379,29 @@ TEST_F(CurLoca, ClosingTheWindowStopsTheFillAtOnce)
     EXPECT_FALSE(window);
     EXPECT_FALSE(frmCurLoca::exists());
     f = nullptr;
+}
+
+TEST_F(CurLoca, BriefRecordsLoadedElsewhereDuringTheFillLeaveEveryRowItsOwnTitle)
+{
+    open();
+    tenReturns();
+    // a desk loading a reader's loans meanwhile: more records than the list shows, none of them its own
+    bool loaded = false;
+    QTimer::singleShot(0, f, [&loaded] {
+        basBMFunc::GetBriefMarcInfo(" SELECT marc_rec_no FROM marc WHERE marc_rec_no NOT IN (SELECT marc_rec_no FROM item "
+                                    "WHERE prop_no BETWEEN 'P0000201' AND 'P0000210') ORDER BY 1 LIMIT 100", 0);
+        loaded = true;
+    });
+    f->cmdSeek->click();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(f->spdRet->maxRows(), 10);
+    QStringList shown, stored;
+    for (int r = 1; r <= 10; ++r) {
+        const QString recNo = f->spdRet->text(frmCurLoca::ColMarcRecNo, r);
+        shown << f->spdRet->text(frmCurLoca::ColTitle, r) + u'/' + f->spdRet->text(frmCurLoca::ColAuthor, r);
+        stored << scalar("select coalesce(m_title, '') || '/' || coalesce(m_author, '') from marc where marc_rec_no = '" + recNo + "'");
+    }
+    EXPECT_EQ(shown, stored);
+    // the load came after the list's own
+    EXPECT_EQ(basBMFunc::FindMarcBrief(f->spdRet->text(frmCurLoca::ColMarcRecNo, 1)), basBMFunc::gudtMarcBrief.size() - 1);
 }

@@ -14,6 +14,7 @@
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/db.h"
+#include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/printtable.h"
 
@@ -182,6 +183,30 @@ TEST_F(DenseOpen, AnEmptyOrUnknownTermShowsNothingFoundAndKeepsTheLists)
     // a click on the header row lists nothing
     f->spdBook_Click(1, 0);
     EXPECT_EQ(f->spdItem->maxRows(), 0);
+}
+
+TEST_F(DenseOpen, BriefRecordsLoadedElsewhereDuringTheTitleFillLeaveEveryRowItsOwnTitle)
+{
+    open();
+    // a desk loading a reader's loans meanwhile: more records than the list shows, none of them its own
+    bool loaded = false;
+    QTimer::singleShot(0, f, [&loaded] {
+        basBMFunc::GetBriefMarcInfo(" SELECT marc_rec_no FROM marc WHERE marc_rec_no NOT IN (SELECT marc_rec_no FROM item "
+                                    "WHERE prop_no LIKE 'P00000%') ORDER BY 1 LIMIT 300", 0);
+        loaded = true;
+    });
+    const QStringList records = search("92", "P00000");
+    ASSERT_TRUE(loaded);
+    ASSERT_GT(records.size(), 5);
+    QStringList shown, stored;
+    for (int r = 1; r <= f->spdBook->maxRows(); ++r) {
+        shown << f->spdBook->text(frmDenseOpen::BookTitle, r) + u'/' + f->spdBook->text(frmDenseOpen::BookAuthor, r);
+        stored << scalar("select coalesce(m_title, '') || '/' || coalesce(m_author, '') from marc where marc_rec_no = '"
+                         + f->spdBook->text(frmDenseOpen::BookRecNo, r) + "'");
+    }
+    EXPECT_EQ(shown, stored);
+    // the load came after the list's own
+    EXPECT_EQ(basBMFunc::FindMarcBrief(records[0]), basBMFunc::gudtMarcBrief.size() - 1);
 }
 
 TEST_F(DenseOpen, CopiesOfATitleAreRequestableOnlyOnTheShelfWithAShelfNumber)

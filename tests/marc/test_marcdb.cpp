@@ -229,6 +229,39 @@ TEST_F(MarcDb, RecordsReadTogetherAsEachAlone)
     EXPECT_TRUE(ReadMarcRecords(real).isEmpty());
 }
 
+// A failed read says so and leaves its failure pending for the caller to report; a record that is
+// only missing is no failure.
+TEST_F(MarcDb, AFailedReadSaysSo)
+{
+    const QStringList numbers{QStringLiteral("0000000001"), QStringLiteral("0000000002"), QStringLiteral("NOSUCH")};
+    bool failed = false;
+    EXPECT_EQ(ReadMarcRecords(numbers, &failed).size(), 2);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(ReadMarcRecord(QStringLiteral("NOSUCH"), &failed).MarcRecNo.isEmpty());
+    EXPECT_FALSE(failed);
+
+    for (const char *table : {"marc", "marc_data"})
+        for (const bool shortTexts : {false, true}) {
+            SCOPED_TRACE(std::string(table) + (shortTexts ? " short" : " plain"));
+            exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(QLatin1String(table)));
+            basLibCommon::gblnMarc03Short = shortTexts;
+            basLibCommon::ClearDbError();
+            failed = false;
+            ReadMarcRecord(QStringLiteral("0000000001"), &failed);
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 1003);
+            if (!shortTexts) {
+                basLibCommon::ClearDbError();
+                failed = false;
+                EXPECT_TRUE(ReadMarcRecords(numbers, &failed).isEmpty());
+                EXPECT_TRUE(failed);
+                EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 1003);
+            }
+            basLibCommon::gblnMarc03Short = false;
+            exec(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(QLatin1String(table)));
+        }
+}
+
 TEST_F(MarcDb, ConnectProbesTheTextWidthAndFailsWithoutTheMarcTables)
 {
     EXPECT_FALSE(IsMarc03Short());

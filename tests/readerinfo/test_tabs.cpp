@@ -13,6 +13,7 @@
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace readerinfo;
 using controls::FlexGrid;
@@ -389,6 +390,47 @@ TEST_F(ReaderTabs, TitleAndAuthorComeFromTheRecordNotFromItsBriefColumns)
         EXPECT_EQ(trips.of("marc_rec_no='RT00000002'"), QList<long>()) << trips.layout();
     }
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+// The record table gone under a fill whose titles come from the records: one error box, whichever
+// way the texts are stored, no read after the failed one, and the rows stay with empty titles.
+TEST_F(ReaderTabs, ARecordTableGoneUnderATitleFillIsReportedOnceAndTheRowsStay)
+{
+    exec(QStringLiteral("insert into lost_recoup_lst (prop_no, cert_id, recoup_date, recoup_type) values "
+                        "('%1', 'D0046', '2024-03-01', '1'), ('%2', 'D0046', '2024-02-01', '1'), ('%3', 'D0046', '2024-01-01', '1');"
+                        "insert into preg_arri_lst (prop_no, cert_id, preg_arri_date, keep_end_date, pregarri_deal_flag) values "
+                        "('%1', 'D0046', '2024-04-2010:00:00', '2024-04-30', '0'), ('%2', 'D0046', '2024-04-1910:00:00', "
+                        "'2024-04-30', '0'), ('%3', 'D0046', '2024-04-1810:00:00', '2024-04-30', '0')")
+             .arg(m_props[0], m_props[1], m_props[2]));
+    const QStringList props = m_props.mid(0, 3);
+    const struct {
+        const char *key;
+        int titleCol, propCol;
+    } tabs[] = {{"LostInfo", 4, 2}, {"PregArriInfo", 4, 2}};
+    auto plain = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
+    m_window = open(QStringLiteral("D0046"));  // its first tab reads the brief records before the table goes
+    for (const bool shortTexts : {false, true})
+        for (const auto &t : tabs) {
+            SCOPED_TRACE(std::string(t.key) + (shortTexts ? " short" : " plain"));
+            basLibCommon::gblnMarc03Short = shortTexts;
+            exec(QStringLiteral("alter table marc rename to marc_gone"));
+            platform::seam::clear();
+            testsupport::TripLog trips;
+            frmRedrInfo *w = show(QString::fromLatin1(t.key));
+            trips.stop();
+            ASSERT_EQ(testsupport::boxTexts().size(), 1) << trips.layout();
+            EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 0) << "no failure left pending for the next report";
+            // read one by one only where the texts are short, and no further read after the first failed
+            EXPECT_EQ(trips.of("FROM marc WHERE marc_rec_no=").size(), shortTexts ? 1 : 0) << trips.layout();
+            ASSERT_EQ(w->vsInfo->rows(), 4);
+            EXPECT_EQ(column(w, t.propCol), props);
+            EXPECT_EQ(column(w, t.titleCol), QStringList(3, QString()));
+
+            exec(QStringLiteral("alter table marc_gone rename to marc"));
+            show(QString::fromLatin1(t.key));
+            EXPECT_EQ(testsupport::boxTexts().size(), 1);
+            EXPECT_FALSE(column(w, t.titleCol).contains(QString()));
+        }
 }
 
 TEST_F(ReaderTabs, ShelvesSuggestionsVisitsAndRules)

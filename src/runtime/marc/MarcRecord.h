@@ -56,12 +56,14 @@ extern MarcRecord gudtMarcRec;
 
 // Reads record number recNo from marc and marc_data. The empty record when the header query fails
 // or the record has no text; the empty record with only MarcRecNo set when the text cannot be split
-// (a base address that gives a negative or too large directory, a failed text query).
-MarcRecord ReadMarcRecord(const QString &recNo);
+// (a base address that gives a negative or too large directory, a failed text query). A failed query
+// sets *failed when given and leaves its error pending for the caller to report.
+MarcRecord ReadMarcRecord(const QString &recNo, bool *failed = nullptr);
 // Several records at once, by number: two statements for each thousand numbers. A number whose record
-// has no header row or no text is left out, as is every number when a read fails or the texts are
-// stored in the short form: read those with ReadMarcRecord.
-QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos);
+// has no header row or no text is left out, as is every number when the texts are stored in the short
+// form: read those with ReadMarcRecord. A failed query ends the reading with the records read so far,
+// sets *failed when given and leaves its error pending.
+QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos, bool *failed = nullptr);
 // The reads ReadMarcRecord sends, for sending them ahead (basLibCommon::PrefetchSelects) with an earlier
 // round trip; empty when the record is read another way.
 QStringList MarcRecordReads(const QString &recNo);

@@ -230,6 +230,26 @@ long FindMarcBrief(const QString &recNo)
     return qMax(filled, 0L);
 }
 
+MarcBriefCopy::MarcBriefCopy() : m_briefs(gudtMarcBrief)
+{
+    // the first of equal numbers, as FindMarcBrief finds it
+    for (qsizetype i = m_briefs.size() - 2; i >= 0; --i)
+        m_at.insert(m_briefs[i].MarcRecNo, i);
+}
+
+const MarcBrief *MarcBriefCopy::find(const QString &recNo) const
+{
+    const auto at = m_at.constFind(recNo);
+    return at == m_at.cend() ? nullptr : &m_briefs[*at];
+}
+
+const MarcBrief &MarcBriefCopy::value(const QString &recNo) const
+{
+    static const MarcBrief none{};
+    const MarcBrief *b = find(recNo);
+    return b ? *b : none;
+}
+
 void BuildMarcInfoList(const MarcRecord &rec)
 {
     gudtMarcInfoList = QVector<MarcInfoLine>(1);

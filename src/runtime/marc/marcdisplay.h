@@ -3,6 +3,7 @@
 // windows, and the captioned simple view.
 #include "runtime/marc/MarcRecord.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -42,6 +43,22 @@ QString RecordNumberList(const QStringList &recNos);
 QStringList BriefMarcInfoReads(const QString &list, int source);
 // Index of the record in the cache; for a number not in it, the spare empty element.
 long FindMarcBrief(const QString &recNo);
+
+// The cache as it stood when made. A fill that lets events run keeps one: a load meanwhile (a search,
+// a reader at the desk) replaces gudtMarcBrief, so positions in it would name other records or none.
+class MarcBriefCopy
+{
+public:
+    MarcBriefCopy();
+    // The record's brief; nullptr for a number the cache did not hold.
+    const MarcBrief *find(const QString &recNo) const;
+    // As find, an empty brief for a number the cache did not hold.
+    const MarcBrief &value(const QString &recNo) const;
+
+private:
+    QVector<MarcBrief> m_briefs;
+    QHash<QString, qsizetype> m_at;
+};
 
 void BuildMarcInfoList(const MarcRecord &rec);
 }

@@ -199,25 +199,30 @@ MarcRecord assemble(const QString &recNo, const std::function<QString(int)> &hea
 }
 }
 
-MarcRecord ReadMarcRecord(const QString &recNo)
+MarcRecord ReadMarcRecord(const QString &recNo, bool *failed)
 {
     using namespace basLibCommon;
     QueryResult head;
     const QString sql = headSql(recNo);
     PrefetchSelects(MarcRecordReads(recNo));  // the head and the text in one round trip
-    if (DbSelect(sql, head) < 0)
+    if (DbSelect(sql, head) < 0) {
+        if (failed)
+            *failed = true;
         return MarcRecord();
+    }
 
     QString text;
     if (!(gblnMarc03Short ? readDumpedText(recNo, text) : readPlainText(recNo, text))) {
-        MarcRecord failed;
-        failed.MarcRecNo = recNo;
-        return failed;
+        if (failed)
+            *failed = true;
+        MarcRecord unread;
+        unread.MarcRecNo = recNo;
+        return unread;
     }
     return assemble(recNo, [&head](int c) { return head.text(2, c); }, text);
 }
 
-QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos)
+QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos, bool *failed)
 {
     using namespace basLibCommon;
     QHash<QString, MarcRecord> records;
@@ -235,8 +240,11 @@ QHash<QString, MarcRecord> ReadMarcRecords(const QStringList &recNos)
             + QStringLiteral(" FROM marc_data WHERE marc_rec_no") + in + QStringLiteral(" ORDER BY marc_rec_no, data_serial");
         PrefetchSelects({heads, texts});
         QueryResult head, text;
-        if (DbSelect(heads, head) < 0 || LIB_DB_Select(texts, text) < 0)
+        if (DbSelect(heads, head) < 0 || LIB_DB_Select(texts, text) < 0) {
+            if (failed)
+                *failed = true;
             return records;
+        }
         // each record's pieces in order
         QHash<QString, QString> textOf;
         for (int r = 2; r < text.recordCount() + 2; ++r)

@@ -6,6 +6,7 @@
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
 #include "fines/finecalc.h"
+#include "fines/fineservices.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
 #include "platform/modal.h"
@@ -284,8 +285,7 @@ void frmLendFine::proposePay(Money payable)
 void frmLendFine::failAndUnload()
 {
     ShowDbError();
-    if (DbCommitTrans() != 0)
-        ShowDbError();
+    fines::CommitOrReport();
     QWidget *self = this;
     UnloadForm(self);
 }
@@ -404,8 +404,7 @@ void frmLendFine::initShowForm(bool &flag)
     }
     basZE1Main::gdblCurDebt = m_total;
     if (m_total == Money()) {
-        if (DbCommitTrans() != 0)
-            ShowDbError();
+        fines::CommitOrReport();
         return;
     }
 
@@ -575,10 +574,8 @@ int frmLendFine::recompute()
             return fail(gstrSql);
         basZE1Main::gdblCurDebt = total;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
+    if (!fines::CommitOrReport())
         return -1;
-    }
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
-#include "desk/lockwait.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
 #include "fines/paychannels.h"
@@ -185,13 +184,7 @@ void frmVoltFine::initShowForm()
     const QString lockSql = VoltListSql(certId);
     gstrSql = lockSql;
     if (DbSelect(lockSql, list) < 0) {
-        const long oraErr = gudtDbError.OraErrNo;
-        const DbErrorState pending = gudtDbError;
-        DbCommitTrans();
-        gudtDbError = pending;
-        ShowDbError();
-        if (oraErr == 54)
-            basLTMore::WaitForLock(lockSql);
+        LockRefused(lockSql);
         return;
     }
     Money balance;
@@ -247,8 +240,7 @@ void frmVoltFine::initShowForm()
     cmdCancelVolt->setEnabled(false);
     cmdFrozenEnd->setEnabled(false);
     cmdAdd->setVisible(meFrom > 0);
-    if (DbCommitTrans() != 0)
-        ShowDbError();
+    CommitOrReport();
 }
 
 void frmVoltFine::spdVolt_Click(int, int row)
@@ -318,11 +310,8 @@ void frmVoltFine::openEditor(int deal)
         fines::FailWrite();
         return;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        return;
-    }
-    initShowForm();
+    if (CommitOrReport())
+        initShowForm();
 }
 
 void frmVoltFine::cmdCancelVolt_Click()
@@ -358,13 +347,7 @@ void frmVoltFine::deleteSelected()
     const QString lockSql = gstrSql;
     QueryResult locked;
     if (DbSelect(lockSql, locked) < 0) {
-        const long oraErr = gudtDbError.OraErrNo;
-        const DbErrorState pending = gudtDbError;
-        DbCommitTrans();
-        gudtDbError = pending;
-        ShowDbError();
-        if (oraErr == 54)
-            basLTMore::WaitForLock(lockSql);
+        LockRefused(lockSql);
         return;
     }
     const QueryResult &v = m_varVolt;
@@ -378,11 +361,8 @@ void frmVoltFine::deleteSelected()
         fines::FailWrite();
         return;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        return;
-    }
-    initShowForm();
+    if (CommitOrReport())
+        initShowForm();
 }
 
 namespace fines {

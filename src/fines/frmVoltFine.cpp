@@ -341,13 +341,17 @@ void frmVoltFine::deleteSelected()
         return;
     const int i = m_selIndex + kRow;
     DbBeginTrans();
-    gstrSql = QStringLiteral(" SELECT reader_cert.redr_cert_id, reader.cert_id FROM reader_cert, reader "
-                             " WHERE reader_cert.redr_cert_id = ")
-        + SqlStr(m_redr_cert_id) + QStringLiteral(" AND reader_cert.cert_id = reader.cert_id  FOR UPDATE nowait");
-    const QString lockSql = gstrSql;
+    // A reader without a valid card has no card to lock: his reader row is locked instead.
+    QString lockSql;
     QueryResult locked;
-    if (DbSelect(lockSql, locked) < 0) {
+    const int lock = LockVoltReader(m_redr_cert_id, gstrCurCertId, locked, lockSql);
+    if (lock < 0) {
         LockRefused(lockSql);
+        return;
+    }
+    if (lock > 0) {
+        DbRollback();
+        ShowMsg(QStringLiteral("E读者记录不存在: ") + gstrCurCertId);
         return;
     }
     const QueryResult &v = m_varVolt;

@@ -21,6 +21,7 @@ namespace {
 constexpr int kRow = 2;
 const QString kNoDebt = QStringLiteral("E读者无未处理超期违约金记录,请检查!");
 const QString kChanged = QStringLiteral("E违章记录已被其他操作修改,请重新处理!");
+const QString kNoReader = QStringLiteral("E读者记录不存在: ");
 
 QString fineCall(const QString &propNo, const QString &certId, const QString &lendDate, const QString &paid,
                  const QString &bill, const QString &stamp, const QString &workstation, const QString &remark)
@@ -345,21 +346,13 @@ int PaymentJob::lockViolation()
 int PaymentJob::lockViolationList()
 {
     DbBeginTrans();
-    gstrSql = QStringLiteral(" SELECT reader_cert.redr_cert_id, reader.cert_id, reader.obligate FROM reader_cert, reader "
-                             " WHERE reader_cert.redr_cert_id = ")
-        + SqlStr(form.card) + QStringLiteral(" AND reader_cert.cert_id = reader.cert_id  FOR UPDATE nowait");
-    QString lockSql = gstrSql;
+    QString lockSql;
     QueryResult locked;
-    if (DbSelect(lockSql, locked) < 0)
+    const int lock = LockVoltReader(form.card, form.certId, locked, lockSql);
+    if (lock < 0)
         return lockRefused(lockSql);
-    if (locked.recordCount() == 0 || locked.text(kRow, 1) != form.certId) {
-        // The card no longer names the reader listed: lock him by his own key.
-        gstrSql = QStringLiteral(" SELECT cert_id, cert_id, obligate FROM reader WHERE cert_id = ") + SqlStr(form.certId)
-            + QStringLiteral(" FOR UPDATE nowait");
-        lockSql = gstrSql;
-        if (DbSelect(lockSql, locked) < 0)
-            return lockRefused(lockSql);
-    }
+    if (lock > 0)
+        return refuseInTrans(kNoReader + form.certId);
     // The rows to settle, locked: another desk may have settled or changed them since the list loaded.
     gstrSql = QStringLiteral(" SELECT punish_date, volt_deal_flag, real_fine_amt FROM reader_volt_lst WHERE cert_id = ")
         + SqlStr(form.certId) + QStringLiteral(" AND volt_deal_flag IN ('2','3') FOR UPDATE nowait");

@@ -572,10 +572,11 @@ int frmLendFine::recompute()
             + SqlStr(certId);
         if (LIB_DB_Execute(gstrSql) < 0)
             return fail(gstrSql);
-        basZE1Main::gdblCurDebt = total;
     }
     if (!fines::CommitOrReport())
         return -1;
+    // only now is it the debt stored
+    basZE1Main::gdblCurDebt = total;
     return 0;
 }
 

@@ -643,8 +643,6 @@ int PaymentJob::commit()
     case PaymentWhat::SettleFines:
         what = QStringLiteral("结算");
         logKind = QStringLiteral("超期违约金结算");
-        // the debt the panel shows is the one the settlement leaves
-        basZE1Main::gdblCurDebt = newDebt;
         break;
     case PaymentWhat::WaiveFines:
         what = QStringLiteral("免交");
@@ -663,7 +661,8 @@ int PaymentJob::commit()
         refusal = QStringLiteral("db");
         return -1;
     }
-    if (form.what == PaymentWhat::WaiveFines)
+    // the debt the panel shows is the one stored: a refused commit leaves it as read under the lock
+    if (finePayment())
         basZE1Main::gdblCurDebt = newDebt;
     stored = true;
     return 0;

@@ -373,7 +373,8 @@ void frmLendFine::initShowForm(bool &flag)
         spdFine->setText(ColRemark, r, m_varFine.text(i, FRemark));
         m_rowOf.append(i);
         m_total += fine;
-        const bool red = !basLTFunc::CheckCircLoca(loca, gstrCurLoca, basLTFunc::LocaFine).isEmpty();
+        // the desk's own row lists the locations whose fines it settles
+        const bool red = !basLTFunc::CheckCircLoca(gstrCurLoca, loca, basLTFunc::LocaFine).isEmpty();
         m_red.append(red);
         if (red) {
             spdFine->setForeColor(-1, r, kRed);

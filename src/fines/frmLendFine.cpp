@@ -9,7 +9,6 @@
 #include "fines/fineservices.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
-#include "platform/modal.h"
 #include "readerid/universalinet.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
@@ -18,6 +17,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QCheckBox>
@@ -219,10 +219,21 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
 
 void frmLendFine::reject()
 {
+    const bool unloading = IsUnloading(this);
+    // the operator's close would pull the transaction from under a running payment
+    if (!unloading && dialogs::refuseWhenBusy(m_settling))
+        return;
     m_closing = true;
     tmrCredit->stop();
-    DbRollback();
+    // a running payment ends its own transaction, whatever becomes of the window
+    if (!m_settling)
+        DbRollback();
     QDialog::reject();
+    // the next opening loads the window anew, with the desk's pay kind and empty boxes
+    if (!unloading) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
 }
 
 void frmLendFine::showEvent(QShowEvent *event)
@@ -586,7 +597,14 @@ void ShowLendFine()
 {
     bool flag = true;
     frmLendFine::instance()->initShowForm(flag);
-    if (!flag && frmLendFine::exists())
-        platform::runModal(frmLendFine::instance());
+    if (!frmLendFine::exists())
+        return;
+    if (!flag) {
+        dialogs::runOwnedAndUnload<frmLendFine>(nullptr);
+        return;
+    }
+    // nothing to show: not kept loaded, so the next opening reads the desk's settings again
+    frmLendFine *left = frmLendFine::instance();
+    UnloadForm(left);
 }
 }

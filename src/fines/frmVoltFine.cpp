@@ -13,6 +13,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/raisederror.h"
 
 #include <QCheckBox>
@@ -145,19 +146,23 @@ bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
 
 void frmVoltFine::reject()
 {
-    if (m_busy && !IsUnloading(this))
+    const bool unloading = IsUnloading(this);
+    if (!unloading && dialogs::refuseWhenBusy(m_busy))
         return;
-    DbRollback();
+    // a deletion, settlement or editor still running ends its own transaction
+    if (!m_busy)
+        DbRollback();
     QDialog::reject();
+    // the next opening loads the window anew, with the desk's pay kind and empty boxes
+    if (!unloading) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
 }
 
 void frmVoltFine::cmdCancel_Click()
 {
-    if (m_busy)
-        return;
-    DbRollback();
-    QWidget *self = this;
-    UnloadForm(self);
+    reject();
 }
 
 void frmVoltFine::txtBillNoVolt_Change()
@@ -292,6 +297,8 @@ void frmVoltFine::cmdFrozenEnd_Click()
 
 void frmVoltFine::openEditor(int deal)
 {
+    // the editor's save runs its own transaction: an unload of the list meanwhile must not end it
+    dialogs::BusyGuard busy(this, m_busy);
     gstrCurCertId = gstrSeekCertId;
     frmVoltEdit *edit = frmVoltEdit::instance();
     edit->meObligate = Money::leading(lblOB->text());
@@ -310,21 +317,20 @@ void frmVoltFine::openEditor(int deal)
         fines::FailWrite();
         return;
     }
-    if (CommitOrReport())
+    if (CommitOrReport() && busy)
         initShowForm();
 }
 
 void frmVoltFine::cmdCancelVolt_Click()
 {
-    if (m_busy)
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    fines::Busy busy(m_busy);
-    QPointer<frmVoltFine> self(this);
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         deleteSelected();
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());
-        if (self) {
+        if (busy) {
             QWidget *w = this;
             UnloadForm(w);
         }
@@ -381,6 +387,6 @@ void ShowVoltFine(const QString &cardBarcode)
     w->meFrom = 1;
     w->initShowForm();
     if (frmVoltFine::exists())
-        platform::runModal(frmVoltFine::instance());
+        dialogs::runOwnedAndUnload<frmVoltFine>(nullptr);
 }
 }

@@ -81,6 +81,12 @@ PaymentDesk PaymentDesk::fromGlobals()
 
 PaymentJob::PaymentJob(const PaymentForm &f, const PaymentDesk &d) : form(f), desk(d) {}
 
+void PaymentJob::setInet(basLTFunc::InetControl *control)
+{
+    m_inet = control;
+    m_upload = control != nullptr;
+}
+
 int PaymentJob::refuse(const QString &request, PayBox box)
 {
     ShowMsg(request);
@@ -623,10 +629,7 @@ int PaymentJob::takeMoney()
             call.onlineRule = PaidAnswer::ExactlyOne;
     }
     outcome = TakePayment(call);
-    if (windowGone()) {
-        refusal = QStringLiteral("closed");
-        return -1;
-    }
+    // money taken is booked even when the window went meanwhile: the job needs no window to commit
     if (outcome == PayOutcome::Failed) {
         DbRollback();
         refusal = QStringLiteral("payment");
@@ -672,10 +675,12 @@ int PaymentJob::receipt()
 {
     if (!finePayment())
         return 0;
-    if (desk.general && inet) {
+    if (desk.general && m_upload) {
+        basLTFunc::InetControl own;
+        basLTFunc::InetControl &control = m_inet ? *m_inet : own;
         try {
             for (const QString &message : uploads)
-                basLTFunc::SendGeneralFine(message, *inet);
+                basLTFunc::SendGeneralFine(message, control);
         } catch (const std::exception &e) {
             basLTFunc::InetControl::ReportError(e);
         }
@@ -698,6 +703,12 @@ int PaymentJob::run()
     };
     for (const auto &[name, step] : stages) {
         stage = QString::fromLatin1(name);
+        // A window closed before the money is taken ends the payment with nothing written.
+        if (step != &PaymentJob::commit && step != &PaymentJob::receipt && windowGone()) {
+            DbRollback();
+            refusal = QStringLiteral("closed");
+            return -1;
+        }
         if ((this->*step)() < 0)
             return -1;
     }

@@ -160,10 +160,12 @@ LOG_TYPES = [
 JOB_TYPES = [("309", "单册调拨"), ("401", "借书"), ("402", "还书"), ("403", "续借"), ("404", "预约"),
              ("414", "违章罚款"), ("415", "超期违约金交款"), ("419", "超期违约金免交或抵扣")]
 
-# location, name, campus, short name, lend/ret/fine desks, group, branch
+# location, name, campus, short name, lend/ret desks, fine list, group, branch. A desk's own fine list
+# names the collections whose fines it settles (the fine dialog reads the desk's row); a collection's
+# fine list is not read for fines, and 02's names only L01 although L11 settles its fines too.
 LOCATIONS = [
-    (DESK, "总馆流通总台", "1", "总台", DESK, DESK, DESK, "G01", "B1"),
-    (EAST_DESK, "东校区流通台", "2", "东台", EAST_DESK, EAST_DESK, EAST_DESK, "G02", "B2"),
+    (DESK, "总馆流通总台", "1", "总台", DESK, DESK, "01,02,03", "G01", "B1"),
+    (EAST_DESK, "东校区流通台", "2", "东台", EAST_DESK, EAST_DESK, "11,02", "G02", "B2"),
     ("01", "中文图书借阅室", "1", "中文借阅", DESK, DESK, DESK, "G01", "B1"),
     ("02", "外文图书借阅室", "1", "外文借阅", DESK + "," + EAST_DESK, DESK + "," + EAST_DESK, DESK, "G01", "B1"),
     ("03", "期刊阅览室", "1", "期刊阅览", DESK, DESK, DESK, "G01", "B1"),

@@ -17,7 +17,7 @@ CREATE TABLE location_lst (
     rele_trans_flag    varchar(1)    DEFAULT '0',
     CONSTRAINT pk_location_lst PRIMARY KEY (location)
 );
-COMMENT ON TABLE location_lst IS 'Locations and desks; lend/ret/fine_location list the desks that serve a location; "99999" means not yet assigned.';
+COMMENT ON TABLE location_lst IS 'Locations and desks; a location''s lend/ret_location list the desks that lend and take back its copies, a desk''s own fine_location the locations whose fines it settles; "99999" means not yet assigned.';
 
 CREATE TABLE location_sort (
     location  varchar(10)  NOT NULL,

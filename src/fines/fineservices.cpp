@@ -1,5 +1,6 @@
 #include "fines/fineservices.h"
 
+#include "desk/lockwait.h"
 #include "readerid/readerviolations.h"
 #include "runtime/basLibCommon.h"
 
@@ -10,6 +11,23 @@ namespace fines {
 void FailWrite()
 {
     RollbackAndReport();
+}
+
+bool CommitOrReport()
+{
+    if (DbCommitTrans() == 0)
+        return true;
+    ShowDbError();
+    return false;
+}
+
+int LockRefused(const QString &lockSql)
+{
+    const long oraErr = gudtDbError.OraErrNo;
+    CommitAndReport();
+    if (oraErr == 54)
+        basLTMore::WaitForLock(lockSql);
+    return -1;
 }
 
 int CountOpenViolations(const QString &certId, int &count)

@@ -6,9 +6,9 @@
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
 #include "fines/finecalc.h"
+#include "fines/fineservices.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
-#include "platform/modal.h"
 #include "readerid/universalinet.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
@@ -17,6 +17,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QCheckBox>
@@ -218,10 +219,21 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
 
 void frmLendFine::reject()
 {
+    const bool unloading = IsUnloading(this);
+    // the operator's close would pull the transaction from under a running payment
+    if (!unloading && dialogs::refuseWhenBusy(m_settling))
+        return;
     m_closing = true;
     tmrCredit->stop();
-    DbRollback();
+    // a running payment ends its own transaction, whatever becomes of the window
+    if (!m_settling)
+        DbRollback();
     QDialog::reject();
+    // the next opening loads the window anew, with the desk's pay kind and empty boxes
+    if (!unloading) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
 }
 
 void frmLendFine::showEvent(QShowEvent *event)
@@ -284,8 +296,7 @@ void frmLendFine::proposePay(Money payable)
 void frmLendFine::failAndUnload()
 {
     ShowDbError();
-    if (DbCommitTrans() != 0)
-        ShowDbError();
+    fines::CommitOrReport();
     QWidget *self = this;
     UnloadForm(self);
 }
@@ -373,7 +384,8 @@ void frmLendFine::initShowForm(bool &flag)
         spdFine->setText(ColRemark, r, m_varFine.text(i, FRemark));
         m_rowOf.append(i);
         m_total += fine;
-        const bool red = !basLTFunc::CheckCircLoca(loca, gstrCurLoca, basLTFunc::LocaFine).isEmpty();
+        // the desk's own row lists the locations whose fines it settles
+        const bool red = !basLTFunc::CheckCircLoca(gstrCurLoca, loca, basLTFunc::LocaFine).isEmpty();
         m_red.append(red);
         if (red) {
             spdFine->setForeColor(-1, r, kRed);
@@ -404,8 +416,7 @@ void frmLendFine::initShowForm(bool &flag)
     }
     basZE1Main::gdblCurDebt = m_total;
     if (m_total == Money()) {
-        if (DbCommitTrans() != 0)
-            ShowDbError();
+        fines::CommitOrReport();
         return;
     }
 
@@ -573,12 +584,11 @@ int frmLendFine::recompute()
             + SqlStr(certId);
         if (LIB_DB_Execute(gstrSql) < 0)
             return fail(gstrSql);
-        basZE1Main::gdblCurDebt = total;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
+    if (!fines::CommitOrReport())
         return -1;
-    }
+    // only now is it the debt stored
+    basZE1Main::gdblCurDebt = total;
     return 0;
 }
 
@@ -587,7 +597,14 @@ void ShowLendFine()
 {
     bool flag = true;
     frmLendFine::instance()->initShowForm(flag);
-    if (!flag && frmLendFine::exists())
-        platform::runModal(frmLendFine::instance());
+    if (!frmLendFine::exists())
+        return;
+    if (!flag) {
+        dialogs::runOwnedAndUnload<frmLendFine>(nullptr);
+        return;
+    }
+    // nothing to show: not kept loaded, so the next opening reads the desk's settings again
+    frmLendFine *left = frmLendFine::instance();
+    UnloadForm(left);
 }
 }

@@ -96,7 +96,8 @@ public:
     Money maxPay() const { return m_maxPay; }
     long pointRate() const { return m_lngPointRate; }
 
-    // Closing the dialog (its close box): the dialog transaction is rolled back.
+    // 取消, the close box and Escape: the dialog transaction is rolled back and the window unloaded, so
+    // the next opening starts from the desk's settings. Refused with a beep while a payment runs.
     void reject() override;
 
 protected:

@@ -6,6 +6,7 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
+#include "dialogs/windowkit.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "fines/paychannels.h"
@@ -73,17 +74,17 @@ void frmLendFine::cmdCancel_Click()
 
 void frmLendFine::cmdOK_Click()
 {
-    if (m_settling)
+    if (dialogs::refuseWhenBusy(m_settling))
         return;
-    fines::Busy busy(m_settling);
+    dialogs::BusyGuard busy(this, m_settling);
     pay(fines::PaymentWhat::SettleFines);
 }
 
 void frmLendFine::cmdCancelExceed_Click()
 {
-    if (m_settling)
+    if (dialogs::refuseWhenBusy(m_settling))
         return;
-    fines::Busy busy(m_settling);
+    dialogs::BusyGuard busy(this, m_settling);
     pay(fines::PaymentWhat::WaiveFines);
 }
 
@@ -132,7 +133,7 @@ void frmLendFine::pay(fines::PaymentWhat what)
     try {
         fines::RecordOnlyNotice(cboFineType->currentIndex());
         fines::PaymentJob job(paymentForm(what), fines::PaymentDesk::fromGlobals());
-        job.inet = inetGeneral;
+        job.setInet(inetGeneral);
         job.screen.bill = [self](const QString &bill) {
             if (self)
                 self->txtBillNo->setText(bill);
@@ -144,7 +145,7 @@ void frmLendFine::pay(fines::PaymentWhat what)
             };
         job.screen.gone = [self] { return self.isNull(); };
         {
-            fines::ButtonsOff off{settling ? cmdOK : cmdCancelExceed};
+            fines::ButtonsOff off{settling ? cmdOK : cmdCancelExceed, cmdCancel};
             job.run();
         }
         if (self)

@@ -5,7 +5,6 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
-#include "desk/lockwait.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
 #include "fines/paychannels.h"
@@ -14,6 +13,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/raisederror.h"
 
 #include <QCheckBox>
@@ -146,19 +146,23 @@ bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
 
 void frmVoltFine::reject()
 {
-    if (m_busy && !IsUnloading(this))
+    const bool unloading = IsUnloading(this);
+    if (!unloading && dialogs::refuseWhenBusy(m_busy))
         return;
-    DbRollback();
+    // a deletion, settlement or editor still running ends its own transaction
+    if (!m_busy)
+        DbRollback();
     QDialog::reject();
+    // the next opening loads the window anew, with the desk's pay kind and empty boxes
+    if (!unloading) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
 }
 
 void frmVoltFine::cmdCancel_Click()
 {
-    if (m_busy)
-        return;
-    DbRollback();
-    QWidget *self = this;
-    UnloadForm(self);
+    reject();
 }
 
 void frmVoltFine::txtBillNoVolt_Change()
@@ -185,13 +189,7 @@ void frmVoltFine::initShowForm()
     const QString lockSql = VoltListSql(certId);
     gstrSql = lockSql;
     if (DbSelect(lockSql, list) < 0) {
-        const long oraErr = gudtDbError.OraErrNo;
-        const DbErrorState pending = gudtDbError;
-        DbCommitTrans();
-        gudtDbError = pending;
-        ShowDbError();
-        if (oraErr == 54)
-            basLTMore::WaitForLock(lockSql);
+        LockRefused(lockSql);
         return;
     }
     Money balance;
@@ -247,8 +245,7 @@ void frmVoltFine::initShowForm()
     cmdCancelVolt->setEnabled(false);
     cmdFrozenEnd->setEnabled(false);
     cmdAdd->setVisible(meFrom > 0);
-    if (DbCommitTrans() != 0)
-        ShowDbError();
+    CommitOrReport();
 }
 
 void frmVoltFine::spdVolt_Click(int, int row)
@@ -300,6 +297,8 @@ void frmVoltFine::cmdFrozenEnd_Click()
 
 void frmVoltFine::openEditor(int deal)
 {
+    // the editor's save runs its own transaction: an unload of the list meanwhile must not end it
+    dialogs::BusyGuard busy(this, m_busy);
     gstrCurCertId = gstrSeekCertId;
     frmVoltEdit *edit = frmVoltEdit::instance();
     edit->meObligate = Money::leading(lblOB->text());
@@ -318,24 +317,20 @@ void frmVoltFine::openEditor(int deal)
         fines::FailWrite();
         return;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        return;
-    }
-    initShowForm();
+    if (CommitOrReport() && busy)
+        initShowForm();
 }
 
 void frmVoltFine::cmdCancelVolt_Click()
 {
-    if (m_busy)
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    fines::Busy busy(m_busy);
-    QPointer<frmVoltFine> self(this);
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         deleteSelected();
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());
-        if (self) {
+        if (busy) {
             QWidget *w = this;
             UnloadForm(w);
         }
@@ -352,19 +347,17 @@ void frmVoltFine::deleteSelected()
         return;
     const int i = m_selIndex + kRow;
     DbBeginTrans();
-    gstrSql = QStringLiteral(" SELECT reader_cert.redr_cert_id, reader.cert_id FROM reader_cert, reader "
-                             " WHERE reader_cert.redr_cert_id = ")
-        + SqlStr(m_redr_cert_id) + QStringLiteral(" AND reader_cert.cert_id = reader.cert_id  FOR UPDATE nowait");
-    const QString lockSql = gstrSql;
+    // A reader without a valid card has no card to lock: his reader row is locked instead.
+    QString lockSql;
     QueryResult locked;
-    if (DbSelect(lockSql, locked) < 0) {
-        const long oraErr = gudtDbError.OraErrNo;
-        const DbErrorState pending = gudtDbError;
-        DbCommitTrans();
-        gudtDbError = pending;
-        ShowDbError();
-        if (oraErr == 54)
-            basLTMore::WaitForLock(lockSql);
+    const int lock = LockVoltReader(m_redr_cert_id, gstrCurCertId, locked, lockSql);
+    if (lock < 0) {
+        LockRefused(lockSql);
+        return;
+    }
+    if (lock > 0) {
+        DbRollback();
+        ShowMsg(QStringLiteral("E读者记录不存在: ") + gstrCurCertId);
         return;
     }
     const QueryResult &v = m_varVolt;
@@ -378,11 +371,8 @@ void frmVoltFine::deleteSelected()
         fines::FailWrite();
         return;
     }
-    if (DbCommitTrans() != 0) {
-        ShowDbError();
-        return;
-    }
-    initShowForm();
+    if (CommitOrReport())
+        initShowForm();
 }
 
 namespace fines {
@@ -397,6 +387,6 @@ void ShowVoltFine(const QString &cardBarcode)
     w->meFrom = 1;
     w->initShowForm();
     if (frmVoltFine::exists())
-        platform::runModal(frmVoltFine::instance());
+        dialogs::runOwnedAndUnload<frmVoltFine>(nullptr);
 }
 }

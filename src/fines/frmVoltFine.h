@@ -62,6 +62,8 @@ public:
     const QueryResult &listResult() const { return m_varVolt; }
     int selectedIndex() const { return m_selIndex; }
 
+    // 取消, the close box and Escape unload the window; refused with a beep while a deletion, settlement
+    // or the editor runs.
     void reject() override;
 
 private:

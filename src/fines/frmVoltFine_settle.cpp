@@ -4,6 +4,7 @@
 
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
+#include "dialogs/windowkit.h"
 #include "fines/fineservices.h"
 #include "fines/paychannels.h"
 #include "fines/paymentjob.h"
@@ -23,15 +24,14 @@ using namespace fines;
 
 void frmVoltFine::cmdHandOver_Click()
 {
-    if (m_busy)
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
-    Busy busy(m_busy);
-    QPointer<frmVoltFine> self(this);
+    dialogs::BusyGuard busy(this, m_busy);
     try {
         settle();
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());
-        if (self) {
+        if (busy) {
             QWidget *w = this;
             UnloadForm(w);
         }

@@ -2,6 +2,7 @@
 
 #include "desk/deskglobals.h"
 #include "fines/cardintf.h"
+#include "fines/fineservices.h"
 #include "platform/inputbox.h"
 #include "readerid/universalinet.h"
 #include "runtime/basLibCommon.h"
@@ -207,9 +208,8 @@ PayOutcome TakePayment(const PaymentCall &call)
 bool CommitPayment(PayOutcome outcome, const QString &what, const QString &logKind, const QString &bill,
                    const QString &amount, const QString &payKind)
 {
-    if (DbCommitTrans() == 0)
+    if (CommitOrReport())
         return true;
-    ShowDbError();
     if (outcome == PayOutcome::Paid) {
         const QString note = QStringLiteral("交款已扣除但") + what + QStringLiteral("未能保存! 票据号:") + bill
             + QStringLiteral(" 金额:") + amount + QStringLiteral(" 交款方式:") + payKind;

@@ -21,6 +21,7 @@ namespace {
 constexpr int kRow = 2;
 const QString kNoDebt = QStringLiteral("E读者无未处理超期违约金记录,请检查!");
 const QString kChanged = QStringLiteral("E违章记录已被其他操作修改,请重新处理!");
+const QString kNoReader = QStringLiteral("E读者记录不存在: ");
 
 QString fineCall(const QString &propNo, const QString &certId, const QString &lendDate, const QString &paid,
                  const QString &bill, const QString &stamp, const QString &workstation, const QString &remark)
@@ -79,6 +80,12 @@ PaymentDesk PaymentDesk::fromGlobals()
 }
 
 PaymentJob::PaymentJob(const PaymentForm &f, const PaymentDesk &d) : form(f), desk(d) {}
+
+void PaymentJob::setInet(basLTFunc::InetControl *control)
+{
+    m_inet = control;
+    m_upload = control != nullptr;
+}
 
 int PaymentJob::refuse(const QString &request, PayBox box)
 {
@@ -345,21 +352,13 @@ int PaymentJob::lockViolation()
 int PaymentJob::lockViolationList()
 {
     DbBeginTrans();
-    gstrSql = QStringLiteral(" SELECT reader_cert.redr_cert_id, reader.cert_id, reader.obligate FROM reader_cert, reader "
-                             " WHERE reader_cert.redr_cert_id = ")
-        + SqlStr(form.card) + QStringLiteral(" AND reader_cert.cert_id = reader.cert_id  FOR UPDATE nowait");
-    QString lockSql = gstrSql;
+    QString lockSql;
     QueryResult locked;
-    if (DbSelect(lockSql, locked) < 0)
+    const int lock = LockVoltReader(form.card, form.certId, locked, lockSql);
+    if (lock < 0)
         return lockRefused(lockSql);
-    if (locked.recordCount() == 0 || locked.text(kRow, 1) != form.certId) {
-        // The card no longer names the reader listed: lock him by his own key.
-        gstrSql = QStringLiteral(" SELECT cert_id, cert_id, obligate FROM reader WHERE cert_id = ") + SqlStr(form.certId)
-            + QStringLiteral(" FOR UPDATE nowait");
-        lockSql = gstrSql;
-        if (DbSelect(lockSql, locked) < 0)
-            return lockRefused(lockSql);
-    }
+    if (lock > 0)
+        return refuseInTrans(kNoReader + form.certId);
     // The rows to settle, locked: another desk may have settled or changed them since the list loaded.
     gstrSql = QStringLiteral(" SELECT punish_date, volt_deal_flag, real_fine_amt FROM reader_volt_lst WHERE cert_id = ")
         + SqlStr(form.certId) + QStringLiteral(" AND volt_deal_flag IN ('2','3') FOR UPDATE nowait");
@@ -630,10 +629,7 @@ int PaymentJob::takeMoney()
             call.onlineRule = PaidAnswer::ExactlyOne;
     }
     outcome = TakePayment(call);
-    if (windowGone()) {
-        refusal = QStringLiteral("closed");
-        return -1;
-    }
+    // money taken is booked even when the window went meanwhile: the job needs no window to commit
     if (outcome == PayOutcome::Failed) {
         DbRollback();
         refusal = QStringLiteral("payment");
@@ -650,8 +646,6 @@ int PaymentJob::commit()
     case PaymentWhat::SettleFines:
         what = QStringLiteral("结算");
         logKind = QStringLiteral("超期违约金结算");
-        // the debt the panel shows is the one the settlement leaves
-        basZE1Main::gdblCurDebt = newDebt;
         break;
     case PaymentWhat::WaiveFines:
         what = QStringLiteral("免交");
@@ -670,7 +664,8 @@ int PaymentJob::commit()
         refusal = QStringLiteral("db");
         return -1;
     }
-    if (form.what == PaymentWhat::WaiveFines)
+    // the debt the panel shows is the one stored: a refused commit leaves it as read under the lock
+    if (finePayment())
         basZE1Main::gdblCurDebt = newDebt;
     stored = true;
     return 0;
@@ -680,10 +675,12 @@ int PaymentJob::receipt()
 {
     if (!finePayment())
         return 0;
-    if (desk.general && inet) {
+    if (desk.general && m_upload) {
+        basLTFunc::InetControl own;
+        basLTFunc::InetControl &control = m_inet ? *m_inet : own;
         try {
             for (const QString &message : uploads)
-                basLTFunc::SendGeneralFine(message, *inet);
+                basLTFunc::SendGeneralFine(message, control);
         } catch (const std::exception &e) {
             basLTFunc::InetControl::ReportError(e);
         }
@@ -706,6 +703,12 @@ int PaymentJob::run()
     };
     for (const auto &[name, step] : stages) {
         stage = QString::fromLatin1(name);
+        // A window closed before the money is taken ends the payment with nothing written.
+        if (step != &PaymentJob::commit && step != &PaymentJob::receipt && windowGone()) {
+            DbRollback();
+            refusal = QStringLiteral("closed");
+            return -1;
+        }
         if ((this->*step)() < 0)
             return -1;
     }

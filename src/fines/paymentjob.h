@@ -25,6 +25,7 @@
 #include "runtime/QueryResult.h"
 #include "runtime/money.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -112,7 +113,8 @@ struct PaymentScreen {
     std::function<void(const QString &bill)> bill;
     // The amount as read, shown in its box.
     std::function<void(const QString &amount)> amount;
-    // Whether the window went while the money was taken or the slip shown.
+    // Whether the window went. Gone before the money is taken, the payment ends with nothing written;
+    // once taken, the money is still booked and only the slip is left out.
     std::function<bool()> gone;
 };
 
@@ -134,7 +136,9 @@ public:
     int run();
 
     PaymentScreen screen;
-    basLTFunc::InetControl *inet = nullptr;  // the uploads' control; none: nothing is uploaded
+    // The uploads' control, a window's; none: nothing is uploaded. When it went with its window while
+    // the money was taken, the uploads go through a control of the job's own.
+    void setInet(basLTFunc::InetControl *control);
 
     // ---- what the stages found; read by the window and by tests ----
     PaymentForm form;
@@ -171,6 +175,9 @@ private:
     int lockRefused(const QString &lockSql);
     bool windowGone() const { return screen.gone && screen.gone(); }
     bool finePayment() const { return form.what == PaymentWhat::SettleFines || form.what == PaymentWhat::WaiveFines; }
+
+    QPointer<basLTFunc::InetControl> m_inet;
+    bool m_upload = false;
 
     bool hasRight(const QString &right);
     int readStamp();

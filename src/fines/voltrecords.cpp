@@ -52,6 +52,26 @@ QString VoltListSql(const QString &certId)
         + QStringLiteral(" ORDER BY a.volt_deal_flag DESC,a.punish_date desc FOR UPDATE OF a, b NOWAIT");
 }
 
+int LockVoltReader(const QString &card, const QString &certId, QueryResult &locked, QString &lockSql)
+{
+    if (!card.isEmpty()) {
+        lockSql = QStringLiteral(" SELECT reader_cert.redr_cert_id, reader.cert_id, reader.obligate FROM reader_cert, reader "
+                                 " WHERE reader_cert.redr_cert_id = ")
+            + SqlStr(card) + QStringLiteral(" AND reader_cert.cert_id = reader.cert_id  FOR UPDATE nowait");
+        gstrSql = lockSql;
+        if (DbSelect(lockSql, locked) < 0)
+            return -1;
+        if (locked.recordCount() > 0 && locked.text(kRow, 1) == certId)
+            return 0;
+    }
+    lockSql = QStringLiteral(" SELECT cert_id, cert_id, obligate FROM reader WHERE cert_id = ") + SqlStr(certId)
+        + QStringLiteral(" FOR UPDATE nowait");
+    gstrSql = lockSql;
+    if (DbSelect(lockSql, locked) < 0)
+        return -1;
+    return locked.recordCount() > 0 ? 0 : 1;
+}
+
 int EndDueSuspensions(QueryResult &list, const QString &today)
 {
     for (int r = kRow; r < list.recordCount() + kRow; ++r) {

@@ -18,6 +18,12 @@ enum VoltField { VCertId, VPunishDate, VCode, VPropNo, VLocation, VFineAmt, VFin
 // state, both tables' rows locked without waiting.
 QString VoltListSql(const QString &certId);
 
+// Locks the reader of the violation list in the open transaction, without waiting: his card row and
+// reader row through the card he was found by, or his reader row alone when that card is empty, gone or
+// another reader's. locked holds the card, the cert_id and the prepayment. 0 locked; 1 no such reader
+// (nothing locked); -1 the lock failed, with the error pending and its statement in lockSql.
+int LockVoltReader(const QString &card, const QString &certId, QueryResult &locked, QString &lockSql);
+
 // Ends the suspensions of the list whose last day ("yyyy-mm-dd", compared as text) is today or
 // earlier: 1 and 6 become 0, 3 becomes 2, each through its call and a "42010" entry; the list's state
 // field follows. 7 stays. 0, or -1 at the first failed call or log entry with the error pending.

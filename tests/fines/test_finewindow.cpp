@@ -1,22 +1,28 @@
 // The overdue-fine dialog on the real desk, offscreen, wired as the program wires it: opened by the
 // reader loading and by the fine command after a return.
 #include "modalscript.h"
+#include "settlekey.h"
 #include "wireddesk.h"
 
 #include "circ/signature.h"
 #include "controls/spreadsheet.h"
+#include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
 #include "platform/modal.h"
+#include "readerid/readerrecord.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 class FineWindow : public testsupport::WiredDesk<>
 {
@@ -27,6 +33,8 @@ protected:
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
         WiredDesk::SetUp();
     }
+    // the reader panel of the demo site, as the login reads it
+    void beforeWindow() override { ASSERT_EQ(basZE1Main::LoadReaderShowIni(), 0); }
     void beforeShow() override { basZE1Main::gintLendFine = 1; }
     void TearDown() override
     {
@@ -109,4 +117,57 @@ TEST_F(FineWindow, ReaderLoadingOpensTheDialogAndTheFineCommandFollowsTheLastRet
     EXPECT_TRUE(caption.endsWith(QStringLiteral("：D0031)"))) << caption.toStdString();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
     EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0031'"), "6.00");  // the correction went with the close
+}
+
+// A commit the server refuses leaves the reader panel, and the debt the desk goes on with, at the debt
+// stored: neither a settlement nor a recompute lowers it before its commit went through.
+TEST_F(FineWindow, ARefusedCommitLeavesTheStoredDebtOnThePanel)
+{
+    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051"));
+    basZE1Main::gintPayMode = 0;  // cash
+    exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
+    exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
+    exec("create function refuse_commit() returns trigger language plpgsql as "
+         "$$ begin raise exception 'refused at commit'; end $$");
+    exec("create constraint trigger refuse_commit after update on reader deferrable initially deferred "
+         "for each row when (new.cert_id = 'D0035') execute function refuse_commit()");
+    const auto panelDebt = [this] {
+        for (int r = 1; r <= w->spdInfo->maxRows(); ++r)
+            for (int c = 1; c < w->spdInfo->maxCols(); ++c)
+                if (w->spdInfo->text(c, r).startsWith(QStringLiteral("欠款")))
+                    return w->spdInfo->text(c + 1, r);
+        return QString();
+    };
+    const struct {
+        const char *name;
+        std::function<void(frmLendFine *)> act;
+    } cases[] = {
+        {"settled by Alt+P",
+         [](frmLendFine *f) {
+             platform::seam::queueBoxAnswer(1);
+             testsupport::pressSettleKey(f);
+         }},
+        {"recomputed by a double click", [](frmLendFine *f) { emit f->spdFine->doubleClicked(1, 1); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        QString refusal;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *f = static_cast<frmLendFine *>(d);
+            c.act(f);
+            refusal = testsupport::boxTexts().join(u'|');  // the commit's refusal last
+            f->cmdCancel->click();
+        });
+        w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+        scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+        ASSERT_EQ(platform::seam::shownDialogs().size(), 1) << boxes();
+        EXPECT_TRUE(refusal.endsWith(QStringLiteral("数据库操作失败!"))) << qPrintable(refusal);
+        EXPECT_EQ(scalar("select debt_flag || ',' || sum(fine_amt) from reader join exceed_fine_lst using (cert_id) "
+                         "where cert_id = 'D0035' and debt_deal_flag = '0' group by debt_flag"),
+                  "99.00,99.00");
+        EXPECT_EQ(basZE1Main::gdblCurDebt, Money::fromFen(9900));
+        EXPECT_EQ(panelDebt(), QStringLiteral("99.00元"));
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+    }
 }

@@ -203,6 +203,47 @@ TEST_F(LendFineTest, RowsAllOfOtherLocationsLeaveNothingPayable)
     EXPECT_FALSE(f->cmdCancelExceed->isEnabled());
 }
 
+// The desk's own row names the collections whose fines it settles: L01 01, 02 and 03; L11 11 and 02,
+// though row 02's own list names only L01. A desk missing from the cache settles nothing.
+TEST_F(LendFineTest, ADeskSettlesTheFinesOfTheLocationsItsOwnRowLists)
+{
+    // D0031's fine at each collection, 1.00, 2.00, 4.00 and 8.00, so the payable sum tells them apart
+    exec("update exceed_fine_lst set location_f = '01', fine_amt = 1 where cert_id = 'D0031'");
+    exec("insert into exceed_fine_lst (cert_id, prop_no, lend_date, time_unit, ret_date, norm_ret_date, rule_no_f, "
+         "location_f, real_fine_amt, fine_amt, debt_deal_flag) "
+         "select cert_id, prop_no, replace(lend_date, '09:00:00', '09:00:0' || n), time_unit, ret_date, norm_ret_date, "
+         "rule_no_f, loca, 0, 2 ^ n, '0' from exceed_fine_lst, (values (1, '02'), (2, '03'), (3, '11')) v(n, loca) "
+         "where cert_id = 'D0031'");
+    exec("update reader set debt_flag = 15 where cert_id = 'D0031'");
+    const struct {
+        const char *desk;
+        const char *settled;  // the locations listed unred, in list order
+        const char *payable;
+    } cases[] = {
+        {"L01", "01,02,03", "7.00"},
+        {"L11", "02,11", "10.00"},
+        {"L99", "", "0.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desk);
+        gstrCurLoca = QString::fromLatin1(c.desk);
+        bool flag = true;
+        frmLendFine *f = load("D0031", "15.00", flag);
+        ASSERT_FALSE(flag) << boxes();
+        ASSERT_EQ(f->spdFine->maxRows(), 4);
+        QStringList settled;
+        for (int r = 1; r <= f->spdFine->maxRows(); ++r) {
+            EXPECT_EQ(f->spdFine->rowSelected(r), !f->isRedRow(r));
+            if (!f->isRedRow(r))
+                settled << f->m_varFine.text(f->resultRowOf(r), frmLendFine::FLocation);
+        }
+        settled.sort();
+        EXPECT_EQ(settled.join(u','), QString::fromLatin1(c.settled));
+        EXPECT_EQ(f->txtAllowFine->text(), QString::fromLatin1(c.payable));
+        f->reject();
+    }
+}
+
 TEST_F(LendFineTest, OddRowsAreShownOnceOrAsTheyStand)
 {
     // a fine whose copy has no item row, and a location code the caches do not know

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <libpq-fe.h>
 #include <thread>
 
@@ -163,4 +164,68 @@ TEST_F(VoltWindow, FineCommandsAfterAReturnActOnItsReaderAndHisCard)
     EXPECT_EQ(afterHeldB, QStringLiteral("-")) << "B's card row held elsewhere does not";
     EXPECT_TRUE(testsupport::boxTexts().contains(QStringLiteral("该记录已经被锁定!"))) << boxes();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// A reader on screen without a valid card: the violation command lists him with no card, and a deletion
+// locks his reader row instead, waits for another desk that holds it, and refuses when he is gone.
+TEST_F(VoltWindow, ADeletionForAReaderWithoutAValidCardLocksHisReaderRow)
+{
+    setRights({"4000", "4001", "4002", "4003", "4004", "4043", "4044", "4045", "4046", "4047", "4048", "4050"});
+    basZE1Main::gintDealVolt = 0;
+    // D0073: a penalty of 4.00 and a second one; his only card cancelled
+    exec("insert into reader_volt_lst (cert_id, punish_date, volt_code, real_fine_amt, volt_deal_flag, resp_wkr) "
+         "values ('D0073', '" + day(-2) + "09:00:00', '04', 3.00, '2', '0001')");
+    exec("update reader_cert set cert_flag = '0' where cert_id = 'D0073'");
+    basZE1Main::gstrCurCertId = QStringLiteral("D0073");
+    const auto voltRows = [this] {
+        return scalar("select count(*) from reader_volt_lst where cert_id = 'D0073'");
+    };
+
+    QString card = QStringLiteral("?");
+    struct Step {
+        const char *name;
+        std::function<void()> before;
+        std::function<void()> after;
+        const char *box;
+        const char *rowsLeft;
+    };
+    PGconn *other = otherDesk();
+    std::thread release;
+    const Step steps[] = {
+        {"his reader row held by another desk",
+         [&] {
+             EXPECT_EQ(testsupport::runOn(other, "begin; select 1 from reader where cert_id = 'D0073' for update"), QString());
+             release = std::thread([other] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 testsupport::runOn(other, QStringLiteral("commit"));
+             });
+         },
+         [&] { release.join(); }, "该记录已经被锁定!", "2"},
+        {"his reader row free", [] {}, [] {}, "", "1"},
+        {"he is gone meanwhile",
+         [&] { exec("delete from reader_cert where cert_id = 'D0073'; delete from reader where cert_id = 'D0073'"); },
+         [] {}, "读者记录不存在: D0073", "1"},
+    };
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *list = static_cast<frmVoltFine *>(d);
+        card = list->m_redr_cert_id;
+        for (const Step &s : steps) {
+            SCOPED_TRACE(s.name);
+            ASSERT_GE(list->spdVolt->maxRows(), 1);
+            platform::seam::clear();
+            s.before();
+            list->spdVolt->setRowSelected(1, true);
+            list->spdVolt_Click(1, 1);
+            platform::seam::queueBoxAnswer(1);  // QCM003
+            list->cmdCancelVolt->click();
+            s.after();
+            if (*s.box)
+                EXPECT_TRUE(testsupport::boxTexts().contains(QString::fromUtf8(s.box))) << boxes();
+            EXPECT_EQ(voltRows(), QString::fromLatin1(s.rowsLeft));
+            EXPECT_FALSE(basLibCommon::gblnInTrans);
+        }
+        list->cmdCancel->click();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+    EXPECT_EQ(card, QString()) << "the list was shown, with no valid card to lock";
 }

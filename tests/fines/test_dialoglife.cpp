@@ -1,0 +1,306 @@
+// The lifetime of the two money windows, the fine dialog and the violation list, opened as the desk
+// opens them: every way of closing one unloads it, so the next opening starts from the desk's settings;
+// a close while a payment waits for its gateway leaves no money half booked; a lost connection under an
+// open window is asked about and leaves nothing half done.
+#include "deskfixture.h"
+#include "modalscript.h"
+#include "settlekey.h"
+#include "standin.h"
+
+#include "desk/deskglobals.h"
+#include "fines/frmLendFine.h"
+#include "fines/frmVoltFine.h"
+#include "fines/paychannels.h"
+#include "readerid/readerrecord.h"
+#include "readerid/universalcard.h"
+#include "runtime/basLibCommon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <libpq-fe.h>
+#include <ostream>
+
+using namespace basLibCommon;
+using namespace basZE1Main;
+using testsupport::boxTexts;
+
+namespace {
+enum class Window { FineDialog, ViolationList };
+enum class Closing { CancelButton, CloseBox, Escape, Unloaded };
+
+const char *nameOf(Window w) { return w == Window::FineDialog ? "FineDialog" : "ViolationList"; }
+const char *nameOf(Closing c)
+{
+    switch (c) {
+    case Closing::CancelButton: return "CancelButton";
+    case Closing::CloseBox: return "CloseBox";
+    case Closing::Escape: return "Escape";
+    case Closing::Unloaded: return "Unloaded";
+    }
+    return "";
+}
+
+void PrintTo(Window w, std::ostream *os) { *os << nameOf(w); }
+void PrintTo(Closing c, std::ostream *os) { *os << nameOf(c); }
+
+// The controls both windows share by role.
+struct MoneyWindow {
+    QDialog *d = nullptr;
+    QComboBox *kind = nullptr;
+    QCheckBox *qr = nullptr;
+    QLineEdit *bill = nullptr;
+    QLineEdit *remark = nullptr;
+    QPushButton *cancel = nullptr;
+};
+
+MoneyWindow controlsOf(QDialog *d)
+{
+    MoneyWindow m;
+    m.d = d;
+    m.kind = d->findChild<QComboBox *>(QStringLiteral("cboFineType"));
+    m.qr = d->findChild<QCheckBox *>(QStringLiteral("chkCard"));
+    const bool fine = qobject_cast<frmLendFine *>(d) != nullptr;
+    m.bill = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtBillNo") : QStringLiteral("txtBillNoVolt"));
+    m.remark = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtRemark") : QStringLiteral("txtRemarkVolt"));
+    m.cancel = d->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    return m;
+}
+
+// Closes the window the way the operator does, or unloads it as the desk does at its end.
+void closeBy(QDialog *d, Closing how)
+{
+    switch (how) {
+    case Closing::CancelButton:
+        QTest::mouseClick(controlsOf(d).cancel, Qt::LeftButton);
+        break;
+    case Closing::CloseBox:
+        d->close();
+        break;
+    case Closing::Escape:
+        QTest::keyClick(controlsOf(d).remark, Qt::Key_Escape);  // a box passes it on to its dialog
+        break;
+    case Closing::Unloaded: {
+        QWidget *w = d;
+        UnloadForm(w);
+        break;
+    }
+    }
+}
+
+class MoneyWindowTest : public testsupport::DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | OperLocations;
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setRights({"4043", "4048", "4051"});
+        gintPayMode = 0;
+        gintOpenPay = 1;
+        // the QR box shows for 刷卡; nothing here pays by card
+        gintCard = 1;
+        gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+        gstrAliPay = gstrTenPay = gstrUnionPay = gstrOtherPay = QString();
+        gintPrtExceed = 0;
+        gintGeneralRedr = gintGeneralState = 0;
+    }
+    void TearDown() override
+    {
+        frmLendFine::unload();
+        frmVoltFine::unload();
+        gintCard = 0;
+        gstrCardPay = gstrAliPay = QString();
+        DbRollback();
+        DeskTest::TearDown();
+    }
+    // The reader at the desk, as his loading leaves him.
+    void atDesk(const QString &certId)
+    {
+        gstrCurCertId = gstrSeekCertId = certId;
+        gstrSeekRedrCertId = scalar("SELECT redr_cert_id FROM reader_cert WHERE cert_id = '" + certId + "'");
+        gdblCurDebt = Money::parse(scalar("SELECT debt_flag FROM reader WHERE cert_id = '" + certId + "'"));
+    }
+    // Opens the window for the reader at the desk as the desk does; script runs while it is shown.
+    void open(Window which, std::function<void(QDialog *)> script)
+    {
+        platform::seam::queueDialog(std::move(script));
+        if (which == Window::FineDialog)
+            fines::ShowLendFine();
+        else
+            fines::ShowVoltFine(gstrSeekRedrCertId);
+    }
+    static QString firstReader(Window w) { return w == Window::FineDialog ? "D0031" : "D0071"; }
+    // Readers with something to pay and a prepayment that would cover it.
+    static QString payingReader(Window w) { return w == Window::FineDialog ? "D0035" : "D0073"; }
+    QString cashBook(const QString &certId)
+    {
+        const QueryResult r = check("SELECT payment_item || ':' || payment_type || ':' || payment_money FROM "
+                                    "deposit_account_lst WHERE cert_id = '" + certId + "' ORDER BY payment_time");
+        QStringList out;
+        for (int i = 2; i < r.recordCount() + 2; ++i)
+            out << r.text(i, 0);
+        return out.join(u'|');
+    }
+    // What the reader still owes in the window's records.
+    QString stillOpen(Window w, const QString &certId)
+    {
+        return w == Window::FineDialog
+            ? scalar("SELECT count(*) FROM exceed_fine_lst WHERE debt_deal_flag = '0' AND cert_id = '" + certId + "'")
+            : scalar("SELECT count(*) FROM reader_volt_lst WHERE volt_deal_flag IN ('2', '3') AND cert_id = '" + certId + "'");
+    }
+    static bool loaded(Window w) { return w == Window::FineDialog ? frmLendFine::exists() : frmVoltFine::exists(); }
+};
+
+// ---- every close unloads: the next opening starts from the desk's settings --------------------------
+
+class ClosingUnloads : public MoneyWindowTest, public ::testing::WithParamInterface<std::tuple<Window, Closing>>
+{
+};
+
+TEST_P(ClosingUnloads, TheNextReaderGetsTheDesksPayKindAndEmptyBoxes)
+{
+    const Window which = std::get<0>(GetParam());
+    const Closing how = std::get<1>(GetParam());
+    atDesk(firstReader(which));
+    bool qrShown = false;
+    open(which, [&](QDialog *d) {
+        const MoneyWindow m = controlsOf(d);
+        m.kind->setCurrentIndex(fines::PayCard);
+        qrShown = !m.qr->isHidden();
+        m.qr->setChecked(true);
+        m.kind->setCurrentIndex(fines::PayPrepay);
+        QTest::keyClicks(m.bill, QStringLiteral("B7"));
+        QTest::keyClicks(m.remark, QStringLiteral("note"));
+        closeBy(d, how);
+    });
+    EXPECT_TRUE(qrShown);
+    EXPECT_FALSE(loaded(which));
+    EXPECT_FALSE(gblnInTrans);
+
+    const QString payer = payingReader(which);
+    atDesk(payer);
+    const QString prepayment = scalar("SELECT obligate FROM reader WHERE cert_id = '" + payer + "'");
+    int kind = -1;
+    bool qrTicked = true;
+    QString bill = QStringLiteral("?"), remark = QStringLiteral("?");
+    open(which, [&](QDialog *d) {
+        const MoneyWindow m = controlsOf(d);
+        kind = m.kind->currentIndex();
+        qrTicked = m.qr->isChecked();
+        bill = m.bill->text();
+        remark = m.remark->text();
+        platform::seam::queueBoxAnswer(1);  // the question before a settlement
+        testsupport::pressSettleKey(d);
+    });
+    EXPECT_EQ(kind, gintPayMode);
+    EXPECT_FALSE(qrTicked);
+    EXPECT_EQ(bill, QString());
+    EXPECT_EQ(remark, QString());
+    EXPECT_EQ(stillOpen(which, payer), "0") << boxes();
+    EXPECT_EQ(scalar("SELECT obligate FROM reader WHERE cert_id = '" + payer + "'"), prepayment);
+    EXPECT_TRUE(cashBook(payer).startsWith(QStringLiteral("%1:0:").arg(which == Window::FineDialog ? 5 : 2)))
+        << qPrintable(cashBook(payer));
+    EXPECT_FALSE(loaded(which));
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyWindows, ClosingUnloads,
+                         ::testing::Combine(::testing::Values(Window::FineDialog, Window::ViolationList),
+                                            ::testing::Values(Closing::CancelButton, Closing::CloseBox, Closing::Escape)),
+                         [](const auto &info) {
+                             return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+                         });
+
+// ---- a close while the gateway is asked: the money is booked whole or not taken ---------------------
+
+class ClosingWhilePaying : public MoneyWindowTest, public ::testing::WithParamInterface<std::tuple<Window, Closing>>
+{
+};
+
+TEST_P(ClosingWhilePaying, LeavesNoMoneyTakenAndUnbooked)
+{
+    const Window which = std::get<0>(GetParam());
+    const Closing how = std::get<1>(GetParam());
+    testsupport::StandIn gateway(QStringLiteral("pay_gateway.py"), {});
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    const QString payer = payingReader(which);
+    atDesk(payer);
+    bool stillShown = false;
+    open(which, [&](QDialog *d) {
+        const MoneyWindow m = controlsOf(d);
+        m.kind->setCurrentIndex(fines::PayAli);
+        QTest::keyClicks(m.bill, QStringLiteral("QR1"));
+        // the payment code box: the money window is closed under it, then the code is given
+        platform::seam::queueDialog([&, d](QDialog *code) {
+            QPointer<QDialog> money(d);
+            closeBy(d, how);
+            stillShown = money && money->isVisible();
+            code->findChild<QLineEdit *>(QStringLiteral("txtInput"))->setText(QStringLiteral("OK"));
+            code->accept();
+        });
+        platform::seam::queueBoxAnswer(1);  // the question before a settlement
+        testsupport::pressSettleKey(d);
+    });
+    EXPECT_EQ(stillShown, how != Closing::Unloaded) << "the operator's close waits for the payment";
+    EXPECT_EQ(gateway.log().size(), 1);
+    EXPECT_EQ(cashBook(payer).section(u':', 0, 1), QStringLiteral("%1:4").arg(which == Window::FineDialog ? 5 : 2))
+        << "the money taken is booked";
+    EXPECT_EQ(stillOpen(which, payer), "0");
+    EXPECT_FALSE(loaded(which));
+    EXPECT_FALSE(gblnInTrans);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyWindows, ClosingWhilePaying,
+                         ::testing::Combine(::testing::Values(Window::FineDialog, Window::ViolationList),
+                                            ::testing::Values(Closing::CancelButton, Closing::CloseBox, Closing::Escape,
+                                                              Closing::Unloaded)),
+                         [](const auto &info) {
+                             return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+                         });
+
+// ---- a lost connection under an open window ----------------------------------------------------------
+
+class LostConnection : public MoneyWindowTest, public ::testing::WithParamInterface<Window>
+{
+};
+
+TEST_P(LostConnection, IsAskedAboutAndTheNextPressSettlesOnce)
+{
+    const Window which = GetParam();
+    const QString payer = payingReader(which);
+    atDesk(payer);
+    QString afterFirst, shownFirst;
+    bool openAfterFirst = false;
+    open(which, [&](QDialog *d) {
+        exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(RawConnection())));
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // reconnect
+        testsupport::pressSettleKey(d);
+        shownFirst = boxTexts().join(u'|');
+        afterFirst = cashBook(payer);
+        openAfterFirst = loaded(which);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // the question before a settlement
+        testsupport::pressSettleKey(d);
+    });
+    EXPECT_TRUE(shownFirst.startsWith(QStringLiteral("网络非正常中断，重新连接数据库？"))) << qPrintable(shownFirst);
+    EXPECT_EQ(afterFirst, QString()) << "nothing of the first press is stored";
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_EQ(cashBook(payer).count(u'|'), 0) << qPrintable(cashBook(payer));
+    EXPECT_FALSE(cashBook(payer).isEmpty()) << boxes();
+    EXPECT_EQ(stillOpen(which, payer), "0");
+    EXPECT_FALSE(gblnInTrans);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyWindows, LostConnection, ::testing::Values(Window::FineDialog, Window::ViolationList),
+                         [](const auto &info) { return std::string(nameOf(info.param)); });
+}

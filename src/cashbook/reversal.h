@@ -3,6 +3,7 @@
 // amount over the bill's fine or violation rows, and the booking (copies, counter-entry, log row, one
 // commit) followed by the receipt.
 #include "runtime/money.h"
+#include "runtime/printtable.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,8 +60,8 @@ public:
     // copies, the counter-entry linked to the entry, the log row, the commit. 0, or -1 after the
     // rollback with the refusal or failure reported.
     int book();
-    // The "money" receipt of the booking: the print table (row 1, columns 1 .. 12), then the slip window.
-    void fillReceipt() const;
+    // The "money" receipt of the booking: its slip table (row 1, columns 1 .. 12), then the slip window.
+    basLibCommon::PrtTable receiptTable() const;
     void printReceipt() const;
 
 private:

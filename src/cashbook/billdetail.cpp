@@ -4,7 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "platform/busycursor.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
@@ -183,27 +183,17 @@ void BillDetail::spd_DblClick(int col, int row)
 
 void BillDetail::cmdPrint_Click()
 {
-    using printing::frmFlexPrint;
     platform::BusyCursor busy;
-    const int rows = spd->maxRows(), cols = spd->maxCols();
-    gvarPrtData.resize(rows, cols);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            gvarPrtData.set(r, c, spd->text(c, r));
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = windowTitle();
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {GetSysPara(1).toString() + windowTitle() + m_listTitle,
-                             QString(),
-                             QString(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                             QStringLiteral("总记录：") + QString::number(rows),
-                             QString()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
+    const int rows = spd->maxRows();
+    const printing::Report report{
+        .table = printing::GridTable(
+            {.lastRow = rows, .cols = spd->maxCols(), .text = [this](int r, int c) { return spd->text(c, r); }}),
+        .name = windowTitle(),
+        .captions = {printing::LibraryTitle(windowTitle() + m_listTitle), QString(), QString(), printing::DateLine(),
+                     printing::WorkerLine(), QStringLiteral("总记录：") + QString::number(rows), QString()},
+        .emptyOpens = true};
     busy.release();
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(report);
 }
 
 }

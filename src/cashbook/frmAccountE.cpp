@@ -1,7 +1,7 @@
 #include "cashbook/frmAccountE.h"
 
 #include "controls/spreadsheet.h"
-#include "printing/frmPrtABF.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
@@ -134,39 +134,32 @@ void frmAccountE::subShowBill(const QStringList &billNos)
     syncValues();
 }
 
-int frmAccountE::fillReceipts()
+PrtTable frmAccountE::receiptTable() const
 {
     QVector<int> marked;
     for (int r = 1; r <= spd->maxRows(); ++r)
         if (spd->rowSelected(r))
             marked << r;
-    if (marked.isEmpty())
-        return 0;
     // print column -> grid column (0: empty)
     const int from[] = {0, 14, 0, 15, 5, 7, 0, 21, 19, 8, 25, 20, 2, 1, 23, 24, 26};
-    gvarPrtData.resize(int(marked.size()), 17);
+    PrtTable receipts;
+    receipts.resize(int(marked.size()), 17);
     for (int k = 0; k < marked.size(); ++k) {
         for (int c = 1; c <= 16; ++c)
-            gvarPrtData.set(k + 1, c, from[c] ? spd->text(from[c], marked[k]) : QString());
-        gvarPrtData.set(k + 1, 17, QStringLiteral("ExceedFine"));
+            receipts.set(k + 1, c, from[c] ? spd->text(from[c], marked[k]) : QString());
+        receipts.set(k + 1, 17, QStringLiteral("ExceedFine"));
     }
-    return int(marked.size());
+    return receipts;
 }
 
 void frmAccountE::cmdPrtBill_Click()
 {
-    if (fillReceipts() == 0) {
+    const PrtTable receipts = receiptTable();
+    if (receipts.rowBound() < 1) {
         ShowMsg(QStringLiteral("E未选择需要打印的记录"));
         return;
     }
-    using printing::frmPrtABF;
-    frmPrtABF *slips = frmPrtABF::instance();
-    frmPrtABF::m_iAddOrder = 1;
-    slips->m_Cols = 1;
-    frmPrtABF::m_strApp = QStringLiteral("超期违约金交款单");
-    slips->Show();
-    if (frmPrtABF::exists())
-        frmPrtABF::unload();
+    printing::ShowSlip(receipts, QStringLiteral("超期违约金交款单"));
 }
 
 }

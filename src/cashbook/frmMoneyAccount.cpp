@@ -12,8 +12,7 @@
 #include "exports/basExport.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
-#include "printing/frmFlexPrint.h"
-#include "printing/frmPrtABF.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/gfrmCaller.h"
@@ -508,25 +507,17 @@ void frmMoneyAccount::cmdBalance_Click(int k)
 void frmMoneyAccount::printList(SpreadSheet *grid, const QString &report, const QString &title, const QString &count,
                                 const QString &amount)
 {
-    using printing::frmFlexPrint;
     platform::BusyCursor busy;
-    const int rows = grid->maxRows();
-    gvarPrtData.resize(rows, kCols);
-    for (int c = 1; c <= kCols; ++c)
-        gvarPrtData.set(0, c, PrintTitles()[c - 1]);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= kCols; ++c)
-            gvarPrtData.set(r, c, grid->text(c, r));
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = report;
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {GetSysPara(1).toString() + title, QString(), QString(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString(), count, amount};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
+    const printing::Report list{
+        .table = printing::GridTable({.lastRow = grid->maxRows(),
+                                      .cols = kCols,
+                                      .text = [grid](int r, int c) { return r == 0 ? PrintTitles()[c - 1] : grid->text(c, r); }}),
+        .name = report,
+        .captions = {printing::LibraryTitle(title), QString(), QString(), printing::DateLine(), printing::WorkerLine(),
+                     count, amount},
+        .emptyOpens = true};
     busy.release();
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(list);
 }
 
 void frmMoneyAccount::cmdLstPrint_Click()
@@ -539,32 +530,23 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
 {
     SpreadSheet *g = spdAccountPage[k];
     if (g->selectedRowCount() >= 1 && ShowMsg(QStringLiteral("Q是否打印选中记录交款单据(取消则打印全部列表)?")) == 1) {
-        QVector<int> records;
-        for (int r = 1; r <= g->maxRows(); ++r)
-            if (g->rowSelected(r) && hasPayment(g, r))
-                records << r;
-        if (records.isEmpty()) {
-            ShowMsg(QStringLiteral("W请选中需要打印的记录"));
-            return;
-        }
-        gvarPrtData.resize(int(records.size()), kCols + 1);
-        for (int c = 1; c <= kCols; ++c)
-            gvarPrtData.set(0, c, PrintTitles()[c - 1]);
+        PrtTable receipts;
         {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            for (int i = 0; i < records.size(); ++i) {
-                for (int c = 1; c <= kCols; ++c)
-                    gvarPrtData.set(i + 1, c, g->text(c, records[i]));
-                gvarPrtData.set(i + 1, kCols + 1, QStringLiteral("print"));
-            }
+            receipts = printing::GridTable(
+                {.lastRow = g->maxRows(),
+                 .cols = kCols + 1,
+                 .text = [g](int r, int c) {
+                     return r == 0 ? PrintTitles().value(c - 1) : c > kCols ? QStringLiteral("print") : g->text(c, r);
+                 },
+                 .keep = [g](int r) { return g->rowSelected(r) && hasPayment(g, r); }});
         }
-        using printing::frmPrtABF;
-        frmPrtABF *slips = frmPrtABF::instance();
-        frmPrtABF::m_iAddOrder = 1;
-        slips->m_Cols = 1;
-        frmPrtABF::m_strApp = QStringLiteral("读者交款单");
-        slips->Show();
+        if (receipts.rowBound() < 1) {
+            ShowMsg(QStringLiteral("W请选中需要打印的记录"));
+            return;
+        }
+        printing::ShowSlip(receipts, QStringLiteral("读者交款单"));
         return;
     }
     printList(g, QStringLiteral("账目清单_分类") + QString::number(k), FrameCaption(k) + QStringLiteral("账目清单"),

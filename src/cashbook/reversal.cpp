@@ -3,7 +3,7 @@
 #include "cashbook/cashbook.h"
 #include "circ/circcheck.h"
 #include "desk/lockwait.h"
-#include "printing/frmPrtABF.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
@@ -282,27 +282,18 @@ int ReversalJob::book()
     return 0;
 }
 
-void ReversalJob::fillReceipt() const
+PrtTable ReversalJob::receiptTable() const
 {
-    gvarPrtData.resize(1, 12);
+    PrtTable receipt;
+    receipt.resize(1, 12);
     const QString row[] = {source.certId(), source.name(),    QString(), source.payType(),
                            amount.text(),   QStringLiteral("0"), bookingTime, bill,
                            worker,          source.itemName(), note,      QStringLiteral("money")};
     for (int c = 1; c <= 12; ++c)
-        gvarPrtData.set(1, c, row[c - 1]);
+        receipt.set(1, c, row[c - 1]);
+    return receipt;
 }
 
-void ReversalJob::printReceipt() const
-{
-    fillReceipt();
-    using printing::frmPrtABF;
-    frmPrtABF *slips = frmPrtABF::instance();
-    frmPrtABF::m_iAddOrder = 1;
-    slips->m_Cols = 1;
-    frmPrtABF::m_strApp = QStringLiteral("读者交款单");
-    slips->Show();
-    if (frmPrtABF::exists())
-        frmPrtABF::unload();
-}
+void ReversalJob::printReceipt() const { printing::ShowSlip(receiptTable(), QStringLiteral("读者交款单")); }
 
 }

@@ -3,6 +3,7 @@
 // amount over the bill's fine or violation rows, and the booking (copies, counter-entry, log row, one
 // commit) followed by the receipt.
 #include "runtime/money.h"
+#include "runtime/printtable.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,8 +61,8 @@ public:
     // rollback with the refusal or failure reported; an entry another desk holds is reported, then
     // waited for until that desk lets go.
     int book();
-    // The "money" receipt of the booking: the print table (row 1, columns 1 .. 12), then the slip window.
-    void fillReceipt() const;
+    // The "money" receipt of the booking: its slip table (row 1, columns 1 .. 12), then the slip window.
+    basLibCommon::PrtTable receiptTable() const;
     void printReceipt() const;
 
 private:

@@ -20,34 +20,29 @@ void frmCircMain::PrintReaderLists()
         grid = vsLend;
     else if (returns)
         grid = vsRet;
-    if (!grid || grid->rows() <= 1 || !upcalls::Get().printing.ShowReport)
+    if (!grid)
         return;
 
     platform::BusyCursor busy;
-    const int rows = grid->rows() - 1, cols = grid->cols() - 1;
-    gvarPrtData.resize(rows, cols);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= cols; ++c)
-            gvarPrtData.set(r, c, grid->text(r, c));
-
-    const QString date = QStringLiteral("制表日期：") + GetSysInfo(1).toString();
-    const QString worker = QStringLiteral("制表人：") + GetSysInfo(4).toString();
-    QStringList lines;
+    const int rows = grid->rows() - 1;
+    printing::Report report{.table = printing::GridTable({.lastRow = rows,
+                                                          .cols = grid->cols() - 1,
+                                                          .text = [grid](int r, int c) { return grid->text(r, c); },
+                                                          .key = [grid](int r) { return grid->text(r, 0); }}),
+                            .name = returns ? QStringLiteral("当前还书") : QStringLiteral("书刊借阅")};
     if (returns) {
-        lines = {m_strRedrName + QStringLiteral("当前还书情况"), QString(), QString(), date, worker, QString(),
-                 QStringLiteral("总还书册数：") + QString::number(rows)};
+        report.captions = {m_strRedrName + QStringLiteral("当前还书情况"), QString(), QString(), printing::DateLine(),
+                           printing::WorkerLine(), QString(), QStringLiteral("总还书册数：") + QString::number(rows)};
     } else {
         const int dept = m_varCert.fieldIndex(QStringLiteral("dept"));
-        lines = {m_strRedrName + QStringLiteral("借阅书刊情况"),
-                 QStringLiteral("证件号：") + basZE1Main::gstrSeekCertId,
-                 QStringLiteral("单位：") + (dept >= 0 ? m_varCert.text(2, dept) : QString()),
-                 date,
-                 QString(),
-                 QStringLiteral("总借阅数：") + QString::number(rows),
-                 worker};
+        report.captions = {m_strRedrName + QStringLiteral("借阅书刊情况"),
+                           QStringLiteral("证件号：") + basZE1Main::gstrSeekCertId,
+                           QStringLiteral("单位：") + (dept >= 0 ? m_varCert.text(2, dept) : QString()),
+                           printing::DateLine(), QString(), QStringLiteral("总借阅数：") + QString::number(rows),
+                           printing::WorkerLine()};
     }
     busy.release();
-    upcalls::Call(upcalls::Get().printing.ShowReport, returns ? QStringLiteral("当前还书") : QStringLiteral("书刊借阅"), 1, lines);
+    upcalls::Call(upcalls::Get().printing.ShowReport, report);
 }
 
 // One slip per loan (lend and renew mode) or per return (return mode), in grid order.

@@ -29,6 +29,9 @@ class QWidget;
 namespace readerid {
 struct ArrivalNotice;
 }
+namespace printing {
+struct Report;  // runtime/printtable.h
+}
 
 namespace upcalls {
 
@@ -85,8 +88,8 @@ using PrintTable = QVector<QVector<QVariant>>;
 struct Printing {
     // The slip window shown modally for the table (row 1 one slip whose last column names its kind).
     std::function<void(const PrintTable &table, const QString &reportName)> ShowSlip;
-    // The report preview of the print table the caller has filled, with its seven caption texts.
-    std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;
+    // The report preview of the report; nothing opens for a report without data rows unless it says so.
+    std::function<void(const printing::Report &report)> ShowReport;
 };
 
 // Item information (src/iteminfo).

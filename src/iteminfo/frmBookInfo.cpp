@@ -12,7 +12,6 @@
 #include "platform/busycursor.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"

@@ -1,7 +1,6 @@
 #include "iteminfo/infogrid.h"
 
 #include "controls/flexgrid.h"
-#include "runtime/printtable.h"
 
 #include <QAction>
 #include <QMenu>
@@ -87,22 +86,6 @@ int InfoGrid::FindColumnByCaption(const FlexGrid *grid, const QString &caption)
         if (grid->text(0, c) == caption)
             found = c;
     return found;
-}
-
-bool InfoGrid::FillPrintTable(const FlexGrid *grid, bool all)
-{
-    QVector<int> rows{0};
-    for (int r = 1; r < grid->rows(); ++r)
-        if (all || IsMarked(grid, r))
-            rows << r;
-    if (rows.size() < 2)
-        return false;
-    const int cols = grid->cols() - 1;
-    basLibCommon::gvarPrtData.resize(int(rows.size()) - 1, cols);
-    for (int k = 0; k < rows.size(); ++k)
-        for (int c = 1; c <= cols; ++c)
-            basLibCommon::gvarPrtData.set(k, c, grid->text(rows[k], c));
-    return true;
 }
 
 controls::FlexGrid *InfoGrid::menuGrid() const { return m_objMenuGrid.data(); }

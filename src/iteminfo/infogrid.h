@@ -36,10 +36,6 @@ public:
     static bool InCornerCell(const controls::FlexGrid *grid, int xTw, int yTw);
     // The last column whose caption is the text; 0 for none.
     static int FindColumnByCaption(const controls::FlexGrid *grid, const QString &caption);
-    // The print table of every row (all) or of the caption row and the marked rows in grid order;
-    // column 0 stays empty, hidden columns are copied. False, and the table untouched, when there is
-    // nothing to print.
-    static bool FillPrintTable(const controls::FlexGrid *grid, bool all);
 
     // The header card of both windows: three rows of caption and value pairs, the captions written
     // into it and its columns and rows sized to the card's size.

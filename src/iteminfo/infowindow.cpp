@@ -2,8 +2,9 @@
 
 #include "controls/flexgrid.h"
 #include "iteminfo/infogrid.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -232,21 +233,14 @@ void InfoWindow::printGrid(FlexGrid *grid, const QString &app)
     if (grid->rows() <= 1)
         return;
     const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
-    if (!InfoGrid::FillPrintTable(grid, all))
-        return;
-    using printing::frmFlexPrint;
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = app;
-    frmFlexPrint *p = frmFlexPrint::instance();
-    const QStringList lines{m_tabs->tabText(m_tabs->currentIndex()) + QStringLiteral("清单"),
-                            QString(),
-                            QString(),
-                            QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                            QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                            QString(),
-                            QString()};
-    for (int i = 0; i < 7; ++i)
-        p->lblInfo(i)->setText(lines[i]);
-    frmFlexPrint::ShowReport();
+    // every row or the marked ones in grid order; hidden columns print too, column 0 stays empty
+    printing::ShowReport(
+        {.table = printing::GridTable({.lastRow = grid->rows() - 1,
+                                       .cols = grid->cols() - 1,
+                                       .text = [grid](int r, int c) { return grid->text(r, c); },
+                                       .keep = [grid, all](int r) { return all || InfoGrid::IsMarked(grid, r); }}),
+         .name = app,
+         .captions = {m_tabs->tabText(m_tabs->currentIndex()) + QStringLiteral("清单"), QString(), QString(),
+                      printing::DateLine(), printing::WorkerLine(), QString(), QString()}});
 }
 }

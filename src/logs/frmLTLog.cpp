@@ -10,7 +10,7 @@
 #include "logs/ltlogquery.h"
 #include "platform/busycursor.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -454,37 +454,24 @@ void frmLTLog::cmdPrint_Click()
 {
     if (!claim())
         return;
-    using printing::frmFlexPrint;
     platform::BusyCursor busy;
     const bool ret = cboType->currentIndex() == 1;
     SpreadSheet *g = currentGrid();
     const int cols = g->maxCols();
-    // the lending log leaves its hidden rows out: the table holds exactly the rows written
-    auto printed = [&](int r) { return ret || !g->rowHidden(r); };
-    int shown = 0;
-    for (int r = 0; r <= g->maxRows(); ++r)
-        shown += printed(r) ? 1 : 0;
-    gvarPrtData.resize(shown - 1, cols);
-    int out = 0;
-    for (int r = 0; r <= g->maxRows(); ++r) {
-        if (!printed(r))
-            continue;
-        for (int c = 1; c <= cols; ++c)
-            gvarPrtData.set(out, c, g->text(c, r));
-        gvarPrtData.set(out, 0, g->text(cols, r));
-        ++out;
-    }
     const QString title = ret ? QStringLiteral("还书日志") : QStringLiteral("书刊借阅日志");
-    frmFlexPrint::m_iSimplePrint = 0;
-    frmFlexPrint::m_strApp = title;
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {GetSysPara(1).toString() + title, QString(), QString(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString(), QString(), lblNum[ret ? 1 : 0]->text()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
+    // the lending log leaves its hidden rows out; the last column's record number keys each row
+    const printing::Report report{
+        .table = printing::GridTable({.lastRow = g->maxRows(),
+                                      .cols = cols,
+                                      .text = [g](int r, int c) { return g->text(c, r); },
+                                      .key = [g, cols](int r) { return g->text(cols, r); },
+                                      .keep = [g, ret](int r) { return ret || !g->rowHidden(r); }}),
+        .name = title,
+        .captions = {printing::LibraryTitle(title), QString(), QString(), printing::DateLine(), printing::WorkerLine(),
+                     QString(), lblNum[ret ? 1 : 0]->text()},
+        .simple = false};
     busy.release();
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(report);
 }
 
 void frmLTLog::cmdExport_Click()

@@ -1,8 +1,7 @@
 #include "logs/logpanel.h"
 
 #include "controls/spreadsheet.h"
-#include "controls/flexgrid.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -294,32 +293,16 @@ OpLogFilter LogPanel::filter() const
 
 void LogPanel::PrintResult(controls::SpreadSheet *sheet, const QString &caption)
 {
-    using printing::frmFlexPrint;
     const QString period = DTPicker1[0]->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("到")
         + DTPicker1[1]->date().toString(QStringLiteral("yyyy-MM-dd"));
-    const int rows = sheet->maxRows();
-    if (rows <= 0)
-        return;
-    const int cols = sheet->maxCols();
-    gvarPrtData.resize(rows, cols);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            gvarPrtData.set(r, c, sheet->text(c, r));
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp.clear();
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[7] = {caption,
-                              QStringLiteral("统计时期: ") + period,
-                              QStringLiteral("工作人员：") + cboWkr->currentText(),
-                              QStringLiteral("业务类型：") + cboType->currentText(),
-                              QStringLiteral("操作类型：") + cboTypeDetail->currentText(),
-                              QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                              QStringLiteral("制表日期：") + GetSysInfo(1).toString()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
-    if (preview->grdOrder)
-        preview->grdOrder->setCell(controls::FlexGrid::CellAlignment, 0, 0, preview->grdOrder->rows() - 1,
-                                   preview->grdOrder->cols() - 1, int(controls::FlexGrid::CenterCenter));
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(
+        {.table = printing::GridTable({.lastRow = sheet->maxRows(),
+                                       .cols = sheet->maxCols(),
+                                       .text = [sheet](int r, int c) { return sheet->text(c, r); }}),
+         .captions = {caption, QStringLiteral("统计时期: ") + period, QStringLiteral("工作人员：") + cboWkr->currentText(),
+                      QStringLiteral("业务类型：") + cboType->currentText(),
+                      QStringLiteral("操作类型：") + cboTypeDetail->currentText(), printing::WorkerLine(),
+                      printing::DateLine()},
+         .centred = true});
 }
 }

@@ -3,6 +3,7 @@
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "platform/gbk.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
@@ -77,20 +78,27 @@ QString BarcodeInList(const QStringList &barcodes)
     return literals.join(u',');
 }
 
-bool CopySheetToPrintTable(SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window, const bool *closing)
+void PrintSheet(SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window, const bool *closing,
+                const QString &name, const QStringList &period)
 {
+    // Column 0 holds no record numbers: the preview shows a simple list.
+    printing::Report report{.name = name,
+                            .captions = {name, period.value(0), period.value(1), printing::DateLine(), QString(),
+                                         QStringLiteral("总记录数：") + QString::number(sheet->maxRows()),
+                                         printing::WorkerLine()}};
     QPointer<QWidget> alive(window);
-    const int rows = sheet->maxRows();
-    gvarPrtData.resize(rows, lastCol);
     sheet->setRedraw(false);
-    for (int r = 0; r <= rows; ++r) {
-        DoEvents();
-        if (!alive || (closing && *closing))
-            return false;
-        for (int c = 0; c <= lastCol; ++c)
-            gvarPrtData.set(r, c, sheet->text(r > 0 && c == 0 ? stateCol : c, r));
-    }
+    report.table = printing::GridTable({.lastRow = sheet->maxRows(),
+                                        .cols = lastCol,
+                                        .text = [sheet](int r, int c) { return sheet->text(c, r); },
+                                        .key = [sheet, stateCol](int r) { return sheet->text(r > 0 ? stateCol : 0, r); },
+                                        .between = [&alive, closing] {
+                                            DoEvents();
+                                            return alive && !(closing && *closing);
+                                        }});
+    if (report.table.rowBound() < 0)
+        return;
     sheet->setRedraw(true);
-    return true;
+    printing::ShowReport(report);
 }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the two compact-shelving request windows share: the request cell of a list row, the list as
-// the queue submissions read it, the barcode files they load and the copy of a list into the print
-// table.
+// the queue submissions read it, the barcode files they load and the print of a list.
 #include "maintenance/jobqueue.h"
 
 #include <QPointer>
@@ -51,9 +50,10 @@ QStringList ReadBarcodeFile(const QString &path);
 // The barcodes as an IN list of literals, for one statement over a chunk of a file.
 QString BarcodeInList(const QStringList &barcodes);
 
-// Copies the sheet's headers and rows into the print table, columns 0 .. lastCol, the data rows'
-// column 0 taking the text of stateCol. Repainting is off meanwhile; events run between rows. false
-// when the window went away during the copy.
-bool CopySheetToPrintTable(controls::SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window,
-                           const bool *closing);
+// Prints the sheet's headers and rows, columns 0 .. lastCol, the data rows' column 0 taking the text of
+// stateCol, as the report `name` under its title, the two period lines (none: empty), the date, the
+// number of records and the worker. Repainting is off and events run between rows while the rows are
+// copied; nothing opens when the window went away meanwhile.
+void PrintSheet(controls::SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window, const bool *closing,
+                const QString &name, const QStringList &period = {});
 }

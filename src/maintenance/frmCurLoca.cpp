@@ -8,7 +8,7 @@
 #include "maintenance/curlocarestore.h"
 #include "platform/busycursor.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -341,27 +341,18 @@ void frmCurLoca::cmdPrint_Click()
 {
     if (!claim())
         return;
-    using printing::frmFlexPrint;
     platform::BusyCursor busy;
-    const int rows = spdRet->maxRows(), cols = spdRet->maxCols();
-    gvarPrtData.resize(rows, cols);
-    for (int c = 1; c <= cols; ++c)
-        gvarPrtData.set(0, c, spdRet->text(c, 0));
-    for (int r = 1; r <= rows; ++r) {
-        gvarPrtData.set(r, 0, QString::number(r));
-        for (int c = 1; c <= cols; ++c)
-            gvarPrtData.set(r, c, spdRet->text(c, r));
-    }
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = kReport;
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {GetSysPara(1).toString() + kReport, QString(), QString(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString(), QString(), lblNum->text()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
+    const printing::Report report{
+        .table = printing::GridTable({.lastRow = spdRet->maxRows(),
+                                      .cols = spdRet->maxCols(),
+                                      .text = [this](int r, int c) { return spdRet->text(c, r); },
+                                      .key = [](int r) { return r > 0 ? QVariant(QString::number(r)) : QVariant(); }}),
+        .name = kReport,
+        .captions = {printing::LibraryTitle(kReport), QString(), QString(), printing::DateLine(), printing::WorkerLine(),
+                     QString(), lblNum->text()},
+        .emptyOpens = true};
     busy.release();
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(report);
 }
 
 void frmCurLoca::cmdExit_Click()

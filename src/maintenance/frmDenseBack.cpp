@@ -11,7 +11,6 @@
 #include "platform/filedialog.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -425,28 +424,10 @@ void frmDenseBack::cmdPrt_Click()
 {
     if (!claim())
         return;
-    SpreadSheet *list = shownList();
-    if (list->maxRows() == 0)
-        return;
     dialogs::BusyGuard self(this, m_busy);
-    if (!maintenance::CopySheetToPrintTable(list, ColRequest, ColState, this, &m_stop))
-        return;
-    using printing::frmFlexPrint;
-    const QString caption = kTabs[qBound(0, stbDense->currentIndex(), 2)];
-    // Column 0 holds no record numbers: the preview shows a simple list.
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = caption;
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {caption,
-                             QStringLiteral("起始时间：") + fromText(),
-                             QStringLiteral("截止时间：") + toText(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QString(),
-                             QStringLiteral("总记录数：") + QString::number(list->maxRows()),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
-    frmFlexPrint::ShowReport();
+    maintenance::PrintSheet(shownList(), ColRequest, ColState, this, &m_stop,
+                            kTabs[qBound(0, stbDense->currentIndex(), 2)],
+                            {QStringLiteral("起始时间：") + fromText(), QStringLiteral("截止时间：") + toText()});
 }
 
 void frmDenseBack::cmdShow_Click()

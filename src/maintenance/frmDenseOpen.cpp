@@ -13,7 +13,6 @@
 #include "platform/filedialog.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
@@ -471,22 +470,8 @@ void frmDenseOpen::cmdPrt_Click()
 {
     if (!claim())
         return;
-    if (spdItem->maxRows() == 0)
-        return;
     dialogs::BusyGuard self(this, m_busy);
-    if (!maintenance::CopySheetToPrintTable(spdItem, ItemCallNo, ItemState, this, &m_stop))
-        return;
-    using printing::frmFlexPrint;
-    // Column 0 holds no record numbers: the preview shows a simple list.
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = kReport;
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {kReport, QString(), QString(), QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                             QString(), QStringLiteral("总记录数：") + QString::number(spdItem->maxRows()),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
-    frmFlexPrint::ShowReport();
+    maintenance::PrintSheet(spdItem, ItemCallNo, ItemState, this, &m_stop, kReport);
 }
 
 void frmDenseOpen::cmdShow_Click()

@@ -1,10 +1,9 @@
 #include "maintenance/frmDenseStat.h"
 
-#include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "maintenance/densequeue.h"
-#include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/windowkit.h"
@@ -152,30 +151,14 @@ void frmDenseStat::count()
 
 void frmDenseStat::print()
 {
-    const int rows = spdShow->maxRows();
-    if (rows == 0)
-        return;
-    gvarPrtData.resize(rows, 3);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 1; c <= 3; ++c)
-            gvarPrtData.set(r, c, spdShow->text(c, r));
-    using printing::frmFlexPrint;
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp.clear();
-    frmFlexPrint *preview = frmFlexPrint::instance();
-    const QString lines[] = {kCaption,
-                             QStringLiteral("统计时期: ") + DTPicker1[0]->date().toString(QStringLiteral("yyyy-MM-dd"))
-                                 + QStringLiteral("到") + DTPicker1[1]->date().toString(QStringLiteral("yyyy-MM-dd")),
-                             QString(),
-                             QStringLiteral("队列类型：") + cboType->currentText(),
-                             QStringLiteral("队列状态：") + cboTypeDetail->currentText(),
-                             QStringLiteral("制表人：") + GetSysInfo(4).toString(),
-                             QStringLiteral("制表日期：") + GetSysInfo(1).toString()};
-    for (int i = 0; i < 7; ++i)
-        preview->lblInfo(i)->setText(lines[i]);
-    controls::FlexGrid *grid = preview->grdOrder;
-    if (grid && grid->rows() > 0 && grid->cols() > 0)
-        grid->setCell(controls::FlexGrid::CellAlignment, 0, 0, grid->rows() - 1, grid->cols() - 1,
-                      int(controls::FlexGrid::CenterCenter));
-    frmFlexPrint::ShowReport();
+    printing::ShowReport(
+        {.table = printing::GridTable(
+             {.lastRow = spdShow->maxRows(), .cols = 3, .text = [this](int r, int c) { return spdShow->text(c, r); }}),
+         .captions = {kCaption,
+                      QStringLiteral("统计时期: ") + DTPicker1[0]->date().toString(QStringLiteral("yyyy-MM-dd"))
+                          + QStringLiteral("到") + DTPicker1[1]->date().toString(QStringLiteral("yyyy-MM-dd")),
+                      QString(), QStringLiteral("队列类型：") + cboType->currentText(),
+                      QStringLiteral("队列状态：") + cboTypeDetail->currentText(), printing::WorkerLine(),
+                      printing::DateLine()},
+         .centred = true});
 }

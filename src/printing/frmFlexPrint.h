@@ -1,9 +1,9 @@
 #pragma once
-// The report preview: every list of the system as a printable page. A caller fills the print-data
-// table (runtime/printtable.h), sets m_iSimplePrint and m_strApp, writes the caption boxes through
-// lblInfo(i) (the first access loads the window and builds the grid from the table as it is then),
-// may format grdOrder, and shows the window through platform::runModal. Closing resets the three
-// public members and unloads the window; the members themselves outlive it.
+// The report preview: every list of the system as a printable page. printing::ShowReport
+// (printwindows.h) opens it on a Report: it fills the print-data table, sets m_iSimplePrint and
+// m_strApp, writes the caption boxes through lblInfo(i) (the first access loads the window and builds
+// the grid from the table as it is then) and shows the window modally. Closing resets the three public
+// members and unloads the window; the members themselves outlive it.
 #include "printing/printpage.h"
 #include "runtime/forms.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // The slip window: shows and prints the slips of a slip data table (printing/slips.h) one or two to a
-// printed line. A caller fills the print-data table, takes the instance, sets m_iAddOrder, m_Cols and
-// m_strApp, calls Show() (modal) and releases the window. It lays its own copy of the caller's rows out
-// at load and again from 每行一列 / 每行两列; the print-data table and its two counts then hold the
-// slip sheet. Closing empties m_strApp and zeroes m_iAddOrder and m_iSimplePrint; m_Cols stays.
+// printed line. printing::ShowSlip (printwindows.h) fills the print-data table from the caller's table,
+// takes the instance, sets m_iAddOrder, m_Cols and m_strApp and calls Show() (modal); closing releases
+// the window. It lays its own copy of the caller's rows out at load and again from 每行一列 / 每行两列;
+// the print-data table and its two counts then hold the slip sheet. Closing empties m_strApp and zeroes
+// m_iAddOrder and m_iSimplePrint; m_Cols stays.
 #include "printing/printpage.h"
 #include "runtime/forms.h"
 #include "runtime/printtable.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The slip window and the report preview as the windows above printing open them (the desk below it
-// reaches them through desk/upcalls.h).
+// reaches them through desk/upcalls.h). Only these write the print-data table, its two counts and the
+// windows' public members; a caller hands its data over as a value.
 #include "desk/upcalls.h"
+#include "runtime/printtable.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,10 +14,14 @@ namespace printing {
 
 // The slip window shown modally for the table (row 1 one slip whose last column names its kind).
 void ShowSlip(const upcalls::PrintTable &table, const QString &reportName);
-// The report preview of the print table the caller has filled, with its seven caption texts.
-void ShowReport(const QString &reportName, int simplePrint, const QStringList &captions);
+void ShowSlip(const basLibCommon::PrtTable &table, const QString &reportName);
+// The report preview of the report, shown modally. A report without data rows returns at once unless
+// it asks to open with its titles only. The grid is built from this report, whatever a caller left in
+// the table, its counts or the window's members before.
+void ShowReport(const Report &report);
 
-// Tests stand in for the windows here; an empty member shows the window.
+// Tests stand in for the windows here; an empty member shows the window. ShowReport's stands in once
+// the print-data table holds the report.
 struct PrintWindows {
     std::function<void(const upcalls::PrintTable &table, const QString &reportName)> ShowSlip;
     std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;

@@ -15,7 +15,9 @@ void Register()
 {
     // the desk's own reports and slips
     upcalls::Get().printing.ShowReport = ShowReport;
-    upcalls::Get().printing.ShowSlip = ShowSlip;
+    upcalls::Get().printing.ShowSlip = [](const upcalls::PrintTable &table, const QString &reportName) {
+        ShowSlip(table, reportName);
+    };
     // the column set-up's MARC rows: the subfield pop-up and each row's value from its record
     MarcHooks().ShowNote = [](controls::FlexGrid *grd, int row, int col, const QString &cn, const QString &us) {
         frmFlexPrtNode node(grd->window());

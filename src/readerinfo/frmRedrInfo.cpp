@@ -10,7 +10,6 @@
 #include "iteminfo/infogrid.h"
 #include "platform/busycursor.h"
 #include "platform/sound.h"
-#include "printing/frmFlexPrint.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/frmGeneralInfo.h"

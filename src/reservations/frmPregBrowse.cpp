@@ -287,28 +287,25 @@ void frmPregBrowse::cmdSearch_Click()
 void frmPregBrowse::cmdPrt_Click()
 {
     const int rows = vsPregLst->rows(), cols = vsPregLst->cols();
-    if (rows <= 1)
-        return;
-    if (m_blnSearching) {
+    if (rows > 1 && m_blnSearching) {
         platform::beep();
         return;
     }
-    const int hidden = cols - 1;
-    gvarPrtData.resize(rows - 1, cols - 2);
-    for (int r = 0; r < rows; ++r) {
-        gvarPrtData.set(r, 0, r == 0 ? vsPregLst->text(0, 0) : vsPregLst->text(r, hidden));
-        for (int c = 1; c < hidden; ++c)
-            gvarPrtData.set(r, c, vsPregLst->text(r, c));
-    }
+    FlexGrid *g = vsPregLst;
     const QString kind = reservations::ShelfKindText(cboType->currentIndex());
-    const QStringList captions{cboLoca->currentText() + kind + QStringLiteral("单"),
-                               QStringLiteral("起始时间：") + dtStar->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
-                               QStringLiteral("截止时间：") + dtEnd->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
-                               QStringLiteral("制表日期：") + GetSysInfo(1).toString(),
-                               QString(),
-                               QStringLiteral("总记录数：") + QString::number(rows - 1),
-                               QStringLiteral("制表人：") + GetSysInfo(4).toString()};
-    printing::ShowReport(kind + QStringLiteral("单"), 0, captions);
+    // the count in the corner; each record's number, in the last (hidden) column, keys its row
+    printing::ShowReport(
+        {.table = printing::GridTable({.lastRow = rows - 1,
+                                       .cols = cols - 2,
+                                       .text = [g](int r, int c) { return g->text(r, c); },
+                                       .key = [g, cols](int r) { return g->text(r, r == 0 ? 0 : cols - 1); }}),
+         .name = kind + QStringLiteral("单"),
+         .captions = {cboLoca->currentText() + kind + QStringLiteral("单"),
+                      QStringLiteral("起始时间：") + dtStar->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
+                      QStringLiteral("截止时间：") + dtEnd->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),
+                      printing::DateLine(), QString(), QStringLiteral("总记录数：") + QString::number(rows - 1),
+                      printing::WorkerLine()},
+         .simple = false});
 }
 
 void frmPregBrowse::cmdExit_Click()

@@ -1,5 +1,7 @@
 #include "runtime/printtable.h"
 
+#include "runtime/basLibCommon.h"
+
 namespace basLibCommon {
 
 PrtTable gvarPrtData;
@@ -33,5 +35,34 @@ void PrtTable::set(int r, int c, const QVariant &v)
 {
     if (contains(r, c))
         m_cells[qsizetype(r) * (m_cols + 1) + c] = v;
+}
+}
+
+namespace printing {
+
+QString LibraryTitle(const QString &title) { return basLibCommon::GetSysPara(1).toString() + title; }
+
+QString DateLine() { return QStringLiteral("制表日期：") + basLibCommon::GetSysInfo(1).toString(); }
+
+QString WorkerLine() { return QStringLiteral("制表人：") + basLibCommon::GetSysInfo(4).toString(); }
+
+basLibCommon::PrtTable GridTable(const GridCopy &copy)
+{
+    QVector<int> rows{0};
+    for (int r = 1; r <= copy.lastRow; ++r)
+        if (!copy.keep || copy.keep(r))
+            rows << r;
+    basLibCommon::PrtTable table;
+    table.resize(int(rows.size()) - 1, qMax(copy.cols, 0));
+    for (int k = 0; k < rows.size(); ++k) {
+        if (copy.between && !copy.between())
+            return {};
+        const int r = rows[k];
+        if (copy.key)
+            table.set(k, 0, copy.key(r));
+        for (int c = 1; c <= copy.cols; ++c)
+            table.set(k, c, copy.text(r, c));
+    }
+    return table;
 }
 }

@@ -2,8 +2,15 @@
 // The print-data table every list hands to the print windows: cells indexed (row, column) with the
 // bounds 0 .. glngPrtRows and 0 .. glngPrtCols. A cell never written is an invalid QVariant, which the
 // slip amounts tell apart from an empty text.
+//
+// A window never writes the table itself: it hands a printing::Report (or a slip table) to the
+// printing subsystem, which alone fills the table and the preview before showing it.
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace basLibCommon {
 
@@ -29,4 +36,37 @@ private:
 extern PrtTable gvarPrtData;
 extern int glngPrtRows;
 extern int glngPrtCols;
+}
+
+namespace printing {
+
+// A list as the report preview shows it, handed whole to printing::ShowReport.
+struct Report {
+    basLibCommon::PrtTable table;  // row 0 the column titles, rows 1.. the records, column 0 each row's key
+    QString name;                  // after "打印预览－" in the caption and the name of the saved layouts;
+                                   // empty: no layouts
+    QStringList captions;          // the caption boxes 0 to 6 (0 the title); missing ones stay empty
+    bool simple = true;            // false: column 0 holds each row's marc_rec_no, so MARC columns are offered
+    bool emptyOpens = false;       // a table of titles only still opens the preview
+    bool centred = false;          // every cell of the built grid centred
+};
+
+// The caption lines reports share.
+QString LibraryTitle(const QString &title);  // the library's name followed by the title
+QString DateLine();                          // "制表日期：" and the server's date
+QString WorkerLine();                        // "制表人：" and the worker logged on
+
+// How a grid's cells make a report's table: the header row 0, then the data rows 1 .. lastRow that
+// `keep` lets through (all without it), in order; table columns 1 .. cols from text(row, col), column 0
+// from key(row) (left unwritten without it). `between` runs before each row: false ends the copy.
+struct GridCopy {
+    int lastRow = 0;
+    int cols = 0;
+    std::function<QString(int row, int col)> text;
+    std::function<QVariant(int row)> key = {};
+    std::function<bool(int row)> keep = {};
+    std::function<bool()> between = {};
+};
+// The table, or one without any cell when `between` ended the copy.
+basLibCommon::PrtTable GridTable(const GridCopy &copy);
 }

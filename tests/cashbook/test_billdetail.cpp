@@ -179,9 +179,8 @@ TEST_F(BillDetailTest, SeveralFinesListAndPrint)
     EXPECT_EQ(boxTexts(), QStringList({"未选择需要打印的记录"}));
     w.spd->setRowSelected(1, true);
     w.spd->setRowSelected(3, true);
-    ASSERT_EQ(w.fillReceipts(), 2);
-    const basLibCommon::PrtTable &t = basLibCommon::gvarPrtData;
-    EXPECT_EQ(t.rowBound(), 2);
+    const basLibCommon::PrtTable t = w.receiptTable();
+    ASSERT_EQ(t.rowBound(), 2);
     EXPECT_EQ(t.colBound(), 17);
     for (int k = 1; k <= 2; ++k) {
         const int r = k == 1 ? 1 : 3;

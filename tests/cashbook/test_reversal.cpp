@@ -311,8 +311,7 @@ TEST_F(Reversal, SharesCopiesAndTheReceiptTableOfJobs)
     EXPECT_EQ(scalar("select count(*) from reader_volt_lst where cert_id = 'S000045' and volt_deal_flag in ('1','2','3')"),
               "1");
 
-    volt.fillReceipt();
-    const basLibCommon::PrtTable &t = basLibCommon::gvarPrtData;
+    const basLibCommon::PrtTable t = volt.receiptTable();
     EXPECT_EQ(t.rowBound(), 1);
     EXPECT_EQ(t.colBound(), 12);
     QStringList cells;

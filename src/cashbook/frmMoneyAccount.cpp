@@ -5,6 +5,7 @@
 #include "cashbook/frmAccountVolt.h"
 #include "cashbook/frmChkBalance.h"
 #include "cashbook/reversal.h"
+#include "cashbook/seams.h"
 
 #include "circ/circcheck.h"
 #include "controls/spreadsheet.h"
@@ -74,18 +75,6 @@ void writeRow(SpreadSheet *g, int r, const Row &row)
 }
 }
 
-std::array<DetailOpener, kPages> &DetailOpeners()
-{
-    static std::array<DetailOpener, kPages> openers;
-    return openers;
-}
-
-std::function<void(SpreadSheet *, QWidget *)> &ListExport()
-{
-    static std::function<void(SpreadSheet *, QWidget *)> seam;
-    return seam;
-}
-
 namespace {
 // A fresh window at every opening, shown modally unless its loading failed (already reported).
 template <class W, class... Args> void openDetail(frmMoneyAccount *caller, const QStringList &bills, Args... args)
@@ -110,8 +99,8 @@ void openPageDetail(frmMoneyAccount *caller, int k, const QStringList &bills)
 
 void saveList(SpreadSheet *g, QWidget *caller)
 {
-    if (ListExport())
-        ListExport()(g, caller);
+    if (const auto &seam = Seams().ListExport)
+        seam(g, caller);
     else
         basExport::SaveSpreadToFile(g, caller);
 }
@@ -630,7 +619,7 @@ void frmMoneyAccount::cmdCheck_Click(int k)
         else
             bills << g->text(8, r);
     }
-    if (const DetailOpener &open = DetailOpeners()[k])
+    if (const DetailOpener &open = Seams().DetailOpeners[k])
         open(this, bills);
     else
         openPageDetail(this, k, bills);

@@ -5,9 +5,7 @@
 #include "desk/frmSetInfoShow.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
-#include "runtime/basLTMoreCodes.h"
 #include "runtime/marc/MarcRecord.h"
-#include "runtime/marc/marcdisplay.h"
 
 namespace desk {
 
@@ -22,8 +20,5 @@ void Register()
 
     // hooks of the runtime below the desk
     basBMFunc::RegisterConnectProbes(basZE1Main::HasLendLstAllView);
-    basLTMore::SetMarcTitleReader([](const QString &marcRecNo, int kind) {
-        return basBMFunc::GetMarcTitle(basBMFunc::ReadMarcRecord(marcRecNo), kind);
-    });
 }
 }

@@ -32,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <memory>
@@ -714,8 +713,7 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
         for (int c = 1; c <= kCols; ++c)
             gvarPrtData.set(0, c, PrintTitles()[c - 1]);
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            platform::BusyCursor busy;
             for (int i = 0; i < records.size(); ++i) {
                 for (int c = 1; c <= kCols; ++c)
                     gvarPrtData.set(i + 1, c, g->text(c, records[i]));

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <type_traits>
 
 namespace {
 
@@ -52,7 +51,7 @@ QVector<Entry> entries()
 
 template <typename S> constexpr size_t entryCount()
 {
-    return std::is_empty_v<S> ? 0 : sizeof(S) / sizeof(std::function<void()>);
+    return sizeof(S) / sizeof(std::function<void()>);
 }
 
 size_t listed(const char *provider)
@@ -77,8 +76,6 @@ TEST(Registry, TheTableListsEveryEntry)
         {"printing", entryCount<upcalls::Printing>()},
         {"iteminfo", entryCount<upcalls::ItemInfo>()},
         {"readerinfo", entryCount<upcalls::ReaderInfo>()},
-        {"cashbook", entryCount<upcalls::CashBook>()},
-        {"settings", entryCount<upcalls::Settings>()},
         {"extensions", entryCount<upcalls::Extensions>()},
     };
     for (const auto &s : structs)

@@ -87,6 +87,9 @@ void ExpDb::Close()
     for (sqlite3_stmt *st : std::as_const(m_inserts))
         sqlite3_finalize(st);
     m_inserts.clear();
+    m_byFilled.clear();
+    m_rowTable.clear();
+    m_rowTitles.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -114,21 +117,12 @@ bool ExpDb::Execute(const QString &sql)
     return true;
 }
 
-bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
+sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
 {
-    if (!m_db)
-        return fail(QStringLiteral("文件未打开"));
-    // Parsing a statement per row was most of a long copy's time; the values are bound instead.
     QStringList names;
-    QList<QByteArray> values;
-    for (int i = 0; i < titles.size() && i < cells.size(); ++i) {
-        if (cells[i].isEmpty())
-            continue;
-        names << QuoteName(ColumnName(titles[i]));
-        values << cells[i].toUtf8();
-    }
-    if (names.isEmpty())
-        return true;
+    for (int i = 0; i < m_filled.size(); ++i)
+        if (m_filled[i])
+            names << QuoteName(ColumnName(titles[i]));
     const QString key = QuoteName(table) + u'(' + names.join(u',') + u')';
     sqlite3_stmt *st = m_inserts.value(key);
     if (!st) {
@@ -140,12 +134,43 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_finalize(st);
-            return false;
+            return nullptr;
         }
         m_inserts.insert(key, st);
     }
-    for (int i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(st, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+    m_byFilled.insert(m_filled, st);
+    return st;
+}
+
+bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
+{
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    // Parsing a statement per row was most of a long copy's time, and then quoting the names and
+    // finding the statement by its text: a copy's rows come with one table and one list of titles, so
+    // the statement is found by which cells are filled.
+    if (table != m_rowTable || titles != m_rowTitles) {
+        m_rowTable = table;
+        m_rowTitles = titles;
+        m_byFilled.clear();
+    }
+    const int n = int(qMin(titles.size(), cells.size()));
+    m_filled.resize(n);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        m_filled[i] = cells[i].isEmpty() ? 0 : 1;
+        any = any || m_filled[i];
+    }
+    if (!any)
+        return true;
+    sqlite3_stmt *st = m_byFilled.value(m_filled);
+    if (!st && !(st = insertFor(table, titles)))
+        return false;
+    // The texts stay alive until the step: SQLite need not copy them.
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+        if (m_filled[i])
+            sqlite3_bind_text16(st, ++at, cells[i].utf16(), int(cells[i].size() * 2), SQLITE_STATIC);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));

@@ -64,11 +64,15 @@ const char kSheetTail[] = "</sheetData></worksheet>";
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// "_xHHHH_" in a cell is the character HHHH to a spreadsheet program.
+// A control character that XML cannot hold as it is.
+bool escapedControl(unsigned char ch) { return ch < 0x20 && ch != '\t' && ch != '\n'; }
+
+// "_xHHHH_" in a cell is the character HHHH to a spreadsheet program. The closing "_" may also be the
+// first of an escape written for the next character.
 bool escapeAt(const char *s, qsizetype i, qsizetype n)
 {
     return i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5])
-           && s[i + 6] == '_';
+           && (s[i + 6] == '_' || escapedControl(static_cast<unsigned char>(s[i + 6])));
 }
 
 void appendEscaped(const QByteArray &utf8, QByteArray &out)
@@ -78,8 +82,7 @@ void appendEscaped(const QByteArray &utf8, QByteArray &out)
     qsizetype from = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char ch = static_cast<unsigned char>(s[i]);
-        if ((ch >= 0x20 && ch != '&' && ch != '<' && ch != '>' && (ch != '_' || !escapeAt(s, i, n))) || ch == '\t'
-            || ch == '\n')
+        if (!escapedControl(ch) && ch != '&' && ch != '<' && ch != '>' && (ch != '_' || !escapeAt(s, i, n)))
             continue;
         out.append(s + from, i - from);
         from = i + 1;

@@ -112,6 +112,7 @@ TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
         {"an escaped underscore", QStringLiteral("_x005F_"), {}},
         {"escapes back to back", QStringLiteral("_x0041__x0042_"), {}},
         {"a control character's escape followed by a would-be escape", QChar(u'\x01') + QStringLiteral("x0041_"), {}},
+        {"a would-be escape closed by a control character's escape", QStringLiteral("_x000D") + QChar(u'\0'), {}},
         {"not an escape: two digits", QStringLiteral("_x41_"), {}},
         {"not an escape: no closing underscore", QStringLiteral("_x0041"), {}},
         {"not an escape: capital X", QStringLiteral("_X0041_"), {}},

@@ -72,7 +72,10 @@ inline void newTable(const QString &name)
 // character HHHH, scanned from the left, each escape read once.
 inline QString decodeCellText(const QString &t)
 {
-    auto hex = [](QChar c) { return c.isDigit() || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); };
+    // ASCII digits only: QChar::isDigit() takes every script's
+    auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
     QString out;
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && hex(t[i + 2]) && hex(t[i + 3]) && hex(t[i + 4])

@@ -116,6 +116,7 @@ TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
         {"not an escape: two digits", QStringLiteral("_x41_"), {}},
         {"not an escape: no closing underscore", QStringLiteral("_x0041"), {}},
         {"not an escape: capital X", QStringLiteral("_X0041_"), {}},
+        {"not an escape: a digit of another script", QStringLiteral("_x000") + QChar(0x0664) + QChar(u'_'), {}},
         {"leading =", QStringLiteral("=SUM(A1:A2)"), {}},
         {"leading +", QStringLiteral("+86 10 1234"), {}},
         {"leading -", QStringLiteral("-1"), {}},

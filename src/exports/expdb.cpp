@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace basExport {
@@ -117,6 +118,14 @@ bool ExpDb::Execute(const QString &sql)
     return true;
 }
 
+static bool hasSurrogate(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
 sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
 {
     QStringList names;
@@ -166,16 +175,35 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
     sqlite3_stmt *st = m_byFilled.value(m_filled);
     if (!st && !(st = insertFor(table, titles)))
         return false;
-    // The texts stay alive until the step: SQLite need not copy them.
-    int at = 0;
+    // The row's texts as UTF-8 in one buffer kept from row to row, which SQLite reads in place: no
+    // allocation per value.
+    qsizetype need = 0;
     for (int i = 0; i < n; ++i)
         if (m_filled[i])
-            sqlite3_bind_text16(st, ++at, cells[i].utf16(), int(cells[i].size() * 2), SQLITE_STATIC);
+            need += m_encoder.requiredSpace(cells[i].size());
+    if (m_utf8.size() < need)
+        m_utf8.resize(need);
+    char *const base = m_utf8.data();
+    char *end = base;
+    int at = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!m_filled[i])
+            continue;
+        char *const from = end;
+        if (hasSurrogate(cells[i])) {
+            // as toUtf8() writes a surrogate without its pair, which the encoder writes otherwise
+            const QByteArray utf8 = cells[i].toUtf8();
+            end = std::copy(utf8.cbegin(), utf8.cend(), end);
+        } else {
+            end = m_encoder.appendToBuffer(end, cells[i]);
+        }
+        sqlite3_bind_text(st, ++at, from, int(end - from), SQLITE_STATIC);
+    }
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // Every row binds every value of its statement: the old bindings need no clearing.
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     return rc == SQLITE_DONE;
 }
 

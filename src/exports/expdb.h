@@ -3,6 +3,7 @@
 // description in error() when the file cannot do what was asked.
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 struct sqlite3;
@@ -57,6 +58,8 @@ private:
     QStringList m_rowTitles;
     QHash<QByteArray, sqlite3_stmt *> m_byFilled;
     QByteArray m_filled;
+    QByteArray m_utf8;  // the row's values
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // A table or column name as an SQL identifier: in double quotes, a quote inside doubled.

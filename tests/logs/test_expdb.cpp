@@ -23,6 +23,7 @@ TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
         {QStringLiteral("D0005"), QString(), QStringLiteral("again"), QString()},
         {QStringLiteral("0012"), QStringLiteral("  "), QStringLiteral("'; drop table t; --"), QStringLiteral("1.50")},
         {QStringLiteral("D0007")},  // fewer cells than titles
+        {QStringLiteral("D0008"), QChar(0xD800) + QStringLiteral("x")},  // a surrogate without its pair
     };
     const QString bound = file(QStringLiteral("bound.db")), text = file(QStringLiteral("text.db"));
     ExpDb a, b;
@@ -54,6 +55,7 @@ TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
                           QStringLiteral("D0005|<null>|again|<null>|text"),
                           QStringLiteral("0012|  |'; drop table t; --|1.50|text"),
                           QStringLiteral("D0007|<null>|<null>|<null>|text"),
+                          QStringLiteral("D0008|?x|<null>|<null>|text"),
                       }));
 }
 

@@ -6,6 +6,7 @@
 #include "controls/themecontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "dialogs/dialogutil.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,10 +225,11 @@ void frmCircMain::buildControls()
     dtpCloseRet->move(1245 / 15, 0);
     dtpCloseRet->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpCloseRet->setCalendarPopup(true);
-    cmdSeekBook = make<QPushButton>(m_client, "cmdSeekBook", tw(1425, 300));
-    cmdSeekBook->setText(QStringLiteral("图书检索...(&O)"));
-    cmdPregCancel = make<QPushButton>(m_client, "cmdPregCancel", tw(1410, 300));
-    cmdPregCancel->setText(QStringLiteral("预约取消(&C)"));
+    // The desk is no dialog: a plain button would ignore Return with the focus.
+    cmdSeekBook = dialogs::plainButton(QStringLiteral("图书检索...(&O)"), m_client, QStringLiteral("cmdSeekBook"));
+    cmdSeekBook->resize(tw(1425, 300));
+    cmdPregCancel = dialogs::plainButton(QStringLiteral("预约取消(&C)"), m_client, QStringLiteral("cmdPregCancel"));
+    cmdPregCancel->resize(tw(1410, 300));
     lblCurLended = make<QLabel>(m_client, "lblCurLended");
     lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：0/0"));
     lblCurCredit = make<QLabel>(m_client, "lblCurCredit");

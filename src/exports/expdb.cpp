@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace basExport {
@@ -87,6 +88,9 @@ void ExpDb::Close()
     for (sqlite3_stmt *st : std::as_const(m_inserts))
         sqlite3_finalize(st);
     m_inserts.clear();
+    m_byFilled.clear();
+    m_rowTable.clear();
+    m_rowTitles.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -114,21 +118,20 @@ bool ExpDb::Execute(const QString &sql)
     return true;
 }
 
-bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
+static bool hasSurrogate(const QString &text)
 {
-    if (!m_db)
-        return fail(QStringLiteral("文件未打开"));
-    // Parsing a statement per row was most of a long copy's time; the values are bound instead.
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
+{
     QStringList names;
-    QList<QByteArray> values;
-    for (int i = 0; i < titles.size() && i < cells.size(); ++i) {
-        if (cells[i].isEmpty())
-            continue;
-        names << QuoteName(ColumnName(titles[i]));
-        values << cells[i].toUtf8();
-    }
-    if (names.isEmpty())
-        return true;
+    for (int i = 0; i < m_filled.size(); ++i)
+        if (m_filled[i])
+            names << QuoteName(ColumnName(titles[i]));
     const QString key = QuoteName(table) + u'(' + names.join(u',') + u')';
     sqlite3_stmt *st = m_inserts.value(key);
     if (!st) {
@@ -140,17 +143,67 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_finalize(st);
-            return false;
+            return nullptr;
         }
         m_inserts.insert(key, st);
     }
-    for (int i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(st, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+    m_byFilled.insert(m_filled, st);
+    return st;
+}
+
+bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
+{
+    if (!m_db)
+        return fail(QStringLiteral("文件未打开"));
+    // Parsing a statement per row was most of a long copy's time, and then quoting the names and
+    // finding the statement by its text: a copy's rows come with one table and one list of titles, so
+    // the statement is found by which cells are filled.
+    if (table != m_rowTable || titles != m_rowTitles) {
+        m_rowTable = table;
+        m_rowTitles = titles;
+        m_byFilled.clear();
+    }
+    const int n = int(qMin(titles.size(), cells.size()));
+    m_filled.resize(n);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        m_filled[i] = cells[i].isEmpty() ? 0 : 1;
+        any = any || m_filled[i];
+    }
+    if (!any)
+        return true;
+    sqlite3_stmt *st = m_byFilled.value(m_filled);
+    if (!st && !(st = insertFor(table, titles)))
+        return false;
+    // The row's texts as UTF-8 in one buffer kept from row to row, which SQLite reads in place: no
+    // allocation per value.
+    qsizetype need = 0;
+    for (int i = 0; i < n; ++i)
+        if (m_filled[i])
+            need += m_encoder.requiredSpace(cells[i].size());
+    if (m_utf8.size() < need)
+        m_utf8.resize(need);
+    char *const base = m_utf8.data();
+    char *end = base;
+    int at = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!m_filled[i])
+            continue;
+        char *const from = end;
+        if (hasSurrogate(cells[i])) {
+            // as toUtf8() writes a surrogate without its pair, which the encoder writes otherwise
+            const QByteArray utf8 = cells[i].toUtf8();
+            end = std::copy(utf8.cbegin(), utf8.cend(), end);
+        } else {
+            end = m_encoder.appendToBuffer(end, cells[i]);
+        }
+        sqlite3_bind_text(st, ++at, from, int(end - from), SQLITE_STATIC);
+    }
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // Every row binds every value of its statement: the old bindings need no clearing.
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     return rc == SQLITE_DONE;
 }
 

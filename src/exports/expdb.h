@@ -3,6 +3,7 @@
 // description in error() when the file cannot do what was asked.
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 struct sqlite3;
@@ -47,10 +48,18 @@ public:
 private:
     bool openWith(const QString &path, bool exclusive);
     bool fail(const QString &what);
+    sqlite3_stmt *insertFor(const QString &table, const QStringList &titles);
 
     sqlite3 *m_db = nullptr;
     QString m_error;
-    QHash<QString, sqlite3_stmt *> m_inserts;  // by table and columns
+    QHash<QString, sqlite3_stmt *> m_inserts;  // by table and columns; they own the statements
+    // The statements of the last table and titles InsertRow had, by which cells were filled.
+    QString m_rowTable;
+    QStringList m_rowTitles;
+    QHash<QByteArray, sqlite3_stmt *> m_byFilled;
+    QByteArray m_filled;
+    QByteArray m_utf8;  // the row's values
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // A table or column name as an SQL identifier: in double quotes, a quote inside doubled.

@@ -62,6 +62,19 @@ const char kSheetHead[] =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>";
 const char kSheetTail[] = "</sheetData></worksheet>";
 
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A control character that XML cannot hold as it is.
+bool escapedControl(unsigned char ch) { return ch < 0x20 && ch != '\t' && ch != '\n'; }
+
+// "_xHHHH_" in a cell is the character HHHH to a spreadsheet program. The closing "_" may also be the
+// first of an escape written for the next character.
+bool escapeAt(const char *s, qsizetype i, qsizetype n)
+{
+    return i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5])
+           && (s[i + 6] == '_' || escapedControl(static_cast<unsigned char>(s[i + 6])));
+}
+
 void appendEscaped(const QByteArray &utf8, QByteArray &out)
 {
     const char *s = utf8.constData();
@@ -69,7 +82,7 @@ void appendEscaped(const QByteArray &utf8, QByteArray &out)
     qsizetype from = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char ch = static_cast<unsigned char>(s[i]);
-        if (ch > '>' || (ch >= 0x20 && ch != '&' && ch != '<' && ch != '>') || ch == '\t' || ch == '\n')
+        if (!escapedControl(ch) && ch != '&' && ch != '<' && ch != '>' && (ch != '_' || !escapeAt(s, i, n)))
             continue;
         out.append(s + from, i - from);
         from = i + 1;
@@ -79,10 +92,37 @@ void appendEscaped(const QByteArray &utf8, QByteArray &out)
             out.append("&lt;");
         else if (ch == '>')
             out.append("&gt;");
-        else  // other control characters as the spreadsheet programs escape them
+        else if (ch == '_')  // a text that merely looks like an escape keeps its "_"
+            out.append("_x005F_");
+        else  // other control characters (CR too, which XML would turn into LF) as the format escapes them
             out.append(QByteArrayLiteral("_x00") + QByteArray::number(ch, 16).toUpper().rightJustified(2, '0') + '_');
     }
     out.append(s + from, n - from);
+}
+
+// U+FFFE, U+FFFF and a surrogate without its pair are not XML characters, and a strict reader refuses
+// the whole sheet for one of them: they become U+FFFD.
+QString xmlCharacters(const QString &text)
+{
+    auto bad = [&text](qsizetype i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c))
+            return i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode());
+        if (QChar::isLowSurrogate(c))
+            return i == 0 || !QChar::isHighSurrogate(text.at(i - 1).unicode());
+        return false;
+    };
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!bad(i))
+            continue;
+        if (out.isNull())
+            out = text;
+        out[i] = QChar::ReplacementCharacter;
+    }
+    return out.isNull() ? text : out;
 }
 
 bool blankAtEnd(const QString &t)
@@ -147,7 +187,7 @@ private:
             }
             out.append("<c r=\"").append(m_colNames[c]).append(rowNo).append("\" t=\"inlineStr\"><is><t");
             out.append(blankAtEnd(text) ? " xml:space=\"preserve\">" : ">");
-            appendEscaped(text.toUtf8(), out);
+            appendEscaped(xmlCharacters(text).toUtf8(), out);
             out.append("</t></is></c>");
         }
         if (any)

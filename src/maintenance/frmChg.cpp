@@ -10,6 +10,7 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -106,6 +107,21 @@ void frmChg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     txtFrom->setFocus();
+}
+
+bool frmChg::event(QEvent *event)
+{
+    // Every activation readies the window for the next old barcode, but coming back from a box of its
+    // own is none: the box may have been about the other field.
+    if (event->type() == QEvent::WindowDeactivate) {
+        const QWidget *modal = QApplication::activeModalWidget();
+        m_boxOver = modal && modal != this;
+    } else if (event->type() == QEvent::WindowActivate) {
+        if (!m_boxOver)
+            txtFrom->setFocus(Qt::ActiveWindowFocusReason);
+        m_boxOver = false;
+    }
+    return QDialog::event(event);
 }
 
 void frmChg::forgetLookup()

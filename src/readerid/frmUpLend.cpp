@@ -210,21 +210,3 @@ void frmUpLend::ShowModal()
     if (exists())
         unload();
 }
-
-bool frmUpLend::OfferAtLogin()
-{
-    if (basZE1Main::gstrGeneralUrl.isEmpty())
-        return false;
-    QueryResult rows;
-    gstrSql = QStringLiteral(" SELECT count(*) FROM lt_up_error ");
-    if (DbSelect(gstrSql, rows) < 0) {
-        ShowDbError();
-        return false;
-    }
-    if (rows.number(2, 0) <= 0)
-        return false;
-    if (ShowMsg(QStringLiteral("Q有未上载通用证流通记录,是否上载?")) != 1)
-        return false;
-    ShowModal();
-    return true;
-}

@@ -40,10 +40,8 @@ public:
     void cmdDel_Click();
     void cmdExit_Click();
 
-    // Pending rows of every kind; at login the desk asks "Q有未上载通用证流通记录,是否上载?" when the
-    // service is on and rows wait, and OK opens the window modally. Answers whether it was opened.
-    static bool OfferAtLogin();
-    // Opens the window modally (the menu command); unloads it when it closes.
+    // Opens the window modally (the menu command, and the desk's login when it offers the waiting
+    // uploads); unloads it when it closes.
     static void ShowModal();
 
 protected:

@@ -120,12 +120,15 @@ void txtPregBookCallNo_Click(frmCircMain *w)
 void AttachSearchCell(frmCircMain *w)
 {
     FlexGrid *cell = w->txtPregBookCallNo;
-    QObject::connect(cell, &FlexGrid::editorKeyPressed, w, [w](int &key) {
+    auto enter = [w](int &key) {
         if (key == 13) {
             key = 0;
             txtPregBookCallNo_Enter(w);
         }
-    });
+    };
+    QObject::connect(cell, &FlexGrid::editorKeyPressed, w, enter);
+    // also while the cell is not being edited: reached by Tab, or left with its text after a search
+    QObject::connect(cell, &FlexGrid::keyPressed, w, [enter](int &key, int) { enter(key); });
     QObject::connect(cell, &FlexGrid::clicked, w, [w] { txtPregBookCallNo_Click(w); });
 }
 }

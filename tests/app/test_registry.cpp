@@ -1,11 +1,13 @@
 // After the program's registration every entry is filled: a forgotten entry would make the desk
 // silently do nothing.
 #include "app/wiring.h"
+#include "circ/barcoderules.h"
+#include "circ/barreadrule.h"
+#include "circ/deskconfig.h"
 #include "desk/upcalls.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -54,6 +56,28 @@ template <typename S> constexpr size_t entryCount()
     return sizeof(S) / sizeof(std::function<void()>);
 }
 
+// A settings load by the function it runs.
+QString loadName(const upcalls::Load &load)
+{
+    const struct {
+        const char *name;
+        int (*counted)();
+        void (*plain)();
+    } known[] = {
+        {"LoadReaderIni", basLTFunc::LoadReaderIni, nullptr},
+        {"LoadBookIni", basLTFunc::LoadBookIni, nullptr},
+        {"LoadSoundSettings", nullptr, basLTFunc::LoadSoundSettings},
+        {"LoadBarReadRule", nullptr, basLTFunc::LoadBarReadRule},
+        {"InitItemBarcodeRules", nullptr, basLTMore::InitItemBarcodeRules},
+    };
+    const auto *counted = load.run.target<int (*)()>();
+    const auto *plain = load.run.target<void (*)()>();
+    for (const auto &k : known)
+        if ((counted && *counted == k.counted) || (plain && *plain == k.plain))
+            return QLatin1String(k.name);
+    return load.run ? QStringLiteral("<another load>") : QStringLiteral("<empty>");
+}
+
 size_t listed(const char *provider)
 {
     size_t n = 0;
@@ -87,10 +111,23 @@ TEST(Registry, EveryEntryOfTheBuiltSubsystemsIsFilledByTheProgramsRegistration)
     app::RegisterAll();
     for (const Entry &e : entries())
         EXPECT_TRUE(e.filled) << qPrintable(e.name) << " is left empty by app::RegisterAll()";
-    // each moment of the desk loads the settings it needs
-    for (upcalls::LoadAt at : {upcalls::LoadAt::Start, upcalls::LoadAt::Login, upcalls::LoadAt::DeskWindow})
-        EXPECT_TRUE(std::any_of(upcalls::Get().loads.cbegin(), upcalls::Get().loads.cend(),
-                                [at](const upcalls::Load &l) { return l.at == at && l.run; }))
-            << "no load at moment " << int(at);
+    // each moment of the desk loads the settings it needs, in the order of the start-up: the start
+    // the field captions before the book settings, the login the sounds before the read rule
+    using upcalls::LoadAt;
+    const struct {
+        LoadAt at;
+        QStringList loads;
+    } moments[] = {
+        {LoadAt::Start, {"LoadReaderIni", "LoadBookIni"}},
+        {LoadAt::Login, {"LoadSoundSettings", "LoadBarReadRule"}},
+        {LoadAt::DeskWindow, {"InitItemBarcodeRules"}},
+    };
+    for (const auto &m : moments) {
+        QStringList registered;
+        for (const upcalls::Load &l : upcalls::Get().loads)
+            if (l.at == m.at)
+                registered << loadName(l);
+        EXPECT_EQ(registered.join(u',').toStdString(), m.loads.join(u',').toStdString()) << "at moment " << int(m.at);
+    }
     upcalls::Reset();
 }

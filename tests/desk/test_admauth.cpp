@@ -3,6 +3,7 @@
 #include "modalscript.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/login.h"
+#include "platform/sound.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -142,4 +143,33 @@ TEST_F(AdmAuth, EveryWayOfCancellingClearsBothFlags)
         EXPECT_FALSE(dlg->m_blnAdmAuth) << way.name;
         EXPECT_FALSE(dlg->m_blnCheckAdmAuth) << way.name;
     }
+}
+
+// 确认 is the dialog's default: Enter in the password box confirms. A code scanned into the box by
+// mistake is a wrong password: "ECM502" and a beep, and the dialog stays up for the right one.
+TEST_F(AdmAuth, EnterInThePasswordBoxConfirms)
+{
+    frmAdmAuth *dlg = frmAdmAuth::instance();
+    dlg->m_blnCheckAdmAuth = true;
+    bool upAfterScan = false;
+    QStringList boxesAfterScan;
+    int beepsAfterScan = 0;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *w = static_cast<frmAdmAuth *>(d);
+        platform::resetSoundLog();
+        QTest::keyClicks(w->txtPassword, QStringLiteral("10000001"));
+        QTest::keyClick(w->txtPassword, Qt::Key_Return);
+        upAfterScan = w->isVisible();
+        boxesAfterScan = testsupport::boxTexts();
+        beepsAfterScan = platform::beepCount();
+        w->txtPassword->clear();
+        QTest::keyClicks(w->txtPassword, QStringLiteral("2222"));
+        QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    });
+    platform::runModal(dlg);
+    EXPECT_TRUE(upAfterScan);
+    EXPECT_EQ(boxesAfterScan, QStringList{message("ECM502")});
+    EXPECT_GT(beepsAfterScan, 0);
+    EXPECT_TRUE(dlg->m_blnAdmAuth);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }

@@ -21,11 +21,13 @@
 #include "dialogs/frmFindText.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNotices.h"
+#include "dialogs/searchrows.h"
 #include "settings/frmBarReadRule.h"
 #include "settings/frmOption.h"
 #include "settings/frmRuleEditNew.h"
 #include "settings/frmRuleView.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -155,12 +157,38 @@ TEST_F(EnterAtTheDesk, FetchedCopyListAtAReaderLoadClosesOnEnterAndTheLendBoxTak
     EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000101'"), "D0017") << shown();
 }
 
-// Every dialog whose buttons were made not to take Enter from a text box: Return on a focused button
-// does what its click does; Enter in a text box presses no button (frmMsg's hidden box included, so its
-// notice stays up under a scanner's Enter).
+// The reservation search cell searches on Enter with its editor open or closed: a cell reached by Tab,
+// or left holding its text after a search, is not yet being edited.
+TEST_F(EnterAtTheDesk, TheReservationSearchCellSearchesOnEnterWithItsEditorOpenOrNot)
+{
+    const QStringList cards = plainReaderCards(1);
+    ASSERT_EQ(cards.size(), 1);
+    start();
+    if (HasFatalFailure())
+        return;
+    QTest::keyClick(w, Qt::Key_F4);
+    ASSERT_EQ(w->m_intStatus, 3);
+    scan(box("txtRedrBarCode"), cards[0]);
+    ASSERT_TRUE(w->txtPregBookCallNo->isEnabled()) << shown();
+    const int kind = w->lblCallNo->findText(QStringLiteral("索书号"));
+    ASSERT_GE(kind, 0);
+    w->lblCallNo->setCurrentIndex(kind);
+    const QString notFound = scalar("select msg_content from msg_mst where msg_id = 'IBM001'");
+    for (const bool editorOpen : {false, true}) {
+        SCOPED_TRACE(editorOpen ? "editor open" : "editor closed");
+        platform::seam::clear();
+        testsupport::enterInValueCell(w->txtPregBookCallNo, QStringLiteral("NO/SUCH0"), editorOpen,
+                                      [&](const QString &text) { dialogs::setCellValue(w->txtPregBookCallNo, text); });
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{notFound});
+    }
+}
+
+// Every dialog whose buttons were made not to take Enter from a text box, and the desk's own buttons:
+// Return on a focused button does what its click does; Enter in a text box presses no button (frmMsg's
+// hidden box included, so its notice stays up under a scanner's Enter).
 struct Shown {
-    QDialog *dialog;
-    QLineEdit *box;  // a text box of the dialog, or nullptr
+    QWidget *window;
+    QLineEdit *box;  // a text box of the window, or nullptr
 };
 // The first named text box of the dialog that takes the focus.
 QLineEdit *firstBox(QDialog *d)
@@ -183,8 +211,23 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
         bool closes;         // its click closes the dialog
         bool boxClosesWindow = false;  // Enter in the box closes the window by its own rule (no button)
     };
-    QList<QPointer<QDialog>> made;
+    QList<QPointer<QWidget>> made;
+    // The desk in reservation mode with a reader who has open reservations, one of them selected.
+    auto reservationDesk = [this]() -> Shown {
+        if (w->m_intStatus != 3) {
+            QTest::keyClick(w, Qt::Key_F4);
+            scan(box("txtRedrBarCode"), QStringLiteral("R0000001"));
+        }
+        EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001")) << shown();
+        EXPECT_GT(w->vsPreg->rows(), 1) << shown();
+        w->vsPreg->setRowSelected(1, true);
+        w->vsPreg_Click();
+        return Shown{w, nullptr};
+    };
     const Case cases[] = {
+        // the desk is a plain window: a focused button takes Return all the same
+        {"desk, book search", reservationDesk, "cmdSeekBook", false},
+        {"desk, reservation cancel (its question left to Cancel)", reservationDesk, "cmdPregCancel", false},
         {"fetch and reservation notice", [] { return Shown{frmMsgBox::instance(), nullptr}; }, "cmdOK", true},
         {"fetched-copy list", [] { return Shown{frmFindList::instance(), nullptr}; }, "cmdOK", true},
         {"simple cataloguing", [] { frmJBM *d = frmJBM::instance(); return Shown{d, d->txtBookInfo[0]}; }, "cmdOK", true},
@@ -232,26 +275,28 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
         SCOPED_TRACE(c.name);
         // Enter in the text box: no button pressed, the dialog up unless the box's own rule closes it
         Shown s = c.make();
-        made << s.dialog;
-        s.dialog->show();
-        QApplication::setActiveWindow(s.dialog);
-        const testsupport::ButtonClicks clicks(s.dialog);
+        const bool desk = s.window == w;
+        if (!desk)
+            made << s.window;
+        s.window->show();
+        QApplication::setActiveWindow(s.window);
+        const testsupport::ButtonClicks clicks(s.window);
         if (s.box) {
             s.box->setFocus();
             ASSERT_EQ(QApplication::focusWidget(), s.box);
             QTest::keyClick(s.box, Qt::Key_Return);
             EXPECT_EQ(clicks.clicked(), QStringList());
-            EXPECT_EQ(s.dialog->isVisible(), !c.boxClosesWindow);
+            EXPECT_EQ(s.window->isVisible(), !c.boxClosesWindow);
             if (c.boxClosesWindow) {
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 s = c.make();
-                made << s.dialog;
-                s.dialog->show();
-                QApplication::setActiveWindow(s.dialog);
+                made << s.window;
+                s.window->show();
+                QApplication::setActiveWindow(s.window);
             }
         }
         // Return on the focused button: its click, once
-        auto *button = s.dialog->findChild<QPushButton *>(QLatin1String(c.button));
+        auto *button = s.window->findChild<QPushButton *>(QLatin1String(c.button));
         ASSERT_NE(button, nullptr);
         QSignalSpy clicked(button, &QPushButton::clicked);
         button->setFocus();
@@ -259,12 +304,12 @@ TEST_F(EnterAtTheDesk, ReturnOnAFocusedButtonClicksItAndEnterInATextBoxPressesNo
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(clicked.count(), 1);
         if (c.closes)
-            EXPECT_FALSE(s.dialog->isVisible());
-        if (s.dialog->isVisible())
-            s.dialog->hide();
+            EXPECT_FALSE(s.window->isVisible());
+        if (!desk && s.window->isVisible())
+            s.window->hide();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    for (const QPointer<QDialog> &d : made) {
+    for (const QPointer<QWidget> &d : made) {
         QWidget *form = d.data();
         if (form)
             basLibCommon::UnloadForm(form);

@@ -68,7 +68,29 @@ inline void newTable(const QString &name)
     });
 }
 
-// Rows of the first sheet of a workbook: cell texts by column letter order, empty cells "".
+// A cell's text as a spreadsheet program reads it: "_xHHHH_" (four hexadecimal digits) is the
+// character HHHH, scanned from the left, each escape read once.
+inline QString decodeCellText(const QString &t)
+{
+    // ASCII digits only: QChar::isDigit() takes every script's
+    auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
+    QString out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && hex(t[i + 2]) && hex(t[i + 3]) && hex(t[i + 4])
+            && hex(t[i + 5]) && t[i + 6] == u'_') {
+            out += QChar(char16_t(t.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            out += t[i];
+        }
+    }
+    return out;
+}
+
+// Rows of the first sheet of a workbook: cell texts by column letter order, empty cells "". The XML
+// is read strictly: a sheet that is not well-formed XML gives the one row {"<XML error> ..."}.
 inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName = nullptr)
 {
     QVector<QStringList> rows;
@@ -98,7 +120,7 @@ inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName
         QXmlStreamReader x(readEntry("xl/sharedStrings.xml"));
         while (!x.atEnd())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
-                shared << x.readElementText();
+                shared << decodeCellText(x.readElementText());
     }
     QXmlStreamReader x(readEntry("xl/worksheets/sheet1.xml"));
     int col = 0;
@@ -120,6 +142,8 @@ inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName
             QString text = x.readElementText();
             if (type == QLatin1String("s"))
                 text = shared.value(text.toInt());
+            else
+                text = decodeCellText(text);
             QStringList &row = rows.back();
             while (row.size() < col)
                 row.append(QString());
@@ -127,6 +151,8 @@ inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName
         }
     }
     zip_close(z);
+    if (x.hasError())
+        return {{QStringLiteral("<XML error> ") + x.errorString()}};
     return rows;
 }
 

@@ -23,6 +23,7 @@ TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
         {QStringLiteral("D0005"), QString(), QStringLiteral("again"), QString()},
         {QStringLiteral("0012"), QStringLiteral("  "), QStringLiteral("'; drop table t; --"), QStringLiteral("1.50")},
         {QStringLiteral("D0007")},  // fewer cells than titles
+        {QStringLiteral("D0008"), QChar(0xD800) + QStringLiteral("x")},  // a surrogate without its pair
     };
     const QString bound = file(QStringLiteral("bound.db")), text = file(QStringLiteral("text.db"));
     ExpDb a, b;
@@ -54,6 +55,7 @@ TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
                           QStringLiteral("D0005|<null>|again|<null>|text"),
                           QStringLiteral("0012|  |'; drop table t; --|1.50|text"),
                           QStringLiteral("D0007|<null>|<null>|<null>|text"),
+                          QStringLiteral("D0008|?x|<null>|<null>|text"),
                       }));
 }
 
@@ -74,5 +76,30 @@ TEST_F(ExpDbRows, AColumnTheTableLacksFailsTheRowWithTheFilesReason)
     db.Close();
     EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM t ORDER BY rowid")),
               QStringList({QStringLiteral("D1"), QStringLiteral("D3")}));
+}
+
+TEST_F(ExpDbRows, RowsOfAnotherTableOrTitlesGoToTheirOwnColumns)
+{
+    // The same cells filled each time: only the table and the titles tell the rows apart.
+    const QString path = file(QStringLiteral("two.db"));
+    QString error;
+    ASSERT_TRUE(ExpDb::Create(path, &error)) << error.toStdString();
+    ExpDb db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (a TEXT, b TEXT); CREATE TABLE u (a TEXT, b TEXT)")));
+    const QStringList ab = {QStringLiteral("a"), QStringLiteral("b")}, ba = {QStringLiteral("b"), QStringLiteral("a")};
+    const struct {
+        const char *table;
+        const QStringList &titles;
+        const char *first, *second;
+    } rows[] = {{"t", ab, "1", "2"}, {"t", ba, "3", "4"}, {"u", ab, "5", "6"}, {"t", ab, "7", "8"}, {"u", ba, "9", "0"}};
+    for (const auto &r : rows)
+        EXPECT_TRUE(db.InsertRow(QLatin1String(r.table), r.titles, {QLatin1String(r.first), QLatin1String(r.second)}))
+            << db.error().toStdString();
+    db.Close();
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM t ORDER BY rowid")),
+              QStringList({QStringLiteral("1|2"), QStringLiteral("4|3"), QStringLiteral("7|8")}));
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM u ORDER BY rowid")),
+              QStringList({QStringLiteral("5|6"), QStringLiteral("0|9")}));
 }
 }

@@ -89,3 +89,62 @@ TEST(SheetZip, RefusalsLeaveNoFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(nowhere));
 }
+
+// Texts that a careless writer turns into other texts or into a sheet no strict reader opens: each
+// reads back as it was written, except the code units that XML cannot carry at all, which read back
+// as U+FFFD.
+TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
+{
+    auto units = [](std::initializer_list<char16_t> u) { return QString(reinterpret_cast<const QChar *>(u.begin()), qsizetype(u.size())); };
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString fffd(QChar::ReplacementCharacter);
+    const struct {
+        const char *what;
+        QString text, back;  // back: empty when the text itself
+    } cases[] = {
+        {"every C0 control character", QChar(u'a') + controls + QChar(u'b'), {}},
+        {"DEL and the C1 controls", units({0x7F, 0x80, 0x85, 0x9F}), {}},
+        {"a lone CR and CR LF", QStringLiteral("a\rb\r\nc\r"), {}},
+        {"a literal escape", QStringLiteral("_x000D_"), {}},
+        {"a literal escape in lower case, inside a text", QStringLiteral("ab_x00e9_cd"), {}},
+        {"an escaped underscore", QStringLiteral("_x005F_"), {}},
+        {"escapes back to back", QStringLiteral("_x0041__x0042_"), {}},
+        {"a control character's escape followed by a would-be escape", QChar(u'\x01') + QStringLiteral("x0041_"), {}},
+        {"a would-be escape closed by a control character's escape", QStringLiteral("_x000D") + QChar(u'\0'), {}},
+        {"not an escape: two digits", QStringLiteral("_x41_"), {}},
+        {"not an escape: no closing underscore", QStringLiteral("_x0041"), {}},
+        {"not an escape: capital X", QStringLiteral("_X0041_"), {}},
+        {"not an escape: a digit of another script", QStringLiteral("_x000") + QChar(0x0664) + QChar(u'_'), {}},
+        {"leading =", QStringLiteral("=SUM(A1:A2)"), {}},
+        {"leading +", QStringLiteral("+86 10 1234"), {}},
+        {"leading -", QStringLiteral("-1"), {}},
+        {"leading @", QStringLiteral("@SUM(A1)"), {}},
+        {"U+FFFE and U+FFFF", units({u'a', 0xFFFE, u'b', 0xFFFF}), QChar(u'a') + fffd + QChar(u'b') + fffd},
+        {"lone surrogates", units({0xD800, u'x', 0xDC00, 0xDBFF}), fffd + QChar(u'x') + fffd + fffd},
+        {"a pair reversed", units({0xDC00, 0xD800}), fffd + fffd},
+        {"a pair and a non-character that XML allows", units({0xD83D, 0xDE00, 0xFDD0}), {}},
+        {"32,767 characters, escaped ones too", QString(32767 - 7, QChar(u'\x02')) + QStringLiteral("_x0041_"), {}},
+        {"only blanks", QStringLiteral(" \t "), {}},
+    };
+    const int n = int(std::size(cases));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.xlsx"));
+    QString error;
+    ASSERT_TRUE(basExport::WriteTextWorkbook(path, QStringLiteral("S"), n, 2,
+                                             [&](int r, int c) { return c == 0 ? QString::number(r) : cases[r].text; },
+                                             &error))
+        << error.toStdString();
+    const QVector<QStringList> got = readWorkbook(path);
+    ASSERT_EQ(got.size(), n) << got.value(0).join(u'|').toStdString();
+    for (int r = 0; r < n; ++r) {
+        SCOPED_TRACE(cases[r].what);
+        const QString want = cases[r].back.isEmpty() ? cases[r].text : cases[r].back;
+        EXPECT_EQ(got[r].value(1), want);
+    }
+    // texts stay texts: no formula, no shared or numeric cell
+    const QByteArray xml = entry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(xml.contains("<f>"));
+    EXPECT_EQ(xml.count("<c "), xml.count("t=\"inlineStr\""));
+}

@@ -281,3 +281,28 @@ TEST_F(BarcodeChange, OnlyAnEditOfTheOldBarcodeDropsItsLookup)
     EXPECT_EQ(barcodes("P0000005"), "10000005|10000005");
     EXPECT_EQ(listRows().size(), 1);
 }
+
+// Each activation of the window puts the focus into the old-barcode box, ready for the next scan;
+// coming back from a box of the window's own is no new activation.
+TEST_F(BarcodeChange, EachActivationPutsTheFocusIntoTheOldBarcodeBox)
+{
+    QApplication::setActiveWindow(c);
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    type(c->txtFrom, scalar("select bar_code from indi_acct where bar_code is not null order by prop_no limit 1"));
+    ASSERT_EQ(focused(), "txtTo") << boxes();
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(c);
+    EXPECT_EQ(focused(), "txtFrom");
+
+    c->txtTo->setFocus();
+    QDialog box(c);
+    box.setModal(true);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.hide();
+    QApplication::setActiveWindow(c);
+    EXPECT_EQ(focused(), "txtTo");
+}

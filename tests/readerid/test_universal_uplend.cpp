@@ -1,11 +1,14 @@
 // The upload window of refused universal-card transactions.
 #include "dbfixture.h"
+#include "deskfixture.h"
 #include "modalscript.h"
 #include "unicardserver.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
 #include "readerid/frmUpLend.h"
+#include "readerid/register.h"
 #include "readerid/universalcard.h"
 
 #include <QElapsedTimer>
@@ -207,25 +210,52 @@ TEST_F(UpLendWindow, EmptyListStillAsksAndCloses)
     EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("是否上载借书日志上载?"), QStringLiteral("操作完成!")}));
 }
 
-TEST_F(UpLendWindow, LoginOffersTheWindowWhenAnyKindWaits)
+namespace {
+// The desk's login with the window its registry entry opens.
+class UpLendAtLogin : public testsupport::DeskTest
 {
-    basZE1Main::gstrGeneralUrl.clear();
-    queue("3", "x", "2024-05-0110:00:00");
-    EXPECT_FALSE(frmUpLend::OfferAtLogin());  // service off: no question
+protected:
+    void SetUp() override
+    {
+        DeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        openWindow();
+        readerid::Register();
+    }
+    void TearDown() override
+    {
+        if (frmUpLend::exists())
+            frmUpLend::unload();
+        basZE1Main::gstrGeneralUrl.clear();
+        DeskTest::TearDown();
+    }
+};
+}
+
+TEST_F(UpLendAtLogin, TheLoginOffersTheWindowWhenAnyKindWaits)
+{
+    exec(QStringLiteral("insert into lt_up_error (error_id, error_string, error_date) values ('3', 'x', '2024-05-0110:00:00')"));
+    setSysPara(QStringLiteral("25"), QString());
+    w->pInitialize();  // service off: no question
     EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 
-    basZE1Main::gstrGeneralUrl = "http://127.0.0.1:1";
+    setSysPara(QStringLiteral("25"), QStringLiteral("http://127.0.0.1:1/"));
+    platform::seam::clear();
     platform::seam::queueBoxAnswer(2);
-    EXPECT_FALSE(frmUpLend::OfferAtLogin());
+    w->pInitialize();
     EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("有未上载通用证流通记录,是否上载?")}));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 
+    platform::seam::clear();
     bool shown = false;
     platform::seam::queueBoxAnswer(1);
     platform::seam::queueDialog([&](QDialog *d) {
         shown = d->objectName() == "frmUpLend";
         EXPECT_EQ(static_cast<frmUpLend *>(d)->spdFine->maxRows(), 1);
     });
-    EXPECT_TRUE(frmUpLend::OfferAtLogin());
+    w->pInitialize();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmUpLend::exists());
 }

@@ -113,7 +113,9 @@ int RunLoadDesk(const LoadOptions &o)
     };
     const auto seen = [&](const Sample &s, const QString &what) {
         for (const QString &b : s.boxes) {
-            ++shown[QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
+            // one line for the refusals of every call number
+            ++shown[b.startsWith(alreadyClosed) ? alreadyClosed + QStringLiteral("...")
+                                                : QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
             if (unexpected(failures, b))
                 errors << what + QStringLiteral(": ") + b;
         }

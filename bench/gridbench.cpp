@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimeEdit>
 #include <QFileInfo>
 #include <ctime>
@@ -243,6 +244,79 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
         out << "  " << p << Qt::endl;
 }
 
+// 保存到历史报表 of the open preview, repeated: each save timed from the menu command until it has
+// answered, then checked in the database (its header's row count, its detail rows, and how many
+// (sub)transactions wrote them, from the rows' xmin). With a pause, the saves start that many seconds
+// apart, as a statistics desk saving now and then while the circulation desks work. The saved results
+// are deleted afterwards, so the library stays as it was.
+void saves(Desk &desk, frmLTLog *w, Sql &sql, int iterations, int pauseSeconds)
+{
+    Timed saved;
+    QStringList problems;
+    QVector<double> writers;
+    const auto first = sql.rows(QStringLiteral("SELECT coalesce(max(result_no), '0') FROM stat_result"));
+    if (first.isEmpty()) {
+        out << "stat_result cannot be read: " << sql.error() << Qt::endl;
+        return;
+    }
+    int gridRows = 0;
+    desk.time([&] {
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *p = qobject_cast<printing::frmFlexPrint *>(d);
+            if (!p) {
+                problems << QStringLiteral("not the preview: ") + d->objectName();
+                return;
+            }
+            Desk::settle();
+            gridRows = p->grdOrder->rows() - 2;
+            QElapsedTimer since;
+            since.start();
+            for (int i = 0; i < iterations; ++i) {
+                while (pauseSeconds > 0 && since.elapsed() < qint64(i) * pauseSeconds * 1000)
+                    QThread::msleep(100);
+                platform::seam::clear();
+                const long st0 = basLibCommon::StatementCount(), rt0 = basLibCommon::RoundTrips();
+                const double cpu0 = cpuMs();
+                QElapsedTimer clock;
+                clock.start();
+                p->menuSave->trigger();
+                const double took = double(clock.nsecsElapsed()) / 1e6;
+                Sample s;
+                s.statements = basLibCommon::StatementCount() - st0;
+                s.roundTrips = basLibCommon::RoundTrips() - rt0;
+                saved.add(took, cpuMs() - cpu0, s);
+                QStringList boxes;
+                for (const auto &b : platform::seam::shownBoxes())
+                    boxes << b.text;
+                if (boxes != QStringList{QStringLiteral("保存完毕！")})
+                    problems << QStringLiteral("save %1: %2").arg(i + 1).arg(boxes.join(QStringLiteral(" | ")));
+                const auto r = sql.rows(QStringLiteral(
+                    "SELECT h.rowcount, (SELECT count(*) FROM stat_result_detl d WHERE d.result_no = h.result_no), "
+                    "(SELECT count(DISTINCT x) FROM (SELECT h.xmin::text AS x UNION ALL SELECT d.xmin::text "
+                    "FROM stat_result_detl d WHERE d.result_no = h.result_no) w) "
+                    "FROM stat_result h WHERE h.result_no = (SELECT max(result_no) FROM stat_result)"));
+                if (r.isEmpty() || r[0][0].toInt() != gridRows || r[0][1].toInt() != gridRows + 1)
+                    problems << QStringLiteral("save %1: not stored whole (%2)")
+                                    .arg(i + 1)
+                                    .arg(r.isEmpty() ? sql.error() : r[0].join(u'/'));
+                else
+                    writers << r[0][2].toDouble();
+            }
+        });
+        w->cmdPrint->click();
+        return 0;
+    });
+    report(QStringLiteral("保存到历史报表 (%1 rows)").arg(gridRows), saved,
+           QStringLiteral("(sub)transactions that wrote a save: %1").arg(percentile(writers, 50)));
+    const QString cleanup = sql.exec(QStringLiteral("DELETE FROM stat_result_detl WHERE result_no > '%1'; "
+                                                    "DELETE FROM stat_result WHERE result_no > '%1'")
+                                         .arg(first[0][0]));
+    if (!cleanup.isEmpty())
+        problems << QStringLiteral("the saved results stay: ") + cleanup;
+    for (const QString &p : problems)
+        out << "  " << p << Qt::endl;
+}
+
 qint64 countLines(const QString &path)
 {
     QFile f(path);
@@ -410,6 +484,12 @@ int RunGridBench(const GridOptions &o)
         if (!fill(desk, w, sql, o.previewRows) || !fillAlone(desk, w, o.iterations))
             return 2;
         preview(desk, w, o.iterations, dir.path());
+    }
+    // only when asked for: it writes into the library while it runs
+    if (o.parts.contains(QLatin1String("save"))) {
+        if (!fill(desk, w, sql, o.previewRows))
+            return 2;
+        saves(desk, w, sql, o.iterations, o.savePause);
     }
     if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite")) {
         if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations))

@@ -24,6 +24,7 @@
 #include <QTextStream>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -92,6 +93,12 @@ int RunLoadDesk(const LoadOptions &o)
     frmCircMain *w = desk.window();
 
     const QSet<QString> failures = failureTexts();
+    // the refusal of a cancel whose reservation another desk closed; the call number follows
+    const QString alreadyClosed = basLibCommon::GetMsgText(QStringLiteral("ELT188"));
+    if (alreadyClosed.isEmpty() || alreadyClosed.startsWith(QLatin1String("ELT188"))) {
+        out << o.name << ": the message ELT188 is missing" << Qt::endl;
+        return 2;
+    }
     QHash<QString, int> shown;  // every box text with how often it came up
     QRandomGenerator rng(o.seed);
     Tally lends, returns, renewals, loads, cashFines, prepaidFines, reserves, cancels, collects;
@@ -106,7 +113,9 @@ int RunLoadDesk(const LoadOptions &o)
     };
     const auto seen = [&](const Sample &s, const QString &what) {
         for (const QString &b : s.boxes) {
-            ++shown[QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
+            // one line for the refusals of every call number
+            ++shown[b.startsWith(alreadyClosed) ? alreadyClosed + QStringLiteral("...")
+                                                : QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
             if (unexpected(failures, b))
                 errors << what + QStringLiteral(": ") + b;
         }
@@ -180,19 +189,7 @@ int RunLoadDesk(const LoadOptions &o)
                 note(lends, desk.lend(copy), QStringLiteral("lend ") + copy);
         } else if (pick < 72) {
             enter(1);
-            basLibCommon::gudtDbError.OraErrNo = 0;  // the server's number of this return's failure only
-            const Sample s = desk.giveBack(copy);
-            // The return stood, but the reservation the desk's unlocked list showed was served or
-            // cancelled by another desk before the hand-over's lock: the server's "nobody left to serve"
-            // is reported and the copy stays on the shelf (the desk's own, tested, answer to that race).
-            if (s.rc != 0 && basLibCommon::gudtDbError.OraErrNo == 20301) {
-                ++returns.done;
-                returns.add(s.ms);
-                for (const QString &b : s.boxes)
-                    ++shown[QStringLiteral("(hand-over found no reservation left) ") + b];
-                continue;
-            }
-            note(returns, s, QStringLiteral("return ") + copy);
+            note(returns, desk.giveBack(copy), QStringLiteral("return ") + copy);
         } else if (pick < 84) {
             enter(2);
             note(renewals, desk.renew(copy), QStringLiteral("renew ") + copy);
@@ -222,11 +219,9 @@ int RunLoadDesk(const LoadOptions &o)
             enter(3);
             if (!load(who[0], {}))
                 continue;
-            const int before = w->vsPreg->rows();
-            if (before < 2) {
-                ++cancels.refused;
+            // served or cancelled by another desk since the query above: nothing left to cancel
+            if (w->vsPreg->rows() < 2)
                 continue;
-            }
             w->vsPreg->setRowSelected(1, true);
             w->vsPreg_Click();
             const QString certId = basZE1Main::gstrCurCertId, callNo = w->vsPreg->text(1, 1),
@@ -234,24 +229,23 @@ int RunLoadDesk(const LoadOptions &o)
             Sample s = desk.time([&] {
                 platform::seam::queueBoxAnswer(1);
                 reservations::CancelSelectedPregs(w);
-                return w->vsPreg->rows() == before - 1 ? 0 : -1;
+                return 0;
             });
             Desk::settle();
-            // Another desk served or cancelled it between the list and the cancel: the desk reports the
-            // failed statement and keeps its list, nothing written. A refusal, not a failure, once the
-            // reservation is seen closed.
-            if (s.rc != 0
-                && sql.rows(QStringLiteral("select 1 from preg_lst where preg_flag = '0' and cert_id = ")
-                            + basLibCommon::SqlStr(certId) + QStringLiteral(" and call_no = ")
-                            + basLibCommon::SqlStr(callNo) + QStringLiteral(" and location = ")
-                            + basLibCommon::SqlStr(location))
-                       .isEmpty()) {
-                ++cancels.refused;
-                cancels.add(s.ms);
-                for (const QString &b : s.boxes)
-                    ++shown[QStringLiteral("(cancel of a reservation closed meanwhile) ") + b];
-                continue;
-            }
+            // Another desk served or cancelled it between the list and the cancel: the desk refuses with
+            // its own box and lists what is open now. Either way the reservation must be closed now; the
+            // list's length tells nothing, as other desks reserve for the same reader meanwhile.
+            const bool refused = std::any_of(s.boxes.cbegin(), s.boxes.cend(),
+                                             [&](const QString &b) { return b.startsWith(alreadyClosed); });
+            const bool open = !sql.rows(QStringLiteral("select 1 from preg_lst where preg_flag = '0' and cert_id = ")
+                                        + basLibCommon::SqlStr(certId) + QStringLiteral(" and call_no = ")
+                                        + basLibCommon::SqlStr(callNo) + QStringLiteral(" and location = ")
+                                        + basLibCommon::SqlStr(location))
+                                   .isEmpty();
+            s.rc = refused ? 1 : 0;
+            if (open)
+                errors << QStringLiteral("cancel ") + who[0] + QStringLiteral(": the reservation stays open after ")
+                        + (refused ? QStringLiteral("its refusal") : QStringLiteral("the cancel"));
             note(cancels, s, QStringLiteral("cancel ") + who[0]);
         } else if (pick < 97) {
             // a reader collects a copy that arrived for him

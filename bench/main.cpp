@@ -461,8 +461,12 @@ int main(int argc, char **argv)
          QStringLiteral("Time only the current-location restore of the query windows (--iterations as --windows).")},
         {QStringLiteral("grids"),
          QStringLiteral("Time the report preview and the exports of large lists instead (--iterations runs each, default 5).")},
-        {QStringLiteral("parts"), QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite."),
+        {QStringLiteral("parts"),
+         QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite (all by default) and save "
+                        "(only when named: the preview's rows saved as a history report, --iterations times)."),
          QStringLiteral("list")},
+        {QStringLiteral("save-every"), QStringLiteral("With --grids --parts save: seconds from one save to the next."),
+         QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("seconds"), QStringLiteral("Load test: how long (default 600)."), QStringLiteral("s"),
          QStringLiteral("600")},
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
@@ -499,6 +503,7 @@ int main(int argc, char **argv)
             o.login = args.value(QStringLiteral("login"));
             o.iterations = args.isSet(QStringLiteral("iterations")) ? args.value(QStringLiteral("iterations")).toInt() : 5;
             o.parts = args.value(QStringLiteral("parts")).split(u',', Qt::SkipEmptyParts);
+            o.savePause = args.value(QStringLiteral("save-every")).toInt();
             return RunGridBench(o);
         }
         return runBench(args);

@@ -81,7 +81,9 @@ bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int
               + QStringLiteral("colcount,rowcount) ") + QStringLiteral("values(") + values.join(u',') + u')';
     if (LIB_DB_Execute(gstrSql) != 0)
         return Failed();
-    // the detail rows go a thousand calls to a round trip; the first that fails undoes the whole save
+    // The detail rows go a thousand calls to a round trip, without a savepoint each: a save of many
+    // thousand rows would otherwise hold as many subtransactions, and every other desk would pay for
+    // them. The first call that fails undoes the whole save.
     constexpr int kCallsPerTrip = 1000;
     QStringList calls;
     for (int r = 1; r < g->rows(); ++r) {
@@ -89,7 +91,7 @@ bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int
                      + SqlStr(StatRowText(page, r));
         if (calls.size() == kCallsPerTrip || r == g->rows() - 1) {
             int failedAt = -1;
-            if (LIB_DB_CallProcs(calls, &failedAt) != 0) {
+            if (LIB_DB_CallProcs(calls, &failedAt, false, CallFailure::RollBackAll) != 0) {
                 gstrSql = calls.value(failedAt);
                 return Failed();
             }

@@ -432,7 +432,7 @@ int LIB_DB_CallProc(const QString &procText)
     return 0;
 }
 
-int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit, CallFailure onFailure)
 {
     ClearDbError();
     int at = -1;
@@ -451,7 +451,8 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         }
     }
     // Outside a transaction the server would undo the earlier calls with a later one's failure.
-    if (!gblnInTrans || (calls.size() < 2 && !commit)) {
+    const bool savepoints = onFailure == CallFailure::UndoCall;
+    if (!gblnInTrans || (calls.size() < 2 && !commit && savepoints)) {
         for (at = 0; at < procTexts.size(); ++at)
             if (LIB_DB_CallProc(procTexts[at]) < 0)
                 return answer(-1);
@@ -459,7 +460,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit)
         return answer(0);
     }
     QString error, source;
-    if (db().callProcs(calls, commit, at, error, source) == 0)
+    if (db().callProcs(calls, commit, savepoints, at, error, source) == 0)
         return answer(0);
     const bool committing = source == QLatin1String("DbCommitTrans") || at < 0 || at >= procTexts.size();
     fail(1005, error, source, committing ? QStringLiteral("COMMIT") : procTexts[at]);

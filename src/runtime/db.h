@@ -8,7 +8,8 @@
 // A transaction is for a few dozen statements. Inside one, every statement runs under a savepoint so
 // that a failure undoes that statement alone; each savepoint that writes takes a subtransaction id, and
 // past 64 of them in one open transaction every other connection pays for it whenever it checks which
-// rows it may see. Batch work commits in chunks.
+// rows it may see. Batch work commits in chunks, or, when it is all or nothing, sends its calls without
+// savepoints (CallFailure::RollBackAll).
 //
 // New subsystems use the plain calls: DbBeginTrans, DbSelect, LIB_DB_Execute, LIB_DB_CallProc,
 // DbCommitTrans, DbRollback, and CallsThenLogAndWork (basLibCommon.h) for procedures written with their
@@ -82,7 +83,14 @@ int LIB_DB_CallProc(const QString &procText);
 // store the transaction. A failed call leaves the transaction open, as without commit. When the COMMIT
 // of the transaction before, left for this request, is refused: -1 with *failedAt 0, the refusal pending
 // as DbCommitTrans's, none of the calls ran and their transaction begins again with the next request.
-int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr, bool commit = false);
+//
+// RollBackAll, for a caller that rolls everything back on any failure: inside a transaction the calls
+// go without a savepoint each, so that thousands of them take no subtransaction apiece, and a failed
+// call rolls the whole transaction back at once (none is open afterwards). Outside one they go one by
+// one, as with UndoCall.
+enum class CallFailure { UndoCall, RollBackAll };
+int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr, bool commit = false,
+                     CallFailure onFailure = CallFailure::UndoCall);
 // A statement with bound parameters $1, $2 ...: a QString goes as text, an int as integer, a
 // QStringList as text[], a null QVariant as NULL. Runs as LIB_DB_Execute does (inside the open
 // transaction under its own savepoint); 0, or -1 with the failure in gudtDbError.

@@ -488,7 +488,8 @@ bool Connection::run(const QString &sql, PGresult *&out, QString &error, bool re
     return true;
 }
 
-int Connection::callProcs(const QStringList &calls, bool commit, int &failedAt, QString &error, QString &source)
+int Connection::callProcs(const QStringList &calls, bool commit, bool savepoints, int &failedAt, QString &error,
+                          QString &source)
 {
     Check check{*this, "callProcs"};
     dropKept();
@@ -509,8 +510,11 @@ int Connection::callProcs(const QStringList &calls, bool commit, int &failedAt, 
     if (begins)
         q.add(Part::Begin);
     setTx(Tx::Open);
-    for (int k = 0; k < calls.size(); ++k)  // each call under its own savepoint, as when sent alone
-        q.add(Part::Savepoint, {}, k).add(Part::Statement, calls[k], k);
+    for (int k = 0; k < calls.size(); ++k) {
+        if (savepoints)  // as when sent alone
+            q.add(Part::Savepoint, {}, k);
+        q.add(Part::Statement, calls[k], k);
+    }
     // reads sent ahead ride after the calls (and the commit) and see what they did
     const QStringList riders = takeRiders();
     if (commit) {
@@ -535,6 +539,12 @@ int Connection::callProcs(const QStringList &calls, bool commit, int &failedAt, 
         return -1;
     }
     failedAt = a.failedAt;
+    if (a.failedAt >= 0 && !savepoints) {
+        // no savepoint to undo the call alone: the server's transaction is aborted, and ends here
+        rollback();
+        error = a.error;
+        return -1;
+    }
     if (a.failedAt < 0 && commit) {
         // the transaction ended with the request: the answers read after it are kept only when it was stored
         endTransaction();

@@ -118,7 +118,9 @@ public:
     // A statement; inside a transaction under its own savepoint, with the reads riding it.
     bool run(const QString &sql, PGresult *&out, QString &error, bool read);
     // The calls of the open transaction in one request: 0, or -1 with failedAt, error and its source.
-    int callProcs(const QStringList &calls, bool commit, int &failedAt, QString &error, QString &source);
+    // Without savepoints a failed call takes the whole transaction with it: the server holds none after.
+    int callProcs(const QStringList &calls, bool commit, bool savepoints, int &failedAt, QString &error,
+                  QString &source);
     // A statement with bound parameters (texts as given, Oid of each in types), through the extended
     // protocol: inside a transaction under its own savepoint, which goes ahead of it with the BEGIN and
     // any COMMIT left for this request. The reads waiting to ride stay for the next statement.

@@ -614,6 +614,65 @@ TEST_F(DbLayer, CallsMayCommitInTheirOwnRoundTrip)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_u")), QStringLiteral("0"));
 }
 
+// Calls of an all-or-nothing batch take no subtransaction each: every row they write carries the
+// xid of the one (sub)transaction it was written in, so the count of distinct xmin is the number of
+// subtransactions that wrote. A failed call rolls the whole transaction back, and the next one is usable.
+TEST_F(DbLayer, CallsThatRollBackAllTakeNoSavepointEach)
+{
+    exec(QStringLiteral("create table t_c (k integer)"));
+    exec(QStringLiteral("create procedure t_put(p integer) language plpgsql as $$ begin "
+                        "insert into t_c values (p); if p < 0 then raise exception 'refused %', p; end if; end $$"));
+    const QString writers = QStringLiteral("select count(distinct xmin::text) from t_c");
+    const struct {
+        const char *what;
+        CallFailure mode;
+        int calls;
+        const char *writers;  // a statement before the calls writes too
+    } cases[] = {
+        {"undoing each call: one savepoint per call", CallFailure::UndoCall, 50, "51"},
+        {"all or nothing, a few calls", CallFailure::RollBackAll, 3, "1"},
+        {"all or nothing, 5,000 calls", CallFailure::RollBackAll, 5000, "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from t_c"));
+        QStringList calls;
+        for (int k = 1; k <= c.calls; ++k)
+            calls << QStringLiteral("t_put %1").arg(k);
+        int at = -2;
+        DbBeginTrans();
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_c values (0)")), 0);
+        ASSERT_EQ(LIB_DB_CallProcs(calls, &at, false, c.mode), 0) << gudtDbError.ErrDesc.toStdString();
+        EXPECT_EQ(at, -1);
+        ASSERT_EQ(DbCommitTrans(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_c")), QString::number(c.calls + 1));
+        EXPECT_EQ(scalar(writers), QString::fromLatin1(c.writers));
+    }
+
+    // a call refused half-way: the statement before it and the calls before it go too
+    exec(QStringLiteral("delete from t_c"));
+    int at = -2;
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into t_c values (0)")), 0);
+    const long before = RoundTrips();
+    EXPECT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 1"), QStringLiteral("t_put -2"), QStringLiteral("t_put 3")}, &at,
+                               false, CallFailure::RollBackAll),
+              -1);
+    EXPECT_EQ(RoundTrips() - before, 2);  // the calls, then the ROLLBACK
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(gudtDbError.ErrKind, 1005);
+    EXPECT_TRUE(gudtDbError.ErrDesc.contains(QLatin1String("refused -2"))) << gudtDbError.ErrDesc.toStdString();
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(PQtransactionStatus(RawConnection()), PQTRANS_IDLE);
+    DbRollback();  // as the caller does: nothing left to roll back
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t_c")), QStringLiteral("0"));
+    DbBeginTrans();
+    ASSERT_EQ(LIB_DB_CallProcs({QStringLiteral("t_put 4"), QStringLiteral("t_put 5")}, &at, true, CallFailure::RollBackAll),
+              0);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from t_c")), QStringLiteral("4,5"));
+}
+
 // Inside a transaction reads sent ahead with nothing sent after them travel with the COMMIT: they see
 // what it stored; a rollback drops them, and a commit the server refuses is still reported.
 TEST_F(DbLayer, ReadsSentAheadInATransactionGoWithItsCommit)

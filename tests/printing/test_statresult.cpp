@@ -184,6 +184,11 @@ TEST_F(StatResultTest, TwentyThousandRowsGoInAFewDozenTripsAndAFailureInABatchSt
     const QString no = scalar(QStringLiteral("select max(result_no) from stat_result"));
     EXPECT_EQ(scalar(QStringLiteral("select colcount || '/' || rowcount from stat_result where result_no = '%1'").arg(no)),
               QStringLiteral("3/20000"));
+    // one subtransaction wrote the whole save, not one per row: each writer leaves its xid in xmin
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct w) from (select xmin::text w from stat_result where result_no = "
+                                    "'%1' union all select xmin::text from stat_result_detl where result_no = '%1') x")
+                         .arg(no)),
+              QStringLiteral("1"));
     const QStringList rows = details(no);
     ASSERT_EQ(rows.size(), 20001);
     for (int k = 1; k <= 20001; ++k) {

@@ -4,7 +4,6 @@
 #include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
 #include "desk/login.h"
-#include "desk/seams.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -31,6 +30,9 @@ using namespace basLibCommon;
 using controls::twipsToPx;
 
 namespace {
+std::function<void(frmCircLogo *)> g_loginHandler;
+std::function<void()> g_deskInitialize, g_deskInitFocus;
+
 const QString kLogin = QStringLiteral("登录");
 const QString kChangePwd = QStringLiteral("修改密码");
 const QString kAbout = QStringLiteral("关于");
@@ -73,6 +75,14 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 }
 
 QString programTitle() { return QGuiApplication::applicationDisplayName(); }
+}
+
+void frmCircLogo::SetLoginHandler(std::function<void(frmCircLogo *)> handler) { g_loginHandler = std::move(handler); }
+
+void frmCircLogo::SetDeskHandlers(std::function<void()> initialize, std::function<void()> initFocus)
+{
+    g_deskInitialize = std::move(initialize);
+    g_deskInitFocus = std::move(initFocus);
 }
 
 frmCircLogo::frmCircLogo() : QDialog(nullptr)
@@ -230,8 +240,8 @@ void frmCircLogo::setPassword(const QString &password) { txtPwd->setText(passwor
 
 void frmCircLogo::cmdLogin_Click()
 {
-    if (const auto &seam = desk::Seams().Login) {
-        seam(this);
+    if (g_loginHandler) {
+        g_loginHandler(this);
         return;
     }
     if (m_loginRunning)
@@ -295,15 +305,15 @@ void frmCircLogo::login()
 
         ShowStatus(QStringLiteral("初始化主窗体..."));
         gobjMainForm = frmCircMain::instance();
-        if (const auto &seam = desk::Seams().InitializeDesk)
-            seam();
+        if (g_deskInitialize)
+            g_deskInitialize();
         else if (frmCircMain::exists())
             frmCircMain::instance()->pInitialize();
         unsetCursor();
         if (!m_bReLogin) {
             frmCircMain::instance()->show();
-            if (const auto &seam = desk::Seams().InitDeskFocus)
-                seam();
+            if (g_deskInitFocus)
+                g_deskInitFocus();
             else if (frmCircMain::exists())
                 frmCircMain::instance()->pInitFocus();
         }

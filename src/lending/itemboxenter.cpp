@@ -2,7 +2,6 @@
 
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
-#include "lending/seams.h"
 #include "platform/sound.h"
 
 namespace lending {
@@ -14,9 +13,11 @@ void ClearOverride() { frmAdmAuth::instance()->m_blnAdmAuth = false; }
 
 void BeepBusy() { platform::beep(); }
 
-int LendFromItemBox(frmCircMain *w)
+std::function<int(frmCircMain *)> &ItemBoxLend()
 {
-    const auto &seam = Seams().LendFromItemBox;
-    return seam ? seam(w) : w->intLendBook();
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
 }
+
+int LendFromItemBox(frmCircMain *w) { return ItemBoxLend() ? ItemBoxLend()(w) : w->intLendBook(); }
 }

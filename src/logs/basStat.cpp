@@ -1,7 +1,6 @@
 #include "logs/basStat.h"
 
 #include "logs/frmMultiSelectLoca.h"
-#include "logs/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -9,10 +8,16 @@ namespace basStat {
 QString gstrSelLocaList;
 QString gstrSelLocaNames;
 
+std::function<void(const QString &, const QString &)> &LocationChooser()
+{
+    static std::function<void(const QString &, const QString &)> seam;
+    return seam;
+}
+
 void ChooseLocations(const QString &preset, const QString &operType)
 {
-    if (const auto &seam = logs::Seams().ChooseLocations) {
-        seam(preset, operType);
+    if (LocationChooser()) {
+        LocationChooser()(preset, operType);
         return;
     }
     const LocaChoice choice = frmMultiSelectLoca::ShowModal(preset, operType);

@@ -4,19 +4,24 @@
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
 #include "runtime/basLibCommon.h"
-#include "readerid/seams.h"
 
 #include <QThread>
 
 namespace readerid {
 
 namespace {
+std::function<void()> &waitHook()
+{
+    static std::function<void()> wait;
+    return wait;
+}
+
 // The desk does not let window events run while it waits: the decoder answers a card the reader is
 // holding up, and nothing else may happen at the desk meanwhile.
 void waitOneSecond()
 {
-    if (const auto &wait = Seams().CardMailboxWait)
-        wait();
+    if (waitHook())
+        waitHook()();
     else
         QThread::sleep(1);
 }
@@ -36,6 +41,8 @@ bool CardMailboxApplies(const QString &text)
     using namespace basZE1Main;
     return gstrQrType == u"2" && gstrQrAddr.toUpper() == u"NEWCAP" && gintCard == 1 && text.size() > 16;
 }
+
+void SetCardMailboxWait(std::function<void()> wait) { waitHook() = std::move(wait); }
 
 CardExchange RunCardExchange(CSharedString &mailbox, const QString &text)
 {

@@ -6,7 +6,6 @@
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/readerkeys.h"
-#include "readerid/seams.h"
 
 namespace readerid {
 
@@ -85,9 +84,17 @@ QString ReadRuleApplied(const QString &code)
     return seam ? seam(code) : basLTFunc::ApplyBarReadRule(code);
 }
 
-int LoadReader(frmCircMain *w)
+CircSeams &Seams()
 {
-    const auto &seam = Seams().LoadReader;
-    return seam ? seam(w) : w->intReadRedr();
+    static CircSeams seams;
+    return seams;
 }
+
+std::function<int(frmCircMain *)> &ReaderLoad()
+{
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
+}
+
+int LoadReader(frmCircMain *w) { return ReaderLoad() ? ReaderLoad()(w) : w->intReadRedr(); }
 }

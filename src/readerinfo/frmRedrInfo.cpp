@@ -17,7 +17,6 @@
 #include "readerinfo/frmRedrSearch.h"
 #include "readerinfo/readercaptions.h"
 #include "readerinfo/readertabs.h"
-#include "readerinfo/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -47,6 +46,8 @@ using namespace basZE1Main;
 
 namespace readerinfo {
 
+QHash<QString, TabLoader> &Loaders() { return iteminfo::LoaderTable<frmRedrInfo>(); }
+
 QPixmap StockReaderPicture(const QSize &size)
 {
     QPixmap picture(size);
@@ -61,17 +62,19 @@ QPixmap StockReaderPicture(const QSize &size)
     return picture;
 }
 
-namespace {
-bool batchLoaded()
+BatchSearch &Batch()
 {
-    const auto &seam = Seams().Batch.Loaded;
-    return seam ? seam() : BatchSearchLoaded();
+    static BatchSearch b;
+    return b;
 }
+
+namespace {
+bool batchLoaded() { return Batch().Loaded ? Batch().Loaded() : BatchSearchLoaded(); }
 
 void unloadBatch()
 {
-    if (const auto &seam = Seams().Batch.Unload)
-        seam();
+    if (Batch().Unload)
+        Batch().Unload();
     else
         UnloadBatchSearch();
 }
@@ -445,7 +448,7 @@ void frmRedrInfo::tbsRedrInfo_Click()
     }
     m_strBakCertId.clear();
     QPointer<frmRedrInfo> self(this);
-    RunLoader(this, key, Seams().Loaders, ReaderTabLoader);
+    RunLoader(this, key, ReaderTabLoader);
     if (!self)
         return;
     writeCount();
@@ -469,7 +472,7 @@ void frmRedrInfo::cmdRefresh_Click()
         return;
     QPointer<frmRedrInfo> self(this);
     InitInfoGrid(key);
-    RunLoader(this, key, Seams().Loaders, ReaderTabLoader);
+    RunLoader(this, key, ReaderTabLoader);
     if (self)
         writeCount();
 }
@@ -479,7 +482,7 @@ void frmRedrInfo::BakSwitch()
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
-    RunLoader(this, QStringLiteral("LendHistoryBak"), Seams().Loaders, ReaderTabLoader, false);
+    RunLoader(this, QStringLiteral("LendHistoryBak"), ReaderTabLoader, false);
 }
 
 // ---- the grids' own events --------------------------------------------------------------------
@@ -590,9 +593,9 @@ void frmRedrInfo::cmdRedrQuery_Click()
     }
     QString certId, barcode;
     QPointer<frmRedrInfo> self(this);
-    const auto &show = Seams().Batch.Show;
-    const bool chosen = show ? show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode)
-                             : ShowBatchSearch(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
+    const BatchSearch &batch = Batch();
+    const bool chosen = batch.Show ? batch.Show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode)
+                                   : ShowBatchSearch(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
     if (!self || !chosen)
         return;
     m_strCertId = certId;

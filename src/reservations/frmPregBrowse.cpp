@@ -4,7 +4,6 @@
 #include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 #include "desk/frmCircMain.h"
-#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "printing/printwindows.h"
@@ -17,6 +16,7 @@
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -176,14 +176,21 @@ void frmPregBrowse::fillList(int kind)
 {
     using namespace reservations;
     QPointer<frmPregBrowse> self(this);
-    platform::BusyCursor busy;
-    auto redrawOn = qScopeGuard([self] {
+    bool waiting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto normalCursor = [&waiting] {
+        if (waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = false;
+    };
+    auto redrawOn = qScopeGuard([self, normalCursor] {
+        normalCursor();
         if (self)
             self->vsPregLst->setRedraw(FlexGrid::RedrawOn);
     });
     // the error path: a window unloaded under the report is closed for good
-    auto fail = [self, &busy](const RuntimeError *error) {
-        busy.release();
+    auto fail = [self, normalCursor](const RuntimeError *error) {
+        normalCursor();
         const bool unloaded = error ? ReportRuntimeError(*error) : ShowDbError();
         if (unloaded && self) {
             QWidget *w = self.data();
@@ -231,7 +238,7 @@ void frmPregBrowse::fillList(int kind)
         vsPregLst->setRow(0);
         vsPregLst->setCol(0);
         vsPregLst->setRedraw(FlexGrid::RedrawOn);
-        busy.release();
+        normalCursor();
         if (n == 0)
             ShowMsg(QStringLiteral("I没有找到匹配记录！"));
     } catch (const RaisedError &e) {

@@ -5,7 +5,6 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "reservations/preglist.h"
-#include "reservations/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "dialogs/searchrows.h"
 
@@ -58,7 +57,7 @@ void ShowPregOnDesk(frmCircMain *w, const PregJob &job, const PregTitle &title)
     addHistoryLine(*w->vsHist, PregHistoryLine(job, title, basZE1Main::gstrSeekRedrCertId));
     w->imgBook->setPixmap(w->imgDefaultBook);
     // The reservation stays stored when the list cannot be read again; the desk starts the mode afresh.
-    const auto &reload = Seams().ReloadPregList;
+    const auto &reload = PregListReload();
     if ((reload ? reload(w) : LoadRedrPregList(w)) < 0)
         w->pSetPregMode();
     dialogs::setCellValue(w->txtPregBookCallNo, QString());

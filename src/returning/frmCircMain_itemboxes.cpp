@@ -13,7 +13,6 @@
 #include "lending/itemboxenter.h"
 #include "readerid/readerbox.h"
 #include "returning/itemboxes.h"
-#include "returning/seams.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
@@ -247,9 +246,11 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
 }
 
 namespace returning {
-int ReturnFromItemBox(frmCircMain *w)
+std::function<int(frmCircMain *)> &ItemBoxReturn()
 {
-    const auto &seam = Seams().ReturnFromItemBox;
-    return seam ? seam(w) : w->intRetBook();
+    static std::function<int(frmCircMain *)> seam;
+    return seam;
 }
+
+int ReturnFromItemBox(frmCircMain *w) { return ItemBoxReturn() ? ItemBoxReturn()(w) : w->intRetBook(); }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The return that the return box and the single box start.
+#include <functional>
+
 class frmCircMain;
 
 namespace returning {
-// The desk window's own return, or its stand-in: 0 or -1.
+// 0 or -1. Tests stand in for it through ItemBoxReturn(); empty: the desk window's own return.
 int ReturnFromItemBox(frmCircMain *w);
+std::function<int(frmCircMain *)> &ItemBoxReturn();
 }

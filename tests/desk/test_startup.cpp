@@ -1,11 +1,9 @@
 // Program start: the status steps, the version check and the ways start-up ends.
 #include "dbfixture.h"
 #include "modalscript.h"
-#include "resetseams.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
-#include "desk/seams.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,12 +20,11 @@ protected:
     {
         DbTest::SetUp();
         platform::seam::clear();
-        testsupport::ResetSeams();
         frmCircLogo::unload();
     }
     void TearDown() override
     {
-        testsupport::ResetSeams();
+        frmCircLogo::SetLoginHandler(nullptr);
         frmCircLogo::unload();
         frmCircMain::unload();
         DbTest::TearDown();
@@ -38,11 +35,11 @@ TEST_F(Startup, StepsInOrderThenTheLoginPanel)
 {
     QString worker, password;
     int logins = 0;
-    desk::Seams().Login = [&](frmCircLogo *logo) {
+    frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
         ++logins;
         worker = logo->cboUser->currentText();
         password = logo->txtPwd->text();
-    };
+    });
     basZE1Main::Main(QStringLiteral("0001/pass/word"));
     const QStringList expected{"检查程序是否已经运行...", "取系统环境变量...", "连接数据库...", "初始化系统使用的基本数据...", "用户登录"};
     EXPECT_EQ(frmCircLogo::instance()->m_statusLog, expected);
@@ -74,11 +71,11 @@ TEST_F(Startup, CommandLineForms)
         frmCircLogo::unload();
         int logins = 0;
         QString worker, password;
-        desk::Seams().Login = [&](frmCircLogo *logo) {
+        frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
             ++logins;
             worker = logo->cboUser->currentText();
             password = logo->txtPwd->text();
-        };
+        });
         basZE1Main::Main(QString::fromUtf8(c.line));
         EXPECT_EQ(logins, c.logins) << c.line;
         EXPECT_EQ(worker, QString::fromUtf8(c.worker)) << c.line;

@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        iteminfo::Loaders().clear();
         if (iteminfo::frmMarcNoSeek::exists())
             iteminfo::frmMarcNoSeek::unload();
         iteminfo::frmMarcNoSeek::gintMarcNoSeekLoaded = 0;

@@ -3,7 +3,6 @@
 #include "iteminfofixture.h"
 
 #include "iteminfo/infocaptions.h"
-#include "iteminfo/seams.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "runtime/db.h"
@@ -34,7 +33,7 @@ TEST_F(ItemWindow, OpensOnNoRecordOrOnAnUnknownOne)
     EXPECT_EQ(b->vsBook->text(1, 1), QStringLiteral("题    名"));
 
     int loads = 0;
-    Seams().Loaders.insert(QStringLiteral("BaseInfo"), [&loads](frmBookInfo *w) {
+    Loaders().insert(QStringLiteral("BaseInfo"), [&loads](frmBookInfo *w) {
         ++loads;
         w->vsInfo->setRows(2);
         w->vsInfo->setText(1, 1, w->m_strMarcNo);
@@ -177,7 +176,7 @@ TEST_F(ItemWindow, AnEmptyKindFileLeavesNoKindAndSearchesFindNothing)
 
 TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
 {
-    Seams().Loaders.insert(QStringLiteral("LendHistory"), [](frmBookInfo *w) {
+    Loaders().insert(QStringLiteral("LendHistory"), [](frmBookInfo *w) {
         const char *dates[][2] = {{"2026-01-10 10:00:00", "2026-02-01 10:00:00"},
                                   {"2025-06-30 09:00:00", "2026-01-05 10:00:00"},
                                   {"", "2026-01-20 10:00:00"},
@@ -191,7 +190,7 @@ TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
         return 0;
     });
     int backups = 0;
-    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
     frmBookInfo *b = open(QStringLiteral("0000000001"));
     b->tbsBookInfo->setCurrentIndex(3);
     ASSERT_EQ(b->vsInfo->rows(), 5);
@@ -228,7 +227,7 @@ TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
 TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
 {
     int backups = 0;
-    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
     frmBookInfo *b = open(QStringLiteral("0000000001"));
     b->show();
     QApplication::setActiveWindow(b);

@@ -29,6 +29,7 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
+        printing::PrintWindowSeams() = {};
         LendTest::TearDown();
     }
 

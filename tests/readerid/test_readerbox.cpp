@@ -2,12 +2,10 @@
 #include "dbfixture.h"
 #include "modalscript.h"
 #include "readerid_peers.h"
-#include "resetseams.h"
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "readerid/readerbox.h"
-#include "readerid/seams.h"
 #include "dialogs/frmSelRedr.h"
 #include "runtime/raisederror.h"
 
@@ -77,8 +75,7 @@ protected:
         w->m_intNoHandInput = 0;
         basZE1Main::gintReadBarTicks = 4;
         basZE1Main::gintRedrTime = 0;
-        testsupport::ResetSeams();
-        readerid::Seams().LoadReader = [this](frmCircMain *f) {
+        readerid::ReaderLoad() = [this](frmCircMain *f) {
             loaded << f->txtRedrBarCode->text();
             return loadResult;
         };
@@ -89,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        testsupport::ResetSeams();
+        readerid::ReaderLoad() = nullptr;
         frmCircMain::unload();
         DbTest::TearDown();
     }

@@ -51,6 +51,7 @@ protected:
     {
         frmChkPwd::unload();
         frmFindList::unload();
+        readerid::Seams() = {};
         DeskTest::TearDown();
     }
 

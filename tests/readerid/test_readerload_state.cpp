@@ -6,7 +6,6 @@
 #include "controls/spreadsheet.h"
 #include "circ/portrait.h"
 #include "readerid/readerloans.h"
-#include "readerid/seams.h"
 
 #include "unicardserver.h"
 #include "triplog.h"

@@ -18,7 +18,6 @@
 #include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
 #include "reservations/pregsearch.h"
-#include "reservations/seams.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/searchterm.h"
 
@@ -281,10 +280,11 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
     readerOnScreen();
     const QString cert = w->m_varCert.text(2, 0);
     int listLoads = 0;
-    reservations::Seams().ReloadPregList = [&listLoads](frmCircMain *) {
+    reservations::PregListReload() = [&listLoads](frmCircMain *) {
         ++listLoads;
         return 0;
     };
+    const auto unstub = qScopeGuard([] { reservations::PregListReload() = nullptr; });
     QString verdict, afterCancel;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<frmPregSelect *>(d);

@@ -6,10 +6,10 @@
 #include "circ/barcoderules.h"
 #include "platform/sound.h"
 #include "desk/upcalls.h"
-#include "lending/seams.h"
-#include "readerid/seams.h"
+#include "readerid/readerbox.h"
+#include "lending/itemboxenter.h"
+#include "returning/itemboxes.h"
 #include "returning/register.h"
-#include "returning/seams.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,17 +45,17 @@ protected:
         w->m_strCmdBar1 = QStringLiteral("CMD1");
         w->m_strCmdBar2 = QStringLiteral("CMD2");
         w->tmrLendDelay->setInterval(0);
-        lending::Seams().LendFromItemBox = [this](frmCircMain *f) {
+        lending::ItemBoxLend() = [this](frmCircMain *f) {
             lent << f->txtLendBookBarCode->text();
             if (duringLend)
                 duringLend();
             return 0;
         };
-        returning::Seams().ReturnFromItemBox = [this](frmCircMain *f) {
+        returning::ItemBoxReturn() = [this](frmCircMain *f) {
             returned << f->txtRetBookBarCode->text();
             return 0;
         };
-        readerid::Seams().LoadReader = [this](frmCircMain *f) {
+        readerid::ReaderLoad() = [this](frmCircMain *f) {
             readers << f->txtRedrBarCode->text();
             return readerResult;
         };
@@ -69,6 +69,10 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
+        readerid::Seams() = {};
+        readerid::ReaderLoad() = nullptr;
+        returning::ItemBoxReturn() = nullptr;
+        lending::ItemBoxLend() = nullptr;
         resetBarcodeRules();
         RenewTest::TearDown();
     }

@@ -2,13 +2,11 @@
 #include "dbfixture.h"
 #include "zovi_testpaths.h"
 #include "modalscript.h"
-#include "resetseams.h"
 
 #include "app/wiring.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
-#include "desk/seams.h"
 #include "desk/upcalls.h"
 #include "extensions/updates/basAutoUpdate.h"
 #include "platform/gbk.h"
@@ -174,12 +172,11 @@ protected:
         qputenv("TMPDIR", lockFolders.back().path().toUtf8());
         frmCircLogo::unload();
         app::RegisterAll();
-        testsupport::ResetSeams();
-        desk::Seams().Login = [](frmCircLogo *) {};
+        frmCircLogo::SetLoginHandler([](frmCircLogo *) {});
     }
     void TearDown() override
     {
-        testsupport::ResetSeams();
+        frmCircLogo::SetLoginHandler(nullptr);
         frmCircLogo::unload();
         frmCircMain::unload();
         upcalls::Reset();

@@ -246,7 +246,7 @@ TEST(ReaderKeyFile, ValuesOfLinesAndSeparators)
         const QString bin = dir.filePath(QStringLiteral("bin.txt"));
         QFile f(bin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x00\xff\xfeAB\x00\r\n\x81", 9));
+        f.write(QByteArray("\x00\xff\xfe" "AB\x00\r\n\x81\r\n", 10));  // "\xfeAB" would be one escape
         f.close();
         const QStringList values = ReadReaderKeys(bin, {});
         ASSERT_EQ(values.size(), 2);

@@ -195,7 +195,8 @@ void CommandBar::rebuild()
         return;
     for (CommandBarItem* it : m_activeBar->items()) {
         if (m_menuBar && it->dropDown()) {
-            auto* menu = new QMenu(it->caption());
+            // owned by the menu bar, so the menus go with the bar
+            auto* menu = new QMenu(it->caption(), m_menuBar);
             m_menus.append(menu);
             fillMenu(menu, it->dropDown(), 1);
             it->action()->setMenu(menu);

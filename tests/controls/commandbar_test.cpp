@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,6 +52,21 @@ TEST(CommandBar, DuplicateKeysAreRefusedSoASecondBuildStopsAtItsFirstStep)
     // the toolbar has its own key space
     CommandBar tools(CommandBar::ToolBarMode);
     EXPECT_NO_THROW(tools.addItem(QStringLiteral("mnuLend"), 1, QStringLiteral("借书"), CommandBarItem::Check));
+}
+
+TEST(CommandBar, ItsMenusGoWithTheBarAndWithEachRebuild)
+{
+    auto* bar = new CommandBar;
+    buildMenus(*bar);
+    QPointer<QMenu> first = bar->menuBar()->actions().first()->menu();
+    ASSERT_FALSE(first.isNull());
+    bar->setActiveBar(bar->bar(QStringLiteral("MenuMain")));   // a rebuild
+    QPointer<QMenu> second = bar->menuBar()->actions().first()->menu();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->actions().size(), 3);
+    delete bar;
+    EXPECT_TRUE(second.isNull());
 }
 
 TEST(CommandBar, InsertsPlaceByReferenceAndAMissingReferenceAddsNothing)

@@ -24,6 +24,13 @@ clsProgressBar::clsProgressBar()
     m_textPause.setSingleShot(true);
     m_textPause.setInterval(50);
     connect(&m_textPause, &QTimer::timeout, this, [this] { paintTexts(true); });
+    // texts left behind by the last rows are written at the next event pump after the interval
+    m_textCatchUp.setSingleShot(true);
+    m_textCatchUp.setInterval(int(kTextEveryMs));
+    connect(&m_textCatchUp, &QTimer::timeout, this, [this] {
+        if (m_frmRate)
+            writeTexts();
+    });
     showBar();
 }
 
@@ -78,14 +85,35 @@ QString clsProgressBar::RemainText(qint64 seconds)
     return t.toString(QStringLiteral("H:mm:ss"));
 }
 
-void clsProgressBar::ValueAdd(int iPrg)
+qint64 clsProgressBar::textStep() const
+{
+    const double span = m_max - m_min;
+    return span > 0 ? qint64(std::floor((m_value - m_min) * 1000 / span)) : -1;
+}
+
+bool clsProgressBar::ValueAdd(int iPrg)
 {
     setValue(m_value + iPrg >= m_max ? m_max : m_value + iPrg);
+    // A copy adds one row at a time, and writing both texts for every row cost more than copying the
+    // row: they follow the count by thousandths of the total, and by time while it moves slower.
+    if (m_value >= m_max || textStep() != m_textStep || !m_textClock.isValid() || m_textClock.hasExpired(kTextEveryMs)) {
+        writeTexts();
+        return true;
+    }
+    if (!m_textCatchUp.isActive())
+        m_textCatchUp.start();
+    return false;
+}
+
+void clsProgressBar::writeTexts()
+{
+    m_textStep = textStep();
+    m_textClock.start();
+    m_textCatchUp.stop();
     const qint64 elapsed = m_start.isValid() ? m_start.secsTo(basLibCommon::ClientNow()) : 0;
     // no estimate while nothing has been copied
     const double remain = m_value != 0 ? std::nearbyint((m_max - m_value) * double(elapsed) / m_value) : 0;
-    // A copy adds one row at a time, and painting both texts for every row cost more than copying
-    // the row: the texts are always current, and painted at most every 50 ms.
+    // the texts are always current when set, and painted at most every 50 ms
     const bool paintNow = !m_textPause.isActive();
     if (!paintNow)
         paintTexts(false);

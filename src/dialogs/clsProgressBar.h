@@ -3,6 +3,7 @@
 // date, and records the operator's Cancel. The caller polls Interrupt() between rows.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -22,8 +23,10 @@ public:
     void setMin(double v);
     double value() const { return m_value; }
     void setValue(double v);
-    // Advances the bar by iPrg (capped at Max) and rewrites the remaining time and the count line.
-    void ValueAdd(int iPrg);
+    // Advances the bar by iPrg (capped at Max). The remaining time and the count line are rewritten when
+    // the count passes another thousandth of the span, at Max, or 100 ms after they were last written
+    // (by the next call, or at the next event pump if none comes). True when they were rewritten now.
+    bool ValueAdd(int iPrg);
     QString Title() const;
     void setTitle(const QString& s);
     void Show();                  // not modal; the clock starts here
@@ -42,6 +45,10 @@ private:
     void frmRate_CancelOper() { m_interrupt = true; }
     void showBar();
     void paintTexts(bool on);
+    void writeTexts();
+    qint64 textStep() const;
+
+    static constexpr qint64 kTextEveryMs = 100;
 
     QPointer<frmShowRate> m_frmRate;
     double m_min = 0, m_max = 100, m_value = 0;
@@ -49,4 +56,7 @@ private:
     QDateTime m_start;
     QPointer<QObject> m_lockSource;
     QTimer m_textPause;  // while it runs, the count and time texts are set but not painted
+    QTimer m_textCatchUp;
+    QElapsedTimer m_textClock;
+    qint64 m_textStep = -1;  // the thousandth of the span the texts were written at
 };

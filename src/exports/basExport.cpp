@@ -13,6 +13,7 @@
 #include "runtime/textutil.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -89,6 +90,24 @@ QStringList ExpTitles()
 
 const QString kSaved = QStringLiteral("I数据已成功保存!");
 
+// An event pump for every row cost more than the row: the copy lets the window in every few
+// milliseconds, and right after the progress texts change, so that Cancel pressed on a count stops
+// the copy at that count.
+class RowPump {
+public:
+    void operator()(bool textsChanged)
+    {
+        if (textsChanged || !m_clock.isValid() || m_clock.hasExpired(kEveryMs)) {
+            QCoreApplication::processEvents();
+            m_clock.start();
+        }
+    }
+
+private:
+    static constexpr qint64 kEveryMs = 5;
+    QElapsedTimer m_clock;
+};
+
 void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
 {
     QPointer<controls::SpreadSheet> sheet(spd);
@@ -103,18 +122,22 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     prg->setTitle(QStringLiteral("正在导出数据..."));
     prg->Show();
     const int rows = spd->maxRows();
+    RowPump pump;
+    bool shown = true;
+    QStringList cells;
+    cells.reserve(glngExpColCount);
     for (int r = 0; r <= rows; ++r) {
-        QCoreApplication::processEvents();
+        pump(shown);
         if (!sheet || prg->Interrupt())
             return;  // what was written stays
-        QStringList cells;
+        cells.clear();
         for (long i = 0; i < glngExpColCount; ++i)
             cells << sheet->text(gudtExpCols[i].Col, r);
         if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0) {
             Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
             return;
         }
-        prg->ValueAdd(1);
+        shown = prg->ValueAdd(1);
     }
     if (!file.flush()) {
         Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
@@ -205,11 +228,15 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
         Fail(QStringLiteral("SaveSpreadToFile"), db.error());
         return;
     }
+    RowPump pump;
+    bool shown = true;
+    QStringList cells;
+    cells.reserve(glngExpColCount);
     for (int r = 1; sheet && r <= sheet->maxRows(); ++r) {
-        QCoreApplication::processEvents();
+        pump(shown);
         if (!sheet || prg->Interrupt())
             break;
-        QStringList cells;
+        cells.clear();
         for (long i = 0; i < glngExpColCount; ++i)
             cells << sheet->text(gudtExpCols[i].Col, r);
         if (!db.InsertRow(gstrExpTable, titles, cells)) {
@@ -219,7 +246,7 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
             Fail(QStringLiteral("SaveSpreadToFile"), error);
             return;
         }
-        prg->ValueAdd(1);
+        shown = prg->ValueAdd(1);
     }
     const bool cancelled = !sheet || prg->Interrupt();
     if (!db.Commit()) {

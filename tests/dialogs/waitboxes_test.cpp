@@ -99,6 +99,32 @@ TEST(ProgressBar, CountLineAndRemainingTimeFollowTheClock)
     EXPECT_GT(clsProgressBar::RemainText(86400 + 45).size(), 7);
 }
 
+// A fast copy does not rewrite the texts for every row; they still end on the exact count, whether the
+// copy reaches the total or stops short of it between two rewrites.
+TEST(ProgressBar, TextsOfAFastCopyEndOnTheExactCount)
+{
+    const QDateTime t0(QDate(2024, 3, 1), QTime(10, 0, 0));
+    platform::setClientNow(t0);
+    {
+        clsProgressBar prg;
+        prg.setMax(100000);
+        prg.setMin(0);
+        prg.Show();
+        frmShowRate* w = prg.window();
+        platform::setClientNow(t0.addSecs(10));
+        for (int i = 0; i < 12345; ++i)
+            prg.ValueAdd(1);
+        QTest::qWait(250);
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("总计 100000条, 现 12345条"));
+        EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:01:11"));
+        for (int i = 0; i < 100000; ++i)
+            prg.ValueAdd(1);
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("总计 100000条, 现 100000条"));
+        EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:00:00"));
+    }
+    platform::clearClientNow();
+}
+
 TEST(ProgressBar, CancelSetsInterruptForGoodAndTheLockSourceComesBack)
 {
     QWidget owner;

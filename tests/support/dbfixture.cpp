@@ -98,6 +98,8 @@ void DbTest::SetUp()
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_db = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddRelaxed(1));
     PGconn *admin = open(clusterConn(QStringLiteral("postgres")));
+    // a database of this name can only be left by a killed test program whose process number this one has
+    runOn(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_db));
     QString err;
     // The template cannot be copied while a session is connected to it (a reload, a second clone
     // starting): try again for a few seconds.

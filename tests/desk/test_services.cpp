@@ -9,6 +9,7 @@
 #include "desk/seams.h"
 #include "modalscript.h"
 #include "resetseams.h"
+#include "runtime/marc/marcidxpara.h"
 #include "platform/sound.h"
 #include "dialogs/frmPush.h"
 #include "dialogs/libWaitMsg.h"
@@ -100,7 +101,11 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         testsupport::ResetSeams();
+        // the record's display fields, as the desk loads them at login
+        ASSERT_EQ(basBMFunc::InitMarcIdxPara(), 0);
     }
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "platform/modal.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrSearch.h"
+#include "readerinfo/seams.h"
 #include "reservations/frmPregBrowse.h"
 #include "reservations/shelfqueries.h"
 #include "dialogs/frmDataType.h"
@@ -287,8 +288,8 @@ int readerWindow(Desk &desk, Sql &sql, const WindowOptions &o)
         });
         QString certId, barcode;
         // the window's own batch search unless a stand-in is registered, as the reader window calls it
-        if (readerinfo::Batch().Show)
-            readerinfo::Batch().Show(w, readerinfo::ByBarcode, QString(), certId, barcode);
+        if (const auto &show = readerinfo::Seams().Batch.Show)
+            show(w, readerinfo::ByBarcode, QString(), certId, barcode);
         else
             readerinfo::ShowBatchSearch(w, readerinfo::ByBarcode, QString(), certId, barcode);
         Desk::settle();
@@ -297,8 +298,8 @@ int readerWindow(Desk &desk, Sql &sql, const WindowOptions &o)
             return 2;
         }
         batch.add(x, shown);
-        if (readerinfo::Batch().Unload)
-            readerinfo::Batch().Unload();
+        if (const auto &unload = readerinfo::Seams().Batch.Unload)
+            unload();
         else
             readerinfo::UnloadBatchSearch();
     }

@@ -1,7 +1,7 @@
 #include "cashbook/frmAccountVolt.h"
 
 #include "controls/spreadsheet.h"
-#include "runtime/basLTMoreCodes.h"
+#include "desk/deskservices.h"
 #include "runtime/db.h"
 
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "cashbook/frmAccountVolt.h"
 #include "cashbook/frmChkBalance.h"
 #include "cashbook/reversal.h"
+#include "cashbook/seams.h"
 
 #include "circ/circcheck.h"
 #include "controls/spreadsheet.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <memory>
@@ -68,18 +68,6 @@ void writeRow(SpreadSheet *g, int r, const Row &row)
 }
 }
 
-std::array<DetailOpener, kPages> &DetailOpeners()
-{
-    static std::array<DetailOpener, kPages> openers;
-    return openers;
-}
-
-std::function<void(SpreadSheet *, QWidget *)> &ListExport()
-{
-    static std::function<void(SpreadSheet *, QWidget *)> seam;
-    return seam;
-}
-
 namespace {
 // A fresh window at every opening, shown modally unless its loading failed (already reported).
 template <class W, class... Args> void openDetail(frmMoneyAccount *caller, const QStringList &bills, Args... args)
@@ -104,8 +92,8 @@ void openPageDetail(frmMoneyAccount *caller, int k, const QStringList &bills)
 
 void saveList(SpreadSheet *g, QWidget *caller)
 {
-    if (ListExport())
-        ListExport()(g, caller);
+    if (const auto &seam = Seams().ListExport)
+        seam(g, caller);
     else
         basExport::SaveSpreadToFile(g, caller);
 }
@@ -455,7 +443,7 @@ void frmMoneyAccount::cmdCheck_Click(int k)
         else
             bills << g->text(8, r);
     }
-    if (const DetailOpener &open = DetailOpeners()[k])
+    if (const DetailOpener &open = Seams().DetailOpeners[k])
         open(this, bills);
     else
         openPageDetail(this, k, bills);
@@ -532,8 +520,7 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
     if (g->selectedRowCount() >= 1 && ShowMsg(QStringLiteral("Q是否打印选中记录交款单据(取消则打印全部列表)?")) == 1) {
         PrtTable receipts;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            platform::BusyCursor busy;
             receipts = printing::GridTable(
                 {.lastRow = g->maxRows(),
                  .cols = kCols + 1,

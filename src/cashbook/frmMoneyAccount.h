@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,14 +26,6 @@ class SpreadSheet;
 }
 
 namespace cashbook {
-
-class frmMoneyAccount;
-// The detail window of a page, handed the bill numbers of the page's marked payments in grid order.
-using DetailOpener = std::function<void(frmMoneyAccount *, const QStringList &billNos)>;
-// Tests stand in for a page's detail window here; an empty entry opens the page's own, if it has one.
-std::array<DetailOpener, kPages> &DetailOpeners();
-// Tests stand in for the lists' export here; empty: basExport::SaveSpreadToFile.
-std::function<void(controls::SpreadSheet *, QWidget *caller)> &ListExport();
 
 class frmMoneyAccount : public QWidget, public basLibCommon::OneInstance<frmMoneyAccount>
 {

@@ -1,7 +1,10 @@
 #include "desk/deskservices.h"
 
+#include "desk/seams.h"
 #include "desk/vbval.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/MarcRecord.h"
+#include "runtime/marc/marcdisplay.h"
 #include "runtime/textutil.h"
 
 #include <exception>
@@ -78,6 +81,42 @@ QString GetMarcRecNo(int intKind, const QString &strCode)
         return {};
     }
     return gvarResult.recordCount() > 0 ? gvarResult.text(2, 0) : QString();
+}
+
+QString GetAccountItemText(const QString &readerType, const QString &propNo, const QString &location, int field)
+{
+    QString result;
+    QueryResult rows;
+    if (!readerType.isEmpty()) {
+        gstrSql = QStringLiteral(" SELECT redr_type_name FROM reader_type WHERE redr_type_code = ") + SqlStr(readerType);
+        if (DbSelect(gstrSql, rows) < 0) {
+            ShowDbError();
+            return result;
+        }
+        result = rows.text(2, 0);
+    }
+    if (!propNo.isEmpty()) {
+        gstrSql = QStringLiteral(" SELECT marc_rec_no FROM item WHERE prop_no = ") + SqlStr(propNo);
+        if (DbSelect(gstrSql, rows) < 0) {
+            ShowDbError();
+            return result;
+        }
+        static const int kinds[] = {0, 1, 3, 4};
+        if (field >= 0 && field <= 3) {
+            const auto &seam = desk::Seams().MarcTitle;
+            const QString recNo = rows.text(2, 0);
+            result = seam ? seam(recNo, kinds[field]) : basBMFunc::GetMarcTitle(basBMFunc::ReadMarcRecord(recNo), kinds[field]);
+        }
+    }
+    if (!location.isEmpty()) {
+        gstrSql = QStringLiteral(" SELECT location_name FROM location_lst WHERE location = ") + SqlStr(location);
+        if (DbSelect(gstrSql, rows) < 0) {
+            ShowDbError();
+            return result;
+        }
+        result = rows.text(2, 0);
+    }
+    return result;
 }
 
 void ReportTransactionError(const RuntimeError &error)

@@ -29,6 +29,11 @@ int GetTransportFlag(const QString &strPropNo);
 // it or the query failed (reported).
 QString GetMarcRecNo(int intKind, const QString &strCode);
 
+// Text of one field of a money record: the reader type's name, a field of the copy's record
+// (selector 0 title, 1, 2, 3 display kinds 1, 3, 4) or the location's name; the last argument given
+// wins.
+QString GetAccountItemText(const QString &readerType, const QString &propNo, const QString &location, int field);
+
 // A desk transaction stopped by a run-time error: the transaction is rolled back and the error goes
 // to the central reporter. An error that is no run-time error of ours becomes number 1000 from source.
 void ReportTransactionError(const basLibCommon::RuntimeError &error);

@@ -4,6 +4,7 @@
 #include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
 #include "desk/login.h"
+#include "desk/seams.h"
 #include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -30,9 +31,6 @@ using namespace basLibCommon;
 using controls::twipsToPx;
 
 namespace {
-std::function<void(frmCircLogo *)> g_loginHandler;
-std::function<void()> g_deskInitialize, g_deskInitFocus;
-
 const QString kLogin = QStringLiteral("登录");
 const QString kChangePwd = QStringLiteral("修改密码");
 const QString kAbout = QStringLiteral("关于");
@@ -75,14 +73,6 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 }
 
 QString programTitle() { return QGuiApplication::applicationDisplayName(); }
-}
-
-void frmCircLogo::SetLoginHandler(std::function<void(frmCircLogo *)> handler) { g_loginHandler = std::move(handler); }
-
-void frmCircLogo::SetDeskHandlers(std::function<void()> initialize, std::function<void()> initFocus)
-{
-    g_deskInitialize = std::move(initialize);
-    g_deskInitFocus = std::move(initFocus);
 }
 
 frmCircLogo::frmCircLogo() : QDialog(nullptr)
@@ -240,8 +230,8 @@ void frmCircLogo::setPassword(const QString &password) { txtPwd->setText(passwor
 
 void frmCircLogo::cmdLogin_Click()
 {
-    if (g_loginHandler) {
-        g_loginHandler(this);
+    if (const auto &seam = desk::Seams().Login) {
+        seam(this);
         return;
     }
     if (m_loginRunning)
@@ -305,15 +295,15 @@ void frmCircLogo::login()
 
         ShowStatus(QStringLiteral("初始化主窗体..."));
         gobjMainForm = frmCircMain::instance();
-        if (g_deskInitialize)
-            g_deskInitialize();
+        if (const auto &seam = desk::Seams().InitializeDesk)
+            seam();
         else if (frmCircMain::exists())
             frmCircMain::instance()->pInitialize();
         unsetCursor();
         if (!m_bReLogin) {
             frmCircMain::instance()->show();
-            if (g_deskInitFocus)
-                g_deskInitFocus();
+            if (const auto &seam = desk::Seams().InitDeskFocus)
+                seam();
             else if (frmCircMain::exists())
                 frmCircMain::instance()->pInitFocus();
         }

@@ -12,7 +12,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -46,12 +45,6 @@ public:
 
     void setWorker(const QString &worker);
     void setPassword(const QString &password);
-
-    // Replaces the login procedure (start-up tests that only look at what reached the boxes).
-    static void SetLoginHandler(std::function<void(frmCircLogo *)> handler);
-    // Replace the desk window's set-up and its first focus after a login (login tests that count
-    // them); empty: frmCircMain::pInitialize and pInitFocus.
-    static void SetDeskHandlers(std::function<void()> initialize, std::function<void()> initFocus);
 
     bool m_bReLogin = false;
     // Every status text shown, in order (the start-up's progress, for the record and for tests).

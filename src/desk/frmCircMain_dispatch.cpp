@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircLogo.h"
+#include "desk/frmSetInfoShow.h"
 #include "desk/liveupdate.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
@@ -71,7 +72,7 @@ const QHash<QString, Row> &table()
         mode("mnuReJoin", &frmCircMain::pReLogin, true);
         t.insert(QStringLiteral("mnuExit"), {Focus::None, [](frmCircMain *w) { w->pExitMain(); }});
 
-        for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth", "mnuOptionInfo", "mnuBarReadRule",
+        for (const char *key : {"mnuRedrInfo", "mnuRedrRule", "mnuRedrAuth", "mnuBarReadRule",
                                 "mnuInfoSeekStatJob", "mnuSimDeal", "mnuCircRecover", "mnuLogStat",
                                 "mnuLogSearch", "mnuMoney", "mnuInfoLTlog", "mnuToolTheme", "mnuToolAddins",
                                 "mnuToolNews", "mnuPregShelf", "mnuDenseBack", "mnuDenseOpen", "mnuDenseStat",
@@ -83,6 +84,13 @@ const QHash<QString, Row> &table()
                                                    if (CheckModuleRight(QStringLiteral("4074"), 0, true))
                                                        registered(w, QStringLiteral("mnuChgBar"));
                                                }});
+        t.insert(QStringLiteral("mnuOptionInfo"), {Focus::Return, [](frmCircMain *) {
+                                                       // loaded at every opening, so it starts from the
+                                                       // field tables as they are then
+                                                       platform::runModal(frmSetInfoShow::instance());
+                                                       if (frmSetInfoShow::exists())
+                                                           frmSetInfoShow::unload();
+                                                   }});
         t.insert(QStringLiteral("mnuCurLoca"), {Focus::Return, [](frmCircMain *w) { w->ShowCurLoca(); }});
         t.insert(QStringLiteral("mnuHelpAbout"), {Focus::Cleared, [](frmCircMain *w) { w->ShowAbout(); }});
         t.insert(QStringLiteral("mnuUpLend"),

@@ -107,11 +107,6 @@ struct ReaderInfo {
     std::function<void(frmCircMain *)> ShowRedrInfo;  // for basZE1Main::gstrSeekCertId
 };
 
-// Their windows are reached through `commands` so far.
-struct CashBook {};
-struct Settings {};
-
-
 // Extensions: add-ins, themes, updates (src/extensions).
 struct Extensions {
     std::function<void(frmCircMain *)> LoadAddins;  // collections, start processes, menu items
@@ -135,8 +130,6 @@ struct Registry {
     Printing printing;
     ItemInfo iteminfo;
     ReaderInfo readerinfo;
-    CashBook cashbook;
-    Settings settings;
     Extensions extensions;
     // The windows behind menu commands, by command key (mnuRedrInfo, mnuOption, mnuPrintLst1 ...). The
     // desk's own part of a command (rights, focus, the work before and after) stays the desk's.

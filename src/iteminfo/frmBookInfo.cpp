@@ -8,6 +8,7 @@
 #include "iteminfo/infogrid.h"
 #include "iteminfo/marclist.h"
 #include "iteminfo/quicksearch.h"
+#include "iteminfo/seams.h"
 #include "iteminfo/tabloaders.h"
 #include "platform/busycursor.h"
 #include "platform/settingsstore.h"
@@ -43,8 +44,6 @@ using controls::FlexGrid;
 using namespace basLibCommon;
 
 namespace iteminfo {
-
-QHash<QString, TabLoader> &Loaders() { return LoaderTable<frmBookInfo>(); }
 
 namespace {
 const QString kSettingsApp = QStringLiteral("zovi");
@@ -356,7 +355,7 @@ void frmBookInfo::tbsBookInfo_Click()
         return;
     }
     m_strBakMarcNo.clear();
-    RunLoader(this, key, ItemTabLoader);
+    RunLoader(this, key, Seams().Loaders, ItemTabLoader);
     writeCount();
     m_blnDispatching = false;
 }
@@ -414,7 +413,7 @@ void frmBookInfo::BakSwitch()
     if (m_strMarcNo == m_strBakMarcNo)
         return;
     m_strBakMarcNo = m_strMarcNo;
-    RunLoader(this, QStringLiteral("LendHistoryBak"), ItemTabLoader, false);
+    RunLoader(this, QStringLiteral("LendHistoryBak"), Seams().Loaders, ItemTabLoader, false);
 }
 
 void frmBookInfo::cmdRefresh_Click()

@@ -16,8 +16,6 @@ class frmBookInfo;
 
 // The loaders of the tabs are in tabloaders.h.
 using TabLoader = TabLoaderOf<frmBookInfo>;
-// Tests stand in for a tab's loader here; a key not in it takes the window's own.
-QHash<QString, TabLoader> &Loaders();
 
 class frmBookInfo : public InfoWindow, public basLibCommon::OneInstance<frmBookInfo>
 {

@@ -33,20 +33,16 @@ class InfoGrid;
 // A window's tab loaders by tab key, and "LendHistoryBak" for the backup loan history appended to the
 // loan history tab. A key without a loader leaves its grid with the caption row.
 template <class W> using TabLoaderOf = std::function<int(W *)>;
-// Tests stand in for a window's tab loaders here; a key not in it takes the window's own.
-template <class W> QHash<QString, TabLoaderOf<W>> &LoaderTable()
-{
-    static QHash<QString, TabLoaderOf<W>> table;
-    return table;
-}
-// Runs the tab's loader, if it has one (the stand-in, else own(key)), under the busy pointer when asked.
+// Runs the tab's loader, if it has one (its stand-in in standIns, else own(key)), under the busy
+// pointer when asked.
 template <class W>
-void RunLoader(W *window, const QString &key, TabLoaderOf<W> (*own)(const QString &), bool busyPointer = true)
+void RunLoader(W *window, const QString &key, const QHash<QString, TabLoaderOf<W>> &standIns,
+               TabLoaderOf<W> (*own)(const QString &), bool busyPointer = true)
 {
     std::unique_ptr<platform::BusyCursor> wait;
     if (busyPointer)
         wait = std::make_unique<platform::BusyCursor>();
-    TabLoaderOf<W> loader = LoaderTable<W>().value(key);
+    TabLoaderOf<W> loader = standIns.value(key);
     if (!loader)
         loader = own(key);
     if (loader)

@@ -2,6 +2,7 @@
 
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
+#include "lending/seams.h"
 #include "platform/sound.h"
 
 namespace lending {
@@ -13,11 +14,9 @@ void ClearOverride() { frmAdmAuth::instance()->m_blnAdmAuth = false; }
 
 void BeepBusy() { platform::beep(); }
 
-std::function<int(frmCircMain *)> &ItemBoxLend()
+int LendFromItemBox(frmCircMain *w)
 {
-    static std::function<int(frmCircMain *)> seam;
-    return seam;
+    const auto &seam = Seams().LendFromItemBox;
+    return seam ? seam(w) : w->intLendBook();
 }
-
-int LendFromItemBox(frmCircMain *w) { return ItemBoxLend() ? ItemBoxLend()(w) : w->intLendBook(); }
 }

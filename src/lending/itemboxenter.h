@@ -7,16 +7,13 @@
 #include <QScopedValueRollback>
 #include <QString>
 #include <exception>
-#include <functional>
 
 class frmCircMain;
 
 namespace lending {
 
-// The lend the lend box and the single box start: 0 or -1.
+// The lend the lend box and the single box start (the desk window's own, or its stand-in): 0 or -1.
 int LendFromItemBox(frmCircMain *w);
-// Tests stand in for it here; empty: the desk window's own lend (frmCircMain::intLendBook).
-std::function<int(frmCircMain *)> &ItemBoxLend();
 
 // An unexpected error of a box's own steps goes to the central reporter.
 void ReportUnexpected(const basLibCommon::RuntimeError &e);

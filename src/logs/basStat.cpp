@@ -1,6 +1,7 @@
 #include "logs/basStat.h"
 
 #include "logs/frmMultiSelectLoca.h"
+#include "logs/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -8,16 +9,10 @@ namespace basStat {
 QString gstrSelLocaList;
 QString gstrSelLocaNames;
 
-std::function<void(const QString &, const QString &)> &LocationChooser()
-{
-    static std::function<void(const QString &, const QString &)> seam;
-    return seam;
-}
-
 void ChooseLocations(const QString &preset, const QString &operType)
 {
-    if (LocationChooser()) {
-        LocationChooser()(preset, operType);
+    if (const auto &seam = logs::Seams().ChooseLocations) {
+        seam(preset, operType);
         return;
     }
     const LocaChoice choice = frmMultiSelectLoca::ShowModal(preset, operType);

@@ -2,8 +2,6 @@
 // What the location chooser hands back to the statistics and log windows.
 #include <QString>
 
-#include <functional>
-
 namespace basStat {
 extern QString gstrSelLocaList;   // quoted location codes joined by ","
 extern QString gstrSelLocaNames;  // their names, for captions
@@ -11,8 +9,6 @@ extern QString gstrSelLocaNames;  // their names, for captions
 // The location chooser, modal: on 确定 it sets gstrSelLocaList, gstrSelLocaNames and gblnDlgOK, on
 // 取消 gstrSelLocaList back to the preset and gblnDlgOK false.
 void ChooseLocations(const QString &preset, const QString &operType);
-// Tests stand in for the chooser here; empty: the dialog.
-std::function<void(const QString &preset, const QString &operType)> &LocationChooser();
 
 // The code of the first location in the cached location table (ordered by name) whose name is
 // exactly name; "" when none has it. Reads no database.

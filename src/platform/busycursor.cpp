@@ -24,4 +24,21 @@ void BusyCursor::release()
     if (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
+
+BusyCursorLifted::BusyCursorLifted()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const QCursor *shown = QGuiApplication::overrideCursor();
+    if (shown && shown->shape() == Qt::WaitCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_lifted = true;
+    }
+}
+
+BusyCursorLifted::~BusyCursorLifted()
+{
+    if (m_lifted)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
 }

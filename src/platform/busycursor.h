@@ -18,4 +18,18 @@ public:
 private:
     bool m_on = false;
 };
+
+// The normal pointer for the life of a scope inside a busy one, e.g. over a message box, and the busy
+// pointer back after; with no busy pointer up it does nothing.
+class BusyCursorLifted
+{
+public:
+    BusyCursorLifted();
+    ~BusyCursorLifted();
+    BusyCursorLifted(const BusyCursorLifted &) = delete;
+    BusyCursorLifted &operator=(const BusyCursorLifted &) = delete;
+
+private:
+    bool m_lifted = false;
+};
 }

@@ -4,7 +4,10 @@
 #include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/frmFlexPrtNode.h"
+#include "printing/marccolumn.h"
 #include "printing/printpage.h"
+#include "printing/seams.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
 #include "runtime/printtable.h"
@@ -12,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +60,19 @@ int SortOf(const QString &code)
     return -1;
 }
 
+// The subfield pop-up over the content cell of MARC row row; it writes an accepted pair into that cell.
+void showMarcNote(FlexGrid *g, int row, const QString &cn, const QString &us)
+{
+    if (const auto &seam = Seams().ShowMarcNote) {
+        seam(g, row, 1, cn, us);
+        return;
+    }
+    frmFlexPrtNode node(g->window());
+    node.txtCN->setText(cn);
+    node.txtUS->setText(us);
+    node.ShowNote(g, row, 1);
+}
+
 int AlignOf(const QString &code)
 {
     if (code == QLatin1String("1"))
@@ -81,12 +98,6 @@ int SourceOf(const FlexGrid *grd, int k)
             return c;
     return 0;
 }
-}
-
-MarcColumnHooks &MarcHooks()
-{
-    static MarcColumnHooks hooks;
-    return hooks;
 }
 
 void SplitSpecPair(const QString &pair, QString *cn, QString *us)
@@ -238,8 +249,8 @@ void frmFlexPrtCustom::fillColumn(FlexGrid *grd, int r, int c, bool marcDollarAl
     QStringList keys;
     for (int row = 2; row < grd->rows(); ++row)
         keys << grd->rowData(row).toString();
-    const auto &values = MarcHooks().Values;
-    const QStringList found = values ? values(keys, cn, us) : QStringList();
+    const auto &seam = Seams().MarcValues;
+    const QStringList found = seam ? seam(keys, cn, us) : MarcValuesOfRows(keys, MarcRefPair{cn, us});
     for (int row = 2; row < grd->rows(); ++row)
         grd->setText(row, c, found.value(row - 2));
     if (marcDollarAlways || !content.trimmed().isEmpty())
@@ -390,8 +401,7 @@ void frmFlexPrtCustom::cmdNewMarc_Click()
     g->setRowData(n, 0);
     g->setCell(FlexGrid::CellData, n, 1, n, 1, kNewField);
     g->setCell(FlexGrid::CellData, n, 0, n, 0, 900);
-    if (MarcHooks().ShowNote)
-        MarcHooks().ShowNote(g, n, 1, QString(), QString());
+    showMarcNote(g, n, QString(), QString());
     if (n < g->rows() && g->text(n, 1).isEmpty())
         g->removeItem(n);
 }
@@ -405,8 +415,7 @@ void frmFlexPrtCustom::grdSetup_DblClick(int row, int col)
         return;
     QString cn, us;
     SplitSpecPair(g->text(row, 1), &cn, &us);
-    if (MarcHooks().ShowNote)
-        MarcHooks().ShowNote(g, row, 1, cn, us);
+    showMarcNote(g, row, cn, us);
 }
 
 void frmFlexPrtCustom::cmdOK_Click()

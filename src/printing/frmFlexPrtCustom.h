@@ -11,25 +11,12 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QStringList>
-#include <functional>
 
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
 
 namespace printing {
-
-// The subfield pop-up and the MARC value of a row come with the MARC subfield columns, which fill these.
-// Unfilled, a new MARC row is never accepted and a MARC column's cells stay empty.
-struct MarcColumnHooks {
-    // The pop-up over cell (row, col) of grd, its reference boxes pre-filled; it writes an accepted
-    // reference pair text into that cell.
-    std::function<void(controls::FlexGrid *grd, int row, int col, const QString &cn, const QString &us)> ShowNote;
-    // The values of the reference (CNMARC or USMARC by each record's type) in the records of row keys.
-    std::function<QStringList(const QStringList &rowKeys, const QString &cn, const QString &us)> Values;
-};
-MarcColumnHooks &MarcHooks();
 
 // The CNMARC and USMARC references of a reference pair text "200a;245a.".
 void SplitSpecPair(const QString &pair, QString *cn, QString *us);

@@ -11,7 +11,6 @@
 #include "runtime/basLibCommon.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -127,9 +126,8 @@ bool frmPrtABF::BuildSlips(const PrtTable &rows)
         m_sheetBuilt = true;
     } catch (const std::exception &) {
         m_sheetBuilt = false;
-        QApplication::restoreOverrideCursor();
+        const platform::BusyCursorLifted idle;
         basLibCommon::ShowMsg(kLayoutFailed);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     return m_sheetBuilt;
 }

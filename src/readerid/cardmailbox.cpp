@@ -4,24 +4,19 @@
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
 #include "runtime/basLibCommon.h"
+#include "readerid/seams.h"
 
 #include <QThread>
 
 namespace readerid {
 
 namespace {
-std::function<void()> &waitHook()
-{
-    static std::function<void()> wait;
-    return wait;
-}
-
 // The desk does not let window events run while it waits: the decoder answers a card the reader is
 // holding up, and nothing else may happen at the desk meanwhile.
 void waitOneSecond()
 {
-    if (waitHook())
-        waitHook()();
+    if (const auto &wait = Seams().CardMailboxWait)
+        wait();
     else
         QThread::sleep(1);
 }
@@ -41,8 +36,6 @@ bool CardMailboxApplies(const QString &text)
     using namespace basZE1Main;
     return gstrQrType == u"2" && gstrQrAddr.toUpper() == u"NEWCAP" && gintCard == 1 && text.size() > 16;
 }
-
-void SetCardMailboxWait(std::function<void()> wait) { waitHook() = std::move(wait); }
 
 CardExchange RunCardExchange(CSharedString &mailbox, const QString &text)
 {

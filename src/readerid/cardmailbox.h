@@ -4,7 +4,6 @@
 //   desk:    "CS999" idle, "CS800"+card text (request), "CS804" (the desk stopped waiting)
 //   decoder: "CS801"+card barcode, "CS804"+reason, "CS000" / "CS001" (no card barcode)
 #include <QString>
-#include <functional>
 
 class CSharedString;
 
@@ -35,9 +34,6 @@ struct CardExchange {
 
 // Polls before the desk gives up; each unanswered read is followed by one wait.
 inline constexpr int CardMailboxPolls = 40;
-
-// The wait between two reads: one second, unless a test installs another (empty: the default).
-void SetCardMailboxWait(std::function<void()> wait);
 
 // Sends the text and waits for the decoder's answer; shows "E虚拟卡解码失败：" with the decoder's
 // reason, or with "超时" after the last poll (the mailbox then holds "CS804").

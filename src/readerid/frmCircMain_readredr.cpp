@@ -23,6 +23,7 @@
 #include "readerid/readerrecord.h"
 #include "readerid/readerviolations.h"
 #include "readerid/regional.h"
+#include "readerid/seams.h"
 #include "readerid/universalcard.h"
 #include "readerid/universalcheck.h"
 #include "runtime/basCodeFunc.h"

@@ -6,6 +6,7 @@
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/readerkeys.h"
+#include "readerid/seams.h"
 
 namespace readerid {
 
@@ -84,17 +85,9 @@ QString ReadRuleApplied(const QString &code)
     return seam ? seam(code) : basLTFunc::ApplyBarReadRule(code);
 }
 
-CircSeams &Seams()
+int LoadReader(frmCircMain *w)
 {
-    static CircSeams seams;
-    return seams;
+    const auto &seam = Seams().LoadReader;
+    return seam ? seam(w) : w->intReadRedr();
 }
-
-std::function<int(frmCircMain *)> &ReaderLoad()
-{
-    static std::function<int(frmCircMain *)> seam;
-    return seam;
-}
-
-int LoadReader(frmCircMain *w) { return ReaderLoad() ? ReaderLoad()(w) : w->intReadRedr(); }
 }

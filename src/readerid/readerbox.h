@@ -3,12 +3,7 @@
 // code scanned into the reader box goes through before the reader is loaded.
 #include <QString>
 
-#include <functional>
-
 class frmCircMain;
-
-class QLabel;
-class QPixmap;
 
 namespace basLTFunc {
 class InetControl;
@@ -59,17 +54,6 @@ QString ConvertReaderCode(const QString &code, basLTFunc::InetControl &inet);
 // itself otherwise.
 QString ReadRuleApplied(const QString &code);
 
-// The shared circulation rules the reader box and the reader loading call: an empty member calls the
-// rule itself. Tests stand in for one here.
-struct CircSeams {
-    std::function<QString(const QString &)> ApplyBarReadRule;
-    std::function<QString(const QString &)> ApplySingleBoxItemRules;  // with the BookBar setting
-    std::function<void(const QString &certId, QLabel *picture, const QPixmap &fallback)> GetReaderPortrait;
-};
-CircSeams &Seams();
-
-// The reader loading of txtRedrBarCode (frmCircMain::intReadRedr): 0 or -1. Tests stand in for it
-// through ReaderLoad(); empty: the desk window's own.
+// The reader loading of txtRedrBarCode (frmCircMain::intReadRedr, or its stand-in): 0 or -1.
 int LoadReader(frmCircMain *w);
-std::function<int(frmCircMain *)> &ReaderLoad();
 }

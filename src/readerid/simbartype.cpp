@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
 #include "readerid/readerkeys.h"
+#include "readerid/seams.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmSelBar.h"
 #include "runtime/forms.h"

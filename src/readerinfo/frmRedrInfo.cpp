@@ -17,6 +17,7 @@
 #include "readerinfo/frmRedrSearch.h"
 #include "readerinfo/readercaptions.h"
 #include "readerinfo/readertabs.h"
+#include "readerinfo/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -46,8 +47,6 @@ using namespace basZE1Main;
 
 namespace readerinfo {
 
-QHash<QString, TabLoader> &Loaders() { return iteminfo::LoaderTable<frmRedrInfo>(); }
-
 QPixmap StockReaderPicture(const QSize &size)
 {
     QPixmap picture(size);
@@ -62,19 +61,17 @@ QPixmap StockReaderPicture(const QSize &size)
     return picture;
 }
 
-BatchSearch &Batch()
-{
-    static BatchSearch b;
-    return b;
-}
-
 namespace {
-bool batchLoaded() { return Batch().Loaded ? Batch().Loaded() : BatchSearchLoaded(); }
+bool batchLoaded()
+{
+    const auto &seam = Seams().Batch.Loaded;
+    return seam ? seam() : BatchSearchLoaded();
+}
 
 void unloadBatch()
 {
-    if (Batch().Unload)
-        Batch().Unload();
+    if (const auto &seam = Seams().Batch.Unload)
+        seam();
     else
         UnloadBatchSearch();
 }
@@ -448,7 +445,7 @@ void frmRedrInfo::tbsRedrInfo_Click()
     }
     m_strBakCertId.clear();
     QPointer<frmRedrInfo> self(this);
-    RunLoader(this, key, ReaderTabLoader);
+    RunLoader(this, key, Seams().Loaders, ReaderTabLoader);
     if (!self)
         return;
     writeCount();
@@ -472,7 +469,7 @@ void frmRedrInfo::cmdRefresh_Click()
         return;
     QPointer<frmRedrInfo> self(this);
     InitInfoGrid(key);
-    RunLoader(this, key, ReaderTabLoader);
+    RunLoader(this, key, Seams().Loaders, ReaderTabLoader);
     if (self)
         writeCount();
 }
@@ -482,7 +479,7 @@ void frmRedrInfo::BakSwitch()
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
-    RunLoader(this, QStringLiteral("LendHistoryBak"), ReaderTabLoader, false);
+    RunLoader(this, QStringLiteral("LendHistoryBak"), Seams().Loaders, ReaderTabLoader, false);
 }
 
 // ---- the grids' own events --------------------------------------------------------------------
@@ -593,9 +590,9 @@ void frmRedrInfo::cmdRedrQuery_Click()
     }
     QString certId, barcode;
     QPointer<frmRedrInfo> self(this);
-    const BatchSearch &batch = Batch();
-    const bool chosen = batch.Show ? batch.Show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode)
-                                   : ShowBatchSearch(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
+    const auto &show = Seams().Batch.Show;
+    const bool chosen = show ? show(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode)
+                             : ShowBatchSearch(this, cboQuery->currentIndex(), txtQuery->text(), certId, barcode);
     if (!self || !chosen)
         return;
     m_strCertId = certId;

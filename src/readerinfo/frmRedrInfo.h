@@ -22,18 +22,6 @@ QPixmap StockReaderPicture(const QSize &size);
 
 // The loaders of the tabs are in readertabs.h.
 using TabLoader = iteminfo::TabLoaderOf<frmRedrInfo>;
-// Tests stand in for a tab's loader here; a key not in it takes the window's own.
-QHash<QString, TabLoader> &Loaders();
-
-// The batch search window, shown modally for the lookup kind and text; true with the chosen reader's
-// cert_id and card barcode. Tests stand in for it here; an empty member is the window's own
-// (frmRedrSearch.h).
-struct BatchSearch {
-    std::function<bool(frmRedrInfo *, int kind, const QString &text, QString &certId, QString &barcode)> Show;
-    std::function<bool()> Loaded;  // the window is still loaded from an earlier use
-    std::function<void()> Unload;
-};
-BatchSearch &Batch();
 
 class frmRedrInfo : public iteminfo::InfoWindow, public RedrSearchTarget, public basLibCommon::OneInstance<frmRedrInfo>
 {

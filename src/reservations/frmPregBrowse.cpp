@@ -4,6 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 #include "desk/frmCircMain.h"
+#include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "printing/printwindows.h"
@@ -16,7 +17,6 @@
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -176,21 +176,14 @@ void frmPregBrowse::fillList(int kind)
 {
     using namespace reservations;
     QPointer<frmPregBrowse> self(this);
-    bool waiting = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto normalCursor = [&waiting] {
-        if (waiting)
-            QApplication::restoreOverrideCursor();
-        waiting = false;
-    };
-    auto redrawOn = qScopeGuard([self, normalCursor] {
-        normalCursor();
+    platform::BusyCursor busy;
+    auto redrawOn = qScopeGuard([self] {
         if (self)
             self->vsPregLst->setRedraw(FlexGrid::RedrawOn);
     });
     // the error path: a window unloaded under the report is closed for good
-    auto fail = [self, normalCursor](const RuntimeError *error) {
-        normalCursor();
+    auto fail = [self, &busy](const RuntimeError *error) {
+        busy.release();
         const bool unloaded = error ? ReportRuntimeError(*error) : ShowDbError();
         if (unloaded && self) {
             QWidget *w = self.data();
@@ -238,7 +231,7 @@ void frmPregBrowse::fillList(int kind)
         vsPregLst->setRow(0);
         vsPregLst->setCol(0);
         vsPregLst->setRedraw(FlexGrid::RedrawOn);
-        normalCursor();
+        busy.release();
         if (n == 0)
             ShowMsg(QStringLiteral("I没有找到匹配记录！"));
     } catch (const RaisedError &e) {

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "reservations/preglist.h"
+#include "reservations/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "dialogs/searchrows.h"
 
@@ -57,7 +58,7 @@ void ShowPregOnDesk(frmCircMain *w, const PregJob &job, const PregTitle &title)
     addHistoryLine(*w->vsHist, PregHistoryLine(job, title, basZE1Main::gstrSeekRedrCertId));
     w->imgBook->setPixmap(w->imgDefaultBook);
     // The reservation stays stored when the list cannot be read again; the desk starts the mode afresh.
-    const auto &reload = PregListReload();
+    const auto &reload = Seams().ReloadPregList;
     if ((reload ? reload(w) : LoadRedrPregList(w)) < 0)
         w->pSetPregMode();
     dialogs::setCellValue(w->txtPregBookCallNo, QString());

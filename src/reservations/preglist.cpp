@@ -114,12 +114,6 @@ bool LendDisplayFields(QList<int> &fields, QString *bad)
     return true;
 }
 
-std::function<int(frmCircMain *)> &PregListReload()
-{
-    static std::function<int(frmCircMain *)> seam;
-    return seam;
-}
-
 int LoadRedrPregList(frmCircMain *w)
 {
     try {

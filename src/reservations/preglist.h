@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QVector>
-#include <functional>
 
 class frmCircMain;
 
@@ -22,8 +21,6 @@ bool LendDisplayFields(QList<int> &fields, QString *bad = nullptr);
 // Fills vsPreg with the reservations of the reader on screen and sets the cancel button. 0, or -1
 // after the failure has been reported; the grid then keeps the rows it had.
 int LoadRedrPregList(frmCircMain *w);
-// The list loaded again after a reservation is stored: tests stand in for it here; empty: LoadRedrPregList.
-std::function<int(frmCircMain *)> &PregListReload();
 
 struct PregToCancel {
     QString callNo;

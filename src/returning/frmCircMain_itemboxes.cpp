@@ -13,6 +13,7 @@
 #include "lending/itemboxenter.h"
 #include "readerid/readerbox.h"
 #include "returning/itemboxes.h"
+#include "returning/seams.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
@@ -246,11 +247,9 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
 }
 
 namespace returning {
-std::function<int(frmCircMain *)> &ItemBoxReturn()
+int ReturnFromItemBox(frmCircMain *w)
 {
-    static std::function<int(frmCircMain *)> seam;
-    return seam;
+    const auto &seam = Seams().ReturnFromItemBox;
+    return seam ? seam(w) : w->intRetBook();
 }
-
-int ReturnFromItemBox(frmCircMain *w) { return ItemBoxReturn() ? ItemBoxReturn()(w) : w->intRetBook(); }
 }

@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "returning/handover.h"
 #include "returning/returnjob.h"
+#include "returning/seams.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
@@ -14,25 +15,27 @@ using namespace basLibCommon;
 
 namespace {
 bool returningNow = false;
+
+int handOverToReservation(frmCircMain *w, returning::ReturnJob &job)
+{
+    using namespace returning;
+    const auto &seam = Seams().ToReservation;
+    return seam ? seam(w, job) : HandToReservation(job, HandOverDesk::fromDesk(w));
+}
+
+int handOverToFetchRequest(frmCircMain *w, returning::ReturnJob &job)
+{
+    using namespace returning;
+    const auto &seam = Seams().ToFetchRequest;
+    return seam ? seam(w, job) : HandToFetchRequest(job, HandOverDesk::fromDesk(w));
+}
 }
 
 namespace returning {
-HandOverSteps DeskHandOvers()
-{
-    return {[](frmCircMain *w, ReturnJob &job) { return HandToReservation(job, HandOverDesk::fromDesk(w)); },
-            [](frmCircMain *w, ReturnJob &job) { return HandToFetchRequest(job, HandOverDesk::fromDesk(w)); }};
-}
-
-HandOverSteps &HandOvers()
-{
-    static HandOverSteps steps = DeskHandOvers();
-    return steps;
-}
-
 bool HandOversRun(const ReturnJob &job)
 {
-    const HandOverSteps &steps = HandOvers();
-    return !job.copyLoan && (steps.ToReservation || steps.ToFetchRequest);
+    const ReturningSeams &seams = Seams();
+    return !job.copyLoan && (!seams.ToReservation || !seams.ToFetchRequest);
 }
 }
 
@@ -61,10 +64,7 @@ int frmCircMain::intRetBook()
         AfterReturnCommit(job, desk, screen);
         // a copy loan goes back to the shelf, never to a waiting reader
         if (!job.copyLoan) {
-            const HandOverSteps &steps = HandOvers();
-            if (steps.ToReservation && steps.ToReservation(this, job) != 0)
-                return -1;
-            if (steps.ToFetchRequest && steps.ToFetchRequest(this, job) != 0)
+            if (handOverToReservation(this, job) != 0 || handOverToFetchRequest(this, job) != 0)
                 return -1;
         }
         ShowReturnOnDesk(this, job);

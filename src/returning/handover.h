@@ -2,11 +2,11 @@
 // After a stored return the copy may go to a reader who is waiting for it: the first open reservation
 // of its title at its location, else the open fetch requests. Each hand-over runs in its own
 // transaction, answers 0 to let the return go on and -1 when it ends the return (the error has then
-// been reported and the transaction ended). The return runs them through HandOvers().
+// been reported and the transaction ended). The return runs them in this order (never for a copy
+// loan), each through its stand-in when one is filled (returning/seams.h).
 #include "returning/returnjob.h"
 
 #include <QString>
-#include <functional>
 
 class frmCircMain;
 class frmMsgBox;
@@ -33,19 +33,9 @@ struct HandOverDesk {
     static HandOverDesk fromDesk(frmCircMain *w);
 };
 
+// Each sets the job's reservationServed, reservationWindow and fetchWindow.
 int HandToReservation(ReturnJob &job, const HandOverDesk &desk);
 int HandToFetchRequest(ReturnJob &job, const HandOverDesk &desk);
-
-// The hand-overs the desk's return runs, in this order (never for a copy loan). They set the job's
-// reservationServed, reservationWindow and fetchWindow. Tests stand in for them here; an empty member
-// is skipped, and with both empty the return sends no query for them.
-struct HandOverSteps {
-    std::function<int(frmCircMain *, ReturnJob &)> ToReservation;
-    std::function<int(frmCircMain *, ReturnJob &)> ToFetchRequest;
-};
-HandOverSteps &HandOvers();
-// HandToReservation and HandToFetchRequest with the desk's settings: what HandOvers() starts with.
-HandOverSteps DeskHandOvers();
 
 // The notice's fill for a reservation ("该书被预约，请上预约书架！") and a fetch request.
 struct WaitingReader {

@@ -1,11 +1,8 @@
 #pragma once
 // The return that the return box and the single box start.
-#include <functional>
-
 class frmCircMain;
 
 namespace returning {
-// 0 or -1. Tests stand in for it through ItemBoxReturn(); empty: the desk window's own return.
+// The desk window's own return, or its stand-in: 0 or -1.
 int ReturnFromItemBox(frmCircMain *w);
-std::function<int(frmCircMain *)> &ItemBoxReturn();
 }

@@ -161,6 +161,7 @@ QString ReturnSoundFile(int overdue);
 // The history grid's line of a return.
 QString ReturnHistoryLine(const ReturnJob &job, const QString &title, const QString &cardBarcode);
 
-// Whether a hand-over to reservations (desk/upcalls.h) runs after this return (never for a copy loan).
+// Whether an own hand-over (handover.h), not a stand-in, runs after this return: its reads then go with
+// the return's commit. Never for a copy loan.
 bool HandOversRun(const ReturnJob &job);
 }

@@ -11,8 +11,6 @@ QueryResult gvarCampus, gvarCreditType;
 QueryResult gvarItemList11, gvarItemList12, gvarItemList13, gvarItemList14, gvarItemList15;
 
 namespace {
-std::function<QString(const QString &, int)> g_marcTitle;
-
 int loadReported(const QString &sql, QueryResult &cache)
 {
     using namespace basLibCommon;
@@ -25,8 +23,6 @@ int loadReported(const QString &sql, QueryResult &cache)
     return 0;
 }
 }
-
-void SetMarcTitleReader(std::function<QString(const QString &, int)> reader) { g_marcTitle = std::move(reader); }
 
 int LoadLocations(int operType) { return basCodeFunc::LoadOperLocations(operType); }
 
@@ -91,37 +87,4 @@ long GetCreditNum(const QString &creditCode)
     return kCreditNotConfigured;
 }
 
-QString GetAccountItemText(const QString &readerType, const QString &propNo, const QString &location, int field)
-{
-    using namespace basLibCommon;
-    QString result;
-    QueryResult rows;
-    if (!readerType.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT redr_type_name FROM reader_type WHERE redr_type_code = ") + SqlStr(readerType);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
-            return result;
-        }
-        result = rows.text(2, 0);
-    }
-    if (!propNo.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT marc_rec_no FROM item WHERE prop_no = ") + SqlStr(propNo);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
-            return result;
-        }
-        static const int kinds[] = {0, 1, 3, 4};
-        if (field >= 0 && field <= 3 && g_marcTitle)
-            result = g_marcTitle(rows.text(2, 0), kinds[field]);
-    }
-    if (!location.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT location_name FROM location_lst WHERE location = ") + SqlStr(location);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
-            return result;
-        }
-        result = rows.text(2, 0);
-    }
-    return result;
-}
 }

@@ -4,7 +4,6 @@
 #include "runtime/QueryResult.h"
 
 #include <QString>
-#include <functional>
 
 namespace basLTMore {
 
@@ -29,12 +28,4 @@ constexpr long kCreditNotConfigured = -99999999;
 long GetCreditNum(const QString &creditCode);
 // The read of a reader's current credit points, shown after each loan, renewal and return.
 QString ReaderCreditNumSql(const QString &certId);
-
-// Text of one field of a money record: the reader type's name, a field of the copy's record
-// (selector 0 title, 1, 2, 3 display kinds 1, 3, 4) or the location's name; the last argument given
-// wins.
-QString GetAccountItemText(const QString &readerType, const QString &propNo, const QString &location, int field);
-// The MARC library answers a display kind of a bibliographic record by its number; until it
-// registers, the copy's field stays as the earlier arguments left the text.
-void SetMarcTitleReader(std::function<QString(const QString &marcRecNo, int displayKind)> reader);
 }

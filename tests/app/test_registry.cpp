@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 
 namespace {
 
@@ -54,7 +53,7 @@ QVector<Entry> entries()
 
 template <typename S> constexpr size_t entryCount()
 {
-    return std::is_empty_v<S> ? 0 : sizeof(S) / sizeof(std::function<void()>);
+    return sizeof(S) / sizeof(std::function<void()>);
 }
 
 // A settings load by the function it runs.
@@ -101,8 +100,6 @@ TEST(Registry, TheTableListsEveryEntry)
         {"printing", entryCount<upcalls::Printing>()},
         {"iteminfo", entryCount<upcalls::ItemInfo>()},
         {"readerinfo", entryCount<upcalls::ReaderInfo>()},
-        {"cashbook", entryCount<upcalls::CashBook>()},
-        {"settings", entryCount<upcalls::Settings>()},
         {"extensions", entryCount<upcalls::Extensions>()},
     };
     for (const auto &s : structs)

@@ -60,7 +60,6 @@ protected:
             printing::frmFlexPrint::unload();
         if (printing::frmPrtABF::exists())
             printing::frmPrtABF::unload();
-        DetailOpeners() = {};
         DeskTest::TearDown();
     }
     QString bill(const char *n) const { return "RV" + d + QString::fromLatin1(n); }

@@ -5,6 +5,7 @@
 
 #include "app/wiring.h"
 #include "cashbook/frmMoneyAccount.h"
+#include "cashbook/seams.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
@@ -42,8 +43,6 @@ protected:
             printing::frmFlexPrint::unload();
         if (printing::frmPrtABF::exists())
             printing::frmPrtABF::unload();
-        cashbook::DetailOpeners() = {};
-        cashbook::ListExport() = nullptr;
         DeskTest::TearDown();
     }
     frmMoneyAccount *open()
@@ -304,7 +303,7 @@ TEST_F(MoneyAccount, PageMarksAndTheDetailOpener)
     open();
     f->cmdSeek->click();
     QStringList opened;
-    cashbook::DetailOpeners()[5] = [&](frmMoneyAccount *, const QStringList &bills) { opened << bills; };
+    cashbook::Seams().DetailOpeners[5] = [&](frmMoneyAccount *, const QStringList &bills) { opened << bills; };
     SpreadSheet *p2 = f->spdAccountPage[2], *p5 = f->spdAccountPage[5];
     ASSERT_GT(p5->maxRows(), 11);
     f->spdAccountPage_Click(2, 0, 0);
@@ -469,12 +468,12 @@ TEST_F(MoneyAccount, ExportHandsTheGridToTheExport)
 {
     open();
     readerQuery("S000043");
-    cashbook::ListExport() = [](SpreadSheet *, QWidget *) {};
+    cashbook::Seams().ListExport = [](SpreadSheet *, QWidget *) {};
     f->cmdLstSave->click();  // an export that does nothing: nothing happens
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
     SpreadSheet *got = nullptr;
     QWidget *caller = nullptr;
-    cashbook::ListExport() = [&](SpreadSheet *g, QWidget *c) {
+    cashbook::Seams().ListExport = [&](SpreadSheet *g, QWidget *c) {
         got = g;
         caller = c;
     };

@@ -6,6 +6,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
+#include "desk/frmSetInfoShow.h"
 #include "desk/liveupdate.h"
 #include "desk/register.h"
 #include "desk/upcalls.h"
@@ -195,6 +196,12 @@ TEST_F(DeskCommands, DispatcherRowsAndFocusReturn)
     w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekReader"));
     EXPECT_EQ(gstrSeekRedrCertId, QStringLiteral("CARD-STOPPED"));
     EXPECT_EQ(opened, QStringList({"mnuMoney", "mnuChgBar", "mnuCurLoca", "mnuInfoSeekReader", "mnuInfoSeekReader"}));
+
+    // The reader field set-up is the desk's own window: it opens with nothing registered, and goes.
+    platform::seam::clear();
+    w->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmSetInfoShow")});
+    EXPECT_FALSE(frmSetInfoShow::exists());
 
     // Help contents: there is no help file.
     platform::seam::clear();

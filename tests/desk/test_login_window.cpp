@@ -2,10 +2,12 @@
 // the keyboard rules of its boxes.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "resetseams.h"
 #include "desk/basZE1Main.h"
 #include "desk/upcalls.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
+#include "desk/seams.h"
 #include "desk/login.h"
 #include "runtime/basCodeFunc.h"
 
@@ -30,13 +32,15 @@ protected:
         frmCircLogo::unload();
         basCodeFunc::gvarLocation = QueryResult();
         frmCircMain::instance();
-        frmCircLogo::SetDeskHandlers([this] { ++m_initialized; }, [this] { ++m_focused; });
+        testsupport::ResetSeams();
+        desk::Seams().InitializeDesk = [this] { ++m_initialized; };
+        desk::Seams().InitDeskFocus = [this] { ++m_focused; };
         gblnDlgOK = false;
     }
     void TearDown() override
     {
         upcalls::Reset();
-        frmCircLogo::SetDeskHandlers(nullptr, nullptr);
+        testsupport::ResetSeams();
         frmCircLogo::unload();
         frmCircMain::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

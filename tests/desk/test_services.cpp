@@ -1,11 +1,15 @@
-// Desk services: the printable filter, the location and logistics lookups, and the lock wait.
+// Desk services: the printable filter, the location and logistics lookups, a money record's texts and
+// the lock wait.
 #include "dbfixture.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "desk/seams.h"
 #include "modalscript.h"
+#include "resetseams.h"
+#include "runtime/marc/marcidxpara.h"
 #include "platform/sound.h"
 #include "dialogs/frmPush.h"
 #include "dialogs/libWaitMsg.h"
@@ -88,6 +92,58 @@ TEST_F(DeskLookups, MarcRecNoByPropNoOrBarcode)
     EXPECT_EQ(GetMarcRecNo(0, "P0000005"), QString());  // a prop_no is no barcode
     EXPECT_EQ(GetMarcRecNo(0, "NO-SUCH-BARCODE"), QString());
     EXPECT_EQ(GetMarcRecNo(2, ""), QString());
+}
+
+namespace {
+class AccountItem : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        testsupport::ResetSeams();
+        // the record's display fields, as the desk loads them at login
+        ASSERT_EQ(basBMFunc::InitMarcIdxPara(), 0);
+    }
+    void TearDown() override
+    {
+        testsupport::ResetSeams();
+        DbTest::TearDown();
+    }
+};
+}
+
+TEST_F(AccountItem, TheLastArgumentGivenWins)
+{
+    const QString type = scalar(QStringLiteral("select min(redr_type_code) from reader_type"));
+    const QString typeName = scalar(QStringLiteral("select redr_type_name from reader_type where redr_type_code = '") + type + u'\'');
+    const QString prop = scalar(QStringLiteral("select min(prop_no) from item"));
+    const QString marc = scalar(QStringLiteral("select marc_rec_no from item where prop_no = '") + prop + u'\'');
+    const QString deskName = scalar(QStringLiteral("select location_name from location_lst where location = 'L01'"));
+    QStringList asked;
+    desk::Seams().MarcTitle = [&](const QString &rec, int kind) {
+        asked << rec + u':' + QString::number(kind);
+        return QStringLiteral("T") + QString::number(kind);
+    };
+    using basLTMore::GetAccountItemText;
+    EXPECT_EQ(GetAccountItemText(type, {}, {}, 0), typeName);
+    EXPECT_EQ(GetAccountItemText({}, prop, {}, 2), QStringLiteral("T3"));
+    EXPECT_EQ(GetAccountItemText(type, prop, {}, 7), typeName);  // another selector keeps the text
+    EXPECT_EQ(GetAccountItemText(type, prop, QStringLiteral("L01"), 0), deskName);
+    EXPECT_EQ(GetAccountItemText(QStringLiteral("ZZ"), {}, {}, 0), QString());
+    EXPECT_EQ(asked.first(), marc + QStringLiteral(":3"));
+}
+
+// Nothing registered: the title is read from the copy's own record.
+TEST_F(AccountItem, TitleIsTheCopysRecordsOwn)
+{
+    const QString prop = scalar(QStringLiteral("select min(prop_no) from item"));
+    const QString title = scalar(QStringLiteral("select m.m_title from marc m join item i on i.marc_rec_no = m.marc_rec_no "
+                                                "where i.prop_no = '") + prop + u'\'');
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(basLTMore::GetAccountItemText(QStringLiteral("ZZ"), prop, {}, 0), title);
 }
 
 class LockWait : public testsupport::DbTest

@@ -1,9 +1,11 @@
 // Program start: the status steps, the version check and the ways start-up ends.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "resetseams.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
+#include "desk/seams.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,11 +22,12 @@ protected:
     {
         DbTest::SetUp();
         platform::seam::clear();
+        testsupport::ResetSeams();
         frmCircLogo::unload();
     }
     void TearDown() override
     {
-        frmCircLogo::SetLoginHandler(nullptr);
+        testsupport::ResetSeams();
         frmCircLogo::unload();
         frmCircMain::unload();
         DbTest::TearDown();
@@ -35,11 +38,11 @@ TEST_F(Startup, StepsInOrderThenTheLoginPanel)
 {
     QString worker, password;
     int logins = 0;
-    frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
+    desk::Seams().Login = [&](frmCircLogo *logo) {
         ++logins;
         worker = logo->cboUser->currentText();
         password = logo->txtPwd->text();
-    });
+    };
     basZE1Main::Main(QStringLiteral("0001/pass/word"));
     const QStringList expected{"检查程序是否已经运行...", "取系统环境变量...", "连接数据库...", "初始化系统使用的基本数据...", "用户登录"};
     EXPECT_EQ(frmCircLogo::instance()->m_statusLog, expected);
@@ -71,11 +74,11 @@ TEST_F(Startup, CommandLineForms)
         frmCircLogo::unload();
         int logins = 0;
         QString worker, password;
-        frmCircLogo::SetLoginHandler([&](frmCircLogo *logo) {
+        desk::Seams().Login = [&](frmCircLogo *logo) {
             ++logins;
             worker = logo->cboUser->currentText();
             password = logo->txtPwd->text();
-        });
+        };
         basZE1Main::Main(QString::fromUtf8(c.line));
         EXPECT_EQ(logins, c.logins) << c.line;
         EXPECT_EQ(worker, QString::fromUtf8(c.worker)) << c.line;

@@ -216,6 +216,13 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     install(m, package(QStringLiteral("later.hpz"), {{"later/addin.xml", manifest(QStringLiteral("later"), QStringLiteral("后"))}}), 2);
     EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/later")));
 
+    // a name that names no file is taken back by the dialog: nothing asked, nothing installed
+    platform::seam::clear();
+    install(m, m_store.path() + QStringLiteral("/missing.hpz"));
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+    EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
+    platform::seam::clear();
+
     m->lblGetOther_Click();
     EXPECT_EQ(platform::seam::openedTargets().value(0), QStringLiteral("http://www.tarvex.cn/addins.php"));
 }

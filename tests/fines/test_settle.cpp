@@ -55,7 +55,6 @@ protected:
     {
         frmLendFine::unload();
         DbRollback();
-        printing::PrintWindowSeams() = {};
         DeskTest::TearDown();
     }
     // D0031 owes 1.00, 2.00 and 3.00 on three loans of one copy.

@@ -45,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        iteminfo::Loaders().clear();
         if (iteminfo::frmMarcNoSeek::exists())
             iteminfo::frmMarcNoSeek::unload();
         iteminfo::frmMarcNoSeek::gintMarcNoSeekLoaded = 0;

@@ -3,6 +3,7 @@
 #include "iteminfofixture.h"
 
 #include "iteminfo/infocaptions.h"
+#include "iteminfo/seams.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "runtime/db.h"
@@ -33,7 +34,7 @@ TEST_F(ItemWindow, OpensOnNoRecordOrOnAnUnknownOne)
     EXPECT_EQ(b->vsBook->text(1, 1), QStringLiteral("题    名"));
 
     int loads = 0;
-    Loaders().insert(QStringLiteral("BaseInfo"), [&loads](frmBookInfo *w) {
+    Seams().Loaders.insert(QStringLiteral("BaseInfo"), [&loads](frmBookInfo *w) {
         ++loads;
         w->vsInfo->setRows(2);
         w->vsInfo->setText(1, 1, w->m_strMarcNo);
@@ -176,7 +177,7 @@ TEST_F(ItemWindow, AnEmptyKindFileLeavesNoKindAndSearchesFindNothing)
 
 TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
 {
-    Loaders().insert(QStringLiteral("LendHistory"), [](frmBookInfo *w) {
+    Seams().Loaders.insert(QStringLiteral("LendHistory"), [](frmBookInfo *w) {
         const char *dates[][2] = {{"2026-01-10 10:00:00", "2026-02-01 10:00:00"},
                                   {"2025-06-30 09:00:00", "2026-01-05 10:00:00"},
                                   {"", "2026-01-20 10:00:00"},
@@ -190,7 +191,7 @@ TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
         return 0;
     });
     int backups = 0;
-    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
     frmBookInfo *b = open(QStringLiteral("0000000001"));
     b->tbsBookInfo->setCurrentIndex(3);
     ASSERT_EQ(b->vsInfo->rows(), 5);
@@ -227,7 +228,7 @@ TEST_F(ItemWindow, DateRefreshHidesRowsOutsideTheRange)
 TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
 {
     int backups = 0;
-    Loaders().insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
+    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&backups](frmBookInfo *) { return ++backups; });
     frmBookInfo *b = open(QStringLiteral("0000000001"));
     b->show();
     QApplication::setActiveWindow(b);

@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
-        printing::PrintWindowSeams() = {};
         LendTest::TearDown();
     }
 

@@ -11,6 +11,7 @@
 #include "logs/frmLTLog.h"
 #include "logs/frmMultiSelectLoca.h"
 #include "logs/ltlogquery.h"
+#include "logs/seams.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "controls/printcontrol.h"
@@ -77,7 +78,6 @@ protected:
     }
     void TearDown() override
     {
-        basStat::LocationChooser() = nullptr;
         frmLTLog::unload();
         if (printing::frmFlexPrint::exists())
             printing::frmFlexPrint::unload();
@@ -458,7 +458,7 @@ TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)
     EXPECT_EQ(f->locationList(), "'01'");
     QString given, operType;
     bool confirm = true;
-    basStat::LocationChooser() = [&](const QString &list, const QString &type) {
+    logs::Seams().ChooseLocations = [&](const QString &list, const QString &type) {
         given = list;
         operType = type;
         if (confirm)

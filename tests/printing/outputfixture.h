@@ -101,7 +101,6 @@ protected:
     {
         if (frmFlexPrtCustom::exists())
             frmFlexPrtCustom::unload();
-        printing::MarcHooks() = {};
         basLibCommon::gstrPath[3] = m_savedCfg;
         basLibCommon::gstrPath[2] = m_savedDoc;
         PrintTest::TearDown();

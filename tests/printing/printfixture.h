@@ -2,6 +2,7 @@
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
 #include "modalscript.h"
+#include "resetseams.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/printtable.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override
     {
         platform::seam::clear();
+        testsupport::ResetSeams();
         frmFlexPrint::m_strApp.clear();
         frmFlexPrint::m_iSimplePrint = 0;
         frmFlexPrint::m_iAddOrder = 0;
@@ -42,6 +44,7 @@ protected:
             frmFlexPrint::unload();
         QApplication::processEvents();
         platform::seam::clear();
+        testsupport::ResetSeams();
     }
     // Loads the window as a caller does: the first caption box access.
     frmFlexPrint *open(const QString &app = QStringLiteral("书刊借阅"), int simple = 1)

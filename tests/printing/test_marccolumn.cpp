@@ -11,7 +11,6 @@
 #include "printing/frmFlexPrtNode.h"
 #include "printing/gridcommands.h"
 #include "printing/marccolumn.h"
-#include "printing/register.h"
 #include "runtime/marc/basBMFunc.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
@@ -415,11 +414,10 @@ TEST_F(MarcColumnTest, TwoThousandRowsReadAThousandRecordsATripAndAnEmptySpecRea
     }
 }
 
-// The column set-up's 自定义Marc子字段 as the program wires it: the real pop-up takes the typed pair and
+// The column set-up's 自定义Marc子字段 with nothing registered: the real pop-up takes the typed pair and
 // the new column shows each record's own title.
 TEST_F(MarcColumnTest, ColumnSetupTakesAMarcRowThroughThePopupAndFillsItFromTheRecords)
 {
-    printing::Register();
     const QueryResult demo = check(QStringLiteral("SELECT marc_rec_no, m_title FROM marc "
                                                   "WHERE marc_rec_no BETWEEN '0000000001' AND '0000000004' "
                                                   "AND marc_type = 'C' ORDER BY 1"));
@@ -449,5 +447,4 @@ TEST_F(MarcColumnTest, ColumnSetupTakesAMarcRowThroughThePopupAndFillsItFromTheR
     for (int r = 2; r < demo.recordCount() + 2; ++r)
         EXPECT_EQ(g->text(r, col), demo.text(r, 1)) << qPrintable(demo.text(r, 0));
     printing::frmFlexPrtCustom::unload();
-    printing::MarcHooks() = {};
 }

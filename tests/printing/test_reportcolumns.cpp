@@ -1,10 +1,12 @@
 // The column set-up: reading a report grid into it, applying it, drawing a report from it, its buttons.
 #include "outputfixture.h"
 
+#include "printing/seams.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 
-using printing::MarcHooks;
+using printing::Seams;
 
 namespace {
 
@@ -16,12 +18,12 @@ protected:
     // A MARC row through 自定义Marc子字段, the pop-up stand-in accepting pair (or nothing when empty).
     void addMarcRow(const QString &pair)
     {
-        MarcHooks().ShowNote = [pair](FlexGrid *grd, int row, int col, const QString &, const QString &) {
+        Seams().ShowMarcNote = [pair](FlexGrid *grd, int row, int col, const QString &, const QString &) {
             if (!pair.isEmpty())
                 grd->setText(row, col, pair);
         };
         custom()->cmdNewMarc_Click();
-        MarcHooks().ShowNote = nullptr;
+        Seams().ShowMarcNote = nullptr;
     }
 };
 
@@ -100,7 +102,7 @@ TEST_F(ColumnsTest, ApplyingHidesUntickedColumnsAndRecordsSortsWithoutSorting)
     s->setText(3, 5, QStringLiteral("1"));
     s->setText(3, 2, QStringLiteral("新列名"));
     addMarcRow(QStringLiteral("200a;245a."));
-    MarcHooks().Values = [](const QStringList &keys, const QString &cn, const QString &us) {
+    Seams().MarcValues = [](const QStringList &keys, const QString &cn, const QString &us) {
         QStringList out;
         for (const QString &key : keys)
             out << key + u'/' + cn + u'/' + us;
@@ -149,7 +151,7 @@ TEST_F(ColumnsTest, DrawingTakesTickedRowsSortsThenNumbersAndMarksMarcColumns)
     addMarcRow(QStringLiteral("200a"));
     addMarcRow(QStringLiteral("   "));               // blank content: no column
     s->setRowData(0, 1);
-    MarcHooks().Values = [](const QStringList &keys, const QString &cn, const QString &) {
+    Seams().MarcValues = [](const QStringList &keys, const QString &cn, const QString &) {
         QStringList out;
         for (const QString &key : keys)
             out << cn + u'@' + key;
@@ -221,7 +223,7 @@ TEST_F(ColumnsTest, RowButtonsMoveMarkedRowsAndDeleteOnlyMarcRows)
     EXPECT_EQ(s->cell(FlexGrid::CellData, 4, 0).toInt(), 900);
 
     QStringList opened;
-    MarcHooks().ShowNote = [&](FlexGrid *, int row, int, const QString &cn, const QString &us) {
+    Seams().ShowMarcNote = [&](FlexGrid *, int row, int, const QString &cn, const QString &us) {
         opened << QStringLiteral("%1:%2:%3").arg(row).arg(cn, us);
     };
     c->grdSetup_DblClick(1, 1);                      // a data row: nothing

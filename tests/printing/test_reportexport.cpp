@@ -152,7 +152,6 @@ TEST_F(ExportTest, ATargetInAMissingFolderIsAnErrorAndAnOldFileSurvivesAFailedWr
 TEST_F(ExportTest, AccessAndExcelGoToTheExportModuleWithRowTwoAndTheCaptions)
 {
     frmFlexPrint *w = books();
-    const printing::ModuleExports saved = printing::ModuleExportSeams();
     QStringList calls;
     printing::ModuleExportSeams().ToAccess = [&](controls::FlexGrid *g, int row, QWidget *caller) {
         calls << QStringLiteral("access %1 %2").arg(row).arg(g == w->grdOrder && caller == w);
@@ -161,7 +160,6 @@ TEST_F(ExportTest, AccessAndExcelGoToTheExportModuleWithRowTwoAndTheCaptions)
                                                 const QString &title) { calls << title + u'/' + lines; };
     w->menuExp02->trigger();
     w->menuExp03->trigger();
-    printing::ModuleExportSeams() = saved;
     EXPECT_EQ(calls, (QStringList{QStringLiteral("access 2 1"), QStringLiteral("报表标题/第一行  第三行  第五行 第六行")}));
     EXPECT_EQ(w->menuExp02->text(), QStringLiteral("导出SQLite数据库文件"));
 }

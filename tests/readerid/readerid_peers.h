@@ -6,6 +6,8 @@
 #include "desk/deskglobals.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/readerbox.h"
+#include "readerid/seams.h"
+#include "resetseams.h"
 #include "desk/upcalls.h"
 
 #include <QProcess>
@@ -60,6 +62,7 @@ struct IdentSettings {
     int readRule = basLTFunc::gintBarReadRuleUsed;
     IdentSettings()
     {
+        testsupport::ResetSeams();
         basZE1Main::gstrQrType.clear();
         basZE1Main::gstrQrAddr.clear();
         basZE1Main::gintRedrChkBar = 0;
@@ -77,8 +80,7 @@ struct IdentSettings {
         basZE1Main::gintRedrChkBar3 = kind3;
         basLTFunc::gintBarReadRuleUsed = readRule;
         upcalls::Reset();
-        readerid::Seams() = {};
-        readerid::SetCardMailboxWait({});
+        testsupport::ResetSeams();
     }
 };
 }

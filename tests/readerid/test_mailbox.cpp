@@ -29,10 +29,10 @@ protected:
         name = uniqueName();
         readerid::OpenCardMailbox(mailbox, name);
         // Long enough for the decoder to see a request, short enough for a fast test.
-        readerid::SetCardMailboxWait([this] {
+        readerid::Seams().CardMailboxWait = [this] {
             ++waits;
             QThread::msleep(20);
-        });
+        };
     }
     QString startDecoder(const QStringList &args)
     {
@@ -69,10 +69,10 @@ TEST_F(MailboxTest, AnswerWrittenDuringAWaitIsTakenAtTheNextRead)
 {
     CSharedString decoderSide;
     decoderSide.Create(name);
-    readerid::SetCardMailboxWait([&] {
+    readerid::Seams().CardMailboxWait = [&] {
         ++waits;
         decoderSide.setItem(QStringLiteral("CS801R0000002"));
-    });
+    };
     const CardExchange r = readerid::RunCardExchange(mailbox, kCardText);
     EXPECT_EQ(r.card, QStringLiteral("R0000002"));
     EXPECT_EQ(r.reads, 2);
@@ -118,7 +118,7 @@ TEST_F(MailboxTest, EndCodesEndWithoutResultOrMessage)
 TEST_F(MailboxTest, SilentDecoderTimesOutAfterFortyReadsAndTheDeskWritesCS804)
 {
     ASSERT_EQ(startDecoder({QStringLiteral("--mode"), QStringLiteral("silent")}), QStringLiteral("ready"));
-    readerid::SetCardMailboxWait([this] { ++waits; });
+    readerid::Seams().CardMailboxWait = [this] { ++waits; };
     const CardExchange r = readerid::RunCardExchange(mailbox, kCardText);
     EXPECT_EQ(r.outcome, CardExchange::NoResult);
     EXPECT_EQ(r.reads, 40);

@@ -2,10 +2,12 @@
 #include "dbfixture.h"
 #include "modalscript.h"
 #include "readerid_peers.h"
+#include "resetseams.h"
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "readerid/readerbox.h"
+#include "readerid/seams.h"
 #include "dialogs/frmSelRedr.h"
 #include "runtime/raisederror.h"
 
@@ -75,7 +77,8 @@ protected:
         w->m_intNoHandInput = 0;
         basZE1Main::gintReadBarTicks = 4;
         basZE1Main::gintRedrTime = 0;
-        readerid::ReaderLoad() = [this](frmCircMain *f) {
+        testsupport::ResetSeams();
+        readerid::Seams().LoadReader = [this](frmCircMain *f) {
             loaded << f->txtRedrBarCode->text();
             return loadResult;
         };
@@ -86,7 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        readerid::ReaderLoad() = nullptr;
+        testsupport::ResetSeams();
         frmCircMain::unload();
         DbTest::TearDown();
     }

@@ -51,7 +51,6 @@ protected:
     {
         frmChkPwd::unload();
         frmFindList::unload();
-        readerid::Seams() = {};
         DeskTest::TearDown();
     }
 

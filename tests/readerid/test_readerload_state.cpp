@@ -6,6 +6,7 @@
 #include "controls/spreadsheet.h"
 #include "circ/portrait.h"
 #include "readerid/readerloans.h"
+#include "readerid/seams.h"
 
 #include "unicardserver.h"
 #include "triplog.h"

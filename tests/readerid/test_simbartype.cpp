@@ -3,6 +3,7 @@
 #include "modalscript.h"
 #include "readerid_peers.h"
 
+#include "readerid/seams.h"
 #include "readerid/simbartype.h"
 #include "readerid/universalinet.h"
 #include "runtime/CSharedString.h"
@@ -118,7 +119,7 @@ TEST_F(SimBarTypeTest, VirtualCardAnswersDecideTheCode)
     basZE1Main::gintCard = 1;
     const QString virtualCard = QStringLiteral("VIRTUALCARD000000001");
     QString answer;
-    SetCardMailboxWait([&] { MessageCom::gobjCardMailbox.setItem(answer); });
+    Seams().CardMailboxWait = [&] { MessageCom::gobjCardMailbox.setItem(answer); };
 
     answer = QStringLiteral("CS801R0000001");
     EXPECT_EQ(classify(virtualCard), SimBarReader);

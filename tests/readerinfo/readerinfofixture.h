@@ -40,8 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        readerinfo::Loaders().clear();
-        readerinfo::Batch() = {};
         if (readerinfo::frmRedrInfo::exists())
             readerinfo::frmRedrInfo::unload();
         if (printing::frmFlexPrint::exists())

@@ -5,7 +5,9 @@
 #include "desk/upcalls.h"
 #include "platform/sound.h"
 #include "readerid/cardmailbox.h"
+#include "readerid/seams.h"
 #include "readerinfo/readercaptions.h"
+#include "readerinfo/seams.h"
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
 
@@ -45,7 +47,7 @@ TabLoader rowsOf(int n, QStringList *calls = nullptr)
 TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
 {
     QStringList loads;
-    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(2, &loads));
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), rowsOf(2, &loads));
     frmRedrInfo *w = open(QStringLiteral("D0005"));  // a lost card and a newer valid one
     EXPECT_EQ(w->windowTitle(), QStringLiteral("读者信息查询"));
     ASSERT_EQ(w->vsRedrInfo()->rows(), 2);
@@ -82,7 +84,7 @@ TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
 TEST_F(ReaderWindow, SeveralFoundFillTheListAndAClickShowsAnotherWithoutChangingIt)
 {
     QStringList loads;
-    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(1, &loads));
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), rowsOf(1, &loads));
     frmRedrInfo *w = open();
     const QString surname = scalar(QStringLiteral("select left(name, 1) from reader where cert_id = 'D0001'"));
     const QStringList expected =
@@ -143,11 +145,11 @@ TEST_F(ReaderWindow, VirtualCardGoesThroughTheMailbox)
     basZE1Main::gintCard = 1;
     QString answer;
     int waits = 0;
-    readerid::SetCardMailboxWait([&] {
+    readerid::Seams().CardMailboxWait = [&] {
         ++waits;
         if (!answer.isEmpty())
             MessageCom::gobjCardMailbox.setItem(answer);
-    });
+    };
     frmRedrInfo *w = open();
     const QString card17 = QStringLiteral("R000000300000000X");
 
@@ -177,7 +179,6 @@ TEST_F(ReaderWindow, VirtualCardGoesThroughTheMailbox)
     lookup(w, 0, QStringLiteral("R000000600000000"));
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0006")});
-    readerid::SetCardMailboxWait({});
 }
 
 TEST_F(ReaderWindow, UniversalCardLinkFollowsTypeAndCode02)
@@ -261,8 +262,8 @@ TEST_F(ReaderWindow, BackupHistoryOncePerReaderAndRefreshRewritesTheCount)
 {
     int bak = 0;
     int history = 2;
-    Loaders().insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
-    Loaders().insert(QStringLiteral("LendHistoryInfo"), [&history](frmRedrInfo *w) { return rowsOf(history)(w); });
+    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
+    Seams().Loaders.insert(QStringLiteral("LendHistoryInfo"), [&history](frmRedrInfo *w) { return rowsOf(history)(w); });
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     w->tbsRedrInfo->setCurrentIndex(6);
     EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
@@ -283,7 +284,7 @@ TEST_F(ReaderWindow, BackupHistoryOncePerReaderAndRefreshRewritesTheCount)
 
 TEST_F(ReaderWindow, PrintsTheGridUnderTheReaderTitle)
 {
-    Loaders().insert(QStringLiteral("LendInfo"), rowsOf(2));
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), rowsOf(2));
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     ASSERT_EQ(w->vsInfo->rows(), 3);
     platform::seam::queueBoxAnswer(1);
@@ -334,7 +335,7 @@ TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryRea
                         "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
                         "from generate_series(1, 300) g"));
     // the batch search chooses a reader, as a double click in its list does
-    Batch().Show = [](frmRedrInfo *, int, const QString &, QString &certId, QString &barcode) {
+    Seams().Batch.Show = [](frmRedrInfo *, int, const QString &, QString &certId, QString &barcode) {
         certId = QStringLiteral("D0001");
         barcode = QStringLiteral("R0000001");
         return true;
@@ -373,8 +374,8 @@ TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryRea
 TEST_F(ReaderWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
 {
     int bak = 0;
-    Loaders().insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
-    Loaders().insert(QStringLiteral("LendHistoryInfo"), rowsOf(2));
+    Seams().Loaders.insert(QStringLiteral("LendHistoryBak"), [&bak](frmRedrInfo *) { return ++bak, 0; });
+    Seams().Loaders.insert(QStringLiteral("LendHistoryInfo"), rowsOf(2));
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     w->show();
     QApplication::setActiveWindow(w);

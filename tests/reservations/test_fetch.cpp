@@ -23,7 +23,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         reservations::Register();
-        returning::HandOvers() = returning::DeskHandOvers();  // the return fixture turns them off
+        handOversOwn();  // the return fixture turns them off
         // D0026's loan comes back; readers without loans, debts or violations ask for its title
         prop = scalar("select prop_no from item where bar_code='10000024'");
         title = scalar("select call_no from item where prop_no='" + prop + "'");

@@ -26,7 +26,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         reservations::Register();
-        returning::HandOvers() = returning::DeskHandOvers();  // the return fixture turns them off
+        handOversOwn();  // the return fixture turns them off
         title = scalar("select call_no from item where bar_code='10000005'");
         prop5 = scalar("select prop_no from item where bar_code='10000005'");
         prop6 = scalar("select prop_no from item where bar_code='10000006'");

@@ -18,6 +18,7 @@
 #include "reservations/pregdesk.h"
 #include "reservations/preglist.h"
 #include "reservations/pregsearch.h"
+#include "reservations/seams.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/searchterm.h"
 
@@ -280,11 +281,10 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
     readerOnScreen();
     const QString cert = w->m_varCert.text(2, 0);
     int listLoads = 0;
-    reservations::PregListReload() = [&listLoads](frmCircMain *) {
+    reservations::Seams().ReloadPregList = [&listLoads](frmCircMain *) {
         ++listLoads;
         return 0;
     };
-    const auto unstub = qScopeGuard([] { reservations::PregListReload() = nullptr; });
     QString verdict, afterCancel;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<frmPregSelect *>(d);

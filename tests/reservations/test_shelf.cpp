@@ -43,7 +43,6 @@ protected:
         if (frmPregBrowse::exists())
             frmPregBrowse::unload();
         upcalls::Reset();
-        printing::PrintWindowSeams() = {};
         DeskTest::TearDown();
     }
     QDate at(int offset) const { return m_today.addDays(offset); }

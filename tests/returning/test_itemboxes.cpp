@@ -6,10 +6,10 @@
 #include "circ/barcoderules.h"
 #include "platform/sound.h"
 #include "desk/upcalls.h"
-#include "readerid/readerbox.h"
-#include "lending/itemboxenter.h"
-#include "returning/itemboxes.h"
+#include "lending/seams.h"
+#include "readerid/seams.h"
 #include "returning/register.h"
+#include "returning/seams.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,17 +45,17 @@ protected:
         w->m_strCmdBar1 = QStringLiteral("CMD1");
         w->m_strCmdBar2 = QStringLiteral("CMD2");
         w->tmrLendDelay->setInterval(0);
-        lending::ItemBoxLend() = [this](frmCircMain *f) {
+        lending::Seams().LendFromItemBox = [this](frmCircMain *f) {
             lent << f->txtLendBookBarCode->text();
             if (duringLend)
                 duringLend();
             return 0;
         };
-        returning::ItemBoxReturn() = [this](frmCircMain *f) {
+        returning::Seams().ReturnFromItemBox = [this](frmCircMain *f) {
             returned << f->txtRetBookBarCode->text();
             return 0;
         };
-        readerid::ReaderLoad() = [this](frmCircMain *f) {
+        readerid::Seams().LoadReader = [this](frmCircMain *f) {
             readers << f->txtRedrBarCode->text();
             return readerResult;
         };
@@ -69,10 +69,6 @@ protected:
     void TearDown() override
     {
         upcalls::Reset();
-        readerid::Seams() = {};
-        readerid::ReaderLoad() = nullptr;
-        returning::ItemBoxReturn() = nullptr;
-        lending::ItemBoxLend() = nullptr;
         resetBarcodeRules();
         RenewTest::TearDown();
     }

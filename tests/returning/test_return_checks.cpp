@@ -141,12 +141,12 @@ TEST_F(ReturnRefusals, ReaderDrivenPurchaseGoesToCataloguingInOneTransaction)
 TEST_F(ReturnRefusals, HandOversRunExceptForCopyLoans)
 {
     QStringList called;
-    returning::HandOvers().ToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
+    returning::Seams().ToReservation = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("preg ") + job.propNo();
         job.reservationWindow = true;
         return 0;
     };
-    returning::HandOvers().ToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
+    returning::Seams().ToFetchRequest = [&](frmCircMain *, returning::ReturnJob &job) {
         called << QStringLiteral("rele ") + job.propNo();
         return -1;
     };

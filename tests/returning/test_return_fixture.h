@@ -20,6 +20,7 @@
 #include "returning/handover.h"
 #include "readerid/universalcard.h"
 #include "returning/returnjob.h"
+#include "returning/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
@@ -44,7 +45,7 @@ protected:
         gintDeductCloseDay = 1;
         gintClear = 1;
         gintGeneralRedrType = -1;
-        returning::HandOvers() = {};  // a test that needs them stands in for them
+        handOversOff();
 
         openWindow();
         w->m_intStatus = 1;
@@ -54,8 +55,20 @@ protected:
     {
         frmMsg::unload();
         upcalls::Get().reservations = upcalls::Reservations();
-        returning::HandOvers() = returning::DeskHandOvers();
         DeskTest::TearDown();
+    }
+
+    // The hand-overs after a return stood in for by ones that find nobody, as the fixture starts; the
+    // desk's own again (tests of the hand-overs).
+    static void handOversOff()
+    {
+        returning::Seams().ToReservation = [](frmCircMain *, returning::ReturnJob &) { return 0; };
+        returning::Seams().ToFetchRequest = [](frmCircMain *, returning::ReturnJob &) { return 0; };
+    }
+    static void handOversOwn()
+    {
+        returning::Seams().ToReservation = nullptr;
+        returning::Seams().ToFetchRequest = nullptr;
     }
 
     // Scans the copy into the return box and answers the return's result.

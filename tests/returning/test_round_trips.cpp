@@ -52,17 +52,11 @@ TEST_F(ReturnTest, PlainReturnSendsItsReadsWithItsOwnStatements)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
-// With the hand-overs registered, a return that finds nobody waiting for the copy sends the queries of
+// With the desk's own hand-overs, a return that finds nobody waiting for the copy sends the queries of
 // the reservations and fetch requests with its COMMIT: no trip more than without them.
 TEST_F(ReturnTest, HandOversThatFindNobodyRideTheCommit)
 {
-    returning::HandOverSteps &r = returning::HandOvers();
-    r.ToReservation = [](frmCircMain *win, returning::ReturnJob &job) {
-        return returning::HandToReservation(job, returning::HandOverDesk::fromDesk(win));
-    };
-    r.ToFetchRequest = [](frmCircMain *win, returning::ReturnJob &job) {
-        return returning::HandToFetchRequest(job, returning::HandOverDesk::fromDesk(win));
-    };
+    handOversOwn();
     const long before = basLibCommon::RoundTrips();
     TripLog log;
     ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();

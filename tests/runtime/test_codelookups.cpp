@@ -148,36 +148,3 @@ TEST(CodeLookups, FixedLists)
             shelf << QString::fromLatin1(code);
     EXPECT_EQ(shelf.join(u','), QStringLiteral("33,3C,41,42,43,44,45,46"));
 }
-
-namespace {
-class AccountItem : public testsupport::DbTest
-{
-protected:
-    void TearDown() override
-    {
-        basLTMore::SetMarcTitleReader(nullptr);
-        DbTest::TearDown();
-    }
-};
-}
-
-TEST_F(AccountItem, TheLastArgumentGivenWins)
-{
-    const QString type = scalar(QStringLiteral("select min(redr_type_code) from reader_type"));
-    const QString typeName = scalar(QStringLiteral("select redr_type_name from reader_type where redr_type_code = '") + type + u'\'');
-    const QString prop = scalar(QStringLiteral("select min(prop_no) from item"));
-    const QString marc = scalar(QStringLiteral("select marc_rec_no from item where prop_no = '") + prop + u'\'');
-    const QString deskName = scalar(QStringLiteral("select location_name from location_lst where location = 'L01'"));
-    QStringList asked;
-    basLTMore::SetMarcTitleReader([&](const QString &rec, int kind) {
-        asked << rec + u':' + QString::number(kind);
-        return QStringLiteral("T") + QString::number(kind);
-    });
-    using basLTMore::GetAccountItemText;
-    EXPECT_EQ(GetAccountItemText(type, {}, {}, 0), typeName);
-    EXPECT_EQ(GetAccountItemText({}, prop, {}, 2), QStringLiteral("T3"));
-    EXPECT_EQ(GetAccountItemText(type, prop, {}, 7), typeName);  // another selector keeps the text
-    EXPECT_EQ(GetAccountItemText(type, prop, QStringLiteral("L01"), 0), deskName);
-    EXPECT_EQ(GetAccountItemText(QStringLiteral("ZZ"), {}, {}, 0), QString());
-    EXPECT_EQ(asked.first(), marc + QStringLiteral(":3"));
-}

@@ -1,7 +1,7 @@
 #pragma once
 // A desk on a fresh copy of the demo library: the settings store of the test's own, no box scripted,
-// no sound heard, no subsystem call left by the test before, every desk setting as at the program's
-// start (resetDeskSettings), worker 0001 logged in. At the desk (the default) the workstation
+// no sound heard, no subsystem call or stand-in left by the test before, every desk setting as at the
+// program's start (resetDeskSettings), worker 0001 logged in. At the desk (the default) the workstation
 // ZOVIDESK stands at L01 on the demo's day, override mode is off and the caches the fixture names are
 // loaded. The desk window is made by openWindow(), once the fixture has
 // set the globals the window reads.

@@ -2,11 +2,13 @@
 #include "dbfixture.h"
 #include "zovi_testpaths.h"
 #include "modalscript.h"
+#include "resetseams.h"
 
 #include "app/wiring.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
+#include "desk/seams.h"
 #include "desk/upcalls.h"
 #include "extensions/updates/basAutoUpdate.h"
 #include "platform/gbk.h"
@@ -172,11 +174,12 @@ protected:
         qputenv("TMPDIR", lockFolders.back().path().toUtf8());
         frmCircLogo::unload();
         app::RegisterAll();
-        frmCircLogo::SetLoginHandler([](frmCircLogo *) {});
+        testsupport::ResetSeams();
+        desk::Seams().Login = [](frmCircLogo *) {};
     }
     void TearDown() override
     {
-        frmCircLogo::SetLoginHandler(nullptr);
+        testsupport::ResetSeams();
         frmCircLogo::unload();
         frmCircMain::unload();
         upcalls::Reset();

@@ -1,6 +1,7 @@
 #include "extensions/addins/frmAddinManager.h"
 #include "extensions/addins/addindesk.h"
 #include "extensions/packages/cUnzip.h"
+#include "platform/filedialog.h"
 #include "platform/modal.h"
 #include "platform/process.h"
 #include "platform/sound.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -137,12 +137,12 @@ void frmAddinManager::InstallAddin()
 {
     if (!gobjAddins)
         return;
-    QFileDialog dialog(this, QStringLiteral("选择要安装的插件"), QString(),
-                       QStringLiteral("插件文件 (*.hpz);;所有文件(*.*) (*.*)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString package = platform::showOpenFileDialog(this, QStringLiteral("选择要安装的插件"),
+                                                         QStringLiteral("插件文件") + QChar(0) + QStringLiteral("*.hpz") + QChar(0)
+                                                             + QStringLiteral("所有文件(*.*)") + QChar(0) + QStringLiteral("*.*") + QChar(0),
+                                                         QString());
+    if (package.isEmpty())
         return;
-    const QString package = dialog.selectedFiles().first();
     if (box(QStringLiteral("确定"), QStringLiteral("是否确定从") + package + QStringLiteral("中安装插件？"),
             platform::BoxIcon::Question, true) != 1)
         return;

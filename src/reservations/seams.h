@@ -1,0 +1,16 @@
+#pragma once
+// The reservations' stand-ins (platform/seams.h): empty members run the folder's own code.
+#include "platform/seams.h"
+
+#include <functional>
+
+class frmCircMain;
+
+namespace reservations {
+
+struct ReservationSeams {
+    // the reader's list loaded again after a reservation is stored (LoadRedrPregList): 0 or -1
+    std::function<int(frmCircMain *)> ReloadPregList;
+};
+inline ReservationSeams &Seams() { return platform::seam::folderSeams<ReservationSeams>(); }
+}

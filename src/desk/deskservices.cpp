@@ -87,20 +87,22 @@ QString GetAccountItemText(const QString &readerType, const QString &propNo, con
 {
     QString result;
     QueryResult rows;
+    // a failed read is shown and ends the text with what it holds so far
+    const auto read = [&rows](const QString &sql) {
+        gstrSql = sql;
+        if (DbSelect(gstrSql, rows) >= 0)
+            return true;
+        ShowDbError();
+        return false;
+    };
     if (!readerType.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT redr_type_name FROM reader_type WHERE redr_type_code = ") + SqlStr(readerType);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
+        if (!read(QStringLiteral(" SELECT redr_type_name FROM reader_type WHERE redr_type_code = ") + SqlStr(readerType)))
             return result;
-        }
         result = rows.text(2, 0);
     }
     if (!propNo.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT marc_rec_no FROM item WHERE prop_no = ") + SqlStr(propNo);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
+        if (!read(QStringLiteral(" SELECT marc_rec_no FROM item WHERE prop_no = ") + SqlStr(propNo)))
             return result;
-        }
         static const int kinds[] = {0, 1, 3, 4};
         if (field >= 0 && field <= 3) {
             const auto &seam = desk::Seams().MarcTitle;
@@ -109,11 +111,8 @@ QString GetAccountItemText(const QString &readerType, const QString &propNo, con
         }
     }
     if (!location.isEmpty()) {
-        gstrSql = QStringLiteral(" SELECT location_name FROM location_lst WHERE location = ") + SqlStr(location);
-        if (DbSelect(gstrSql, rows) < 0) {
-            ShowDbError();
+        if (!read(QStringLiteral(" SELECT location_name FROM location_lst WHERE location = ") + SqlStr(location)))
             return result;
-        }
         result = rows.text(2, 0);
     }
     return result;

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
+#include "printing/seams.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,12 +11,6 @@
 namespace printing {
 
 using basLibCommon::PrtTable;
-
-PrintWindows &PrintWindowSeams()
-{
-    static PrintWindows seams;
-    return seams;
-}
 
 namespace {
 
@@ -68,7 +63,7 @@ void ShowReport(const Report &report)
     if (frmFlexPrint::exists() && frmFlexPrint::instance()->loaded() && !frmFlexPrint::instance()->isVisible())
         frmFlexPrint::unload();
     setPrintTable(report.table);
-    if (const auto &seam = PrintWindowSeams().ShowReport) {
+    if (const auto &seam = Seams().ShowReport) {
         seam(report.name, report.simple ? 1 : 0, report.captions);
         return;
     }
@@ -86,7 +81,7 @@ void ShowReport(const Report &report)
 
 void ShowSlip(const upcalls::PrintTable &table, const QString &reportName)
 {
-    if (const auto &seam = PrintWindowSeams().ShowSlip) {
+    if (const auto &seam = Seams().ShowSlip) {
         seam(table, reportName);
         return;
     }
@@ -95,7 +90,7 @@ void ShowSlip(const upcalls::PrintTable &table, const QString &reportName)
 
 void ShowSlip(const PrtTable &table, const QString &reportName)
 {
-    if (const auto &seam = PrintWindowSeams().ShowSlip) {
+    if (const auto &seam = Seams().ShowSlip) {
         seam(printTableOf(table), reportName);
         return;
     }

@@ -19,12 +19,4 @@ void ShowSlip(const basLibCommon::PrtTable &table, const QString &reportName);
 // it asks to open with its titles only. The grid is built from this report, whatever a caller left in
 // the table, its counts or the window's members before.
 void ShowReport(const Report &report);
-
-// Tests stand in for the windows here; an empty member shows the window. ShowReport's stands in once
-// the print-data table holds the report.
-struct PrintWindows {
-    std::function<void(const upcalls::PrintTable &table, const QString &reportName)> ShowSlip;
-    std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;
-};
-PrintWindows &PrintWindowSeams();
 }

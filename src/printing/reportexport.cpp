@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "printing/printpage.h"
+#include "printing/seams.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
 
@@ -204,15 +205,9 @@ void ExportGridXml(PrintPage &page, controls::SpreadSheet *spdOrder)
     Done();
 }
 
-ModuleExports &ModuleExportSeams()
-{
-    static ModuleExports seams;
-    return seams;
-}
-
 void ExportGridAccess(PrintPage &page)
 {
-    if (const auto &seam = ModuleExportSeams().ToAccess)
+    if (const auto &seam = Seams().ToAccess)
         seam(page.grdOrder, 2, &page);
     else
         basExport::ExportGridToAccess(page.grdOrder, 2, &page);
@@ -222,7 +217,7 @@ void ExportGridExcel(PrintPage &page)
 {
     const QString lines = Captions(page, 1, 6).join(u' ');
     const QString title = page.boxText(0);
-    if (const auto &seam = ModuleExportSeams().ToExcel)
+    if (const auto &seam = Seams().ToExcel)
         seam(page.grdOrder, &page, lines, title);
     else
         basExport::ExportGridToExcel(page.grdOrder, &page, lines, title);

@@ -28,13 +28,6 @@ void ExportGridXml(PrintPage &page, controls::SpreadSheet *spdOrder);
 void ExportGridAccess(PrintPage &page);
 void ExportGridExcel(PrintPage &page);
 
-// Tests stand in for the export module here; an empty member calls it.
-struct ModuleExports {
-    std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ToAccess;
-    std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ToExcel;
-};
-ModuleExports &ModuleExportSeams();
-
 // What the three own exports write (tests read these too).
 QByteArray GridTextBytes(const PrintPage &page);
 QString GridHtml(const PrintPage &page);

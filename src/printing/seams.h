@@ -1,11 +1,13 @@
 #pragma once
-// The printing's stand-ins (platform/seams.h): empty members run the folder's own code. The report
-// and slip windows and the module exports have theirs in printwindows.h and reportexport.h.
+// The printing's stand-ins (platform/seams.h): empty members run the folder's own code.
+#include "desk/upcalls.h"
 #include "platform/seams.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QWidget;
 
 namespace controls {
 class FlexGrid;
@@ -20,6 +22,13 @@ struct PrintingSeams {
     // the values of the reference (CNMARC or USMARC by each record's type) in the records of row keys
     // (MarcValuesOfRows)
     std::function<QStringList(const QStringList &rowKeys, const QString &cn, const QString &us)> MarcValues;
+    // the slip window and the report preview (ShowSlip, ShowReport); the report's stands in once the
+    // print-data table holds the report
+    std::function<void(const upcalls::PrintTable &table, const QString &reportName)> ShowSlip;
+    std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;
+    // the export module behind the preview's exports to a database table and to a workbook
+    std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ToAccess;
+    std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ToExcel;
 };
 inline PrintingSeams &Seams() { return platform::seam::folderSeams<PrintingSeams>(); }
 }

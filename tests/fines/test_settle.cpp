@@ -10,6 +10,7 @@
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
 #include "printing/printwindows.h"
+#include "printing/seams.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
@@ -362,7 +363,7 @@ TEST_F(SettleTest, UniversalCardUploadAfterTheCommit)
 TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
 {
     QList<std::pair<upcalls::PrintTable, QString>> slips;
-    printing::PrintWindowSeams().ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
+    printing::Seams().ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
     threeFines();
     basZE1Main::gintPrtExceed = 1;
     frmLendFine *f = open("6.00");

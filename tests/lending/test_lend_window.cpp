@@ -7,6 +7,7 @@
 #include "desk/upcalls.h"
 #include "platform/settingsstore.h"
 #include "printing/printwindows.h"
+#include "printing/seams.h"
 #include "readerid/readerrecord.h"
 
 #include <QLabel>
@@ -179,7 +180,7 @@ TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
     putReaderOnScreen("S000032");
     upcalls::PrintTable printed;
     QString report;
-    printing::PrintWindowSeams().ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
+    printing::Seams().ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
         printed = table;
         report = name;
     };

@@ -3,6 +3,7 @@
 
 #include "controls/spreadsheet.h"
 #include "printing/reportexport.h"
+#include "printing/seams.h"
 
 #include <QXmlStreamReader>
 
@@ -153,10 +154,10 @@ TEST_F(ExportTest, AccessAndExcelGoToTheExportModuleWithRowTwoAndTheCaptions)
 {
     frmFlexPrint *w = books();
     QStringList calls;
-    printing::ModuleExportSeams().ToAccess = [&](controls::FlexGrid *g, int row, QWidget *caller) {
+    printing::Seams().ToAccess = [&](controls::FlexGrid *g, int row, QWidget *caller) {
         calls << QStringLiteral("access %1 %2").arg(row).arg(g == w->grdOrder && caller == w);
     };
-    printing::ModuleExportSeams().ToExcel = [&](controls::FlexGrid *, QWidget *, const QString &lines,
+    printing::Seams().ToExcel = [&](controls::FlexGrid *, QWidget *, const QString &lines,
                                                 const QString &title) { calls << title + u'/' + lines; };
     w->menuExp02->trigger();
     w->menuExp03->trigger();

@@ -9,6 +9,7 @@
 #include "desk/upcalls.h"
 #include "platform/modal.h"
 #include "printing/printwindows.h"
+#include "printing/seams.h"
 #include "reservations/frmPregBrowse.h"
 #include "reservations/shelfqueries.h"
 #include "runtime/basCodeFunc.h"
@@ -306,7 +307,7 @@ TEST_F(ShelfWindow, KindAndLocationChangeTheList)
 TEST_F(ShelfWindow, NothingFoundIsSaidAndNotPrinted)
 {
     int reports = 0;
-    printing::PrintWindowSeams().ShowReport = [&](const QString &, int, const QStringList &) { ++reports; };
+    printing::Seams().ShowReport = [&](const QString &, int, const QStringList &) { ++reports; };
     frmPregBrowse *s = open();
     ASSERT_NE(s, nullptr);
     s->dtStar->setDate(at(0));
@@ -328,7 +329,7 @@ TEST_F(ShelfWindow, PrintingHandsTheListToTheReportPreview)
     QString report;
     int simple = -1;
     QStringList captions;
-    printing::PrintWindowSeams().ShowReport = [&](const QString &name, int s, const QStringList &c) {
+    printing::Seams().ShowReport = [&](const QString &name, int s, const QStringList &c) {
         report = name;
         simple = s;
         captions = c;

@@ -2,15 +2,10 @@
 // Every folder's stand-ins back to empty, so that each folder's own code runs: DeskTest calls it
 // before and after each case, and so does every other fixture that fills one.
 #include "platform/seams.h"
-#include "printing/printwindows.h"
-#include "printing/reportexport.h"
 
 namespace testsupport {
 inline void ResetSeams()
 {
     platform::seam::resetFolderSeams();
-    // the report windows' and the module exports' stand-ins are printing's own, not held with the rest
-    printing::PrintWindowSeams() = {};
-    printing::ModuleExportSeams() = {};
 }
 }

@@ -6,6 +6,7 @@
 // The input is a run of cells, three to a row: two bytes of length (little-endian, in UTF-16 code
 // units), then that many code units, any value at all.
 #include "fuzzsupport.h"
+#include "../tests/support/celltext.h"
 
 #include "exports/sheetzip.h"
 
@@ -28,25 +29,6 @@ QString expected(const QString &t)
         }
         if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
             out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
-QString decoded(const QString &t)
-{
-    // ASCII digits only: QChar::isDigit() takes every script's
-    auto hex = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    };
-    QString out;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && hex(t[i + 2]) && hex(t[i + 3]) && hex(t[i + 4])
-            && hex(t[i + 5]) && t[i + 6] == u'_') {
-            out += QChar(char16_t(t.mid(i + 2, 4).toUShort(nullptr, 16)));
-            i += 6;
-        } else {
-            out += t[i];
-        }
     }
     return out;
 }
@@ -130,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int i = row * kCols + col;
             FUZZ_CHECK(!seen[i]);
             seen[i] = true;
-            back[i] = decoded(x.readElementText());
+            back[i] = decodeCellText(x.readElementText());
         } else if (x.isStartElement()) {
             FUZZ_CHECK(x.name() != QLatin1String("f") && x.name() != QLatin1String("v"));
         }

@@ -2,6 +2,7 @@
 // What the export tests share: a database test (messages, error log), a folder for the files, the
 // scripted save dialog and table dialog, readers of workbooks and database files, and a watcher of
 // the progress window.
+#include "celltext.h"
 #include "dbfixture.h"
 #include "exports/basExport.h"
 #include "exports/frmExpTable.h"
@@ -66,27 +67,6 @@ inline void newTable(const QString &name)
         t->txtTable->setText(name);
         t->cmdOK->click();
     });
-}
-
-// A cell's text as a spreadsheet program reads it: "_xHHHH_" (four hexadecimal digits) is the
-// character HHHH, scanned from the left, each escape read once.
-inline QString decodeCellText(const QString &t)
-{
-    // ASCII digits only: QChar::isDigit() takes every script's
-    auto hex = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    };
-    QString out;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && hex(t[i + 2]) && hex(t[i + 3]) && hex(t[i + 4])
-            && hex(t[i + 5]) && t[i + 6] == u'_') {
-            out += QChar(char16_t(t.mid(i + 2, 4).toUShort(nullptr, 16)));
-            i += 6;
-        } else {
-            out += t[i];
-        }
-    }
-    return out;
 }
 
 // Rows of the first sheet of a workbook: cell texts by column letter order, empty cells "". The XML

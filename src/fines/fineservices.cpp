@@ -13,14 +13,6 @@ void FailWrite()
     RollbackAndReport();
 }
 
-bool CommitOrReport()
-{
-    if (DbCommitTrans() == 0)
-        return true;
-    ShowDbError();
-    return false;
-}
-
 int LockRefused(const QString &lockSql)
 {
     const long oraErr = gudtDbError.OraErrNo;

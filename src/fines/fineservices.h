@@ -44,9 +44,6 @@ private:
 };
 // A failed write of a paying transaction: rolled back, then reported.
 void FailWrite();
-// Commits the open transaction: true, or false once the refused commit is reported (the transaction is
-// over either way).
-bool CommitOrReport();
 // A lock refused to a transaction that has written nothing: the transaction ended, the refusal reported
 // and, when another desk holds the rows, their release waited for. Always -1.
 int LockRefused(const QString &lockSql);

@@ -296,7 +296,7 @@ void frmLendFine::proposePay(Money payable)
 void frmLendFine::failAndUnload()
 {
     ShowDbError();
-    fines::CommitOrReport();
+    CommitOrReport();
     QWidget *self = this;
     UnloadForm(self);
 }
@@ -416,7 +416,7 @@ void frmLendFine::initShowForm(bool &flag)
     }
     basZE1Main::gdblCurDebt = m_total;
     if (m_total == Money()) {
-        fines::CommitOrReport();
+        CommitOrReport();
         return;
     }
 
@@ -585,7 +585,7 @@ int frmLendFine::recompute()
         if (LIB_DB_Execute(gstrSql) < 0)
             return fail(gstrSql);
     }
-    if (!fines::CommitOrReport())
+    if (!CommitOrReport())
         return -1;
     // only now is it the debt stored
     basZE1Main::gdblCurDebt = total;

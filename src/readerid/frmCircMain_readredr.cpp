@@ -79,15 +79,6 @@ bool loadingNow = false;
 
 bool overrideGranted(const QString &reason) { return basLTMore::CheckAdmAuth(reason); }
 
-// A commit that ends a step; a commit the server refused is reported.
-bool commit()
-{
-    if (DbCommitTrans() == 0)
-        return true;
-    ShowDbError();
-    return false;
-}
-
 // The failed locking query is reported after its transaction ended; the commit must not swallow the
 // pending error, and the lock wait then reruns the query.
 int reportLockFailure(const QString &lockSql)
@@ -241,11 +232,11 @@ int readAndCheckCard(Loading &ld)
     switch (card.kind) {
     case CardCheck::Deregistered:
     case CardCheck::Cancelled:
-        commit();
+        CommitOrReport();
         ShowMsg(card.message);
         return -1;
     case CardCheck::Lost:
-        commit();
+        CommitOrReport();
         ShowMsg(LostCardMessage(gstrSeekRedrCertId));
         return -1;
     case CardCheck::OutOfValidity:
@@ -327,7 +318,7 @@ int checkViolationsAndDebts(Loading &ld)
 
     // after violations closed, the rest of the loading's reads go with the commit
     basLibCommon::PrefetchSelects(restOfLoadingReads(ld, false));
-    const bool committed = commit();
+    const bool committed = CommitOrReport();
     ld.showPortrait();
     if (!committed)
         return -1;
@@ -349,7 +340,7 @@ int checkViolationsAndDebts(Loading &ld)
         }
     } else if (debt < Money()) {
         ShowMsg(QStringLiteral("E读者欠款信息有异常，请检查！"));
-        commit();
+        CommitOrReport();
         return -1;
     }
     return 0;
@@ -425,7 +416,7 @@ int admitForReservations(Loading &ld)
 {
     frmCircMain *w = ld.w;
     if (ld.refused()) {
-        commit();
+        CommitOrReport();
         return -1;
     }
     bool stopped = false;
@@ -443,7 +434,7 @@ int admitForReservations(Loading &ld)
         result = 0;
         w->txtRedrBarCode->setEnabled(false);
     }
-    commit();
+    CommitOrReport();
     return result;
 }
 
@@ -466,7 +457,7 @@ int admit(Loading &ld)
         ld.marks.overdue = true;
 
     if (ld.col(ColCertFlag) == QLatin1String("3")) {
-        commit();
+        CommitOrReport();
         ShowMsg(QStringLiteral("ELT173"));
         return -1;
     }
@@ -476,11 +467,11 @@ int admit(Loading &ld)
     const QString lossText = QStringLiteral("E读者存在赔书预处理记录");
     if (lossRegistered && !overrideGranted(lossText)) {
         ShowMsg(lossText);
-        commit();
+        CommitOrReport();
         return -1;
     }
     if (ld.refused()) {
-        commit();
+        CommitOrReport();
         return -1;
     }
     if (ld.marks.overdue && !overrideGranted(QStringLiteral("ELT108"))) {
@@ -500,7 +491,7 @@ int admit(Loading &ld)
 
     if (w->m_intStatus == 2) {
         w->txtRedrBarCode->setEnabled(false);
-        commit();
+        CommitOrReport();
         return 0;
     }
 
@@ -529,7 +520,7 @@ int admit(Loading &ld)
     w->vsVolt->hide();
     w->vsLend->show();
     w->txtRedrBarCode->setEnabled(false);
-    commit();
+    CommitOrReport();
     return 0;
 }
 }

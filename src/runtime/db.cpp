@@ -291,6 +291,14 @@ bool CommitAndReport()
     return ShowDbError();
 }
 
+bool CommitOrReport()
+{
+    if (DbCommitTrans() == 0)
+        return true;
+    ShowDbError();
+    return false;
+}
+
 int DbSelect(const QString &sql, QueryResult &result)
 {
     ClearDbError();

@@ -58,6 +58,9 @@ int RollbackKeepingError();
 bool RollbackAndReport();
 // For a transaction of checks and locks that has written nothing: commit, then report the pending error.
 bool CommitAndReport();
+// Commits the open transaction: true, or false once the refused commit is reported (the transaction is
+// over either way).
+bool CommitOrReport();
 // Lets pending window events run between steps of the desk's work, except while a transaction is open:
 // there a timer or a scan would send its own statements inside the caller's transaction, and a repaint
 // would keep the caller's rows locked against the other desks.

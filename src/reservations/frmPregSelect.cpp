@@ -1,5 +1,6 @@
 #include "reservations/frmPregSelect.h"
 
+#include "circ/circcheck.h"
 #include "circ/circrule.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
@@ -38,7 +39,7 @@ bool couldBorrow(const QString &location, const QString &lendGrd, const QString 
 {
     using namespace readerid;
     const QueryResult &cert = frmCircMain::instance()->m_varCert;
-    if (cert.recordCount() < 1 || cert.text(kRecordRow, ColLendGrd) < lendGrd)
+    if (cert.recordCount() < 1 || basLTFunc::GradeBelow(cert.text(kRecordRow, ColLendGrd), lendGrd))
         return false;
     const int rule = basLTFunc::FindCircRule(location, circType, cert.text(kRecordRow, ColRedrType),
                                              cert.text(kRecordRow, ColDepId));

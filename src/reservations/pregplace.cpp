@@ -1,5 +1,6 @@
 #include "reservations/pregplace.h"
 
+#include "circ/circcheck.h"
 #include "circ/circrule.h"
 #include "desk/adminauth.h"
 #include "desk/deskglobals.h"
@@ -175,7 +176,7 @@ int PregJob::checkTitle()
         }
     }
 
-    if (lendGrd > reader.lendGrd)
+    if (basLTFunc::GradeBelow(reader.lendGrd, lendGrd))
         return refuse(QStringLiteral("ELT164") + lendGrd, false);
 
     const long limit = desk.queuePara < 0 ? -desk.queuePara : long(copies) * desk.queuePara;

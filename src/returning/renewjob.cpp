@@ -330,7 +330,7 @@ int RenewJob::checkRules()
     if (kind == ByBarcode) {
         // the renewal's checks run without a lock
         const QString grade = QStringLiteral("ELT144") + item.lendGrd;
-        if (row.text(2, LrLendGrd) < item.lendGrd && !Overridden(grade)) {
+        if (basLTFunc::GradeBelow(row.text(2, LrLendGrd), item.lendGrd) && !Overridden(grade)) {
             refusal = grade;
             return overrideRefused();
         }

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <optional>
 
 using namespace basLibCommon;
 using controls::FlexGrid;
@@ -208,8 +209,12 @@ void frmPregBrowse::fillList(int kind)
             return;
         }
         const int n = m_varResult.recordCount();
-        if (n > 0 && (kind == ShelfPregArri || kind == ShelfPriorityArri || kind == ShelfReleArri))
+        // the rows' own copy: whatever the events below load replaces the cache
+        std::optional<basBMFunc::MarcBriefCopy> briefs;
+        if (n > 0 && (kind == ShelfPregArri || kind == ShelfPriorityArri || kind == ShelfReleArri)) {
             basBMFunc::GetBriefMarcInfo(ShelfBriefSubquery(f), 0);
+            briefs.emplace();
+        }
 
         vsPregLst->setRedraw(FlexGrid::RedrawOff);
         vsPregLst->setRows(n + 1);
@@ -220,7 +225,7 @@ void frmPregBrowse::fillList(int kind)
             DoEvents();
             if (!self || m_stop)
                 return;  // closed meanwhile: leave the window alone
-            const QStringList cells = ShelfCells(kind, m_varResult, i + 2, titles);
+            const QStringList cells = ShelfCells(kind, m_varResult, i + 2, titles, briefs ? &*briefs : nullptr);
             const int r = i + 1;
             if (numbered)
                 vsPregLst->setText(r, 0, QString::number(r));

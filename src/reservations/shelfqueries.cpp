@@ -202,7 +202,8 @@ void ShelfReadTitles(int kind, const QueryResult &rows, TitleFields &titles)
     ReadDisplayFields(titles, recNos, kTitleFields);
 }
 
-QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles)
+QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles,
+                       const basBMFunc::MarcBriefCopy *briefs)
 {
     auto d = [&](int f) { return rows.text(row, f); };
     const QString recNo = d(2);
@@ -212,7 +213,8 @@ QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &
               << locationName(d(1)) << d(6) << d(7) << d(8) << locationName(d(9)) << d(10) << d(11) << ShelfStateText(kind, d(12)) << recNo;
         return cells;
     }
-    const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief[basBMFunc::FindMarcBrief(recNo)];
+    static const basBMFunc::MarcBrief none;
+    const basBMFunc::MarcBrief &b = briefs ? briefs->value(recNo) : none;
     const int transport = d(17).isEmpty() ? -1 : basLTMore::IntValLeading(d(18));
     cells << d(0) << b.Title << b.Author << b.Publisher << b.ISBN << b.PubYear << d(3) << d(4) << locationName(d(1))
           << d(6) << d(7) << d(5) << d(8) << d(9) << locationName(d(10)) << d(11)

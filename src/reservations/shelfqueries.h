@@ -2,6 +2,7 @@
 // The lists of the reservation and commission shelf, without the window: the query of each kind, the
 // grid's headers and the cells of one listed row.
 #include "reservations/titlefields.h"
+#include "runtime/marc/marcdisplay.h"
 
 #include <QDate>
 #include <QString>
@@ -46,9 +47,11 @@ QString ShelfStateText(int kind, const QString &code);
 QString ShelfLogisticsText(int kind, int transport, const QString &flag);
 
 // Cells of grid columns 1 to the hidden last one (record number) for result row `row` (2 ...).
-// Arrivals and fetched copies take their titles from the brief cache, loaded beforehand; the others
-// read each record once per search (titles).
-QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles);
+// Arrivals and fetched copies take their titles from briefs, the brief records loaded beforehand and
+// copied before the rows are written (nullptr for the other kinds); the others read each record once
+// per search (titles).
+QStringList ShelfCells(int kind, const QueryResult &rows, int row, TitleFields &titles,
+                       const basBMFunc::MarcBriefCopy *briefs);
 // Reads the titles of a reservation or request list (rows of ShelfSql) into titles together, before
 // ShelfCells asks for them row by row; nothing for the arrival kinds, whose titles come with the brief
 // records.

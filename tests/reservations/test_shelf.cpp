@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 using namespace reservations;
 using controls::FlexGrid;
@@ -55,12 +56,15 @@ QStringList listed(const ShelfFilter &f, QList<QStringList> *all = nullptr)
 {
     QueryResult rows;
     EXPECT_EQ(basLibCommon::DbSelect(ShelfSql(f), rows), 0) << qPrintable(basLibCommon::gudtDbError.ErrDesc);
-    if (f.kind != ShelfPreg && f.kind != ShelfRele)
+    std::optional<basBMFunc::MarcBriefCopy> briefs;
+    if (f.kind != ShelfPreg && f.kind != ShelfRele) {
         basBMFunc::GetBriefMarcInfo(ShelfBriefSubquery(f), 0);
+        briefs.emplace();
+    }
     TitleFields titles;
     QStringList out;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
-        const QStringList cells = ShelfCells(f.kind, rows, r, titles);
+        const QStringList cells = ShelfCells(f.kind, rows, r, titles, briefs ? &*briefs : nullptr);
         // only the shelf's own two titles: other demo titles have requests of their own
         if (cells[0] != QLatin1String("I247.5/Z9002") && cells[0] != QLatin1String("I247.5/Z9003"))
             continue;

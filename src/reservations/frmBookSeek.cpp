@@ -234,6 +234,7 @@ void frmBookSeek::intBookSeek()
     if (count > 0) {
         cmdOK->setEnabled(true);
         basBMFunc::GetBriefMarcInfo(briefSql, 0);
+        m_briefs.emplace();
     }
     subShowPage(1);
 }
@@ -259,7 +260,8 @@ void frmBookSeek::subShowPage(int)
         spdBookLst->setText(1, r, varBookLst.text(r + 1, 0));
         if (spdBookLst->text(6, r) != QLatin1String("0"))
             continue;
-        const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief.value(basBMFunc::FindMarcBrief(varBookLst.text(r + 1, 1)));
+        static const basBMFunc::MarcBrief none;
+        const basBMFunc::MarcBrief &b = m_briefs ? m_briefs->value(varBookLst.text(r + 1, 1)) : none;
         spdBookLst->setText(2, r, b.Title);
         spdBookLst->setText(3, r, b.Author);
         spdBookLst->setText(4, r, b.Publisher);

@@ -4,8 +4,10 @@
 // hides the dialog, so its conditions and hits are there when it is opened again.
 #include "runtime/QueryResult.h"
 #include "runtime/forms.h"
+#include "runtime/marc/marcdisplay.h"
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -51,5 +53,7 @@ private:
     friend class basLibCommon::OneInstance<frmBookSeek>;
     frmBookSeek();
     void Form_Load();
+    // the found titles' brief records, copied once loaded: the events of a fill may load others
+    std::optional<basBMFunc::MarcBriefCopy> m_briefs;
     bool m_busy = false;  // a search or a fill runs: a second search or OK meanwhile is ignored
 };

@@ -12,12 +12,6 @@
 #include <initializer_list>
 
 namespace fines {
-// Keeps a handler from running twice: a click that arrives while it waits for a payment is ignored.
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
 // Buttons off while a payment runs, each back to its own state after it on every exit (its window may
 // be gone by then).
 class ButtonsOff

@@ -4,6 +4,7 @@
 
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
+#include "dialogs/windowkit.h"
 #include "fines/fineservices.h"
 #include "fines/paychannels.h"
 #include "fines/paymentjob.h"
@@ -33,7 +34,7 @@ void frmVoltEdit::cmdOK_Click()
         return;
     QPointer<frmVoltEdit> self(this);
     try {
-        Busy busy(m_saving);
+        dialogs::BusyGuard busy(this, m_saving);
         save();
     } catch (const RaisedError &e) {
         gblnVoltSaved = false;

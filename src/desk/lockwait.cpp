@@ -27,4 +27,14 @@ int WaitForLock(const QString &strSql)
     busy.release();
     return result;
 }
+
+int LockRefused(const QString &lockSql)
+{
+    // the report clears the pending error: read its number first
+    const long oraErr = basLibCommon::gudtDbError.OraErrNo;
+    basLibCommon::CommitAndReport();
+    if (oraErr == 54)
+        WaitForLock(lockSql);
+    return -1;
+}
 }

@@ -1,6 +1,5 @@
 #include "fines/fineservices.h"
 
-#include "desk/lockwait.h"
 #include "readerid/readerviolations.h"
 #include "runtime/basLibCommon.h"
 
@@ -11,15 +10,6 @@ namespace fines {
 void FailWrite()
 {
     RollbackAndReport();
-}
-
-int LockRefused(const QString &lockSql)
-{
-    const long oraErr = gudtDbError.OraErrNo;
-    CommitAndReport();
-    if (oraErr == 54)
-        basLTMore::WaitForLock(lockSql);
-    return -1;
 }
 
 int CountOpenViolations(const QString &certId, int &count)

@@ -38,9 +38,6 @@ private:
 };
 // A failed write of a paying transaction: rolled back, then reported.
 void FailWrite();
-// A lock refused to a transaction that has written nothing: the transaction ended, the refusal reported
-// and, when another desk holds the rows, their release waited for. Always -1.
-int LockRefused(const QString &lockSql);
 // The reader's open violations (states 1, 2 and 3) counted. 0, or -1 with the failure pending.
 int CountOpenViolations(const QString &certId, int &count);
 // The INSERT_DEPOSIT_ACCOUNT_LST call of an income (payment_flag '1') booked by the logged-in worker.

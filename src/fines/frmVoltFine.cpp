@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
+#include "desk/lockwait.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
 #include "fines/paychannels.h"
@@ -189,7 +190,7 @@ void frmVoltFine::initShowForm()
     const QString lockSql = VoltListSql(certId);
     gstrSql = lockSql;
     if (DbSelect(lockSql, list) < 0) {
-        LockRefused(lockSql);
+        basLTMore::LockRefused(lockSql);
         return;
     }
     Money balance;
@@ -352,7 +353,7 @@ void frmVoltFine::deleteSelected()
     QueryResult locked;
     const int lock = LockVoltReader(m_redr_cert_id, gstrCurCertId, locked, lockSql);
     if (lock < 0) {
-        LockRefused(lockSql);
+        basLTMore::LockRefused(lockSql);
         return;
     }
     if (lock > 0) {

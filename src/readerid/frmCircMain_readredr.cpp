@@ -79,16 +79,6 @@ bool loadingNow = false;
 
 bool overrideGranted(const QString &reason) { return basLTMore::CheckAdmAuth(reason); }
 
-// The failed locking query is reported after its transaction ended; the commit must not swallow the
-// pending error, and the lock wait then reruns the query.
-int reportLockFailure(const QString &lockSql)
-{
-    CommitAndReport();
-    if (gudtDbError.OraErrNo == 54)
-        basLTMore::WaitForLock(lockSql);
-    return -1;
-}
-
 int failRollback()
 {
     DbRollback();
@@ -157,7 +147,7 @@ int readAndCheckCard(Loading &ld)
     const QString lockSql = gstrSql;
     PrefetchSelects({ServerDateRead()});
     if (DbSelect(lockSql, w->m_varCert) != 0)
-        return reportLockFailure(lockSql);
+        return basLTMore::LockRefused(lockSql);
     if (w->m_varCert.recordCount() == 0) {
         DbCommitTrans();
         ShowMsg(QStringLiteral("ELT101"));
@@ -283,7 +273,7 @@ int checkViolationsAndDebts(Loading &ld)
         const ViolationStep step = CloseEndedSuspensions(ld.col(ColCertId), ld.today, gstrCurCertId);
         if (step.outcome == ViolationStep::QueryFailed) {
             gstrSql = step.sql;
-            return reportLockFailure(step.sql);
+            return basLTMore::LockRefused(step.sql);
         }
         if (step.outcome == ViolationStep::CallFailed)
             return failRollback();

@@ -11,6 +11,7 @@
 #include "unicardserver.h"
 #include "triplog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QStringDecoder>
@@ -59,9 +60,13 @@ TEST_F(ReaderLoadTest, SecondDeskWaitsForTheLockedReaderAndEndsWithMinusOne)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         testsupport::runOn(other, QStringLiteral("commit"));
     });
+    QElapsedTimer waited;
+    waited.start();
     const int result = load(QStringLiteral("R0000001"));
+    const qint64 ms = waited.elapsed();
     release.join();
     EXPECT_EQ(result, -1);
+    EXPECT_GE(ms, 150);  // the load waited for the other desk's commit
     EXPECT_EQ(boxes(), basLibCommon::GetMsgText(QStringLiteral("E该记录已经被锁定!")).mid(1).toStdString());
     // the wait took the lock and let it go again: nothing stays locked or open
     EXPECT_FALSE(basLibCommon::gblnInTrans);

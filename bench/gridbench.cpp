@@ -487,7 +487,8 @@ int RunGridBench(const GridOptions &o)
     }
     // only when asked for: it writes into the library while it runs
     if (o.parts.contains(QLatin1String("save"))) {
-        if (!fill(desk, w, sql, o.previewRows))
+        // the preview's part has just filled the same rows
+        if (!wanted("preview") && !fill(desk, w, sql, o.previewRows))
             return 2;
         saves(desk, w, sql, o.iterations, o.savePause);
     }

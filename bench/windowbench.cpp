@@ -19,7 +19,6 @@
 #include "platform/modal.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrSearch.h"
-#include "readerinfo/seams.h"
 #include "reservations/frmPregBrowse.h"
 #include "reservations/shelfqueries.h"
 #include "dialogs/frmDataType.h"
@@ -287,21 +286,14 @@ int readerWindow(Desk &desk, Sql &sql, const WindowOptions &o)
             shown = s->spdQueryResult->maxRows();
         });
         QString certId, barcode;
-        // the window's own batch search unless a stand-in is registered, as the reader window calls it
-        if (const auto &show = readerinfo::Seams().Batch.Show)
-            show(w, readerinfo::ByBarcode, QString(), certId, barcode);
-        else
-            readerinfo::ShowBatchSearch(w, readerinfo::ByBarcode, QString(), certId, barcode);
+        readerinfo::ShowBatchSearch(w, readerinfo::ByBarcode, QString(), certId, barcode);
         Desk::settle();
         if (shown < 0) {
             out << "the batch search did not come up" << Qt::endl;
             return 2;
         }
         batch.add(x, shown);
-        if (const auto &unload = readerinfo::Seams().Batch.Unload)
-            unload();
-        else
-            readerinfo::UnloadBatchSearch();
+        readerinfo::UnloadBatchSearch();
     }
     report(QStringLiteral("batch search, a file of 1,000 cards"), batch);
     w->close();

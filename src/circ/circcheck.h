@@ -13,7 +13,8 @@ namespace basLTFunc {
 enum CircLocaType { LocaLend = 0, LocaReturn = 1, LocaFine = 2 };
 
 // "" when the row of strItemLoca in operLoca (0 location, 4 lend_location, 5 ret_location,
-// 6 fine_location) lists the desk for the type; otherwise the reason: the list itself, "未设置" for an
+// 6 fine_location) lists varDeskLoca for the type (the fine dialog reads the desk's own row, which
+// lists the locations whose fines that desk settles, and seeks the fine's location); otherwise the reason: the list itself, "未设置" for an
 // empty list, or a text saying the location is not a circulation location. Any other type: "".
 QString CheckCircLoca(const QueryResult &operLoca, const QString &strItemLoca, const QVariant &varDeskLoca,
                       int intType);

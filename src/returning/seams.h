@@ -14,7 +14,7 @@ struct ReturningSeams {
     // the return the return box and the single box start (frmCircMain::intRetBook): 0 or -1
     std::function<int(frmCircMain *)> ReturnFromItemBox;
     // the hand-overs after a return (HandToReservation, HandToFetchRequest): a stand-in replaces the
-    // hand-over together with the reads the return sends ahead for it
+    // hand-over; the reads the return sends ahead for them are left out only when both are stood in
     std::function<int(frmCircMain *, ReturnJob &)> ToReservation;
     std::function<int(frmCircMain *, ReturnJob &)> ToFetchRequest;
 };

@@ -1,6 +1,7 @@
 // The download queue against the stand-in news server.
 #include "newsfixture.h"
 
+#include "extensions/news/seams.h"
 #include "platform/inetcontrol.h"
 #include "runtime/raisederror.h"
 
@@ -18,11 +19,11 @@ class HttpDownloadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        news::setWaitFunction([](int) {});
+        news::Seams().Wait = [](int) {};
         queue.Init(&inet, &tmTimeout, &tmRetry);
         log.attach(queue);
     }
-    void TearDown() override { news::setWaitFunction(nullptr); }
+    void TearDown() override { news::Seams().Wait = nullptr; }
 
     void serve(const QJsonObject &answers) { ASSERT_TRUE(server.start(answers)); }
     QString url(const QString &path) const { return server.base + path; }

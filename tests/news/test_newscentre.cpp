@@ -3,6 +3,7 @@
 
 #include "controls/webbrowser.h"
 #include "extensions/news/frmNewsManager.h"
+#include "extensions/news/seams.h"
 #include "modalscript.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
@@ -34,7 +35,7 @@ class NewsCentre : public ::testing::Test
 protected:
     void SetUp() override
     {
-        news::setWaitFunction([](int) {});
+        news::Seams().Wait = [](int) {};
         savedPath = basLibCommon::gstrPath[0];
         basLibCommon::gstrPath[0] = program.path() + u'/';
         QDir().mkpath(news::NewsFolder());
@@ -45,7 +46,7 @@ protected:
         frmNewsManager::unload();
         news::gvarNewsChannels = QueryResult();
         basLibCommon::gstrPath[0] = savedPath;
-        news::setWaitFunction(nullptr);
+        news::Seams().Wait = nullptr;
     }
     // setting.ini in GBK with the channels given and the NewsChannel values.
     void writeSettings(const QStringList &channels, const QString &newsChannel)

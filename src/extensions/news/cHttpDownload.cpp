@@ -1,5 +1,6 @@
 #include "extensions/news/cHttpDownload.h"
 
+#include "extensions/news/seams.h"
 #include "platform/gbk.h"
 #include "platform/inetcontrol.h"
 #include "runtime/raisederror.h"
@@ -13,20 +14,16 @@
 namespace news {
 
 namespace {
-std::function<void(int)> &waitFunction()
-{
-    static std::function<void(int)> wait = [](int ms) { QThread::msleep(ms); };
-    return wait;
-}
-
 // The destination as the file system takes it: the stand-in's folders are separated by "/".
 QString localPath(const QString &desUrl) { return QDir::fromNativeSeparators(QString(desUrl).replace('\\', '/')); }
 }
 
-void Wait(int ms) { waitFunction()(ms); }
-void setWaitFunction(std::function<void(int)> wait)
+void Wait(int ms)
 {
-    waitFunction() = wait ? std::move(wait) : [](int ms) { QThread::msleep(ms); };
+    if (const auto &seam = Seams().Wait)
+        seam(ms);
+    else
+        QThread::msleep(ms);
 }
 
 cHttpDownload::cHttpDownload(QObject *parent) : QObject(parent) {}

@@ -14,9 +14,8 @@ namespace platform { class InetControl; }
 namespace news {
 
 // The blocking waits of the queue (cancel steps, the pause between items) go through here; tests
-// shorten them.
+// shorten them through news::Seams().Wait.
 void Wait(int ms);
-void setWaitFunction(std::function<void(int ms)> wait);
 
 class cHttpDownload : public QObject
 {

@@ -321,7 +321,7 @@ int PaymentJob::lockViolation()
     if (form.paidNow && form.kind == PayPrepay) {
         // The balance as it stands, under the reader's lock: another desk may have used it since.
         gstrSql = QStringLiteral(" SELECT obligate FROM reader WHERE cert_id = ") + SqlStr(form.certId)
-            + QStringLiteral(" FOR UPDATE NOWAIT");
+            + QStringLiteral(" FOR UPDATE nowait");
         const QString lockSql = gstrSql;
         QueryResult reader;
         if (DbSelect(lockSql, reader) < 0)
@@ -336,7 +336,7 @@ int PaymentJob::lockViolation()
         gstrSql = QStringLiteral(" SELECT volt_deal_flag, real_fine_amt, fine_date FROM reader_volt_lst WHERE cert_id = ")
             + SqlStr(form.listed.value(VCertId)) + QStringLiteral(" AND punish_date = ")
             + SqlStr(form.listed.value(VPunishDate))
-            + QStringLiteral(" AND coalesce(bill_no, ' ') NOT LIKE 'HC%' FOR UPDATE NOWAIT");
+            + QStringLiteral(" AND coalesce(bill_no, ' ') NOT LIKE 'HC%' FOR UPDATE nowait");
         const QString lockSql = gstrSql;
         QueryResult row;
         if (DbSelect(lockSql, row) < 0)

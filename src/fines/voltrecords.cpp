@@ -49,7 +49,7 @@ QString VoltListSql(const QString &certId)
                "a.froz_end_date,a.volt_deal_flag,a.resp_wkr,a.remark,a.real_fine_credit,b.obligate,b.name "
                " FROM reader_volt_lst a, reader b WHERE a.cert_id = b.cert_id AND a.cert_id = ")
         + SqlStr(certId)
-        + QStringLiteral(" ORDER BY a.volt_deal_flag DESC,a.punish_date desc FOR UPDATE OF a, b NOWAIT");
+        + QStringLiteral(" ORDER BY a.volt_deal_flag DESC,a.punish_date desc FOR UPDATE OF a, b nowait");
 }
 
 int LockVoltReader(const QString &card, const QString &certId, QueryResult &locked, QString &lockSql)

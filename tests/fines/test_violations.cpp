@@ -13,9 +13,11 @@
 #include "fines/paychannels.h"
 #include "runtime/basLibCommon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,29 @@ using namespace basLibCommon;
 using testsupport::boxTexts;
 
 namespace {
+// Another desk holding rows from now until it commits ms later, on a thread of its own.
+class HeldElsewhere
+{
+public:
+    HeldElsewhere(PGconn *other, const QString &lockSql, int ms)
+    {
+        EXPECT_EQ(testsupport::runOn(other, QStringLiteral("begin; ") + lockSql), QString());
+        m_release = std::thread([other, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            testsupport::runOn(other, QStringLiteral("commit"));
+        });
+    }
+    ~HeldElsewhere() { join(); }
+    void join()
+    {
+        if (m_release.joinable())
+            m_release.join();
+    }
+
+private:
+    std::thread m_release;
+};
+
 class VoltTest : public testsupport::DeskTest
 {
 protected:
@@ -48,12 +73,26 @@ protected:
     }
     void TearDown() override
     {
+        SetStatementObserver(nullptr);
         frmVoltEdit::unload();
         frmVoltFine::unload();
         basZE1Main::gobjCardIntf.reset();
         DbRollback();
         DeskTest::TearDown();
     }
+    // From now on: for each locking statement sent that waits (no "nowait", in any case), whether the
+    // busy pointer was up when it went.
+    void watchWaits()
+    {
+        SetStatementObserver([this](const QString &sql) {
+            if (sql.contains(QStringLiteral("for update"), Qt::CaseInsensitive)
+                && !sql.contains(QStringLiteral("nowait"), Qt::CaseInsensitive)) {
+                const QCursor *c = QApplication::overrideCursor();
+                busyWaits << (c && c->shape() == Qt::WaitCursor);
+            }
+        });
+    }
+    QList<bool> busyWaits;
     // The reader at the desk, found by his card.
     static void reader(const QString &certId)
     {
@@ -293,6 +332,31 @@ TEST_F(VoltTest, DeleteWithTheReaderHeldByAnotherDesk)
     EXPECT_FALSE(gblnInTrans);
 }
 
+TEST_F(VoltTest, LoadWithTheViolationsHeldByAnotherDeskWaitsForThem)
+{
+    reader(QStringLiteral("D0073"));
+    watchWaits();
+    HeldElsewhere held(otherDesk(), QStringLiteral("select 1 from reader_volt_lst where cert_id = 'D0073' for update"), 400);
+    QElapsedTimer clock;
+    clock.start();
+    frmVoltFine *f = openList();
+    const qint64 waited = clock.elapsed();
+    held.join();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("该记录已经被锁定!")});
+    EXPECT_GE(waited, 300);
+    EXPECT_EQ(busyWaits, QList<bool>{true});
+    EXPECT_EQ(f->spdVolt->maxRows(), 0);
+    EXPECT_FALSE(gblnInTrans);
+
+    // the next opening lists his rows
+    frmVoltFine::unload();
+    platform::seam::clear();
+    f = openList();
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(f->spdVolt->maxRows(), 1);
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("4.00"));
+}
+
 TEST_F(VoltTest, TypeDefaultsOfANewViolation)
 {
     setRights({"4050"});
@@ -521,6 +585,64 @@ TEST_F(VoltTest, AChangePaidNowOfARowAnotherDeskSettled)
     EXPECT_EQ(cash("D0073"), QString());
     EXPECT_TRUE(e->cmdOK->isEnabled());
     EXPECT_FALSE(gblnInTrans);
+}
+
+// The form's save paying at once: another desk holds the reader row its prepayment is read from, or the
+// changed violation's own row. Refused, waited for, and the next press stores it.
+TEST_F(VoltTest, APaymentAtOnceWaitsForTheRowsAnotherDeskHolds)
+{
+    reader(QStringLiteral("D0073"));
+    struct Case {
+        const char *name;
+        const char *held;
+        bool change;
+        int kind;
+        const char *cash;
+    };
+    const Case cases[] = {
+        {"prepayment of a new violation", "select 1 from reader where cert_id = 'D0073' for update", false, 2, "2,2,4.00,"},
+        {"a change of a listed row", "select 1 from reader_volt_lst where cert_id = 'D0073' for update", true, 0,
+         "2,0,4.00,损坏书刊"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmVoltEdit *e = nullptr;
+        if (c.change) {
+            e = changeForm(openList(), -8);
+        } else {
+            e = newForm("10.00");
+            chooseType(e, "损坏书刊");
+            box(e, 5)->setText(QStringLiteral("4"));
+        }
+        e->chkOverFine->setChecked(true);
+        e->cboFineType->setCurrentIndex(c.kind);
+        platform::seam::clear();
+        busyWaits.clear();
+        watchWaits();
+        HeldElsewhere held(otherDesk(), QString::fromLatin1(c.held), 400);
+        platform::seam::queueBoxAnswer(1);  // WLT284
+        QElapsedTimer clock;
+        clock.start();
+        e->cmdOK_Click();
+        const qint64 waited = clock.elapsed();
+        held.join();
+        EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("该记录已经被锁定!")) << boxes();
+        EXPECT_GE(waited, 300);
+        EXPECT_EQ(busyWaits, QList<bool>{true});
+        EXPECT_FALSE(basZE1Main::gblnVoltSaved);
+        EXPECT_EQ(cash("D0073"), QString());
+        EXPECT_FALSE(gblnInTrans);
+        ASSERT_TRUE(frmVoltEdit::exists());
+
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);
+        e->cmdOK_Click();
+        EXPECT_TRUE(basZE1Main::gblnVoltSaved) << boxes();
+        EXPECT_EQ(cash("D0073"), QString::fromUtf8(c.cash));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0073'"));
+        frmVoltFine::unload();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT obligate FROM reader WHERE cert_id = 'D0073'")), "6.00");
 }
 
 TEST_F(VoltTest, AddAndCancelFromTheList)

@@ -32,7 +32,7 @@ int LockRefused(const QString &lockSql)
 {
     // the report clears the pending error: read its number first
     const long oraErr = basLibCommon::gudtDbError.OraErrNo;
-    basLibCommon::CommitAndReport();
+    basLibCommon::EndCheckOnlyAndReport();
     if (oraErr == 54)
         WaitForLock(lockSql);
     return -1;

@@ -80,7 +80,7 @@ int LendJob::endChecks(const QString &shown, bool commitFirst)
 // written) and the failure is reported afterwards, so the commit must not swallow it.
 int LendJob::commitAndReport()
 {
-    CommitAndReport();
+    EndCheckOnlyAndReport();
     refusal = QStringLiteral("db");
     return -1;
 }

@@ -215,7 +215,7 @@ bool SendGeneralFine(const QString &message, InetControl &inet)
     const QString now = GetServerDate();
     DbBeginTrans();
     if (InsertUpError(UpErrorFine, URLEncode(message), now) < 0) {
-        CommitAndReport();
+        EndCheckOnlyAndReport();
         return false;
     }
     if (DbCommitTrans() < 0)

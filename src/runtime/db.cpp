@@ -283,7 +283,7 @@ bool RollbackAndReport()
     return ShowDbError();
 }
 
-bool CommitAndReport()
+bool EndCheckOnlyAndReport()
 {
     const DbErrorState pending = gudtDbError;
     DbCommitTrans();

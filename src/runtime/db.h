@@ -57,7 +57,7 @@ int RollbackKeepingError();
 // Roll back, then report the pending error. Answers what ShowDbError answers.
 bool RollbackAndReport();
 // For a transaction of checks and locks that has written nothing: commit, then report the pending error.
-bool CommitAndReport();
+bool EndCheckOnlyAndReport();
 // Commits the open transaction: true, or false once the refused commit is reported (the transaction is
 // over either way).
 bool CommitOrReport();

@@ -65,8 +65,9 @@ SpreadSheet *makeList(QWidget *parent, const char *name, bool withRequest)
     return sheet;
 }
 
-// The brief records of the copies listed: their record numbers (field 4), in one statement.
-void loadBriefs(const QueryResult &rows)
+// The brief records of the copies listed: their record numbers (field 4), in one statement. The rows
+// keep their own copy: a return or a reader load while the lists fill replaces the cache.
+basBMFunc::MarcBriefCopy loadBriefs(const QueryResult &rows)
 {
     QStringList numbers;
     for (int r = 0; r < rows.recordCount(); ++r)
@@ -74,6 +75,7 @@ void loadBriefs(const QueryResult &rows)
     const QString list = basBMFunc::RecordNumberList(numbers);
     if (!list.isEmpty())
         basBMFunc::GetBriefMarcInfo(list, 0);
+    return basBMFunc::MarcBriefCopy();
 }
 }
 
@@ -221,7 +223,8 @@ QString frmDenseBack::locationCode() const
     return basCodeFunc::gvarOperLoca.text(i + 2, 0);
 }
 
-bool frmDenseBack::addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf)
+bool frmDenseBack::addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf,
+                           const basBMFunc::MarcBriefCopy &briefs)
 {
     const QString flag = rows.text(row, 6);
     SpreadSheet *list = nullptr;
@@ -238,7 +241,7 @@ bool frmDenseBack::addCopy(const QueryResult &rows, int row, bool emptyStateIsSh
     list->setRowHeight(r, 16);
     list->setText(0, r, QString::number(r));
     const QString shelfNo = rows.text(row, 2);
-    const basBMFunc::MarcBrief &b = basBMFunc::gudtMarcBrief.value(basBMFunc::FindMarcBrief(rows.text(row, 4)));
+    const basBMFunc::MarcBrief &b = briefs.value(rows.text(row, 4));
     const QString cells[] = {shelfNo, rows.text(row, 0), rows.text(row, 1), rows.text(row, 3), b.Title, b.Author,
                              basCodeFunc::GetLocationName(rows.text(row, 5))};
     for (int c = ColShelfNo; c <= ColLocation; ++c)
@@ -268,7 +271,7 @@ void frmDenseBack::cmdSeek_Click()
         ShowDbError();
         return;
     }
-    loadBriefs(rows);
+    const basBMFunc::MarcBriefCopy briefs = loadBriefs(rows);
     dialogs::BusyGuard self(this, m_busy);
     self.atEnd([this] {
         m_searching = false;
@@ -284,7 +287,7 @@ void frmDenseBack::cmdSeek_Click()
         DoEvents();
         if (!self || m_stop)
             return;
-        addCopy(rows, r + 2, false);
+        addCopy(rows, r + 2, false, briefs);
     }
     stbDense->setCurrentIndex(0);
     showCount();
@@ -306,7 +309,7 @@ bool frmDenseBack::addBarcodes(const QStringList &barcodes)
             ShowDbError();
             return false;
         }
-        loadBriefs(rows);
+        const basBMFunc::MarcBriefCopy briefs = loadBriefs(rows);
         QHash<QString, int> byBarcode;
         for (int r = rows.recordCount() - 1; r >= 0; --r)
             byBarcode.insert(rows.text(r + 2, 1), r + 2);
@@ -318,7 +321,7 @@ bool frmDenseBack::addBarcodes(const QStringList &barcodes)
             }
             const auto hit = byBarcode.constFind(barcode);
             if (hit != byBarcode.constEnd())
-                addCopy(rows, *hit, true);
+                addCopy(rows, *hit, true, briefs);
         }
     }
     return true;

@@ -13,6 +13,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QueryResult;
+namespace basBMFunc {
+class MarcBriefCopy;
+}
 namespace controls {
 class SpreadSheet;
 }
@@ -60,8 +63,8 @@ private:
     void Form_Load();
     QString locationCode() const;  // "" for 所有馆藏地
     // Adds the copy row (prop_no, bar_code, shelf_no, call_no, marc_rec_no, dis_location, lend flag)
-    // to the list of its state; false when its state has no list.
-    bool addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf);
+    // to the list of its state, its title and author from briefs; false when its state has no list.
+    bool addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf, const basBMFunc::MarcBriefCopy &briefs);
     // Adds the copies of barcodes (one statement per chunk), in their order; false on a failed query.
     bool addBarcodes(const QStringList &barcodes);
     void showCount();

@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -137,7 +138,15 @@ void frmBookInfo::buildUi()
         vsBook->setEditable(0);
     });
     connect(txtMarc, &FlexGrid::clicked, this, [this] { txtMarc->editCell(); });
-    connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int) {
+    connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int index) {
+        // a loop of this window walks vsInfo's rows: another tab's grid would be built under it
+        if (m_blnBusy && !m_blnTabsBuilding) {
+            platform::beep();
+            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
+            tbsBookInfo->setCurrentIndex(m_intTabShown);
+            return;
+        }
+        m_intTabShown = index;
         if (!m_blnTabsBuilding)
             tbsBookInfo_Click();
     });
@@ -151,7 +160,14 @@ void frmBookInfo::buildUi()
         vsItemInfo->show();
         vsItemInfo->raise();
     });
-    connect(chkOnly, &QCheckBox::clicked, this, [this] { tbsBookInfo_Click(); });
+    connect(chkOnly, &QCheckBox::clicked, this, [this](bool checked) {
+        if (m_blnBusy) {
+            platform::beep();
+            chkOnly->setChecked(!checked);
+            return;
+        }
+        tbsBookInfo_Click();
+    });
     connect(cmdBak, &QPushButton::clicked, this, &frmBookInfo::BakSwitch);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmBookInfo::cmdRefresh_Click);
     connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [this](int) { cboQuickSearch_Click(); });
@@ -306,6 +322,15 @@ void frmBookInfo::vsBookInfo_Click()
     const int r = vsBookInfo->row();
     if (r < 1 || r >= vsBookInfo->rows())
         return;
+    if (m_blnBusy) {
+        platform::beep();
+        // the row shown stays marked; a fill marks its own rows as it writes them
+        if (m_intTitleRowShown >= 1 && m_intTitleRowShown != r && m_intTitleRowShown < vsBookInfo->rows()
+            && vsBookInfo->text(m_intTitleRowShown, 11) == m_strMarcNo)
+            vsBookInfo->select(m_intTitleRowShown, 0, m_intTitleRowShown, vsBookInfo->cols() - 1);
+        return;
+    }
+    m_intTitleRowShown = r;
     m_strMarcNo = vsBookInfo->text(r, 11);
     selectTab(2);
     ShowBookCard();
@@ -410,6 +435,10 @@ void frmBookInfo::tbsBookInfo_KeyUp(int keyCode)
 
 void frmBookInfo::BakSwitch()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (m_strMarcNo == m_strBakMarcNo)
         return;
     m_strBakMarcNo = m_strMarcNo;

@@ -89,5 +89,8 @@ private:
     bool m_blnClosing = false;
     QString m_strBakMarcNo;
     QString m_strOkMarcNo;  // the record the dialog's OK chose, shown after the list is filled
+    // What a click refused while busy goes back to: the tab and the title row last shown.
+    int m_intTabShown = -1;
+    int m_intTitleRowShown = 0;
 };
 }

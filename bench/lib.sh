@@ -2,8 +2,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 BENCH_BUILD=${ZOVI_BENCH_BUILD:-$ROOT/build-bench}
 
-# Builds zovi_bench in its own build folder.
+# Builds zovi_bench in its own build folder; ZOVI_BENCH_BUILT=1 takes the one in $BENCH_BUILD as it is,
+# for a build folder that is built by other means (one shared with other builds).
 bench_build() {
+  if [ "${ZOVI_BENCH_BUILT:-0}" = 1 ]; then
+    [ -x "$BENCH_BUILD/bench/zovi_bench" ] || { log "no $BENCH_BUILD/bench/zovi_bench"; exit 1; }
+    log "taking $BENCH_BUILD/bench/zovi_bench as built"
+    return
+  fi
   log "building zovi_bench in $BENCH_BUILD"
   cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$BENCH_BUILD" --target zovi_bench -j "$(nproc)"

@@ -32,6 +32,7 @@ namespace bench {
 namespace {
 struct Tally {
     int done = 0, refused = 0;
+    int unowed = 0;  // fine picks of a debtor with nothing left to pay: neither done nor refused
     double ms = 0;
     QVector<double> times;  // each call's, for the percentiles over all desks
     void add(double took)
@@ -41,15 +42,38 @@ struct Tally {
     }
 };
 
-// The texts the central error reporter shows for a failed statement or a run-time error: a box with
-// one of them is a failure, not a refusal of the desk's rules.
+// A box's text as ShowMsg makes it from its request: a message id's text, a literal after its kind letter.
+QString boxText(const QString &request)
+{
+    QString text = basLibCommon::GetMsgText(request);
+    if (text == request) {
+        const QChar kind = request.isEmpty() ? QChar() : request.at(0);
+        if (QStringLiteral("EIWQS").contains(kind))
+            text = text.mid(1);
+    }
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+// Every box the central error reporter (ShowDbError) shows for a failed statement, a lost connection or
+// a run-time error: a box with one of them is a failure, not a refusal of the desk's rules. The record
+// another desk holds ("该记录已经被锁定!") is the one box of the reporter that is a refusal.
 QSet<QString> failureTexts()
 {
     QSet<QString> out;
-    for (const char *id : {"ECM001", "ECM002", "ECM010", "ECM011", "ECM012", "ECM204", "ECM205", "ECM206"}) {
-        QString text = basLibCommon::GetMsgText(QString::fromLatin1(id));
-        out << text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
+    for (const char *request : {
+             "ECM001", "ECM002", "ECM010", "ECM011", "ECM012", "ECM204", "ECM205", "ECM206",
+             // the connection lost, and a reconnection that failed
+             "S网络非正常中断，重新连接数据库？", "S数据库连接失败，重新连接数据库？",
+             "与数据库连接失败，启动失败！", "关闭数据库出错！系统非正常退出！",
+             // a unique key broken, by its index
+             "E条码号重复!", "E财产号重复!", "E索书号重复!", "E工作区名称重复!", "E该分类种次最大已存在!",
+             "E验收记录重复，该订购号已验收!", "E订购号重复!", "E征订号重复!", "E征订目录号重复!", "E批次号重复!",
+             "E验收批次号重复!", "E财产号废号重复!", "E发票号码及发票代码重复!", "E读者条码号重复!",
+             "E读者证件号重复!", "E订户经费重复!",
+             // a row deleted that others refer to
+             "E该财产已经被相关记录引用!", "E该索书号已经被相关记录引用!", "E该MARC已经被相关记录引用!",
+             "E该读者已经被相关记录引用!"})
+        out << boxText(QString::fromUtf8(request));
     return out;
 }
 
@@ -100,6 +124,7 @@ int RunLoadDesk(const LoadOptions &o)
         return 2;
     }
     QHash<QString, int> shown;  // every box text with how often it came up
+    QHash<QString, int> fineRefusals[2];  // the box that refused a fine payment, in cash and from the prepayment
     QRandomGenerator rng(o.seed);
     Tally lends, returns, renewals, loads, cashFines, prepaidFines, reserves, cancels, collects;
     Money takenCash, takenPrepaid;  // the fines this desk took, as the operator saw them paid
@@ -111,11 +136,11 @@ int RunLoadDesk(const LoadOptions &o)
             desk.setMode(m);
         mode = m;
     };
+    const auto oneLine = [](const QString &box) { return QString(box).replace(u'\n', u' ').replace(u'\r', u' '); };
     const auto seen = [&](const Sample &s, const QString &what) {
         for (const QString &b : s.boxes) {
             // one line for the refusals of every call number
-            ++shown[b.startsWith(alreadyClosed) ? alreadyClosed + QStringLiteral("...")
-                                                : QString(b).replace(u'\n', u' ').replace(u'\r', u' ')];
+            ++shown[b.startsWith(alreadyClosed) ? alreadyClosed + QStringLiteral("...") : oneLine(b)];
             if (unexpected(failures, b))
                 errors << what + QStringLiteral(": ") + b;
         }
@@ -141,7 +166,7 @@ int RunLoadDesk(const LoadOptions &o)
         });
         Desk::settle();
         note(loads, s, QStringLiteral("reader ") + card);
-        return s.rc == 0;
+        return s;
     };
     const auto oneOf = [&](const QString &query) {
         const QList<QStringList> rows = sql.rows(query);
@@ -153,7 +178,8 @@ int RunLoadDesk(const LoadOptions &o)
     struct FineRun {
         bool opened = false;
         QString bill;
-        QString amount;  // the amount as it stood when 确定 was pressed
+        QString amount;      // the amount as it stood when 确定 was pressed
+        QStringList okBoxes;  // the boxes from 确定 on
     };
     // Each desk types the numbers of its own receipt book: the default number (worker and second) is
     // refused when the desk paid another bill in the same second.
@@ -169,7 +195,11 @@ int RunLoadDesk(const LoadOptions &o)
             f->txtBillNo->setText(basLibCommon::gstrWkrNo + QStringLiteral("-") + QString::number(++receipts));
             platform::seam::queueBoxAnswer(1);
             run.amount = f->txtTrueFineExceed->text();
+            const qsizetype before = platform::seam::shownBoxes().size();
             f->cmdOK_Click();
+            const QList<platform::MessageBoxRequest> &boxes = platform::seam::shownBoxes();
+            for (qsizetype i = before; i < boxes.size(); ++i)
+                run.okBoxes << boxes[i].text;
             if (f)
                 run.bill = f->txtBillNo->text();
             if (f && frmLendFine::exists() && f->isVisible())
@@ -185,7 +215,7 @@ int RunLoadDesk(const LoadOptions &o)
         const int pick = rng.bounded(100);
         if (pick < 36) {
             enter(0);
-            if (load(card, {}))
+            if (load(card, {}).rc == 0)
                 note(lends, desk.lend(copy), QStringLiteral("lend ") + copy);
         } else if (pick < 72) {
             enter(1);
@@ -196,7 +226,7 @@ int RunLoadDesk(const LoadOptions &o)
         } else if (pick < 90) {
             // a reservation of a pool title, the keep-days dialog confirmed as it comes up
             enter(3);
-            if (!load(card, {}))
+            if (load(card, {}).rc != 0)
                 continue;
             const QStringList &t = titles[rng.bounded(int(titles.size()))];
             Sample s = desk.time([&] {
@@ -217,7 +247,7 @@ int RunLoadDesk(const LoadOptions &o)
             if (who.isEmpty())
                 continue;
             enter(3);
-            if (!load(who[0], {}))
+            if (load(who[0], {}).rc != 0)
                 continue;
             // served or cancelled by another desk since the query above: nothing left to cancel
             if (w->vsPreg->rows() < 2)
@@ -255,7 +285,7 @@ int RunLoadDesk(const LoadOptions &o)
             if (arrived.isEmpty())
                 continue;
             enter(0);
-            if (load(arrived[0], {}))
+            if (load(arrived[0], {}).rc == 0)
                 note(collects, desk.lend(arrived[1]), QStringLiteral("collect ") + arrived[1]);
         } else {
             // a reader who owes fines pays them, in cash or from his prepayment
@@ -266,7 +296,7 @@ int RunLoadDesk(const LoadOptions &o)
             QElapsedTimer took;
             took.start();
             FineRun run;
-            load(debtor, payFines(run, kind));
+            QStringList boxes = load(debtor, payFines(run, kind)).boxes;
             if (!run.opened) {
                 Sample s = desk.time([&] {
                     platform::seam::queueDialog(payFines(run, kind));
@@ -275,6 +305,7 @@ int RunLoadDesk(const LoadOptions &o)
                 });
                 Desk::settle();
                 seen(s, QStringLiteral("fine ") + debtor);
+                boxes << s.boxes;
             }
             t.add(double(took.nsecsElapsed()) / 1e6);
             // paid only when the cash book has the bill, new from this payment
@@ -282,11 +313,36 @@ int RunLoadDesk(const LoadOptions &o)
                 && !sql.rows(QStringLiteral("select 1 from deposit_account_lst where payment_item = '5' and bill_no = ")
                              + basLibCommon::SqlStr(run.bill))
                         .isEmpty();
-            (paid ? t.done : t.refused)++;
             if (paid) {
+                ++t.done;
                 bills.insert(run.bill);
                 (kind == 0 ? takenCash : takenPrepaid) += Money::parse(run.amount.trimmed());
+                continue;
             }
+            // Refused by the last box shown: once the dialog is open, by one that 确定 brought up. No
+            // dialog and no box: nothing left to pay, which his rows must show (his debt only falls).
+            const QStringList &refusing = run.opened ? run.okBoxes : boxes;
+            if (!refusing.isEmpty()) {
+                ++t.refused;
+                ++fineRefusals[kind == 0 ? 0 : 1][oneLine(refusing.last())];
+                continue;
+            }
+            if (run.opened) {
+                ++t.refused;
+                ++fineRefusals[kind == 0 ? 0 : 1][QStringLiteral("(no box)")];
+                errors << QStringLiteral("fine ") + debtor + QStringLiteral(": 确定 took nothing and showed no box");
+                continue;
+            }
+            ++t.unowed;
+            const QList<QStringList> owed = sql.rows(
+                QStringLiteral("select r.debt_flag, (select count(*) from exceed_fine_lst f where f.cert_id = r.cert_id "
+                               "and f.debt_deal_flag = '0') from reader r join reader_cert c on c.cert_id = r.cert_id "
+                               "where c.redr_cert_id = ")
+                + basLibCommon::SqlStr(debtor));
+            if (owed.isEmpty() || Money::parse(owed[0][0]) >= Money::fromFen(10) || owed[0][1] != QLatin1String("0"))
+                errors << QStringLiteral("fine ") + debtor + QStringLiteral(": no dialog and no box, yet he owes ")
+                        + (owed.isEmpty() ? QStringLiteral("?") : owed[0][0] + QStringLiteral(" in ") + owed[0][1]
+                                                                     + QStringLiteral(" fines"));
         }
     }
 
@@ -323,12 +379,13 @@ int RunLoadDesk(const LoadOptions &o)
         if (samples.isOpen())
             for (double ms : t.times)
                 times << what << ' ' << QString::number(ms, 'f', 3) << '\n';
-        const int n = t.done + t.refused;
-        out << QStringLiteral("%1 %2 done=%3 refused=%4 mean_ms=%5\n")
+        const int n = t.done + t.refused + t.unowed;
+        out << QStringLiteral("%1 %2 done=%3 refused=%4 mean_ms=%5 unowed=%6\n")
                    .arg(o.name, QString::fromLatin1(what))
                    .arg(t.done)
                    .arg(t.refused)
-                   .arg(n ? t.ms / n : 0.0, 0, 'f', 2);
+                   .arg(n ? t.ms / n : 0.0, 0, 'f', 2)
+                   .arg(t.unowed);
     };
     line("reader", loads);
     line("lend", lends);
@@ -341,6 +398,11 @@ int RunLoadDesk(const LoadOptions &o)
     line("fine_prepaid", prepaidFines);
     for (auto it = shown.cbegin(); it != shown.cend(); ++it)
         out << o.name << " box " << it.value() << ' ' << it.key() << '\n';
+    for (int k = 0; k < 2; ++k)
+        for (auto it = fineRefusals[k].cbegin(); it != fineRefusals[k].cend(); ++it)
+            out << o.name << (k == 0 ? " refused fine_cash " : " refused fine_prepaid ") << it.value() << ' '
+                << it.key() << '\n';
+    out << o.name << " failure_texts " << failures.size() << '\n';
     for (const QString &e : errors.mid(0, 20))
         out << o.name << " error " << e << '\n';
     out << o.name << " errors=" << errors.size() << Qt::endl;

@@ -455,6 +455,90 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             out << "  " << p << Qt::endl;
     }
 }
+
+// The preview's 导出SQLite数据库文件 of the whole list: the preview opened on the rows, then the menu
+// command run N times, the save dialog answered with a new file and the table dialog with a new table;
+// timed from the moment the file is chosen until the copy has ended, and checked by the box and the
+// table's rows.
+void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
+{
+    Timed chosen, open;
+    QStringList problems;
+    int gridRows = 0;
+    QString size;
+    const double cpu0 = cpuMs();
+    const Sample whole = desk.time([&] {
+        QElapsedTimer openClock;
+        openClock.start();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *p = qobject_cast<printing::frmFlexPrint *>(d);
+            if (!p) {
+                problems << QStringLiteral("not the preview: ") + d->objectName();
+                return;
+            }
+            Desk::settle();
+            open.add(double(openClock.nsecsElapsed()) / 1e6, cpuMs() - cpu0, Sample{});
+            gridRows = p->grdOrder->rows() - 2;  // the copy starts below the two title rows
+            for (int i = 0; i < iterations; ++i) {
+                const QString path = dir + QStringLiteral("/preview%1.db").arg(i);
+                QFile::remove(path);
+                platform::seam::clear();
+                QElapsedTimer afterChoice;
+                double choiceCpu = 0;
+                platform::seam::queueDialog([&](QDialog *fdlg) {
+                    auto *fd = qobject_cast<QFileDialog *>(fdlg);
+                    if (!fd)
+                        return;
+                    fd->selectFile(path);
+                    fdlg->accept();
+                    afterChoice.start();
+                    choiceCpu = cpuMs();
+                });
+                platform::seam::queueDialog([](QDialog *td) {
+                    auto *table = qobject_cast<basExport::ExpTableDialog *>(td);
+                    if (!table)
+                        return;
+                    table->optTable[0]->click();
+                    table->txtTable->setText(QStringLiteral("loans"));
+                    table->cmdOK->click();
+                });
+                const long st0 = basLibCommon::StatementCount(), rt0 = basLibCommon::RoundTrips();
+                p->menuExp02->trigger();
+                const double afterMs = afterChoice.isValid() ? double(afterChoice.nsecsElapsed()) / 1e6 : -1;
+                Sample s;
+                s.statements = basLibCommon::StatementCount() - st0;
+                s.roundTrips = basLibCommon::RoundTrips() - rt0;
+                QStringList boxes;
+                for (const auto &b : platform::seam::shownBoxes())
+                    boxes << b.text;
+                const qint64 stored = sqliteRows(path, QStringLiteral("LOANS"));
+                if (boxes != QStringList{QStringLiteral("数据导出完毕!")} || stored != gridRows || afterMs < 0) {
+                    problems << QStringLiteral("run %1: boxes [%2], %3 rows stored of %4")
+                                    .arg(i + 1)
+                                    .arg(boxes.join(QStringLiteral(" | ")))
+                                    .arg(stored)
+                                    .arg(gridRows);
+                    continue;
+                }
+                chosen.add(afterMs, cpuMs() - choiceCpu, s);
+                if (i == 0)
+                    size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
+                QFile::remove(path);
+            }
+        });
+        w->cmdPrint->click();
+        return 0;
+    });
+    report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open);
+    report(QStringLiteral("preview's SQLite database file, after the file is chosen"), chosen,
+           QStringLiteral("%1 target < 1000 ms").arg(size).trimmed());
+    QStringList others = whole.boxes;
+    others.removeAll(QStringLiteral("数据导出完毕!"));
+    if (!others.isEmpty())
+        problems << QStringLiteral("boxes: ") + others.join(QStringLiteral(" | "));
+    for (const QString &p : problems)
+        out << "  " << p << Qt::endl;
+}
 }
 
 int RunGridBench(const GridOptions &o)
@@ -492,10 +576,12 @@ int RunGridBench(const GridOptions &o)
             return 2;
         saves(desk, w, sql, o.iterations, o.savePause);
     }
-    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite")) {
+    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite") || wanted("preview-sqlite")) {
         if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations))
             return 2;
         exports(desk, w, o.iterations, dir.path(), o.parts);
+        if (wanted("preview-sqlite"))
+            previewToDatabase(desk, w, o.iterations, dir.path());
     }
     frmLTLog::unload();
     return 0;

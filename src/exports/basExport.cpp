@@ -4,6 +4,7 @@
 #include "controls/spreadsheet.h"
 #include "exports/expdb.h"
 #include "exports/frmExpTable.h"
+#include "exports/rowpump.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
@@ -12,8 +13,6 @@
 #include "dialogs/frmShowRate.h"
 #include "runtime/textutil.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -89,24 +88,6 @@ QStringList ExpTitles()
 }
 
 const QString kSaved = QStringLiteral("I数据已成功保存!");
-
-// An event pump for every row cost more than the row: the copy lets the window in every few
-// milliseconds, and right after the progress texts change, so that Cancel pressed on a count stops
-// the copy at that count.
-class RowPump {
-public:
-    void operator()(bool textsChanged)
-    {
-        if (textsChanged || !m_clock.isValid() || m_clock.hasExpired(kEveryMs)) {
-            QCoreApplication::processEvents();
-            m_clock.start();
-        }
-    }
-
-private:
-    static constexpr qint64 kEveryMs = 5;
-    QElapsedTimer m_clock;
-};
 
 void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
 {

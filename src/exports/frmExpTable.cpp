@@ -4,6 +4,7 @@
 #include "controls/legacycontrol.h"
 #include "exports/basExport.h"
 #include "exports/expdb.h"
+#include "exports/rowpump.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
@@ -229,11 +230,18 @@ void frmExp2Table::cmdOK_Click()
         CopyFailed(db.error());
         return;
     }
+    RowPump pump;
+    QStringList cells;
+    cells.reserve(glngExpColCount);
     for (int r = iRowStart; r < rows; ++r) {
-        QCoreApplication::processEvents();
-        if (!vsfExp)
-            break;  // the report was closed meanwhile
-        QStringList cells;
+        if (pump.due()) {
+            // the bar moves when the window may paint it
+            prgExp->setValue(r - iRowStart);
+            pump.run();
+            if (!vsfExp)
+                break;  // the report was closed meanwhile
+        }
+        cells.clear();
         for (long i = 0; i < glngExpColCount; ++i)
             cells << vsfExp->text(r, gudtExpCols[i].Col);
         if (!db.InsertRow(gstrExpTable, titles, cells)) {
@@ -243,8 +251,9 @@ void frmExp2Table::cmdOK_Click()
             CopyFailed(error);
             return;
         }
-        prgExp->setValue(prgExp->value() + 1);
     }
+    if (vsfExp)
+        prgExp->setValue(prgExp->maximum());
     if (!db.Commit()) {
         const QString error = db.error();
         db.Close();

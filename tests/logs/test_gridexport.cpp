@@ -3,6 +3,7 @@
 #include "exportfixture.h"
 
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace exporttest;
 using controls::FlexGrid;
@@ -148,6 +149,72 @@ TEST_F(GridExport, RowsGoIntoANewTableOrFailAtAnExistingTablesMissingColumn)
     toDatabase(g.get());
     EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+// A long copy lets the report's window in every few milliseconds and moves its bar then, not for
+// every row; the report closed meanwhile ends the copy, keeping what was written.
+TEST_F(GridExport, ALongCopyLetsTheWindowInNowAndThenAndStopsWhenTheReportCloses)
+{
+    const int rows = 20000;
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(2);
+    g->setRows(rows + 2);
+    g->setFixedRows(2);
+    g->setText(0, 0, QStringLiteral("序号"));
+    g->setText(0, 1, QStringLiteral("题名"));
+    for (int r = 2; r < rows + 2; ++r) {
+        g->setText(r, 0, QString::number(r - 1));
+        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
+    }
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] { ++ticks; });
+    int moves = 0, last = -1, full = -1;
+    const QString path = file(QStringLiteral("long.db"));
+    pickFile(path);
+    scriptTable([&](basExport::ExpTableDialog *t) {
+        QProgressBar *bar = static_cast<basExport::frmExp2Table *>(t)->prgExp;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+            ++moves;
+            last = v;
+        });
+        t->txtTable->setText(QStringLiteral("long"));
+        watch.start();
+        t->cmdOK->click();
+        watch.stop();
+        full = bar->maximum();
+    });
+    toDatabase(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM LONG")), QStringList({QString::number(rows)}));
+    EXPECT_GT(ticks, 0);
+    EXPECT_LT(ticks, rows / 10);
+    EXPECT_LT(moves, rows / 10);
+    EXPECT_EQ(last, full);
+
+    // The report goes away during the copy: no box, and the rows before stay.
+    platform::seam::clear();
+    const QString closed = file(QStringLiteral("closed.db"));
+    pickFile(closed);
+    newTable(QStringLiteral("t"));
+    FlexGrid *grid = g.release();
+    ticks = 0;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (++ticks == 2)
+            delete grid;
+    });
+    closer.start();
+    toDatabase(grid);
+    closer.stop();
+    EXPECT_GE(ticks, 2);
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    EXPECT_FALSE(basExport::Running());
+    const int kept = sqliteRows(closed, QStringLiteral("SELECT count(*) FROM T")).value(0).toInt();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, rows);
 }
 
 TEST_F(GridExport, OneExportAtATime)

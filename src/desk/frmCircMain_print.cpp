@@ -30,6 +30,9 @@ void frmCircMain::PrintReaderLists()
                                                           .text = [grid](int r, int c) { return grid->text(r, c); },
                                                           .key = [grid](int r) { return grid->text(r, 0); }}),
                             .name = returns ? QStringLiteral("当前还书") : QStringLiteral("书刊借阅")};
+    // an empty list opens nothing, so it asks the server nothing either
+    if (report.table.rowBound() < 1)
+        return;
     if (returns) {
         report.captions = {m_strRedrName + QStringLiteral("当前还书情况"), QString(), QString(), printing::DateLine(),
                            printing::WorkerLine(), QString(), QStringLiteral("总还书册数：") + QString::number(rows)};

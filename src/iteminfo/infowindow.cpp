@@ -234,13 +234,16 @@ void InfoWindow::printGrid(FlexGrid *grid, const QString &app)
         return;
     const bool all = ShowMsg(QStringLiteral("W点击确定打印全部记录，否则打印选中记录")) == 1;
     // every row or the marked ones in grid order; hidden columns print too, column 0 stays empty
-    printing::ShowReport(
-        {.table = printing::GridTable({.lastRow = grid->rows() - 1,
-                                       .cols = grid->cols() - 1,
-                                       .text = [grid](int r, int c) { return grid->text(r, c); },
-                                       .keep = [grid, all](int r) { return all || InfoGrid::IsMarked(grid, r); }}),
-         .name = app,
-         .captions = {m_tabs->tabText(m_tabs->currentIndex()) + QStringLiteral("清单"), QString(), QString(),
-                      printing::DateLine(), printing::WorkerLine(), QString(), QString()}});
+    basLibCommon::PrtTable table = printing::GridTable({.lastRow = grid->rows() - 1,
+                                                         .cols = grid->cols() - 1,
+                                                         .text = [grid](int r, int c) { return grid->text(r, c); },
+                                                         .keep = [grid, all](int r) { return all || InfoGrid::IsMarked(grid, r); }});
+    // no row marked: nothing opens, and the date line's server read is not made
+    if (table.rowBound() < 1)
+        return;
+    printing::ShowReport({.table = std::move(table),
+                          .name = app,
+                          .captions = {m_tabs->tabText(m_tabs->currentIndex()) + QStringLiteral("清单"), QString(),
+                                       QString(), printing::DateLine(), printing::WorkerLine(), QString(), QString()}});
 }
 }

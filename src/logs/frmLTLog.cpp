@@ -460,12 +460,16 @@ void frmLTLog::cmdPrint_Click()
     const int cols = g->maxCols();
     const QString title = ret ? QStringLiteral("还书日志") : QStringLiteral("书刊借阅日志");
     // the lending log leaves its hidden rows out; the last column's record number keys each row
+    basLibCommon::PrtTable table = printing::GridTable({.lastRow = g->maxRows(),
+                                                         .cols = cols,
+                                                         .text = [g](int r, int c) { return g->text(c, r); },
+                                                         .key = [g, cols](int r) { return g->text(cols, r); },
+                                                         .keep = [g, ret](int r) { return ret || !g->rowHidden(r); }});
+    // an empty log opens nothing, so it asks the server nothing either
+    if (table.rowBound() < 1)
+        return;
     const printing::Report report{
-        .table = printing::GridTable({.lastRow = g->maxRows(),
-                                      .cols = cols,
-                                      .text = [g](int r, int c) { return g->text(c, r); },
-                                      .key = [g, cols](int r) { return g->text(cols, r); },
-                                      .keep = [g, ret](int r) { return ret || !g->rowHidden(r); }}),
+        .table = std::move(table),
         .name = title,
         .captions = {printing::LibraryTitle(title), QString(), QString(), printing::DateLine(), printing::WorkerLine(),
                      QString(), lblNum[ret ? 1 : 0]->text()},

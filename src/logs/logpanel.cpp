@@ -295,10 +295,13 @@ void LogPanel::PrintResult(controls::SpreadSheet *sheet, const QString &caption)
 {
     const QString period = DTPicker1[0]->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("到")
         + DTPicker1[1]->date().toString(QStringLiteral("yyyy-MM-dd"));
+    basLibCommon::PrtTable table = printing::GridTable(
+        {.lastRow = sheet->maxRows(), .cols = sheet->maxCols(), .text = [sheet](int r, int c) { return sheet->text(c, r); }});
+    // an empty result opens nothing, so it asks the server nothing either
+    if (table.rowBound() < 1)
+        return;
     printing::ShowReport(
-        {.table = printing::GridTable({.lastRow = sheet->maxRows(),
-                                       .cols = sheet->maxCols(),
-                                       .text = [sheet](int r, int c) { return sheet->text(c, r); }}),
+        {.table = std::move(table),
          .captions = {caption, QStringLiteral("统计时期: ") + period, QStringLiteral("工作人员：") + cboWkr->currentText(),
                       QStringLiteral("业务类型：") + cboType->currentText(),
                       QStringLiteral("操作类型：") + cboTypeDetail->currentText(), printing::WorkerLine(),

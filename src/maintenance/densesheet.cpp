@@ -82,10 +82,7 @@ void PrintSheet(SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window, 
                 const QString &name, const QStringList &period)
 {
     // Column 0 holds no record numbers: the preview shows a simple list.
-    printing::Report report{.name = name,
-                            .captions = {name, period.value(0), period.value(1), printing::DateLine(), QString(),
-                                         QStringLiteral("总记录数：") + QString::number(sheet->maxRows()),
-                                         printing::WorkerLine()}};
+    printing::Report report{.name = name};
     QPointer<QWidget> alive(window);
     sheet->setRedraw(false);
     report.table = printing::GridTable({.lastRow = sheet->maxRows(),
@@ -99,6 +96,11 @@ void PrintSheet(SpreadSheet *sheet, int lastCol, int stateCol, QWidget *window, 
     if (report.table.rowBound() < 0)
         return;
     sheet->setRedraw(true);
+    // an empty list opens nothing, so it asks the server nothing either
+    if (report.table.rowBound() == 0)
+        return;
+    report.captions = {name, period.value(0), period.value(1), printing::DateLine(), QString(),
+                       QStringLiteral("总记录数：") + QString::number(report.table.rowBound()), printing::WorkerLine()};
     printing::ShowReport(report);
 }
 }

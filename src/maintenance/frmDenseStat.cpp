@@ -151,9 +151,13 @@ void frmDenseStat::count()
 
 void frmDenseStat::print()
 {
+    basLibCommon::PrtTable table = printing::GridTable(
+        {.lastRow = spdShow->maxRows(), .cols = 3, .text = [this](int r, int c) { return spdShow->text(c, r); }});
+    // an empty result opens nothing, so it asks the server nothing either
+    if (table.rowBound() < 1)
+        return;
     printing::ShowReport(
-        {.table = printing::GridTable(
-             {.lastRow = spdShow->maxRows(), .cols = 3, .text = [this](int r, int c) { return spdShow->text(c, r); }}),
+        {.table = std::move(table),
          .captions = {kCaption,
                       QStringLiteral("统计时期: ") + DTPicker1[0]->date().toString(QStringLiteral("yyyy-MM-dd"))
                           + QStringLiteral("到") + DTPicker1[1]->date().toString(QStringLiteral("yyyy-MM-dd")),

@@ -292,11 +292,15 @@ void frmPregBrowse::cmdPrt_Click()
     FlexGrid *g = vsPregLst;
     const QString kind = reservations::ShelfKindText(cboType->currentIndex());
     // the count in the corner; each record's number, in the last (hidden) column, keys its row
+    basLibCommon::PrtTable table = printing::GridTable({.lastRow = rows - 1,
+                                                         .cols = cols - 2,
+                                                         .text = [g](int r, int c) { return g->text(r, c); },
+                                                         .key = [g, cols](int r) { return g->text(r, r == 0 ? 0 : cols - 1); }});
+    // an empty shelf opens nothing, so it asks the server nothing either
+    if (table.rowBound() < 1)
+        return;
     printing::ShowReport(
-        {.table = printing::GridTable({.lastRow = rows - 1,
-                                       .cols = cols - 2,
-                                       .text = [g](int r, int c) { return g->text(r, c); },
-                                       .key = [g, cols](int r) { return g->text(r, r == 0 ? 0 : cols - 1); }}),
+        {.table = std::move(table),
          .name = kind + QStringLiteral("单"),
          .captions = {cboLoca->currentText() + kind + QStringLiteral("单"),
                       QStringLiteral("起始时间：") + dtStar->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("00:00:00"),

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
+#include <QTemporaryDir>
 
 namespace printing {
 
@@ -312,6 +313,31 @@ bool WriteLayout(PrintPage &page, const QString &name, int addOrder, QString *er
     return PutInPlace(files, error);
 }
 
+// The three files as read once, in a folder of this desk's own. The check and the apply both read these
+// copies, so a save by another desk in between reaches neither.
+struct LayoutCopy {
+    QTemporaryDir dir;
+    LayoutFiles paths;
+};
+
+bool CopyLayout(const LayoutFiles &from, LayoutCopy &to)
+{
+    if (!to.dir.isValid())
+        return false;
+    to.paths = {to.dir.filePath(QStringLiteral("grid")), to.dir.filePath(QStringLiteral("setup")),
+                to.dir.filePath(QStringLiteral("setup.txt"))};
+    const QString sources[] = {from.grid, from.setup, from.text}, targets[] = {to.paths.grid, to.paths.setup, to.paths.text};
+    for (int i = 0; i < 3; ++i) {
+        QFile in(sources[i]);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFile::NoError || !WriteBytes(targets[i], bytes, nullptr))
+            return false;
+    }
+    return true;
+}
+
 // The layout read into scratch grids and checked against the table on screen.
 bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
 {
@@ -366,17 +392,20 @@ bool CustomPrint(PrintPage &page, const QString &name)
     {
         platform::BusyCursor wait;
         FlexGrid format, setup;
+        LayoutCopy copy;
         try {
-            sound = LayoutPaths(name, &paths) && LayoutSound(paths, format, setup);
+            sound = LayoutPaths(name, &paths) && CopyLayout(paths, copy) && LayoutSound(copy.paths, format, setup);
         } catch (const std::exception &) {
             sound = false;
         }
         if (sound) {
             frmFlexPrtCustom *custom = frmFlexPrtCustom::instance();
             FlexGrid *grd = page.grdOrder;
-            sound = grd->loadGrid(paths.grid, FlexGrid::SaveFormat)
-                    && custom->grdSetup->loadGrid(paths.setup, FlexGrid::SaveAll)
-                    && LoadGridText(custom->grdSetup, paths.setup);
+            // the set-up grid first: the set-up window reads it afresh from the report when it opens, so
+            // if a later step failed the report would still be as it was
+            sound = custom->grdSetup->loadGrid(copy.paths.setup, FlexGrid::SaveAll)
+                    && LoadGridText(custom->grdSetup, copy.paths.setup)
+                    && grd->loadGrid(copy.paths.grid, FlexGrid::SaveFormat);
             if (sound) {
                 custom->subDrawGrid(grd);
                 subLoadTxtStyle(page, custom->grdSetup);

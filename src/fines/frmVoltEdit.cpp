@@ -166,12 +166,18 @@ bool frmVoltEdit::eventFilter(QObject *watched, QEvent *event)
 void frmVoltEdit::reject()
 {
     // Only the operator's close says nothing was saved; an unload after a save keeps its outcome.
-    if (!IsUnloading(this)) {
+    const bool unloading = IsUnloading(this);
+    if (!unloading) {
         if (m_saving)
             return;
         gblnVoltSaved = false;
     }
     QDialog::reject();
+    // Escape and the close box unload too: the next opening must not keep this one's QR tick
+    if (!unloading) {
+        QWidget *self = this;
+        UnloadForm(self);
+    }
 }
 
 void frmVoltEdit::cmdCancel_Click()

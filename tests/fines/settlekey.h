@@ -1,6 +1,6 @@
 #pragma once
-// Alt+P, the money windows' 结算(&P) key, pressed as staff press it. A mnemonic clicks its button a
-// moment later, so the press waits for that click (and the settlement it runs) to happen.
+// Alt+P, the money windows' 结算(&P) key, and any other button's Alt key, pressed as staff press them. A
+// mnemonic clicks its button a moment later, so the press waits for that click (and what it runs).
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -10,16 +10,19 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
-inline void pressSettleKey(QDialog *d)
+// Alt+key on the button captioned caption (its mnemonic), waiting for the click it makes.
+inline void pressButtonKey(QDialog *d, const QString &caption, Qt::Key key)
 {
-    QPushButton *settle = nullptr;
+    QPushButton *button = nullptr;
     for (QPushButton *b : d->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("结算(&P)"))
-            settle = b;
-    ASSERT_NE(settle, nullptr);
-    QSignalSpy clicked(settle, &QPushButton::clicked);
+        if (b->text() == caption)
+            button = b;
+    ASSERT_NE(button, nullptr) << qPrintable(caption);
+    QSignalSpy clicked(button, &QPushButton::clicked);
     QApplication::setActiveWindow(d);
-    QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
-    ASSERT_TRUE(clicked.count() > 0 || clicked.wait(3000)) << "Alt+P pressed no 结算";
+    QTest::keyClick(d, key, Qt::AltModifier);
+    ASSERT_TRUE(clicked.count() > 0 || clicked.wait(3000)) << "Alt key pressed no " << qPrintable(caption);
 }
+
+inline void pressSettleKey(QDialog *d) { pressButtonKey(d, QStringLiteral("结算(&P)"), Qt::Key_P); }
 }

@@ -1,5 +1,6 @@
-// The lifetime of the two money windows, the fine dialog and the violation list, opened as the desk
-// opens them: every way of closing one unloads it, so the next opening starts from the desk's settings;
+// The lifetime of the money windows, the fine dialog, the violation list and the violation form, opened
+// as the desk opens them: every way of closing one unloads it, so the next opening starts from the desk's
+// settings;
 // a close while a payment waits for its gateway leaves no money half booked; a lost connection under an
 // open window is asked about and leaves nothing half done.
 #include "deskfixture.h"
@@ -8,7 +9,9 @@
 #include "standin.h"
 
 #include "desk/deskglobals.h"
+#include "fines/cardintf.h"
 #include "fines/frmLendFine.h"
+#include "fines/frmVoltEdit.h"
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
 #include "readerid/readerrecord.h"
@@ -32,10 +35,18 @@ using namespace basZE1Main;
 using testsupport::boxTexts;
 
 namespace {
-enum class Window { FineDialog, ViolationList };
+enum class Window { FineDialog, ViolationList, ViolationForm };
 enum class Closing { CancelButton, CloseBox, Escape, Unloaded };
 
-const char *nameOf(Window w) { return w == Window::FineDialog ? "FineDialog" : "ViolationList"; }
+const char *nameOf(Window w)
+{
+    switch (w) {
+    case Window::FineDialog: return "FineDialog";
+    case Window::ViolationList: return "ViolationList";
+    case Window::ViolationForm: return "ViolationForm";
+    }
+    return "";
+}
 const char *nameOf(Closing c)
 {
     switch (c) {
@@ -50,7 +61,7 @@ const char *nameOf(Closing c)
 void PrintTo(Window w, std::ostream *os) { *os << nameOf(w); }
 void PrintTo(Closing c, std::ostream *os) { *os << nameOf(c); }
 
-// The controls both windows share by role.
+// The controls the windows share by role.
 struct MoneyWindow {
     QDialog *d = nullptr;
     QComboBox *kind = nullptr;
@@ -66,9 +77,14 @@ MoneyWindow controlsOf(QDialog *d)
     m.d = d;
     m.kind = d->findChild<QComboBox *>(QStringLiteral("cboFineType"));
     m.qr = d->findChild<QCheckBox *>(QStringLiteral("chkCard"));
-    const bool fine = qobject_cast<frmLendFine *>(d) != nullptr;
-    m.bill = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtBillNo") : QStringLiteral("txtBillNoVolt"));
-    m.remark = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtRemark") : QStringLiteral("txtRemarkVolt"));
+    if (qobject_cast<frmVoltEdit *>(d)) {
+        m.bill = d->findChild<QLineEdit *>(QStringLiteral("txtRedrVolt7"));
+        m.remark = d->findChild<QLineEdit *>(QStringLiteral("txtRedrVolt11"));
+    } else {
+        const bool fine = qobject_cast<frmLendFine *>(d) != nullptr;
+        m.bill = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtBillNo") : QStringLiteral("txtBillNoVolt"));
+        m.remark = d->findChild<QLineEdit *>(fine ? QStringLiteral("txtRemark") : QStringLiteral("txtRemarkVolt"));
+    }
     m.cancel = d->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
     return m;
 }
@@ -103,7 +119,7 @@ protected:
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setRights({"4043", "4048", "4051"});
+        setRights({"4043", "4044", "4048", "4051"});
         gintPayMode = 0;
         gintOpenPay = 1;
         // the QR box shows for 刷卡; nothing here pays by card
@@ -115,8 +131,10 @@ protected:
     }
     void TearDown() override
     {
+        frmVoltEdit::unload();
         frmLendFine::unload();
         frmVoltFine::unload();
+        gobjCardIntf.reset();
         gintCard = 0;
         gstrCardPay = gstrAliPay = QString();
         DbRollback();
@@ -129,9 +147,12 @@ protected:
         gstrSeekRedrCertId = scalar("SELECT redr_cert_id FROM reader_cert WHERE cert_id = '" + certId + "'");
         gdblCurDebt = Money::parse(scalar("SELECT debt_flag FROM reader WHERE cert_id = '" + certId + "'"));
     }
-    // Opens the window for the reader at the desk as the desk does; script runs while it is shown.
+    // Opens the window for the reader at the desk as the desk does (the form through the list's 新增);
+    // script runs while it is shown.
     void open(Window which, std::function<void(QDialog *)> script)
     {
+        if (which == Window::ViolationForm)
+            platform::seam::queueDialog([](QDialog *list) { static_cast<frmVoltFine *>(list)->cmdAdd->click(); });
         platform::seam::queueDialog(std::move(script));
         if (which == Window::FineDialog)
             fines::ShowLendFine();
@@ -139,8 +160,19 @@ protected:
             fines::ShowVoltFine(gstrSeekRedrCertId);
     }
     static QString firstReader(Window w) { return w == Window::FineDialog ? "D0031" : "D0071"; }
-    // Readers with something to pay and a prepayment that would cover it.
-    static QString payingReader(Window w) { return w == Window::FineDialog ? "D0035" : "D0073"; }
+    // Readers with something to pay and a prepayment that would cover it; for the form, one without
+    // violations.
+    static QString payingReader(Window w)
+    {
+        return w == Window::FineDialog ? "D0035" : w == Window::ViolationList ? "D0073" : "D0074";
+    }
+    // The form's payment at once: a penalty of 10.00 of the type chosen, ticked to be paid now.
+    static void payNow(QDialog *d)
+    {
+        auto *form = static_cast<frmVoltEdit *>(d);
+        form->cboVoltType->setCurrentIndex(form->cboVoltType->findText(QStringLiteral("损坏书刊")));
+        form->chkOverFine->setChecked(true);
+    }
     QString cashBook(const QString &certId)
     {
         const QueryResult r = check("SELECT payment_item || ':' || payment_type || ':' || payment_money FROM "
@@ -157,7 +189,15 @@ protected:
             ? scalar("SELECT count(*) FROM exceed_fine_lst WHERE debt_deal_flag = '0' AND cert_id = '" + certId + "'")
             : scalar("SELECT count(*) FROM reader_volt_lst WHERE volt_deal_flag IN ('2', '3') AND cert_id = '" + certId + "'");
     }
-    static bool loaded(Window w) { return w == Window::FineDialog ? frmLendFine::exists() : frmVoltFine::exists(); }
+    static bool loaded(Window w)
+    {
+        switch (w) {
+        case Window::FineDialog: return frmLendFine::exists();
+        case Window::ViolationList: return frmVoltFine::exists();
+        case Window::ViolationForm: return frmVoltEdit::exists();
+        }
+        return false;
+    }
 };
 
 // ---- every close unloads: the next opening starts from the desk's settings --------------------------
@@ -170,10 +210,22 @@ TEST_P(ClosingUnloads, TheNextReaderGetsTheDesksPayKindAndEmptyBoxes)
 {
     const Window which = std::get<0>(GetParam());
     const Closing how = std::get<1>(GetParam());
+    const bool form = which == Window::ViolationForm;
+    // the form's 刷卡 goes to the one-card agent, its QR tick to the gateway
+    testsupport::StandIn agent(QStringLiteral("onecard_agent.py"), {});
+    testsupport::StandIn gateway(QStringLiteral("pay_gateway.py"), {});
+    if (form) {
+        ASSERT_GT(agent.port(), 0);
+        ASSERT_GT(gateway.port(), 0);
+        gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+        gstrCardPay = gateway.url();
+    }
     atDesk(firstReader(which));
     bool qrShown = false;
     open(which, [&](QDialog *d) {
         const MoneyWindow m = controlsOf(d);
+        if (form)
+            payNow(d);
         m.kind->setCurrentIndex(fines::PayCard);
         qrShown = !m.qr->isHidden();
         m.qr->setChecked(true);
@@ -189,6 +241,7 @@ TEST_P(ClosingUnloads, TheNextReaderGetsTheDesksPayKindAndEmptyBoxes)
     const QString payer = payingReader(which);
     atDesk(payer);
     const QString prepayment = scalar("SELECT obligate FROM reader WHERE cert_id = '" + payer + "'");
+    platform::seam::clear();
     int kind = -1;
     bool qrTicked = true;
     QString bill = QStringLiteral("?"), remark = QStringLiteral("?");
@@ -198,22 +251,38 @@ TEST_P(ClosingUnloads, TheNextReaderGetsTheDesksPayKindAndEmptyBoxes)
         qrTicked = m.qr->isChecked();
         bill = m.bill->text();
         remark = m.remark->text();
-        platform::seam::queueBoxAnswer(1);  // the question before a settlement
-        testsupport::pressSettleKey(d);
+        platform::seam::queueBoxAnswer(1);  // the question before a settlement or a payment
+        if (form) {
+            payNow(d);
+            m.kind->setCurrentIndex(fines::PayCard);
+            testsupport::pressButtonKey(d, QStringLiteral("确认(&O)"), Qt::Key_O);
+        } else {
+            testsupport::pressSettleKey(d);
+        }
     });
     EXPECT_EQ(kind, gintPayMode);
     EXPECT_FALSE(qrTicked);
     EXPECT_EQ(bill, QString());
     EXPECT_EQ(remark, QString());
+    EXPECT_FALSE(loaded(which));
+    if (form) {
+        EXPECT_EQ(agent.log().size(), 1) << boxes();
+        EXPECT_EQ(gateway.log().size(), 0);
+        EXPECT_EQ(platform::seam::shownDialogs(), QStringList({"frmVoltFine", "frmVoltEdit"})) << "no payment code asked";
+        EXPECT_EQ(cashBook(payer), QStringLiteral("2:1:10.00"));
+        EXPECT_EQ(scalar("SELECT volt_code || ':' || volt_deal_flag FROM reader_volt_lst WHERE cert_id = '" + payer + "'"),
+                  QStringLiteral("01:0"));
+        return;
+    }
     EXPECT_EQ(stillOpen(which, payer), "0") << boxes();
     EXPECT_EQ(scalar("SELECT obligate FROM reader WHERE cert_id = '" + payer + "'"), prepayment);
     EXPECT_TRUE(cashBook(payer).startsWith(QStringLiteral("%1:0:").arg(which == Window::FineDialog ? 5 : 2)))
         << qPrintable(cashBook(payer));
-    EXPECT_FALSE(loaded(which));
 }
 
 INSTANTIATE_TEST_SUITE_P(MoneyWindows, ClosingUnloads,
-                         ::testing::Combine(::testing::Values(Window::FineDialog, Window::ViolationList),
+                         ::testing::Combine(::testing::Values(Window::FineDialog, Window::ViolationList,
+                                                              Window::ViolationForm),
                                             ::testing::Values(Closing::CancelButton, Closing::CloseBox, Closing::Escape)),
                          [](const auto &info) {
                              return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));

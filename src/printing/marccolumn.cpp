@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "platform/busycursor.h"
 #include "printing/printpage.h"
+#include "runtime/basLibCommon.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcfield.h"
 
@@ -97,13 +98,21 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
             seen.insert(no);
             wanted << no;
         }
-    QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(wanted);
+    bool failed = false;
+    const QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(wanted, &failed);
     QHash<QString, QString> valueOf;
     for (const QString &no : std::as_const(wanted)) {
-        // what the batch leaves out (texts stored short, no header row) is read alone
+        // what the batch leaves out (texts stored short, no header row) is read alone; after a failed
+        // read the others would fail the same way, a round trip each
         const auto found = records.constFind(no);
-        valueOf.insert(no, valueIn(found != records.cend() ? *found : basBMFunc::ReadMarcRecord(no), refs));
+        if (found != records.cend())
+            valueOf.insert(no, valueIn(*found, refs));
+        else if (!failed)
+            valueOf.insert(no, valueIn(basBMFunc::ReadMarcRecord(no, &failed), refs));
     }
+    // the column shows no message: its cells stay empty and nothing is left for the next report
+    if (failed)
+        basLibCommon::ClearDbError();
     for (const QString &no : recNos)
         values << valueOf.value(no);
     return values;

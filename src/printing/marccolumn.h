@@ -26,7 +26,8 @@ MarcRefPair SplitMarcContent(const QString &content);
 // trimmed. Empty for an empty record number, an unreadable or damaged record, or nothing found.
 QString MarcValueOfRow(const QString &recNo, const MarcRefPair &refs);
 // The values of a pair for many rows' record numbers, in their order: the records read a thousand at
-// a time, what that leaves out read alone. Nothing is read when neither reference is one.
+// a time, what that leaves out read alone. Nothing is read when neither reference is one. A failed
+// read ends the reading without a message or a pending error; the rows it left out show nothing.
 QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs);
 // Fills column col of a report grid from its content row and the records of its rows, and marks the
 // content row with a leading "$" when it has none.

@@ -10,8 +10,10 @@
 //
 // Adding a window of your subsystem that the desk or a lower subsystem opens:
 // 1. declare one entry for it in your subsystem's struct below (one per window; the arguments say how
-//    it was reached, e.g. ItemWindowArgs), or, for a window that is only a menu command, nothing: its
-//    key goes into `commands`;
+//    it was reached, e.g. ItemWindowArgs), or, for a window that is only a menu command, no entry:
+//    its command key (e.g. mnuToolNews) goes into `commands`, and the key needs a row in the
+//    dispatcher's table (src/desk/frmCircMain_dispatch.cpp) that hands it to `commands`: a key without
+//    a row goes to the add-ins' menu items;
 // 2. call it at the opening site with upcalls::Call(entry, [fallback,] args...);
 // 3. fill it in your folder's register.cpp;
 // 4. add it to the table of tests/app/test_registry.cpp (that test fails for an entry left empty).
@@ -131,7 +133,7 @@ struct Registry {
     ItemInfo iteminfo;
     ReaderInfo readerinfo;
     Extensions extensions;
-    // The windows behind menu commands, by command key (mnuRedrInfo, mnuOption, mnuPrintLst1 ...). The
+    // The windows behind menu commands, by command key (mnuRedrInfo, mnuOption, mnuToolNews ...). The
     // desk's own part of a command (rights, focus, the work before and after) stays the desk's.
     QHash<QString, std::function<void(frmCircMain *)>> commands;
     // Run in order once the desk window and its controls exist.

@@ -21,7 +21,9 @@
 
 namespace app {
 
-// Each folder fills its own entries of desk/upcalls.h, in the order of the libraries.
+// Each folder fills its own entries of desk/upcalls.h, in the order of the libraries' link lines: the
+// `loaded` callbacks and the settings loads run in the order they were added, so a folder's run after
+// those of the folders it builds on.
 void RegisterAll()
 {
     upcalls::Reset();
@@ -35,9 +37,9 @@ void RegisterAll()
     iteminfo::Register();
     readerinfo::Register();
     cashbook::Register();
+    maintenance::Register();
     settings::Register();
     logs::Register();
-    maintenance::Register();
     addins::Register();
     themes::Register();
     news::Register();

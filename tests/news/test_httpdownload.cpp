@@ -1,5 +1,6 @@
 // The download queue against the stand-in news server.
 #include "newsfixture.h"
+#include "resetseams.h"
 
 #include "extensions/news/seams.h"
 #include "platform/inetcontrol.h"
@@ -19,11 +20,12 @@ class HttpDownloadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ResetSeams();
         news::Seams().Wait = [](int) {};
         queue.Init(&inet, &tmTimeout, &tmRetry);
         log.attach(queue);
     }
-    void TearDown() override { news::Seams().Wait = nullptr; }
+    void TearDown() override { testsupport::ResetSeams(); }
 
     void serve(const QJsonObject &answers) { ASSERT_TRUE(server.start(answers)); }
     QString url(const QString &path) const { return server.base + path; }

@@ -7,6 +7,7 @@
 #include "modalscript.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
+#include "resetseams.h"
 #include "runtime/basLibCommon.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@ class NewsCentre : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ResetSeams();
         news::Seams().Wait = [](int) {};
         savedPath = basLibCommon::gstrPath[0];
         basLibCommon::gstrPath[0] = program.path() + u'/';
@@ -46,7 +48,7 @@ protected:
         frmNewsManager::unload();
         news::gvarNewsChannels = QueryResult();
         basLibCommon::gstrPath[0] = savedPath;
-        news::Seams().Wait = nullptr;
+        testsupport::ResetSeams();
     }
     // setting.ini in GBK with the channels given and the NewsChannel values.
     void writeSettings(const QStringList &channels, const QString &newsChannel)

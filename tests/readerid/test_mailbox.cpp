@@ -2,6 +2,7 @@
 // mailbox name of its own, so tests run side by side; the one-second waits are cut short.
 #include "modalscript.h"
 #include "readerid_peers.h"
+#include "resetseams.h"
 
 #include "runtime/CSharedString.h"
 #include "runtime/raisederror.h"
@@ -25,6 +26,7 @@ class MailboxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ResetSeams();
         platform::seam::clear();
         name = uniqueName();
         readerid::OpenCardMailbox(mailbox, name);
@@ -34,6 +36,8 @@ protected:
             QThread::msleep(20);
         };
     }
+    // The waits capture this fixture or a case's locals.
+    void TearDown() override { testsupport::ResetSeams(); }
     QString startDecoder(const QStringList &args)
     {
         return decoder.start(QStringLiteral("vcard_decoder.py"), QStringList{QStringLiteral("--name"), name} + args);

@@ -1,4 +1,5 @@
 #include "dbfixture.h"
+#include "resetseams.h"
 #include "zovi_testpaths.h"
 
 #include <QDate>
@@ -89,6 +90,9 @@ void makeHome(const QString &folder, const QString &dsn)
 
 void DbTest::SetUp()
 {
+    // A stand-in an earlier case of this program filled would run instead of the code under test, and
+    // may call into that case's destroyed fixture or locals.
+    ResetSeams();
     if (!haveTestDatabase()) {
         if (qEnvironmentVariable("ZOVI_REQUIRE_DB") == QLatin1String("1"))
             FAIL() << "no test database";
@@ -126,6 +130,7 @@ void DbTest::SetUp()
 
 void DbTest::TearDown()
 {
+    ResetSeams();
     basLibCommon::DbRollback();
     if (m_other)
         PQfinish(m_other);

@@ -1,6 +1,7 @@
 #pragma once
 // A database test gets its own database, cloned from the demo template, connected through the
 // program's own connection (basLibCommon), and a demo installation folder (ZOVI_HOME) of its own.
+// Every folder's stand-ins are empty when a case starts and emptied again when it ends.
 #include "runtime/basLibCommon.h"
 
 #include <QString>

@@ -4,7 +4,6 @@
 
 #include "desk/upcalls.h"
 #include "modalscript.h"
-#include "resetseams.h"
 
 #include "controls/commandbar.h"
 #include "desk/frmAdmAuth.h"
@@ -31,7 +30,6 @@ void DeskTest::SetUp()
     platform::seam::clear();
     platform::resetSoundLog();
     upcalls::Reset();
-    ResetSeams();
     resetDeskSettings();
     basLibCommon::gstrWkrNo = QStringLiteral("0001");
     if (m_atDesk) {
@@ -52,7 +50,6 @@ void DeskTest::TearDown()
     frmCircMain::unload();
     frmAdmAuth::unload();
     upcalls::Reset();
-    ResetSeams();
     platform::setSettingsFolder(QString());
     DbTest::TearDown();
 }

@@ -2,7 +2,12 @@
 
 #include <QByteArray>
 #include <QVector>
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 #include <zip.h>
 
 namespace basExport {
@@ -10,8 +15,7 @@ namespace basExport {
 namespace {
 
 constexpr int kMaxRows = 1048576, kMaxCols = 16384, kMaxText = 32767;
-// Deflate's fastest level: the sheet was most of the export's time at the default level, for a file
-// about a tenth larger.
+// Deflate's fastest level, for the small parts; the sheet comes compressed.
 constexpr zip_uint32_t kLevel = 1;
 
 const char kContentTypes[] =
@@ -62,67 +66,87 @@ const char kSheetHead[] =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>";
 const char kSheetTail[] = "</sheetData></worksheet>";
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
 
 // A control character that XML cannot hold as it is.
-bool escapedControl(unsigned char ch) { return ch < 0x20 && ch != '\t' && ch != '\n'; }
+constexpr bool escapedControl(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\n'; }
 
 // "_xHHHH_" in a cell is the character HHHH to a spreadsheet program. The closing "_" may also be the
 // first of an escape written for the next character.
-bool escapeAt(const char *s, qsizetype i, qsizetype n)
+bool escapeAt(const char16_t *s, qsizetype i, qsizetype n)
 {
-    return i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5])
-           && (s[i + 6] == '_' || escapedControl(static_cast<unsigned char>(s[i + 6])));
+    return i + 6 < n && s[i + 1] == u'x' && isHex(s[i + 2]) && isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5])
+           && (s[i + 6] == u'_' || escapedControl(s[i + 6]));
 }
 
-void appendEscaped(const QByteArray &utf8, QByteArray &out)
-{
-    const char *s = utf8.constData();
-    const qsizetype n = utf8.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char ch = static_cast<unsigned char>(s[i]);
-        if (!escapedControl(ch) && ch != '&' && ch != '<' && ch != '>' && (ch != '_' || !escapeAt(s, i, n)))
-            continue;
-        out.append(s + from, i - from);
-        from = i + 1;
-        if (ch == '&')
-            out.append("&amp;");
-        else if (ch == '<')
-            out.append("&lt;");
-        else if (ch == '>')
-            out.append("&gt;");
-        else if (ch == '_')  // a text that merely looks like an escape keeps its "_"
-            out.append("_x005F_");
-        else  // other control characters (CR too, which XML would turn into LF) as the format escapes them
-            out.append(QByteArrayLiteral("_x00") + QByteArray::number(ch, 16).toUpper().rightJustified(2, '0') + '_');
-    }
-    out.append(s + from, n - from);
-}
+// What an ASCII character becomes in a cell.
+enum Ascii : unsigned char { Plain, Entity, Control, Underscore };
+constexpr auto kAscii = [] {
+    std::array<Ascii, 128> t{};
+    for (char16_t c = 0; c < 0x20; ++c)
+        t[c] = escapedControl(c) ? Control : Plain;
+    t['&'] = t['<'] = t['>'] = Entity;
+    t['_'] = Underscore;
+    return t;
+}();
+// The most bytes one code unit becomes: a control character's escape.
+constexpr qsizetype kMaxPerUnit = 7;
 
-// U+FFFE, U+FFFF and a surrogate without its pair are not XML characters, and a strict reader refuses
-// the whole sheet for one of them: they become U+FFFD.
-QString xmlCharacters(const QString &text)
+// A cell's text as the sheet holds it, written at out, or only counted when Write is false (out is
+// not touched then); answers its bytes. UTF-8; & < > as entities; control characters (CR too, which
+// XML would turn into LF) as the format escapes them, and a text that merely looks like an escape keeps
+// its "_". U+FFFE, U+FFFF and a surrogate without its pair are not XML characters, and a strict reader
+// refuses the whole sheet for one of them: they become U+FFFD.
+template <bool Write>
+qsizetype putText(const char16_t *s, qsizetype n, char *out)
 {
-    auto bad = [&text](qsizetype i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 0xFFFE || c == 0xFFFF)
-            return true;
-        if (QChar::isHighSurrogate(c))
-            return i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode());
-        if (QChar::isLowSurrogate(c))
-            return i == 0 || !QChar::isHighSurrogate(text.at(i - 1).unicode());
-        return false;
+    qsizetype k = 0;
+    auto put = [&](const char *bytes, qsizetype len) {
+        if constexpr (Write)
+            std::memcpy(out + k, bytes, size_t(len));
+        k += len;
     };
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!bad(i))
+    auto byte = [&](unsigned b) {
+        if constexpr (Write)
+            out[k] = char(b);
+        ++k;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            switch (kAscii[c]) {
+            case Plain: byte(c); break;
+            case Entity: c == u'&' ? put("&amp;", 5) : c == u'<' ? put("&lt;", 4) : put("&gt;", 4); break;
+            case Underscore: escapeAt(s, i, n) ? put("_x005F_", 7) : byte(c); break;
+            case Control: {
+                const char hex[] = "0123456789ABCDEF";
+                const char esc[7] = {'_', 'x', '0', '0', hex[c >> 4], hex[c & 15], '_'};
+                put(esc, 7);
+                break;
+            }
+            }
             continue;
-        if (out.isNull())
-            out = text;
-        out[i] = QChar::ReplacementCharacter;
+        }
+        if (c < 0x800) {
+            byte(0xC0 | (c >> 6));
+            byte(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            byte(0xF0 | (c >> 18));
+            byte(0x80 | ((c >> 12) & 0x3F));
+            byte(0x80 | ((c >> 6) & 0x3F));
+            byte(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        byte(0xE0 | (c >> 12));
+        byte(0x80 | ((c >> 6) & 0x3F));
+        byte(0x80 | (c & 0x3F));
     }
-    return out.isNull() ? text : out;
+    return k;
 }
 
 bool blankAtEnd(const QString &t)
@@ -131,9 +155,21 @@ bool blankAtEnd(const QString &t)
     return blank(t.front()) || blank(t.back());
 }
 
-// The sheet's XML, made a block of rows at a time as the zip reads it. The zip is told the sheet's
-// size first, which a pass over the rows measures: an entry of unknown size is written with the
-// extension for files over 4 GB, which some spreadsheet programs refuse.
+constexpr char kRowOpen[] = "<row r=\"", kRowOpenEnd[] = "\">", kRowClose[] = "</row>", kCellOpen[] = "<c r=\"",
+               kCellType[] = "\" t=\"inlineStr\"><is><t", kPreserve[] = " xml:space=\"preserve\">", kPlain[] = ">",
+               kCellClose[] = "</t></is></c>";
+template <size_t N>
+constexpr qsizetype bytesOf(const char (&)[N])
+{
+    return qsizetype(N - 1);
+}
+
+// The sheet's XML, made a block of rows at a time and compressed as the zip reads it. The zip is told
+// the sheet's size first, which a pass over the rows counts without writing them: an entry of unknown
+// size is written with the extension for files over 4 GB, which some spreadsheet programs refuse. The
+// count and the write are one code, so they cannot disagree on a text. The zip gets the sheet already
+// compressed, by a deflate several times faster than its own at its fastest level (whose deflate and
+// checksum were most of the export), for a file no larger.
 class SheetSource {
 public:
     SheetSource(int rows, int cols, const std::function<QString(int, int)> &cell) : m_rows(rows), m_cols(cols), m_cell(cell)
@@ -151,13 +187,12 @@ public:
     // The sheet's size in bytes; false when a cell cannot be written.
     bool measure()
     {
-        QByteArray scratch;
-        m_size = qint64(sizeof kSheetHead - 1) + qint64(sizeof kSheetTail - 1);
+        m_size = bytesOf(kSheetHead) + bytesOf(kSheetTail);
         for (int r = 0; r < m_rows; ++r) {
-            scratch.clear();
-            if (!appendRow(r, scratch))
+            const qint64 n = row<false>(r);
+            if (n < 0)
                 return false;
-            m_size += scratch.size();
+            m_size += n;
         }
         return true;
     }
@@ -169,75 +204,167 @@ public:
     }
 
 private:
-    bool appendRow(int r, QByteArray &out)
+    static constexpr qsizetype kBlock = 256 << 10;
+
+    // Room for n more bytes after what the buffer holds; only a text of thousands of characters needs
+    // more than a block.
+    void reserve(qsizetype n)
     {
-        const QByteArray rowNo = QByteArray::number(r + 1);
-        bool any = false;
+        if (m_end + n <= m_capacity)
+            return;
+        m_capacity = m_end + n + kBlock;
+        auto bigger = std::make_unique<char[]>(size_t(m_capacity));
+        std::memcpy(bigger.get(), m_buffer.get(), size_t(m_end));
+        m_buffer = std::move(bigger);
+    }
+
+    void append(const char *bytes, qsizetype n)
+    {
+        std::memcpy(m_buffer.get() + m_end, bytes, size_t(n));
+        m_end += n;
+    }
+
+    // Row r's bytes, appended to the buffer when Write; -1 when a cell cannot be written.
+    template <bool Write>
+    qint64 row(int r)
+    {
+        char rowNo[16];
+        const qsizetype rowNoLen = std::snprintf(rowNo, sizeof rowNo, "%d", r + 1);
+        qint64 bytes = 0;
         for (int c = 0; c < m_cols; ++c) {
             const QString text = m_cell(r, c);
             if (text.isEmpty())
                 continue;
             if (text.size() > kMaxText) {
                 m_error = QStringLiteral("文本超过 %1 个字符 (%2, %3)").arg(kMaxText).arg(r + 1).arg(c + 1);
-                return false;
+                return -1;
             }
-            if (!any) {
-                out.append("<row r=\"").append(rowNo).append("\">");
-                any = true;
+            const QByteArray &col = m_colNames[c];
+            const bool preserve = blankAtEnd(text);
+            const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            if constexpr (Write) {
+                reserve(bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kCellOpen) + col.size() + rowNoLen
+                        + bytesOf(kCellType) + bytesOf(kPreserve) + text.size() * kMaxPerUnit + bytesOf(kCellClose)
+                        + bytesOf(kRowClose));
+                if (bytes == 0) {
+                    append(kRowOpen, bytesOf(kRowOpen));
+                    append(rowNo, rowNoLen);
+                    append(kRowOpenEnd, bytesOf(kRowOpenEnd));
+                }
+                append(kCellOpen, bytesOf(kCellOpen));
+                append(col.constData(), col.size());
+                append(rowNo, rowNoLen);
+                append(kCellType, bytesOf(kCellType));
+                if (preserve)
+                    append(kPreserve, bytesOf(kPreserve));
+                else
+                    append(kPlain, bytesOf(kPlain));
             }
-            out.append("<c r=\"").append(m_colNames[c]).append(rowNo).append("\" t=\"inlineStr\"><is><t");
-            out.append(blankAtEnd(text) ? " xml:space=\"preserve\">" : ">");
-            appendEscaped(xmlCharacters(text).toUtf8(), out);
-            out.append("</t></is></c>");
+            const qsizetype textBytes = putText<Write>(units, text.size(), Write ? m_buffer.get() + m_end : nullptr);
+            if constexpr (Write) {
+                m_end += textBytes;
+                append(kCellClose, bytesOf(kCellClose));
+            }
+            if (bytes == 0)
+                bytes = bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
+            bytes += bytesOf(kCellOpen) + col.size() + rowNoLen + bytesOf(kCellType)
+                     + (preserve ? bytesOf(kPreserve) : bytesOf(kPlain)) + textBytes + bytesOf(kCellClose);
         }
-        if (any)
-            out.append("</row>");
+        if constexpr (Write) {
+            if (bytes != 0)
+                append(kRowClose, bytesOf(kRowClose));
+        }
+        return bytes;
+    }
+
+    // The next block of rows (the head with the first, the tail after the last) handed to the
+    // compressor; false when a cell cannot be written.
+    bool fill()
+    {
+        m_end = 0;
+        if (m_next < 0) {
+            append(kSheetHead, bytesOf(kSheetHead));
+            m_next = 0;
+        }
+        while (m_end < kBlock && m_next < m_rows) {
+            if (row<true>(m_next) < 0)
+                return false;
+            ++m_next;
+        }
+        if (m_next == m_rows) {
+            reserve(bytesOf(kSheetTail));
+            append(kSheetTail, bytesOf(kSheetTail));
+            m_z.end_of_stream = 1;
+        }
+        m_crc = crc32_gzip_refl(m_crc, reinterpret_cast<const unsigned char *>(m_buffer.get()), quint64(m_end));
+        m_written += m_end;
+        m_z.next_in = reinterpret_cast<uint8_t *>(m_buffer.get());
+        m_z.avail_in = uint32_t(m_end);
         return true;
+    }
+
+    zip_int64_t failed(int code)
+    {
+        zip_error_set(&m_zipError, code, 0);
+        return -1;
     }
 
     zip_int64_t command(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
     {
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            m_buffer = QByteArray(kSheetHead);
-            m_at = 0;
-            m_next = 0;
+            m_capacity = kBlock + (4 << 10);
+            m_buffer = std::make_unique<char[]>(size_t(m_capacity));
+            m_end = 0;
+            m_next = -1;
             m_written = 0;
+            m_crc = 0;
+            m_compressed = -1;
+            m_levelBuffer = std::make_unique<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+            isal_deflate_init(&m_z);
+            m_z.level = 1;
+            m_z.level_buf = m_levelBuffer.get();
+            m_z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+            m_z.gzip_flag = IGZIP_DEFLATE;
+            m_z.flush = NO_FLUSH;
             return 0;
         case ZIP_SOURCE_READ: {
-            while (m_buffer.size() - m_at < qsizetype(len) && m_next <= m_rows) {
-                m_buffer.remove(0, m_at);
-                m_at = 0;
-                while (m_buffer.size() < qsizetype(len) + (64 << 10) && m_next <= m_rows) {
-                    if (m_next == m_rows) {
-                        m_buffer.append(kSheetTail);
-                    } else if (!appendRow(m_next, m_buffer)) {
-                        zip_error_set(&m_zipError, ZIP_ER_INTERNAL, 0);
-                        return -1;
-                    }
-                    ++m_next;
-                }
+            m_z.next_out = static_cast<uint8_t *>(data);
+            m_z.avail_out = uint32_t(qMin<zip_uint64_t>(len, 1u << 30));
+            const uint32_t room = m_z.avail_out;
+            while (m_z.avail_out > 0 && m_z.internal_state.state != ZSTATE_END) {
+                if (m_z.avail_in == 0 && !m_z.end_of_stream && !fill())
+                    return failed(ZIP_ER_INTERNAL);
+                if (isal_deflate(&m_z) != COMP_OK)
+                    return failed(ZIP_ER_INTERNAL);
             }
-            const qsizetype n = qMin(qsizetype(len), m_buffer.size() - m_at);
-            std::memcpy(data, m_buffer.constData() + m_at, size_t(n));
-            m_at += n;
-            m_written += n;
-            if (n == 0 && m_written != m_size) {
-                // the rows changed between the measure and the write
-                m_error = QStringLiteral("工作表的内容在写入时改变了");
-                zip_error_set(&m_zipError, ZIP_ER_INTERNAL, 0);
-                return -1;
+            const zip_int64_t n = room - m_z.avail_out;
+            if (n == 0) {
+                if (m_written != m_size) {
+                    // the rows changed between the measure and the write
+                    m_error = QStringLiteral("工作表的内容在写入时改变了");
+                    return failed(ZIP_ER_INTERNAL);
+                }
+                m_compressed = m_z.total_out;
             }
             return n;
         }
         case ZIP_SOURCE_CLOSE:
-            m_buffer = QByteArray();
+            m_buffer.reset();
+            m_levelBuffer.reset();
+            m_capacity = m_end = 0;
             return 0;
         case ZIP_SOURCE_STAT: {
             auto *st = static_cast<zip_stat_t *>(data);
             zip_stat_init(st);
             st->size = zip_uint64_t(m_size);
-            st->valid |= ZIP_STAT_SIZE;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
+            if (m_compressed >= 0) {
+                st->crc = m_crc;
+                st->comp_size = zip_uint64_t(m_compressed);
+                st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            }
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -248,8 +375,7 @@ private:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                                   ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&m_zipError, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return failed(ZIP_ER_OPNOTSUPP);
         }
     }
 
@@ -257,9 +383,13 @@ private:
     const std::function<QString(int, int)> &m_cell;
     QVector<QByteArray> m_colNames;
     qint64 m_size = 0, m_written = 0;
-    QByteArray m_buffer;
-    qsizetype m_at = 0;
-    int m_next = 0;
+    std::unique_ptr<char[]> m_buffer;  // the block of rows the compressor reads
+    qsizetype m_capacity = 0, m_end = 0;
+    int m_next = -1;  // the next row to write; -1 before the head
+    isal_zstream m_z{};
+    std::unique_ptr<uint8_t[]> m_levelBuffer;
+    quint32 m_crc = 0;
+    qint64 m_compressed = -1;  // the compressed size, once all was read
     QString m_error;
     zip_error_t m_zipError;
 };

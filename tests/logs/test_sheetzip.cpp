@@ -90,6 +90,25 @@ TEST(SheetZip, RefusalsLeaveNoFile)
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
+// The sheet's size is counted before it is written: rows that change in between, shorter or longer,
+// fail the workbook and leave no file.
+TEST(SheetZip, RowsChangedWhileWrittenFailTheWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("moving.xlsx"));
+    for (const QString &later : {QStringLiteral("短"), QStringLiteral("长得多的一段文字")}) {
+        SCOPED_TRACE(later.toStdString());
+        int calls = 0;
+        const int rows = 5000;
+        // the first pass over the cells sees one text, the second another
+        auto cell = [&](int, int) { return ++calls <= rows ? QStringLiteral("中等长度") : later; };
+        QString error;
+        EXPECT_FALSE(basExport::WriteTextWorkbook(path, QStringLiteral("S"), rows, 1, cell, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("改变"))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
 // Texts that a careless writer turns into other texts or into a sheet no strict reader opens: each
 // reads back as it was written, except the code units that XML cannot carry at all, which read back
 // as U+FFFD.

@@ -48,3 +48,10 @@ void frmSelPay::cmdCancel_Click()
 {
     reject();
 }
+
+void frmSelPay::reject()
+{
+    // the dialog is only hidden between openings: the last choice must not answer for a cancel
+    m_sel = -1;
+    QDialog::reject();
+}

@@ -19,6 +19,8 @@ public:
     void optPay_Click(int index);
     void cmdOK_Click();
     void cmdCancel_Click();
+    // 取消, Escape and the close box answer -1, also when an earlier opening chose a kind.
+    void reject() override;
 
 private:
     friend class basLibCommon::OneInstance<frmSelPay>;

@@ -247,7 +247,8 @@ bool frmLendFine::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString typed = key->text();
-        if (typed.size() == 1 && !(key->modifiers() & Qt::ControlModifier)) {
+        // Tab, Escape, Return, Backspace and Delete are no typed characters: they leave, close or edit
+        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
             const int code = typed.at(0).unicode();
             int kept = code;
             if (watched == txtBillNo)

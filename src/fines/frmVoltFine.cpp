@@ -139,7 +139,8 @@ bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtBillNoVolt && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (typed.size() == 1 && TextLenReached(txtBillNoVolt, typed.at(0).unicode(), 80) == 0)
+        // Tab and Escape at the limit still leave the box and close the window
+        if (typed.size() == 1 && typed.at(0).isPrint() && TextLenReached(txtBillNoVolt, typed.at(0).unicode(), 80) == 0)
             return true;
     }
     return QDialog::eventFilter(watched, event);

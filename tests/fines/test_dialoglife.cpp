@@ -288,6 +288,58 @@ INSTANTIATE_TEST_SUITE_P(MoneyWindows, ClosingUnloads,
                              return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
                          });
 
+// ---- a box that filters what is typed still lets Tab leave it and Escape close the window ---------
+
+struct FilteredBox {
+    Window window;
+    const char *box;
+    int filled;  // characters in the box first: a box that refuses more at its limit
+};
+void PrintTo(const FilteredBox &b, std::ostream *os) { *os << nameOf(b.window) << '.' << b.box; }
+
+class FilteredBoxKeys : public MoneyWindowTest, public ::testing::WithParamInterface<FilteredBox>
+{
+};
+
+TEST_P(FilteredBoxKeys, TabLeavesTheBoxAndEscapeClosesTheWindow)
+{
+    const FilteredBox c = GetParam();
+    atDesk(firstReader(c.window));
+    bool found = false, left = false, closed = false;
+    open(c.window, [&](QDialog *d) {
+        if (c.window == Window::ViolationForm)
+            payNow(d);
+        auto *box = d->findChild<QLineEdit *>(QLatin1String(c.box));
+        found = box && box->isEnabled();
+        if (!found)
+            return;
+        box->setText(QString(c.filled, u'B'));
+        QApplication::setActiveWindow(d);
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(box, Qt::Key_Tab);
+        left = !box->hasFocus();
+        box->setFocus(Qt::OtherFocusReason);
+        QPointer<QDialog> window(d);
+        QTest::keyClick(box, Qt::Key_Escape);
+        closed = !window || !window->isVisible();
+    });
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(loaded(c.window));
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyWindows, FilteredBoxKeys,
+                         ::testing::Values(FilteredBox{Window::FineDialog, "txtTrueFineExceed", 0},
+                                           FilteredBox{Window::FineDialog, "txtBillNo", 80},
+                                           FilteredBox{Window::ViolationList, "txtBillNoVolt", 80},
+                                           FilteredBox{Window::ViolationForm, "txtRedrVolt5", 0},  // amount
+                                           FilteredBox{Window::ViolationForm, "txtRedrVolt8", 0},  // end date
+                                           FilteredBox{Window::ViolationForm, "txtRedrVolt7", 80}),  // bill
+                         [](const auto &info) {
+                             return std::string(nameOf(info.param.window)) + info.param.box;
+                         });
+
 // ---- a close while the gateway is asked: the money is booked whole or not taken ---------------------
 
 class ClosingWhilePaying : public MoneyWindowTest, public ::testing::WithParamInterface<std::tuple<Window, Closing>>

@@ -7,6 +7,7 @@
 
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtCustom.h"
+#include "printing/printwindows.h"
 #include "printing/reportlayout.h"
 #include "printing/slips.h"
 #include "runtime/printtable.h"
@@ -24,29 +25,20 @@ namespace {
 const QString kName = QStringLiteral("fuzz");
 const QByteArray kSeparator = "\n%%\n";
 
-void fillReport()
-{
-    using basLibCommon::gvarPrtData;
-    gvarPrtData.resize(3, 4);
-    for (int j = 1; j <= 4; ++j)
-        gvarPrtData.set(0, j, QStringLiteral("列%1").arg(j));
-    for (int r = 1; r <= 3; ++r) {
-        gvarPrtData.set(r, 0, QStringLiteral("k%1").arg(r));
-        for (int j = 1; j <= 4; ++j)
-            gvarPrtData.set(r, j, QStringLiteral("%1-%2").arg(r).arg(j));
-    }
-}
-
 frmFlexPrint *openReport()
 {
     frmFlexPrint::unload();
     frmFlexPrtCustom::unload();
-    fillReport();
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = kName;
-    frmFlexPrint *w = frmFlexPrint::instance();
-    w->lblInfo(0)->setText(QStringLiteral("报表"));
-    return w;
+    printing::Report report{.name = kName, .captions = {QStringLiteral("报表")}};
+    report.table.resize(3, 4);
+    for (int j = 1; j <= 4; ++j)
+        report.table.set(0, j, QStringLiteral("列%1").arg(j));
+    for (int r = 1; r <= 3; ++r) {
+        report.table.set(r, 0, QStringLiteral("k%1").arg(r));
+        for (int j = 1; j <= 4; ++j)
+            report.table.set(r, j, QStringLiteral("%1-%2").arg(r).arg(j));
+    }
+    return printing::LoadReport(report);
 }
 
 QByteArray readAll(const QString &file)

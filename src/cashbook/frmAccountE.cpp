@@ -140,14 +140,18 @@ PrtTable frmAccountE::receiptTable() const
     for (int r = 1; r <= spd->maxRows(); ++r)
         if (spd->rowSelected(r))
             marked << r;
-    // print column -> grid column (0: empty)
-    const int from[] = {0, 14, 0, 15, 5, 7, 0, 21, 19, 8, 25, 20, 2, 1, 23, 24, 26};
+    using namespace printing::ExceedFineCol;
+    // receipt column <- grid column (0: empty)
+    const std::pair<int, int> from[] = {{PropNo, 14}, {Barcode, 0},  {Title, 15},   {LendDate, 5},     {RetDate, 7},
+                                        {OverTime, 0}, {FineDue, 21}, {Location, 19}, {DueDate, 8},    {Detail, 25},
+                                        {Paid, 20},   {Name, 2},     {CertId, 1},   {BillNo, 23},      {Worker, 24},
+                                        {CardBarcode, 26}};
     PrtTable receipts;
-    receipts.resize(int(marked.size()), 17);
+    receipts.resize(int(marked.size()), Kind);
     for (int k = 0; k < marked.size(); ++k) {
-        for (int c = 1; c <= 16; ++c)
-            receipts.set(k + 1, c, from[c] ? spd->text(from[c], marked[k]) : QString());
-        receipts.set(k + 1, 17, QStringLiteral("ExceedFine"));
+        for (const auto &[col, gridCol] : from)
+            receipts.set(k + 1, col, gridCol ? spd->text(gridCol, marked[k]) : QString());
+        receipts.set(k + 1, Kind, printing::SlipKind::ExceedFine);
     }
     return receipts;
 }

@@ -521,11 +521,15 @@ void frmMoneyAccount::cmdPagePrint_Click(int k)
         PrtTable receipts;
         {
             platform::BusyCursor busy;
+            // the grid's columns are the receipt's, in their order
+            static_assert(kCols + 1 == printing::PrintCol::Kind);
             receipts = printing::GridTable(
                 {.lastRow = g->maxRows(),
-                 .cols = kCols + 1,
+                 .cols = printing::PrintCol::Kind,
                  .text = [g](int r, int c) {
-                     return r == 0 ? PrintTitles().value(c - 1) : c > kCols ? QStringLiteral("print") : g->text(c, r);
+                     return r == 0 ? PrintTitles().value(c - 1)
+                            : c == printing::PrintCol::Kind ? printing::SlipKind::Print
+                                                            : g->text(c, r);
                  },
                  .keep = [g](int r) { return g->rowSelected(r) && hasPayment(g, r); }});
         }

@@ -284,13 +284,15 @@ int ReversalJob::book()
 
 PrtTable ReversalJob::receiptTable() const
 {
+    using namespace printing::MoneyCol;
     PrtTable receipt;
-    receipt.resize(1, 12);
-    const QString row[] = {source.certId(), source.name(),    QString(), source.payType(),
-                           amount.text(),   QStringLiteral("0"), bookingTime, bill,
-                           worker,          source.itemName(), note,      QStringLiteral("money")};
-    for (int c = 1; c <= 12; ++c)
-        receipt.set(1, c, row[c - 1]);
+    receipt.resize(1, Kind);
+    const std::pair<int, QString> cells[] = {
+        {CertId, source.certId()}, {Name, source.name()},  {Dept, QString()},     {PayType, source.payType()},
+        {Debit, amount.text()},    {Credit, QStringLiteral("0")}, {PayTime, bookingTime}, {BillNo, bill},
+        {Worker, worker},          {PayItem, source.itemName()}, {Remark, note},  {Kind, printing::SlipKind::Money}};
+    for (const auto &[col, text] : cells)
+        receipt.set(1, col, text);
     return receipt;
 }
 

@@ -56,35 +56,44 @@ void frmCircMain::PrintCurReceipt()
     if (!grid || grid->rows() <= 1)
         return;
     const int rows = grid->rows() - 1;
-    const int kindCol = returns ? 14 : 12;
     // the reader: of the last return, or the one on screen
     const QueryResult &reader = returns ? m_varRet : m_varCert;
     const int dept = returns ? 15 : 5, name = returns ? 14 : 4, certId = returns ? 10 : 0;
     const QString today = returns ? GetSysInfo(1).toString() : QString();
-    upcalls::PrintTable table(rows + 1, QVector<QVariant>(kindCol + 1));
+    PrtTable table;
+    table.resize(rows, returns ? printing::RetCol::Kind : printing::LendCol::Kind);
     for (int i = 1; i <= rows; ++i) {
-        QVector<QVariant> &row = table[i];
-        row[1] = reader.text(2, dept);
-        row[2] = reader.text(2, name);
-        row[3] = reader.text(2, certId);
-        row[4] = grid->text(i, 3);
-        row[5] = grid->text(i, 1);
-        row[6] = grid->text(i, 2);
-        row[7] = grid->text(i, 8);
+        const auto cell = [&](int col, const QString &text) { table.set(i, col, text); };
         if (returns) {
-            row[8] = grid->text(i, 5);
-            row[9] = grid->text(i, 6);
-            row[10] = today;
-            row[11] = grid->text(i, 7);
-            row[12] = grid->text(i, 11);
-            row[13] = gstrWkrNo;
-            row[14] = QStringLiteral("Ret");
+            using namespace printing::RetCol;
+            cell(Dept, reader.text(2, dept));
+            cell(Name, reader.text(2, name));
+            cell(CertId, reader.text(2, certId));
+            cell(CallNo, grid->text(i, 3));
+            cell(Barcode, grid->text(i, 1));
+            cell(Title, grid->text(i, 2));
+            cell(Author, grid->text(i, 8));
+            cell(LendDate, grid->text(i, 5));
+            cell(DueDate, grid->text(i, 6));
+            cell(RetDate, today);
+            cell(OverDays, grid->text(i, 7));
+            cell(Attachment, grid->text(i, 11));
+            cell(Worker, gstrWkrNo);
+            cell(Kind, printing::SlipKind::Ret);
         } else {
-            row[8] = grid->text(i, 4);
-            row[9] = grid->text(i, 5);
-            row[10] = grid->text(i, 11);
-            row[11] = gstrWkrNo;
-            row[12] = QStringLiteral("Lend");
+            using namespace printing::LendCol;
+            cell(Dept, reader.text(2, dept));
+            cell(Name, reader.text(2, name));
+            cell(CertId, reader.text(2, certId));
+            cell(CallNo, grid->text(i, 3));
+            cell(Barcode, grid->text(i, 1));
+            cell(Title, grid->text(i, 2));
+            cell(Author, grid->text(i, 8));
+            cell(LendDate, grid->text(i, 4));
+            cell(DueDate, grid->text(i, 5));
+            cell(Attachment, grid->text(i, 11));
+            cell(Worker, gstrWkrNo);
+            cell(Kind, printing::SlipKind::Lend);
         }
     }
     upcalls::Call(upcalls::Get().printing.ShowSlip, table,

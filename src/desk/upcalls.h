@@ -31,6 +31,9 @@ class QWidget;
 namespace readerid {
 struct ArrivalNotice;
 }
+namespace basLibCommon {
+class PrtTable;  // runtime/printtable.h
+}
 namespace printing {
 struct Report;  // runtime/printtable.h
 }
@@ -85,11 +88,9 @@ struct Reservations {
 };
 
 // Printing (src/printing).
-// A print table indexed [row][column]; row 0 and column 0 unused. A null cell was never written.
-using PrintTable = QVector<QVector<QVariant>>;
 struct Printing {
     // The slip window shown modally for the table (row 1 one slip whose last column names its kind).
-    std::function<void(const PrintTable &table, const QString &reportName)> ShowSlip;
+    std::function<void(const basLibCommon::PrtTable &table, const QString &reportName)> ShowSlip;
     // The report preview of the report; nothing opens for a report without data rows unless it says so.
     std::function<void(const printing::Report &report)> ShowReport;
 };

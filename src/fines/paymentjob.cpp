@@ -396,13 +396,17 @@ int PaymentJob::writeRecords()
     return 0;
 }
 
-void PaymentJob::addSlipRow(const ChosenFine &fine, const QString &paid)
+void PaymentJob::addSlipRow(int row, const ChosenFine &fine, const QString &paid)
 {
-    QVector<QVariant> row = fine.cells;
-    row << paid << form.name << form.certId << bill << desk.worker << form.card << QStringLiteral("ExceedFine");
-    if (slip.isEmpty())
-        slip.append(QVector<QVariant>(row.size()));
-    slip.append(row);
+    using namespace printing::ExceedFineCol;
+    // the fine's grid row is the start of its slip row, column for column
+    for (int c = PropNo; c <= Detail; ++c)
+        slip.set(row, c, fine.cells.value(c));
+    const std::pair<int, QString> cells[] = {{Paid, paid},     {Name, form.name},        {CertId, form.certId},
+                                             {BillNo, bill},   {Worker, desk.worker},    {CardBarcode, form.card},
+                                             {Kind, printing::SlipKind::ExceedFine}};
+    for (const auto &[c, text] : cells)
+        slip.set(row, c, text);
 }
 
 int PaymentJob::writeFines()
@@ -415,6 +419,7 @@ int PaymentJob::writeFines()
         settling ? SpreadPayment(fineAmts, form.payable, nonCash, cash, points) : QVector<FineShare>();
     if (!settling)
         cash = Money();
+    slip.resize(int(form.fines.size()), printing::ExceedFineCol::Kind);
     for (int n = 0; n < form.fines.size(); ++n) {
         const ChosenFine &fine = form.fines[n];
         QString paid = QStringLiteral("0.00");
@@ -440,7 +445,7 @@ int PaymentJob::writeFines()
             uploads << basLTFunc::GeneralMsg({fine.propNo, form.certId, desk.generalLibCode,
                                               desk.worker + u'-' + desk.generalLibCode,
                                               basLTFunc::GeneralValueText(fine.fineAmt)});
-        addSlipRow(fine, settling ? paid : QStringLiteral("0"));
+        addSlipRow(n + 1, fine, settling ? paid : QStringLiteral("0"));
     }
 
     if (openDebt(form.certId, newDebt) < 0)

@@ -24,6 +24,7 @@
 #include "fines/voltrecords.h"
 #include "runtime/QueryResult.h"
 #include "runtime/money.h"
+#include "runtime/printtable.h"
 
 #include <QPointer>
 #include <QString>
@@ -155,7 +156,7 @@ public:
     Money newDebt;          // the debt left after the fine rows
     QString newBalance;     // the prepayment written back ("" leaves it)
     QStringList uploads;    // universal-card messages, sent after the commit
-    upcalls::PrintTable slip;
+    basLibCommon::PrtTable slip;  // one row per fine written, by printing::ExceedFineCol
     PayOutcome outcome = PayOutcome::Recorded;
     bool stored = false;
 
@@ -191,6 +192,6 @@ private:
     int writeFines();
     int writeViolation();
     int writeViolationList();
-    void addSlipRow(const ChosenFine &fine, const QString &paid);
+    void addSlipRow(int row, const ChosenFine &fine, const QString &paid);
 };
 }

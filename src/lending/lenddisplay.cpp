@@ -24,20 +24,6 @@ using namespace basLibCommon;
 using controls::FlexGrid;
 
 namespace {
-// Row 0 and column 0 of a print table are never written.
-upcalls::PrintTable asPrintTable(const QVector<QStringList> &texts)
-{
-    upcalls::PrintTable table(texts.size());
-    for (qsizetype r = 1; r < texts.size(); ++r) {
-        table[r].resize(texts[r].size());
-        for (qsizetype c = 1; c < texts[r].size(); ++c)
-            table[r][c] = texts[r][c];
-    }
-    if (!texts.isEmpty())
-        table[0].resize(texts[0].size());
-    return table;
-}
-
 constexpr controls::VbColor kBlue = 0xFF0000;
 constexpr controls::VbColor kWhite = 0xFFFFFF;
 constexpr controls::VbColor kPaleBlue = 0xFFFBF0;
@@ -150,12 +136,18 @@ QString LendHistoryLine(const LendJob &job, const QString &readerName, const QSt
         + readerName + QStringLiteral("：") + cardBarcode;
 }
 
-QVector<QStringList> LendSlipTable(const LendJob &job, const QString &worker)
+PrtTable LendSlipTable(const LendJob &job, const QString &worker)
 {
-    QVector<QStringList> table(2, QStringList(13));
-    table[1] = {QString(),         job.reader.dept, job.reader.name, job.reader.certId, job.item.callNo,
-                job.item.barCode,  job.title,       job.author,      job.lendTime,      job.dueDate,
-                job.attachment,    worker,          QStringLiteral("Lend")};
+    using namespace printing::LendCol;
+    PrtTable table;
+    table.resize(1, Kind);
+    const std::pair<int, QString> cells[] = {
+        {Dept, job.reader.dept}, {Name, job.reader.name},   {CertId, job.reader.certId},
+        {CallNo, job.item.callNo}, {Barcode, job.item.barCode}, {Title, job.title},
+        {Author, job.author},    {LendDate, job.lendTime},  {DueDate, job.dueDate},
+        {Attachment, job.attachment}, {Worker, worker},     {Kind, printing::SlipKind::Lend}};
+    for (const auto &[col, text] : cells)
+        table.set(1, col, text);
     return table;
 }
 
@@ -193,6 +185,6 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     scanBox(w)->setFocus();
 
     if (basZE1Main::gintPrtLend == 1)
-        printing::ShowSlip(asPrintTable(LendSlipTable(job, gstrWkrNo)), QStringLiteral("读者借阅单"));
+        printing::ShowSlip(LendSlipTable(job, gstrWkrNo), QStringLiteral("读者借阅单"));
 }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The desk after a stored loan: the reader's credit points read again, the loan grid, the counters,
 // the book panel, the history line, the focus and, when the desk prints them, the lending slip.
+#include "runtime/printtable.h"
+
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 class frmCircMain;
 namespace controls {
@@ -21,8 +21,8 @@ void PlainLastRow(controls::FlexGrid &grid, int extraHeight);
 // The history grid's line of a loan; cardBarcode is the card as the operator entered it.
 QString LendHistoryLine(const LendJob &job, const QString &readerName, const QString &cardBarcode);
 
-// The print table of the lending slip: rows 0 and 1, columns 0 to 12, the slip in row 1.
-QVector<QStringList> LendSlipTable(const LendJob &job, const QString &worker);
+// The slip table of the lending slip: the loan in row 1, by the columns of printing::LendCol.
+basLibCommon::PrtTable LendSlipTable(const LendJob &job, const QString &worker);
 
 // Shows the loan on the desk. Runs after the loan's commit; m_varCert gets the credit points read back.
 void ShowLendOnDesk(frmCircMain *w, const LendJob &job);

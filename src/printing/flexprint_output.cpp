@@ -30,7 +30,7 @@ void frmFlexPrint::addOutputCommands()
     menuExport->setObjectName(QStringLiteral("menuExport"));
     menuBar->insertMenu(menuTemplate->menuAction(), menuExport);
     menuSave = item(menuExport, QStringLiteral("保存到历史报表"), "menuSave",
-                    [this] { SaveStatResult(*this, m_strApp, m_iAddOrder, m_iSimplePrint); });
+                    [this] { SaveStatResult(*this, m_report.name, m_iAddOrder, m_report.simple ? 1 : 0); });
     menuExp01 = item(menuExport, QStringLiteral("导出文本文件"), "menuExp01", [this] { ExportGridText(*this); });
     menuExp02 = item(menuExport, QStringLiteral("导出SQLite数据库文件"), "menuExp02", [this] { ExportGridAccess(*this); });
     menuExp03 = item(menuExport, QStringLiteral("导出Excel文件"), "menuExp03", [this] { ExportGridExcel(*this); });
@@ -38,9 +38,9 @@ void frmFlexPrint::addOutputCommands()
     menuExp05 = item(menuExport, QStringLiteral("导出xml文件"), "menuExp05", [this] { ExportGridXml(*this, spdOrder); });
 
     menuCustom1 = item(menuTemplate, QStringLiteral("保存用户设定"), "menuCustom1",
-                       [this] { SaveLayout(*this, m_strApp, m_iAddOrder); });
+                       [this] { SaveLayout(*this, m_report.name, m_iAddOrder); });
     menuCustom2 = item(menuTemplate, QStringLiteral("按用户模板打印"), "menuCustom2",
-                       [this] { CustomPrint(*this, m_strApp); });
+                       [this] { CustomPrint(*this, m_report.name); });
 
     spdOrder = new controls::SpreadSheet(Frame1);
     spdOrder->setObjectName(QStringLiteral("spdOrder"));

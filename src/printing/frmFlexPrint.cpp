@@ -18,7 +18,6 @@
 
 namespace printing {
 
-using basLibCommon::gvarPrtData;
 using controls::FlexGrid;
 
 QString frmFlexPrint::m_strApp;
@@ -89,9 +88,9 @@ void frmFlexPrint::Load()
     m_fntPage = font();
     m_blnPageView = true;
     // page background: Frame1 is white from its construction
-    menuAddMarc->setVisible(m_iSimplePrint != 1);
-    if (!m_strApp.isEmpty())
-        setWindowTitle(kCaption + QStringLiteral("－") + m_strApp);
+    menuAddMarc->setVisible(!m_report.simple);
+    if (!m_report.name.isEmpty())
+        setWindowTitle(kCaption + QStringLiteral("－") + m_report.name);
     else
         menuTemplate->menuAction()->setVisible(false);
     vsb->hide();
@@ -111,7 +110,7 @@ void frmFlexPrint::Load()
     grdOrder->setScrollBars(3);
     vpOrder->setMarginLeft(680);
     vpOrder->setMarginRight(680);
-    const int rows = gvarPrtData.rowBound(), cols = gvarPrtData.colBound();
+    const int rows = m_report.table.rowBound(), cols = m_report.table.colBound();
     if (cols > rows && cols > 45)
         basLibCommon::ShowMsg(QStringLiteral("I表格中的列数过多，建议在“数据”菜单中选择转置后再打印"));
 }
@@ -120,15 +119,15 @@ void frmFlexPrint::initRawGrid(FlexGrid *grd) { buildGrid(grd, false); }
 
 void frmFlexPrint::initRawGridTransPos(FlexGrid *grd)
 {
+    m_report.simple = true;
     m_iSimplePrint = 1;
     buildGrid(grd, true);
 }
 
-// The table's own bounds are read, never the two counts, so counts that disagree with the table
-// cannot lead past it.
 void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
 {
-    const int R = gvarPrtData.rowBound(), C = gvarPrtData.colBound();
+    const basLibCommon::PrtTable &table = m_report.table;
+    const int R = table.rowBound(), C = table.colBound();
     grd->setRedraw(FlexGrid::RedrawOff);
     grd->setFixedCols(0);
     grd->setFixedRows(0);
@@ -149,12 +148,12 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
     for (int i = 0; i <= R; ++i) {
         for (int j = 1; j <= C; ++j) {
             if (transposed)
-                grd->setText(j, i + 1, gvarPrtData.text(i, j));
+                grd->setText(j, i + 1, table.text(i, j));
             else
-                grd->setText(i + 1, j, gvarPrtData.text(i, j));
+                grd->setText(i + 1, j, table.text(i, j));
         }
         if (!transposed)
-            grd->setRowData(i + 1, gvarPrtData.at(i, 0));
+            grd->setRowData(i + 1, table.at(i, 0));
     }
     // every column knows the table column it came from, whatever its title becomes
     if (!transposed)

@@ -1,11 +1,12 @@
 #pragma once
-// The report preview: every list of the system as a printable page. printing::ShowReport
-// (printwindows.h) opens it on a Report: it fills the print-data table, sets m_iSimplePrint and
-// m_strApp, writes the caption boxes through lblInfo(i) (the first access loads the window and builds
-// the grid from the table as it is then) and shows the window modally. Closing resets the three public
+// The report preview: every list of the system as a printable page. printing::LoadReport
+// (printwindows.h) loads it on a Report, which the window keeps: its grid, the rebuilds of the 数据
+// commands and the column set-up read that report, whatever is written into the print-data table
+// afterwards. printing::ShowReport loads it and shows it modally. Closing resets the three public
 // members and unloads the window; the members themselves outlive it.
 #include "printing/printpage.h"
 #include "runtime/forms.h"
+#include "runtime/printtable.h"
 
 class QLineEdit;
 
@@ -21,6 +22,8 @@ class frmFlexPrint : public PrintPage, public basLibCommon::OneInstance<frmFlexP
 {
     Q_OBJECT
 public:
+    // m_strApp and m_iSimplePrint: the name and the simple flag of the report loaded, for readers
+    // outside (the window reads its report); m_iAddOrder: the running numbers shown (1) or not.
     static QString m_strApp;
     static int m_iAddOrder;
     static int m_iSimplePrint;
@@ -39,10 +42,12 @@ public:
     QAction *menuCustom1 = nullptr, *menuCustom2 = nullptr;
     controls::SpreadSheet *spdOrder = nullptr;   // the XML export's work sheet, never shown
 
-    // The caption box i; the first access to any box loads the window.
+    // The caption box i; the first access to any box loads the window (on an empty report when
+    // LoadReport did not load it).
     QLineEdit *lblInfo(int i);
     bool loaded() const { return m_loaded; }
-    void Load();                          // the load step, once
+    // The report the window was loaded on; a transposed grid makes it simple.
+    const Report &report() const { return m_report; }
 
     void initRawGrid(controls::FlexGrid *grd);
     void initRawGridTransPos(controls::FlexGrid *grd);
@@ -54,11 +59,14 @@ public:
 
 private:
     friend class basLibCommon::OneInstance<frmFlexPrint>;
+    friend frmFlexPrint *LoadReport(const Report &report);
     explicit frmFlexPrint(QWidget *parent = nullptr);
+    void Load();                          // the load step, once, on m_report
     void Form_Unload();
     void addOutputCommands();
     void buildGrid(controls::FlexGrid *grd, bool transposed);
 
+    Report m_report;
     bool m_loaded = false;
     bool m_closing = false;
 };

@@ -21,11 +21,20 @@
 
 namespace printing {
 
-using basLibCommon::gvarPrtData;
+using basLibCommon::PrtTable;
 using controls::FlexGrid;
 
 namespace {
 const QString kNewField = QStringLiteral("NewField");
+
+// The report of the preview the set-up serves: its columns come from that report's table, whatever
+// the print-data table holds by now.
+const Report &shownReport()
+{
+    static const Report none;
+    return frmFlexPrint::exists() ? frmFlexPrint::instance()->report() : none;
+}
+
 constexpr int kMarked = 0xFF0000;   // blue
 constexpr int kHeadingBack = 0xE0E0E0;
 
@@ -86,15 +95,15 @@ int AlignOf(const QString &code)
 
 // The source column a report column was built from: the number every grid build leaves in the cell
 // data of its title cell, else the first table column of that title (0: none, a MARC column).
-int SourceOf(const FlexGrid *grd, int k)
+int SourceOf(const PrtTable &table, const FlexGrid *grd, int k)
 {
     bool ok = false;
     const int kept = grd->cell(FlexGrid::CellData, 1, k).toInt(&ok);
-    if (ok && kept >= 1 && kept <= gvarPrtData.colBound())
+    if (ok && kept >= 1 && kept <= table.colBound())
         return kept;
     const QString title = grd->text(1, k);
-    for (int c = 1; c <= gvarPrtData.colBound(); ++c)
-        if (gvarPrtData.text(0, c) == title)
+    for (int c = 1; c <= table.colBound(); ++c)
+        if (table.text(0, c) == title)
             return c;
     return 0;
 }
@@ -182,7 +191,7 @@ void frmFlexPrtCustom::Form_Load()
     }
     g->setEditable(2);
     g->setHighLight(0);
-    cmdNewMarc->setVisible(frmFlexPrint::m_iSimplePrint != 1);
+    cmdNewMarc->setVisible(!shownReport().simple);
     chkOrder->setChecked(true);
     setRowButtons(false, false);
 }
@@ -214,7 +223,7 @@ void frmFlexPrtCustom::subReadGrid(FlexGrid *grd)
                 align = grd->colAlignment(k);
             g->setText(k, 5, AlignCode(align));
         }
-        const int source = SourceOf(grd, k);
+        const int source = SourceOf(shownReport().table, grd, k);
         g->setRowData(k, source);
         if (source > 0) {
             g->setCell(FlexGrid::CellData, k, 1, k, 1, QVariant());
@@ -240,8 +249,9 @@ void frmFlexPrtCustom::fillColumn(FlexGrid *grd, int r, int c, bool marcDollarAl
     const int source = g->rowData(r).toInt();
     grd->setCell(FlexGrid::CellData, 1, c, 1, c, source);
     if (source > 0) {
-        for (int i = 1; i <= gvarPrtData.rowBound() && i + 1 < grd->rows(); ++i)
-            grd->setText(i + 1, c, gvarPrtData.text(i, source));
+        const PrtTable &table = shownReport().table;
+        for (int i = 1; i <= table.rowBound() && i + 1 < grd->rows(); ++i)
+            grd->setText(i + 1, c, table.text(i, source));
         return;
     }
     QString cn, us;
@@ -258,18 +268,19 @@ void frmFlexPrtCustom::fillColumn(FlexGrid *grd, int r, int c, bool marcDollarAl
 }
 
 namespace {
-// Steps 1 and 2 of a rebuild: grd cut to column 0 and reshaped for the table, row keys set.
+// Steps 1 and 2 of a rebuild: grd cut to column 0 and reshaped for the report's table, row keys set.
 void ResetReportGrid(FlexGrid *grd, int cols)
 {
+    const PrtTable &table = shownReport().table;
     grd->setRedraw(FlexGrid::RedrawOff);
     grd->setCols(1);
-    grd->setRows(qMax(2, gvarPrtData.rowBound() + 2));
+    grd->setRows(qMax(2, table.rowBound() + 2));
     grd->setCols(qMax(1, cols));
     grd->setFixedRows(2);
     grd->setFixedCols(1);
     grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, grd->cols() - 1, kHeadingBack);
-    for (int i = 1; i <= gvarPrtData.rowBound(); ++i)
-        grd->setRowData(i + 1, gvarPrtData.at(i, 0));
+    for (int i = 1; i <= table.rowBound(); ++i)
+        grd->setRowData(i + 1, table.at(i, 0));
 }
 
 void Numbering(FlexGrid *grd, bool on)

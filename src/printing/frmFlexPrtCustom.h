@@ -32,7 +32,7 @@ public:
     QPushButton *cmdOK = nullptr, *cmdCancel = nullptr;
     int m_iCurRow = 0;
 
-    // Rebuilds grd from the print-data table as the set-up describes it: ticked rows with a content
+    // Rebuilds grd from the preview's report as the set-up describes it: ticked rows with a content
     // only, sorted by the columns' sort settings, numbered after sorting as row data 0 says.
     void subDrawGrid(controls::FlexGrid *grd);
     // Fills the set-up from the columns of grd as they are.

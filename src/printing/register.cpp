@@ -9,8 +9,6 @@ void Register()
 {
     // the desk's own reports and slips
     upcalls::Get().printing.ShowReport = ShowReport;
-    upcalls::Get().printing.ShowSlip = [](const upcalls::PrintTable &table, const QString &reportName) {
-        ShowSlip(table, reportName);
-    };
+    upcalls::Get().printing.ShowSlip = ShowSlip;
 }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The printing's stand-ins (platform/seams.h): empty members run the folder's own code.
-#include "desk/upcalls.h"
 #include "platform/seams.h"
+#include "runtime/printtable.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,8 +24,8 @@ struct PrintingSeams {
     std::function<QStringList(const QStringList &rowKeys, const QString &cn, const QString &us)> MarcValues;
     // the slip window and the report preview (ShowSlip, ShowReport); the report's stands in once the
     // print-data table holds the report
-    std::function<void(const upcalls::PrintTable &table, const QString &reportName)> ShowSlip;
-    std::function<void(const QString &reportName, int simplePrint, const QStringList &captions)> ShowReport;
+    std::function<void(const basLibCommon::PrtTable &table, const QString &reportName)> ShowSlip;
+    std::function<void(const Report &report)> ShowReport;
     // the export module behind the preview's exports to a database table and to a workbook
     std::function<void(controls::FlexGrid *, int rowStart, QWidget *caller)> ToAccess;
     std::function<void(controls::FlexGrid *, QWidget *caller, const QString &lines, const QString &title)> ToExcel;

@@ -7,52 +7,14 @@
 //
 // Cells are texts or numbers; a cell prints in its ordinary text form (variantText). Each slip asks
 // the server for today's date once and re-reads its template, so an edited template counts at once.
+// The kind codes and each kind's columns (SlipKind, LendCol ...) are in runtime/printtable.h, where
+// every maker reaches them.
 #include "runtime/printtable.h"
 
 #include <QString>
 #include <stdexcept>
 
 namespace printing {
-
-// The kind codes, compared exactly; any other value is a loss-compensation slip.
-namespace SlipKind {
-inline const QString Lend = QStringLiteral("Lend");
-inline const QString Ret = QStringLiteral("Ret");
-inline const QString ExceedFine = QStringLiteral("ExceedFine");
-inline const QString Money = QStringLiteral("money");
-inline const QString Print = QStringLiteral("print");
-inline const QString Reg = QStringLiteral("reg");
-inline const QString RedrAsback = QStringLiteral("RedrAsback");
-inline const QString BookAsback = QStringLiteral("BookAsback");
-inline const QString PregAsback = QStringLiteral("PregAsback");
-inline const QString StopAsback = QStringLiteral("StopAsback");
-inline const QString OverAsback = QStringLiteral("OverAsback");
-inline const QString RetAsback = QStringLiteral("RetAsback");
-inline const QString Volt = QStringLiteral("Volt");
-}
-
-// Column maps of the kinds that senders of this system fill; Kind is the table's last column.
-namespace LendCol {
-enum : int { Dept = 1, Name, CertId, CallNo, Barcode, Title, Author, LendDate, DueDate, Attachment, Worker, Kind };
-}
-namespace RetCol {
-enum : int { Dept = 1, Name, CertId, CallNo, Barcode, Title, Author, LendDate, DueDate, RetDate, OverDays,
-             Attachment, Worker, Kind };
-}
-namespace ExceedFineCol {
-// Barcode and OverTime are carried but printed nowhere.
-enum : int { PropNo = 1, Barcode, Title, LendDate, RetDate, OverTime, FineDue, Location, DueDate, Detail, Paid,
-             Name, CertId, BillNo, Worker, CardBarcode, Kind };
-}
-namespace MoneyCol {
-// The amount printed is Debit - Credit. The kind sits in column 12, so the receipt's reader-barcode
-// line stays empty unless a sender adds a column 13 for it.
-enum : int { CertId = 1, Name, Dept, PayType, Debit, Credit, PayTime, BillNo, Worker, PayItem, Remark, Kind };
-}
-namespace PrintCol {
-// The cash-book list's column order; row 0 may carry its titles (never printed).
-enum : int { CertId = 1, Name, PayTime, PayItem, Debit, Credit, PayType, BillNo, Worker, Remark, CardBarcode, Kind };
-}
 
 // A slip that cannot be made: a row shorter than its kind reads, a template that exists but cannot be
 // read, an amount that is not a number.

@@ -40,6 +40,49 @@ extern int glngPrtCols;
 
 namespace printing {
 
+// The slips a maker hands to printing::ShowSlip (printing/slips.h): one table row per slip, its cells
+// in the columns its kind's map below names.
+
+// The kind codes, compared exactly; any other value is a loss-compensation slip.
+namespace SlipKind {
+inline const QString Lend = QStringLiteral("Lend");
+inline const QString Ret = QStringLiteral("Ret");
+inline const QString ExceedFine = QStringLiteral("ExceedFine");
+inline const QString Money = QStringLiteral("money");
+inline const QString Print = QStringLiteral("print");
+inline const QString Reg = QStringLiteral("reg");
+inline const QString RedrAsback = QStringLiteral("RedrAsback");
+inline const QString BookAsback = QStringLiteral("BookAsback");
+inline const QString PregAsback = QStringLiteral("PregAsback");
+inline const QString StopAsback = QStringLiteral("StopAsback");
+inline const QString OverAsback = QStringLiteral("OverAsback");
+inline const QString RetAsback = QStringLiteral("RetAsback");
+inline const QString Volt = QStringLiteral("Volt");
+}
+
+// Column maps of the kinds that senders of this system fill; Kind is the table's last column.
+namespace LendCol {
+enum : int { Dept = 1, Name, CertId, CallNo, Barcode, Title, Author, LendDate, DueDate, Attachment, Worker, Kind };
+}
+namespace RetCol {
+enum : int { Dept = 1, Name, CertId, CallNo, Barcode, Title, Author, LendDate, DueDate, RetDate, OverDays,
+             Attachment, Worker, Kind };
+}
+namespace ExceedFineCol {
+// Barcode and OverTime are carried but printed nowhere.
+enum : int { PropNo = 1, Barcode, Title, LendDate, RetDate, OverTime, FineDue, Location, DueDate, Detail, Paid,
+             Name, CertId, BillNo, Worker, CardBarcode, Kind };
+}
+namespace MoneyCol {
+// The amount printed is Debit - Credit. The kind sits in column 12, so the receipt's reader-barcode
+// line stays empty unless a sender adds a column 13 for it.
+enum : int { CertId = 1, Name, Dept, PayType, Debit, Credit, PayTime, BillNo, Worker, PayItem, Remark, Kind };
+}
+namespace PrintCol {
+// The cash-book list's column order; row 0 may carry its titles (never printed).
+enum : int { CertId = 1, Name, PayTime, PayItem, Debit, Credit, PayType, BillNo, Worker, Remark, CardBarcode, Kind };
+}
+
 // A list as the report preview shows it, handed whole to printing::ShowReport.
 struct Report {
     basLibCommon::PrtTable table;  // row 0 the column titles, rows 1.. the records, column 0 each row's key

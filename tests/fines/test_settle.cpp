@@ -362,8 +362,8 @@ TEST_F(SettleTest, UniversalCardUploadAfterTheCommit)
 
 TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
 {
-    QList<std::pair<upcalls::PrintTable, QString>> slips;
-    printing::Seams().ShowSlip = [&](const upcalls::PrintTable &t, const QString &name) { slips.append({t, name}); };
+    QList<std::pair<basLibCommon::PrtTable, QString>> slips;
+    printing::Seams().ShowSlip = [&](const basLibCommon::PrtTable &t, const QString &name) { slips.append({t, name}); };
     threeFines();
     basZE1Main::gintPrtExceed = 1;
     frmLendFine *f = open("6.00");
@@ -371,21 +371,22 @@ TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
     settle(f, "3.00", 0, {1});
     ASSERT_EQ(slips.size(), 1);
     EXPECT_EQ(slips[0].second, QStringLiteral("超期违约金收款单"));
-    const upcalls::PrintTable &t = slips[0].first;
-    ASSERT_EQ(t.size(), 4);
-    ASSERT_EQ(t[1].size(), 18);
-    EXPECT_FALSE(t[0][1].isValid());
-    EXPECT_FALSE(t[1][0].isValid());
+    using namespace printing::ExceedFineCol;
+    const basLibCommon::PrtTable &t = slips[0].first;
+    ASSERT_EQ(t.rowBound(), 3);
+    ASSERT_EQ(t.colBound(), Kind);
+    EXPECT_FALSE(t.at(0, 1).isValid());
+    EXPECT_FALSE(t.at(1, 0).isValid());
     QStringList paid;
     for (int r = 1; r <= 3; ++r)
-        paid << t[r][frmLendFine::ColFine].toString() + u':' + t[r][11].toString();
+        paid << t.text(r, FineDue) + u':' + t.text(r, Paid);
     paid.sort();
     EXPECT_EQ(paid.join(u','), QStringLiteral("1.00:0.50,2.00:1.00,3.00:1.50"));
     QStringList tail;
-    for (int c = 12; c <= 17; ++c)
-        tail << t[1][c].toString();
+    for (int c = Name; c <= Kind; ++c)
+        tail << t.text(1, c);
     EXPECT_EQ(tail.join(u','), QStringLiteral("韩冬,D0031,R1,0001,R8000031,ExceedFine"));
-    EXPECT_EQ(t[2][frmLendFine::ColPropNo].toString(), rows("SELECT prop_no FROM exceed_fine_lst WHERE cert_id = 'D0031' LIMIT 1"));
+    EXPECT_EQ(t.text(2, PropNo), rows("SELECT prop_no FROM exceed_fine_lst WHERE cert_id = 'D0031' LIMIT 1"));
 
     // the waiver's slip; none when receipts are off
     exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
@@ -396,7 +397,7 @@ TEST_F(SettleTest, ReceiptsGoToTheSlipWindow)
     f->cmdCancelExceed_Click();
     ASSERT_EQ(slips.size(), 2);
     EXPECT_EQ(slips[1].second, QStringLiteral("超期违约金免交单"));
-    EXPECT_EQ(slips[1].first[3][11].toString(), QStringLiteral("0"));
+    EXPECT_EQ(slips[1].first.text(3, Paid), QStringLiteral("0"));
     basZE1Main::gintPrtExceed = 0;
     exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
     exec(QStringLiteral("UPDATE reader SET debt_flag = 6.00 WHERE cert_id = 'D0031'"));

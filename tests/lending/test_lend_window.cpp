@@ -178,21 +178,21 @@ TEST_F(LendWindowTest, loanValueLabelCountsOnlyStoredLoans)
 TEST_F(LendWindowTest, slipPrintedThroughPrintingWhenTheDeskPrintsSlips)
 {
     putReaderOnScreen("S000032");
-    upcalls::PrintTable printed;
+    basLibCommon::PrtTable printed;
     QString report;
-    printing::Seams().ShowSlip = [&](const upcalls::PrintTable &table, const QString &name) {
+    printing::Seams().ShowSlip = [&](const basLibCommon::PrtTable &table, const QString &name) {
         printed = table;
         report = name;
     };
     ASSERT_EQ(scan("10000001"), 0);
-    EXPECT_TRUE(printed.isEmpty()) << "PrtLend is off";
+    EXPECT_EQ(printed.rowBound(), -1) << "PrtLend is off";
     basZE1Main::gintPrtLend = 1;
     setSysPara("4", "1");
     ASSERT_EQ(scan("10000004"), 0);
     EXPECT_EQ(report, "读者借阅单");
-    ASSERT_EQ(printed.size(), 2);
-    EXPECT_EQ(printed[1].value(5).toString(), "10000004");
-    EXPECT_EQ(printed[1].value(12).toString(), "Lend");
+    ASSERT_EQ(printed.rowBound(), 1);
+    EXPECT_EQ(printed.text(1, printing::LendCol::Barcode), "10000004");
+    EXPECT_EQ(printed.text(1, printing::LendCol::Kind), "Lend");
 }
 
 TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoan)

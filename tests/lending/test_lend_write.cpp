@@ -341,11 +341,19 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
     EXPECT_FALSE(j.title.isEmpty());
     EXPECT_EQ(lending::LendHistoryLine(j, "读者甲", "R0000032"),
               "【借】10000020：中文图书借阅室  K20/1 " + j.title + " <" + j.dueDate + "还> / 读者甲：R0000032");
-    const QVector<QStringList> slip = lending::LendSlipTable(j, "0001");
-    ASSERT_EQ(slip.size(), 2);
-    EXPECT_EQ(slip[1].size(), 13);
-    EXPECT_EQ(slip[1].mid(3, 3), (QStringList{"S000032", "K20/1", "10000020"}));
-    EXPECT_EQ(slip[1].mid(8), (QStringList{j.lendTime, j.dueDate, "光盘1张", "0001", "Lend"}));
+    const basLibCommon::PrtTable slip = lending::LendSlipTable(j, "0001");
+    using namespace printing::LendCol;
+    ASSERT_EQ(slip.rowBound(), 1);
+    EXPECT_EQ(slip.colBound(), 12);
+    const auto cells = [&](std::initializer_list<int> cols) {
+        QStringList texts;
+        for (const int c : cols)
+            texts << slip.text(1, c);
+        return texts;
+    };
+    EXPECT_EQ(cells({CertId, CallNo, Barcode}), (QStringList{"S000032", "K20/1", "10000020"}));
+    EXPECT_EQ(cells({LendDate, DueDate, Attachment, Worker, Kind}),
+              (QStringList{j.lendTime, j.dueDate, "光盘1张", "0001", "Lend"}));
 }
 
 // The lend goes in three round trips: the copy with the holds the checks ask about; the lock of the

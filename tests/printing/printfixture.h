@@ -5,6 +5,7 @@
 #include "resetseams.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
+#include "printing/printwindows.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -46,12 +47,10 @@ protected:
         platform::seam::clear();
         testsupport::ResetSeams();
     }
-    // Loads the window as a caller does: the first caption box access.
+    // Loads the window on the table filled in gvarPrtData, as a caller's report loads it.
     frmFlexPrint *open(const QString &app = QStringLiteral("书刊借阅"), int simple = 1)
     {
-        frmFlexPrint::m_iSimplePrint = simple;
-        frmFlexPrint::m_strApp = app;
-        frmFlexPrint *w = frmFlexPrint::instance();
+        frmFlexPrint *w = printing::LoadReport({.table = gvarPrtData, .name = app, .simple = simple == 1});
         w->lblInfo(0)->setText(QStringLiteral("测试报表"));
         return w;
     }

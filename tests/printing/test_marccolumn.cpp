@@ -11,6 +11,7 @@
 #include "printing/frmFlexPrtNode.h"
 #include "printing/gridcommands.h"
 #include "printing/marccolumn.h"
+#include "printing/printwindows.h"
 #include "runtime/marc/basBMFunc.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
@@ -177,9 +178,8 @@ protected:
             gvarPrtData.set(i + 1, 0, keys[i]);
             gvarPrtData.set(i + 1, 1, keys[i]);
         }
-        frmFlexPrint::m_iSimplePrint = 0;
-        frmFlexPrint::m_strApp = QStringLiteral("书目清单");
-        frmFlexPrint *w = frmFlexPrint::instance();
+        frmFlexPrint *w =
+            printing::LoadReport({.table = gvarPrtData, .name = QStringLiteral("书目清单"), .simple = false});
         w->lblInfo(0)->setText(QStringLiteral("书目清单"));
         w->show();
         QApplication::processEvents();

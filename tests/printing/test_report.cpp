@@ -1,9 +1,12 @@
 // A report handed to the preview as a value, and the grid copies that make its table.
 #include "printfixture.h"
 
+#include "printing/frmFlexPrtCustom.h"
+#include "printing/gridcommands.h"
 #include "printing/printwindows.h"
 
 #include <QMenu>
+#include <QPushButton>
 
 using controls::FlexGrid;
 
@@ -12,10 +15,8 @@ TEST_F(PrintTest, ThePreviewShowsTheReportHandedInWhateverACallerLeftBefore)
     // what an earlier caller left: another table with counts that disagree, the other simple flag, a
     // report name, and a preview loaded on that table but never shown
     fillTable(5, 6);
+    open(QStringLiteral("旧报表"), 1)->lblInfo(6)->setText(QStringLiteral("旧的第六行"));
     basLibCommon::glngPrtRows = 50;
-    frmFlexPrint::m_iSimplePrint = 1;
-    frmFlexPrint::m_strApp = QStringLiteral("旧报表");
-    frmFlexPrint::instance()->lblInfo(6)->setText(QStringLiteral("旧的第六行"));
 
     printing::Report report{.name = QStringLiteral("新报表"),
                             .captions = {QStringLiteral("标题"), QStringLiteral("第一行")},
@@ -68,6 +69,54 @@ TEST_F(PrintTest, ThePreviewShowsTheReportHandedInWhateverACallerLeftBefore)
               QVector<int>({2, 2, 2}));
     EXPECT_EQ(gvarPrtData.text(2, 1), QStringLiteral("乙"));
     EXPECT_EQ(frmFlexPrint::m_strApp, QString());
+}
+
+// Whatever writes the print-data table while the preview is open (a slip printed meanwhile), the
+// preview's rebuilds come from the report it was shown with: transposed, back, and the column set-up.
+TEST_F(PrintTest, ThePreviewRebuildsFromItsOwnReportWhateverTheTableHoldsMeanwhile)
+{
+    printing::Report report{.name = QStringLiteral("书刊借阅")};
+    report.table.resize(2, 2);
+    const char *const cells[3][3] = {{"", "题名", "册数"}, {"m1", "甲", "1"}, {"m2", "乙", "2"}};
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 2; ++c)
+            report.table.set(r, c, QString::fromUtf8(cells[r][c]));
+    // the grid's records, row by row, each with its key
+    const auto records = [](const FlexGrid *g) {
+        QStringList rows;
+        for (int r = 2; r < g->rows(); ++r) {
+            QString row = g->rowData(r).toString();
+            for (int c = 1; c < g->cols(); ++c)
+                row += u'|' + g->text(r, c);
+            rows << row;
+        }
+        return rows;
+    };
+    QStringList transposed, restored, applied;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *p = qobject_cast<frmFlexPrint *>(d);
+        ASSERT_TRUE(p);
+        fillTable(4, 5);
+        p->gridCommands->menuTransPos->trigger();
+        for (int c = 1; c < p->grdOrder->cols(); ++c)
+            transposed << p->grdOrder->text(0, c);
+        p->gridCommands->menuExitTransPos->trigger();
+        restored = records(p->grdOrder);
+        platform::seam::queueDialog([](QDialog *c) {
+            auto *setup = qobject_cast<printing::frmFlexPrtCustom *>(c);
+            ASSERT_TRUE(setup);
+            setup->cmdOK->click();
+        });
+        p->menuChan->trigger();
+        applied = records(p->grdOrder);
+        d->reject();
+    });
+    printing::ShowReport(report);
+
+    EXPECT_EQ(transposed, QStringList({QStringLiteral("题名"), QStringLiteral("甲"), QStringLiteral("乙")}));
+    const QStringList rows{QStringLiteral("m1|甲|1"), QStringLiteral("m2|乙|2")};
+    EXPECT_EQ(restored, rows);
+    EXPECT_EQ(applied, rows);
 }
 
 TEST_F(PrintTest, AReportOfTitlesOnlyOpensOnlyWhenItSaysSo)

@@ -212,10 +212,9 @@ TEST_F(LayoutTest, AnUnsoundLayoutShowsTheMessageAndLeavesTheReportAsItWas)
         frmFlexPrint *w = open(QStringLiteral("样表"));
         w->menuCustom1->trigger();
         c.spoil();
-        if (QString::fromUtf8(c.what) == QLatin1String("a layout of another table"))
-            reopen(QStringLiteral("样表"));
+        if (QString::fromUtf8(c.what) == QLatin1String("a layout of another table") || c.apply != QStringLiteral("样表"))
+            reopen(c.apply);
         w = frmFlexPrint::instance();
-        frmFlexPrint::m_strApp = c.apply;
         w->grdOrder->setText(2, 1, QStringLiteral("改过"));
         w->lblInfo(3)->setText(QStringLiteral("第三行"));
         platform::seam::clear();

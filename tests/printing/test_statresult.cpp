@@ -7,6 +7,7 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtCustom.h"
+#include "printing/printwindows.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
 
@@ -55,9 +56,7 @@ protected:
     }
     frmFlexPrint *report(const QString &app = QStringLiteral("流通统计"))
     {
-        frmFlexPrint::m_iSimplePrint = 1;
-        frmFlexPrint::m_strApp = app;
-        frmFlexPrint *w = frmFlexPrint::instance();
+        frmFlexPrint *w = printing::LoadReport({.table = gvarPrtData, .name = app});
         w->lblInfo(0)->setText(QStringLiteral("It's 标题"));
         return w;
     }

@@ -311,7 +311,7 @@ TEST_F(ShelfWindow, KindAndLocationChangeTheList)
 TEST_F(ShelfWindow, NothingFoundIsSaidAndNotPrinted)
 {
     int reports = 0;
-    printing::Seams().ShowReport = [&](const QString &, int, const QStringList &) { ++reports; };
+    printing::Seams().ShowReport = [&](const printing::Report &) { ++reports; };
     frmPregBrowse *s = open();
     ASSERT_NE(s, nullptr);
     s->dtStar->setDate(at(0));
@@ -333,10 +333,10 @@ TEST_F(ShelfWindow, PrintingHandsTheListToTheReportPreview)
     QString report;
     int simple = -1;
     QStringList captions;
-    printing::Seams().ShowReport = [&](const QString &name, int s, const QStringList &c) {
-        report = name;
-        simple = s;
-        captions = c;
+    printing::Seams().ShowReport = [&](const printing::Report &shown) {
+        report = shown.name;
+        simple = shown.simple ? 1 : 0;
+        captions = shown.captions;
     };
     frmPregBrowse *s = open();
     ASSERT_NE(s, nullptr);

@@ -40,7 +40,7 @@ void frmFlexPrint::addOutputCommands()
     menuCustom1 = item(menuTemplate, QStringLiteral("保存用户设定"), "menuCustom1",
                        [this] { SaveLayout(*this, m_report.name, m_iAddOrder); });
     menuCustom2 = item(menuTemplate, QStringLiteral("按用户模板打印"), "menuCustom2",
-                       [this] { CustomPrint(*this, m_report.name); });
+                       [this] { CustomPrint(*this, m_report); });
 
     spdOrder = new controls::SpreadSheet(Frame1);
     spdOrder->setObjectName(QStringLiteral("spdOrder"));

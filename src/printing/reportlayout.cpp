@@ -338,8 +338,8 @@ bool CopyLayout(const LayoutFiles &from, LayoutCopy &to)
     return true;
 }
 
-// The layout read into scratch grids and checked against the table on screen.
-bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
+// The layout read into scratch grids and checked against the report's table.
+bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup, const basLibCommon::PrtTable &table)
 {
     // a file saved without its cells must not pass for a set-up
     setup.setFixedRows(0);
@@ -354,14 +354,13 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup)
         return false;
     if (!PrintSettingsSound(setup.cell(FlexGrid::CellData, 0, 0).toString()))
         return false;
-    using basLibCommon::gvarPrtData;
     for (int r = 1; r < setup.rows(); ++r) {
         if (!setup.checked(r, 3) || setup.text(r, 1).trimmed().isEmpty())
             continue;
         const int source = setup.rowData(r).toInt();
         if (source == 0)
             continue;
-        if (source < 0 || source > gvarPrtData.colBound() || gvarPrtData.text(0, source) != setup.text(r, 1))
+        if (source < 0 || source > table.colBound() || table.text(0, source) != setup.text(r, 1))
             return false;
     }
     return true;
@@ -385,8 +384,9 @@ bool SaveLayout(PrintPage &page, const QString &name, int addOrder)
     return ok;
 }
 
-bool CustomPrint(PrintPage &page, const QString &name)
+bool CustomPrint(PrintPage &page, const Report &report)
 {
+    const QString &name = report.name;
     bool sound = false;
     LayoutFiles paths;
     {
@@ -394,7 +394,7 @@ bool CustomPrint(PrintPage &page, const QString &name)
         FlexGrid format, setup;
         LayoutCopy copy;
         try {
-            sound = LayoutPaths(name, &paths) && CopyLayout(paths, copy) && LayoutSound(copy.paths, format, setup);
+            sound = LayoutPaths(name, &paths) && CopyLayout(paths, copy) && LayoutSound(copy.paths, format, setup, report.table);
         } catch (const std::exception &) {
             sound = false;
         }

@@ -2,7 +2,9 @@
 // Saved report layouts: under a report's name, the report grid's formatting (CFG/打印配置1/N), the
 // column set-up with the caption styles, the running-number setting and the print settings
 // (CFG/打印配置2/N, and its text copy N.txt). Saving writes the three files together or not at all;
-// applying checks all three against the table on screen before it changes anything.
+// applying checks all three against the report's table before it changes anything.
+#include "runtime/printtable.h"
+
 #include <QString>
 
 namespace controls {
@@ -38,7 +40,8 @@ bool LoadGridText(controls::FlexGrid *grd, const QString &strFile);
 
 // 保存用户设定: reports a failure; nothing is shown on success.
 bool SaveLayout(PrintPage &page, const QString &name, int addOrder);
-// 按用户模板打印: "配置文件不存在或被破坏" and the report untouched when the layout is not sound.
-bool CustomPrint(PrintPage &page, const QString &name);
+// 按用户模板打印 of the report shown on the page, by its name: "配置文件不存在或被破坏" and the page
+// untouched when the layout is not sound.
+bool CustomPrint(PrintPage &page, const Report &report);
 
 }

@@ -239,7 +239,9 @@ TEST_F(LayoutTest, NamesThatCannotBeFileNamesWriteNothingAndFailVisibly)
         EXPECT_EQ(platform::seam::shownBoxes().front().icon, platform::BoxIcon::Error);
         EXPECT_TRUE(filesOnDisk().isEmpty()) << filesOnDisk().join(u' ').toStdString();
         platform::seam::clear();
-        EXPECT_FALSE(printing::CustomPrint(*w, name));
+        printing::Report named = w->report();
+        named.name = name;
+        EXPECT_FALSE(printing::CustomPrint(*w, named));
         EXPECT_EQ(testsupport::boxTexts(), QStringList{kBroken});
     }
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/逃出")));
@@ -337,4 +339,29 @@ TEST_F(LayoutTest, EmptyReportNameOffersNoTemplateMenu)
     EXPECT_FALSE(w->menuTemplate->menuAction()->isVisible());
 }
 
+}
+
+TEST_F(LayoutTest, TheLayoutIsCheckedAgainstTheReportShownWhateverTheTableHoldsMeanwhile)
+{
+    fillTable(3, 4);
+    frmFlexPrint *w = open(QStringLiteral("自身报表"));
+    w->menuCustom1->trigger();
+    ASSERT_TRUE(platform::seam::shownBoxes().isEmpty());
+
+    // another list filled the print data after this preview opened: other titles, one column fewer
+    fillTable(2, 3);
+    for (int j = 1; j <= 3; ++j)
+        gvarPrtData.set(0, j, QStringLiteral("别的%1").arg(j));
+    w->menuCustom2->trigger();
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << testsupport::boxTexts().join(u' ').toStdString();
+    ASSERT_EQ(w->grdOrder->cols(), 5);
+    EXPECT_EQ(w->grdOrder->text(0, 4), QStringLiteral("列4"));
+
+    // and a layout that does not fit the report is refused whatever the table holds
+    fillTable(3, 4);
+    printing::Report other = w->report();
+    other.table.set(0, 2, QStringLiteral("改名"));
+    platform::seam::clear();
+    EXPECT_FALSE(printing::CustomPrint(*w, other));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{kBroken});
 }

@@ -60,41 +60,33 @@ void frmCircMain::PrintCurReceipt()
     const QueryResult &reader = returns ? m_varRet : m_varCert;
     const int dept = returns ? 15 : 5, name = returns ? 14 : 4, certId = returns ? 10 : 0;
     const QString today = returns ? GetSysInfo(1).toString() : QString();
+    // both slips share their columns up to the due date; a return's date and overdue days come next
+    static_assert(int(printing::LendCol::DueDate) == int(printing::RetCol::DueDate));
+    const int lendDateAt = returns ? 5 : 4;  // the grid's lend date, its due date next to it
+    const int attachment = returns ? int(printing::RetCol::Attachment) : int(printing::LendCol::Attachment);
+    const int worker = returns ? int(printing::RetCol::Worker) : int(printing::LendCol::Worker);
+    const int kind = returns ? int(printing::RetCol::Kind) : int(printing::LendCol::Kind);
     PrtTable table;
-    table.resize(rows, returns ? printing::RetCol::Kind : printing::LendCol::Kind);
+    table.resize(rows, kind);
     for (int i = 1; i <= rows; ++i) {
         const auto cell = [&](int col, const QString &text) { table.set(i, col, text); };
+        using namespace printing::LendCol;
+        cell(Dept, reader.text(2, dept));
+        cell(Name, reader.text(2, name));
+        cell(CertId, reader.text(2, certId));
+        cell(CallNo, grid->text(i, 3));
+        cell(Barcode, grid->text(i, 1));
+        cell(Title, grid->text(i, 2));
+        cell(Author, grid->text(i, 8));
+        cell(LendDate, grid->text(i, lendDateAt));
+        cell(DueDate, grid->text(i, lendDateAt + 1));
         if (returns) {
-            using namespace printing::RetCol;
-            cell(Dept, reader.text(2, dept));
-            cell(Name, reader.text(2, name));
-            cell(CertId, reader.text(2, certId));
-            cell(CallNo, grid->text(i, 3));
-            cell(Barcode, grid->text(i, 1));
-            cell(Title, grid->text(i, 2));
-            cell(Author, grid->text(i, 8));
-            cell(LendDate, grid->text(i, 5));
-            cell(DueDate, grid->text(i, 6));
-            cell(RetDate, today);
-            cell(OverDays, grid->text(i, 7));
-            cell(Attachment, grid->text(i, 11));
-            cell(Worker, gstrWkrNo);
-            cell(Kind, printing::SlipKind::Ret);
-        } else {
-            using namespace printing::LendCol;
-            cell(Dept, reader.text(2, dept));
-            cell(Name, reader.text(2, name));
-            cell(CertId, reader.text(2, certId));
-            cell(CallNo, grid->text(i, 3));
-            cell(Barcode, grid->text(i, 1));
-            cell(Title, grid->text(i, 2));
-            cell(Author, grid->text(i, 8));
-            cell(LendDate, grid->text(i, 4));
-            cell(DueDate, grid->text(i, 5));
-            cell(Attachment, grid->text(i, 11));
-            cell(Worker, gstrWkrNo);
-            cell(Kind, printing::SlipKind::Lend);
+            cell(printing::RetCol::RetDate, today);
+            cell(printing::RetCol::OverDays, grid->text(i, 7));
         }
+        cell(attachment, grid->text(i, 11));
+        cell(worker, gstrWkrNo);
+        cell(kind, returns ? printing::SlipKind::Ret : printing::SlipKind::Lend);
     }
     upcalls::Call(upcalls::Get().printing.ShowSlip, table,
                   returns ? QStringLiteral("读者还书单") : QStringLiteral("读者借阅单"));

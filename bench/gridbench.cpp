@@ -176,6 +176,17 @@ int pdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Runs body on the report preview once it opens; any other window opening instead is a problem.
+void onPreview(QStringList &problems, std::function<void(printing::frmFlexPrint *)> body)
+{
+    platform::seam::queueDialog([&problems, body = std::move(body)](QDialog *d) {
+        if (auto *p = qobject_cast<printing::frmFlexPrint *>(d))
+            body(p);
+        else
+            problems << QStringLiteral("not the preview: ") + d->objectName();
+    });
+}
+
 // 打印: the list into the print table and the preview, timed until its grid is painted; then the
 // preview's 打印 command to a PDF file, answered in the print dialog as the tests answer it.
 void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
@@ -191,12 +202,7 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
         const double cpu0 = cpuMs();
         const Sample s = desk.time([&] {
             clock.start();
-            platform::seam::queueDialog([&](QDialog *d) {
-                auto *p = qobject_cast<printing::frmFlexPrint *>(d);
-                if (!p) {
-                    problems << QStringLiteral("not the preview: ") + d->objectName();
-                    return;
-                }
+            onPreview(problems, [&](printing::frmFlexPrint *p) {
                 PaintWatch watch(p->grdOrder);
                 Desk::settle();
                 if (!watch.painted)
@@ -261,12 +267,7 @@ void saves(Desk &desk, frmLTLog *w, Sql &sql, int iterations, int pauseSeconds)
     }
     int gridRows = 0;
     desk.time([&] {
-        platform::seam::queueDialog([&](QDialog *d) {
-            auto *p = qobject_cast<printing::frmFlexPrint *>(d);
-            if (!p) {
-                problems << QStringLiteral("not the preview: ") + d->objectName();
-                return;
-            }
+        onPreview(problems, [&](printing::frmFlexPrint *p) {
             Desk::settle();
             gridRows = p->grdOrder->rows() - 2;
             QElapsedTimer since;
@@ -470,12 +471,7 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
     const Sample whole = desk.time([&] {
         QElapsedTimer openClock;
         openClock.start();
-        platform::seam::queueDialog([&](QDialog *d) {
-            auto *p = qobject_cast<printing::frmFlexPrint *>(d);
-            if (!p) {
-                problems << QStringLiteral("not the preview: ") + d->objectName();
-                return;
-            }
+        onPreview(problems, [&](printing::frmFlexPrint *p) {
             Desk::settle();
             open.add(double(openClock.nsecsElapsed()) / 1e6, cpuMs() - cpu0, Sample{});
             gridRows = p->grdOrder->rows() - 2;  // the copy starts below the two title rows

@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "iteminfo/infogrid.h"
+#include "platform/sound.h"
 #include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
@@ -106,7 +107,15 @@ void InfoWindow::addInfoGrid(QWidget *parent, QVBoxLayout *layout)
     connect(vsInfo, &FlexGrid::clicked, this, &InfoWindow::vsInfo_Click);
     connect(vsInfo, &FlexGrid::keyReleased, this, [this](int key, int) { vsInfo_KeyUp(key); });
     connect(vsInfo, &FlexGrid::mouseReleased, this, [this](int, int, int x, int y) { grid_MouseUp(vsInfo, x, y); });
-    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &) { vsInfo_BeforeSort(c); });
+    connect(vsInfo, &FlexGrid::beforeSort, this, [this](int c, bool &cancel) {
+        // a fill or refresh of this window walks vsInfo by row number: a sort would move rows under it
+        if (m_blnBusy) {
+            platform::beep();
+            cancel = true;
+            return;
+        }
+        vsInfo_BeforeSort(c);
+    });
 }
 
 void InfoWindow::fillTabs(std::initializer_list<InfoTab> tabs, int current)

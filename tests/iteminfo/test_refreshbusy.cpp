@@ -1,5 +1,5 @@
-// The item window's date refresh while the operator clicks on: what would rebuild the grid under it
-// is refused.
+// The item window's date refresh while the operator clicks on: what would rebuild the grid under it,
+// or move its rows, is refused.
 #include "iteminfofixture.h"
 
 #include "iteminfo/seams.h"
@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -108,5 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(b->vsBookInfo->row(), 1);  // the row shown stays marked
                   }},
         BusyClick{"TheCopyFilter", [](frmBookInfo *b) { QTest::mouseClick(b->chkOnly, Qt::LeftButton); }},
-        BusyClick{"TheBackupHistory", [](frmBookInfo *b) { QTest::mouseClick(b->cmdBak, Qt::LeftButton); }}),
+        BusyClick{"TheBackupHistory", [](frmBookInfo *b) { QTest::mouseClick(b->cmdBak, Qt::LeftButton); }},
+        BusyClick{"ASortByTheLendDate",
+                  [](frmBookInfo *b) {
+                      // as after the column chooser, which turns the heading's sort on
+                      b->vsInfo->setExplorerBar(controls::FlexGrid::ExplorerSortShow);
+                      QTableView *v = b->vsInfo->view();
+                      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 9)).center());
+                  }}),
     [](const testing::TestParamInfo<BusyClick> &i) { return std::string(i.param.name); });

@@ -287,12 +287,10 @@ PrtTable ReversalJob::receiptTable() const
     using namespace printing::MoneyCol;
     PrtTable receipt;
     receipt.resize(1, Kind);
-    const std::pair<int, QString> cells[] = {
-        {CertId, source.certId()}, {Name, source.name()},  {Dept, QString()},     {PayType, source.payType()},
-        {Debit, amount.text()},    {Credit, QStringLiteral("0")}, {PayTime, bookingTime}, {BillNo, bill},
-        {Worker, worker},          {PayItem, source.itemName()}, {Remark, note},  {Kind, printing::SlipKind::Money}};
-    for (const auto &[col, text] : cells)
-        receipt.set(1, col, text);
+    receipt.setRow(1, {{CertId, source.certId()}, {Name, source.name()},   {Dept, QString()},
+                       {PayType, source.payType()}, {Debit, amount.text()}, {Credit, QStringLiteral("0")},
+                       {PayTime, bookingTime},      {BillNo, bill},         {Worker, worker},
+                       {PayItem, source.itemName()}, {Remark, note},        {Kind, printing::SlipKind::Money}});
     return receipt;
 }
 

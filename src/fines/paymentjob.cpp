@@ -402,11 +402,9 @@ void PaymentJob::addSlipRow(int row, const ChosenFine &fine, const QString &paid
     // the fine's grid row is the start of its slip row, column for column
     for (int c = PropNo; c <= Detail; ++c)
         slip.set(row, c, fine.cells.value(c));
-    const std::pair<int, QString> cells[] = {{Paid, paid},     {Name, form.name},        {CertId, form.certId},
-                                             {BillNo, bill},   {Worker, desk.worker},    {CardBarcode, form.card},
-                                             {Kind, printing::SlipKind::ExceedFine}};
-    for (const auto &[c, text] : cells)
-        slip.set(row, c, text);
+    slip.setRow(row, {{Paid, paid},   {Name, form.name},     {CertId, form.certId},
+                      {BillNo, bill}, {Worker, desk.worker}, {CardBarcode, form.card},
+                      {Kind, printing::SlipKind::ExceedFine}});
 }
 
 int PaymentJob::writeFines()

@@ -141,13 +141,10 @@ PrtTable LendSlipTable(const LendJob &job, const QString &worker)
     using namespace printing::LendCol;
     PrtTable table;
     table.resize(1, Kind);
-    const std::pair<int, QString> cells[] = {
-        {Dept, job.reader.dept}, {Name, job.reader.name},   {CertId, job.reader.certId},
-        {CallNo, job.item.callNo}, {Barcode, job.item.barCode}, {Title, job.title},
-        {Author, job.author},    {LendDate, job.lendTime},  {DueDate, job.dueDate},
-        {Attachment, job.attachment}, {Worker, worker},     {Kind, printing::SlipKind::Lend}};
-    for (const auto &[col, text] : cells)
-        table.set(1, col, text);
+    table.setRow(1, {{Dept, job.reader.dept}, {Name, job.reader.name},   {CertId, job.reader.certId},
+                     {CallNo, job.item.callNo}, {Barcode, job.item.barCode}, {Title, job.title},
+                     {Author, job.author},    {LendDate, job.lendTime},  {DueDate, job.dueDate},
+                     {Attachment, job.attachment}, {Worker, worker},     {Kind, printing::SlipKind::Lend}});
     return table;
 }
 

@@ -36,6 +36,12 @@ void PrtTable::set(int r, int c, const QVariant &v)
     if (contains(r, c))
         m_cells[qsizetype(r) * (m_cols + 1) + c] = v;
 }
+
+void PrtTable::setRow(int r, std::initializer_list<std::pair<int, QVariant>> cells)
+{
+    for (const auto &[c, v] : cells)
+        set(r, c, v);
+}
 }
 
 namespace printing {

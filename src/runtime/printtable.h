@@ -11,14 +11,16 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace basLibCommon {
 
 class PrtTable
 {
 public:
-    // Sizes the table anew (every cell unwritten) and sets glngPrtRows and glngPrtCols to the two
-    // upper bounds. Negative bounds give no cells at all.
+    // Sizes the table anew (every cell unwritten); gvarPrtData also sets glngPrtRows and glngPrtCols to
+    // the two upper bounds. Negative bounds give no cells at all.
     void resize(int rows, int cols);
     int rowBound() const { return m_rows; }   // -1 when the table holds no cell
     int colBound() const { return m_cols; }
@@ -27,6 +29,8 @@ public:
     QVariant at(int r, int c) const;
     QString text(int r, int c) const { return at(r, c).toString(); }
     void set(int r, int c, const QVariant &v);
+    // Row r's cells given as (column, value), e.g. a slip by the column names of its kind.
+    void setRow(int r, std::initializer_list<std::pair<int, QVariant>> cells);
 
 private:
     int m_rows = -1, m_cols = -1;

@@ -42,38 +42,14 @@ struct Tally {
     }
 };
 
-// A box's text as ShowMsg makes it from its request: a message id's text, a literal after its kind letter.
-QString boxText(const QString &request)
-{
-    QString text = basLibCommon::GetMsgText(request);
-    if (text == request) {
-        const QChar kind = request.isEmpty() ? QChar() : request.at(0);
-        if (QStringLiteral("EIWQS").contains(kind))
-            text = text.mid(1);
-    }
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
-
-// Every box the central error reporter (ShowDbError) shows for a failed statement, a lost connection or
-// a run-time error: a box with one of them is a failure, not a refusal of the desk's rules. The record
-// another desk holds ("该记录已经被锁定!") is the one box of the reporter that is a refusal.
+// Every box the central error reporter shows for a failed statement, a lost connection or a run-time
+// error, and the one other desk failure watched (ECM001): a box with one of them is a failure, not a
+// refusal of the desk's rules.
 QSet<QString> failureTexts()
 {
-    QSet<QString> out;
-    for (const char *request : {
-             "ECM001", "ECM002", "ECM010", "ECM011", "ECM012", "ECM204", "ECM205", "ECM206",
-             // the connection lost, and a reconnection that failed
-             "S网络非正常中断，重新连接数据库？", "S数据库连接失败，重新连接数据库？",
-             "与数据库连接失败，启动失败！", "关闭数据库出错！系统非正常退出！",
-             // a unique key broken, by its index
-             "E条码号重复!", "E财产号重复!", "E索书号重复!", "E工作区名称重复!", "E该分类种次最大已存在!",
-             "E验收记录重复，该订购号已验收!", "E订购号重复!", "E征订号重复!", "E征订目录号重复!", "E批次号重复!",
-             "E验收批次号重复!", "E财产号废号重复!", "E发票号码及发票代码重复!", "E读者条码号重复!",
-             "E读者证件号重复!", "E订户经费重复!",
-             // a row deleted that others refer to
-             "E该财产已经被相关记录引用!", "E该索书号已经被相关记录引用!", "E该MARC已经被相关记录引用!",
-             "E该读者已经被相关记录引用!"})
-        out << boxText(QString::fromUtf8(request));
+    QSet<QString> out{basLibCommon::MsgBoxText(QStringLiteral("ECM001"))};
+    for (const QString &request : basLibCommon::DbFailureBoxes())
+        out << basLibCommon::MsgBoxText(request);
     return out;
 }
 

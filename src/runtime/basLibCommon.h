@@ -40,6 +40,9 @@ long GetOraErrorNo();                  // from the last server error text, -1 wi
 long OraErrorNoOf(const QString &text);
 // Reports and clears the pending error; true only for run-time error 364 (caller unloads its window).
 bool ShowDbError();
+// Every box ShowDbError can show for a failure, as its ShowMsg request (a message id or a literal text):
+// all but the record another desk holds, which is a refusal.
+QStringList DbFailureBoxes();
 // A handler's unexpected run-time error: recorded as the pending error and reported at once (box and
 // error-log line). Answers what ShowDbError answers.
 bool ReportRuntimeError(const RuntimeError &error);
@@ -49,6 +52,9 @@ bool ReportRuntimeError(const RuntimeError &error);
 // ---- messages ------------------------------------------------------------------------------
 extern QueryResult gvarMsgCache;  // msg_id, msg_content, spare field 2: sound file
 QString GetMsgText(const QString &request);
+// The text the box of a ShowMsg request shows: a message id's text, a literal after its kind letter
+// (E, I, W, Q or S), a request without a kind letter as it is.
+QString MsgBoxText(const QString &request);
 int ShowMsg(const QString &request);
 QVariant GetSysInfo(int index);
 

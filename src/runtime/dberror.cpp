@@ -39,9 +39,8 @@ void ClearDbError()
 }
 
 namespace {
-QString uniqueMessage(const QString &upper)
-{
-    static const std::pair<const char *, const char *> table[] = {
+// A unique key broken, by the name of its index.
+const std::pair<const char *, const char *> kUniqueMessages[] = {
         {"INDI_BARCODE_IDX", "E条码号重复!"},
         {"PK_INDI_ACCT", "E财产号重复!"},
         {"PK_CALL_NO_LST", "E索书号重复!"},
@@ -58,8 +57,20 @@ QString uniqueMessage(const QString &upper)
         {"PK_READER_CERT", "E读者条码号重复!"},
         {"PK_READER", "E读者证件号重复!"},
         {"PK_LOCATION_FUND_DETL", "E订户经费重复!"},
-    };
-    for (const auto &[name, message] : table)
+};
+// A row deleted that others refer to, by the word of its parent in the key's name.
+const std::pair<const char *, const char *> kChildMessages[] = {
+        {"ITEM", "E该财产已经被相关记录引用!"},
+        {"CALL", "E该索书号已经被相关记录引用!"},
+        {"MARC", "E该MARC已经被相关记录引用!"},
+        {"READER", "E该读者已经被相关记录引用!"},
+};
+const char kLost[] = "S网络非正常中断，重新连接数据库？", kReconnectFailed[] = "S数据库连接失败，重新连接数据库？",
+           kStartFailed[] = "与数据库连接失败，启动失败！", kCloseFailed[] = "关闭数据库出错！系统非正常退出！";
+
+QString uniqueMessage(const QString &upper)
+{
+    for (const auto &[name, message] : kUniqueMessages)
         if (upper.contains(QLatin1String(name)))
             return QString::fromUtf8(message);
     return QStringLiteral("ECM010");
@@ -67,14 +78,8 @@ QString uniqueMessage(const QString &upper)
 
 QString childMessage(const QString &upper)
 {
-    static const std::pair<const char *, const char *> table[] = {
-        {"ITEM", "E该财产已经被相关记录引用!"},
-        {"CALL", "E该索书号已经被相关记录引用!"},
-        {"MARC", "E该MARC已经被相关记录引用!"},
-        {"READER", "E该读者已经被相关记录引用!"},
-    };
     const int re = upper.indexOf(QLatin1String("_RE"));
-    for (const auto &[word, message] : table) {
+    for (const auto &[word, message] : kChildMessages) {
         const int at = upper.indexOf(QLatin1String(word));
         if (at >= 0 && (re < 0 || at > re))
             return QString::fromUtf8(message);
@@ -84,7 +89,7 @@ QString childMessage(const QString &upper)
 
 void reconnectDialog()
 {
-    if (ShowMsg(QStringLiteral("S网络非正常中断，重新连接数据库？")) != 1)
+    if (ShowMsg(QString::fromUtf8(kLost)) != 1)
         return;
     for (;;) {
         gintRet = LIB_DB_Connect();
@@ -92,10 +97,23 @@ void reconnectDialog()
             ShowMsg(QStringLiteral("I数据库连接成功！"));
             return;
         }
-        if (ShowMsg(QStringLiteral("S数据库连接失败，重新连接数据库？")) != 1)
+        if (ShowMsg(QString::fromUtf8(kReconnectFailed)) != 1)
             return;
     }
 }
+}
+
+QStringList DbFailureBoxes()
+{
+    QStringList out{QStringLiteral("ECM002"), QStringLiteral("ECM010"), QStringLiteral("ECM011"),
+                    QStringLiteral("ECM012"), QStringLiteral("ECM204"), QStringLiteral("ECM205"),
+                    QStringLiteral("ECM206"), QString::fromUtf8(kLost),  QString::fromUtf8(kReconnectFailed),
+                    QString::fromUtf8(kStartFailed), QString::fromUtf8(kCloseFailed)};
+    for (const auto &[key, message] : kUniqueMessages)
+        out << QString::fromUtf8(message);
+    for (const auto &[key, message] : kChildMessages)
+        out << QString::fromUtf8(message);
+    return out;
 }
 
 bool ShowDbError()
@@ -123,10 +141,10 @@ bool ShowDbError()
         }
         break;
     case 1001:
-        ShowMsg(QStringLiteral("与数据库连接失败，启动失败！"));
+        ShowMsg(QString::fromUtf8(kStartFailed));
         break;
     case 1002:
-        ShowMsg(QStringLiteral("关闭数据库出错！系统非正常退出！"));
+        ShowMsg(QString::fromUtf8(kCloseFailed));
         break;
     case 1003:
     case 1005: {

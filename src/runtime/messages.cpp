@@ -34,18 +34,25 @@ QString GetMsgText(const QString &request)
     return request;
 }
 
+QString MsgBoxText(const QString &request)
+{
+    const QChar kind = request.isEmpty() ? QChar() : request.at(0);
+    if (!QStringLiteral("EIWQS").contains(kind))
+        return request;
+    QString text = GetMsgText(request);
+    if (text == request)
+        text = text.mid(1);
+    // A lone carriage return does not break a line in Qt's boxes.
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 int ShowMsg(const QString &request)
 {
     FlushPendingCommit();  // no box waits with rows still locked
     platform::MessageBoxRequest box;
     box.title = variantText(GetSysPara(1));
     const QChar kind = request.isEmpty() ? QChar() : request.at(0);
-    QString text = GetMsgText(request);
-    if (text == request)
-        text = text.mid(1);
-    // A lone carriage return does not break a line in Qt's boxes.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    box.text = text;
+    box.text = MsgBoxText(request);
     bool beepFirst = true;
     switch (kind.unicode()) {
     case 'E': box.icon = platform::BoxIcon::Error; break;
@@ -55,7 +62,6 @@ int ShowMsg(const QString &request)
     case 'S': box.icon = platform::BoxIcon::Question; box.okCancel = true; box.defaultOk = true; break;
     default:
         box.icon = platform::BoxIcon::Error;
-        box.text = request;
         beepFirst = false;
         break;
     }

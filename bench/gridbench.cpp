@@ -377,6 +377,36 @@ struct Target {
     const char *target;
 };
 
+// The save dialog answered with path (and the kind filter, counted from 1, when not 0); the choice's
+// moment and processor time kept, from which an export is timed.
+void chooseFile(const QString &path, int filter, QElapsedTimer &chosenAt, double &chosenCpu)
+{
+    platform::seam::queueDialog([path, filter, &chosenAt, &chosenCpu](QDialog *d) {
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        if (!fd)
+            return;
+        if (filter > 0)
+            fd->selectNameFilter(fd->nameFilters().value(filter - 1));
+        fd->selectFile(path);
+        d->accept();
+        chosenAt.start();
+        chosenCpu = cpuMs();
+    });
+}
+
+// The database file's table dialog answered with a new table, "loans".
+void answerNewTable()
+{
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *table = qobject_cast<basExport::ExpTableDialog *>(d);
+        if (!table)
+            return;
+        table->optTable[0]->click();
+        table->txtTable->setText(QStringLiteral("loans"));
+        table->cmdOK->click();
+    });
+}
+
 // 导出: the save dialog answered with a new file and the kind, the table dialog (a database file) with
 // a new table; timed from the button and from the moment the file was chosen.
 void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const QStringList &parts)
@@ -402,25 +432,9 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             double choiceCpu = 0;
             const double cpu0 = cpuMs();
             const Sample s = desk.time([&] {
-                platform::seam::queueDialog([&](QDialog *d) {
-                    auto *fd = qobject_cast<QFileDialog *>(d);
-                    if (!fd)
-                        return;
-                    fd->selectNameFilter(fd->nameFilters().value(t.filter - 1));
-                    fd->selectFile(path);
-                    d->accept();
-                    afterChoice.start();
-                    choiceCpu = cpuMs();
-                });
+                chooseFile(path, t.filter, afterChoice, choiceCpu);
                 if (t.filter == 3)
-                    platform::seam::queueDialog([](QDialog *d) {
-                        auto *table = qobject_cast<basExport::ExpTableDialog *>(d);
-                        if (!table)
-                            return;
-                        table->optTable[0]->click();
-                        table->txtTable->setText(QStringLiteral("loans"));
-                        table->cmdOK->click();
-                    });
+                    answerNewTable();
                 w->cmdExport->click();
                 return 0;
             });
@@ -481,23 +495,8 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
                 platform::seam::clear();
                 QElapsedTimer afterChoice;
                 double choiceCpu = 0;
-                platform::seam::queueDialog([&](QDialog *fdlg) {
-                    auto *fd = qobject_cast<QFileDialog *>(fdlg);
-                    if (!fd)
-                        return;
-                    fd->selectFile(path);
-                    fdlg->accept();
-                    afterChoice.start();
-                    choiceCpu = cpuMs();
-                });
-                platform::seam::queueDialog([](QDialog *td) {
-                    auto *table = qobject_cast<basExport::ExpTableDialog *>(td);
-                    if (!table)
-                        return;
-                    table->optTable[0]->click();
-                    table->txtTable->setText(QStringLiteral("loans"));
-                    table->cmdOK->click();
-                });
+                chooseFile(path, 0, afterChoice, choiceCpu);
+                answerNewTable();
                 const long st0 = basLibCommon::StatementCount(), rt0 = basLibCommon::RoundTrips();
                 p->menuExp02->trigger();
                 const double afterMs = afterChoice.isValid() ? double(afterChoice.nsecsElapsed()) / 1e6 : -1;

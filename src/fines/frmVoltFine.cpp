@@ -183,7 +183,7 @@ void frmVoltFine::cboFineType_Click()
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == PayCard && gintCard == 1);
 }
 
-void frmVoltFine::initShowForm()
+bool frmVoltFine::initShowForm()
 {
     const QString certId = gstrCurCertId;
     DbBeginTrans();
@@ -192,7 +192,7 @@ void frmVoltFine::initShowForm()
     gstrSql = lockSql;
     if (DbSelect(lockSql, list) < 0) {
         basLTMore::LockRefused(lockSql);
-        return;
+        return false;
     }
     Money balance;
     QString name;
@@ -205,7 +205,7 @@ void frmVoltFine::initShowForm()
         gstrSql = QStringLiteral(" SELECT obligate, name FROM reader WHERE cert_id = ") + SqlStr(certId);
         if (DbSelect(gstrSql, reader) < 0) {
             fines::FailWrite();
-            return;
+            return false;
         }
         balance = Money::of(reader.at(kRow, 0));
         name = reader.text(kRow, 1);
@@ -215,7 +215,7 @@ void frmVoltFine::initShowForm()
 
     if (EndDueSuspensions(list, QString(GetSysInfo(1).toString())) != 0) {
         fines::FailWrite();
-        return;
+        return false;
     }
     m_varVolt = list;
     const Money total = PayableTotal(m_varVolt);
@@ -248,6 +248,7 @@ void frmVoltFine::initShowForm()
     cmdFrozenEnd->setEnabled(false);
     cmdAdd->setVisible(meFrom > 0);
     CommitOrReport();
+    return true;
 }
 
 void frmVoltFine::spdVolt_Click(int, int row)
@@ -387,7 +388,11 @@ void ShowVoltFine(const QString &cardBarcode)
     frmVoltFine *w = frmVoltFine::instance();
     w->m_redr_cert_id = cardBarcode;
     w->meFrom = 1;
-    w->initShowForm();
+    // a list that could not be read (another desk holds it, and the wait is over) opens no empty window
+    if (!w->initShowForm()) {
+        frmVoltFine::unload();
+        return;
+    }
     if (frmVoltFine::exists())
         dialogs::runOwnedAndUnload<frmVoltFine>(nullptr);
 }

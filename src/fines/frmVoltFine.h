@@ -46,8 +46,9 @@ public:
     QString m_redr_cert_id;  // the card the reader was found by: the lock of a deletion or settlement
     int meFrom = 0;          // 1: opened by the desk; 新增 is shown only then
 
-    // Loads the list of basZE1Main::gstrCurCertId anew (a failed load leaves the grid as it was).
-    void initShowForm();
+    // Loads the list of basZE1Main::gstrCurCertId anew: false when it could not (reported; the grid is
+    // left as it was).
+    bool initShowForm();
 
     void spdVolt_Click(int col, int row);
     void cboFineType_Click();

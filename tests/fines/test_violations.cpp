@@ -357,6 +357,34 @@ TEST_F(VoltTest, LoadWithTheViolationsHeldByAnotherDeskWaitsForThem)
     EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("4.00"));
 }
 
+// The violation command after such a wait opens no empty list: the next command lists his rows.
+TEST_F(VoltTest, TheCommandOpensNoListWhileAnotherDeskHeldIt)
+{
+    reader(QStringLiteral("D0073"));
+    HeldElsewhere held(otherDesk(), QStringLiteral("select 1 from reader_volt_lst where cert_id = 'D0073' for update"), 400);
+    int shown = -1;
+    const auto answer = [&shown] {
+        platform::seam::queueDialog([&shown](QDialog *d) {
+            shown = frmVoltFine::instance()->spdVolt->maxRows();
+            d->reject();
+        });
+    };
+    answer();
+    fines::ShowVoltFine(basZE1Main::gstrSeekRedrCertId);
+    held.join();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("该记录已经被锁定!")});
+    EXPECT_EQ(shown, -1) << "an empty list was shown after the wait";
+    EXPECT_FALSE(frmVoltFine::exists());
+    EXPECT_FALSE(gblnInTrans);
+
+    platform::seam::clear();
+    answer();
+    fines::ShowVoltFine(basZE1Main::gstrSeekRedrCertId);
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(frmVoltFine::exists());
+}
+
 TEST_F(VoltTest, TypeDefaultsOfANewViolation)
 {
     setRights({"4050"});

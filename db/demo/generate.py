@@ -1291,7 +1291,7 @@ class Generator:
     def shelf_cases(self):
         """D0001's open reservations for reservation mode, and every state of the four request tables on
         two titles of their own (I247.5/Z9002, I247.5/Z9003) for the reservation shelf. Fixed values only,
-        readers D0042/D0043 and copies 92000001 ... 92000008 of their own."""
+        readers D0042/D0043 and copies 99200001 ... 99200008 of their own."""
         o, c = self.out, self.c
         titles = [("0000900002", "I247.5/Z9002", "预约书架展示", "沈默著", "澄枢出版社", "2021", "978-7-5000-9002-0"),
                   ("0000900003", "I247.5/Z9003", "委托书架展示", "韩青编", "东湖出版社", "2019", "978-7-5000-9003-7")]
@@ -1733,7 +1733,7 @@ class Generator:
               "GROUP BY cert_id) v WHERE r.cert_id = v.cert_id;")
 
     def compact_shelving(self):
-        """The compact store: one title (I247.5/Z9008) whose copies 98000001 ... 98000009 were returned
+        """The compact store: one title (I247.5/Z9008) whose copies 99800001 ... 99800009 were returned
         early today (before 08:00, the returns other windows count start later) in every state the put-back window sorts, requests of the compact-shelving queue in every
         state today and ten days ago, and two locations out of use whose group or branch is out of use
         (for the location chooser). Fixed values only; reader D0048 of its own."""

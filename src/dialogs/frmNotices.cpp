@@ -3,6 +3,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -57,6 +58,7 @@ frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
         dialogs::unloadSelf(this);
     });
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, cmdOK);
 }
 
 void frmFindList::showEvent(QShowEvent *event)
@@ -124,6 +126,7 @@ frmMsgBox::frmMsgBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowC
         dialogs::unloadSelf(this);
     });
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, cmdOK);
 }
 
 void frmMsgBox::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using controls::ControlError;
 using controls::FlexGrid;
@@ -505,4 +506,36 @@ TEST(FlexGrid, FittingRowHeightsTogetherGivesEachRowItsHeightAlone)
     }
     // the narrow column wraps the long text; the wide one does not
     EXPECT_GT(all.rowHeight(1), all.rowHeight(2));
+}
+
+TEST(FlexGrid, AReportsCellsTakeLittleMemoryAndAColumnFormatIsSharedByItsRows)
+{
+    // The report preview builds a grid of every row of a list: a million cells and more, each
+    // aligned by its column. What a cell costs decides how long the preview takes to open.
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const int rows = 20000, cols = 20;
+    const qint64 before = inUse();
+    FlexGrid g;
+    g.setRedraw(FlexGrid::RedrawOff);
+    g.setCols(cols);
+    g.setRows(rows);
+    for (int c = 1; c < cols; ++c)
+        g.setCell(FlexGrid::CellAlignment, 1, c, rows - 1, c, int(c % 2 ? FlexGrid::LeftCenter : FlexGrid::RightCenter));
+    g.setCell(FlexGrid::CellBackColor, 0, 0, 0, cols - 1, 0xE0E0E0);
+    const qint64 perCell = (inUse() - before) / (qint64(rows) * cols);
+    EXPECT_LT(perCell, 200);
+    // shared, yet each cell its own: a change to one leaves its neighbours as they were
+    g.setCell(FlexGrid::CellFontBold, 5, 3, 5, 3, true);
+    EXPECT_TRUE(g.cell(FlexGrid::CellFontBold, 5, 3).toBool());
+    EXPECT_FALSE(g.cell(FlexGrid::CellFontBold, 6, 3).toBool());
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 5, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 4).toInt(), int(FlexGrid::RightCenter));
+    g.clearCellFormat(6, 3, 6, 3);
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 3).toInt(), int(FlexGrid::General));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 7, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_TRUE(g.cell(FlexGrid::CellFontBold, 5, 3).toBool());
 }

@@ -102,6 +102,8 @@ void FlexGrid::checkCell(int r, int c) const
 FlexGrid::Row FlexGrid::makeRow(int position) const
 {
     Row row;
+    // exactly as many cells as columns: resizing alone would leave room for half as many again
+    row.cells.reserve(cols());
     row.cells.resize(cols());
     row.height = m_pendingRowHeights.value(position, -1);
     return row;
@@ -315,6 +317,7 @@ void FlexGrid::setRows(int n)
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
+        m_rows.reserve(n);
         for (int r = old; r < n; ++r)
             m_rows.push_back(makeRow(r));
         if (m_redraw != RedrawOff && !m_viewDirty) {

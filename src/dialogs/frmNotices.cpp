@@ -47,6 +47,7 @@ frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     for (int c = 0; c < 12; ++c)
         spdFindList->setText(c + 1, 0, QString::fromUtf8(headers[c]));
     basLibCommon::SetCtlFont(spdFindList);
+    spdFindList->setUserEditing(false);   // a notice: nothing to type into, and Tab leaves it
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);

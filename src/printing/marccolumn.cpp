@@ -100,6 +100,7 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
         }
     // a failure the caller met before the column is still the caller's to report
     const basLibCommon::DbErrorState pending = basLibCommon::gudtDbError;
+    const basLibCommon::RuntimeError pendingRuntime = basLibCommon::gErr;
     bool failed = false;
     const QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(wanted, &failed);
     QHash<QString, QString> valueOf;
@@ -113,8 +114,10 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
             valueOf.insert(no, valueIn(basBMFunc::ReadMarcRecord(no, &failed), refs));
     }
     // the column shows no message: its cells stay empty and its own failure is not left for the next report
-    if (failed)
+    if (failed) {
         basLibCommon::gudtDbError = pending;
+        basLibCommon::gErr = pendingRuntime;
+    }
     for (const QString &no : recNos)
         values << valueOf.value(no);
     return values;

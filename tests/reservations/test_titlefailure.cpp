@@ -107,7 +107,7 @@ TEST_F(ShelfTitles, ARecordTableGoneUnderTheFillIsReportedOnceAndTheRowsStay)
 TEST_F(ShelfTitles, ARecordTableGoneUnderTheReadersListIsReportedOnceAndTheRowsStay)
 {
     const auto enterReader = [this] {
-        w->txtRedrBarCode->clear();
+        w->cmdBar_ItemClick(QStringLiteral("mnuPreg"));
         QTest::keyClicks(w->txtRedrBarCode, QStringLiteral("R0000001"));
         QTest::keyClick(w->txtRedrBarCode, Qt::Key_Return);
         QApplication::processEvents();
@@ -118,7 +118,6 @@ TEST_F(ShelfTitles, ARecordTableGoneUnderTheReadersListIsReportedOnceAndTheRowsS
             out << w->vsPreg->text(r, c);
         return out;
     };
-    w->cmdBar_ItemClick(QStringLiteral("mnuPreg"));
     enterReader();
     const int callNoCol = 1, firstMarcCol = 6, marcCols = 3;
     const QStringList listed = column(callNoCol);
@@ -137,7 +136,8 @@ TEST_F(ShelfTitles, ARecordTableGoneUnderTheReadersListIsReportedOnceAndTheRowsS
         trips.stop();
         EXPECT_EQ(testsupport::boxTexts().size(), 1) << qPrintable(testsupport::boxTexts().join(u'|'));
         EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 0) << "no failure left pending for the next report";
-        EXPECT_EQ(trips.of("FROM marc_data WHERE marc_rec_no=").size(), 1) << trips.layout();
+        // the list reads record by record: the first record's read fails, and no other record is read
+        EXPECT_EQ(trips.of("FROM marc WHERE marc_rec_no=").size(), 1) << trips.layout();
         EXPECT_TRUE(w->vsPreg->isVisible());
         EXPECT_EQ(column(callNoCol), listed);
         for (int c = firstMarcCol; c < firstMarcCol + marcCols; ++c)

@@ -166,6 +166,8 @@ TEST(PrivateProfile, AWrittenKeyReadsBackInFilesThatAreNotGbk)
     const Case cases[] = {
         // a line "s" ending in a lone lead byte, then the key s: the line is not the key s
         {"lead byte ending a line", QByteArray("[L\ns\xe9\ns=", 8), "L", "s"},
+        // the same as the file's last line: s is a new key
+        {"lead byte ending the file", QByteArray("[L\r\ns\xe9", 6), "L", "s"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzing::writeFile(QStringLiteral("CFG/打印配置2/") + kName, part(1));
     fuzzing::writeFile(QStringLiteral("CFG/打印配置2/") + kName + QStringLiteral(".txt"), part(2));
     frmFlexPrint *w = openReport();
-    printing::CustomPrint(*w, kName);
+    printing::CustomPrint(*w, w->report());
     slip(part(3));
     fuzzing::forgetBoxes();
     return 0;

@@ -70,7 +70,12 @@ Parsed parse(const QByteArray &raw)
     p.kind = Kind::Entry;
     qsizetype eq = line.indexOf(u'=');
     if (eq < 0) {
-        p.name = line;
+        // The name as it reads once the writer has put "=" after its bytes: at the line's end a lead
+        // byte without its second byte is dropped, before "=" it is a character of the name.
+        QString named = fromGbk(raw + '=');
+        if (named.endsWith(u'='))
+            named.chop(1);
+        p.name = trimBlanks(named);
         return p;
     }
     p.name = trimBlanks(line.left(eq));

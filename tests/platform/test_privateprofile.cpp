@@ -155,6 +155,31 @@ TEST(PrivateProfile, RewritingAKeyKeepsNameBytesThatAreNotGbk)
     EXPECT_EQ(get(file, u("S"), key), u("新"));
 }
 
+// Files whose bytes GBK cannot read: a key written reads back as written.
+TEST(PrivateProfile, AWrittenKeyReadsBackInFilesThatAreNotGbk)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *section, *key;
+    };
+    const Case cases[] = {
+        // a line "s" ending in a lone lead byte, then the key s: the line is not the key s
+        {"lead byte ending a line", QByteArray("[L\ns\xe9\ns=", 8), "L", "s"},
+        // the same as the file's last line: s is a new key
+        {"lead byte ending the file", QByteArray("[L\r\ns\xe9", 6), "L", "s"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("odd.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, c.bytes);
+        ASSERT_TRUE(writePrivateProfileString(u(c.section), u(c.key), u("值=v1"), file));
+        EXPECT_EQ(get(file, u(c.section), u(c.key)), u("值=v1"));
+    }
+}
+
 TEST(PrivateProfile, RefusesTextThatWouldBreakTheFile)
 {
     QTemporaryDir dir;

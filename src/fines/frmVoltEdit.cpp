@@ -62,6 +62,16 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
     for (int i : {BCert, BDate, BPayTime, BWorker}) {
         txtRedrVolt[i]->setReadOnly(true);
         txtRedrVolt[i]->setStyleSheet(greyStyle());
+        // Tab passes the grey boxes by; a click still selects their text for copying
+        txtRedrVolt[i]->setFocusPolicy(Qt::ClickFocus);
+    }
+    {
+        // the payment time "yyyy-mm-ddhh:mm:ss" whole, not its end only; the size hint brings the box's
+        // own margins around 17 'x' of text
+        QLineEdit *payTime = txtRedrVolt[BPayTime];
+        const QFontMetrics fm = payTime->fontMetrics();
+        payTime->setMinimumWidth(payTime->sizeHint().width() - 17 * fm.horizontalAdvance(u'x')
+                                 + fm.horizontalAdvance(QStringLiteral("0000-00-0000:00:00")));
     }
     txtRedrVolt[2]->setVisible(false);
     txtRedrVolt[BOldState]->setVisible(false);
@@ -123,6 +133,14 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     txtRedrVolt[2]->setParent(this);
     txtRedrVolt[BOldState]->setParent(this);
+    // Tab follows the rows, left to right, not the order the boxes were made in: the type before its
+    // amount, so that a typed amount is not replaced by the type's default afterwards
+    const QList<QWidget *> rows{txtRedrVolt[BDate], txtRedrVolt[BCert], cboVoltType, txtRedrVolt[BAmount],
+                                txtRedrVolt[BProp], txtRedrVolt[BEnd], cboLocation, txtRedrVolt[BBill],
+                                txtRedrVolt[BWorker], txtRedrVolt[BPayTime], txtRedrVolt[BRemark], cboFineType,
+                                chkCredit, txtRedrVolt[BPoints], chkOverFine, chkCard, chkPreg, cmdOK, cmdCancel};
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        setTabOrder(rows[i - 1], rows[i]);
 
     connect(cboVoltType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboVoltType_Click);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboFineType_Click);
@@ -264,6 +282,8 @@ int frmVoltEdit::intFillForm()
         else if (txtRedrVolt[BPoints]->isEnabled())
             txtRedrVolt[BPoints]->setText(QString::number(qAbs(points)));
         setWindowTitle(QStringLiteral("违章处理单——新增"));
+        // the type comes first: its default amount or end date is then there to be overtyped
+        cboVoltType->setFocus();
         return 0;
     }
 
@@ -297,6 +317,7 @@ int frmVoltEdit::intFillForm()
     txtRedrVolt[BCert]->setText(d.text(row, VCertId));
     txtRedrVolt[BProp]->setText(d.text(row, VPropNo));
     txtRedrVolt[BPayTime]->setText(d.text(row, VFineDate));
+    txtRedrVolt[BPayTime]->setCursorPosition(0);
     txtRedrVolt[BBill]->setText(d.text(row, VBillNo));
     txtRedrVolt[BEnd]->setText(d.text(row, VFrozEnd));
     txtRedrVolt[BOldState]->setText(d.text(row, VDealFlag));
@@ -383,6 +404,7 @@ void frmVoltEdit::chkOverFine_Click()
     if (chkOverFine->isChecked()) {
         if (Money::leading(txtRedrVolt[BAmount]->text()) > Money()) {
             txtRedrVolt[BPayTime]->setText(GetServerDate());
+            txtRedrVolt[BPayTime]->setCursorPosition(0);
             cboFineType->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
             chkCard->setEnabled(true);
         } else {

@@ -239,6 +239,8 @@ Sample Desk::measure(const std::function<int()> &call)
 {
     Sample s;
     platform::seam::clear();
+    if (m_beforeCall)
+        m_beforeCall();
     m_capture = m_recording ? &s.sql : nullptr;
     m_sentAt = &s.sentAt;
     m_waitedAt = &s.waitedAt;
@@ -258,8 +260,11 @@ Sample Desk::measure(const std::function<int()> &call)
     m_capture = nullptr;
     settle();
     s.screenMs = double(m_clock.nsecsElapsed()) / 1e6;
-    for (const auto &b : platform::seam::shownBoxes())
+    for (const auto &b : platform::seam::shownBoxes()) {
         s.boxes << b.text;
+        s.answers << b.answer;
+        s.choices << (b.okCancel || b.yesNoCancel);
+    }
     platform::seam::clear();
     return s;
 }

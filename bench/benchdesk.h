@@ -52,6 +52,8 @@ struct Sample {
     QList<double> sentAt;   // when each recorded statement was sent, ms from the start of the call
     QList<double> waitedAt; // how long the call had waited on the server by then, ms
     QStringList boxes;      // texts of the boxes shown during the call
+    QList<int> answers;     // the answer each of them took (platform::messageBox's)
+    QList<bool> choices;    // whether it offered a choice (确定 and 取消, or Yes, No and Cancel)
 };
 
 class Desk
@@ -84,6 +86,9 @@ public:
     void setPause(int ms) { m_pauseMs = ms; }
     // Lets queued window events run (timers the transaction started), outside any measurement.
     static void settle();
+    // Runs at the start of every call, once the boxes and answers of the call before are cleared: the
+    // place for answers the call's boxes are to take.
+    void setBeforeCall(std::function<void()> hook) { m_beforeCall = std::move(hook); }
 
 private:
     Sample measure(const std::function<int()> &call);
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_settings;
     bool m_recording = false;
     QStringList *m_capture = nullptr;
+    std::function<void()> m_beforeCall;
 };
 
 // Joins statements the program sent in one round trip: pgbench sends such a line as one request.

@@ -21,18 +21,21 @@
 #include <QPushButton>
 #include <QHash>
 #include <QSet>
-#include <QTextStream>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <libpq-events.h>
+#include <libpq-fe.h>
 
 namespace bench {
 
 namespace {
 struct Tally {
     int done = 0, refused = 0;
-    int unowed = 0;  // fine picks of a debtor with nothing left to pay: neither done nor refused
+    int unowed = 0;    // fine picks of a debtor with nothing left to pay: neither done nor refused
+    int unopened = 0;  // fine picks whose loading ended with a box before any dialog: no payment tried
     double ms = 0;
     QVector<double> times;  // each call's, for the percentiles over all desks
     void add(double took)
@@ -57,6 +60,73 @@ bool unexpected(const QSet<QString> &failures, QString box)
 {
     box.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return failures.contains(box) || box.contains(QLatin1String("ORA-"));
+}
+
+QString answerName(int answer)
+{
+    switch (answer) {
+    case 1: return QStringLiteral("确定");
+    case 2: return QStringLiteral("取消");
+    case platform::kAnswerYes: return QStringLiteral("是");
+    case platform::kAnswerNo: return QStringLiteral("否");
+    }
+    return QString::number(answer);
+}
+
+// The desk's connection to the server, watched through libpq's events. Once it is gone every box the
+// desk shows for the rest of the call is answered 取消, the reconnect question first among them: its
+// default, 确定, tries again, and a server that keeps refusing would be asked for ever. The loss shows
+// as a result that ends the connection (the server's goodbye, the socket closed) or, when no statement
+// met it, as the end of the connection itself when the program drops it to reconnect; a call that
+// starts with the connection already gone is answered so from its start.
+struct LossWatch {
+    bool armed = false;
+    bool caught = false;
+};
+LossWatch g_loss;  // plain data: libpq may call in after the desk is done, at the process's end
+
+// More than any call shows; the next call's start clears what is left.
+constexpr int kCancelAnswers = 200;
+
+void answerCancel()
+{
+    g_loss.caught = true;
+    for (int i = 0; i < kCancelAnswers; ++i)
+        platform::seam::queueBoxAnswer(2);
+}
+
+bool endsConnection(const PGresult *r, const PGconn *conn)
+{
+    if (PQresultStatus(r) != PGRES_FATAL_ERROR)
+        return false;
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    // the program's own reading of a lost connection: the connection classes and the server's shutdown
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0);
+}
+
+int watchConnection(PGEventId event, void *info, void *)
+{
+    if (!g_loss.armed)
+        return 1;
+    if (event == PGEVT_RESULTCREATE) {
+        const auto *created = static_cast<const PGEventResultCreate *>(info);
+        if (endsConnection(created->result, created->conn))
+            answerCancel();
+    } else if (event == PGEVT_CONNDESTROY) {
+        answerCancel();
+    }
+    return 1;
+}
+
+bool connectionLost() { return g_loss.caught || basLibCommon::ConnectionLost(); }
+
+// Before any of the program's own calls: a connection already gone answers its boxes 取消 from the start.
+void answerCancelIfLost()
+{
+    if (connectionLost())
+        answerCancel();
 }
 }
 
@@ -91,6 +161,16 @@ int RunLoadDesk(const LoadOptions &o)
     // Renewal by scanning the copy alone, whatever the desk was set to.
     basZE1Main::gintReNew = 1;
     frmCircMain *w = desk.window();
+    // however the desk ends, libpq's later calls find nothing to answer
+    struct Disarm {
+        ~Disarm() { g_loss.armed = false; }
+    } disarm;
+    g_loss = LossWatch{true, false};
+    if (!PQregisterEventProc(basLibCommon::RawConnection(), watchConnection, "load desk", nullptr)) {
+        out << o.name << ": the program's connection cannot be watched" << Qt::endl;
+        return 2;
+    }
+    desk.setBeforeCall(answerCancelIfLost);
 
     const QSet<QString> failures = failureTexts();
     // the refusal of a cancel whose reservation another desk closed; the call number follows
@@ -100,7 +180,9 @@ int RunLoadDesk(const LoadOptions &o)
         return 2;
     }
     QHash<QString, int> shown;  // every box text with how often it came up
+    QHash<QString, int> failed;  // of those, the failures
     QHash<QString, int> fineRefusals[2];  // the box that refused a fine payment, in cash and from the prepayment
+    QHash<QString, int> fineUnopened[2];  // the box that ended a debtor's loading before any fine dialog
     QRandomGenerator rng(o.seed);
     Tally lends, returns, renewals, loads, cashFines, prepaidFines, reserves, cancels, collects;
     Money takenCash, takenPrepaid;  // the fines this desk took, as the operator saw them paid
@@ -108,17 +190,24 @@ int RunLoadDesk(const LoadOptions &o)
     QStringList errors;
     int mode = -1;
     const auto enter = [&](int m) {
-        if (mode != m)
+        if (mode != m) {
+            answerCancelIfLost();
             desk.setMode(m);
+        }
         mode = m;
     };
     const auto oneLine = [](const QString &box) { return QString(box).replace(u'\n', u' ').replace(u'\r', u' '); };
     const auto seen = [&](const Sample &s, const QString &what) {
-        for (const QString &b : s.boxes) {
+        for (qsizetype i = 0; i < s.boxes.size(); ++i) {
+            const QString &b = s.boxes[i];
             // one line for the refusals of every call number
             ++shown[b.startsWith(alreadyClosed) ? alreadyClosed + QStringLiteral("...") : oneLine(b)];
-            if (unexpected(failures, b))
+            if (unexpected(failures, b)) {
                 errors << what + QStringLiteral(": ") + b;
+                // a question with the answer it took: the reconnect question must have been refused
+                const bool choice = i < s.choices.size() && s.choices[i];
+                ++failed[oneLine(b) + (choice ? QStringLiteral(" [%1]").arg(answerName(s.answers[i])) : QString())];
+            }
         }
     };
     const auto note = [&](Tally &t, const Sample &s, const QString &what) {
@@ -185,7 +274,8 @@ int RunLoadDesk(const LoadOptions &o)
 
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(o.seconds) * 1000) {
+    // A desk whose connection is gone has nothing more to do: the run has failed.
+    while (clock.elapsed() < qint64(o.seconds) * 1000 && !connectionLost()) {
         const QString copy = copies[rng.bounded(int(copies.size()))];
         const QString card = cards[rng.bounded(int(cards.size()))];
         const int pick = rng.bounded(100);
@@ -228,6 +318,7 @@ int RunLoadDesk(const LoadOptions &o)
             // served or cancelled by another desk since the query above: nothing left to cancel
             if (w->vsPreg->rows() < 2)
                 continue;
+            answerCancelIfLost();
             w->vsPreg->setRowSelected(1, true);
             w->vsPreg_Click();
             const QString certId = basZE1Main::gstrCurCertId, callNo = w->vsPreg->text(1, 1),
@@ -295,12 +386,17 @@ int RunLoadDesk(const LoadOptions &o)
                 (kind == 0 ? takenCash : takenPrepaid) += Money::parse(run.amount.trimmed());
                 continue;
             }
-            // Refused by the last box shown: once the dialog is open, by one that 确定 brought up. No
-            // dialog and no box: nothing left to pay, which his rows must show (his debt only falls).
-            const QStringList &refusing = run.opened ? run.okBoxes : boxes;
-            if (!refusing.isEmpty()) {
+            // Refused by the last box 确定 brought up. A loading that ended with a box before any dialog
+            // opened tried no payment: its box goes apart. No dialog and no box: nothing left to pay,
+            // which his rows must show (his debt only falls).
+            if (run.opened && !run.okBoxes.isEmpty()) {
                 ++t.refused;
-                ++fineRefusals[kind == 0 ? 0 : 1][oneLine(refusing.last())];
+                ++fineRefusals[kind == 0 ? 0 : 1][oneLine(run.okBoxes.last())];
+                continue;
+            }
+            if (!run.opened && !boxes.isEmpty()) {
+                ++t.unopened;
+                ++fineUnopened[kind == 0 ? 0 : 1][oneLine(boxes.last())];
                 continue;
             }
             if (run.opened) {
@@ -322,29 +418,41 @@ int RunLoadDesk(const LoadOptions &o)
         }
     }
 
+    const double ranSeconds = double(clock.elapsed()) / 1000;
+    const bool lost = connectionLost();
+    if (lost)
+        errors << QStringLiteral("the connection to the server is lost: the desk stopped after %1 s of %2")
+                      .arg(ranSeconds, 0, 'f', 1)
+                      .arg(o.seconds);
+
     // What this desk took, against the cash book's fine page for its worker and today, summed as the
     // cash book window sums it.
-    cashbook::Query day;
-    day.kind = cashbook::Query::Time;
-    day.period = cashbook::Query::Day;
-    day.date = QDate::fromString(basLibCommon::GetServerDate().left(10), QStringLiteral("yyyy-MM-dd"));
-    day.workers = QStringList{basLibCommon::gstrWkrNo};
-    QueryResult booked;
-    if (basLibCommon::DbSelect(cashbook::QuerySql(day), booked) < 0) {
-        errors << QStringLiteral("cash book: the day's query failed");
+    if (lost) {
+        out << o.name << " cashbook not checked: the connection to the server is lost\n";
     } else {
-        QVector<QStringList> page;
-        for (int r = 2; r < booked.recordCount() + 2; ++r) {
-            const cashbook::Row row = cashbook::PaymentRow(booked, r);
-            if (row.cells[4] == cashbook::ItemName(QStringLiteral("5")))
-                page << row.cells;
+        cashbook::Query day;
+        day.kind = cashbook::Query::Time;
+        day.period = cashbook::Query::Day;
+        day.date = QDate::fromString(basLibCommon::GetServerDate().left(10), QStringLiteral("yyyy-MM-dd"));
+        day.workers = QStringList{basLibCommon::gstrWkrNo};
+        QueryResult booked;
+        if (basLibCommon::DbSelect(cashbook::QuerySql(day), booked) < 0) {
+            errors << QStringLiteral("cash book: the day's query failed");
+        } else {
+            QVector<QStringList> page;
+            for (int r = 2; r < booked.recordCount() + 2; ++r) {
+                const cashbook::Row row = cashbook::PaymentRow(booked, r);
+                if (row.cells[4] == cashbook::ItemName(QStringLiteral("5")))
+                    page << row.cells;
+            }
+            const cashbook::Totals sums = cashbook::Sum(page);
+            out << o.name << " cashbook rows=" << sums.rows << " cash=" << sums.typeDebit[0].text() << '/'
+                << takenCash.text() << " prepaid=" << sums.typeDebit[2].text() << '/' << takenPrepaid.text()
+                << '\n';
+            if (sums.typeDebit[0] != takenCash || sums.typeDebit[2] != takenPrepaid || sums.credit != Money()
+                || sums.rows != cashFines.done + prepaidFines.done)
+                errors << QStringLiteral("cash book: the fine page does not show what the desk took");
         }
-        const cashbook::Totals sums = cashbook::Sum(page);
-        out << o.name << " cashbook rows=" << sums.rows << " cash=" << sums.typeDebit[0].text() << '/'
-            << takenCash.text() << " prepaid=" << sums.typeDebit[2].text() << '/' << takenPrepaid.text() << '\n';
-        if (sums.typeDebit[0] != takenCash || sums.typeDebit[2] != takenPrepaid || sums.credit != Money()
-            || sums.rows != cashFines.done + prepaidFines.done)
-            errors << QStringLiteral("cash book: the fine page does not show what the desk took");
     }
 
     QFile samples(o.samples);
@@ -355,13 +463,14 @@ int RunLoadDesk(const LoadOptions &o)
         if (samples.isOpen())
             for (double ms : t.times)
                 times << what << ' ' << QString::number(ms, 'f', 3) << '\n';
-        const int n = t.done + t.refused + t.unowed;
-        out << QStringLiteral("%1 %2 done=%3 refused=%4 mean_ms=%5 unowed=%6\n")
+        const int n = t.done + t.refused + t.unowed + t.unopened;
+        out << QStringLiteral("%1 %2 done=%3 refused=%4 mean_ms=%5 unowed=%6 unopened=%7\n")
                    .arg(o.name, QString::fromLatin1(what))
                    .arg(t.done)
                    .arg(t.refused)
                    .arg(n ? t.ms / n : 0.0, 0, 'f', 2)
-                   .arg(t.unowed);
+                   .arg(t.unowed)
+                   .arg(t.unopened);
     };
     line("reader", loads);
     line("lend", lends);
@@ -378,10 +487,20 @@ int RunLoadDesk(const LoadOptions &o)
         for (auto it = fineRefusals[k].cbegin(); it != fineRefusals[k].cend(); ++it)
             out << o.name << (k == 0 ? " refused fine_cash " : " refused fine_prepaid ") << it.value() << ' '
                 << it.key() << '\n';
+    for (int k = 0; k < 2; ++k)
+        for (auto it = fineUnopened[k].cbegin(); it != fineUnopened[k].cend(); ++it)
+            out << o.name << (k == 0 ? " unopened fine_cash " : " unopened fine_prepaid ") << it.value() << ' '
+                << it.key() << '\n';
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it)
+        out << o.name << " failure " << it.value() << ' ' << it.key() << '\n';
     out << o.name << " failure_texts " << failures.size() << '\n';
     for (const QString &e : errors.mid(0, 20))
         out << o.name << " error " << e << '\n';
-    out << o.name << " errors=" << errors.size() << Qt::endl;
-    return 0;
+    out << o.name << " errors=" << errors.size() << '\n';
+    if (lost)
+        out << o.name << " stopped after " << QString::number(ranSeconds, 'f', 1) << " s of " << o.seconds
+            << ": the connection to the server is lost" << '\n';
+    out.flush();
+    return lost ? 1 : 0;
 }
 }

@@ -20,7 +20,9 @@ struct LoadOptions {
 // Runs the desk for its time and prints what it did: per transaction the calls that went through and
 // those refused (copy already lent, no loan, reader at his limit: expected with a shared pool), every
 // box text with its count, its page of today's cash book against the fines it took, and the failures
-// (boxes of the central error reporter, a cash book that differs). 0 when the desk ran its time, 2 when
-// it could not start.
+// (boxes of the central error reporter by text, a question with the answer it took; a cash book that
+// differs). A lost connection to the server is answered 取消 wherever the desk asks to reconnect, and the
+// desk stops. 0 when the desk ran its time, 1 when it stopped on a lost connection, 2 when it could not
+// start.
 int RunLoadDesk(const LoadOptions &options);
 }

@@ -4,6 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QGridLayout>
@@ -76,6 +77,8 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
     top->addLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, &frmChkBalance::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmChkBalance::cmdCancel_Click);
+    // a box of its own is followed by the focus its handler chose
+    dialogs::focusOnEachActivation(this, txtBalance[0], dialogs::BoxReturn::Skipped);
 
     resize(560, 330);
     CenterForm(this, 0);

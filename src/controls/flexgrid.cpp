@@ -28,6 +28,29 @@ bool FlexGrid::Format::looksLike(const Format& o) const
            && borderBottomColor == o.borderBottomColor && picture.cacheKey() == o.picture.cacheKey();
 }
 
+const FlexGrid::Format& FlexGrid::CellFormat::none()
+{
+    static const Format empty;
+    return empty;
+}
+
+FlexGrid::Format& FlexGrid::CellFormat::edit()
+{
+    if (!d)
+        d = new Shared;
+    else
+        d.detach();
+    return d->format;
+}
+
+void FlexGrid::CellFormat::set(const Format& f)
+{
+    if (f.empty())
+        clear();
+    else
+        edit() = f;
+}
+
 FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
 {
     m_model = new FlexGridModel(this);
@@ -79,6 +102,8 @@ void FlexGrid::checkCell(int r, int c) const
 FlexGrid::Row FlexGrid::makeRow(int position) const
 {
     Row row;
+    // exactly as many cells as columns: resizing alone would leave room for half as many again
+    row.cells.reserve(cols());
     row.cells.resize(cols());
     row.height = m_pendingRowHeights.value(position, -1);
     return row;
@@ -219,6 +244,10 @@ void FlexGrid::applyMerges()
     m_view->clearSpans();
     if (!m_mergeCells)
         return;
+    // cells merge only along columns and rows marked for it
+    const auto marked = [](const auto& line) { return line.merge; };
+    if (std::none_of(m_cols.cbegin(), m_cols.cend(), marked) && std::none_of(m_rows.cbegin(), m_rows.cend(), marked))
+        return;
     QVector<QVector<bool>> done(rows(), QVector<bool>(cols(), false));
     for (int r = 0; r < rows(); ++r) {
         for (int c = 0; c < cols(); ++c) {
@@ -288,6 +317,7 @@ void FlexGrid::setRows(int n)
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
+        m_rows.reserve(n);
         for (int r = old; r < n; ++r)
             m_rows.push_back(makeRow(r));
         if (m_redraw != RedrawOff && !m_viewDirty) {
@@ -363,7 +393,7 @@ void FlexGrid::clear()
         for (Cell& cell : row.cells) {
             cell.text.clear();
             cell.data = QVariant();
-            cell.fmt = Format();
+            cell.fmt.clear();
         }
     }
     cellsWritten(0, 0, rows() - 1, cols() - 1);
@@ -548,7 +578,7 @@ void FlexGrid::setColData(int c, const QString& s)
 // set to its default: an unset colour follows the grid's).
 bool FlexGrid::holdsProp(const Cell& cell, CellProp p, const QVariant& v) const
 {
-    const Format& f = cell.fmt;
+    const Format& f = *cell.fmt;
     switch (p) {
     case CellBackColor: return f.back && *f.back == VbColor(v.toLongLong());
     case CellForeColor: return f.fore && *f.fore == VbColor(v.toLongLong());
@@ -570,7 +600,15 @@ bool FlexGrid::holdsProp(const Cell& cell, CellProp p, const QVariant& v) const
 
 void FlexGrid::setCellProp(Cell& cell, CellProp p, const QVariant& v)
 {
-    Format& f = cell.fmt;
+    if (p == CellData) {
+        cell.data = v;
+        return;
+    }
+    if (p == CellText) {
+        cell.text = v.toString();
+        return;
+    }
+    Format& f = cell.fmt.edit();
     switch (p) {
     case CellBackColor: f.back = VbColor(v.toLongLong()); break;
     case CellForeColor: f.fore = VbColor(v.toLongLong()); break;
@@ -582,16 +620,16 @@ void FlexGrid::setCellProp(Cell& cell, CellProp p, const QVariant& v)
     case CellFontStrikethru: f.strikeOut = v.toBool(); break;
     case CellAlignment: f.align = v.toInt(); break;
     case CellTextStyle: f.textStyle = v.toInt(); break;
-    case CellData: cell.data = v; break;
     case CellPicture: f.picture = v.value<QPixmap>(); break;
     case CellBorderBottom: f.borderBottomWidth = v.toInt(); break;
-    case CellText: cell.text = v.toString(); break;
+    case CellData:
+    case CellText: break;
     }
 }
 
 QVariant FlexGrid::cellProp(const Cell& cell, CellProp p) const
 {
-    const Format& f = cell.fmt;
+    const Format& f = *cell.fmt;
     switch (p) {
     case CellBackColor: return qlonglong(f.back.value_or(0));
     case CellForeColor: return qlonglong(f.fore.value_or(0));
@@ -626,13 +664,28 @@ void FlexGrid::setCell(CellProp p, int r1, int c1, int r2, int c2, const QVarian
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
     bool changed = false;
+    // Cells that shared a format before share the changed one: a column aligned over all its rows
+    // holds one format, not one per row.
+    CellFormat before, after;
+    bool known = false;
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
             Cell& cell = m_rows[r].cells[c];
             if (holdsProp(cell, p, v))
                 continue;                    // the same look: nothing to repaint
-            setCellProp(cell, p, v);
             changed = true;
+            if (p == CellData || p == CellText) {
+                setCellProp(cell, p, v);
+                continue;
+            }
+            if (known && cell.fmt.sameAs(before)) {
+                cell.fmt = after;
+                continue;
+            }
+            before = cell.fmt;
+            setCellProp(cell, p, v);
+            after = cell.fmt;
+            known = true;
         }
     }
     if (changed)
@@ -645,9 +698,9 @@ void FlexGrid::setCellBorderBottom(int r1, int c1, int r2, int c2, int widthPx, 
     bool recoloured = false;
     for (int r = qMin(r1, r2 < 0 ? r1 : r2); r <= qMax(r1, r2); ++r) {
         for (int c = qMin(c1, c2 < 0 ? c1 : c2); c <= qMax(c1, c2); ++c) {
-            std::optional<VbColor>& line = m_rows[r].cells[c].fmt.borderBottomColor;
-            if (line != colour) {
-                line = colour;
+            CellFormat& fmt = m_rows[r].cells[c].fmt;
+            if (fmt->borderBottomColor != colour) {
+                fmt.edit().borderBottomColor = colour;
                 recoloured = true;
             }
         }
@@ -664,7 +717,7 @@ void FlexGrid::clearCellFormat(int r1, int c1, int r2, int c2)
     checkCell(r2, c2);
     for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
         for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
-            m_rows[r].cells[c].fmt = Format();
+            m_rows[r].cells[c].fmt.clear();
     cellsWritten(qMin(r1, r2), qMin(c1, c2), qMax(r1, r2), qMax(c1, c2));
 }
 
@@ -693,7 +746,7 @@ QVariant FlexGrid::currentCell(CellProp p) const
 
 QFont FlexGrid::cellFont(int r, int c) const
 {
-    return formatFont(m_rows[r].cells[c].fmt);
+    return formatFont(*m_rows[r].cells[c].fmt);
 }
 
 QFont FlexGrid::formatFont(const Format& fmt) const
@@ -727,7 +780,7 @@ bool mayBeNumber(const QString& s)
 
 int FlexGrid::effectiveAlign(int r, int c) const
 {
-    int a = m_rows[r].cells[c].fmt.align.value_or(General);
+    int a = m_rows[r].cells[c].fmt->align.value_or(General);
     if (a == General)
         a = m_cols[c].align;
     if (a == General) {
@@ -755,19 +808,19 @@ QFont FlexGrid::shownFont(int r, int c) const
 QColor FlexGrid::shownBackColor(int r, int c) const
 {
     checkCell(r, c);
-    return toQColor(m_rows[r].cells[c].fmt.back.value_or(isFixed(r, c) ? m_backColorFixed : m_backColor));
+    return toQColor(m_rows[r].cells[c].fmt->back.value_or(isFixed(r, c) ? m_backColorFixed : m_backColor));
 }
 
 QColor FlexGrid::shownForeColor(int r, int c) const
 {
     checkCell(r, c);
-    return toQColor(m_rows[r].cells[c].fmt.fore.value_or(isFixed(r, c) ? m_foreColorFixed : m_foreColor));
+    return toQColor(m_rows[r].cells[c].fmt->fore.value_or(isFixed(r, c) ? m_foreColorFixed : m_foreColor));
 }
 
 int FlexGrid::shownTextStyle(int r, int c) const
 {
     checkCell(r, c);
-    return m_rows[r].cells[c].fmt.textStyle.value_or(isFixed(r, c) ? m_textStyleFixed : m_textStyle);
+    return m_rows[r].cells[c].fmt->textStyle.value_or(isFixed(r, c) ? m_textStyleFixed : m_textStyle);
 }
 
 FlexGrid::ShownLines FlexGrid::shownLines(int r, int c) const
@@ -781,7 +834,7 @@ FlexGrid::ShownLines FlexGrid::shownLines(int r, int c) const
     out.color = toQColor(fixed ? m_gridColorFixed : m_gridColor);
     // the painter draws a width below one as one pixel
     out.widthPx = qMax(1, m_gridLineWidth);
-    const Format& fmt = m_rows[r].cells[c].fmt;
+    const Format& fmt = *m_rows[r].cells[c].fmt;
     out.bottomWidthPx = fmt.borderBottomWidth.value_or(0);
     out.bottomColor = toQColor(fmt.borderBottomColor.value_or(0));
     return out;

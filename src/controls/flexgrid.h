@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QSharedData>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
@@ -308,17 +309,41 @@ private:
         bool empty() const;
         bool looksLike(const Format& o) const;
     };
+    // A cell's format, kept apart from the cell: most cells have none, and the cells of a range
+    // formatted at once share one. A long report's grid holds millions of cells.
+    class CellFormat {
+    public:
+        const Format& operator*() const { return d ? d->format : none(); }
+        const Format* operator->() const { return &**this; }
+        Format& edit();                  // the cell's own copy, made on the first change
+        void set(const Format& f);
+        void clear() { d.reset(); }
+        bool sameAs(const CellFormat& o) const { return d == o.d; }
+        const void* id() const { return d.data(); }
+
+    private:
+        struct Shared : QSharedData {
+            Format format;
+        };
+        static const Format& none();
+        QExplicitlySharedDataPointer<Shared> d;
+    };
     struct Cell {
         QString text;
         QVariant data;
-        Format fmt;
+        CellFormat fmt;
         // the text and format the cell was last painted with (set by the painter)
-        mutable std::optional<std::pair<QString, Format>> shown;
+        mutable QString shownText;
+        mutable CellFormat shownFmt;
         // the shown text's width as last measured for fitting its column, in face number fitFace
         // of the faces of generation fitGeneration
         mutable QString fitText;
         mutable int fitFace = -1, fitGeneration = -1, fitWidth = 0;
-        bool showsAsPainted() const { return shown && shown->first == text && shown->second.looksLike(fmt); }
+        mutable bool painted = false;
+        bool showsAsPainted() const
+        {
+            return painted && shownText == text && (shownFmt.sameAs(fmt) || shownFmt->looksLike(*fmt));
+        }
     };
     struct Row {
         QVector<Cell> cells;

@@ -6,13 +6,17 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace controls {
 
@@ -195,6 +199,65 @@ int FlexGrid::measured(int face, const QString& line)
     return *widths.insert(line, m_faces[face].metrics.horizontalAdvance(line));
 }
 
+namespace {
+
+// The heights of texts laid out in one font and width, as the row-height fitting asks for them.
+class TextHeights {
+public:
+    TextHeights(const QFont& font, int width, int flags) : m_metrics(font), m_width(width), m_flags(flags)
+    {
+        // Unwrapped, a text of printable ASCII alone is one line in the first face of its script's
+        // fonts when that face has every such character: its height is the same whatever the text.
+        // Texts with letters and without them may take different faces, so each kind is measured.
+        if (flags & Qt::TextWordWrap)
+            return;
+        const QRawFont common = QRawFont::fromFont(font, QFontDatabase::Any);
+        const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+        m_asciiAlike = common.isValid() && latin.isValid();
+        for (char16_t ch = 0x20; ch < 0x7f && m_asciiAlike; ++ch)
+            m_asciiAlike = common.supportsCharacter(QChar(ch)) && latin.supportsCharacter(QChar(ch));
+    }
+
+    int height(const QString& t)
+    {
+        const int kind = m_asciiAlike ? asciiKind(t) : -1;
+        if (kind >= 0) {
+            int& h = m_ascii[kind];
+            if (h < 0)
+                h = measure(t);
+            return h;
+        }
+        auto hit = m_heights.constFind(t);
+        if (hit == m_heights.constEnd())
+            hit = m_heights.insert(t, measure(t));
+        return *hit;
+    }
+
+private:
+    // 0: printable ASCII without letters, 1: with letters, -1: anything else (or blanks alone)
+    static int asciiKind(const QString& t)
+    {
+        bool letters = false, marks = false;
+        for (const QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u > 0x7e)
+                return -1;
+            letters = letters || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+            marks = marks || u != u' ';
+        }
+        return marks ? int(letters) : -1;
+    }
+    int measure(const QString& t) const { return m_metrics.boundingRect(QRect(0, 0, m_width, 100000), m_flags, t).height(); }
+
+    QFontMetrics m_metrics;
+    int m_width, m_flags;
+    bool m_asciiAlike = false;
+    int m_ascii[2] = {-1, -1};
+    QHash<QString, int> m_heights;
+};
+
+} // namespace
+
 void FlexGrid::autoSize(int c1, int c2)
 {
     if (c2 < 0)
@@ -212,7 +275,7 @@ void FlexGrid::autoSize(int c1, int c2)
             ++m_faceGeneration;
         }
         const auto advance = [&](const Cell& cell, const QString& t) {
-            const int face = faceFor(cell.fmt);
+            const int face = faceFor(*cell.fmt);
             if (cell.fitFace == face && cell.fitGeneration == m_faceGeneration && cell.fitText == t)
                 return cell.fitWidth;
             int width = 0;
@@ -244,28 +307,47 @@ void FlexGrid::autoSize(int c1, int c2)
         }
         return;
     }
-    // Laying a text out is most of the cost; a column repeats its texts (places, kinds, workers), so
-    // each text is laid out once per font and width.
-    QHash<QString, int> heights;
+    // Laying a text out is most of the cost. A column repeats its texts (places, kinds, workers), so
+    // each text is laid out once per font and width; the cells of a column share their format, so
+    // its font is found once per column and format, not once per cell.
     const int flags = m_wordWrap ? Qt::TextWordWrap : 0;
+    std::vector<std::unique_ptr<TextHeights>> measures;
+    QHash<QString, TextHeights*> byFont;
+    struct Column {
+        int c;
+        int width;
+        const void* format = nullptr;
+        TextHeights* heights = nullptr;
+    };
+    QVector<Column> columns;
+    for (int c = c1; c <= c2; ++c)
+        if (!m_cols[c].hidden)
+            columns.append({c, qMax(1, twipsToPx(colWidth(c)) - 4)});
+    const auto heightsFor = [&](Column& col, const CellFormat& fmt) -> TextHeights& {
+        if (col.heights && col.format == fmt.id())
+            return *col.heights;
+        const QFont font = formatFont(*fmt);
+        TextHeights*& h = byFont[font.key() + QChar(0x1f) + QString::number(col.width)];
+        if (!h) {
+            measures.push_back(std::make_unique<TextHeights>(font, col.width, flags));
+            h = measures.back().get();
+        }
+        col.format = fmt.id();
+        col.heights = h;
+        return *h;
+    };
+    const int least = defaultRowHeight();
     const auto fit = [&] {
         for (int r = 0; r < rows(); ++r) {
             int tallest = 0;
-            for (int c = c1; c <= c2; ++c) {
-                if (m_cols[c].hidden)
-                    continue;
-                const QString t = displayText(r, c);
-                if (t.isEmpty())
-                    continue;
-                const QFont font = cellFont(r, c);
-                const int w = qMax(1, twipsToPx(colWidth(c)) - 4);
-                const QString key = font.key() + QChar(0x1f) + QString::number(w) + QChar(0x1f) + t;
-                auto hit = heights.constFind(key);
-                if (hit == heights.constEnd())
-                    hit = heights.insert(key, QFontMetrics(font).boundingRect(QRect(0, 0, w, 100000), flags, t).height());
-                tallest = qMax(tallest, *hit);
+            const Row& row = m_rows[r];
+            for (Column& col : columns) {
+                const Cell& cell = row.cells[col.c];
+                const QString t = m_cols[col.c].comboList.isEmpty() ? cell.text : displayText(r, col.c);
+                if (!t.isEmpty())
+                    tallest = qMax(tallest, heightsFor(col, cell.fmt).height(t));
             }
-            setRowHeight(r, qMax(defaultRowHeight(), pxToTwips(tallest + 6)));
+            setRowHeight(r, qMax(least, pxToTwips(tallest + 6)));
         }
     };
     // a view that is not kept up to date takes the heights when drawing comes back

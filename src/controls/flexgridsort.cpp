@@ -195,7 +195,7 @@ QJsonObject FlexGrid::toJson(SaveWhat what) const
             QJsonObject jc;
             if (!cell.text.isEmpty()) jc[QStringLiteral("text")] = cell.text;
             if (cell.data.isValid()) jc[QStringLiteral("data")] = variantToJson(cell.data);
-            const Format& f = cell.fmt;
+            const Format& f = *cell.fmt;
             if (f.back) jc[QStringLiteral("back")] = qint64(*f.back);
             if (f.fore) jc[QStringLiteral("fore")] = qint64(*f.fore);
             if (f.fontSize) jc[QStringLiteral("fontSize")] = *f.fontSize;
@@ -265,7 +265,7 @@ void FlexGrid::fromJson(const QJsonObject& o, SaveWhat what)
                 Cell& cell = r.cells[c];
                 cell.text = jc.value(QStringLiteral("text")).toString();
                 if (jc.contains(QStringLiteral("data"))) cell.data = jc.value(QStringLiteral("data")).toVariant();
-                Format& fm = cell.fmt;
+                Format fm;
                 if (jc.contains(QStringLiteral("back"))) fm.back = VbColor(jc.value(QStringLiteral("back")).toInteger());
                 if (jc.contains(QStringLiteral("fore"))) fm.fore = VbColor(jc.value(QStringLiteral("fore")).toInteger());
                 if (jc.contains(QStringLiteral("fontSize"))) fm.fontSize = jc.value(QStringLiteral("fontSize")).toDouble();
@@ -278,6 +278,7 @@ void FlexGrid::fromJson(const QJsonObject& o, SaveWhat what)
                 if (jc.contains(QStringLiteral("textStyle"))) fm.textStyle = jc.value(QStringLiteral("textStyle")).toInt();
                 if (jc.contains(QStringLiteral("borderBottomWidth"))) fm.borderBottomWidth = jc.value(QStringLiteral("borderBottomWidth")).toInt();
                 if (jc.contains(QStringLiteral("borderBottomColor"))) fm.borderBottomColor = VbColor(jc.value(QStringLiteral("borderBottomColor")).toInteger());
+                cell.fmt.set(fm);
             }
             m_rows.push_back(r);
         }

@@ -458,12 +458,15 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         return;
     }
     const FlexGrid::Cell& cell = m_grid->m_rows[r].cells[c];
-    cell.shown.emplace(cell.text, cell.fmt);
+    cell.shownText = cell.text;
+    cell.shownFmt = cell.fmt;
+    cell.painted = true;
+    const FlexGrid::Format& fmt = *cell.fmt;
     const bool fixed = m_grid->isFixed(r, c);
     const QRect rect = opt.rect;
 
-    VbColor back = cell.fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
-    VbColor fore = cell.fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
+    VbColor back = fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
+    VbColor fore = fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
     const bool selected = !fixed && (opt.state & QStyle::State_Selected) && m_grid->m_highLight != 0;
     QColor bg = toQColor(back), fg = toQColor(fore);
     if (selected) {
@@ -473,8 +476,8 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
     p->fillRect(rect, bg);
 
     QRect textRect = rect.adjusted(2, 1, -2, -1);
-    if (!cell.fmt.picture.isNull()) {
-        const QPixmap& pm = cell.fmt.picture;
+    if (!fmt.picture.isNull()) {
+        const QPixmap& pm = fmt.picture;
         p->drawPixmap(textRect.left(), rect.top() + (rect.height() - pm.height()) / 2, pm);
         textRect.setLeft(textRect.left() + pm.width() + 2);
     }
@@ -495,7 +498,7 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
             int flags = int(qtAlign(m_grid->effectiveAlign(r, c)));
             if (m_grid->m_wordWrap)
                 flags |= Qt::TextWordWrap;
-            const int style = cell.fmt.textStyle.value_or(fixed ? m_grid->m_textStyleFixed : m_grid->m_textStyle);
+            const int style = fmt.textStyle.value_or(fixed ? m_grid->m_textStyleFixed : m_grid->m_textStyle);
             if (style == FlexGrid::Raised || style == FlexGrid::Inset) {
                 p->setPen(style == FlexGrid::Raised ? QColor(Qt::white) : QColor(Qt::darkGray));
                 drawCellText(p, textRect.translated(1, 1), flags, text);
@@ -522,10 +525,10 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         if (down)
             p->drawLine(rect.topRight(), rect.bottomRight());
     }
-    if (cell.fmt.borderBottomWidth.value_or(0) > 0) {
-        const int bw = *cell.fmt.borderBottomWidth;
+    if (fmt.borderBottomWidth.value_or(0) > 0) {
+        const int bw = *fmt.borderBottomWidth;
         p->fillRect(QRect(rect.left(), rect.bottom() - bw + 1, rect.width(), bw),
-                    toQColor(cell.fmt.borderBottomColor.value_or(0)));
+                    toQColor(fmt.borderBottomColor.value_or(0)));
     }
     if (!fixed && m_grid->m_focusRect && (opt.state & QStyle::State_HasFocus)) {
         QStyleOptionFocusRect fr;

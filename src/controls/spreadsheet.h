@@ -12,7 +12,11 @@
 // Row selection is a flag per row (the original's SelModeSelected). The user changes it only in the
 // selection modes (3 single, 4 multiple: a click toggles the row, 5 extended: a click selects the row
 // alone, Ctrl toggles, Shift adds the range); code may set it in any mode. Rows dropped by a smaller
-// maxRows lose their flags.
+// maxRows lose their flags. Space on the current cell is a click on it (clicked follows as well).
+//
+// Tab and Shift+Tab leave a sheet the operator cannot type into for the window's next or previous
+// control. A sheet with open cells (normal mode, user editing on, not locked under protection) walks
+// them in reading order, its editor included, and leaves from the last (Shift+Tab: the first).
 
 #include "controls/legacycontrol.h"
 

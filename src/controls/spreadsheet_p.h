@@ -180,6 +180,7 @@ public:
         horizontalHeader()->setSectionsClickable(true);
         verticalHeader()->setSectionsClickable(true);
         setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+        setTabKeyNavigation(false);                  // see focusNextPrevChild()
     }
 
     bool editing() const { return state() == EditingState; }
@@ -229,7 +230,51 @@ protected:
             emit m_s->enterPressed();
             return;
         }
+        // Space on the current row of a list is a click on it: rows are chosen by keys as by the mouse
+        if (e->key() == Qt::Key_Space && m_s->m_opMode >= SpreadSheet::ModeSingleSelect && state() != EditingState) {
+            const QModelIndex cur = currentIndex();
+            if (cur.isValid() && !isRowHidden(cur.row())) {
+                m_s->userClick(cur.column() + 1, cur.row() + 1, e->modifiers());
+                emit m_s->clicked(cur.column() + 1, cur.row() + 1);
+            }
+            return;
+        }
         QTableView::keyPressEvent(e);
+    }
+    // Tab leaves a list for the next control. A sheet with cells staff type into walks those cells in
+    // reading order first and leaves from the last one (Shift+Tab: from the first).
+    bool focusNextPrevChild(bool next) override
+    {
+        const QModelIndex to = openCell(currentIndex(), next);
+        if (to.isValid()) {
+            setCurrentIndex(to);                     // an open editor is committed on the way
+            return true;
+        }
+        // an editor that passed Tab on (a typed list's text box) is committed as the sheet takes the
+        // focus back, and the sheet's own place in the window decides where the keys go
+        if (state() == EditingState)
+            setFocus(Qt::OtherFocusReason);
+        return QTableView::focusNextPrevChild(next);
+    }
+    // Tab in a cell's editor ends the edit and goes on as Tab outside it.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+            QTableView::closeEditor(editor, hint);
+            return;
+        }
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    }
+    // Tabbed into, such a sheet starts at its first open cell (from behind: at its last).
+    void focusInEvent(QFocusEvent* e) override
+    {
+        if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
+            const QModelIndex to = openCell({}, e->reason() == Qt::TabFocusReason);
+            if (to.isValid())
+                setCurrentIndex(to);
+        }
+        QTableView::focusInEvent(e);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
@@ -258,6 +303,30 @@ protected:
     }
 
 private:
+    // The next cell after `from` (none: from the sheet's edge) that the operator may change, in
+    // reading order over the shown rows and columns; none in a list or past the last.
+    QModelIndex openCell(const QModelIndex& from, bool forward) const
+    {
+        if (!m_s->m_userEditing || m_s->m_opMode != SpreadSheet::ModeNormal)
+            return {};
+        const int rows = model()->rowCount(), cols = model()->columnCount();
+        if (rows == 0 || cols == 0)
+            return {};
+        const int step = forward ? 1 : -1;
+        int r = from.isValid() ? from.row() : (forward ? 0 : rows - 1);
+        int c = from.isValid() ? from.column() + step : (forward ? 0 : cols - 1);
+        for (; r >= 0 && r < rows; r += step, c = forward ? 0 : cols - 1) {
+            if (isRowHidden(r))
+                continue;
+            for (; c >= 0 && c < cols; c += step) {
+                const QModelIndex i = model()->index(r, c);
+                if (!isColumnHidden(c) && (i.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+                    return i;
+            }
+        }
+        return {};
+    }
+
     SpreadSheet* m_s;
     QPersistentModelIndex m_pressed;
 };

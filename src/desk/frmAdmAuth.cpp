@@ -1,5 +1,6 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/login.h"
+#include "dialogs/windowkit.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 
@@ -54,6 +55,9 @@ frmAdmAuth::frmAdmAuth() : QDialog(nullptr)
     txtUserID->installEventFilter(this);
     lblMessage->installEventFilter(this);
     lblMessage->setMouseTracking(true);
+    // each showing fills the boxes afresh; a later activation only brings the focus back, and not
+    // after a refusal's box, whose handler chose the box to correct
+    dialogs::focusOnEachActivation(this, txtPassword, dialogs::BoxReturn::Skipped);
 
     m_blnAdmAuth = false;
     m_blnCheckAdmAuth = false;

@@ -2,6 +2,7 @@
 
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseBu
     connect(OKButton, &QPushButton::clicked, this, [this] { answer(1); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { answer(2); });
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, txtMsg);
 }
 
 int frmMsg::initForm(const QString &strMsgID, int iMode)

@@ -3,6 +3,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -46,6 +47,7 @@ frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     for (int c = 0; c < 12; ++c)
         spdFindList->setText(c + 1, 0, QString::fromUtf8(headers[c]));
     basLibCommon::SetCtlFont(spdFindList);
+    spdFindList->setUserEditing(false);   // a notice: nothing to type into, and Tab leaves it
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -57,6 +59,7 @@ frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
         dialogs::unloadSelf(this);
     });
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, cmdOK);
 }
 
 void frmFindList::showEvent(QShowEvent *event)
@@ -124,6 +127,7 @@ frmMsgBox::frmMsgBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowC
         dialogs::unloadSelf(this);
     });
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, cmdOK);
 }
 
 void frmMsgBox::showEvent(QShowEvent *event)

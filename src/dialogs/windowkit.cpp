@@ -5,7 +5,9 @@
 #include "runtime/basLibCommon.h"
 #include "dialogs/libWaitMsg.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 
 namespace dialogs {
@@ -44,6 +46,55 @@ int runOwned(QDialog *dialog, QWidget *owner)
 {
     adopt(dialog, owner, dialog->windowFlags() | Qt::Dialog);
     return platform::runModal(dialog);
+}
+
+namespace {
+class ActivationStep : public QObject
+{
+public:
+    ActivationStep(QWidget *window, std::function<void()> step, BoxReturn boxReturn)
+        : QObject(window), m_window(window), m_step(std::move(step)), m_skipBoxReturn(boxReturn == BoxReturn::Skipped)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::WindowDeactivate) {
+            const QWidget *modal = QApplication::activeModalWidget();
+            m_boxOver = modal && modal != m_window;
+        } else if (event->type() == QEvent::WindowActivate) {
+            const bool skip = m_skipBoxReturn && m_boxOver;
+            m_boxOver = false;
+            if (!skip)
+                m_step();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_step;
+    bool m_skipBoxReturn;
+    bool m_boxOver = false;
+};
+}
+
+void onEachActivation(QWidget *window, std::function<void()> step, BoxReturn boxReturn)
+{
+    new ActivationStep(window, std::move(step), boxReturn);
+}
+
+void focusOnEachActivation(QWidget *window, QWidget *target, BoxReturn boxReturn)
+{
+    QPointer<QWidget> box(target);
+    onEachActivation(window, [box] {
+        if (box)
+            box->setFocus(Qt::ActiveWindowFocusReason);
+    }, boxReturn);
 }
 
 void showWaitBox(const QString &text)

@@ -46,6 +46,15 @@ template <class T> void runOwnedAndUnload(QWidget *owner)
         basLibCommon::UnloadForm(w);
 }
 
+// What a window does each time it becomes the active window, not only when first shown: Qt by itself
+// gives the focus back to the control used last, so a scanned code and its Return would press the
+// button clicked last. With BoxReturn::Skipped, coming back from a modal box shown over the window is
+// no activation: for a window whose handlers put the focus themselves after their boxes.
+enum class BoxReturn { Activates, Skipped };
+void onEachActivation(QWidget *window, std::function<void()> step, BoxReturn boxReturn = BoxReturn::Activates);
+// The focus into target at each activation.
+void focusOnEachActivation(QWidget *window, QWidget *target, BoxReturn boxReturn = BoxReturn::Activates);
+
 // The shared wait box with the text of a message id or a literal text; errors are ignored.
 void showWaitBox(const QString &text);
 void closeWaitBox();

@@ -198,6 +198,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     for (QLineEdit *b : {txtBillNo, txtCredit, txtTrueFineExceed})
         b->installEventFilter(this);
+    // a box of its own is followed by the focus its handler chose
+    dialogs::focusOnEachActivation(this, txtBillNo, dialogs::BoxReturn::Skipped);
 
     // load handler
     CenterForm(this, 0);

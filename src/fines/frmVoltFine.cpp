@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 using namespace basLibCommon;
 using namespace basZE1Main;
@@ -109,6 +110,11 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
     resize(11000 / 15, 6600 / 15);
+    // Tab goes the way the eye does: the list, the settlement's boxes, then the buttons.
+    QWidget *const order[] = {spdVolt, cboFineType,  chkCard,       txtBillNoVolt, txtTotalFine, txtRemarkVolt,
+                              cmdAdd,  cmdFrozenEnd, cmdCancelVolt, cmdHandOver,   cmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // load handler
     CenterForm(this, 0);

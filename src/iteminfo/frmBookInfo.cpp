@@ -21,6 +21,7 @@
 #include "runtime/marc/searchresult.h"
 #include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,6 +182,10 @@ void frmBookInfo::buildUi()
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });
+    dialogs::onEachActivation(this, [this] {
+        txtQuickSearch->setFocus();
+        txtQuickSearch_Click();
+    });
 }
 
 // ---- initialisation ---------------------------------------------------------------------------
@@ -643,15 +648,6 @@ void frmBookInfo::closeEvent(QCloseEvent *e)
     }
     saveQuickList();
     e->accept();
-}
-
-void frmBookInfo::changeEvent(QEvent *e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        txtQuickSearch->setFocus();
-        txtQuickSearch_Click();
-    }
 }
 
 bool frmBookInfo::eventFilter(QObject *o, QEvent *e)

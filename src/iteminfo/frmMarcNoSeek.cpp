@@ -79,6 +79,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
     for (int c = 1; c <= 5; ++c)
         spdBookLst->setText(c, 0, QString::fromUtf8(captions[c - 1]));
     spdBookLst->setColHidden(6, true);
+    spdBookLst->setUserEditing(false);   // hits to pick from, not to type over; Tab leaves the list
     spdBookLst->setMinimumHeight(controls::twipsToPx(3000));
     top->addWidget(spdBookLst, 1);
     connect(cmdSearch, &QPushButton::clicked, this, &frmMarcNoSeek::cmdSearch_Click);

@@ -10,7 +10,6 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,6 +96,9 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     connect(txtFrom, &QLineEdit::textEdited, this, [this] { forgetLookup(); });
     connect(cmdSearch, &QPushButton::clicked, this, &frmChg::cmdSearch_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmChg::cmdExit_Click);
+    // Every activation readies the window for the next old barcode, but coming back from a box of its
+    // own is none: the box may have been about the other field.
+    dialogs::focusOnEachActivation(this, txtFrom, dialogs::BoxReturn::Skipped);
 
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());
@@ -107,21 +109,6 @@ void frmChg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     txtFrom->setFocus();
-}
-
-bool frmChg::event(QEvent *event)
-{
-    // Every activation readies the window for the next old barcode, but coming back from a box of its
-    // own is none: the box may have been about the other field.
-    if (event->type() == QEvent::WindowDeactivate) {
-        const QWidget *modal = QApplication::activeModalWidget();
-        m_boxOver = modal && modal != this;
-    } else if (event->type() == QEvent::WindowActivate) {
-        if (!m_boxOver)
-            txtFrom->setFocus(Qt::ActiveWindowFocusReason);
-        m_boxOver = false;
-    }
-    return QDialog::event(event);
 }
 
 void frmChg::forgetLookup()

@@ -34,7 +34,6 @@ public:
     QString rememberedOld() const { return m_oldBar; }
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -45,5 +44,4 @@ private:
 
     QString m_oldBar, m_newBar, m_marcRecNo, m_propNo;
     bool m_busy = false;
-    bool m_boxOver = false;  // the activation went to a box over this window
 };

@@ -148,6 +148,11 @@ frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
     connect(cmdPrt, &QPushButton::clicked, this, &frmDenseBack::cmdPrt_Click);
     connect(cmdShow, &QPushButton::clicked, this, &frmDenseBack::cmdShow_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmDenseBack::cmdExit_Click);
+    // the next scan replaces the last code in the box, whatever was clicked before
+    dialogs::onEachActivation(this, [this] {
+        txtBook->selectAll();
+        txtBook->setFocus(Qt::ActiveWindowFocusReason);
+    });
 
     Form_Load();
 }

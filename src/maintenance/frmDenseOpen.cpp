@@ -123,13 +123,7 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     layout->addLayout(bottom);
     resize(12000 / 15, 9015 / 15);
 
-    connect(txtQuickSearch, &FlexGrid::clicked, this, [this] {
-        if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
-            return;
-        txtQuickSearch->select(1, 1);
-        txtQuickSearch->editCell();
-        txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
-    });
+    connect(txtQuickSearch, &FlexGrid::clicked, this, &frmDenseOpen::txtQuickSearch_Click);
     connect(txtQuickSearch, &FlexGrid::editorKeyPressed, this, [this](int &key) {
         if (key == 13) {
             key = 0;
@@ -144,6 +138,11 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     connect(cmdShow, &QPushButton::clicked, this, &frmDenseOpen::cmdShow_Click);
     connect(cmdPrt, &QPushButton::clicked, this, &frmDenseOpen::cmdPrt_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmDenseOpen::cmdExit_Click);
+    // the next scan goes into the search cell, whatever was clicked before
+    dialogs::onEachActivation(this, [this] {
+        txtQuickSearch->setFocus(Qt::ActiveWindowFocusReason);
+        txtQuickSearch_Click();
+    });
 }
 
 int frmDenseOpen::initForm()
@@ -206,6 +205,15 @@ void frmDenseOpen::resizeEvent(QResizeEvent *event)
         spdBook->setColWidth(c, std::max(4, spdBook->width() / 43));
     for (int c = ItemShelfNo; c <= ItemRequest; ++c)
         spdItem->setColWidth(c, std::max(4, spdItem->width() / 52));
+}
+
+void frmDenseOpen::txtQuickSearch_Click()
+{
+    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
+        return;
+    txtQuickSearch->select(1, 1);
+    txtQuickSearch->editCell();
+    txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
 }
 
 void frmDenseOpen::setQuickText(const QString &text)

@@ -38,6 +38,8 @@ public:
     // The quick search of the cell's term: the number of records found into gvarMarcNoList; -1 after
     // a failed query, already reported.
     int SearchMarcNo();
+    // The cell's editor opened with the whole text selected.
+    void txtQuickSearch_Click();
     void txtQuickSearch_KeyPress(int keyAscii);
     void spdBook_Click(int col, int row);
     void spdItem_ButtonClicked(int col, int row);

@@ -161,6 +161,11 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     connect(cmdCurLoca, &QPushButton::clicked, this, &frmSimDeal::cmdCurLoca_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSimDeal::cmdCancel_Click);
     connect(chkCurLoca, &QCheckBox::clicked, this, &frmSimDeal::chkCurLoca_Click);
+    // the next scan replaces the last code in the box, whatever was clicked before
+    dialogs::onEachActivation(this, [this] {
+        txtBar->selectAll();
+        txtBar->setFocus(Qt::ActiveWindowFocusReason);
+    });
 
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());

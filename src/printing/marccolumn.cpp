@@ -98,6 +98,8 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
             seen.insert(no);
             wanted << no;
         }
+    // a failure the caller met before the column is still the caller's to report
+    const basLibCommon::DbErrorState pending = basLibCommon::gudtDbError;
     bool failed = false;
     const QHash<QString, basBMFunc::MarcRecord> records = basBMFunc::ReadMarcRecords(wanted, &failed);
     QHash<QString, QString> valueOf;
@@ -110,9 +112,9 @@ QStringList MarcValuesOfRows(const QStringList &recNos, const MarcRefPair &refs)
         else if (!failed)
             valueOf.insert(no, valueIn(basBMFunc::ReadMarcRecord(no, &failed), refs));
     }
-    // the column shows no message: its cells stay empty and nothing is left for the next report
+    // the column shows no message: its cells stay empty and its own failure is not left for the next report
     if (failed)
-        basLibCommon::ClearDbError();
+        basLibCommon::gudtDbError = pending;
     for (const QString &no : recNos)
         values << valueOf.value(no);
     return values;

@@ -5,6 +5,7 @@
 #include "readerid/readerpwd.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/fileutil.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@ frmChkPwd::frmChkPwd() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint
     connect(cmdOK, &QPushButton::clicked, this, &frmChkPwd::cmdOK_Click);
     connect(txtPwd, &QLineEdit::returnPressed, this, &frmChkPwd::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmChkPwd::cmdCancel_Click);
+    // a wrong password's box is followed by the focus its handler chose
+    dialogs::focusOnEachActivation(this, txtPwd, dialogs::BoxReturn::Skipped);
 
     basLibCommon::CenterForm(this, 0);
     iErr = 1;

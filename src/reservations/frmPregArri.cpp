@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "dialogs/windowkit.h"
 #include "platform/modal.h"
 #include "readerid/readerloans.h"
 
@@ -86,6 +87,7 @@ frmPregArri::frmPregArri(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     layout->addLayout(bottom);
     resize(900, 360);
     basLibCommon::CenterForm(this, 0);
+    dialogs::focusOnEachActivation(this, cmdOK);
 }
 
 void frmPregArri::fill(const readerid::ArrivalNotice &notice)

@@ -13,6 +13,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"
@@ -111,6 +112,8 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdPrt, &QPushButton::clicked, this, [this] { cmdPrt_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    // after a box of its own the focus stays where the operator was
+    dialogs::focusOnEachActivation(this, cmdExit, dialogs::BoxReturn::Skipped);
     Form_Load();
 }
 

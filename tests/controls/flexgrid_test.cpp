@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using controls::ControlError;
 using controls::FlexGrid;
@@ -505,4 +506,71 @@ TEST(FlexGrid, FittingRowHeightsTogetherGivesEachRowItsHeightAlone)
     }
     // the narrow column wraps the long text; the wide one does not
     EXPECT_GT(all.rowHeight(1), all.rowHeight(2));
+}
+
+TEST(FlexGrid, UnwrappedRowHeightsAreThoseOfEachTextLaidOut)
+{
+    // Texts of plain ASCII share one height per font; the others are laid out each. Whatever the
+    // fitting keeps, every row must come out as tall as its tallest text laid out on its own.
+    const QString texts[] = {QStringLiteral("20240320 09:00:36"), QStringLiteral("TP311.1/A23"), QStringLiteral("9787111"),
+                             QStringLiteral("  "), QStringLiteral("计算机程序设计艺术"), QStringLiteral("C++程序设计 第2版"),
+                             QStringLiteral("12\n34"), QStringLiteral("Ünïcødé"), QStringLiteral("a&b")};
+    const int n = int(std::size(texts));
+    FlexGrid g;
+    makeList(g, 2 * n + 1, 2);
+    g.setColWidth(0, 3000);
+    g.setColWidth(1, 600);
+    for (int i = 0; i < n; ++i) {
+        g.setText(i + 1, 0, texts[i]);                 // in the grid's font
+        g.setText(n + i + 1, 1, texts[i]);             // in a larger one, in a narrow column
+    }
+    g.setCell(FlexGrid::CellFontSize, n + 1, 1, 2 * n, 1, g.fontSize() + 7);
+    g.setAutoSizeMode(FlexGrid::SizeRowHeights);
+    g.autoSize(0, 1);
+    const int least = g.defaultRowHeight();
+    for (int r = 1; r <= 2 * n; ++r) {
+        int tallest = 0;
+        for (int c = 0; c < 2; ++c) {
+            const QString t = g.text(r, c);
+            if (t.isEmpty())
+                continue;
+            const int w = qMax(1, controls::twipsToPx(g.colWidth(c)) - 4);
+            tallest = qMax(tallest, QFontMetrics(g.shownFont(r, c)).boundingRect(QRect(0, 0, w, 100000), 0, t).height());
+        }
+        EXPECT_EQ(g.rowHeight(r), qMax(least, controls::pxToTwips(tallest + 6))) << r;
+    }
+    EXPECT_GT(g.rowHeight(n + 1), least);               // the larger font does count
+    EXPECT_GT(g.rowHeight(7), g.rowHeight(1));          // and so do two lines
+}
+
+TEST(FlexGrid, AReportsCellsTakeLittleMemoryAndAColumnFormatIsSharedByItsRows)
+{
+    // The report preview builds a grid of every row of a list: a million cells and more, each
+    // aligned by its column. What a cell costs decides how long the preview takes to open.
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const int rows = 20000, cols = 20;
+    const qint64 before = inUse();
+    FlexGrid g;
+    g.setRedraw(FlexGrid::RedrawOff);
+    g.setCols(cols);
+    g.setRows(rows);
+    for (int c = 1; c < cols; ++c)
+        g.setCell(FlexGrid::CellAlignment, 1, c, rows - 1, c, int(c % 2 ? FlexGrid::LeftCenter : FlexGrid::RightCenter));
+    g.setCell(FlexGrid::CellBackColor, 0, 0, 0, cols - 1, 0xE0E0E0);
+    const qint64 perCell = (inUse() - before) / (qint64(rows) * cols);
+    EXPECT_LT(perCell, 200);
+    // shared, yet each cell its own: a change to one leaves its neighbours as they were
+    g.setCell(FlexGrid::CellFontBold, 5, 3, 5, 3, true);
+    EXPECT_TRUE(g.cell(FlexGrid::CellFontBold, 5, 3).toBool());
+    EXPECT_FALSE(g.cell(FlexGrid::CellFontBold, 6, 3).toBool());
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 5, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 4).toInt(), int(FlexGrid::RightCenter));
+    g.clearCellFormat(6, 3, 6, 3);
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 6, 3).toInt(), int(FlexGrid::General));
+    EXPECT_EQ(g.cell(FlexGrid::CellAlignment, 7, 3).toInt(), int(FlexGrid::LeftCenter));
+    EXPECT_TRUE(g.cell(FlexGrid::CellFontBold, 5, 3).toBool());
 }

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using controls::ControlError;
@@ -284,4 +287,193 @@ TEST(SpreadSheet, HeadersTurnedOffStayAsBlankMarginsOfTheirSize)
     EXPECT_TRUE(s.view()->horizontalHeader()->isVisible());
     EXPECT_EQ(s.view()->horizontalHeader()->height(), top);
     EXPECT_EQ(s.view()->verticalHeader()->width(), left);
+}
+
+namespace {
+
+// A sheet between two boxes in a window of its own, active, as staff have it on screen.
+struct Between {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    SpreadSheet* sheet = new SpreadSheet(&window);
+    QLineEdit* after = new QLineEdit(&window);
+    Between()
+    {
+        auto* lay = new QVBoxLayout(&window);
+        lay->addWidget(before);
+        lay->addWidget(sheet);
+        lay->addWidget(after);
+        window.resize(400, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    static void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+    // Typed key by key, each to whatever has the focus then (the first opens the cell's editor).
+    static void type(const QString& text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
+    // Where the keys are: "before", "after", or the sheet's current cell as "column,row".
+    QString at() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        if (f == before)
+            return QStringLiteral("before");
+        if (f == after)
+            return QStringLiteral("after");
+        if (!f || !sheet->isAncestorOf(f))
+            return QStringLiteral("elsewhere");
+        const QModelIndex cur = sheet->view()->currentIndex();
+        return QStringLiteral("%1,%2").arg(cur.column() + 1).arg(cur.row() + 1);
+    }
+};
+
+} // namespace
+
+// A list takes no Tab for itself: Tab and Shift+Tab go on to the window's next and previous control
+// from any cell, whatever the mode, and from an empty list too.
+TEST(SpreadSheet, TabLeavesAListForTheNextControl)
+{
+    const struct {
+        const char* name;
+        std::function<void(SpreadSheet&)> setUp;
+        int rows;
+    } cases[] = {
+        {"single select", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeSingleSelect); }, 4},
+        {"multiple select", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeMultiSelect); }, 4},
+        {"extended select", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeExtendedSelect); }, 4},
+        {"read only", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeReadOnly); }, 4},
+        {"row mode", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeRow); }, 4},
+        {"editing off, request buttons", [](SpreadSheet& s) {
+             s.setUserEditing(false);
+             s.setCellType(3, -1, SpreadSheet::TypeButton, QStringLiteral("提交"), 255);
+         }, 4},
+        {"every cell locked", [](SpreadSheet& s) { s.setLocked(-1, -1, -1, -1, true); }, 4},
+        {"empty", [](SpreadSheet& s) { s.setOperationMode(SpreadSheet::ModeMultiSelect); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Between w;
+        w.sheet->setMaxCols(3);
+        w.sheet->setMaxRows(c.rows);
+        c.setUp(*w.sheet);
+        if (c.rows > 0)
+            w.sheet->setActiveCell(2, 2);
+        QCoreApplication::processEvents();
+        w.sheet->setFocus(Qt::OtherFocusReason);
+        ASSERT_NE(w.at(), QStringLiteral("elsewhere"));
+        w.key(Qt::Key_Tab);
+        EXPECT_EQ(w.at(), QStringLiteral("after"));
+        w.sheet->setFocus(Qt::OtherFocusReason);
+        w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(w.at(), QStringLiteral("before"));
+    }
+}
+
+// A sheet staff type into keeps Tab for its open cells, in reading order past locked cells and hidden
+// rows, from the first cell when tabbed into and from the last when tabbed into from behind; Tab from
+// the last open cell (Shift+Tab from the first) leaves it, from a cell's editor too, with what was
+// typed kept.
+TEST(SpreadSheet, TabWalksTheOpenCellsOfASheetAndLeavesFromTheLast)
+{
+    Between w;
+    SpreadSheet* s = w.sheet;
+    s->setMaxCols(3);
+    s->setMaxRows(3);
+    s->setLocked(2, 2, -1, -1, true);
+    s->setRowHidden(2, true);
+    s->setCellType(3, 1, SpreadSheet::TypeComboEditable, QStringLiteral("等于\t包含"));
+    s->setActiveCell(2, 3);
+    QCoreApplication::processEvents();
+
+    w.before->setFocus(Qt::OtherFocusReason);
+    QStringList walk{w.at()};
+    for (int i = 0; i < 5; ++i) {
+        w.key(Qt::Key_Tab);
+        walk << w.at();
+    }
+    EXPECT_EQ(walk, QStringList({"before", "1,1", "3,1", "1,3", "3,3", "after"}));
+    walk = QStringList{w.at()};
+    for (int i = 0; i < 5; ++i) {
+        w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        walk << w.at();
+    }
+    EXPECT_EQ(walk, QStringList({"after", "3,3", "1,3", "3,1", "1,1", "before"}));
+
+    // typing opens the cell's editor; Tab ends the edit and goes on
+    w.key(Qt::Key_Tab);
+    w.type(QStringLiteral("ab"));
+    ASSERT_NE(QApplication::focusWidget(), s->view());
+    w.key(Qt::Key_Tab);
+    EXPECT_EQ(s->text(1, 1), QStringLiteral("ab"));
+    EXPECT_EQ(w.at(), QStringLiteral("3,1"));
+    w.type(QStringLiteral("x"));   // into the list's own text box
+    w.key(Qt::Key_Tab);
+    EXPECT_EQ(s->text(3, 1), QStringLiteral("x"));
+    EXPECT_EQ(w.at(), QStringLiteral("1,3"));
+    s->view()->setCurrentIndex(s->view()->model()->index(2, 2));
+    w.type(QStringLiteral("z"));
+    w.key(Qt::Key_Tab);
+    EXPECT_EQ(s->text(3, 3), QStringLiteral("z"));
+    EXPECT_EQ(w.at(), QStringLiteral("after"));
+    s->setFocus(Qt::OtherFocusReason);
+    s->view()->setCurrentIndex(s->view()->model()->index(0, 0));
+    w.type(QStringLiteral("q"));
+    w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(s->text(1, 1), QStringLiteral("q"));
+    EXPECT_EQ(w.at(), QStringLiteral("before"));
+}
+
+// Space on the row the arrows came to is a click there: the row's selection changes first, then
+// clicked comes with its cell, as from the mouse. A sheet that selects no rows takes no click, and
+// an empty list nothing at all.
+TEST(SpreadSheet, SpaceOnTheCurrentRowIsAClick)
+{
+    const struct {
+        const char* name;
+        int mode, rows;
+        QList<int> keys;
+        QList<bool> selected;     // rows 1..rows afterwards
+        QList<int> clickedRows;
+    } cases[] = {
+        {"multi toggles", SpreadSheet::ModeMultiSelect, 4, {Qt::Key_Down, Qt::Key_Space}, {false, true, false, false}, {2}},
+        {"multi, again", SpreadSheet::ModeMultiSelect, 4, {Qt::Key_Down, Qt::Key_Space, Qt::Key_Space},
+         {false, false, false, false}, {2, 2}},
+        {"single moves", SpreadSheet::ModeSingleSelect, 4,
+         {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, {false, false, true, false}, {1, 3}},
+        {"extended alone", SpreadSheet::ModeExtendedSelect, 4,
+         {Qt::Key_Space, Qt::Key_Down, Qt::Key_Space}, {false, true, false, false}, {1, 2}},
+        {"normal: no click", SpreadSheet::ModeNormal, 4, {Qt::Key_Down, Qt::Key_Space}, {false, false, false, false}, {}},
+        {"empty list", SpreadSheet::ModeMultiSelect, 0, {Qt::Key_Down, Qt::Key_Space}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Between w;
+        w.sheet->setMaxCols(2);
+        w.sheet->setMaxRows(c.rows);
+        w.sheet->setOperationMode(c.mode);
+        w.sheet->setUserEditing(false);
+        QCoreApplication::processEvents();
+        QList<int> clickedRows;
+        QList<bool> seenAtClick;
+        QObject::connect(w.sheet, &SpreadSheet::clicked, [&](int col, int row) {
+            EXPECT_EQ(col, 1);
+            clickedRows << row;
+            seenAtClick << w.sheet->rowSelected(row);
+        });
+        w.sheet->setFocus(Qt::OtherFocusReason);
+        for (int k : c.keys)
+            w.key(k);
+        QList<bool> got;
+        for (int r = 1; r <= c.rows; ++r)
+            got << w.sheet->rowSelected(r);
+        EXPECT_EQ(got, c.selected);
+        EXPECT_EQ(clickedRows, c.clickedRows);
+        if (!clickedRows.isEmpty())
+            EXPECT_EQ(seenAtClick.last(), c.selected[clickedRows.last() - 1]);
+    }
 }

@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -950,4 +952,132 @@ TEST_F(VoltTest, TabAndBacktabFromEveryControlFollowTheRows)
     payTime->setCursorPosition(int(payTime->text().size()));
     payTime->repaint();
     EXPECT_EQ(cursorX() - start, payTime->fontMetrics().horizontalAdvance(payTime->text()));
+}
+
+// ---- the list worked by keys alone ------------------------------------------------------------------
+
+namespace {
+class VoltKeys : public VoltTest
+{
+protected:
+    // The list on screen, active, with the keys in its grid.
+    frmVoltFine *showList()
+    {
+        frmVoltFine *f = openList();
+        f->show();
+        QApplication::setActiveWindow(f);
+        f->spdVolt->setFocus(Qt::OtherFocusReason);
+        return f;
+    }
+    static void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+    // The control that has the keys: the grid by its own name, the others by theirs.
+    static QString focused(frmVoltFine *f)
+    {
+        QWidget *w = QApplication::focusWidget();
+        if (!w)
+            return QString();
+        return f->spdVolt->isAncestorOf(w) ? f->spdVolt->objectName() : w->objectName();
+    }
+    static QStringList walk(frmVoltFine *f, int steps, bool back)
+    {
+        QStringList seen{focused(f)};
+        for (int i = 0; i < steps; ++i) {
+            back ? key(Qt::Key_Backtab, Qt::ShiftModifier) : key(Qt::Key_Tab);
+            seen << focused(f);
+        }
+        return seen;
+    }
+};
+}
+
+// Tab from every control goes on to the next one, from the grid through the settlement's boxes and
+// the buttons back to the grid; Shift+Tab goes the same way back.
+TEST_F(VoltKeys, TabWalksEveryControlAndShiftTabComesBack)
+{
+    using namespace basZE1Main;
+    gstrCardPay = QStringLiteral("http://127.0.0.1:9/card");
+    gintCard = 1;
+    gintPayMode = fines::PayCard;
+    frmVoltFine *f = showList();
+    click(f, gridRow(f, -14));  // a penalty: 修改 and 删除 open
+    f->spdVolt->setFocus(Qt::OtherFocusReason);
+    const QStringList order{"spdVolt",      "cboFineType", "chkCard",     "txtBillNoVolt", "txtTotalFine", "txtRemarkVolt",
+                            "cmdAdd",       "cmdFrozenEnd", "cmdCancelVolt", "cmdHandOver", "cmdCancel",    "spdVolt"};
+    EXPECT_EQ(walk(f, order.size() - 1, false), order);
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(walk(f, order.size() - 1, true), back);
+    // the keys moved, nothing else
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+// A row reached by the arrows and chosen by Space is chosen as by a click: the same buttons open and
+// the tip shows its remark; Space again lets it go. Tab then reaches 修改 and Space there opens the
+// form on that row.
+TEST_F(VoltKeys, SpaceChoosesTheRowAsAClickAndTheChangeOpensByKeys)
+{
+    frmVoltFine *f = showList();
+    QTableView *v = f->spdVolt->view();
+    const QPoint second = v->visualRect(v->model()->index(1, 0)).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, second);
+    const bool change = f->cmdFrozenEnd->isEnabled(), remove = f->cmdCancelVolt->isEnabled();
+    const QString tip = f->spdVolt->toolTipText();
+    ASSERT_TRUE(change);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_FALSE(f->cmdFrozenEnd->isEnabled());
+    f->spdVolt->setToolTipText(QString());
+
+    v->setCurrentIndex(v->model()->index(0, 0));
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(f->spdVolt->rowSelected(2));
+    EXPECT_EQ(f->spdVolt->selectedRowCount(), 1);
+    EXPECT_EQ(f->selectedIndex(), 1);
+    EXPECT_EQ(f->cmdFrozenEnd->isEnabled(), change);
+    EXPECT_EQ(f->cmdCancelVolt->isEnabled(), remove);
+    EXPECT_EQ(f->spdVolt->toolTipText(), tip);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(f->spdVolt->rowSelected(2));
+    EXPECT_FALSE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_FALSE(f->cmdCancelVolt->isEnabled());
+
+    key(Qt::Key_Space);
+    for (int i = 0; i < 12 && QApplication::focusWidget() != f->cmdFrozenEnd; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f->cmdFrozenEnd);
+    int index = -1, deal = -1;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *e = static_cast<frmVoltEdit *>(d);
+        index = e->m_meVoltIndex;
+        deal = e->m_meVoltDeal;
+        e->cmdCancel_Click();
+    });
+    key(Qt::Key_Space);
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmVoltEdit")});
+    EXPECT_EQ(deal, 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(gblnInTrans);
+}
+
+// A reader without violations: Tab and Shift+Tab pass the empty grid, and Space there chooses nothing,
+// opens nothing and writes nothing.
+TEST_F(VoltKeys, AnEmptyListPassesTabAndTakesSpaceForNothing)
+{
+    reader(QStringLiteral("D0074"));
+    frmVoltFine *f = showList();
+    ASSERT_EQ(f->spdVolt->maxRows(), 0);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(f->cmdFrozenEnd->isEnabled());
+    EXPECT_FALSE(f->cmdCancelVolt->isEnabled());
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM reader_volt_lst WHERE cert_id = 'D0074'")), "0");
+    EXPECT_EQ(walk(f, 1, false), QStringList({"spdVolt", "cboFineType"}));
+    EXPECT_EQ(walk(f, 2, true), QStringList({"cboFineType", "spdVolt", "cmdCancel"}));
 }

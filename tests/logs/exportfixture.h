@@ -70,23 +70,34 @@ inline void newTable(const QString &name)
 }
 
 // Rows of the first sheet of a workbook: cell texts by column letter order, empty cells "". The XML
-// is read strictly: a sheet that is not well-formed XML gives the one row {"<XML error> ..."}.
+// is read strictly: a sheet that is not well-formed XML gives the one row {"<XML error> ..."}. So is
+// the zip, as a spreadsheet program reads it: headers that disagree, or an entry whose data does not
+// inflate or does not match its checksum (checked by the read that reaches its end), give the one row
+// {"<zip error> ..."}.
 inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName = nullptr)
 {
     QVector<QStringList> rows;
     int err = 0;
-    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return rows;
-    auto readEntry = [z](const char *name) {
+    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        const QString text = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return {{QStringLiteral("<zip error> ") + text}};
+    }
+    QString zipError;
+    auto readEntry = [z, &zipError](const char *name) {
         QByteArray out;
         zip_file_t *f = zip_fopen(z, name, 0);
         if (!f)
-            return out;
+            return out;  // a part the workbook does without
         char buf[65536];
         zip_int64_t n;
         while ((n = zip_fread(f, buf, sizeof buf)) > 0)
             out.append(buf, int(n));
+        if (n < 0 && zipError.isEmpty())
+            zipError = QString::fromUtf8(name) + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(f));
         zip_fclose(f);
         return out;
     };
@@ -131,6 +142,8 @@ inline QVector<QStringList> readWorkbook(const QString &path, QString *sheetName
         }
     }
     zip_close(z);
+    if (!zipError.isEmpty())
+        return {{QStringLiteral("<zip error> ") + zipError}};
     if (x.hasError())
         return {{QStringLiteral("<XML error> ") + x.errorString()}};
     return rows;

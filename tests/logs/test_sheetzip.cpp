@@ -7,24 +7,49 @@
 using namespace exporttest;
 
 namespace {
+// One entry's bytes, read to its end so that its size and checksum are checked.
 QByteArray entry(const QString &path, const char *name)
 {
     QByteArray out;
     int err = 0;
-    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!z)
         return "<no zip>";
     zip_stat_t st;
     if (zip_stat(z, name, 0, &st) == 0) {
-        out.resize(qsizetype(st.size));
         zip_file_t *f = zip_fopen(z, name, 0);
-        if (!f || zip_fread(f, out.data(), st.size) != zip_int64_t(st.size))
+        char buf[65536];
+        zip_int64_t n = -1;
+        while (f && (n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, qsizetype(n));
+        if (n < 0 || out.size() != qsizetype(st.size))
             out = "<unreadable>";
         if (f)
             zip_fclose(f);
     }
     zip_close(z);
     return out;
+}
+
+// An entry's place in the zip: its checksum in the local header and in the central directory, and
+// its compressed data as the local header gives it.
+struct EntryPlace {
+    qsizetype localCrc = -1, centralCrc = -1, data = -1, dataSize = 0;
+};
+EntryPlace placeOf(const QByteArray &zip, const QByteArray &name)
+{
+    auto u16 = [&zip](qsizetype i) { return qsizetype(quint8(zip[i]) | quint8(zip[i + 1]) << 8); };
+    EntryPlace p;
+    for (qsizetype i = 0; (i = zip.indexOf("PK\x03\x04", i)) >= 0; ++i)
+        if (u16(i + 26) == name.size() && zip.mid(i + 30, name.size()) == name) {
+            p.localCrc = i + 14;
+            p.dataSize = u16(i + 18) | u16(i + 20) << 16;
+            p.data = i + 30 + name.size() + u16(i + 28);
+        }
+    for (qsizetype i = 0; (i = zip.indexOf("PK\x01\x02", i)) >= 0; ++i)
+        if (u16(i + 28) == name.size() && zip.mid(i + 46, name.size()) == name)
+            p.centralCrc = i + 16;
+    return p;
 }
 }
 
@@ -166,4 +191,53 @@ TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
     const QByteArray xml = entry(path, "xl/worksheets/sheet1.xml");
     EXPECT_FALSE(xml.contains("<f>"));
     EXPECT_EQ(xml.count("<c "), xml.count("t=\"inlineStr\""));
+}
+
+// The reader the export tests use checks the zip as a spreadsheet program does: a workbook with one
+// byte changed, in the sheet's compressed data or in its stored checksum, is refused, not read as rows.
+TEST(SheetZip, AWorkbookWithOneByteChangedIsRefusedByTheCheckingReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sound.xlsx"));
+    const int rows = 2000;
+    auto cell = [](int r, int c) { return QStringLiteral("第%1行%2").arg(r + 1).arg(c + 1); };
+    QString error;
+    ASSERT_TRUE(basExport::WriteTextWorkbook(path, QStringLiteral("S"), rows, 2, cell, &error)) << error.toStdString();
+    ASSERT_EQ(readWorkbook(path).size(), rows);
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray sound = in.readAll();
+    in.close();
+    const EntryPlace sheet = placeOf(sound, "xl/worksheets/sheet1.xml");
+    ASSERT_GE(sheet.localCrc, 0);
+    ASSERT_GE(sheet.centralCrc, 0);
+    ASSERT_GT(sheet.dataSize, 1000);
+    ASSERT_EQ(sound.mid(sheet.localCrc, 4), sound.mid(sheet.centralCrc, 4));
+
+    const struct {
+        const char *what;
+        QVector<qsizetype> at;  // the bytes changed, one bit each
+        const char *says;       // in the refusal, when one cause alone can give it
+    } cases[] = {
+        {"a byte in the middle of the compressed sheet", {sheet.data + sheet.dataSize / 2}, ""},
+        {"the checksum, alike in both headers", {sheet.localCrc, sheet.centralCrc}, "CRC"},
+        {"the checksum of the central directory alone", {sheet.centralCrc}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bad = sound;
+        for (const qsizetype i : c.at)
+            bad[i] = char(bad[i] ^ 0x01);
+        const QString badPath = dir.filePath(QStringLiteral("bad.xlsx"));
+        QFile out(badPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bad);
+        out.close();
+        const QVector<QStringList> got = readWorkbook(badPath);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_TRUE(got[0].value(0).startsWith(QStringLiteral("<zip error> "))) << got[0].value(0).toStdString();
+        EXPECT_TRUE(got[0].value(0).contains(QLatin1String(c.says))) << got[0].value(0).toStdString();
+        const QByteArray read = entry(badPath, "xl/worksheets/sheet1.xml");
+        EXPECT_TRUE(read == "<unreadable>" || read == "<no zip>") << read.left(60).toStdString();
+    }
 }

@@ -4,6 +4,7 @@
 #include "modalscript.h"
 
 #include "circ/deskconfig.h"
+#include "desk/frmCircMain.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "maintenance/frmDenseBack.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -44,6 +46,26 @@ QString msg(const char *request)
 {
     const QString r = QString::fromUtf8(request), text = basLibCommon::GetMsgText(r);
     return text == r ? r.mid(1) : text;
+}
+
+// A code and its Return as a scanner types them: each key into whatever has the focus at that moment.
+void scanKeys(QWidget *window, const QString &code)
+{
+    auto focused = [window] { return QApplication::focusWidget() ? QApplication::focusWidget() : window; };
+    for (const QChar c : code)
+        QTest::keyClick(focused(), c.toLatin1());
+    QTest::keyClick(focused(), Qt::Key_Return);
+}
+
+QString focusName()
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("(none)");
+    QString name = f->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(f->metaObject()->className()) + u'/' + (f->parentWidget() ? f->parentWidget()->objectName() + u'/' + QString::fromLatin1(f->parentWidget()->metaObject()->className()): QString());
+    return name;
 }
 
 QStringList column(const SpreadSheet *s, int col)
@@ -91,6 +113,28 @@ protected:
             static_cast<QFileDialog *>(d)->selectFile(path);
             d->done(QDialog::Accepted);
         });
+    }
+    // The desk window shown beside the request window, for the operator to go to and come back from.
+    void showDesk()
+    {
+        openWindow();
+        w->show();
+    }
+    // The window system's activations as well as the application's, and nothing of them left pending.
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+    void backFromTheDesk(QWidget *window)
+    {
+        activate(w);
+        activate(window);
+    }
+    QString recordOf(const QString &barcode)
+    {
+        return scalar("select marc_rec_no from indi_acct where bar_code = '" + barcode + "'");
     }
     QString queue(const QString &where = "true")
     {
@@ -391,6 +435,67 @@ TEST_F(DenseOpen, PrintsTheCopyListAsASimpleList)
     EXPECT_EQ(texts[6], "制表人：0001");
 }
 
+// Staff click a button, work at the desk and come back: the next scan goes into the search cell, not to
+// the button clicked last (委托查询 would list the fetch requests again, 提交开架队列 submit once more).
+TEST_F(DenseOpen, AfterTheDeskTheNextScanGoesIntoTheSearchCellNotToTheButtonClickedLast)
+{
+    showDesk();
+    open();
+    choose("93");
+    activate(f);
+    for (const char *name : {"cmdRele", "cmdOpen"}) {
+        SCOPED_TRACE(name);
+        scanKeys(f, "10000004");
+        ASSERT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000004")}) << boxes();
+        f->spdBook_Click(1, 1);
+        ASSERT_GT(f->spdItem->maxRows(), 0);
+        auto *button = f->findChild<QPushButton *>(name);
+        if (button == f->cmdOpen)
+            platform::seam::queueBoxAnswer(1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), button) << qPrintable(focusName());
+        const QString queued = queue();
+        platform::seam::clear();
+
+        backFromTheDesk(f);
+        scanKeys(f, "10000001");
+        EXPECT_EQ(f->txtQuickSearch->text(1, 1), "10000001");
+        EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000001")});
+        EXPECT_EQ(queue(), queued);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    }
+    EXPECT_NE(queue(), "");
+}
+
+// An activation while the title list fills only moves the focus: the fill ends as it would have.
+TEST_F(DenseOpen, AnActivationDuringTheTitleFillOnlyPutsTheFocusIntoTheSearchCell)
+{
+    showDesk();
+    open();
+    activate(f);
+    const QStringList titles = search("92", "P00000");
+    ASSERT_GT(titles.size(), 5);
+    f->spdBook->setMaxRows(0);
+    f->cmdPrt->setFocus();
+    bool busy = false;
+    QString focused;
+    QTimer::singleShot(0, f, [&] {
+        busy = f->busy();
+        backFromTheDesk(f);
+        focused = focusName();
+        if (f->txtQuickSearch->isAncestorOf(QApplication::focusWidget()))
+            focused = f->txtQuickSearch->objectName();
+    });
+    platform::seam::clear();
+    f->txtQuickSearch_KeyPress(13);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(focused, "txtQuickSearch");
+    EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), titles);
+    EXPECT_EQ(f->txtQuickSearch->text(1, 1), "P00000");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(queue(), "");
+}
+
 // ---- the put-back window ------------------------------------------------------------------------
 
 class DenseBack : public DenseWindows
@@ -601,5 +706,75 @@ TEST_F(DenseBack, PrintsTheListShownWithItsPeriod)
     EXPECT_EQ(texts[2], "截止时间：2031-05-0523:59:59");
     EXPECT_EQ(texts[5], "总记录数：1");
 }
+
+// Staff click a button, work at the desk and come back: the next scan goes into the barcode box and
+// replaces the code left there, not to the button clicked last (清空列表 would empty the list, 检索
+// drop the scanned rows, 提交回库队列 submit without a question), nor, with nothing focused, into the
+// first box of the window.
+TEST_F(DenseBack, AfterTheDeskTheNextScanGoesIntoTheBarcodeBoxNotToTheButtonClickedLast)
+{
+    returns();
+    showDesk();
+    open();
+    activate(b);
+    scanKeys(b, "10000001");
+    ASSERT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), QStringList{"10000001"}) << boxes();
+    const struct {
+        const char *button;  // clicked before going to the desk; nullptr: the focus cleared
+        const char *code;
+    } steps[] = {{"cmdClear", "10000004"}, {"cmdSeek", "10000004"}, {"cmdBack", "10000001"}, {nullptr, "10000004"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.button ? step.button : "nothing focused");
+        if (step.button) {
+            auto *button = b->findChild<QPushButton *>(step.button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), button) << qPrintable(focusName());
+        } else {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QApplication::focusWidget()->clearFocus();
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        }
+        const QStringList listed = column(b->vsDense, frmDenseBack::ColBarcode);
+        const QString queued = queue();
+        const QDate from = b->dtpFrom->date();
+        platform::seam::clear();
+
+        backFromTheDesk(b);
+        scanKeys(b, step.code);
+        EXPECT_EQ(b->txtBook->text(), step.code);
+        EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), listed + QStringList{step.code});
+        EXPECT_EQ(queue(), queued);
+        EXPECT_EQ(b->dtpFrom->date(), from);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    }
+    EXPECT_NE(queue(), "");
 }
 
+// An activation while the search fills the lists only moves the focus: the fill ends as it would have,
+// and a scan that comes meanwhile is refused.
+TEST_F(DenseBack, AnActivationDuringTheSearchOnlyPutsTheFocusIntoTheBarcodeBox)
+{
+    returns();
+    showDesk();
+    open();
+    activate(b);
+    b->cmdSeek_Click();
+    const QStringList found = column(b->vsDense, frmDenseBack::ColBarcode);
+    ASSERT_FALSE(found.isEmpty());
+    bool busy = false;
+    QString focused;
+    QTimer::singleShot(0, b, [&] {
+        busy = b->busy();
+        backFromTheDesk(b);
+        focused = focusName();
+        scanKeys(b, "10000004");
+    });
+    platform::seam::clear();
+    QTest::mouseClick(b->cmdSeek, Qt::LeftButton);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(focused, "txtBook");
+    EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), found);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    EXPECT_EQ(queue(), "");
+}
+}

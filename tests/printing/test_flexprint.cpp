@@ -184,3 +184,31 @@ TEST_F(PrintTest, TablesThatDoNotMatchTheirCountsAreReadWithinTheirBounds)
     w->menuPreview->trigger();
     EXPECT_EQ(w->vpOrder->pageCount(), 1);
 }
+
+TEST_F(PrintTest, NoneOrOneRowOpensOnItsHeadingsInWideAndNarrowReports)
+{
+    // wide reports fit only their row heights, narrow ones their widths too
+    for (int cols : {11, 21}) {
+        for (int rows : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 rows, %2 columns").arg(rows).arg(cols).toStdString());
+            fillTable(rows, cols);
+            frmFlexPrint *w = open();
+            w->show();
+            QApplication::processEvents();
+            FlexGrid *g = w->grdOrder;
+            ASSERT_EQ(g->rows(), rows + 2);
+            ASSERT_EQ(g->cols(), cols + 1);
+            EXPECT_EQ(g->text(0, 0), QStringLiteral("序号"));
+            EXPECT_EQ(g->text(0, cols), QStringLiteral("列%1").arg(cols));
+            EXPECT_TRUE(g->rowHidden(1));
+            EXPECT_GE(g->rowHeight(0), g->defaultRowHeight());
+            if (rows == 1) {
+                EXPECT_EQ(g->text(2, 0), QStringLiteral("1"));
+                EXPECT_EQ(g->text(2, cols), QStringLiteral("1-%1").arg(cols));
+                EXPECT_EQ(g->rowData(2).toString(), QStringLiteral("k1"));
+                EXPECT_GE(g->rowHeight(2), g->defaultRowHeight());
+            }
+            frmFlexPrint::unload();
+        }
+    }
+}

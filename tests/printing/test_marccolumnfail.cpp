@@ -54,3 +54,53 @@ TEST_F(MarcColumnFail, MarcColumnOverARecordTableGoneStaysEmptyAndSilentAfterOne
         EXPECT_EQ(fill(), numbers);
     }
 }
+
+// A failure the caller met before the fill, a statement's or a run-time error, is still pending after
+// a column whose records cannot be read, as it was: the column's own failure neither replaces nor
+// clears it.
+TEST_F(MarcColumnFail, AFailurePendingBeforeTheFillIsStillPendingAfterAFailedColumn)
+{
+    const QueryResult demo = check(QStringLiteral("SELECT marc_rec_no FROM marc ORDER BY 1 LIMIT 3"));
+    ASSERT_EQ(demo.recordCount(), 3);
+    FlexGrid grid;
+    grid.setRows(demo.recordCount() + 2);
+    grid.setCols(2);
+    for (int r = 2; r < grid.rows(); ++r)
+        grid.setRowData(r, demo.text(r, 0));
+    exec(QStringLiteral("alter table marc_data rename to marc_data_gone"));
+    auto back = qScopeGuard([this] { exec(QStringLiteral("alter table marc_data_gone rename to marc_data")); });
+
+    using basLibCommon::gErr;
+    using basLibCommon::gudtDbError;
+    const struct {
+        const char *what;
+        basLibCommon::DbErrorState error;
+        basLibCommon::RuntimeError runtime;
+    } cases[] = {
+        {"a locked record", {1003, 54, QStringLiteral("ECM012"), QStringLiteral("ORA-00054: resource busy"),
+                             QStringLiteral("frmFlexPrtCustom"), QStringLiteral("SELECT 1 FOR UPDATE NOWAIT")}, {}},
+        {"a run-time error", {0, 0, {}, QStringLiteral("下标越界"), QStringLiteral("frmFlexPrtCustom"), {}},
+         {9, QStringLiteral("下标越界"), QStringLiteral("frmFlexPrtCustom")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::seam::clear();
+        basLibCommon::ClearDbError();
+        gudtDbError = c.error;
+        gErr = c.runtime;
+        grid.setText(1, 1, QStringLiteral("$001a;001a."));
+        printing::FillMarcColumn(&grid, 1);
+        for (int r = 2; r < grid.rows(); ++r)
+            EXPECT_EQ(grid.text(r, 1), QString()) << r;
+        EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::boxTexts().join(u'|'));
+        EXPECT_EQ(gudtDbError.ErrKind, c.error.ErrKind);
+        EXPECT_EQ(gudtDbError.OraErrNo, c.error.OraErrNo);
+        EXPECT_EQ(gudtDbError.ErrMsgId, c.error.ErrMsgId);
+        EXPECT_EQ(gudtDbError.ErrDesc, c.error.ErrDesc);
+        EXPECT_EQ(gudtDbError.ErrSource, c.error.ErrSource);
+        EXPECT_EQ(gudtDbError.ErrSql, c.error.ErrSql);
+        EXPECT_EQ(gErr.Number, c.runtime.Number);
+        EXPECT_EQ(gErr.Description, c.runtime.Description);
+    }
+    basLibCommon::ClearDbError();
+}

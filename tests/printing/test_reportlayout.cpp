@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QMenu>
-#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -270,27 +272,27 @@ TEST_F(LayoutTest, AFailedSaveLeavesTheThreeOldFilesAsTheyWere)
     EXPECT_FALSE(QFileInfo::exists(setupFile(n) + QStringLiteral(".~old")));
 }
 
-// A folder nobody may write into: chmod for a user, the immutable flag for root.
-struct ReadOnlyFolder {
-    explicit ReadOnlyFolder(const QString &path) : path(path)
+// A disk that takes no byte more, as a full disk or a spent quota does, for root as for anyone: the file
+// size limit of the process at zero, its signal ignored so that a write fails instead of ending the test.
+struct FullDisk {
+    FullDisk()
     {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path});
-        QFile probe(path + QStringLiteral("/probe"));
-        held = !probe.open(QIODevice::WriteOnly);
-        if (!held)
-            probe.remove();
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
     }
-    ~ReadOnlyFolder()
+    ~FullDisk()
     {
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
     }
-    QString path;
-    bool held = false;
+    rlimit old{};
+    void (*oldSignal)(int) = nullptr;
 };
 
-TEST_F(LayoutTest, AReadOnlySetupFolderFailsVisiblyAndKeepsTheOldLayout)
+TEST_F(LayoutTest, ASaveTheDiskRefusesFailsVisiblyAndKeepsTheOldLayout)
 {
     fillTable(2, 2);
     frmFlexPrint *w = open(QStringLiteral("书刊借阅"));
@@ -298,14 +300,15 @@ TEST_F(LayoutTest, AReadOnlySetupFolderFailsVisiblyAndKeepsTheOldLayout)
     const QStringList before = filesOnDisk();
     const QString n = QStringLiteral("书刊借阅");
     const QList<QByteArray> old{readBytes(gridFile(n)), readBytes(setupFile(n)), readBytes(textFile(n))};
-    ReadOnlyFolder locked(cfg() + QStringLiteral("/打印配置2"));
-    if (!locked.held)
-        GTEST_SKIP() << "this file system lets the test write into a read-only folder";
     w->lblInfo(0)->setText(QStringLiteral("另一个标题"));
     platform::seam::clear();
-    w->menuCustom1->trigger();
+    {
+        FullDisk full;
+        w->menuCustom1->trigger();
+    }
     ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
     EXPECT_EQ(platform::seam::shownBoxes().front().icon, platform::BoxIcon::Error);
+    EXPECT_TRUE(platform::seam::shownBoxes().front().text.startsWith(QStringLiteral("保存用户设定失败")));
     EXPECT_EQ(readBytes(gridFile(n)), old[0]);
     EXPECT_EQ(readBytes(setupFile(n)), old[1]);
     EXPECT_EQ(readBytes(textFile(n)), old[2]);

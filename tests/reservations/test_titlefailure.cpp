@@ -1,8 +1,10 @@
-// The reservation shelf's request lists when the records cannot be read: one report, the rows kept.
+// The reservation lists when the records cannot be read, the shelf's and the reader's own: one report,
+// the rows kept.
 #include "modalscript.h"
 #include "triplog.h"
 #include "wireddesk.h"
 
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
@@ -14,8 +16,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 using namespace reservations;
 using controls::FlexGrid;
@@ -30,6 +34,7 @@ protected:
         m_activate = false;
         WiredDesk::SetUp();
     }
+    void beforeWindow() override { ASSERT_EQ(basLTFunc::LoadBookIni(), 0); }
     void TearDown() override
     {
         if (frmPregBrowse::exists())
@@ -93,5 +98,56 @@ TEST_F(ShelfTitles, ARecordTableGoneUnderTheFillIsReportedOnceAndTheRowsStay)
         s->cmdSearch->click();
         EXPECT_TRUE(testsupport::boxTexts().isEmpty());
         EXPECT_FALSE(column(g, titleCol).contains(QString()));
+    }
+}
+
+// The record texts gone under the reader's own reservation list, loaded as his card is scanned in
+// reservation mode: one error box, no read after the failed one, nothing left pending, and every
+// reservation listed without its title, author and publisher.
+TEST_F(ShelfTitles, ARecordTableGoneUnderTheReadersListIsReportedOnceAndTheRowsStay)
+{
+    const auto enterReader = [this] {
+        w->txtRedrBarCode->clear();
+        QTest::keyClicks(w->txtRedrBarCode, QStringLiteral("R0000001"));
+        QTest::keyClick(w->txtRedrBarCode, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto column = [this](int c) {
+        QStringList out;
+        for (int r = 1; r < w->vsPreg->rows(); ++r)
+            out << w->vsPreg->text(r, c);
+        return out;
+    };
+    w->cmdBar_ItemClick(QStringLiteral("mnuPreg"));
+    enterReader();
+    const int callNoCol = 1, firstMarcCol = 6, marcCols = 3;
+    const QStringList listed = column(callNoCol);
+    ASSERT_GE(listed.size(), 3) << qPrintable(testsupport::boxTexts().join(u'|'));
+    for (int c = firstMarcCol; c < firstMarcCol + marcCols; ++c)
+        ASSERT_FALSE(column(c).contains(QString())) << c;
+
+    auto plain = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
+    for (const bool shortTexts : {false, true}) {
+        SCOPED_TRACE(shortTexts ? "short" : "plain");
+        basLibCommon::gblnMarc03Short = shortTexts;
+        exec(QStringLiteral("alter table marc_data rename to marc_data_gone"));
+        platform::seam::clear();
+        testsupport::TripLog trips;
+        enterReader();
+        trips.stop();
+        EXPECT_EQ(testsupport::boxTexts().size(), 1) << qPrintable(testsupport::boxTexts().join(u'|'));
+        EXPECT_EQ(basLibCommon::gudtDbError.ErrKind, 0) << "no failure left pending for the next report";
+        EXPECT_EQ(trips.of("FROM marc_data WHERE marc_rec_no=").size(), 1) << trips.layout();
+        EXPECT_TRUE(w->vsPreg->isVisible());
+        EXPECT_EQ(column(callNoCol), listed);
+        for (int c = firstMarcCol; c < firstMarcCol + marcCols; ++c)
+            EXPECT_EQ(column(c), QStringList(listed.size(), QString())) << c;
+
+        exec(QStringLiteral("alter table marc_data_gone rename to marc_data"));
+        platform::seam::clear();
+        enterReader();
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << qPrintable(testsupport::boxTexts().join(u'|'));
+        EXPECT_EQ(column(callNoCol), listed);
+        EXPECT_FALSE(column(firstMarcCol).contains(QString()));
     }
 }

@@ -942,7 +942,8 @@ TEST_F(VoltTest, TabAndBacktabFromEveryControlFollowTheRows)
     EXPECT_TRUE(e->isVisible()) << "no key of the walk closed or confirmed the form";
     EXPECT_EQ(box(e, 5)->text(), QStringLiteral("3"));
 
-    // the payment time shows from its year on and whole: the end of its text lies its width to the right
+    // the payment time shows from its year on and whole: going to its end scrolls nothing away, the end
+    // lies the text's width (give or take a pixel of rounding) right of the start
     QLineEdit *payTime = box(e, 6);
     ASSERT_EQ(payTime->text(), day(0) + QStringLiteral("12:00:00"));
     payTime->repaint();
@@ -951,7 +952,7 @@ TEST_F(VoltTest, TabAndBacktabFromEveryControlFollowTheRows)
     const int start = cursorX();
     payTime->setCursorPosition(int(payTime->text().size()));
     payTime->repaint();
-    EXPECT_EQ(cursorX() - start, payTime->fontMetrics().horizontalAdvance(payTime->text()));
+    EXPECT_NEAR(cursorX() - start, payTime->fontMetrics().horizontalAdvance(payTime->text()), 2);
 }
 
 // ---- the list worked by keys alone ------------------------------------------------------------------

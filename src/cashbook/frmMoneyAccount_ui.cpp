@@ -52,6 +52,9 @@ void frmMoneyAccount::buildUi()
         named(optSel[i], QStringLiteral("optSel%1").arg(i));
         place(optSel[i], 10, selTop[i], 105, 22, false);
     }
+    // Tab from the top one down: the reader query stands first
+    QWidget::setTabOrder(optSel[2], optSel[0]);
+    QWidget::setTabOrder(optSel[0], optSel[1]);
 
     // the three query panels share one place
     fraTime = new QGroupBox(QStringLiteral("时间类型"), hc);

@@ -9,6 +9,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/keyfilter.h"
 #include "dialogs/dialogutil.h"
 
 #include <QCheckBox>
@@ -46,6 +47,22 @@ QString today()
 {
     return GetSysInfo(1).toString();
 }
+
+// The box's text and caret as a typed key meets them: Tab into a box selects its text, and a key
+// replaces the selection, so a default the form filled in can be overtyped.
+QPair<QString, int> typedOver(const QLineEdit *box)
+{
+    if (!box->hasSelectedText())
+        return {box->text(), box->cursorPosition()};
+    const int start = box->selectionStart();
+    return {box->text().remove(start, box->selectedText().size()), start};
+}
+
+int maskKey(const QLineEdit *box, int code, const QString &mask)
+{
+    const auto [text, caret] = typedOver(box);
+    return FilterMaskKey(text, caret, code, mask);
+}
 }
 
 frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
@@ -62,6 +79,16 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
     for (int i : {BCert, BDate, BPayTime, BWorker}) {
         txtRedrVolt[i]->setReadOnly(true);
         txtRedrVolt[i]->setStyleSheet(greyStyle());
+        // Tab passes the grey boxes by; a click still selects their text for copying
+        txtRedrVolt[i]->setFocusPolicy(Qt::ClickFocus);
+    }
+    {
+        // the payment time "yyyy-mm-ddhh:mm:ss" whole, not its end only; the size hint brings the box's
+        // own margins around 17 'x' of text
+        QLineEdit *payTime = txtRedrVolt[BPayTime];
+        const QFontMetrics fm = payTime->fontMetrics();
+        payTime->setMinimumWidth(payTime->sizeHint().width() - 17 * fm.horizontalAdvance(u'x')
+                                 + fm.horizontalAdvance(QStringLiteral("0000-00-0000:00:00")));
     }
     txtRedrVolt[2]->setVisible(false);
     txtRedrVolt[BOldState]->setVisible(false);
@@ -123,6 +150,14 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     txtRedrVolt[2]->setParent(this);
     txtRedrVolt[BOldState]->setParent(this);
+    // Tab follows the rows, left to right, not the order the boxes were made in: the type before its
+    // amount, so that a typed amount is not replaced by the type's default afterwards
+    const QList<QWidget *> rows{txtRedrVolt[BDate], txtRedrVolt[BCert], cboVoltType, txtRedrVolt[BAmount],
+                                txtRedrVolt[BProp], txtRedrVolt[BEnd], cboLocation, txtRedrVolt[BBill],
+                                txtRedrVolt[BWorker], txtRedrVolt[BPayTime], txtRedrVolt[BRemark], cboFineType,
+                                chkCredit, txtRedrVolt[BPoints], chkOverFine, chkCard, chkPreg, cmdOK, cmdCancel};
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        setTabOrder(rows[i - 1], rows[i]);
 
     connect(cboVoltType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboVoltType_Click);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboFineType_Click);
@@ -144,13 +179,13 @@ bool frmVoltEdit::eventFilter(QObject *watched, QEvent *event)
             const int code = typed.at(0).unicode();
             int kept = code;
             if (watched == txtRedrVolt[BAmount])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BAmount], code, QStringLiteral("####.##")) : 0;
+                kept = code < 128 ? maskKey(txtRedrVolt[BAmount], code, QStringLiteral("####.##")) : 0;
             else if (watched == txtRedrVolt[BEnd])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BEnd], code, QStringLiteral("####-##-##")) : 0;
+                kept = code < 128 ? maskKey(txtRedrVolt[BEnd], code, QStringLiteral("####-##-##")) : 0;
             else if (watched == txtRedrVolt[BPoints])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BPoints], code, QStringLiteral("####")) : 0;
+                kept = code < 128 ? maskKey(txtRedrVolt[BPoints], code, QStringLiteral("####")) : 0;
             else if (watched == txtRedrVolt[BBill])
-                kept = TextLenReached(txtRedrVolt[BBill], code, 80);
+                kept = TextLenReached(typedOver(txtRedrVolt[BBill]).first, code, 80);
             if (kept == 0)
                 return true;
         }
@@ -264,6 +299,8 @@ int frmVoltEdit::intFillForm()
         else if (txtRedrVolt[BPoints]->isEnabled())
             txtRedrVolt[BPoints]->setText(QString::number(qAbs(points)));
         setWindowTitle(QStringLiteral("违章处理单——新增"));
+        // the type comes first: its default amount or end date is then there to be overtyped
+        cboVoltType->setFocus();
         return 0;
     }
 
@@ -297,6 +334,7 @@ int frmVoltEdit::intFillForm()
     txtRedrVolt[BCert]->setText(d.text(row, VCertId));
     txtRedrVolt[BProp]->setText(d.text(row, VPropNo));
     txtRedrVolt[BPayTime]->setText(d.text(row, VFineDate));
+    txtRedrVolt[BPayTime]->setCursorPosition(0);
     txtRedrVolt[BBill]->setText(d.text(row, VBillNo));
     txtRedrVolt[BEnd]->setText(d.text(row, VFrozEnd));
     txtRedrVolt[BOldState]->setText(d.text(row, VDealFlag));
@@ -383,6 +421,7 @@ void frmVoltEdit::chkOverFine_Click()
     if (chkOverFine->isChecked()) {
         if (Money::leading(txtRedrVolt[BAmount]->text()) > Money()) {
             txtRedrVolt[BPayTime]->setText(GetServerDate());
+            txtRedrVolt[BPayTime]->setCursorPosition(0);
             cboFineType->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
             chkCard->setEnabled(true);
         } else {

@@ -95,6 +95,15 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
         }
         connect(cboTypeDetail, &QComboBox::currentIndexChanged, this, &LogPanel::cboTypeDetail_Click);
     }
+    // Tab row by row as the boxes stand, not down each column as they were made
+    QList<QWidget *> rows{DTPicker1[0], cboType, cboWkr};
+    if (withDataBoxes)
+        rows << txtMarc;
+    rows << DTPicker1[1] << cboTypeDetail << cboCpt;
+    if (withDataBoxes)
+        rows << txtPropNo << txtData[0] << txtData[1] << txtData[2] << txtCertId;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        setTabOrder(rows[i - 1], rows[i]);
     connect(cboType, &QComboBox::currentIndexChanged, this, &LogPanel::cboType_Click);
 }
 

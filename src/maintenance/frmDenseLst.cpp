@@ -51,11 +51,6 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
     chkActive = new QCheckBox(QStringLiteral("仅检索申请中队列"), this);
     chkActive->setObjectName(QStringLiteral("chkActive"));
     cmdSeek = dialogs::plainButton(QStringLiteral("检索"), this, QStringLiteral("cmdSeek"));
-    cmdDel = dialogs::plainButton(QStringLiteral("取消队列"), this, QStringLiteral("cmdDel"));
-    cmdDrop = dialogs::plainButton(QStringLiteral("删除队列"), this, QStringLiteral("cmdDrop"));
-    cmdDelAll = dialogs::plainButton(QStringLiteral("清理队列"), this, QStringLiteral("cmdDelAll"));
-    cmdDelAll->setToolTip(QStringLiteral("清理对应时间段的队列信息"));
-    cmdExit = dialogs::plainButton(QStringLiteral("退出"), this, QStringLiteral("cmdExit"));
 
     spdLst = new SpreadSheet(this);
     spdLst->setObjectName(QStringLiteral("spdLst"));
@@ -70,6 +65,12 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
     }
     spdLst->setOperationMode(SpreadSheet::ModeExtendedSelect);
     spdLst->setUserEditing(false);
+    // the buttons below the list are made after it: Tab meets them in that order
+    cmdDel = dialogs::plainButton(QStringLiteral("取消队列"), this, QStringLiteral("cmdDel"));
+    cmdDrop = dialogs::plainButton(QStringLiteral("删除队列"), this, QStringLiteral("cmdDrop"));
+    cmdDelAll = dialogs::plainButton(QStringLiteral("清理队列"), this, QStringLiteral("cmdDelAll"));
+    cmdDelAll->setToolTip(QStringLiteral("清理对应时间段的队列信息"));
+    cmdExit = dialogs::plainButton(QStringLiteral("退出"), this, QStringLiteral("cmdExit"));
 
     auto *filters = new QHBoxLayout;
     placePeriodLine(filters, QStringLiteral("队列时间："));

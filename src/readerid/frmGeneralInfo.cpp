@@ -82,7 +82,12 @@ frmGeneralInfo::frmGeneralInfo(QWidget *parent) : QDialog(parent)
         {"经 手 人：", 26, 5, 2, 1},   {"附    注：", 17, 6, 0, 3},   {"读者状态：", 21, 7, 0, 1},
         {"证件状态：", 25, 7, 1, 1},
     };
+    // the places are listed row by row: Tab follows them, not the numbers of the boxes
+    QWidget *before = nullptr;
     for (const auto &p : places) {
+        if (before)
+            setTabOrder(before, txtGeneral[p.box]);
+        before = txtGeneral[p.box];
         auto *label = new QLabel(QString::fromUtf8(p.caption), fraInfo);
         label->setObjectName(QStringLiteral("lblRedrCaption%1").arg(lblRedrCaption.size()));
         lblRedrCaption << label;

@@ -99,8 +99,13 @@ frmRedrDetail::frmRedrDetail() : QDialog(nullptr)
 
     auto *fields = new QGridLayout;
     int at = 0;
+    // Tab follows the places row by row, not the numbers of the boxes; the buttons beside come last
+    QWidget *before = nullptr;
     for (const Place &p : kLayout) {
         QLineEdit *box = p.box == kSex ? txtSex : p.box >= 0 ? txtRedrField[p.box] : txtRedrCertField[-1 - p.box];
+        if (before)
+            setTabOrder(before, box);
+        before = box;
         const int row = at / 3, col = (at % 3) * 2;
         fields->addWidget(new QLabel(QString::fromUtf8(p.caption), this), row, col);
         fields->addWidget(box, row, col + 1);
@@ -113,6 +118,8 @@ frmRedrDetail::frmRedrDetail() : QDialog(nullptr)
     side->addStretch(1);
     side->addWidget(cmdModiPwd);
     side->addWidget(cmdExit);
+    setTabOrder(before, cmdModiPwd);
+    setTabOrder(cmdModiPwd, cmdExit);
     top->addLayout(side);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);

@@ -97,6 +97,9 @@ frmRuleView::frmRuleView(QWidget *parent)
         box->setAttribute(Qt::WA_TransparentForMouseEvents), box->setFocusPolicy(Qt::NoFocus);
 
     auto *rules = new QGridLayout;
+    // Tab goes down the search column, then through the frames row by row and down each frame, not
+    // by the boxes' column numbers
+    QWidget *before = cmdSearch;
     for (int f = 0; f < 6; ++f) {
         auto *frame = new QGroupBox(QString::fromUtf8(kFrameCaptions[f]), this);
         frame->setObjectName(QStringLiteral("fraRule_%1").arg(f));
@@ -116,11 +119,16 @@ frmRuleView::frmRuleView(QWidget *parent)
             txtField[p.column]->show();
             grid->addWidget(lblField[p.column], row, 0);
             grid->addWidget(txtField[p.column], row++, 1);
+            setTabOrder(before, txtField[p.column]);
+            before = txtField[p.column];
         }
         grid->setRowStretch(row, 1);
         rules->addWidget(frame, f / 2, f % 2);
     }
 
+    setTabOrder(cmbRedrType, cmbLocation);
+    setTabOrder(cmbLocation, lstBookType);
+    setTabOrder(lstBookType, cmdSearch);
     auto *main = new QHBoxLayout(this);
     main->addLayout(search);
     main->addLayout(rules, 1);

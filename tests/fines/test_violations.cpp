@@ -874,6 +874,87 @@ TEST_F(VoltTest, OverlongRemarkAndBillNumberAreCutBeforeTheyAreStored)
               QStringLiteral("400,") + bill);
 }
 
+// Staff fill the form by keys from where it opens: the type first, then Tab to its amount, which they
+// overtype; Tab on to 确认 and Return. What they typed is stored, not the type's default.
+TEST_F(VoltTest, ANewViolationTypedByKeysStoresTheTypedAmount)
+{
+    frmVoltFine *f = openList();
+    QString opened, chosen, reached;
+    platform::seam::queueDialog([&](QDialog *d) {
+        QApplication::setActiveWindow(d);
+        QApplication::processEvents();
+        const auto focused = [] { return QApplication::focusWidget(); };
+        opened = focused() ? focused()->objectName() : QString();
+        auto *e = static_cast<frmVoltEdit *>(d);
+        for (int i = 0; i < e->cboVoltType->count() && e->cboVoltType->currentText() != QStringLiteral("损坏书刊"); ++i)
+            QTest::keyClick(focused(), Qt::Key_Down);
+        chosen = e->cboVoltType->currentText();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), QStringLiteral("7.5"));
+        for (int i = 0; i < 20 && focused() != e->cmdOK; ++i)
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        reached = focused() ? focused()->objectName() : QString();
+        QTest::keyClick(focused(), Qt::Key_Return);
+    });
+    f->cmdAdd_Click();
+    EXPECT_EQ(opened, QStringLiteral("cboVoltType"));
+    EXPECT_EQ(chosen, QStringLiteral("损坏书刊"));
+    EXPECT_EQ(reached, QStringLiteral("cmdOK"));
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved) << boxes();
+    EXPECT_EQ(rows(QStringLiteral("SELECT volt_code, real_fine_amt, volt_deal_flag FROM reader_volt_lst "
+                                  "WHERE cert_id = 'D0071' AND punish_date = '%1'")
+                       .arg(day(0) + QStringLiteral("12:00:00"))),
+              QStringLiteral("01,7.50,2"));
+}
+
+// Tab and Shift+Tab from every control of the form, everything on (the stop box, the points, the pay
+// kind and the QR box), go to the next and the previous control of its rows; the grey boxes are passed.
+TEST_F(VoltTest, TabAndBacktabFromEveryControlFollowTheRows)
+{
+    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
+    basZE1Main::gintCard = 1;
+    basZE1Main::gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+    frmVoltEdit *e = newForm();
+    e->show();
+    QApplication::setActiveWindow(e);
+    QApplication::processEvents();
+    chooseType(e, "停止预约");
+    box(e, 5)->setText(QStringLiteral("3"));
+    e->chkOverFine->setChecked(true);
+    e->cboFineType->setCurrentIndex(fines::PayCard);
+    e->chkCredit->setChecked(true);
+    ASSERT_TRUE(e->chkPreg->isEnabled() && e->chkCard->isVisible() && e->chkCard->isEnabled() && box(e, 12)->isEnabled());
+
+    const QStringList ring{"cboVoltType", "txtRedrVolt5", "txtRedrVolt3", "txtRedrVolt8", "cboLocation", "txtRedrVolt7",
+                           "txtRedrVolt11", "cboFineType", "chkCredit", "txtRedrVolt12", "chkOverFine", "chkCard",
+                           "chkPreg", "cmdOK", "cmdCancel"};
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        auto *from = e->findChild<QWidget *>(ring[i]);
+        ASSERT_NE(from, nullptr) << qPrintable(ring[i]);
+        for (const bool back : {false, true}) {
+            from->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(from, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            const QWidget *to = QApplication::focusWidget();
+            EXPECT_EQ(to ? to->objectName() : QString(), ring[(i + (back ? ring.size() - 1 : 1)) % ring.size()])
+                << (back ? "Shift+Tab" : "Tab") << " from " << qPrintable(ring[i]);
+        }
+    }
+    EXPECT_TRUE(e->isVisible()) << "no key of the walk closed or confirmed the form";
+    EXPECT_EQ(box(e, 5)->text(), QStringLiteral("3"));
+
+    // the payment time shows from its year on and whole: going to its end scrolls nothing away, the end
+    // lies the text's width (give or take a pixel of rounding) right of the start
+    QLineEdit *payTime = box(e, 6);
+    ASSERT_EQ(payTime->text(), day(0) + QStringLiteral("12:00:00"));
+    payTime->repaint();
+    const auto cursorX = [payTime] { return payTime->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(); };
+    EXPECT_EQ(payTime->cursorPosition(), 0);
+    const int start = cursorX();
+    payTime->setCursorPosition(int(payTime->text().size()));
+    payTime->repaint();
+    EXPECT_NEAR(cursorX() - start, payTime->fontMetrics().horizontalAdvance(payTime->text()), 2);
+}
+
 // ---- the list worked by keys alone ------------------------------------------------------------------
 
 namespace {

@@ -9,7 +9,6 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
-#include "runtime/keyfilter.h"
 #include "dialogs/dialogutil.h"
 
 #include <QCheckBox>
@@ -46,22 +45,6 @@ QString greyStyle()
 QString today()
 {
     return GetSysInfo(1).toString();
-}
-
-// The box's text and caret as a typed key meets them: Tab into a box selects its text, and a key
-// replaces the selection, so a default the form filled in can be overtyped.
-QPair<QString, int> typedOver(const QLineEdit *box)
-{
-    if (!box->hasSelectedText())
-        return {box->text(), box->cursorPosition()};
-    const int start = box->selectionStart();
-    return {box->text().remove(start, box->selectedText().size()), start};
-}
-
-int maskKey(const QLineEdit *box, int code, const QString &mask)
-{
-    const auto [text, caret] = typedOver(box);
-    return FilterMaskKey(text, caret, code, mask);
 }
 }
 
@@ -179,13 +162,13 @@ bool frmVoltEdit::eventFilter(QObject *watched, QEvent *event)
             const int code = typed.at(0).unicode();
             int kept = code;
             if (watched == txtRedrVolt[BAmount])
-                kept = code < 128 ? maskKey(txtRedrVolt[BAmount], code, QStringLiteral("####.##")) : 0;
+                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BAmount], code, QStringLiteral("####.##")) : 0;
             else if (watched == txtRedrVolt[BEnd])
-                kept = code < 128 ? maskKey(txtRedrVolt[BEnd], code, QStringLiteral("####-##-##")) : 0;
+                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BEnd], code, QStringLiteral("####-##-##")) : 0;
             else if (watched == txtRedrVolt[BPoints])
-                kept = code < 128 ? maskKey(txtRedrVolt[BPoints], code, QStringLiteral("####")) : 0;
+                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BPoints], code, QStringLiteral("####")) : 0;
             else if (watched == txtRedrVolt[BBill])
-                kept = TextLenReached(typedOver(txtRedrVolt[BBill]).first, code, 80);
+                kept = TextLenReached(txtRedrVolt[BBill], code, 80);
             if (kept == 0)
                 return true;
         }

@@ -65,6 +65,10 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
         setTwGeometry(box, kBoxes[i]);
         boxes.append(box);
     }
+    // the boxes were made after the grid; Tab goes the way the page reads: three boxes above it, four under
+    QWidget *const gridStop = grdOrder->focusProxy() ? grdOrder->focusProxy() : grdOrder;
+    setTabOrder(boxes[2], gridStop);
+    setTabOrder(gridStop, boxes[3]);
     setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
     gridCommands = new GridCommands(this, this, &m_iAddOrder);

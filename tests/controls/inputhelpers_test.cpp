@@ -45,6 +45,22 @@ TEST(InputHelpers, KeyFiltersReadTheBoxTextAndCaret)
     EXPECT_EQ(basLibCommon::FilterMaskKey(&box, '3', QStringLiteral("####-##-##")), 0);
 }
 
+// A box tabbed into holds its text selected; the key typed replaces it, so a full box is overtyped.
+TEST(InputHelpers, KeyFiltersJudgeASelectedTextAsReplaced)
+{
+    QLineEdit box;
+    box.setText(QStringLiteral("abcd"));
+    box.selectAll();
+    EXPECT_EQ(basLibCommon::TextLenReached(&box, 'x', 4), 'x');
+    box.setText(QStringLiteral("1000.00"));
+    box.selectAll();
+    EXPECT_EQ(basLibCommon::FilterMaskKey(&box, '7', QStringLiteral("####.##")), '7');
+    box.setText(QStringLiteral("2008-12-31"));
+    box.setSelection(8, 2);  // the day replaced
+    EXPECT_EQ(basLibCommon::FilterMaskKey(&box, '0', QStringLiteral("####-##-##")), '0');
+    EXPECT_EQ(basLibCommon::FilterMaskKey(&box, '4', QStringLiteral("####-##-##")), 0);
+}
+
 TEST(InputHelpers, InputGridIsOneEditableCellInTheDeskFont)
 {
     basLibCommon::gstrFontName = QStringLiteral("黑体");

@@ -332,7 +332,8 @@ void FlexGrid::setRows(int n)
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
-        m_rows.reserve(n);
+        if (n > m_rows.capacity())
+            m_rows.reserve(qMax<qsizetype>(n, 2 * m_rows.capacity()));
         for (int r = old; r < n; ++r)
             m_rows.push_back(makeRow(r));
         insertCells(old, n - old);

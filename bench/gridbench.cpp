@@ -471,6 +471,45 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
     }
 }
 
+// 打印 on the export's list: the preview opened and timed until its grid is painted, then closed, N
+// times, so that the open of the long list has a p50 and p99 of its own.
+void previewOpens(Desk &desk, frmLTLog *w, int iterations)
+{
+    Timed open;
+    QStringList problems;
+    int gridRows = 0;
+    for (int i = 0; i < iterations; ++i) {
+        double openMs = -1, openCpu = 0;
+        QElapsedTimer clock;
+        const double cpu0 = cpuMs();
+        const Sample s = desk.time([&] {
+            clock.start();
+            onPreview(problems, [&](printing::frmFlexPrint *p) {
+                PaintWatch watch(p->grdOrder);
+                Desk::settle();
+                if (!watch.painted)
+                    problems << QStringLiteral("the preview's grid was not painted");
+                openMs = double(clock.nsecsElapsed()) / 1e6;
+                openCpu = cpuMs() - cpu0;
+                gridRows = p->grdOrder->rows() - p->grdOrder->fixedRows();
+            });
+            w->cmdPrint->click();
+            return 0;
+        });
+        if (openMs < 0) {
+            problems << QStringLiteral("run %1: the preview did not open").arg(i + 1);
+            continue;
+        }
+        if (!s.boxes.isEmpty())
+            problems << s.boxes;
+        open.add(openMs, openCpu, s);
+    }
+    report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open, QStringLiteral("target < 2000 ms"));
+    problems.removeDuplicates();
+    for (const QString &p : problems)
+        out << "  " << p << Qt::endl;
+}
+
 // The preview's 导出SQLite数据库文件 of the whole list: the preview opened on the rows, then the menu
 // command run N times, the save dialog answered with a new file and the table dialog with a new table;
 // timed from the moment the file is chosen until the copy has ended, and checked by the box and the
@@ -571,10 +610,13 @@ int RunGridBench(const GridOptions &o)
             return 2;
         saves(desk, w, sql, o.iterations, o.savePause);
     }
-    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite") || wanted("preview-sqlite")) {
+    if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite") || wanted("preview-open")
+        || wanted("preview-sqlite")) {
         if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations))
             return 2;
         exports(desk, w, o.iterations, dir.path(), o.parts);
+        if (wanted("preview-open"))
+            previewOpens(desk, w, o.iterations);
         if (wanted("preview-sqlite"))
             previewToDatabase(desk, w, o.iterations, dir.path());
     }

@@ -16,7 +16,9 @@ struct GridOptions {
     int iterations = 5;        // runs of each timed operation
     int previewRows = 20000;   // rows of the list opened in the preview
     int exportRows = 100000;   // rows of the list saved to files
-    QStringList parts;         // preview, text, unicode, xlsx, sqlite, preview-sqlite; empty: all; save only when named
+    // preview, text, unicode, xlsx, sqlite, preview-open (the preview of the export's rows), preview-sqlite;
+    // empty: all; save only when named
+    QStringList parts;
     int savePause = 0;         // save: seconds from the start of one save to the next
 };
 

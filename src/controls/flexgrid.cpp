@@ -67,6 +67,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
     m_cols.resize(10);
     for (int r = 0; r < 50; ++r)
         m_rows.push_back(makeRow(r));
+    insertCells(0, 50);
     m_model->resync();
     m_row = m_rowSel = 1;
     m_col = m_colSel = 1;
@@ -102,11 +103,25 @@ void FlexGrid::checkCell(int r, int c) const
 FlexGrid::Row FlexGrid::makeRow(int position) const
 {
     Row row;
-    // exactly as many cells as columns: resizing alone would leave room for half as many again
-    row.cells.reserve(cols());
-    row.cells.resize(cols());
     row.height = m_pendingRowHeights.value(position, -1);
     return row;
+}
+
+// Room for that many rows' cells: exactly, when a grid grows by many rows at once (resizing alone
+// would leave room for half as many again), and twice the room when it grows a row at a time.
+void FlexGrid::reserveCells(qsizetype rows)
+{
+    const qsizetype wanted = rows * m_cols.size();
+    if (wanted > m_cells.capacity())
+        m_cells.reserve(qMax(wanted, 2 * m_cells.capacity()));
+}
+
+void FlexGrid::insertCells(int first, int count)
+{
+    if (count <= 0 || m_cols.isEmpty())
+        return;
+    reserveCells(qsizetype(m_cells.size() / m_cols.size()) + count);
+    m_cells.insert(qsizetype(first) * m_cols.size(), qsizetype(count) * m_cols.size(), Cell());
 }
 
 // ---- view upkeep -------------------------------------------------------------------------------
@@ -270,20 +285,20 @@ QRect FlexGrid::mergedRange(int r, int c) const
     const QRect single(c, r, 1, 1);
     if (!m_mergeCells)
         return single;
-    const QString t = m_rows[r].cells[c].text;
+    const QString t = cellAt(r, c).text;
     if (t.isEmpty())
         return single;
     // merges stay inside the fixed area or inside the data area
     auto sameRowArea = [this](int a, int b) { return (a < m_fixedRows) == (b < m_fixedRows); };
     auto sameColArea = [this](int a, int b) { return (a < m_fixedCols) == (b < m_fixedCols); };
     auto verticalRun = [&](int rr, int cc, int& top, int& bottom) {
-        const QString& s = m_rows[rr].cells[cc].text;
+        const QString& s = cellAt(rr, cc).text;
         top = bottom = rr;
         if (s.isEmpty() || !m_cols[cc].merge)
             return;
-        while (top > 0 && sameRowArea(top - 1, rr) && m_rows[top - 1].cells[cc].text == s)
+        while (top > 0 && sameRowArea(top - 1, rr) && cellAt(top - 1, cc).text == s)
             --top;
-        while (bottom + 1 < rows() && sameRowArea(bottom + 1, rr) && m_rows[bottom + 1].cells[cc].text == s)
+        while (bottom + 1 < rows() && sameRowArea(bottom + 1, rr) && cellAt(bottom + 1, cc).text == s)
             ++bottom;
     };
     int top, bottom;
@@ -298,9 +313,9 @@ QRect FlexGrid::mergedRange(int r, int c) const
         return b2 == t2;
     };
     int left = c, right = c;
-    while (left > 0 && sameColArea(left - 1, c) && m_rows[r].cells[left - 1].text == t && freeCell(left - 1))
+    while (left > 0 && sameColArea(left - 1, c) && cellAt(r, left - 1).text == t && freeCell(left - 1))
         --left;
-    while (right + 1 < cols() && sameColArea(right + 1, c) && m_rows[r].cells[right + 1].text == t && freeCell(right + 1))
+    while (right + 1 < cols() && sameColArea(right + 1, c) && cellAt(r, right + 1).text == t && freeCell(right + 1))
         ++right;
     return QRect(left, r, right - left + 1, 1);
 }
@@ -317,9 +332,11 @@ void FlexGrid::setRows(int n)
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
-        m_rows.reserve(n);
+        if (n > m_rows.capacity())
+            m_rows.reserve(qMax<qsizetype>(n, 2 * m_rows.capacity()));
         for (int r = old; r < n; ++r)
             m_rows.push_back(makeRow(r));
+        insertCells(old, n - old);
         if (m_redraw != RedrawOff && !m_viewDirty) {
             m_model->rowsInserted(old, n - old);
             for (int r = old; r < n; ++r)
@@ -329,6 +346,7 @@ void FlexGrid::setRows(int n)
         }
     } else {
         m_rows.resize(n);
+        m_cells.resize(qsizetype(n) * cols());
         if (m_redraw != RedrawOff && !m_viewDirty)
             m_model->rowsRemoved(n, old - n);
         else
@@ -348,9 +366,18 @@ void FlexGrid::setCols(int n)
     if (n == old)
         return;
     // dropped columns take their cells with them, so growing again shows empty cells
+    QVector<Cell> cells;
+    cells.reserve(qsizetype(rows()) * n);
+    const int kept = qMin(old, n);
+    for (int r = 0; r < rows(); ++r) {
+        Cell* row = m_cells.data() + qsizetype(r) * old;
+        for (int c = 0; c < kept; ++c)
+            cells.push_back(std::move(row[c]));
+        for (int c = kept; c < n; ++c)
+            cells.emplace_back();
+    }
+    m_cells = std::move(cells);
     m_cols.resize(n);
-    for (Row& row : m_rows)
-        row.cells.resize(n);
     if (n < old) {
         if (m_col >= n) m_col = n > 0 ? n - 1 : -1;
         if (m_colSel >= n) m_colSel = m_col;
@@ -389,12 +416,11 @@ void FlexGrid::setFixedCols(int n)
 
 void FlexGrid::clear()
 {
-    for (Row& row : m_rows) {
-        for (Cell& cell : row.cells) {
-            cell.text.clear();
-            cell.data = QVariant();
-            cell.fmt.clear();
-        }
+    for (Cell& cell : m_cells) {
+        cell.text.clear();
+        if (cell.aside() && cell.aside()->data.isValid())
+            cell.madeAside().data = QVariant();
+        cell.fmt.clear();
     }
     cellsWritten(0, 0, rows() - 1, cols() - 1);
 }
@@ -408,11 +434,12 @@ void FlexGrid::addItem(const QString& tabSeparated, int beforeRow, int heightTw)
     if (heightTw >= 0)
         row.height = heightTw;
     const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
-    for (int c = 0; c < cols() && c < parts.size(); ++c)
-        row.cells[c].text = parts[c];
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     m_rows.insert(at, row);
+    insertCells(at, 1);
+    for (int c = 0; c < cols() && c < parts.size(); ++c)
+        cellAt(at, c).text = parts[c];
     if (m_row >= at) ++m_row;
     if (m_rowSel >= at) ++m_rowSel;
     if (m_redraw != RedrawOff && !m_viewDirty) {
@@ -432,6 +459,7 @@ void FlexGrid::removeItem(int r)
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     m_rows.remove(r);
+    m_cells.remove(qsizetype(r) * cols(), cols());
     if (m_row > r || m_row >= rows()) --m_row;
     if (m_rowSel > r || m_rowSel >= rows()) --m_rowSel;
     if (m_redraw != RedrawOff && !m_viewDirty)
@@ -449,8 +477,13 @@ void FlexGrid::moveColumn(int from, int to)
     if (from == to)
         return;
     m_cols.move(from, to);
-    for (Row& row : m_rows)
-        row.cells.move(from, to);
+    for (int r = 0; r < rows(); ++r) {
+        Cell* row = &cellAt(r, 0);
+        if (from < to)
+            std::rotate(row + from, row + from + 1, row + to + 1);
+        else
+            std::rotate(row + to, row + from, row + from + 1);
+    }
     structureChanged();
 }
 
@@ -461,6 +494,12 @@ void FlexGrid::moveRow(int from, int to)
     if (from == to)
         return;
     m_rows.move(from, to);
+    Cell* cells = m_cells.data();
+    const qsizetype n = cols();
+    if (from < to)
+        std::rotate(cells + from * n, cells + (from + 1) * n, cells + (to + 1) * n);
+    else
+        std::rotate(cells + to * n, cells + from * n, cells + (from + 1) * n);
     structureChanged();
 }
 
@@ -469,13 +508,13 @@ void FlexGrid::moveRow(int from, int to)
 QString FlexGrid::text(int r, int c) const
 {
     checkCell(r, c);
-    return m_rows[r].cells[c].text;
+    return cellAt(r, c).text;
 }
 
 void FlexGrid::setText(int r, int c, const QString& s)
 {
     checkCell(r, c);
-    QString& text = m_rows[r].cells[c].text;
+    QString& text = cellAt(r, c).text;
     if (text == s)
         return;                              // the same text shows the same
     text = s;
@@ -601,7 +640,8 @@ bool FlexGrid::holdsProp(const Cell& cell, CellProp p, const QVariant& v) const
 void FlexGrid::setCellProp(Cell& cell, CellProp p, const QVariant& v)
 {
     if (p == CellData) {
-        cell.data = v;
+        if (v.isValid() || cell.aside())
+            cell.madeAside().data = v;
         return;
     }
     if (p == CellText) {
@@ -641,7 +681,7 @@ QVariant FlexGrid::cellProp(const Cell& cell, CellProp p) const
     case CellFontStrikethru: return f.strikeOut.value_or(font().strikeOut());
     case CellAlignment: return f.align.value_or(General);
     case CellTextStyle: return f.textStyle.value_or(Flat);
-    case CellData: return cell.data;
+    case CellData: return cell.data();
     case CellPicture: return f.picture;
     case CellBorderBottom: return f.borderBottomWidth.value_or(0);
     case CellText: return cell.text;
@@ -652,7 +692,7 @@ QVariant FlexGrid::cellProp(const Cell& cell, CellProp p) const
 QVariant FlexGrid::cell(CellProp p, int r, int c) const
 {
     checkCell(r, c);
-    return cellProp(m_rows[r].cells[c], p);
+    return cellProp(cellAt(r, c), p);
 }
 
 void FlexGrid::setCell(CellProp p, int r1, int c1, int r2, int c2, const QVariant& v)
@@ -670,7 +710,7 @@ void FlexGrid::setCell(CellProp p, int r1, int c1, int r2, int c2, const QVarian
     bool known = false;
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
-            Cell& cell = m_rows[r].cells[c];
+            Cell& cell = cellAt(r, c);
             if (holdsProp(cell, p, v))
                 continue;                    // the same look: nothing to repaint
             changed = true;
@@ -698,7 +738,7 @@ void FlexGrid::setCellBorderBottom(int r1, int c1, int r2, int c2, int widthPx, 
     bool recoloured = false;
     for (int r = qMin(r1, r2 < 0 ? r1 : r2); r <= qMax(r1, r2); ++r) {
         for (int c = qMin(c1, c2 < 0 ? c1 : c2); c <= qMax(c1, c2); ++c) {
-            CellFormat& fmt = m_rows[r].cells[c].fmt;
+            CellFormat& fmt = cellAt(r, c).fmt;
             if (fmt->borderBottomColor != colour) {
                 fmt.edit().borderBottomColor = colour;
                 recoloured = true;
@@ -717,7 +757,7 @@ void FlexGrid::clearCellFormat(int r1, int c1, int r2, int c2)
     checkCell(r2, c2);
     for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
         for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
-            m_rows[r].cells[c].fmt.clear();
+            cellAt(r, c).fmt.clear();
     cellsWritten(qMin(r1, r2), qMin(c1, c2), qMax(r1, r2), qMax(c1, c2));
 }
 
@@ -746,7 +786,7 @@ QVariant FlexGrid::currentCell(CellProp p) const
 
 QFont FlexGrid::cellFont(int r, int c) const
 {
-    return formatFont(*m_rows[r].cells[c].fmt);
+    return formatFont(*cellAt(r, c).fmt);
 }
 
 QFont FlexGrid::formatFont(const Format& fmt) const
@@ -780,14 +820,14 @@ bool mayBeNumber(const QString& s)
 
 int FlexGrid::effectiveAlign(int r, int c) const
 {
-    int a = m_rows[r].cells[c].fmt->align.value_or(General);
+    int a = cellAt(r, c).fmt->align.value_or(General);
     if (a == General)
         a = m_cols[c].align;
     if (a == General) {
         // general alignment: numbers right, texts left, both centred vertically
         bool number = false;
-        if (mayBeNumber(m_rows[r].cells[c].text))
-            m_rows[r].cells[c].text.trimmed().toDouble(&number);
+        if (mayBeNumber(cellAt(r, c).text))
+            cellAt(r, c).text.trimmed().toDouble(&number);
         a = number && !isFixed(r, c) ? RightCenter : LeftCenter;
     }
     return a;
@@ -808,19 +848,19 @@ QFont FlexGrid::shownFont(int r, int c) const
 QColor FlexGrid::shownBackColor(int r, int c) const
 {
     checkCell(r, c);
-    return toQColor(m_rows[r].cells[c].fmt->back.value_or(isFixed(r, c) ? m_backColorFixed : m_backColor));
+    return toQColor(cellAt(r, c).fmt->back.value_or(isFixed(r, c) ? m_backColorFixed : m_backColor));
 }
 
 QColor FlexGrid::shownForeColor(int r, int c) const
 {
     checkCell(r, c);
-    return toQColor(m_rows[r].cells[c].fmt->fore.value_or(isFixed(r, c) ? m_foreColorFixed : m_foreColor));
+    return toQColor(cellAt(r, c).fmt->fore.value_or(isFixed(r, c) ? m_foreColorFixed : m_foreColor));
 }
 
 int FlexGrid::shownTextStyle(int r, int c) const
 {
     checkCell(r, c);
-    return m_rows[r].cells[c].fmt->textStyle.value_or(isFixed(r, c) ? m_textStyleFixed : m_textStyle);
+    return cellAt(r, c).fmt->textStyle.value_or(isFixed(r, c) ? m_textStyleFixed : m_textStyle);
 }
 
 FlexGrid::ShownLines FlexGrid::shownLines(int r, int c) const
@@ -834,7 +874,7 @@ FlexGrid::ShownLines FlexGrid::shownLines(int r, int c) const
     out.color = toQColor(fixed ? m_gridColorFixed : m_gridColor);
     // the painter draws a width below one as one pixel
     out.widthPx = qMax(1, m_gridLineWidth);
-    const Format& fmt = *m_rows[r].cells[c].fmt;
+    const Format& fmt = *cellAt(r, c).fmt;
     out.bottomWidthPx = fmt.borderBottomWidth.value_or(0);
     out.bottomColor = toQColor(fmt.borderBottomColor.value_or(0));
     return out;

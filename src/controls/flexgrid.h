@@ -330,23 +330,49 @@ private:
     };
     struct Cell {
         QString text;
-        QVariant data;
         CellFormat fmt;
-        // the text and format the cell was last painted with (set by the painter)
-        mutable QString shownText;
-        mutable CellFormat shownFmt;
-        // the shown text's width as last measured for fitting its column, in face number fitFace
-        // of the faces of generation fitGeneration
-        mutable QString fitText;
-        mutable int fitFace = -1, fitGeneration = -1, fitWidth = 0;
-        mutable bool painted = false;
+        // What few cells have: data, and what the painter and the column fitting last made of the
+        // cell. Made on first use, so that a report's million cells stay small.
+        struct Aside {
+            QVariant data;
+            // the text and format the cell was last painted with (set by the painter)
+            QString shownText;
+            CellFormat shownFmt;
+            bool painted = false;
+            // the shown text's width as last measured for fitting its column, in face number fitFace
+            // of the faces of generation fitGeneration
+            QString fitText;
+            int fitFace = -1, fitGeneration = -1, fitWidth = 0;
+        };
+        Cell() = default;
+        Cell(const Cell& o) : text(o.text), fmt(o.fmt), m_aside(o.m_aside ? new Aside(*o.m_aside) : nullptr) {}
+        Cell(Cell&&) noexcept = default;
+        Cell& operator=(const Cell& o)
+        {
+            if (this != &o)
+                *this = Cell(o);
+            return *this;
+        }
+        Cell& operator=(Cell&&) noexcept = default;
+        const Aside* aside() const { return m_aside.get(); }
+        Aside& madeAside() const
+        {
+            if (!m_aside)
+                m_aside.reset(new Aside);
+            return *m_aside;
+        }
+        QVariant data() const { return m_aside ? m_aside->data : QVariant(); }
         bool showsAsPainted() const
         {
-            return painted && shownText == text && (shownFmt.sameAs(fmt) || shownFmt->looksLike(*fmt));
+            const Aside* a = m_aside.get();
+            return a && a->painted && a->shownText == text && (a->shownFmt.sameAs(fmt) || a->shownFmt->looksLike(*fmt));
         }
+
+    private:
+        mutable std::unique_ptr<Aside> m_aside;
     };
+    // A row's own state; its cells are in m_cells.
     struct Row {
-        QVector<Cell> cells;
         QVariant data;
         bool hidden = false;
         int height = -1;
@@ -368,6 +394,11 @@ private:
     void checkCol(int c) const;
     void checkCell(int r, int c) const;
     Row makeRow(int position) const;
+    Cell& cellAt(int r, int c) { return m_cells[qsizetype(r) * m_cols.size() + c]; }
+    const Cell& cellAt(int r, int c) const { return m_cells[qsizetype(r) * m_cols.size() + c]; }
+    // Cells for rows [first, first + count) of the present columns, made empty where they go in.
+    void insertCells(int first, int count);
+    void reserveCells(qsizetype rows);
     void structureChanged();             // after row/column reorders: rebuild the view state
     void cellsChanged(int r1, int c1, int r2, int c2);   // a column's look: repainted at once
     void cellsWritten(int r1, int c1, int r2, int c2);   // the cells' own content or format
@@ -395,6 +426,9 @@ private:
     void fromJson(const QJsonObject& o, SaveWhat what);
 
     QVector<Row> m_rows;
+    // Every row's cells in one block, row after row (rows() x cols()): a report of a hundred thousand
+    // rows is one allocation, not one per row.
+    QVector<Cell> m_cells;
     QVector<Column> m_cols;
     QMap<int, int> m_pendingRowHeights;
     int m_fixedRows = 1, m_fixedCols = 1;
@@ -454,5 +488,7 @@ private:
 
 } // namespace controls
 
-// Rows hold only shared handles: inserting one near the top of a long list moves the others as bytes.
+// Rows and cells hold only shared handles: inserting a row near the top of a long list moves the
+// others as bytes.
 Q_DECLARE_TYPEINFO(controls::FlexGrid::Row, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(controls::FlexGrid::Cell, Q_RELOCATABLE_TYPE);

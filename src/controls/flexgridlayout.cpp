@@ -276,8 +276,9 @@ void FlexGrid::autoSize(int c1, int c2)
         }
         const auto advance = [&](const Cell& cell, const QString& t) {
             const int face = faceFor(*cell.fmt);
-            if (cell.fitFace == face && cell.fitGeneration == m_faceGeneration && cell.fitText == t)
-                return cell.fitWidth;
+            if (const Cell::Aside* fit = cell.aside();
+                fit && fit->fitFace == face && fit->fitGeneration == m_faceGeneration && fit->fitText == t)
+                return fit->fitWidth;
             int width = 0;
             if (!t.contains(QLatin1Char('\n'))) {
                 width = measured(face, t);
@@ -285,10 +286,11 @@ void FlexGrid::autoSize(int c1, int c2)
                 for (const QString& line : t.split(QLatin1Char('\n')))
                     width = qMax(width, measured(face, line));
             }
-            cell.fitText = t;
-            cell.fitFace = face;
-            cell.fitGeneration = m_faceGeneration;
-            cell.fitWidth = width;
+            Cell::Aside& fit = cell.madeAside();
+            fit.fitText = t;
+            fit.fitFace = face;
+            fit.fitGeneration = m_faceGeneration;
+            fit.fitWidth = width;
             return width;
         };
         for (int c = c1; c <= c2; ++c) {
@@ -298,7 +300,7 @@ void FlexGrid::autoSize(int c1, int c2)
                     continue;
                 const QString t = displayText(r, c);
                 if (!t.isEmpty())
-                    widest = qMax(widest, advance(m_rows[r].cells[c], t));
+                    widest = qMax(widest, advance(cellAt(r, c), t));
             }
             int tw = pxToTwips(widest + 8);
             if (m_autoSizeMax > 0)
@@ -340,9 +342,8 @@ void FlexGrid::autoSize(int c1, int c2)
     const auto fit = [&] {
         for (int r = 0; r < rows(); ++r) {
             int tallest = 0;
-            const Row& row = m_rows[r];
             for (Column& col : columns) {
-                const Cell& cell = row.cells[col.c];
+                const Cell& cell = cellAt(r, col.c);
                 const QString t = m_cols[col.c].comboList.isEmpty() ? cell.text : displayText(r, col.c);
                 if (!t.isEmpty())
                     tallest = qMax(tallest, heightsFor(col, cell.fmt).height(t));
@@ -583,7 +584,7 @@ void FlexGrid::editorTextEdited(const QString& s)
 {
     if (m_editRow < 0 || m_editRow >= rows() || m_editCol >= cols())
         return;
-    m_rows[m_editRow].cells[m_editCol].text = s;
+    cellAt(m_editRow, m_editCol).text = s;
     emit editorTextChanged();
 }
 

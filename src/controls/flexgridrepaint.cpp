@@ -156,9 +156,8 @@ void FlexGridView::repaintWritten()
     const int rows = qMin(m_grid->rows(), model->rowCount()), cols = qMin(m_grid->cols(), model->columnCount());
     for (const QRect& range : written) {
         for (int r = qMax(0, range.top()); r <= qMin(range.bottom(), rows - 1); ++r) {
-            const FlexGrid::Row& row = m_grid->m_rows[r];
             for (int c = qMax(0, range.left()); c <= qMin(range.right(), cols - 1); ++c)
-                if (!row.cells[c].showsAsPainted())
+                if (!m_grid->cellAt(r, c).showsAsPainted())
                     model->cellsChanged(r, c, r, c);
         }
     }

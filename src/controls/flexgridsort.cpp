@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
+#include <iterator>
 
 namespace controls {
 
@@ -80,7 +81,7 @@ void FlexGrid::sort()
         for (int r = first; r < rows(); ++r) {
             Item it{{}, r};
             for (int c : keyCols)
-                it.keys.push_back(makeKey(m_rows[r].cells[c].text, m_cols[c].dataType == TypeText));
+                it.keys.push_back(makeKey(cellAt(r, c).text, m_cols[c].dataType == TypeText));
             items.push_back(std::move(it));
         }
         std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
@@ -94,9 +95,18 @@ void FlexGrid::sort()
             return false;
         });
         QVector<Row> sorted = m_rows.mid(0, first);
-        for (const Item& it : items)
+        sorted.reserve(rows());
+        QVector<Cell> cells;
+        cells.reserve(m_cells.size());
+        const qsizetype n = cols();
+        std::move(m_cells.begin(), m_cells.begin() + first * n, std::back_inserter(cells));
+        for (const Item& it : items) {
             sorted.push_back(m_rows[it.index]);
+            const auto from = m_cells.begin() + it.index * n;
+            std::move(from, from + n, std::back_inserter(cells));
+        }
         m_rows = sorted;
+        m_cells = std::move(cells);
         structureChanged();
     }
     emit afterSort(m_col, m_cols[m_col].sort);
@@ -184,17 +194,19 @@ QJsonObject FlexGrid::toJson(SaveWhat what) const
         return o;
 
     QJsonArray rowsJson;
-    for (const Row& r : m_rows) {
+    for (int i = 0; i < rows(); ++i) {
+        const Row& r = m_rows[i];
         QJsonObject jr;
         jr[QStringLiteral("height")] = r.height;
         jr[QStringLiteral("hidden")] = r.hidden;
         jr[QStringLiteral("merge")] = r.merge;
         jr[QStringLiteral("data")] = variantToJson(r.data);
         QJsonArray cells;
-        for (const Cell& cell : r.cells) {
+        for (int c = 0; c < cols(); ++c) {
+            const Cell& cell = cellAt(i, c);
             QJsonObject jc;
             if (!cell.text.isEmpty()) jc[QStringLiteral("text")] = cell.text;
-            if (cell.data.isValid()) jc[QStringLiteral("data")] = variantToJson(cell.data);
+            if (cell.data().isValid()) jc[QStringLiteral("data")] = variantToJson(cell.data());
             const Format& f = *cell.fmt;
             if (f.back) jc[QStringLiteral("back")] = qint64(*f.back);
             if (f.fore) jc[QStringLiteral("fore")] = qint64(*f.fore);
@@ -251,20 +263,22 @@ void FlexGrid::fromJson(const QJsonObject& o, SaveWhat what)
         const QJsonArray rowsJson = o.value(QStringLiteral("rows")).toArray();
         m_cols = QVector<Column>(columns.size());
         m_rows.clear();
+        m_cells.clear();
+        m_cells.resize(qsizetype(rowsJson.size()) * columns.size());
         for (const QJsonValue& v : rowsJson) {
             const QJsonObject jr = v.toObject();
             Row r;
-            r.cells.resize(columns.size());
+            Cell* rowCells = m_cells.data() + qsizetype(m_rows.size()) * columns.size();
             r.height = jr.value(QStringLiteral("height")).toInt(-1);
             r.hidden = jr.value(QStringLiteral("hidden")).toBool();
             r.merge = jr.value(QStringLiteral("merge")).toBool();
             r.data = jr.value(QStringLiteral("data")).toVariant();
             const QJsonArray cells = jr.value(QStringLiteral("cells")).toArray();
-            for (int c = 0; c < cells.size() && c < r.cells.size(); ++c) {
+            for (int c = 0; c < cells.size() && c < columns.size(); ++c) {
                 const QJsonObject jc = cells[c].toObject();
-                Cell& cell = r.cells[c];
+                Cell& cell = rowCells[c];
                 cell.text = jc.value(QStringLiteral("text")).toString();
-                if (jc.contains(QStringLiteral("data"))) cell.data = jc.value(QStringLiteral("data")).toVariant();
+                if (jc.contains(QStringLiteral("data"))) cell.madeAside().data = jc.value(QStringLiteral("data")).toVariant();
                 Format fm;
                 if (jc.contains(QStringLiteral("back"))) fm.back = VbColor(jc.value(QStringLiteral("back")).toInteger());
                 if (jc.contains(QStringLiteral("fore"))) fm.fore = VbColor(jc.value(QStringLiteral("fore")).toInteger());

@@ -457,10 +457,11 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         p->fillRect(opt.rect, area->palette().brush(area->backgroundRole()));
         return;
     }
-    const FlexGrid::Cell& cell = m_grid->m_rows[r].cells[c];
-    cell.shownText = cell.text;
-    cell.shownFmt = cell.fmt;
-    cell.painted = true;
+    const FlexGrid::Cell& cell = m_grid->cellAt(r, c);
+    FlexGrid::Cell::Aside& shown = cell.madeAside();
+    shown.shownText = cell.text;
+    shown.shownFmt = cell.fmt;
+    shown.painted = true;
     const FlexGrid::Format& fmt = *cell.fmt;
     const bool fixed = m_grid->isFixed(r, c);
     const QRect rect = opt.rect;

@@ -212,3 +212,26 @@ TEST_F(PrintTest, NoneOrOneRowOpensOnItsHeadingsInWideAndNarrowReports)
         }
     }
 }
+
+TEST_F(PrintTest, AHundredThousandRowsOpenNumberedToTheLastRow)
+{
+    const int rows = 100000, cols = 21;
+    fillTable(rows, cols);
+    frmFlexPrint *w = open();
+    w->show();
+    QApplication::processEvents();
+    FlexGrid *g = w->grdOrder;
+    ASSERT_EQ(g->rows(), rows + 2);
+    ASSERT_EQ(g->cols(), cols + 1);
+    for (const int r : {2, rows / 2, rows + 1}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(g->text(r, 0), QString::number(r - 1));
+        EXPECT_EQ(g->text(r, 1), QStringLiteral("%1-1").arg(r - 1));
+        EXPECT_EQ(g->text(r, cols), QStringLiteral("%1-%2").arg(r - 1).arg(cols));
+        EXPECT_EQ(g->rowData(r).toString(), QStringLiteral("k%1").arg(r - 1));
+        EXPECT_GE(g->rowHeight(r), g->defaultRowHeight());
+    }
+    EXPECT_EQ(g->cell(FlexGrid::CellData, 1, cols).toInt(), cols);
+    frmFlexPrint::unload();
+    gvarPrtData.resize(0, 0);
+}

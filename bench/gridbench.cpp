@@ -620,6 +620,32 @@ int RunGridBench(const GridOptions &o)
         if (wanted("preview-sqlite"))
             previewToDatabase(desk, w, o.iterations, dir.path());
     }
+    // the list staff print most: the lending log of the last 30 days, the open loans among them
+    if (wanted("log30")) {
+        const QDate today = QDate::fromString(sql.rows(QStringLiteral("SELECT to_char(current_date, 'YYYY-MM-DD')")).value(0).value(0),
+                                              QStringLiteral("yyyy-MM-dd"));
+        if (!today.isValid()) {
+            out << "no date from the server: " << sql.error() << Qt::endl;
+            return 2;
+        }
+        w->cboType->setCurrentIndex(0);
+        w->dtpFrom->setDate(today.addDays(-29));
+        w->dtpFromTime->setTime(QTime(0, 0, 0));
+        w->dtpTo->setDate(today);
+        w->dtpToTime->setTime(QTime(23, 59, 59));
+        Desk::settle();
+        Timed query;
+        const double cpu0 = cpuMs();
+        const Sample s = desk.time([w] {
+            w->cmdSeek->click();
+            return w->spdLend->maxRows() > 0 ? 0 : -1;
+        });
+        query.add(s.screenMs, cpuMs() - cpu0, s);
+        report(QStringLiteral("lending log, the last 30 days: query and fill (%1 loans)").arg(w->spdLend->maxRows()), query);
+        if (w->spdLend->maxRows() == 0)
+            return 2;
+        previewOpens(desk, w, o.iterations);
+    }
     frmLTLog::unload();
     return 0;
 }

@@ -462,7 +462,7 @@ int main(int argc, char **argv)
         {QStringLiteral("grids"),
          QStringLiteral("Time the report preview and the exports of large lists instead (--iterations runs each, default 5).")},
         {QStringLiteral("parts"),
-         QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite,preview-sqlite (all by default) and save "
+         QStringLiteral("With --grids: only these, of preview,text,unicode,xlsx,sqlite,preview-open,preview-sqlite,log30 (all by default) and save "
                         "(only when named: the preview's rows saved as a history report, --iterations times)."),
          QStringLiteral("list")},
         {QStringLiteral("save-every"), QStringLiteral("With --grids --parts save: seconds from one save to the next."),

@@ -187,6 +187,21 @@ void onPreview(QStringList &problems, std::function<void(printing::frmFlexPrint 
     });
 }
 
+// The preview just opened, once its grid has painted: the time since clock started, the processor
+// time since cpu0 and the rows it lists; a grid that did not paint is noted as a problem.
+struct Opened {
+    double ms = -1, cpu = 0;
+    int rows = 0;
+};
+Opened awaitPainted(printing::frmFlexPrint *p, const QElapsedTimer &clock, double cpu0, QStringList &problems)
+{
+    PaintWatch watch(p->grdOrder);
+    Desk::settle();
+    if (!watch.painted)
+        problems << QStringLiteral("the preview's grid was not painted");
+    return {double(clock.nsecsElapsed()) / 1e6, cpuMs() - cpu0, p->grdOrder->rows() - p->grdOrder->fixedRows()};
+}
+
 // 打印: the list into the print table and the preview, timed until its grid is painted; then the
 // preview's 打印 command to a PDF file, answered in the print dialog as the tests answer it.
 void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
@@ -197,19 +212,15 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
     QStringList problems;
     for (int i = 0; i < iterations; ++i) {
         const QString pdf = dir + QStringLiteral("/preview%1.pdf").arg(i);
-        double openMs = -1, printMs = -1, openCpu = 0, printCpu = 0;
+        Opened opened;
+        double printMs = -1, printCpu = 0;
         QElapsedTimer clock;
         const double cpu0 = cpuMs();
         const Sample s = desk.time([&] {
             clock.start();
             onPreview(problems, [&](printing::frmFlexPrint *p) {
-                PaintWatch watch(p->grdOrder);
-                Desk::settle();
-                if (!watch.painted)
-                    problems << QStringLiteral("the preview's grid was not painted");
-                openMs = double(clock.nsecsElapsed()) / 1e6;
-                openCpu = cpuMs() - cpu0;
-                gridRows = p->grdOrder->rows() - p->grdOrder->fixedRows();
+                opened = awaitPainted(p, clock, cpu0, problems);
+                gridRows = opened.rows;
                 platform::seam::queueDialog([pdf](QDialog *pd) {
                     if (auto *printDialog = qobject_cast<QPrintDialog *>(pd)) {
                         printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -227,13 +238,13 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
             w->cmdPrint->click();
             return 0;
         });
-        if (openMs < 0 || printMs < 0 || !QFile::exists(pdf)) {
+        if (opened.ms < 0 || printMs < 0 || !QFile::exists(pdf)) {
             problems << QStringLiteral("run %1: the preview did not open or print").arg(i + 1);
             continue;
         }
         if (!s.boxes.isEmpty())
             problems << s.boxes;
-        open.add(openMs, openCpu, s);
+        open.add(opened.ms, opened.cpu, s);
         print.add(printMs, printCpu, s);
         whole.add(s.screenMs, cpuMs() - cpu0, s);
         if (i == 0) {
@@ -479,30 +490,25 @@ void previewOpens(Desk &desk, frmLTLog *w, int iterations)
     QStringList problems;
     int gridRows = 0;
     for (int i = 0; i < iterations; ++i) {
-        double openMs = -1, openCpu = 0;
+        Opened opened;
         QElapsedTimer clock;
         const double cpu0 = cpuMs();
         const Sample s = desk.time([&] {
             clock.start();
             onPreview(problems, [&](printing::frmFlexPrint *p) {
-                PaintWatch watch(p->grdOrder);
-                Desk::settle();
-                if (!watch.painted)
-                    problems << QStringLiteral("the preview's grid was not painted");
-                openMs = double(clock.nsecsElapsed()) / 1e6;
-                openCpu = cpuMs() - cpu0;
-                gridRows = p->grdOrder->rows() - p->grdOrder->fixedRows();
+                opened = awaitPainted(p, clock, cpu0, problems);
+                gridRows = opened.rows;
             });
             w->cmdPrint->click();
             return 0;
         });
-        if (openMs < 0) {
+        if (opened.ms < 0) {
             problems << QStringLiteral("run %1: the preview did not open").arg(i + 1);
             continue;
         }
         if (!s.boxes.isEmpty())
             problems << s.boxes;
-        open.add(openMs, openCpu, s);
+        open.add(opened.ms, opened.cpu, s);
     }
     report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open, QStringLiteral("target < 2000 ms"));
     problems.removeDuplicates();

@@ -48,6 +48,24 @@ void InitInputGrid(controls::FlexGrid* grid)
     grid->setEditMaxLength(gintMaxKeyLen);
 }
 
+void EditInputGrid(controls::FlexGrid* grid)
+{
+    if (grid->rows() < 2 || grid->cols() < 2)
+        return;
+    grid->select(1, 1);
+    grid->editCell();
+    grid->setEditSelection(0, int(grid->editText().size()));
+}
+
+void SetInputGridText(controls::FlexGrid* grid, const QString& text)
+{
+    if (grid->rows() < 2 || grid->cols() < 2)
+        return;
+    grid->setText(1, 1, text);
+    if (grid->isEditing())
+        grid->setEditText(text);
+}
+
 void LimitTextBytes(QLineEdit* box, int limit)
 {
     const int caret = box->cursorPosition();

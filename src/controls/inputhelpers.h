@@ -27,6 +27,10 @@ void SetCtlFont(QWidget* ctl);
 // Turns a flexible grid into one editable cell: its text is cell (1, 1), at most gintMaxKeyLen
 // characters.
 void InitInputGrid(controls::FlexGrid* grid);
+// The input grid's cell opened for typing with its whole text selected (nothing on a grid without its cell).
+void EditInputGrid(controls::FlexGrid* grid);
+// The input grid's text, its open editor's included.
+void SetInputGridText(controls::FlexGrid* grid, const QString& text);
 
 // Cuts the box's text to the characters that fit in limit GBK bytes (less trailing blanks) and puts
 // the caret at its end; a text within the limit stays as it is, with the selection dropped.

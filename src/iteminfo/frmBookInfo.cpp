@@ -518,20 +518,12 @@ void frmBookInfo::cboQuickSearch_Click()
 
 void frmBookInfo::txtQuickSearch_Click()
 {
-    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
-        return;
-    txtQuickSearch->select(1, 1);
-    txtQuickSearch->editCell();
-    txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
+    EditInputGrid(txtQuickSearch);
 }
 
 void frmBookInfo::setQuickText(const QString &text)
 {
-    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
-        return;
-    txtQuickSearch->setText(1, 1, text);
-    if (txtQuickSearch->isEditing())
-        txtQuickSearch->setEditText(text);
+    SetInputGridText(txtQuickSearch, text);
 }
 
 void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)

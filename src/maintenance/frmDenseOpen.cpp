@@ -209,20 +209,12 @@ void frmDenseOpen::resizeEvent(QResizeEvent *event)
 
 void frmDenseOpen::txtQuickSearch_Click()
 {
-    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
-        return;
-    txtQuickSearch->select(1, 1);
-    txtQuickSearch->editCell();
-    txtQuickSearch->setEditSelection(0, int(txtQuickSearch->editText().size()));
+    EditInputGrid(txtQuickSearch);
 }
 
 void frmDenseOpen::setQuickText(const QString &text)
 {
-    if (txtQuickSearch->rows() < 2 || txtQuickSearch->cols() < 2)
-        return;
-    txtQuickSearch->setText(1, 1, text);
-    if (txtQuickSearch->isEditing())
-        txtQuickSearch->setEditText(text);
+    SetInputGridText(txtQuickSearch, text);
 }
 
 QString frmDenseOpen::kindCode() const

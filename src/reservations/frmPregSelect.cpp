@@ -63,11 +63,7 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
         txtField[i]->setObjectName(QStringLiteral("txtField%1").arg(i));
         txtField[i]->setFixedSize(controls::twipsToPx(3150), controls::twipsToPx(300) + 2);
         InitInputGrid(txtField[i]);
-        connect(txtField[i], &FlexGrid::clicked, this, [this, i] {
-            txtField[i]->select(1, 1);
-            txtField[i]->editCell();
-            txtField[i]->setEditSelection(0, int(txtField[i]->editText().size()));
-        });
+        connect(txtField[i], &FlexGrid::clicked, this, [this, i] { EditInputGrid(txtField[i]); });
     }
     txtField1 = new QLineEdit(this);
     txtField1->setObjectName(QStringLiteral("txtField1"));

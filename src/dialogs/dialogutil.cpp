@@ -78,6 +78,12 @@ void unloadSelf(QWidget *dialog)
     basLibCommon::UnloadForm(w);
 }
 
+void tabChain(const QList<QWidget *> &widgets)
+{
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
 QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],
                     const char *const (&names)[4])
 {

@@ -38,4 +38,6 @@ struct SaveDialogSetup {
 QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIndex = nullptr);
 // Unloads the dialog (UnloadForm): it closes and its shared instance is released.
 void unloadSelf(QWidget *dialog);
+// Tab goes through the widgets in the order given, Shift+Tab back.
+void tabChain(const QList<QWidget *> &widgets);
 }

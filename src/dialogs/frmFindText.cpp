@@ -108,8 +108,7 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     // Tab row by row: find beside the text, cancel and help beside the option frames, then the ticks
     const QList<QWidget *> rows{cmbValue, cmdFind, optSearch[0], optSearch[1], optSearch[2], optWay[0], optWay[1],
                                 cmdCancel, cmdHelp, chkWhole, chkCase};
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        setTabOrder(rows[i - 1], rows[i]);
+    dialogs::tabChain(rows);
 
     optSearch[0]->setChecked(true);
     optWay[1]->setChecked(true);

@@ -139,8 +139,7 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
                                 txtRedrVolt[BProp], txtRedrVolt[BEnd], cboLocation, txtRedrVolt[BBill],
                                 txtRedrVolt[BWorker], txtRedrVolt[BPayTime], txtRedrVolt[BRemark], cboFineType,
                                 chkCredit, txtRedrVolt[BPoints], chkOverFine, chkCard, chkPreg, cmdOK, cmdCancel};
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        setTabOrder(rows[i - 1], rows[i]);
+    dialogs::tabChain(rows);
 
     connect(cboVoltType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboVoltType_Click);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltEdit::cboFineType_Click);

@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <iterator>
 
 using namespace basLibCommon;
 using namespace basZE1Main;
@@ -111,10 +110,8 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(11000 / 15, 6600 / 15);
     // Tab goes the way the eye does: the list, the settlement's boxes, then the buttons.
-    QWidget *const order[] = {spdVolt, cboFineType,  chkCard,       txtBillNoVolt, txtTotalFine, txtRemarkVolt,
-                              cmdAdd,  cmdFrozenEnd, cmdCancelVolt, cmdHandOver,   cmdCancel};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    dialogs::tabChain({spdVolt, cboFineType, chkCard, txtBillNoVolt, txtTotalFine, txtRemarkVolt, cmdAdd, cmdFrozenEnd,
+                       cmdCancelVolt, cmdHandOver, cmdCancel});
 
     // load handler
     CenterForm(this, 0);

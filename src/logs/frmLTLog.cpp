@@ -121,8 +121,7 @@ frmLTLog::frmLTLog(QWidget *parent) : QueryWindow(parent)
     // stands across both rows and ends the first
     const QList<QWidget *> rows{dtpFrom, dtpFromTime, cboType, chkLTLoca, chkRedrType, cmdSeek,
                                 dtpTo,   dtpToTime,   cobLoca, chkLend,   chkWkrno};
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        setTabOrder(rows[i - 1], rows[i]);
+    dialogs::tabChain(rows);
 
     const char *const lendTitles[LendCols] = {"证件号", "姓名", "单位", "借书日期", "（应）还书日期", "财产号", "书刊条码号",
                                               "题名", "责任者", "ISBN", "出版社", "价格", "索书号", "当前馆藏地",

@@ -1,6 +1,7 @@
 #include "logs/logpanel.h"
 
 #include "controls/spreadsheet.h"
+#include "dialogs/dialogutil.h"
 #include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
@@ -102,8 +103,7 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
     rows << DTPicker1[1] << cboTypeDetail << cboCpt;
     if (withDataBoxes)
         rows << txtPropNo << txtData[0] << txtData[1] << txtData[2] << txtCertId;
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        setTabOrder(rows[i - 1], rows[i]);
+    dialogs::tabChain(rows);
     connect(cboType, &QComboBox::currentIndexChanged, this, &LogPanel::cboType_Click);
 }
 

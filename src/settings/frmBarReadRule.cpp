@@ -111,8 +111,7 @@ frmBarReadRule::frmBarReadRule(QWidget *parent)
     resize(420, 420);
     // Tab row by row: each button after the box it stands beside, then the list
     const QList<QWidget *> rows{txtStart, cmdNew, txtLength, cmdDelete, lstContent};
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        setTabOrder(rows[i - 1], rows[i]);
+    dialogs::tabChain(rows);
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });

@@ -2,6 +2,8 @@
 // names and captions, and which of them start hidden or disabled.
 #include "cashbook/frmMoneyAccount.h"
 
+#include "cashbook/elidedlabel.h"
+
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
 
@@ -142,7 +144,7 @@ void frmMoneyAccount::buildUi()
     place(spdAccountLst, 5, 20, 725, 370, true);
     lblAccountLstNum = new QLabel(kCountCaption, fraAccountLst);
     place(lblAccountLstNum, 5, 400, 110, 20, false);
-    lblAccountLstAmt = new QLabel(kAmountCaption, fraAccountLst);
+    lblAccountLstAmt = new ElidedLabel(kAmountCaption, fraAccountLst);
     place(lblAccountLstAmt, 115, 400, 450, 20, false);
     cmdLstPrint = dialogs::plainButton(QStringLiteral("打印"), fraAccountLst, QStringLiteral("cmdLstPrint"));
     named(cmdLstPrint, QStringLiteral("cmdLstPrint"));
@@ -163,7 +165,7 @@ void frmMoneyAccount::buildUi()
         place(spdAccountPage[k], 5, 20, 712, 312, true);
         lblAccountPageNum[k] = new QLabel(kCountCaption, fraPage[k]);
         place(lblAccountPageNum[k], 5, 338, 100, 20, false);
-        lblAccountPageAmt[k] = new QLabel(kAmountCaption, fraPage[k]);
+        lblAccountPageAmt[k] = new ElidedLabel(kAmountCaption, fraPage[k]);
         place(lblAccountPageAmt[k], 105, 338, 610, 20, false);
         cmdBalance[k] = dialogs::plainButton(QStringLiteral("对帐红冲"), fraPage[k], QStringLiteral("cmdBalance%1").arg(k));
         place(cmdBalance[k], 400, 362, 75, 28, false);

@@ -179,6 +179,32 @@ TEST_F(MoneyAccount, ReturnPressesTheFocusedButton)
     EXPECT_EQ(f->lblAccountLstNum->text(), "总记录：4");
 }
 
+// Ticked by keys, the chooser takes the focus into its list; Escape there is 取消, from the list as from
+// its buttons, and the focus comes back to the tick box.
+TEST_F(MoneyAccount, TheWorkerChooserByKeys)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    for (const bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton);
+        f->chkWorker->setFocus();
+        QTest::keyClick(f->chkWorker, Qt::Key_Space);
+        ASSERT_TRUE(f->picWorker->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f->lstWorker);
+        QTest::keyClick(f->lstWorker, Qt::Key_Down);
+        QTest::keyClick(f->lstWorker, Qt::Key_Space);
+        EXPECT_EQ(f->lstWorker->selectedItems().size(), 1);
+        if (fromButton)
+            f->cmdNone->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(f->picWorker->isVisible());
+        EXPECT_FALSE(f->chkWorker->isChecked());
+        EXPECT_TRUE(f->cmdSeek->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), f->chkWorker);
+        f->lstWorker->clearSelection();
+    }
+}
+
 TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)
 {
     open();
@@ -504,6 +530,34 @@ TEST_F(MoneyAccount, OpensWithoutCirculationWorkersAndSurvivesTinySizes)
     QApplication::processEvents();
     EXPECT_EQ(f->spdAccountLst->x(), 5);
     EXPECT_EQ(f->spdAccountLst->width(), 725);
+}
+
+// Totals of seven digits at the opening size: an amount line shows as much of its equation as fits
+// beside the buttons, from its start, ended by "…", and holds the whole of it as its tooltip.
+TEST_F(MoneyAccount, SevenDigitTotalsShowTheirStartAndKeepTheWholeEquation)
+{
+    exec("update deposit_account_lst set payment_money = case when payment_item = '0' and payment_flag = '1' "
+         "then 5000000 else 1000000 end where cert_id = 'S000043'");
+    open();
+    readerQuery("S000043");
+    ASSERT_EQ(f->lblAccountLstAmt->text(), "【总计收入】：4000000.00 = [借方]7000000.00 - [贷方]1000000.00 - "
+                                           "[免罚]1000000.00 - [预付款]1000000.00");
+    EXPECT_LE(f->lblAccountLstAmt->geometry().right(), f->cmdLstPrint->geometry().left());
+    for (QLabel *l : {f->lblAccountLstAmt, f->lblAccountPageAmt[0]}) {
+        const QString whole = l->text();
+        SCOPED_TRACE(whole.toStdString());
+        const QString fits = l->fontMetrics().elidedText(whole, Qt::ElideRight, l->contentsRect().width());
+        EXPECT_TRUE(fits == whole || l->toolTip() == whole);
+        // what it paints is the part that fits
+        QLabel reference(fits, l->parentWidget());
+        reference.setGeometry(l->geometry());
+        reference.setFont(l->font());
+        reference.setAlignment(l->alignment());
+        reference.show();
+        EXPECT_EQ(l->grab().toImage(), reference.grab().toImage());
+        f->optShow[1]->click();  // the pages next
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(MoneyAccount, TheChosenDateFitsItsFrame)

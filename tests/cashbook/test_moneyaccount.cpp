@@ -532,9 +532,9 @@ TEST_F(MoneyAccount, OpensWithoutCirculationWorkersAndSurvivesTinySizes)
     EXPECT_EQ(f->spdAccountLst->width(), 725);
 }
 
-// Totals of seven digits at the opening size: an amount line shows as much of its equation as fits
-// beside the buttons, from its start, ended by "…", and holds the whole of it as its tooltip.
-TEST_F(MoneyAccount, SevenDigitTotalsShowTheirStartAndKeepTheWholeEquation)
+// Totals of seven digits: at the opening size the amount lines show their whole equation; in a window
+// made narrower they show as much of it as fits, from its start, ended by "…", the whole as tooltip.
+TEST_F(MoneyAccount, SevenDigitTotalsShowTheirWholeEquationOrItsStartWithTheWholeAsTooltip)
 {
     exec("update deposit_account_lst set payment_money = case when payment_item = '0' and payment_flag = '1' "
          "then 5000000 else 1000000 end where cert_id = 'S000043'");
@@ -542,21 +542,39 @@ TEST_F(MoneyAccount, SevenDigitTotalsShowTheirStartAndKeepTheWholeEquation)
     readerQuery("S000043");
     ASSERT_EQ(f->lblAccountLstAmt->text(), "【总计收入】：4000000.00 = [借方]7000000.00 - [贷方]1000000.00 - "
                                            "[免罚]1000000.00 - [预付款]1000000.00");
-    EXPECT_LE(f->lblAccountLstAmt->geometry().right(), f->cmdLstPrint->geometry().left());
-    for (QLabel *l : {f->lblAccountLstAmt, f->lblAccountPageAmt[0]}) {
-        const QString whole = l->text();
-        SCOPED_TRACE(whole.toStdString());
-        const QString fits = l->fontMetrics().elidedText(whole, Qt::ElideRight, l->contentsRect().width());
-        EXPECT_TRUE(fits == whole || l->toolTip() == whole);
-        // what it paints is the part that fits
-        QLabel reference(fits, l->parentWidget());
-        reference.setGeometry(l->geometry());
-        reference.setFont(l->font());
-        reference.setAlignment(l->alignment());
-        reference.show();
-        EXPECT_EQ(l->grab().toImage(), reference.grab().toImage());
-        f->optShow[1]->click();  // the pages next
-        QApplication::processEvents();
+    const struct {
+        QLabel *label;
+        QWidget *frame, *button;
+        int page;
+    } lines[] = {{f->lblAccountLstAmt, f->fraAccountLst, f->cmdLstPrint, -1},
+                 {f->lblAccountPageAmt[0], f->fraPage[0], f->cmdPagePrint[0], 0}};
+    for (const bool narrowed : {false, true}) {
+        if (narrowed) {
+            f->resize(f->width() * 2 / 3, f->height());
+            QApplication::processEvents();
+        }
+        for (const auto &line : lines) {
+            SCOPED_TRACE(std::to_string(line.page) + (narrowed ? " narrowed" : " opening size"));
+            f->optShow[line.page < 0 ? 0 : 1]->click();
+            QApplication::processEvents();
+            QLabel *l = line.label;
+            const QString whole = l->text();
+            const QString fits = l->fontMetrics().elidedText(whole, Qt::ElideRight, l->contentsRect().width());
+            if (narrowed)
+                EXPECT_NE(fits, whole);
+            else
+                EXPECT_EQ(fits, whole);
+            EXPECT_EQ(l->toolTip(), whole);
+            EXPECT_LE(l->geometry().right(), line.frame->width());
+            EXPECT_FALSE(l->geometry().intersects(line.button->geometry()));
+            // what it paints is the part that fits
+            QLabel reference(fits, l->parentWidget());
+            reference.setGeometry(l->geometry());
+            reference.setFont(l->font());
+            reference.setAlignment(l->alignment());
+            reference.show();
+            EXPECT_EQ(l->grab().toImage(), reference.grab().toImage());
+        }
     }
 }
 

@@ -84,6 +84,8 @@ BillDetail::BillDetail(QWidget *parent, const Layout &layout) : QDialog(parent),
     SetCtlFont(spd);
     lstLayout->addWidget(spd);
     connect(spd, &SpreadSheet::doubleClicked, this, &BillDetail::spd_DblClick);
+    // Return on a row opens it as the double click does
+    connect(spd, &SpreadSheet::enterPressed, this, [this] { spd_DblClick(spd->activeCol(), spd->activeRow()); });
 
     auto *views = new QGridLayout;
     views->addWidget(fraPage, 0, 0);

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 #include <memory>
@@ -130,6 +131,8 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(cmdNone, &QPushButton::clicked, lstWorker, &QListWidget::clearSelection);
     connect(cmdOK, &QPushButton::clicked, this, &frmMoneyAccount::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMoneyAccount::cmdCancel_Click);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), picWorker, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &frmMoneyAccount::cmdCancel_Click);
 
     Form_Load();
 }
@@ -247,9 +250,20 @@ void frmMoneyAccount::optShow_Click()
 void frmMoneyAccount::chkWorker_Click(bool on)
 {
     picWorker->setVisible(on);
-    if (on)
+    if (on) {
         picWorker->raise();
+        lstWorker->setFocus();  // the choice goes on by keys where it is made
+    }
     cmdSeek->setEnabled(!on);
+}
+
+void frmMoneyAccount::closeWorkerChooser()
+{
+    const bool focusInside = picWorker->isAncestorOf(QApplication::focusWidget());
+    picWorker->setVisible(false);
+    cmdSeek->setEnabled(true);
+    if (focusInside)
+        chkWorker->setFocus();
 }
 
 void frmMoneyAccount::cmdOK_Click()
@@ -258,15 +272,13 @@ void frmMoneyAccount::cmdOK_Click()
         ShowMsg(QStringLiteral("E尚未选择工作人员!"));
         return;
     }
-    picWorker->setVisible(false);
-    cmdSeek->setEnabled(true);
+    closeWorkerChooser();
 }
 
 void frmMoneyAccount::cmdCancel_Click()
 {
-    picWorker->setVisible(false);
     chkWorker->setChecked(false);
-    cmdSeek->setEnabled(true);
+    closeWorkerChooser();
 }
 
 void frmMoneyAccount::mousePressEvent(QMouseEvent *event)
@@ -274,8 +286,7 @@ void frmMoneyAccount::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
     if (picWorker->isHidden() || (chkWorker->isChecked() && lstWorker->selectedItems().isEmpty()))
         return;
-    picWorker->setVisible(false);
-    cmdSeek->setEnabled(true);
+    closeWorkerChooser();
 }
 
 void frmMoneyAccount::txt_Change(const QString &text) { cmdSeek->setEnabled(!text.trimmed().isEmpty()); }
@@ -377,10 +388,12 @@ void frmMoneyAccount::subShowTotals()
             // an empty grid shows no totals of an earlier query
             count->setText(kCountCaption);
             amount->setText(kAmountCaption);
+            amount->setToolTip(QString());
             return;
         }
         count->setText(CountLabel(t, list));
         amount->setText(AmountLabel(t, list));
+        amount->setToolTip(amount->text());  // the whole equation where the label shows only its start
         g->setRedraw(false);
         g->setMaxRows(t.rows + kSummaryRows);
         int r = t.rows;

@@ -96,6 +96,8 @@ private:
     void optStatType_Click();
     void optShow_Click();
     void chkWorker_Click(bool on);
+    // Hides the worker chooser, enables 查询 and, when the focus was inside, gives it to the tick box.
+    void closeWorkerChooser();
     void txt_Change(const QString &text);
     void Form_Resize();
     void place(QWidget *w, int x, int y, int wd, int ht, bool scaleHeight);

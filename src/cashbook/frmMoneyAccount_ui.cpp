@@ -2,6 +2,8 @@
 // names and captions, and which of them start hidden or disabled.
 #include "cashbook/frmMoneyAccount.h"
 
+#include "cashbook/elidedlabel.h"
+
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
 
@@ -139,11 +141,12 @@ void frmMoneyAccount::buildUi()
     named(fraAccountLst, QStringLiteral("fraAccountLst"));
     place(fraAccountLst, 5, 135, 735, 434, true);
     spdAccountLst = makeGrid(fraAccountLst, QStringLiteral("spdAccountLst"));
-    place(spdAccountLst, 5, 20, 725, 370, true);
+    place(spdAccountLst, 5, 20, 725, 348, true);
+    // the total's equation has a line of its own across the frame, the count sits beside the buttons
+    lblAccountLstAmt = new ElidedLabel(kAmountCaption, fraAccountLst);
+    place(lblAccountLstAmt, 5, 374, 725, 20, false);
     lblAccountLstNum = new QLabel(kCountCaption, fraAccountLst);
     place(lblAccountLstNum, 5, 400, 110, 20, false);
-    lblAccountLstAmt = new QLabel(kAmountCaption, fraAccountLst);
-    place(lblAccountLstAmt, 115, 400, 450, 20, false);
     cmdLstPrint = dialogs::plainButton(QStringLiteral("打印"), fraAccountLst, QStringLiteral("cmdLstPrint"));
     named(cmdLstPrint, QStringLiteral("cmdLstPrint"));
     place(cmdLstPrint, 570, 396, 75, 28, false);
@@ -161,10 +164,10 @@ void frmMoneyAccount::buildUi()
         place(fraPage[k], 2, 2, 722, 398, true);
         spdAccountPage[k] = makeGrid(fraPage[k], QStringLiteral("spdAccountPage%1").arg(k));
         place(spdAccountPage[k], 5, 20, 712, 312, true);
+        lblAccountPageAmt[k] = new ElidedLabel(kAmountCaption, fraPage[k]);
+        place(lblAccountPageAmt[k], 5, 338, 712, 20, false);
         lblAccountPageNum[k] = new QLabel(kCountCaption, fraPage[k]);
-        place(lblAccountPageNum[k], 5, 338, 100, 20, false);
-        lblAccountPageAmt[k] = new QLabel(kAmountCaption, fraPage[k]);
-        place(lblAccountPageAmt[k], 105, 338, 610, 20, false);
+        place(lblAccountPageNum[k], 5, 366, 100, 20, false);
         cmdBalance[k] = dialogs::plainButton(QStringLiteral("对帐红冲"), fraPage[k], QStringLiteral("cmdBalance%1").arg(k));
         place(cmdBalance[k], 400, 362, 75, 28, false);
         cmdCheck[k] = dialogs::plainButton(QStringLiteral("查看明细"), fraPage[k], QStringLiteral("cmdCheck%1").arg(k));

@@ -323,7 +323,10 @@ bool FlexGrid::saveGrid(const QString& path, SaveWhat what) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(toJson(what)).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = QJsonDocument(toJson(what)).toJson(QJsonDocument::Compact);
+    // a full disk shows only when the buffered bytes reach it; the commit would keep a cut file
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
     return file.commit();
 }
 

@@ -82,6 +82,8 @@ int FillGrid(FlexGrid *g, const QString &sql, const Fill &fill)
         return 0;
     const int first = fill.append ? g->rows() : 1;
     g->setRedraw(FlexGrid::RedrawOff);
+    if (!fill.append)
+        g->setRows(1);  // the rows shown go only once their replacement has been read
     g->setRows(first + count);
     for (int n = 0; n < count; ++n) {
         const int row = first + n;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace printing {
 
@@ -302,14 +303,17 @@ bool WriteLayout(PrintPage &page, const QString &name, int addOrder, QString *er
     QList<Staged> files;
     for (const QString &target : {paths.grid, paths.setup, paths.text})
         files.append({target, target + QStringLiteral(".~new"), target + QStringLiteral(".~old")});
-    const bool written = page.grdOrder->saveGrid(files[0].fresh, FlexGrid::SaveFormat)
-                         && setup->saveGrid(files[1].fresh, FlexGrid::SaveAll)
-                         && WriteBytes(files[2].fresh, GridTextCopy(setup), nullptr);
-    if (!written) {
-        for (const Staged &s : files)
-            QFile::remove(s.fresh);
-        return Fail(error, QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(folder2)));
-    }
+    const std::function<bool(const QString &)> writers[] = {
+        [&](const QString &to) { return page.grdOrder->saveGrid(to, FlexGrid::SaveFormat); },
+        [&](const QString &to) { return setup->saveGrid(to, FlexGrid::SaveAll); },
+        [&](const QString &to) { return WriteBytes(to, GridTextCopy(setup), nullptr); },
+    };
+    for (int i = 0; i < files.size(); ++i)
+        if (!writers[i](files[i].fresh)) {
+            for (const Staged &s : files)
+                QFile::remove(s.fresh);
+            return Fail(error, QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(files[i].target)));
+        }
     return PutInPlace(files, error);
 }
 

@@ -47,27 +47,11 @@ bool Failed()
     return false;
 }
 
-}
-
-bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int simplePrint)
+// The header and the detail rows inside the transaction begun, then the commit.
+bool StoreResult(const PrintPage &page, const QString &no, const QString &app, int addOrder, int simplePrint,
+                 platform::BusyCursor &busy)
 {
     const controls::FlexGrid *g = page.grdOrder;
-    platform::BusyCursor busy;
-    QueryResult res;
-    if (DbSelect(QStringLiteral("select max(result_no) from stat_result"), res) != 0) {
-        busy.release();
-        ShowDbError();
-        return false;
-    }
-    const QString largest = res.recordCount() > 0 ? res.at(2, 0).toString() : QString();
-    const QString no = NextResultNo(largest);
-    if (no.isEmpty()) {
-        busy.release();
-        ShowMsg(QStringLiteral("E历史报表的最大编号“%1”不是可以递增的数字，报表未保存！").arg(largest));
-        return false;
-    }
-
-    DbBeginTrans();
     QStringList values{SqlStr(no),
                        SqlStr(GetSysInfo(9).toString()),
                        SqlStr(app),
@@ -103,6 +87,36 @@ bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int
     busy.release();
     ShowMsg(QStringLiteral("I保存完毕！"));
     return true;
+}
+
+}
+
+bool SaveStatResult(const PrintPage &page, const QString &app, int addOrder, int simplePrint)
+{
+    platform::BusyCursor busy;
+    QueryResult res;
+    if (DbSelect(QStringLiteral("select max(result_no) from stat_result"), res) != 0) {
+        busy.release();
+        ShowDbError();
+        return false;
+    }
+    const QString largest = res.recordCount() > 0 ? res.at(2, 0).toString() : QString();
+    const QString no = NextResultNo(largest);
+    if (no.isEmpty()) {
+        busy.release();
+        ShowMsg(QStringLiteral("E历史报表的最大编号“%1”不是可以递增的数字，报表未保存！").arg(largest));
+        return false;
+    }
+
+    DbBeginTrans();
+    try {
+        return StoreResult(page, no, app, addOrder, simplePrint, busy);
+    } catch (...) {
+        // an error nobody foresaw leaves nothing of the save behind; the caller tells it
+        if (gblnInTrans)
+            DbRollback();
+        throw;
+    }
 }
 
 }

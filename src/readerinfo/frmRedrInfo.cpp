@@ -467,8 +467,8 @@ void frmRedrInfo::cmdRefresh_Click()
     const QString key = selectedKey();
     if (key != QLatin1String("Credit") && key != QLatin1String("LendHistoryInfo"))
         return;
+    // the columns as staff left them; the rows are replaced only by a statement that succeeds
     QPointer<frmRedrInfo> self(this);
-    InitInfoGrid(key);
     RunLoader(this, key, Seams().Loaders, ReaderTabLoader);
     if (self)
         writeCount();

@@ -44,7 +44,9 @@ int SearchReader(SearchKind kind, const QString &key, RedrSearchTarget &window)
         return -1;
     }
     const int n = found.recordCount();
-    busy.release();
+    // a list keeps the busy pointer until it is filled and its first reader shown
+    if (n <= 1)
+        busy.release();
     if (n == 0) {
         ShowMsg(kind == ByBarcode ? QStringLiteral("ELT205")
                                   : kind == ByCertId ? QStringLiteral("ELT101") : QStringLiteral("ELT201"));
@@ -63,6 +65,7 @@ int SearchReader(SearchKind kind, const QString &key, RedrSearchTarget &window)
             window.frmRedrInfoSet(QString(), QString(), found);
         }
     } catch (const RaisedError &e) {
+        busy.release();
         ReportRuntimeError(e.error());
         ShowDbError();
     }

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 
 using namespace cashbook;
 using controls::SpreadSheet;
@@ -309,6 +311,30 @@ TEST_F(BillDetailTest, Compensations)
     list.spd_DblClick(1, 2);
     list.txtAmends_MouseMove(0);
     EXPECT_EQ(list.txt[0]->toolTip(), "R0000046");
+}
+
+// Staff reach a listed row's detail by keys: an arrow to the row, then Return, as the double click does.
+TEST_F(BillDetailTest, ReturnOnAListedRowShowsItsDetail)
+{
+    frmAccountE fines(nullptr, "Ein", {bill("01") + "C"});
+    frmAccountVolt violations(nullptr, {bill("12"), bill("11")});
+    frmAccountAmends amends(nullptr, "Rtn", {bill("27") + "B", bill("23") + "B", bill("27") + "B"});
+    for (BillDetail *w : std::initializer_list<BillDetail *>{&fines, &violations, &amends}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        ASSERT_TRUE(w->fraLst->isVisibleTo(w));
+        ASSERT_GE(w->spd->maxRows(), 2);
+        w->show();
+        w->spd->view()->setFocus();
+        w->spd->setActiveCell(1, 1);
+        QApplication::processEvents();
+        QTest::keyClick(w->spd->view(), Qt::Key_Down);
+        QTest::keyClick(w->spd->view(), Qt::Key_Return);
+        EXPECT_TRUE(w->fraPage->isVisibleTo(w));
+        EXPECT_FALSE(w->fraLst->isVisibleTo(w));
+        EXPECT_EQ(boxes(*w), row(w->spd, 2).mid(0, w->txt.size()));
+        EXPECT_TRUE(w->cmdLst->isEnabled());
+        w->hide();
+    }
 }
 
 TEST_F(BillDetailTest, ALostDatabaseClosesTheWindowAndTheCashBookStaysUsable)

@@ -179,6 +179,32 @@ TEST_F(MoneyAccount, ReturnPressesTheFocusedButton)
     EXPECT_EQ(f->lblAccountLstNum->text(), "总记录：4");
 }
 
+// Ticked by keys, the chooser takes the focus into its list; Escape there is 取消, from the list as from
+// its buttons, and the focus comes back to the tick box.
+TEST_F(MoneyAccount, TheWorkerChooserByKeys)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    for (const bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton);
+        f->chkWorker->setFocus();
+        QTest::keyClick(f->chkWorker, Qt::Key_Space);
+        ASSERT_TRUE(f->picWorker->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f->lstWorker);
+        QTest::keyClick(f->lstWorker, Qt::Key_Down);
+        QTest::keyClick(f->lstWorker, Qt::Key_Space);
+        EXPECT_EQ(f->lstWorker->selectedItems().size(), 1);
+        if (fromButton)
+            f->cmdNone->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(f->picWorker->isVisible());
+        EXPECT_FALSE(f->chkWorker->isChecked());
+        EXPECT_TRUE(f->cmdSeek->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), f->chkWorker);
+        f->lstWorker->clearSelection();
+    }
+}
+
 TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)
 {
     open();
@@ -504,6 +530,52 @@ TEST_F(MoneyAccount, OpensWithoutCirculationWorkersAndSurvivesTinySizes)
     QApplication::processEvents();
     EXPECT_EQ(f->spdAccountLst->x(), 5);
     EXPECT_EQ(f->spdAccountLst->width(), 725);
+}
+
+// Totals of seven digits: at the opening size the amount lines show their whole equation; in a window
+// made narrower they show as much of it as fits, from its start, ended by "…", the whole as tooltip.
+TEST_F(MoneyAccount, SevenDigitTotalsShowTheirWholeEquationOrItsStartWithTheWholeAsTooltip)
+{
+    exec("update deposit_account_lst set payment_money = case when payment_item = '0' and payment_flag = '1' "
+         "then 5000000 else 1000000 end where cert_id = 'S000043'");
+    open();
+    readerQuery("S000043");
+    ASSERT_EQ(f->lblAccountLstAmt->text(), "【总计收入】：4000000.00 = [借方]7000000.00 - [贷方]1000000.00 - "
+                                           "[免罚]1000000.00 - [预付款]1000000.00");
+    const struct {
+        QLabel *label;
+        QWidget *frame, *button;
+        int page;
+    } lines[] = {{f->lblAccountLstAmt, f->fraAccountLst, f->cmdLstPrint, -1},
+                 {f->lblAccountPageAmt[0], f->fraPage[0], f->cmdPagePrint[0], 0}};
+    for (const bool narrowed : {false, true}) {
+        if (narrowed) {
+            f->resize(f->width() * 2 / 3, f->height());
+            QApplication::processEvents();
+        }
+        for (const auto &line : lines) {
+            SCOPED_TRACE(std::to_string(line.page) + (narrowed ? " narrowed" : " opening size"));
+            f->optShow[line.page < 0 ? 0 : 1]->click();
+            QApplication::processEvents();
+            QLabel *l = line.label;
+            const QString whole = l->text();
+            const QString fits = l->fontMetrics().elidedText(whole, Qt::ElideRight, l->contentsRect().width());
+            if (narrowed)
+                EXPECT_NE(fits, whole);
+            else
+                EXPECT_EQ(fits, whole);
+            EXPECT_EQ(l->toolTip(), whole);
+            EXPECT_LE(l->geometry().right(), line.frame->width());
+            EXPECT_FALSE(l->geometry().intersects(line.button->geometry()));
+            // what it paints is the part that fits
+            QLabel reference(fits, l->parentWidget());
+            reference.setGeometry(l->geometry());
+            reference.setFont(l->font());
+            reference.setAlignment(l->alignment());
+            reference.show();
+            EXPECT_EQ(l->grab().toImage(), reference.grab().toImage());
+        }
+    }
 }
 
 TEST_F(MoneyAccount, TheChosenDateFitsItsFrame)

@@ -272,15 +272,16 @@ TEST_F(LayoutTest, AFailedSaveLeavesTheThreeOldFilesAsTheyWere)
     EXPECT_FALSE(QFileInfo::exists(setupFile(n) + QStringLiteral(".~old")));
 }
 
-// A disk that takes no byte more, as a full disk or a spent quota does, for root as for anyone: the file
-// size limit of the process at zero, its signal ignored so that a write fails instead of ending the test.
+// A disk that takes no more than so many bytes a file, as a full disk or a spent quota does, for root as
+// for anyone: the file size limit of the process, its signal ignored so that a write fails instead of
+// ending the test.
 struct FullDisk {
-    FullDisk()
+    explicit FullDisk(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &old);
         oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         rlimit none = old;
-        none.rlim_cur = 0;
+        none.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &none);
     }
     ~FullDisk()
@@ -292,7 +293,8 @@ struct FullDisk {
     void (*oldSignal)(int) = nullptr;
 };
 
-TEST_F(LayoutTest, ASaveTheDiskRefusesFailsVisiblyAndKeepsTheOldLayout)
+// The failure names the file the disk refused; a file already staged is cleared away with it.
+TEST_F(LayoutTest, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldLayout)
 {
     fillTable(2, 2);
     frmFlexPrint *w = open(QStringLiteral("书刊借阅"));
@@ -300,19 +302,29 @@ TEST_F(LayoutTest, ASaveTheDiskRefusesFailsVisiblyAndKeepsTheOldLayout)
     const QStringList before = filesOnDisk();
     const QString n = QStringLiteral("书刊借阅");
     const QList<QByteArray> old{readBytes(gridFile(n)), readBytes(setupFile(n)), readBytes(textFile(n))};
+    // the grid's format file goes first and is the smallest: a limit of its size lets only it through
+    ASSERT_LT(old[0].size(), old[1].size());
     w->lblInfo(0)->setText(QStringLiteral("另一个标题"));
-    platform::seam::clear();
-    {
-        FullDisk full;
-        w->menuCustom1->trigger();
+    const struct {
+        rlim_t limit;
+        QString refused;
+    } cases[] = {{0, gridFile(n)}, {rlim_t(old[0].size()), setupFile(n)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        platform::seam::clear();
+        {
+            FullDisk full(c.limit);
+            w->menuCustom1->trigger();
+        }
+        ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
+        EXPECT_EQ(platform::seam::shownBoxes().front().icon, platform::BoxIcon::Error);
+        EXPECT_EQ(platform::seam::shownBoxes().front().text,
+                  QStringLiteral("保存用户设定失败：无法写入 ") + QDir::toNativeSeparators(c.refused));
+        EXPECT_EQ(readBytes(gridFile(n)), old[0]);
+        EXPECT_EQ(readBytes(setupFile(n)), old[1]);
+        EXPECT_EQ(readBytes(textFile(n)), old[2]);
+        EXPECT_EQ(filesOnDisk(), before);
     }
-    ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
-    EXPECT_EQ(platform::seam::shownBoxes().front().icon, platform::BoxIcon::Error);
-    EXPECT_TRUE(platform::seam::shownBoxes().front().text.startsWith(QStringLiteral("保存用户设定失败")));
-    EXPECT_EQ(readBytes(gridFile(n)), old[0]);
-    EXPECT_EQ(readBytes(setupFile(n)), old[1]);
-    EXPECT_EQ(readBytes(textFile(n)), old[2]);
-    EXPECT_EQ(filesOnDisk(), before);
 }
 
 TEST_F(LayoutTest, TextCopyTicksAndCellsReadBackAsTheGridHoldsThem)

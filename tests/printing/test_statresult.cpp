@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <stdexcept>
 
 using basLibCommon::gvarPrtData;
 using controls::FlexGrid;
@@ -218,6 +221,41 @@ TEST_F(StatResultTest, TwentyThousandRowsGoInAFewDozenTripsAndAFailureInABatchSt
     EXPECT_FALSE(basLibCommon::gblnInTrans);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) || '/' || (select count(*) from stat_result_detl) "
                                     "from stat_result")), before);
+}
+
+// An error nobody foresaw while the detail rows go out (here thrown on the way to the server) is shown,
+// and the save leaves no transaction open and nothing stored, whichever trip it ends: the first, one in
+// the middle after a thousand rows were written, or the last.
+TEST_F(StatResultTest, AnUnforeseenErrorAtAnyDetailRowRollsTheSaveBack)
+{
+    table(2500, 2);  // detail rows 1 to 2501, three trips
+    for (const int failing : {1, 1500, 2501}) {
+        SCOPED_TRACE(failing);
+        const QRegularExpression call(QStringLiteral("^CALL insert_stat_result_detl\\('\\d+',%1,").arg(failing));
+        basLibCommon::SetStatementObserver([&](const QString &sql) {
+            if (call.match(sql).hasMatch())
+                throw std::runtime_error("unforeseen");
+        });
+        frmFlexPrint *w = report();
+        platform::seam::clear();
+        w->menuSave->trigger();
+        basLibCommon::SetStatementObserver({});
+        const auto &boxes = platform::seam::shownBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.back().text, QStringLiteral("unforeseen"));
+        EXPECT_EQ(boxes.back().icon, platform::BoxIcon::Error);
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) || '/' || (select count(*) from stat_result_detl) "
+                                        "from stat_result")), QStringLiteral("0/0"));
+        frmFlexPrint::unload();
+    }
+    // and the next save stores the whole report
+    frmFlexPrint *w = report();
+    w->menuSave->trigger();
+    EXPECT_TRUE(testsupport::boxTexts().contains(QStringLiteral("保存完毕！")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) || '/' || (select count(*) from stat_result_detl) "
+                                    "from stat_result")), QStringLiteral("1/2501"));
 }
 
 TEST_F(StatResultTest, DetailProcedureWritesOneRowAndRaisesForTheCallerToRollBack)

@@ -3,6 +3,9 @@
 
 #include "readerinfo/readersearch.h"
 
+#include <QApplication>
+#include <QCursor>
+
 using namespace readerinfo;
 using testsupport::ReaderInfoTest;
 
@@ -17,11 +20,14 @@ public:
     int calls = 0;
     QString certid, barcode;
     QStringList result;
+    bool busy = false;  // the pointer while the window takes the outcome
     long &lRedrSearch() override { return mode; }
     controls::FlexGrid *vsRedrInfo() override { return &list; }
     void frmRedrInfoSet(const QString &c, const QString &b, const QueryResult &found) override
     {
         ++calls;
+        const QCursor *shown = QApplication::overrideCursor();
+        busy = shown && shown->shape() == Qt::WaitCursor;
         certid = c;
         barcode = b;
         result.clear();
@@ -80,6 +86,7 @@ TEST_F(ReaderSearch, OneReaderIsHandedOverByCertIdTwice)
     EXPECT_EQ(w.list.rows(), 1);
     EXPECT_EQ(w.certid, QStringLiteral("D0005"));
     EXPECT_EQ(w.barcode, QStringLiteral("D0005"));
+    EXPECT_FALSE(w.busy);
     EXPECT_EQ(basLibCommon::gintAutoQuery, 0);
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
@@ -98,6 +105,8 @@ TEST_F(ReaderSearch, SeveralReadersAreHandedOverAsAListInCertIdOrder)
     EXPECT_EQ(w.result, expected);
     EXPECT_EQ(basLibCommon::gintAutoQuery, 1);
     EXPECT_EQ(basZE1Main::gstrSeekCertId, QString());  // the window's reader travels in the call
+    EXPECT_TRUE(w.busy);  // the list fills under the busy pointer
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ReaderSearch, TypedWildcardsAndOddTextsAreSafe)

@@ -520,3 +520,34 @@ TEST_F(ReaderTabs, AFailedTabIsReportedAndTheNextOneStillLoads)
     EXPECT_EQ(row(w, 1).mid(1, 3), (QStringList{"押金", "2024 ", "5.00"}));  // a date of four characters
     EXPECT_EQ(testsupport::boxTexts().size(), 1);
 }
+
+TEST_F(ReaderTabs, ARefreshKeepsTheColumnsAsSetAndAFailedOneKeepsTheRows)
+{
+    exec(QStringLiteral("insert into reader_credit_type (credit_code, credit_name) values ('T1', '测试积分');"
+                        "insert into reader_credit_detl (cert_id, credit_code, credit_num, credit_date) values "
+                        "('D0046', 'T1', 1, '2024-01-0100:00:01'), ('D0046', 'T1', 2, '2024-01-3123:59:59'),"
+                        "('D0046', 'T1', 3, '2024-02-0100:00:00')"));
+    frmRedrInfo *w = show(QStringLiteral("Credit"));
+    w->dtpFrom->setDate(QDate(2024, 1, 1));
+    w->dtpTo->setDate(QDate(2024, 1, 31));
+    w->cmdRefresh_Click();
+    ASSERT_EQ(column(w, 3), (QStringList{"2", "1"}));
+    w->vsInfo->setColHidden(4, true);  // as the corner's chooser hides one
+    w->vsInfo->setColWidth(2, 3000);
+
+    exec(QStringLiteral("alter table reader_credit_detl rename to reader_credit_detl_gone"));
+    w->dtpTo->setDate(QDate(2024, 2, 29));
+    w->cmdRefresh_Click();
+    exec(QStringLiteral("alter table reader_credit_detl_gone rename to reader_credit_detl"));
+    EXPECT_EQ(testsupport::boxTexts().size(), 1);
+    EXPECT_EQ(column(w, 3), (QStringList{"2", "1"}));
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("2"));
+    EXPECT_TRUE(w->vsInfo->colHidden(4));
+
+    w->cmdRefresh_Click();
+    EXPECT_EQ(column(w, 3), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(w->vsInfo->text(0, 0), QStringLiteral("3"));
+    EXPECT_TRUE(w->vsInfo->colHidden(4));
+    EXPECT_EQ(w->vsInfo->colWidth(2), 3000);
+    EXPECT_EQ(w->vsInfo->text(0, 2), QStringLiteral("积分名称"));
+}

@@ -3,11 +3,24 @@
 #include "controls/flexgrid.h"
 #include "runtime/marc/marcidxpara.h"
 
+#include <QApplication>
 #include <QComboBox>
 
 #include <algorithm>
 
 namespace dialogs {
+
+namespace {
+void openCell(controls::FlexGrid *cell, bool selectAll)
+{
+    if (cell->rows() < 2 || cell->cols() < 2)
+        return;
+    cell->select(1, 1);
+    cell->editCell();
+    if (selectAll)
+        cell->setEditSelection(0, int(cell->editText().size()));
+}
+}
 
 int indexKindCount()
 {
@@ -36,12 +49,7 @@ void setCellValue(controls::FlexGrid *cell, const QString &text)
 void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClick, const std::function<void()> &onEnter)
 {
     using controls::FlexGrid;
-    QObject::connect(cell, &FlexGrid::clicked, context, [cell, selectOnClick] {
-        cell->select(1, 1);
-        cell->editCell();
-        if (selectOnClick)
-            cell->setEditSelection(0, int(cell->editText().size()));
-    });
+    QObject::connect(cell, &FlexGrid::clicked, context, [cell, selectOnClick] { openCell(cell, selectOnClick); });
     auto enter = [onEnter](int &key) {
         if (key == 13) {
             key = 0;
@@ -50,5 +58,14 @@ void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClic
     };
     QObject::connect(cell, &FlexGrid::editorKeyPressed, context, enter);
     QObject::connect(cell, &FlexGrid::keyPressed, context, [enter](int &key, int) { enter(key); });
+}
+
+void openCellOnFocus(controls::FlexGrid *cell, bool selectAll)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, cell, [cell, selectAll](QWidget *old, QWidget *now) {
+        const auto inside = [cell](const QWidget *w) { return w && (w == cell || cell->isAncestorOf(w)); };
+        if (inside(now) && !inside(old) && !cell->isEditing())
+            openCell(cell, selectAll);
+    });
 }
 }

@@ -23,4 +23,7 @@ void setCellValue(controls::FlexGrid *cell, const QString &text);
 // A click opens the cell's editor (its text selected with selectOnClick); Enter in the editor, or on a
 // cell reached by Tab before its editor is open, calls onEnter.
 void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClick, const std::function<void()> &onEnter);
+// The cell's editor opened as a click opens it, each time the focus moves into the cell from outside
+// it (Tab, Shift+Tab, a window shown); an editor still open when the focus comes back is left alone.
+void openCellOnFocus(controls::FlexGrid *cell, bool selectAll);
 }

@@ -56,6 +56,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         connect(cboOperator[i], &QComboBox::activated, this, [this](int) { cmdSearch->setEnabled(true); });
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this] { txtValue_Change(); });
         dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
+        dialogs::openCellOnFocus(txtValue[i], false);
     }
     top->addLayout(rows);
     auto *bar = new QHBoxLayout;

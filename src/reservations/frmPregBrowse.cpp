@@ -112,8 +112,8 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdPrt, &QPushButton::clicked, this, [this] { cmdPrt_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-    // after a box of its own the focus stays where the operator was
-    dialogs::focusOnEachActivation(this, cmdExit, dialogs::BoxReturn::Skipped);
+    // the report preview and the boxes are windows too: coming back from them counts as well
+    dialogs::focusOnEachActivation(this, cmdExit);
     Form_Load();
 }
 

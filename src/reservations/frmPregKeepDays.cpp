@@ -68,6 +68,7 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     chkSend = new QCheckBox(QStringLiteral("送书地："), this);
     txtSendAddr = new QPlainTextEdit(this);
     txtSendAddr->setFixedHeight(60);
+    txtSendAddr->setTabChangesFocus(true);  // a tab in the address would go out with the reservation
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));
     named(lblToday, "lblToday");

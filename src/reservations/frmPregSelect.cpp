@@ -10,9 +10,11 @@
 #include "platform/sound.h"
 #include "readerid/readerrecord.h"
 #include "reservations/frmBookSeek.h"
+#include "reservations/seams.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/searchrows.h"
 
@@ -64,6 +66,7 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
         txtField[i]->setFixedSize(controls::twipsToPx(3150), controls::twipsToPx(300) + 2);
         InitInputGrid(txtField[i]);
         connect(txtField[i], &FlexGrid::clicked, this, [this, i] { EditInputGrid(txtField[i]); });
+        dialogs::openCellOnFocus(txtField[i], true);
     }
     txtField1 = new QLineEdit(this);
     txtField1->setObjectName(QStringLiteral("txtField1"));
@@ -217,6 +220,15 @@ void frmPregSelect::spdPregSelect_Click(int, int row)
     updateOk();
 }
 
+int frmPregSelect::place(const QString &callNo, const QString &location)
+{
+    frmCircMain *desk = frmCircMain::instance();
+    if (const auto &seam = reservations::Seams().PlaceFromChoice)
+        return seam(desk, callNo, location);
+    QString unused;
+    return desk->intPregBook(callNo, location, 0, unused);
+}
+
 void frmPregSelect::cmdOK_Click()
 {
     // The keep-days dialog of one location is open while OK runs; a second OK waits its turn.
@@ -234,11 +246,13 @@ void frmPregSelect::cmdOK_Click()
         for (int row = 1; alive && row <= spdPregSelect->maxRows(); ++row) {
             if (!spdPregSelect->rowSelected(row))
                 continue;
-            QString unused;
-            last = frmCircMain::instance()->intPregBook(callNo, spdPregSelect->text(7, row), 0, unused);
+            last = place(callNo, spdPregSelect->text(7, row));
         }
-    } catch (const std::exception &) {
-        ShowDbError();
+    } catch (const RaisedError &e) {
+        ReportRuntimeError(e.error());
+        last = 0;
+    } catch (const std::exception &e) {
+        ReportRuntimeError({1000, QString::fromUtf8(e.what()), QStringLiteral("frmPregSelect.cmdOK_Click")});
         last = 0;
     }
     if (!alive)

@@ -41,6 +41,8 @@ private:
     frmPregSelect();
     void setField(int i, const QString &text);
     void updateOk();
+    // Places the reservation at one selected location: 0 or -1.
+    int place(const QString &callNo, const QString &location);
     bool m_busy = false;  // OK is placing: a second OK meanwhile is ignored
 };
 

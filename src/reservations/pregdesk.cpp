@@ -130,5 +130,6 @@ void AttachSearchCell(frmCircMain *w)
     // also while the cell is not being edited: reached by Tab, or left with its text after a search
     QObject::connect(cell, &FlexGrid::keyPressed, w, [enter](int &key, int) { enter(key); });
     QObject::connect(cell, &FlexGrid::clicked, w, [w] { txtPregBookCallNo_Click(w); });
+    dialogs::openCellOnFocus(cell, false);
 }
 }

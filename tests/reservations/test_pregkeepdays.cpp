@@ -7,6 +7,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -155,6 +156,28 @@ TEST_F(KeepDaysTest, DeliveryTakesThePickUpPlaceAway)
     dlg->cmdOK->click();
     EXPECT_TRUE(dlg->blnOK);
     EXPECT_EQ(dlg->strTackLoca, QString());
+}
+
+// Tab and Shift+Tab leave the address box, as from every other box, instead of writing a tab into
+// the address that goes with the reservation.
+TEST_F(KeepDaysTest, TabLeavesTheAddressBox)
+{
+    prepare(QStringLiteral("01"));
+    dlg->txtSendAddr->setPlainText(QStringLiteral("东区宿舍5号楼302"));
+    dlg->chkSend->setEnabled(true);
+    dlg->chkSend->click();
+    dlg->show();
+    dlg->activateWindow();
+    QApplication::setActiveWindow(dlg);
+    for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+        dlg->txtSendAddr->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(dlg->txtSendAddr->hasFocus());
+        QTest::keyClick(dlg->txtSendAddr, Qt::Key_Tab, mods);
+        EXPECT_FALSE(dlg->txtSendAddr->hasFocus()) << int(mods);
+        EXPECT_EQ(dlg->txtSendAddr->toPlainText(), QStringLiteral("东区宿舍5号楼302")) << int(mods);
+    }
+    dlg->hide();
 }
 
 TEST_F(KeepDaysTest, CancelIsNotConfirmed)

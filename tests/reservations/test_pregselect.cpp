@@ -4,9 +4,13 @@
 
 #include "desk/deskglobals.h"
 #include "reservations/frmPregKeepDays.h"
+#include "reservations/seams.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
 
 #include <QPushButton>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -170,5 +174,82 @@ TEST_F(PregChoice, LastLocationRefusedKeepsTheChoiceOpen)
     EXPECT_EQ(reserved(cert), QStringLiteral("01:%1").arg(day(1)));
     EXPECT_EQ(testsupport::boxTexts().value(1), basLibCommon::GetMsgText("ELT1681")) << boxes();
     EXPECT_TRUE(frmPregSelect::exists());
+}
+
+// Tab into the desk's search cell, a value cell of the title search or a field of the choice, or any
+// other move of the focus into it, opens its cell as a click does (the choice's fields with the whole
+// text selected).
+TEST_F(PregChoice, FocusMovedIntoACellOpensItsEditor)
+{
+    readerOnScreen();
+    frmBookSeek *seek = frmBookSeek::instance();
+    for (int i = 0; i < 5; ++i)
+        seek->txtValue[i]->setText(1, 1, QStringLiteral("词%1").arg(i));
+    frmPregSelect *p = choice();
+    const struct {
+        const char *name;
+        QWidget *window;
+        QWidget *away;
+        controls::FlexGrid *cell;
+        QString selected;
+    } cases[] = {
+        // the search cells only open: no selection is asked of them
+        {"desk", w, w->cmdSeekBook, w->txtPregBookCallNo, QString()},
+        {"search 1", seek, seek->cmdCancel, seek->txtValue[0], QString()},
+        {"search 5", seek, seek->cmdCancel, seek->txtValue[4], QString()},
+        {"call number", p, p->cmdCancel, p->txtField[0], kTitle.callNo},
+        {"title", p, p->cmdCancel, p->txtField[1], kTitle.title},
+        {"author", p, p->cmdCancel, p->txtField[2], kTitle.author},
+        {"publisher", p, p->cmdCancel, p->txtField[3], kTitle.publisher},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.window->show();
+        c.window->activateWindow();
+        QApplication::setActiveWindow(c.window);
+        c.away->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(c.cell->isEditing());
+        c.cell->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(c.cell->isEditing());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        EXPECT_TRUE(editor && c.cell->isAncestorOf(editor));
+        if (editor && !c.selected.isEmpty())
+            EXPECT_EQ(editor->selectedText(), c.selected);
+        if (c.window != w)
+            c.window->hide();
+    }
+}
+
+// An error OK did not expect is reported as a run-time error, box and log line, and the choice closes.
+TEST_F(PregChoice, UnexpectedErrorOfOkIsReportedAndClosesTheChoice)
+{
+    readerOnScreen();
+    const struct {
+        const char *name;
+        std::function<void()> fail;
+        QString shown;
+    } cases[] = {
+        {"raised", [] { basLibCommon::RaiseError(5, QStringLiteral("frmCircMain.intPregBook"), QStringLiteral("无效的过程调用或参数")); },
+         QStringLiteral("无效的过程调用或参数")},
+        {"thrown", [] { throw std::runtime_error("bad things"); }, QStringLiteral("程序运行错误")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPregSelect *p = choice();
+        pick(p, "01");
+        reservations::Seams().PlaceFromChoice = [&c](frmCircMain *, const QString &, const QString &) -> int {
+            c.fail();
+            return 0;
+        };
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);
+        p->cmdOK_Click();
+        const QStringList shown = testsupport::boxTexts();
+        ASSERT_EQ(shown.size(), 2) << boxes();
+        EXPECT_TRUE(shown[1].contains(c.shown)) << qPrintable(shown[1]);
+        EXPECT_FALSE(frmPregSelect::exists());
+    }
 }
 }

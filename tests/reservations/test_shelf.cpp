@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -367,6 +368,41 @@ TEST_F(ShelfWindow, PrintingHandsTheListToTheReportPreview)
     EXPECT_EQ(captions[3], QStringLiteral("制表日期：") + day(0));
     EXPECT_EQ(captions[5], QStringLiteral("总记录数：") + QString::number(g->rows() - 1));
     EXPECT_EQ(captions[6], QStringLiteral("制表人：0001"));
+}
+
+// The preview is a window of its own: back from it, the focus is on 退出 again, so a scanned code
+// and its Return cannot open the preview a second time.
+TEST_F(ShelfWindow, BackFromThePreviewTheFocusIsOnExit)
+{
+    const auto activate = [](QWidget *window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    };
+    int previews = 0;
+    frmPregBrowse *s = open();
+    ASSERT_NE(s, nullptr);
+    printing::Seams().ShowReport = [&](const printing::Report &) {
+        ++previews;
+        QDialog preview(s);
+        preview.setWindowModality(Qt::ApplicationModal);
+        preview.show();
+        activate(&preview);
+        preview.hide();
+    };
+    activate(s);
+    s->cboType->setCurrentIndex(ShelfReleArri);
+    s->chkOver->setChecked(true);
+    s->dtStar->setDate(at(-2));
+    s->dtEnd->setDate(at(-1));
+    s->cmdSearch->click();
+    ASSERT_GT(s->vsPregLst->rows(), 1);
+    s->cmdPrt->setFocus();
+    s->cmdPrt->click();
+    activate(s);
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(s->cmdExit->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                                   : QStringLiteral("(none)"));
 }
 
 // A year of arrivals, thousands of rows: the window answers while it fills, a second search is

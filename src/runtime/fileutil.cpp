@@ -22,6 +22,15 @@ QString localForm(const QString &path)
 
 bool isDriveForm(const QString &path) { return path.contains(u':'); }
 
+// Only a first part with ":" names a drive; a ":" further on belongs to a folder's name.
+bool startsWithDrive(const QString &path)
+{
+    qsizetype end = 0;
+    while (end < path.size() && !isSeparator(path.at(end)))
+        ++end;
+    return isDriveForm(path.left(end));
+}
+
 // The owner's write bit stands for the read-only attribute (a test of access rights would pass
 // everything for root).
 bool isReadOnly(const QFileInfo &info)
@@ -110,14 +119,14 @@ int CreateFolderTree(const QString &path)
 {
     if (path.isEmpty())
         return -1;
-    if (!IsAbsolutePath(path)) {
+    if (startsWithDrive(path))
+        return -1;  // drives do not exist here
+    if (!path.startsWith(u'/')) {
         const QString program = basLibCommon::ProgramFolder();
-        if (!IsAbsolutePath(program))
+        if (!program.startsWith(u'/'))
             return -1;  // no folder to start from
         return CreateFolderTree(isSeparator(path.front()) ? program + path : program + u'/' + path);
     }
-    if (isDriveForm(path))
-        return -1;  // drives do not exist here
     const QStringList parts = localForm(path).split(u'/', Qt::SkipEmptyParts);
     QString prefix;
     for (const QString &part : parts) {

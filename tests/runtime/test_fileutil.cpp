@@ -81,6 +81,16 @@ TEST(Folders, CreateFolderTreeCreatesMissingFoldersFromTheTop)
     EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/tmp/a")).isDir());
     EXPECT_EQ(CreateFolderTree(QStringLiteral("\\news\\b")), 0);
     EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/news/b")).isDir());
+
+    // A ":" past the first part is part of a folder's name, not a drive.
+    EXPECT_EQ(CreateFolderTree(x + QStringLiteral("/a:b/news")), 0);
+    EXPECT_TRUE(QFileInfo(x + QStringLiteral("/a:b/news")).isDir());
+    EXPECT_EQ(CreateFolderTree(QStringLiteral("tmp\\c:d\\news")), 0);
+    EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/tmp/c:d/news")).isDir());
+    EXPECT_EQ(CreateFolderTree(QStringLiteral("Q:")), -1);
+    ProgramFolderScope named(x + QStringLiteral("/a:b"));
+    EXPECT_EQ(CreateFolderTree(QStringLiteral("News\\1")), 0);
+    EXPECT_TRUE(QFileInfo(x + QStringLiteral("/a:b/News/1")).isDir());
 }
 
 TEST(Folders, FileExistsForFilesFoldersAndWildcards)

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -154,6 +155,8 @@ TEST_F(TextViewer, PrintsLongTextOnNumberedPagesInsideTheMargins)
     ASSERT_GE(sizes.size(), 2);
     int expectedLine = 1, lastPage = 1;
     QList<int> numberedPages;
+    QMap<int, QPair<double, double>> headerSpan;  // page: left and right of the header's words
+    QMap<int, double> labelRight;
     for (const testsupport::PdfWord &word : words) {
         const testsupport::PdfPageBox &page = sizes[word.page - 1];
         if (word.text.startsWith(QLatin1String("Line"))) {
@@ -166,10 +169,31 @@ TEST_F(TextViewer, PrintsLongTextOnNumberedPagesInsideTheMargins)
             EXPECT_GE(word.top, 1400 - 20);
             EXPECT_LE(word.bottom, page.height - 1400 + 20);
             EXPECT_LE(word.right, page.width - 1400 + 20);
+            continue;
         }
-        if (word.text.toInt() > 0 && word.top > page.height - 1400)
-            numberedPages << word.text.toInt();
+        if (word.top >= 1200)
+            continue;
+        // In the top margin: the page label "- n -" at the top right, its top a quarter inch (360
+        // twips) down and its end at the text's right edge; the header centred across the page at half
+        // the top margin (700 twips down).
+        if (word.text == u'-' || word.text.toInt() > 0) {
+            EXPECT_NEAR(word.top, 360, 60) << qPrintable(word.text);
+            EXPECT_GT(word.left, page.width / 2) << qPrintable(word.text);
+            if (word.text != u'-')
+                numberedPages << word.text.toInt();
+            labelRight[word.page] = qMax(labelRight.value(word.page), word.right);
+        } else {
+            EXPECT_NEAR(word.top, 700, 60) << qPrintable(word.text);
+            auto &span = headerSpan[word.page];
+            span.first = span.first == 0 ? word.left : qMin(span.first, word.left);
+            span.second = qMax(span.second, word.right);
+        }
     }
+    for (auto it = labelRight.cbegin(); it != labelRight.cend(); ++it)
+        EXPECT_NEAR(*it, sizes[it.key() - 1].width - 1400, 40) << "page " << it.key();
+    EXPECT_EQ(headerSpan.size(), sizes.size());
+    for (auto it = headerSpan.cbegin(); it != headerSpan.cend(); ++it)
+        EXPECT_NEAR((it->first + it->second) / 2, sizes[it.key() - 1].width / 2, 40) << "page " << it.key();
     EXPECT_EQ(expectedLine, 151);
     QList<int> expectedNumbers;
     for (int i = 1; i <= sizes.size(); ++i)

@@ -1,6 +1,7 @@
 #include "extensions/updates/printrichtext.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -29,6 +30,15 @@ bool PrintRichText(const QTextDocument &document, QPrinter &printer, int leftTw,
     doc->setPageSize(body.size());
     const int pages = qMax(1, doc->pageCount());
 
+    // The printable area, in paper coordinates: the page label and the header are placed from its top.
+    QPageLayout device = printer.pageLayout();
+    device.setMode(QPageLayout::StandardMode);
+    device.setMargins(device.minimumMargins());
+    const QRectF printable = device.paintRectPixels(printer.resolution());
+    const double labelTop = printable.top() + 360 * perTwip;
+    const double headerTop = printable.top() + (body.top() - printable.top()) / 2;
+    const double footerTop = body.bottom() + (printable.bottom() - body.bottom()) / 2;
+
     QFont small = doc->defaultFont();
     small.setPointSizeF(9);
     for (int i = 0; i < pages; ++i) {
@@ -44,13 +54,13 @@ bool PrintRichText(const QTextDocument &document, QPrinter &printer, int leftTw,
         p.restore();
 
         p.setFont(QFont(small, &printer));
-        const QRectF head(body.left(), 0, body.width(), body.top());
+        const double line = p.fontMetrics().height();
+        p.drawText(QRectF(body.left(), labelTop, body.width(), line), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("- %1 -").arg(i + 1));
         if (!title.isEmpty())
-            p.drawText(head, Qt::AlignHCenter | Qt::AlignBottom, title + QStringLiteral("\n"));
+            p.drawText(QRectF(printable.left(), headerTop, printable.width(), line), Qt::AlignHCenter | Qt::AlignTop, title);
         if (!second.isEmpty())
-            p.drawText(head, Qt::AlignRight | Qt::AlignBottom, second + QStringLiteral("\n"));
-        const QRectF foot(body.left(), body.bottom(), body.width(), paper.height() - body.bottom());
-        p.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("- %1 -").arg(i + 1));
+            p.drawText(QRectF(printable.left(), footerTop, printable.width(), line), Qt::AlignHCenter | Qt::AlignTop, second);
     }
     return p.end();
 }

@@ -105,9 +105,11 @@ QString QrDecodeToCard(const QString &code, basLTFunc::InetControl &inet)
         return {};
     }
     const QString value = answer.toUpper();
+    // A card barcode may name an old card (lost, cancelled): the reader's current card is meant.
     bool failed = false;
     const QString card = currentCardWhere(QStringLiteral(" where cert_id = ") + SqlStr(value) +
-                                              QStringLiteral(" or redr_cert_id = ") + SqlStr(value),
+                                              QStringLiteral(" or cert_id in (select cert_id from reader_cert where redr_cert_id = ") +
+                                              SqlStr(value) + u')',
                                           &failed);
     if (failed)
         return {};

@@ -163,7 +163,13 @@ TEST_F(EcardTest, DecodingServiceAnswers)
                        {QStringLiteral("DEC0123456789ABCDEFG2"), QStringLiteral("-1")},
                        {QStringLiteral("DEC0123456789ABCDEFG3"), QStringLiteral("unknown7")},
                        {QStringLiteral("DEC0123456789ABCDEFG4"), tooLong},
+                       {QStringLiteral("DEC0123456789ABCDEFG5"), QStringLiteral("r0000005")},
+                       {QStringLiteral("DEC0123456789ABCDEFG6"), QStringLiteral("R7000005")},
+                       {QStringLiteral("DEC0123456789ABCDEFG7"), QStringLiteral("R0000006")},
                        {QStringLiteral("SHORT"), QStringLiteral("D0001")}};
+    // D0005 also holds an older cancelled card beside his lost R0000005 and his valid R9000005.
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
+                        "values ('R7000005', 'D0005', '0', '2001-01-01 08:00:00')"));
     serve({}, decode);
     useType("3");
     struct Case {
@@ -171,6 +177,9 @@ TEST_F(EcardTest, DecodingServiceAnswers)
     } cases[] = {
         {"cert id gives the current card", "DEC0123456789ABCDEFGH", "R9000005", nullptr},
         {"card barcode, trimmed", "DEC0123456789ABCDEFG1", "R0000002", nullptr},
+        {"lost card gives the current card", "DEC0123456789ABCDEFG5", "R9000005", nullptr},
+        {"cancelled card gives the current card", "DEC0123456789ABCDEFG6", "R9000005", nullptr},
+        {"only card, cancelled: that card", "DEC0123456789ABCDEFG7", "R0000006", nullptr},
         {"decoding failed: code as scanned", "DEC0123456789ABCDEFG2", "DEC0123456789ABCDEFG2", "解码失败"},
         {"no card matches: the answer upper-cased", "DEC0123456789ABCDEFG3", "UNKNOWN7", nullptr},
         {"answer over 20 characters: code as scanned", "DEC0123456789ABCDEFG4", "DEC0123456789ABCDEFG4", nullptr},

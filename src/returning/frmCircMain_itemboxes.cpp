@@ -220,7 +220,9 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
             break;
         }
         default:
-            return;
+            // The classification has reported its failure; the boxes are emptied all the same, so the
+            // next scan is not typed behind the code that failed.
+            break;
         }
         for (QLineEdit *box : {txtSimBarCode, txtRedrBarCode, txtRetBookBarCode, txtLendBookBarCode})
             box->clear();

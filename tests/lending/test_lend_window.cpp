@@ -10,7 +10,10 @@
 #include "printing/seams.h"
 #include "readerid/readerrecord.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 class LendWindowTest : public LendTest
@@ -56,6 +59,15 @@ protected:
         w->txtLendBookBarCode->setText(code);
         return w->intLendBook();
     }
+    // The desk as staff see it: shown and active, so that the focus can be checked.
+    void showDesk()
+    {
+        w->resize(1024, 768);
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
 };
 }
 
@@ -63,8 +75,11 @@ TEST_F(LendWindowTest, lendShowsTheLoanOnTheDesk)
 {
     putReaderOnScreen("S000032");
     setSysPara("4", "1");
+    showDesk();
+    w->vsLend->setFocus();
     ASSERT_EQ(scan("  10000001 "), 0) << testsupport::boxTexts().join('|').toStdString();
     EXPECT_EQ(w->txtLendBookBarCode->text(), "10000001") << "the box shows the trimmed code";
+    EXPECT_TRUE(w->txtLendBookBarCode->hasFocus()) << "the scanner's next code goes into the lend box";
     EXPECT_EQ(w->m_strBookMarcNo, scalar("select marc_rec_no from item where bar_code = '10000001'"));
 
     controls::FlexGrid *g = w->vsLend;

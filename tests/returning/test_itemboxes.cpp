@@ -10,6 +10,7 @@
 #include "readerid/seams.h"
 #include "returning/register.h"
 #include "returning/seams.h"
+#include "dialogs/frmSelRedr.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,6 +92,12 @@ protected:
     void scan(QLineEdit *box, const QString &code)
     {
         box->setText(code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // A scanner typing into the box as it stands, then Enter.
+    static void typeScan(QLineEdit *box, const QString &code)
+    {
+        QTest::keyClicks(box, code);
         QTest::keyClick(box, Qt::Key_Return);
     }
 
@@ -266,6 +273,40 @@ TEST_F(ItemBoxTest, SingleBoxLendsOnlyAfterAReaderAndReturnsWhatIsOnLoan)
     platform::seam::clear();
     scan(w->txtSimBarCode, QStringLiteral("NOTHING-KNOWN"));
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("输入条码错误")});
+}
+
+// A scan whose classification fails leaves the four boxes empty and the focus in the single box, so the
+// scanner's next code is not typed behind the one that failed.
+TEST_F(ItemBoxTest, SingleBoxScanAfterAFailedOneIsHandledAsItself)
+{
+    exec(QStringLiteral("UPDATE reader SET name = 'TWIN' WHERE cert_id IN ('D0001', 'D0002')"));
+    const struct {
+        const char *name, *code;
+        std::function<void()> before, after;
+    } cases[] = {
+        {"a failed item query", "10000004", [this] { exec(QStringLiteral("ALTER TABLE item RENAME TO item_gone")); },
+         [this] { exec(QStringLiteral("ALTER TABLE item_gone RENAME TO item")); }},
+        {"a cancelled reader choice", "N TWIN",
+         [] { platform::seam::queueDialog([](QDialog *d) { static_cast<frmSelRedr *>(d)->cmdCancel_Click(); }); },
+         [] {}},
+    };
+    w->pSetSimLendMode();
+    for (const auto &c : cases) {
+        returned.clear();
+        w->txtSimBarCode->setFocus();
+        c.before();
+        typeScan(w->txtSimBarCode, QString::fromLatin1(c.code));
+        c.after();
+        EXPECT_TRUE(returned.isEmpty()) << c.name;
+        for (QLineEdit *box : {w->txtSimBarCode, w->txtRedrBarCode, w->txtRetBookBarCode, w->txtLendBookBarCode})
+            EXPECT_TRUE(box->text().isEmpty()) << c.name << ' ' << box->objectName().toStdString();
+        EXPECT_EQ(w->focusWidget(), w->txtSimBarCode) << c.name;
+
+        platform::seam::clear();
+        typeScan(w->txtSimBarCode, QStringLiteral("10000795"));
+        EXPECT_EQ(returned.join(u'|').toStdString(), "10000795") << c.name;
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << c.name << ' ' << testsupport::boxTexts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(ItemBoxTest, ScanArrivingDuringATransactionIsIgnored)

@@ -6,6 +6,8 @@
 #include "returning/renewwrite.h"
 #include "runtime/marc/marcdisplay.h"
 
+#include <QApplication>
+#include <QTest>
 #include <libpq-fe.h>
 
 TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
@@ -65,8 +67,16 @@ TEST_F(RenewTest, ByBarcodeWritesTheRenewalAndShowsTheReaderAndLoan)
     w->vsHist->setRows(2);
     w->vsHist->setText(1, 1, QStringLiteral("earlier line"));
 
+    // The desk shown and active, the focus away from the lend box: the renewal gives it back.
+    w->resize(1024, 768);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->vsHist->setFocus();
     EXPECT_EQ(renewByBarcode(QStringLiteral("  10000795 ")), 0) << boxes();
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+    EXPECT_TRUE(w->txtLendBookBarCode->hasFocus()) << "the scanner's next code goes into the lend box";
     // The new due date counts from the old one (rule 0000000001: 30 days, flag "1").
     const QString due = day(35);
     EXPECT_EQ(loanState(QStringLiteral("P0000795")), QStringLiteral("%1/1/%2").arg(due, day(0) + "12:00:00"));

@@ -2,22 +2,36 @@
 // two procedures' cases the desk cannot reach.
 #include "test_return_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <libpq-fe.h>
 
 using namespace basLibCommon;
 
 // D0002 has three loans; two returns in a row hide the returned rows and renumber the rest, then
-// another reader's return starts his own list.
+// another reader's return starts his own list. After every return the return box has the focus, wherever
+// it was before: the scanner's next code goes there.
 TEST_F(ReturnTest, SameReaderHidesReturnedRowsAndANewReaderRefills)
 {
-    ASSERT_EQ(scan(QStringLiteral("10000311")), 0) << boxes();
+    w->resize(1024, 768);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto scanFocused = [this](const QString &barcode) {
+        w->vsLend->setFocus();
+        const int result = scan(barcode);
+        EXPECT_TRUE(w->txtRetBookBarCode->hasFocus()) << barcode.toStdString();
+        return result;
+    };
+    ASSERT_EQ(scanFocused(QStringLiteral("10000311")), 0) << boxes();
     ASSERT_EQ(w->vsLend->rows(), 3);
     EXPECT_EQ(w->vsLend->text(1, 1), QStringLiteral("10000002"));  // the earliest due date first
     EXPECT_EQ(w->vsLend->cell(controls::FlexGrid::CellForeColor, 1, 1).toLongLong(), 0x0000FF);  // overdue: red
     EXPECT_EQ(w->vsLend->cell(controls::FlexGrid::CellForeColor, 2, 1).toLongLong(), 0x000000);
 
-    ASSERT_EQ(scan(QStringLiteral("10000002")), 0) << boxes();
+    ASSERT_EQ(scanFocused(QStringLiteral("10000002")), 0) << boxes();
     ASSERT_EQ(w->vsLend->rows(), 3);
     EXPECT_TRUE(w->vsLend->rowHidden(1));
     EXPECT_EQ(w->vsLend->text(2, 0), QStringLiteral("1"));
@@ -28,12 +42,11 @@ TEST_F(ReturnTest, SameReaderHidesReturnedRowsAndANewReaderRefills)
     EXPECT_EQ(w->vsHist->text(1, 0), QStringLiteral("2 ◎"));  // the desk L01 is not the copy's location 01
     EXPECT_TRUE(w->vsHist->text(1, 1).startsWith(QStringLiteral("【还】10000002")));
 
-    ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();  // D0026's only loan
+    ASSERT_EQ(scanFocused(QStringLiteral("10000024")), 0) << boxes();  // D0026's only loan
     EXPECT_EQ(w->vsLend->rows(), 1);
     EXPECT_EQ(w->vsRet->rows(), 2);  // a new reader clears the return grid
     EXPECT_EQ(w->lblCurLended->text(), QStringLiteral("借阅册数(当前/最大)：0/") + scalar("select max_lend_qty from reader_type where redr_type_code='02'"));
     EXPECT_EQ(w->m_dblCurMoney.toDouble(), 0.0);
-    EXPECT_TRUE(w->txtRetBookBarCode->hasFocus() || !w->isVisible());
 }
 
 TEST_F(ReturnTest, OverdueSoundComesFirstWhenItIsOn)

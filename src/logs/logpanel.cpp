@@ -2,11 +2,11 @@
 
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/keyedtoolbar.h"
 #include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolBar>
-#include <QToolButton>
 
 using namespace basLibCommon;
 
@@ -109,25 +108,13 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
 
 QToolBar *LogPanel::makeToolbar(QWidget *parent)
 {
-    Toolbar1 = new QToolBar(parent);
+    Toolbar1 = dialogs::keyedToolBar(parent, {{"go", "查询(&S) ", "统计"}, {"print", "打印(&P) ", "打印"}, {"exit", "退出(&E) ", "退出"}},
+                                     [this](const QString &key) {
+                                         if (QWidget *w = window())
+                                             w->activateWindow();
+                                         emit buttonClicked(key);
+                                     });
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char *key, *caption, *tip;
-    } buttons[] = {{"go", "查询(&S) ", "统计"}, {"print", "打印(&P) ", "打印"}, {"exit", "退出(&E) ", "退出"}};
-    for (const auto &b : buttons) {
-        QAction *a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(QString::fromLatin1(b.key));
-        a->setData(QString::fromLatin1(b.key));
-        a->setToolTip(QString::fromUtf8(b.tip));
-        if (QWidget *w = Toolbar1->widgetForAction(a))
-            w->setObjectName(QString::fromLatin1(b.key));
-    }
-    connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction *a) {
-        if (QWidget *w = window())
-            w->activateWindow();
-        emit buttonClicked(a->data().toString());
-    });
     return Toolbar1;
 }
 

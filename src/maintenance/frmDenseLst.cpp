@@ -1,6 +1,7 @@
 #include "maintenance/frmDenseLst.h"
 
 #include "controls/inputhelpers.h"
+#include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "maintenance/densequeue.h"
 #include "platform/modal.h"
@@ -89,7 +90,8 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
     layout->addLayout(filters);
     layout->addWidget(spdLst, 1);
     layout->addLayout(buttons);
-    resize(14805 / 15, 9765 / 15);
+    setMinimumSize(controls::twipsToPx(14805), controls::twipsToPx(9765));
+    resize(minimumSize());
 
     connect(cmdSeek, &QPushButton::clicked, this, &frmDenseLst::cmdSeek_Click);
     connect(cmdDel, &QPushButton::clicked, this, &frmDenseLst::cmdDel_Click);

@@ -35,6 +35,9 @@ public:
     void cmdDelAll_Click();
     void cmdExit_Click();
 
+protected:
+    // Escape closes and unloads as 退出 does, stopping a run in progress; it never only hides.
+    void reject() override { close(); }
 
 private:
     friend class basLibCommon::OneInstance<frmDenseLst>;

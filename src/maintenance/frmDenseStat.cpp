@@ -1,15 +1,16 @@
 #include "maintenance/frmDenseStat.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "maintenance/densequeue.h"
 #include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "dialogs/keyedtoolbar.h"
 #include "dialogs/windowkit.h"
 #include "runtime/printtable.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -71,18 +72,9 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
     spdShow->setOperationMode(SpreadSheet::ModeReadOnly);
     spdShow->setUserEditing(false);
 
-    Toolbar1 = new QToolBar(this);
+    Toolbar1 = dialogs::keyedToolBar(this, {{"go", "查询(&S)", "统计"}, {"print", "打印(&P)", "打印"}, {"exit", "退出(&E)", "退出"}},
+                                     [this](const QString &key) { Toolbar1_ButtonClick(key); });
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char *key, *caption, *tip;
-    } buttons[] = {{"go", "查询(&S)", "统计"}, {"print", "打印(&P)", "打印"}, {"exit", "退出(&E)", "退出"}};
-    for (const auto &b : buttons) {
-        QAction *a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setData(QString::fromLatin1(b.key));
-        a->setToolTip(QString::fromUtf8(b.tip));
-    }
-    connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(filters);
@@ -94,9 +86,11 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addLayout(top);
     layout->addWidget(spdShow, 1);
     layout->addLayout(bottom);
-    resize(11025 / 15, 7455 / 15);
+    setMinimumSize(controls::twipsToPx(9680), controls::twipsToPx(7245));
+    resize(controls::twipsToPx(11025), controls::twipsToPx(7455));
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());
+    dialogs::focusOnEachActivation(this, DTPicker1[0]);
 }
 
 void frmDenseStat::ShowModeless(frmCircMain *desk)
@@ -105,12 +99,6 @@ void frmDenseStat::ShowModeless(frmCircMain *desk)
     dialogs::adopt(w, desk, Qt::Window);
     CenterForm(w, 0);
     dialogs::present(w);
-}
-
-void frmDenseStat::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    DTPicker1[0]->setFocus();
 }
 
 void frmDenseStat::Toolbar1_ButtonClick(const QString &key)

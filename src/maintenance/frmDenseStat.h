@@ -30,9 +30,6 @@ public:
     void count();
     void print();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     friend class basLibCommon::OneInstance<frmDenseStat>;
     explicit frmDenseStat(QWidget *parent = nullptr);

@@ -307,6 +307,14 @@ RowOutcome Recovery::check(int r)
 RowOutcome Recovery::replay(int r, QStringList *logLines)
 {
     RowOutcome out;
+    auto logged = [&](const QString &line) { logLines->append(line + QStringLiteral(" | ") + cell(r, LRemark)); };
+    // A row done already is never written again, also once 清理 has taken it out of the table since.
+    if (done(r)) {
+        out.passed = true;
+        out.counted = false;
+        out.reason = QStringLiteral("已恢复记录");
+        return out;
+    }
     DbBeginTrans();
     // The row is taken for this replay; another desk replaying the same listing fails it at once
     // instead of writing the same loan or return again.
@@ -315,9 +323,11 @@ RowOutcome Recovery::replay(int r, QStringList *logLines)
         + QStringLiteral(" for update nowait");
     if (DbSelect(gstrSql, flag) < 0) {
         out.reason = QStringLiteral("汇总记录正在使用，不能恢复：") + takeError();
+        logged(out.reason);
     } else if (flag.recordCount() == 0) {
         out.reason = QStringLiteral("汇总记录已不存在");
-    } else if (done(r) || flag.text(2, 0) != QLatin1String("0")) {
+        logged(out.reason);
+    } else if (flag.text(2, 0) != QLatin1String("0")) {
         out.passed = true;
         out.counted = false;
         out.reason = QStringLiteral("已恢复记录");
@@ -327,7 +337,7 @@ RowOutcome Recovery::replay(int r, QStringList *logLines)
         if (type == QLatin1String("L") || type == QLatin1String("OL") || type == QLatin1String("R")
             || type == QLatin1String("OR")) {
             if (!SplitLogLine(cell(r, LRemark), FormatOfType(type), &f, &out.reason)) {
-                logLines->append(out.reason + QStringLiteral(" | ") + cell(r, LRemark));
+                logged(out.reason);
             } else {
                 for (QString &x : f)
                     x = x.trimmed();
@@ -345,10 +355,11 @@ RowOutcome Recovery::replay(int r, QStringList *logLines)
             m_done.insert(r, true);
             return out;
         }
+        // the window puts "恢复失败：" before the reason
         out.passed = false;
         out.counted = true;
-        out.reason = QStringLiteral("恢复失败：") + takeError();
-        logLines->append(out.reason + QStringLiteral(" | ") + cell(r, LRemark));
+        out.reason = takeError();
+        logged(QStringLiteral("恢复失败：") + out.reason);
     }
     DbRollback();
     return out;

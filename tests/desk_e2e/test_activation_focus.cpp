@@ -12,6 +12,7 @@
 #include "dialogs/frmNotices.h"
 #include "fines/frmLendFine.h"
 #include "iteminfo/frmBookInfo.h"
+#include "maintenance/frmDenseStat.h"
 #include "maintenance/frmSimDeal.h"
 #include "readerid/frmChkPwd.h"
 #include "reservations/frmPregArri.h"
@@ -79,6 +80,7 @@ TEST_F(ActivationFocus, ComingBackFromTheDeskPutsTheFocusWhereTheWindowsActivati
         {"reservation shelf", [] { return frmPregBrowse::instance(); }, "cmdExit", "cboType"},
         {"cash-book reversal", [] { return new cashbook::frmChkBalance; }, "txtBalance0", "cmdCancel"},
         {"single transfer", [] { return frmSimDeal::instance(); }, "txtBar", "cmdCancel"},
+        {"compact-store statistics", [] { return frmDenseStat::instance(); }, "DTPicker1_0", "cboType"},
         {"item information",
          [] {
              auto *b = iteminfo::frmBookInfo::instance();

@@ -173,7 +173,10 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
                                                     {"second/addin.xml", manifest(QStringLiteral("second"), QStringLiteral("第二"))},
                                                     {"old/addin.xml", manifest(QStringLiteral("other"), QStringLiteral("替换"))},
                                                     {"old/new.txt", "n"}}));
-    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件文件无效！"));
+    // the folder of the installed add-in keeps its manifest, which names the installed ID: the
+    // install ends there and says so
+    EXPECT_EQ(testsupport::boxTexts().mid(1),
+              (QStringList{QStringLiteral("插件文件无效！"), QStringLiteral("插件 old 已安装，安装中止！")}));
     EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/bad")));
     EXPECT_EQ(nodes(m).mid(2), (QStringList{QStringLiteral("Kfirst=第一"), QStringLiteral("Ksecond=第二")}));
     EXPECT_EQ(m->tvTree->currentItem()->text(0), QStringLiteral("第二"));
@@ -182,9 +185,13 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     EXPECT_EQ(oldManifest.readAll(), manifest(QStringLiteral("old"), QStringLiteral("已有")));
     EXPECT_EQ(gobjAddins->Addin(QStringLiteral("other")), nullptr);
 
-    // an installed ID again: the install stops, nothing is added
+    // an installed ID again: the install stops and says why, nothing is added
     const int before = m->tvTree->topLevelItemCount();
+    platform::seam::clear();
     install(m, package(QStringLiteral("again.hpz"), {{"again/addin.xml", manifest(QStringLiteral("FIRST"), QStringLiteral("又一"))}}));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件 FIRST 已安装，安装中止！"));
+    EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
+    EXPECT_FALSE(m->picProcess->isVisible());
     EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
     EXPECT_EQ(gobjAddins->Addins().size(), before);
 

@@ -158,6 +158,10 @@ TEST(AddinCalls, MacrosStandForTheDesksValues)
     auto *panel = new QWidget(&form);
     auto *box = new QLineEdit(panel);
     box->setObjectName(QStringLiteral("txtRedrBarCode"));
+    // a window the desk owns is no part of the desk, nor are its controls
+    auto *owned = new QWidget(&form, Qt::Window);
+    owned->setObjectName(QStringLiteral("frmOwned"));
+    (new QLineEdit(owned))->setObjectName(QStringLiteral("txtOwned"));
     cAddinsCollection c;
     c.setMainForm(&form);
     const struct {
@@ -181,6 +185,8 @@ TEST(AddinCalls, MacrosStandForTheDesksValues)
         {QStringLiteral("%OBJECT%TXTREDRBARCODE"), QVariant::fromValue<QObject *>(box)},
         {QStringLiteral("%object%txtRedrBarCode"), QStringLiteral("%object%txtRedrBarCode")},
         {QStringLiteral("%OBJECT%noSuchControl"), QVariant()},
+        {QStringLiteral("%OBJECT%txtOwned"), QVariant()},
+        {QStringLiteral("%OBJECT%frmOwned"), QVariant()},
     };
     for (const auto &t : cases)
         EXPECT_EQ(c.GetMacroValue(t.argument), t.value) << t.argument.toStdString();

@@ -297,6 +297,8 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     EXPECT_TRUE(kept.readAll().contains("红\""));
     EXPECT_EQ(gobjThemes->Theme(QStringLiteral("Green")), nullptr);  // after the failure nothing more
     EXPECT_FALSE(m->picProcess->isVisible());
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("界面主题 Red 已安装，安装中止！"));
+    EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
     EXPECT_FALSE(testsupport::boxTexts().contains(QStringLiteral("界面主题文件无效！")));
 
     // no package, a root manifest, no manifest: refused before anything is unpacked

@@ -1,6 +1,7 @@
 // 日志查询 and 日志统计 on the demo library: the operation-log rows of the last ten days (0001, 0002 and
 // the interfaces SELF, OPAC and SMS), the shared panel, the detail pane, the splitter and printing.
 #include "deskfixture.h"
+#include "keyentry.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -29,6 +30,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 #include <libpq-fe.h>
 
 using logs::LogPanel;
@@ -426,6 +428,54 @@ TEST_F(OpLogWindows, StatisticsCountPerTypeAndWorkerWithATotal)
     period(t->Frame1, 5, 5);
     t->Toolbar1_ButtonClick("go");
     EXPECT_EQ(rowsOf(t->spdShow), QStringList({"合计,,,0"}));
+}
+
+TEST_F(OpLogWindows, BothWindowsRunByTheirAltKeysAndTabReachesTheirButtons)
+{
+    using testsupport::typeKey;
+    // Alt+S runs the query, Tab goes on from the last box to the buttons, Return presses the one
+    // reached, Alt+E closes
+    stat("4");
+    search("4");
+    const struct {
+        QDialog *window;
+        LogPanel *panel;
+        std::function<int()> rows;
+        std::function<bool()> loaded;
+    } cases[] = {
+        {t, t->Frame1, [this] { return t->spdShow->maxRows(); }, [] { return frmLogStat::exists(); }},
+        {s, s->Frame1, [this] { return s->spdLog->maxRows(); }, [] { return frmLogSearch::exists(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.window->objectName()));
+        QWidget *go = c.panel->Toolbar1->findChild<QWidget *>(QStringLiteral("go"));
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(c.rows(), 0);
+        c.panel->DTPicker1[0]->setFocus();
+        typeKey(c.window, Qt::Key_S, Qt::AltModifier);
+        EXPECT_GT(c.rows(), 0);
+        // Tab from the first box comes to 查询 before it comes round again
+        c.panel->DTPicker1[0]->setFocus();
+        QStringList met;
+        for (int i = 0; i < 30 && QApplication::focusWidget() != go; ++i) {
+            typeKey(c.window, Qt::Key_Tab);
+            met << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        ASSERT_EQ(QApplication::focusWidget(), go) << qPrintable(met.join(u' '));
+        typeKey(c.window, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "print");
+        typeKey(c.window, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), go);
+        period(c.panel, 5, 5);
+        typeKey(c.window, Qt::Key_Return);
+        EXPECT_LE(c.rows(), 1) << "Return on 查询 queried again";
+        typeKey(c.window, Qt::Key_E, Qt::AltModifier);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(c.loaded());
+    }
+    s = nullptr;
+    t = nullptr;
 }
 
 TEST_F(OpLogWindows, AFailedQueryIsReportedAndTheSheetsKeepWhatTheyShowed)

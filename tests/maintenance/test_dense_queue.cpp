@@ -2,6 +2,7 @@
 // on a queue of their own: rows today and ten days ago, both kinds, every state, an unknown state
 // and an unknown kind.
 #include "deskfixture.h"
+#include "keyentry.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -183,6 +184,56 @@ TEST_F(DenseQueue, ClosingDuringALongListingEndsIt)
     l = nullptr;
 }
 
+TEST_F(DenseQueue, EscapeUnloadsTheBrowserAsExitDoesAndEndsACancelLoop)
+{
+    using testsupport::typeKey;
+    const auto settle = [] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    fill();
+    browser(1);
+    l->show();
+    l->dtpFrom->setDate(QDate::fromString(day(-10), "yyyy-MM-dd"));
+    l->cmdSeek_Click();
+    ASSERT_GT(l->spdLst->maxRows(), 0);
+    QPointer<frmDenseLst> window(l);
+    typeKey(l, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(frmDenseLst::exists());
+    // opened again: today's range and an empty list, not the last search; no smaller than its layout
+    browser(1);
+    l->show();
+    EXPECT_EQ(l->dtpFrom->date().toString("yyyy-MM-dd"), day(0));
+    EXPECT_EQ(l->spdLst->maxRows(), 0);
+    l->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(l->width(), 14805 / 15);
+    EXPECT_GE(l->height(), 9765 / 15);
+
+    // Escape while a cancel goes through many rows: the window goes and the rest stay waiting
+    exec("delete from job_queue");
+    exec("insert into job_queue (id, barcode, addr, i_type, op_time, status) select g, 'B' || g, 'A-' || g, '1', "
+         "to_timestamp('" + day(0) + " 10:00:00', 'yyyy-mm-dd hh24:mi:ss'), '3' from generate_series(1, 3000) g");
+    l->cmdSeek_Click();
+    ASSERT_EQ(l->spdLst->maxRows(), 3000);
+    for (int r = 1; r <= 3000; ++r)
+        l->spdLst->setRowSelected(r, true);
+    window = l;
+    QTimer::singleShot(0, [&] {
+        if (window)
+            typeKey(window, Qt::Key_Escape);
+    });
+    platform::seam::queueBoxAnswer(1);
+    l->cmdDel_Click();
+    settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(frmDenseLst::exists());
+    EXPECT_LT(scalar("select count(*) from job_queue where status = 'A'").toInt(), 3000);
+    l = nullptr;
+}
+
 TEST_F(DenseQueue, CancelSetsOnlyWaitingRowsTheControllerHasNotTaken)
 {
     fill();
@@ -331,6 +382,40 @@ TEST_F(DenseQueue, StatisticsCountByTypeAndStatus)
     EXPECT_EQ(texts, QStringList({"密集库队列统计", "统计时期: " + day(0) + "到" + day(0), "", "队列类型：回库队列",
                                   "队列状态：[不限]", "制表人：0001", "制表日期：" + day(0)}));
     EXPECT_TRUE(centred);
+}
+
+TEST_F(DenseQueue, StatisticsRunByKeysInAWindowNoSmallerThanItsLayout)
+{
+    using testsupport::typeKey;
+    fill();
+    frmDenseStat *s = frmDenseStat::instance();
+    s->show();
+    // never smaller than its layout
+    s->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(s->width(), 9680 / 15);
+    EXPECT_GE(s->height(), 7245 / 15);
+    typeKey(s, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(s->spdShow->maxRows(), 9);
+    QWidget *go = s->Toolbar1->findChild<QWidget *>(QStringLiteral("go"));
+    ASSERT_NE(go, nullptr);
+    s->cboTypeDetail->setFocus();
+    QStringList met;
+    for (int i = 0; i < 10 && QApplication::focusWidget() != go; ++i) {
+        typeKey(s, Qt::Key_Tab);
+        met << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), go) << qPrintable(met.join(u' '));
+    // Return presses the button reached
+    s->DTPicker1[0]->setDate(QDate::fromString(day(1), "yyyy-MM-dd"));
+    typeKey(s, Qt::Key_Return);
+    EXPECT_EQ(s->spdShow->maxRows(), 0);
+    QPointer<frmDenseStat> window(s);
+    typeKey(s, Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(frmDenseStat::exists());
 }
 
 // ---- the location chooser ---------------------------------------------------------------------

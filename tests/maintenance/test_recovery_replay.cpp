@@ -340,6 +340,9 @@ TEST_F(RecoveryReplay, TwoDesksReplayingOneListingWriteEachRowOnce)
     const QList<RowOutcome> first = replayAll(mine, &log);
     EXPECT_FALSE(first[0].passed);
     EXPECT_TRUE(first[0].reason.startsWith("汇总记录正在使用，不能恢复：")) << first[0].reason.toStdString();
+    // the held row has its line in the recovery log like every other failure
+    EXPECT_TRUE(log.value(0).startsWith("汇总记录正在使用，不能恢复：")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.value(0).endsWith(" | " + mine.listing().text(2, recovery::LRemark))) << log.join('\n').toStdString();
     EXPECT_FALSE(first[1].passed);  // its loan is not there yet
     testsupport::runOn(other, "rollback");
     // the other desk replays the same listing and writes both ...
@@ -364,4 +367,35 @@ TEST_F(RecoveryReplay, OfflineHourReturnsCountTheHourBoundariesAsTheDesk)
     EXPECT_EQ(scalar("select fine_amt || '|' || time_unit from exceed_fine_lst where prop_no = 'P0000025' and ret_date = '"
                      + at(-1, "15:10:00") + "'"),
               "1.50|H");
+}
+
+TEST_F(RecoveryReplay, RowsGoneOrRefusedTheirMarkFailOnceWithTheirLogLine)
+{
+    import(writeLog("g_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "L|" + at(-1, "10:00:00") + "|D0001|P0000025|" + day(0) + "|0000000003||L01|0001",
+    }));
+    recovery::Recovery rec(listing());
+    const QString gone = rec.listing().text(2, recovery::LRemark), refused = rec.listing().text(3, recovery::LRemark);
+    // the first row cleared by another desk after the listing; the done mark of the second refused
+    exec("delete from circ_recover where circ_remark = '" + gone + "'");
+    exec("create function refuse_mark() returns trigger language plpgsql as $$ begin "
+         "raise exception 'mark refused'; end $$");
+    exec("create trigger refuse_mark before update on circ_recover for each row execute function refuse_mark()");
+    QStringList log;
+    const QList<RowOutcome> out = replayAll(rec, &log);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_FALSE(out[0].passed);
+    EXPECT_TRUE(out[0].counted);
+    EXPECT_EQ(out[0].reason, "汇总记录已不存在");
+    EXPECT_FALSE(out[1].passed);
+    EXPECT_TRUE(out[1].counted);
+    // the window puts "恢复失败：" before the reason: the reason itself does not
+    EXPECT_TRUE(out[1].reason.contains("mark refused")) << out[1].reason.toStdString();
+    EXPECT_FALSE(out[1].reason.contains("恢复失败")) << out[1].reason.toStdString();
+    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(log[0], "汇总记录已不存在 | " + gone);
+    EXPECT_EQ(log[1], "恢复失败：" + out[1].reason + " | " + refused);
+    // the loan written before the refused mark is rolled back with it
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000025'"), "0");
 }

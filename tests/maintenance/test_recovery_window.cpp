@@ -239,6 +239,30 @@ TEST_F(RecoveryWindow, ClearingRemovesListedRowsAndEmptyingWaitsForNoOne)
     EXPECT_EQ(scalar("select count(*) from circ_recover"), "1");
 }
 
+TEST_F(RecoveryWindow, ReplayingAgainAfterClearingTheDoneRowsReportsThemDone)
+{
+    import(writeLog("a_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0001|P0000004|0|0/0||L01|0002",
+    }));
+    open();
+    f->cmdSeek->click();
+    f->cmdRecover->click();
+    EXPECT_EQ(column(frmCircRecover::ColFlag), (QStringList{"恢复成功", "恢复成功"}));
+    // 清理 with 仅清理已处理 takes both out of the table; the same listing replayed again
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    platform::seam::queueBoxAnswer(1);
+    f->cmdClear->click();
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "0");
+    platform::seam::clearStartedPrograms();
+    f->cmdRecover->click();
+    EXPECT_EQ(column(frmCircRecover::ColFlag), (QStringList{"恢复成功：已恢复记录", "恢复成功：已恢复记录"}));
+    EXPECT_EQ(f->lblInfo(0)->text(), "流通数据恢复（成功/失败：0/0）");
+    EXPECT_TRUE(platform::seam::openedTargets().isEmpty());
+    EXPECT_EQ(scalar("select count(*) from lend_hist where prop_no_f = 'P0000004'"), "1");
+}
+
 TEST_F(RecoveryWindow, ClosingTheWindowDuringAnImportKeepsTheLinesStaged)
 {
     QStringList lines;

@@ -3,6 +3,7 @@
 // which of a window's buttons it pressed.
 #include "controls/flexgrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
@@ -41,6 +42,18 @@ public:
 private:
     QList<QPair<QString, QSharedPointer<QSignalSpy>>> m_spies;
 };
+
+// A key typed into the control that has the focus in window (into window itself when none has), as a
+// keyboard types it; a mnemonic that key presses clicks its button a moment later, so Alt keys wait
+// for the events that follow.
+inline void typeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QApplication::setActiveWindow(window);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, modifiers);
+    if (modifiers & Qt::AltModifier)
+        QTest::qWait(200);
+}
 
 // Return in the value cell: with editorOpen the text is typed into the cell's open editor first;
 // otherwise setValue leaves it in the cell, whose editor stays closed (the cell reached by Tab).

@@ -109,8 +109,9 @@ QVariant cAddinsCollection::GetMacroValue(const QString &argument) const
         const QString control = argument.mid(8);
         if (!m_mainForm)
             return QVariant();
+        // the desk's own controls: not those of the windows it owns
         for (QWidget *w : m_mainForm->findChildren<QWidget *>())
-            if (w->objectName().compare(control, Qt::CaseInsensitive) == 0)
+            if (w->window() == m_mainForm && w->objectName().compare(control, Qt::CaseInsensitive) == 0)
                 return QVariant::fromValue<QObject *>(w);
         return QVariant();
     }

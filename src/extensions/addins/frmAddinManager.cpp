@@ -153,8 +153,9 @@ void frmAddinManager::InstallAddin()
                            return nullptr;
                        addin->Status = 0;
                        cAddin *added = addin.get();
+                       const QString id = addin->ID;
                        if (!gobjAddins->Add(std::move(addin)))
-                           throw InstallStopped{};  // an ID already there: the install ends
+                           throw InstallStopped{QStringLiteral("插件 ") + id + QStringLiteral(" 已安装，安装中止！")};
                        return addNode(added);
                    });
 }

@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
+#include "runtime/raisederror.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -206,9 +207,15 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
         }
     } catch (const basLibCommon::ProgramEnded &) {
         throw;
+    } catch (const InstallStopped &stopped) {
+        HideProgress();
+        box(QStringLiteral("错误提示"), stopped.why, platform::BoxIcon::Error);
+    } catch (const basLibCommon::RaisedError &e) {
+        HideProgress();
+        basLibCommon::ReportRuntimeError(e.error());
     } catch (...) {
         HideProgress();
-        basLibCommon::ShowDbError();
+        box(QStringLiteral("错误提示"), QStringLiteral("安装失败：") + package, platform::BoxIcon::Error);
     }
 }
 

@@ -62,9 +62,11 @@ protected:
 
     // Takes one unpacked package in by its manifest's path and answers its new node (which is then
     // selected), nullptr when the manifest does not read as a package. Throws InstallStopped to end
-    // the install (a package of an ID already there).
+    // the install (a package of an ID already there), with the text of the box that says why.
     using ManifestTaker = std::function<QTreeWidgetItem *(const QString &manifest)>;
-    struct InstallStopped {};
+    struct InstallStopped {
+        QString why;
+    };
     // Installs the packages of an archive into folder, each in a folder of its own that holds a
     // manifest named configFile. An archive without one (or with one at its root) is refused with
     // invalidText before anything is unpacked; a manifest that take refuses is reported the same way

@@ -149,8 +149,9 @@ void frmThemeManager::InstallTheme()
                        if (!theme->Initialize(manifest))
                            return nullptr;
                        cTheme *added = theme.get();
+                       const QString id = theme->ID;
                        if (!gobjThemes->Add(std::move(theme)))
-                           throw InstallStopped{};  // an ID already there: the install ends
+                           throw InstallStopped{QStringLiteral("界面主题 ") + id + QStringLiteral(" 已安装，安装中止！")};
                        return addNode(added);
                    });
 }

@@ -1,0 +1,23 @@
+#include "dialogs/keyedtoolbar.h"
+
+#include "dialogs/dialogutil.h"
+
+#include <QPushButton>
+#include <QToolBar>
+
+namespace dialogs {
+
+QToolBar *keyedToolBar(QWidget *parent, std::initializer_list<BarButton> buttons,
+                       const std::function<void(const QString &key)> &pressed)
+{
+    auto *bar = new QToolBar(parent);
+    for (const BarButton &b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QPushButton *button = plainButton(QString::fromUtf8(b.caption), bar, key);
+        button->setToolTip(QString::fromUtf8(b.tip));
+        bar->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, bar, [pressed, key] { pressed(key); });
+    }
+    return bar;
+}
+}

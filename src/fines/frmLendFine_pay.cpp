@@ -187,5 +187,8 @@ void frmLendFine::showPayment(const fines::PaymentJob &job)
         txtRemark->clear();
         bool flag = true;
         initShowForm(flag);
+        // back from the waiver and its slip the next scan goes into the bill box, not onto a button
+        if (frmLendFine::exists() && !flag)
+            txtBillNo->setFocus();
     }
 }

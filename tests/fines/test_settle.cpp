@@ -16,6 +16,7 @@
 #include "runtime/basLibCommon.h"
 #include "unicardserver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -281,6 +282,33 @@ TEST_F(SettleTest, WaivingTheSelectedFines)
     EXPECT_EQ(work(), QStringLiteral("419,3,3,6.00"));
     EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,120"));
     EXPECT_FALSE(gblnInTrans);  // the reload found nothing left
+}
+
+// A waiver that leaves fines open keeps the dialog up with the focus in the bill box, so the next scan
+// and its Return press no button.
+TEST_F(SettleTest, AfterAWaiverTheFocusIsInTheBillBox)
+{
+    threeFines();
+    frmLendFine *f = open("6.00");
+    f->show();
+    f->activateWindow();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    // one of the three waived, as staff choose it: the other two clicked off
+    for (int r : {2, 3}) {
+        f->spdFine->setRowSelected(r, false);
+        f->spdFine_Click(1, r);
+    }
+    f->txtBillNo->setText(QStringLiteral("F1"));
+    f->cmdCancelExceed->setFocus();
+    platform::seam::queueBoxAnswer(1);
+    f->cmdCancelExceed_Click();
+    ASSERT_TRUE(frmLendFine::exists());
+    ASSERT_EQ(f->spdFine->maxRows(), 2) << qPrintable(boxTexts().join(u'|'));
+    QApplication::processEvents();
+    EXPECT_TRUE(f->txtBillNo->hasFocus())
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+    f->hide();
 }
 
 TEST_F(SettleTest, RightsAndTheWaiverQuestion)

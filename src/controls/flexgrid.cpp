@@ -272,6 +272,13 @@ QString FlexGrid::displayText(int r, int c) const
     return t;
 }
 
+int FlexGrid::dataRow() const
+{
+    if (m_mouseOnFixedRow || m_row < m_fixedRows || m_row >= rows())
+        return -1;
+    return m_row;
+}
+
 void FlexGrid::setRow(int r)
 {
     if (r != -1)

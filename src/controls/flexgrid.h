@@ -83,6 +83,10 @@ public:
     QString displayText(int r, int c) const;   // as shown: coded pick lists give their words
     int row() const { return m_row; }    // current cell, -1 = none
     int col() const { return m_col; }
+    // The current row when it is a data row, else -1: the row a click, a double click, a key or a
+    // command acts on. A fill leaves the caption row current, and a click or double click on a fixed
+    // row chooses none: while the grid reports such a click, this is -1 whatever row() says.
+    int dataRow() const;
     void setRow(int r);
     void setCol(int c);
     int rowSel() const { return m_rowSel; }    // far corner of the selection
@@ -434,6 +438,7 @@ private:
     int m_fixedRows = 1, m_fixedCols = 1;
     int m_row = -1, m_col = -1, m_rowSel = -1, m_colSel = -1;
     int m_mouseRow = -1, m_mouseCol = -1;
+    bool m_mouseOnFixedRow = false;      // while a mouse event over a fixed row is reported
     bool m_fillSelection = false;
     int m_rowHeightMin = 0;
     int m_autoSizeMax = 0;

@@ -81,6 +81,7 @@ protected:
 private:
     QPoint toGridTwips(const QPointF& viewportPos) const;
     void trackMouse(const QPointF& viewportPos);
+    bool overFixedRow() const;           // the mouse over a fixed row: a click there chooses no row
     void sectionResized(Qt::Orientation o, int section, int oldSize, int newSize);
     void layOut();
     bool linedUp() const;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace controls {
@@ -294,6 +295,7 @@ void FlexGridView::mousePressEvent(QMouseEvent* e)
         m_grid->syncFromView();
     }
     const QPoint tw = toGridTwips(e->position());
+    const QScopedValueRollback<bool> overFixed(m_grid->m_mouseOnFixedRow, overFixedRow());
     emit m_grid->mousePressed(mouseButtonCode(e->button()), shiftMask(e->modifiers()), tw.x(), tw.y());
 }
 
@@ -331,6 +333,7 @@ void FlexGridView::mouseReleaseEvent(QMouseEvent* e)
     QTableView::mouseReleaseEvent(e);
     trackMouse(e->position());
     const QPoint tw = toGridTwips(e->position());
+    const QScopedValueRollback<bool> overFixed(m_grid->m_mouseOnFixedRow, overFixedRow());
     emit m_grid->mouseReleased(mouseButtonCode(e->button()), shiftMask(e->modifiers()), tw.x(), tw.y());
     emit m_grid->clicked();
 }
@@ -341,7 +344,13 @@ void FlexGridView::mouseDoubleClickEvent(QMouseEvent* e)
     const int r = m_grid->m_mouseRow, c = m_grid->m_mouseCol;
     if (!(r >= 0 && c >= 0 && m_grid->isFixed(r, c)))
         QTableView::mouseDoubleClickEvent(e);
+    const QScopedValueRollback<bool> overFixed(m_grid->m_mouseOnFixedRow, overFixedRow());
     emit m_grid->doubleClicked();
+}
+
+bool FlexGridView::overFixedRow() const
+{
+    return m_grid->m_mouseRow >= 0 && m_grid->m_mouseRow < m_grid->m_fixedRows;
 }
 
 void FlexGridView::mouseMoveEvent(QMouseEvent* e)

@@ -346,9 +346,10 @@ void frmCircMain::vsRet_MouseMove()
 
 void frmCircMain::vsRet_MouseDown(int button)
 {
-    if (button != 2 || (m_intStatus != 1 && m_intStatus != 4) || vsRet->rows() <= 1)
+    const int row = vsRet->dataRow();
+    if (button != 2 || (m_intStatus != 1 && m_intStatus != 4) || row < 0)
         return;
-    const QString marcRecNo = basLTMore::GetMarcRecNo(0, vsRet->text(vsRet->row(), 1));
+    const QString marcRecNo = basLTMore::GetMarcRecNo(0, vsRet->text(row, 1));
     upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this, upcalls::ItemWindowArgs{marcRecNo, {}, {}});
 }
 

@@ -33,10 +33,7 @@ constexpr controls::VbColor kFetchedBack = 0xE1E1FF;
 
 bool onlyCaptionRow(const FlexGrid *grid) { return grid->rows() <= 1; }
 
-bool regionalRow(const FlexGrid *grid)
-{
-    return grid->row() >= 1 && grid->row() < grid->rows() && grid->text(grid->row(), 10) == kRegional;
-}
+bool regionalRow(const FlexGrid *grid, int row) { return row >= 0 && grid->text(row, 10) == kRegional; }
 }
 
 void frmCircMain::AttachLoanGrid()
@@ -52,9 +49,10 @@ void frmCircMain::loanGridMousePressed(int button, int, int, int) { vsLend_Mouse
 void frmCircMain::vsLend_Click()
 {
     try {
-        if (onlyCaptionRow(vsLend) || regionalRow(vsLend))
+        const int row = vsLend->dataRow();
+        if (row < 0 || regionalRow(vsLend, row))
             return;
-        const QString barcode = vsLend->text(vsLend->row(), 1);
+        const QString barcode = vsLend->text(row, 1);
         m_blnPdaLend = false;
         QueryResult item;
         gstrSql = QStringLiteral(
@@ -91,13 +89,15 @@ void frmCircMain::vsLend_Click()
 void frmCircMain::vsLend_DblClick()
 {
     try {
-        if (regionalRow(vsLend))
+        // none on the caption row, nor with no loan chosen
+        const int row = vsLend->dataRow();
+        if (regionalRow(vsLend, row))
             return;
         switch (m_intStatus) {
         case 2: {
-            if (onlyCaptionRow(vsLend) || !txtLendBookBarCode->isEnabled())
+            if (row < 0 || !txtLendBookBarCode->isEnabled())
                 return;
-            txtLendBookBarCode->setText(vsLend->text(vsLend->row(), 1));
+            txtLendBookBarCode->setText(vsLend->text(row, 1));
             const upcalls::Returning &returning = upcalls::Get().returning;
             upcalls::Call(basZE1Main::gintReNew != 0 ? returning.RenewBook : returning.RenewRedrBook, -1, this);
             txtLendBookBarCode->clear();
@@ -110,11 +110,10 @@ void frmCircMain::vsLend_DblClick()
         case 0:
         case 1:
         case 4: {
-            if (onlyCaptionRow(vsLend))
+            if (row < 0)
                 return;
             if (!CheckModuleRight(QStringLiteral("4035"), 0, true))
                 return;
-            const int row = vsLend->row();
             if (vsLend->cell(FlexGrid::CellBackColor, row, 1).toUInt() == kFetchedBack)
                 return;
             if (vsLend->text(row, 14) == QLatin1String("0"))
@@ -147,13 +146,12 @@ void frmCircMain::vsLend_DblClick()
 
 void frmCircMain::vsLend_MouseDown(int button)
 {
-    if (button != 2 || regionalRow(vsLend))
+    const int row = vsLend->dataRow();
+    if (button != 2 || row < 0 || regionalRow(vsLend, row))
         return;
     if (m_intStatus != 0 && m_intStatus != 1 && m_intStatus != 4)
         return;
-    if (onlyCaptionRow(vsLend) || vsLend->row() < 1)
-        return;
-    const QString barcode = vsLend->text(vsLend->row(), 1);
+    const QString barcode = vsLend->text(row, 1);
     if (barcode.isEmpty())
         return;
     const QString marcRecNo = basLTMore::GetMarcRecNo(0, barcode);

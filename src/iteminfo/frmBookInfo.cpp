@@ -324,8 +324,8 @@ void frmBookInfo::frmBookInfoSet()
 
 void frmBookInfo::vsBookInfo_Click()
 {
-    const int r = vsBookInfo->row();
-    if (r < 1 || r >= vsBookInfo->rows())
+    const int r = vsBookInfo->dataRow();
+    if (r < 0)
         return;
     if (m_blnBusy) {
         platform::beep();

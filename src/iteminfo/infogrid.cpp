@@ -66,8 +66,8 @@ bool InfoGrid::IsMarked(const FlexGrid *grid, int row)
 
 void InfoGrid::ToggleMark(FlexGrid *grid)
 {
-    const int r = grid->row();
-    if (grid->col() != 0 || r < 1 || r >= grid->rows())
+    const int r = grid->dataRow();
+    if (grid->col() != 0 || r < 0)
         return;
     grid->setCell(FlexGrid::CellBackColor, r, 0, -1, -1, qlonglong(IsMarked(grid, r) ? kUnmarked : kMarked));
 }

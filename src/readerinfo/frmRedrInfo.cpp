@@ -383,8 +383,8 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
 void frmRedrInfo::vsRedrInfo_Click()
 {
     FlexGrid *g = m_vsRedrInfo;
-    const int r = g->row();
-    if (g->rows() < 2 || r < 1 || r >= g->rows())
+    const int r = g->dataRow();
+    if (r < 0)
         return;
     m_lRedrSearch = 2;
     frmRedrInfoSet(g->text(r, 2), g->text(r, 1), varResult);

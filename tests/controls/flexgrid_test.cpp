@@ -246,6 +246,65 @@ TEST(FlexGrid, MousePressArrivesAfterTheCurrentCellMovedAndEventsComeInOrder)
     EXPECT_EQ(events, (QStringList{"before 1", "down 3,2 b1", "up", "click"}));
 }
 
+// A list filled as the desk fills it leaves its caption row current; the row a handler acts on is a
+// data row the operator chose, and a click or double click on the caption row chooses none.
+TEST(FlexGrid, TheRowHandlersActOnIsADataRowChosen)
+{
+    FlexGrid g;
+    g.resize(400, 300);
+    makeList(g, 5, 3);
+    g.show();
+    // what each handler would act on: the data row at each press, click and double click
+    QList<int> downs, clicks, doubles;
+    QObject::connect(&g, &FlexGrid::mousePressed, [&] { downs << g.dataRow(); });
+    QObject::connect(&g, &FlexGrid::clicked, [&] { clicks << g.dataRow(); });
+    QObject::connect(&g, &FlexGrid::doubleClicked, [&] { doubles << g.dataRow(); });
+    const auto clear = [&] {
+        downs.clear();
+        clicks.clear();
+        doubles.clear();
+    };
+    const auto none = [](const QList<int>& seen) { return seen.count(-1) == seen.size(); };
+    QWidget* area = g.view()->viewport();
+    const QPoint below(cellCentre(g, 3, 1).x(), cellCentre(g, 3, 1).y() + 3 * g.view()->rowHeight(3));
+
+    // the fill: emptied to its caption row and the rows added
+    g.setRow(0);
+    g.setRows(1);
+    g.setRows(4);
+    EXPECT_EQ(g.row(), 0);
+    EXPECT_EQ(g.dataRow(), -1);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cellCentre(g, 0, 1));
+    QTest::mouseDClick(area, Qt::LeftButton, {}, below);
+    EXPECT_EQ(doubles, (QList<int>{-1, -1}));
+    EXPECT_TRUE(none(downs));
+    EXPECT_TRUE(none(clicks));
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, cellCentre(g, 2, 1));
+    EXPECT_EQ(clicks.last(), 2);
+    clear();
+    QTest::mouseClick(area, Qt::LeftButton, {}, cellCentre(g, 0, 1));
+    QTest::mouseClick(area, Qt::RightButton, {}, cellCentre(g, 0, 2));
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cellCentre(g, 0, 1));
+    EXPECT_GE(clicks.size(), 2);
+    EXPECT_TRUE(none(downs));
+    EXPECT_TRUE(none(clicks));
+    EXPECT_EQ(doubles, QList<int>{-1});
+    // the caption took no row: the one chosen stays, and counts below the rows
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.dataRow(), 2);
+    clear();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, below);
+    EXPECT_EQ(doubles, QList<int>{2});
+    // a row chosen by the program counts; a fixed row made current does not
+    g.setRow(3);
+    EXPECT_EQ(g.dataRow(), 3);
+    g.setRow(0);
+    EXPECT_EQ(g.dataRow(), -1);
+    g.setRow(-1);
+    EXPECT_EQ(g.dataRow(), -1);
+}
+
 TEST(FlexGrid, ListBoxModeSelectsSeveralRows)
 {
     FlexGrid g;

@@ -221,6 +221,7 @@ void frmCircMain::pExitMain()
 void frmCircMain::ShowAbout()
 {
     frmCircLogo *logo = frmCircLogo::instance();
+    dialogs::adopt(logo, this, logo->windowFlags());
     logo->SetMode(QStringLiteral("关于"));
     logo->show();
 }

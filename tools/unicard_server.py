@@ -16,6 +16,7 @@ Modes:
   timeout  no answer: the request is held until the client gives up (at most --hang seconds)
   garbage  an answer that is not a message of the format
 
+--delay SECONDS holds every answer that long first (a slow server that answers).
 --refuse TEXT (repeatable) refuses, in accept mode, each transaction whose message contains TEXT.
 --data is a JSON object {"<page>": {"<message without its chr(29)>": "<reply>"}}, page being e.g.
 "/general/certsearch.php"; a reply is sent as given (add chr(29) yourself, or leave it off to test
@@ -91,6 +92,8 @@ class Handler(BaseHTTPRequestHandler):
             srv.stopping.wait(opts.hang)
             self.close_connection = True
             return
+        if opts.delay > 0:
+            srv.stopping.wait(opts.delay)
         self.answer(self.reply_for(page, message))
 
     def reply_for(self, page, message):
@@ -130,6 +133,7 @@ def main():
     ap.add_argument("--data", help="JSON file of query replies")
     ap.add_argument("--log", help="file that gets one JSON line per request")
     ap.add_argument("--refuse", action="append", default=[], help="refuse transactions containing this text")
+    ap.add_argument("--delay", type=float, default=0.0, help="seconds every answer is held first")
     ap.add_argument("--hang", type=float, default=10.0, help="seconds a request is held in timeout mode")
     opts = ap.parse_args()
 

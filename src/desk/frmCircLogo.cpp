@@ -513,7 +513,10 @@ bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Worker numbers are four characters: typing stops there unless text is selected to replace.
-        const bool typing = !key->text().isEmpty() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_F1;
+        // Tab, Delete and Escape are no typing: they leave, delete and close as in any box.
+        static const QList<int> notTyping{Qt::Key_Backspace, Qt::Key_F1,     Qt::Key_Tab,
+                                          Qt::Key_Backtab,   Qt::Key_Delete, Qt::Key_Escape};
+        const bool typing = !key->text().isEmpty() && !notTyping.contains(key->key());
         if (typing && cboUser->currentText().trimmed().size() >= 4 && !cboUser->lineEdit()->hasSelectedText())
             return true;
     } else if (watched == txtPwd && enter) {

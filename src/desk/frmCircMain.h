@@ -109,6 +109,7 @@ public:
     void tmrLend_Timer();
     void tmrRet_Timer();
     void tmrSim_Timer();
+    void keyingTick(long &ticks);
     void picMove_MouseMove(int button, int yTwips);  // y within the bar
     void picMove_MouseUp();
     void spdInfo_Click();
@@ -126,6 +127,7 @@ public:
     void cmdBar_ItemClick(controls::CommandBarItem *item);
     void cmdBar_ItemClick(const QString &key);
     void tmLink_Timer();        // keep-alive; the arrival notice every 59 ticks
+    void LinkCheck(bool atLogin);  // the tick's work; the login's call shows its notice whatever runs
     void tmrReLogin_Timer();    // the forced re-login after system parameter 72 hours
     void pReLogin();
     void pExitMain();
@@ -329,9 +331,16 @@ public:
     QString FindPdaLendByStdNo(const QString &strStdNo);
     // Routes the keys of the three item boxes to their handlers. Once, after the controls are built.
     void AttachItemBoxes();
-    // True while a transaction started from an item box runs; a scan arriving meanwhile (through the
-    // event processing of a tick or a wait) is swallowed with a beep.
+    // True while a handler of the desk runs (an item box's or the reader box's sequence, a command, a
+    // toolbar button); a scan, click or command arriving meanwhile (through the event processing of a
+    // tick or a wait) is swallowed with a beep.
     bool m_blnBusy = false;
+    // True while a command of the menu or the toolbar runs (the item boxes still take the lines a
+    // command feeds them).
+    bool m_blnCommandRuns = false;
+    // A handler of the desk runs or a modal window of the program is open: the desk's timers wait,
+    // and a command or toolbar button is refused with a beep.
+    bool deskBusy() const;
     // ==== end of renewal and the item boxes ===========================================================
 
     // ==== the lend (src/lending/frmCircMain_lend.cpp) =================================================

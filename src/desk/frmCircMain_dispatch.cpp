@@ -13,6 +13,7 @@
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmFindText.h"
+#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QComboBox>
@@ -148,9 +149,14 @@ void frmCircMain::cmdBar_ItemClick(controls::CommandBarItem *item)
 
 void frmCircMain::cmdBar_ItemClick(const QString &key)
 {
+    // A command that comes while another handler of the desk runs (through a tick or a wait that
+    // lets events in) would run inside that handler's transaction.
+    if (dialogs::refuseWhenBusy(deskBusy()))
+        return;
     // A failure anywhere ends the command: no message and no focus return.
     QPointer<frmCircMain> self(this);
     Focus focus = Focus::Return;
+    const dialogs::BusyGuard running(this, m_blnCommandRuns);
     try {
         const auto it = table().constFind(key);
         if (it != table().constEnd()) {
@@ -215,6 +221,7 @@ void frmCircMain::pExitMain()
 void frmCircMain::ShowAbout()
 {
     frmCircLogo *logo = frmCircLogo::instance();
+    dialogs::adopt(logo, this, logo->windowFlags());
     logo->SetMode(QStringLiteral("关于"));
     logo->show();
 }

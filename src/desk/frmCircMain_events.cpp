@@ -11,12 +11,14 @@
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmMaxPic.h"
 #include "dialogs/windowkit.h"
+#include "platform/modal.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -115,8 +117,13 @@ bool frmCircMain::eventFilter(QObject *watched, QEvent *event)
 
 // ---- toolbar and timers ------------------------------------------------------------------------------
 
+bool frmCircMain::deskBusy() const { return m_blnBusy || m_blnCommandRuns || platform::modalOpen(); }
+
 void frmCircMain::tbToolBar_ButtonClick(const QString &key)
 {
+    if (dialogs::refuseWhenBusy(deskBusy()))
+        return;
+    const dialogs::BusyGuard running(this, m_blnCommandRuns);
     tmrLendDelay->stop();
     if (key == QLatin1String("Lend"))
         pSetLendMode();
@@ -145,8 +152,11 @@ bool tryFocus(QWidget *box)
 }
 }
 
+// A tick that comes while the desk is busy does nothing; the timer ticks again.
 void frmCircMain::tmrFocus_Timer()
 {
+    if (deskBusy())
+        return;
     switch (m_intMode) {
     case 0:
         if (txtRedrBarCode->isEnabled())
@@ -178,6 +188,9 @@ void frmCircMain::tmrFocus_Timer()
 
 void frmCircMain::tmrLendDelay_Timer()
 {
+    // A dialog open over the desk may be working for the reader on screen.
+    if (deskBusy())
+        return;
     try {
         if (m_intStatus == 0)
             pSetLendMode();
@@ -191,30 +204,22 @@ void frmCircMain::tmrLendDelay_Timer()
 }
 
 // The keying clocks of the four input boxes: each tick lets pending events run first, so the keys
-// already typed are counted before the tick.
-void frmCircMain::tmrDz_Timer()
+// already typed are counted before the tick. While the desk is busy a tick lets nothing in: a click
+// would otherwise run a command inside the handler's transaction.
+void frmCircMain::keyingTick(long &ticks)
 {
+    if (deskBusy())
+        return;
+    QPointer<frmCircMain> self(this);
     QCoreApplication::processEvents();
-    ++m_lngRedrTicks;
+    if (self)
+        ++ticks;
 }
 
-void frmCircMain::tmrLend_Timer()
-{
-    QCoreApplication::processEvents();
-    ++m_lngLendTicks;
-}
-
-void frmCircMain::tmrRet_Timer()
-{
-    QCoreApplication::processEvents();
-    ++m_lngRetTicks;
-}
-
-void frmCircMain::tmrSim_Timer()
-{
-    QCoreApplication::processEvents();
-    ++m_lngSimTicks;
-}
+void frmCircMain::tmrDz_Timer() { keyingTick(m_lngRedrTicks); }
+void frmCircMain::tmrLend_Timer() { keyingTick(m_lngLendTicks); }
+void frmCircMain::tmrRet_Timer() { keyingTick(m_lngRetTicks); }
+void frmCircMain::tmrSim_Timer() { keyingTick(m_lngSimTicks); }
 
 // ---- splitter, pictures, tab, counters ---------------------------------------------------------------------
 
@@ -242,7 +247,7 @@ void frmCircMain::imgReader_MouseDown(int button)
 
 void frmCircMain::imgRenew_DblClick()
 {
-    if (m_intStatus != 2)
+    if (m_intStatus != 2 || dialogs::refuseWhenBusy(deskBusy()))
         return;
     gintReNew = gintReNew == 1 ? 0 : 1;
     pSetRenewMode();
@@ -292,8 +297,9 @@ void frmCircMain::vsBook_DblClick()
     if (m_intStatus != 0 || !m_blnPdaLend || vsBook->row() != 1 || vsBook->col() != 2)
         return;
     const QString barcode = vsBook->text(1, 2);
-    if (barcode.isEmpty())
+    if (barcode.isEmpty() || dialogs::refuseWhenBusy(deskBusy()))
         return;
+    const dialogs::BusyGuard running(this, m_blnBusy);
     txtRetBookBarCode->setText(barcode);
     tmrLendDelay->stop();
     upcalls::Call(upcalls::Get().returning.RetBook, -1, this);

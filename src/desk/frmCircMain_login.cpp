@@ -139,7 +139,7 @@ void frmCircMain::pInitialize()
 
     m_varLocaProperty = basLTMore::GetLocationProperty(GetSysInfo(3).toString());
     m_objLastBox = nullptr;
-    tmLink_Timer();
+    LinkCheck(true);
     txtRedrBarCode->setReadOnly(false);
     chooseStartMode(this);
 }
@@ -182,12 +182,16 @@ void frmCircMain::pReconnectCard()
 
 // ---- timers --------------------------------------------------------------------------------------------
 
-void frmCircMain::tmLink_Timer()
+void frmCircMain::tmLink_Timer() { LinkCheck(false); }
+
+void frmCircMain::LinkCheck(bool atLogin)
 {
     QueryResult ignored;
     DbSelect(QStringLiteral(" SELECT 1 FROM dual "), ignored);
     ClearDbError();
-    if (gintFirstPreg == 0)
+    // The notice of a tick waits for a desk at rest (the login's own call is the login's work); the
+    // check comes again with the next tick.
+    if (gintFirstPreg == 0 || (!atLogin && deskBusy()))
         return;
     ++m_lngLinkTicks;
     if (m_lngLinkTicks >= 60 || m_lngLinkTicks <= 1)
@@ -223,8 +227,15 @@ void frmCircMain::tmLink_Timer()
 void frmCircMain::tmrReLogin_Timer()
 {
     tmrReLogin->stop();
+    // A re-login while a handler of the desk runs would start the desk afresh under it (and end its
+    // transaction): the minute that makes it due is counted once the desk is at rest.
+    const long due = static_cast<long>(std::floor(gdblReLoginHours * 60));
+    if (glngReLoginTicks + 1 == due && deskBusy()) {
+        tmrReLogin->start();
+        return;
+    }
     ++glngReLoginTicks;
-    if (static_cast<long>(std::floor(gdblReLoginHours * 60)) == glngReLoginTicks) {
+    if (due == glngReLoginTicks) {
         glngReLoginTicks = 0;
         frmCircLogo *logo = frmCircLogo::instance();
         logo->SetMode(QStringLiteral("登录"));

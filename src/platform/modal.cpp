@@ -13,6 +13,14 @@ std::deque<int> g_answers;
 std::deque<std::function<void(QDialog *)>> g_dialogScripts;
 QList<MessageBoxRequest> g_shown;
 QStringList g_dialogs;
+int g_open = 0;  // boxes and dialogs running now, the scripted ones included
+
+struct OpenMark {
+    OpenMark() { ++g_open; }
+    ~OpenMark() { --g_open; }
+    OpenMark(const OpenMark &) = delete;
+    OpenMark &operator=(const OpenMark &) = delete;
+};
 
 QMessageBox::Icon toQt(BoxIcon icon)
 {
@@ -28,6 +36,7 @@ QMessageBox::Icon toQt(BoxIcon icon)
 
 int messageBox(MessageBoxRequest request)
 {
+    const OpenMark open;
     int answer;
     if (g_scripted) {
         if (!g_answers.empty()) {
@@ -66,6 +75,7 @@ int messageBox(MessageBoxRequest request)
 int runModal(QDialog *dialog)
 {
     g_dialogs << dialog->objectName();
+    const OpenMark open;
     if (!g_scripted)
         return dialog->exec();
     dialog->setResult(QDialog::Rejected);
@@ -79,6 +89,8 @@ int runModal(QDialog *dialog)
         dialog->done(dialog->result());
     return dialog->result();
 }
+
+bool modalOpen() { return g_open > 0 || QApplication::activeModalWidget() != nullptr; }
 
 namespace seam {
 void setScripted(bool on) { g_scripted = on; }

@@ -31,6 +31,10 @@ int messageBox(MessageBoxRequest request);
 // Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().
 int runModal(QDialog *dialog);
 
+// A box or dialog of the program is open modally (through the two calls above, or any other modal
+// window): a window's timers wait for it to close.
+bool modalOpen();
+
 namespace seam {
 void setScripted(bool on);
 bool scripted();

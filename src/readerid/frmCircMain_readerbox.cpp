@@ -5,6 +5,7 @@
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
+#include "dialogs/windowkit.h"
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
 #include "readerid/simbartype.h"
@@ -167,6 +168,10 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
     if (KeyAscii != 13)
         return;
     KeyAscii = 0;
+    // a scan that comes through the event processing of a wait is not a second reader load
+    if (dialogs::refuseWhenBusy(m_blnBusy))
+        return;
+    const dialogs::BusyGuard running(this, m_blnBusy);
     try {
         if (InputBox_HandTyped(txtRedrBarCode))
             return;

@@ -521,3 +521,16 @@ TEST_F(DeskCommands, DoubleClickOnThePhotoEnlargesIt)
         frmMaxPic::unload();
     }
 }
+
+TEST_F(DeskCommands, AboutPanelOpensModelessOverTheDesk)
+{
+    showWindow();
+    w->cmdBar_ItemClick(QStringLiteral("mnuHelpAbout"));
+    ASSERT_TRUE(frmCircLogo::exists());
+    frmCircLogo *logo = frmCircLogo::instance();
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_FALSE(logo->isModal());
+    EXPECT_EQ(logo->parentWidget(), w) << "owned by the desk window";
+    EXPECT_TRUE(logo->isWindow());
+    EXPECT_EQ(logo->lblExit->text(), QStringLiteral("关闭"));
+}

@@ -193,6 +193,17 @@ TEST_F(LoginWindow, WorkerBoxStopsAtFourCharacters)
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, QStringLiteral("9"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0009"));
+    // a full box still deletes and is left by Tab
+    box->setCursorPosition(0);
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("009"));
+    QTest::keyClicks(box, QStringLiteral("1"));
+    ASSERT_EQ(logo->cboUser->currentText(), QStringLiteral("1009"));
+    logo->show();
+    QApplication::setActiveWindow(logo);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), logo->txtPwd);
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("r"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("r"));

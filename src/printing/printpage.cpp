@@ -517,8 +517,8 @@ void PrintPage::pageNumbers()
 {
     const int x = vpOrder->marginLeft();
     const int y = vpOrder->pageHeight() - vpOrder->marginBottom() + 300;
+    // only the font: the numbers keep the colour of the last caption printed
     vpOrder->setFont(font());
-    vpOrder->setTextColor(palette().color(QPalette::WindowText));
     vpOrder->setTextAlign(controls::PrintControl::AlignCenterText);
     for (int n = 1; n <= vpOrder->pageCount(); ++n) {
         vpOrder->startOverlay(n);

@@ -115,6 +115,27 @@ TEST_F(PrintTest, BarInTheTitleStartsTheHeadersRightPart)
                                   QStringLiteral("乙|丙%1").arg(int(Qt::AlignRight))}));
 }
 
+TEST_F(PrintTest, PageNumbersTakeTheWindowsFontAndTheColourOfTheLastBoxPrinted)
+{
+    fillTable(1, 1);
+    frmFlexPrint *w = open();
+    QFont big = w->lblInfo(6)->font();
+    big.setPointSize(big.pointSize() + 9);
+    w->lblInfo(6)->setFont(big);
+    QPalette red = w->lblInfo(6)->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    w->lblInfo(6)->setPalette(red);
+    w->menuPreview->trigger();
+    int numbers = 0;
+    for (const auto &item : w->vpOrder->pages().value(0).items)
+        if (item.role == PrintItem::Overlay) {
+            ++numbers;
+            EXPECT_EQ(item.font.pointSize(), w->font().pointSize());
+            EXPECT_EQ(item.color, QColor(Qt::red));
+        }
+    EXPECT_EQ(numbers, 1);
+}
+
 TEST_F(PrintTest, SlipDocumentHasNoHeaderNoCaptionsAndTightSpacing)
 {
     SlipPage w;

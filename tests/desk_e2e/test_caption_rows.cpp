@@ -18,6 +18,9 @@ using controls::FlexGrid;
 
 class CaptionRows : public testsupport::WiredDesk<>
 {
+public:
+    using WiredDesk::scalar;  // the cases' lambdas read the database
+
 protected:
     void SetUp() override
     {

@@ -268,15 +268,28 @@ void frmFindText::cmdFind_Click()
         }
         if (i == m_grids.size()) {
             restoreMode();
-            platform::MessageBoxRequest box;
-            box.title = QStringLiteral("提示");
-            box.icon = platform::BoxIcon::Warning;
-            box.text = wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！");
-            platform::messageBox(box);
+            showEndBox(wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！"));
             m_lastText.clear();
             m_row = m_col = 0;
             m_searching = false;
         }
+    }
+}
+
+void frmFindText::showEndBox(const QString &text)
+{
+    platform::MessageBoxRequest box;
+    box.title = QStringLiteral("提示");
+    box.icon = platform::BoxIcon::Warning;
+    box.text = text;
+    // The box is the dialog's own: going to it is no move to another window, so the grids stay those
+    // collected, whatever has the focus in the searched window meanwhile; the dialog takes the keys back.
+    m_inOwnBox = true;
+    platform::messageBox(box);
+    m_inOwnBox = false;
+    if (isVisible()) {
+        raise();
+        activateWindow();
     }
 }
 
@@ -375,7 +388,7 @@ void frmFindText::Form_Deactivate()
 void frmFindText::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && !m_inOwnBox)
         Form_Deactivate();
 }
 

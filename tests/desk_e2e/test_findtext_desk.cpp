@@ -1,0 +1,77 @@
+// The find dialog over the desk, with its end box a real window: the box going up is no move to another
+// window, so the search of the current list starts again there after the end, while the desk's focus
+// has gone back to its input box since the command.
+#include "wireddesk.h"
+
+#include "controls/flexgrid.h"
+#include "dialogs/frmFindText.h"
+#include "platform/modal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+class FindTextOnTheDesk : public testsupport::WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        WiredDesk::SetUp();
+    }
+};
+
+TEST_F(FindTextOnTheDesk, TheEndBoxKeepsTheCurrentListAndTheNextPressStartsAgainThere)
+{
+    w->vsLend->setFocus();
+    QApplication::processEvents();
+    w->cmdBar_ItemClick(QStringLiteral("mnuFindText"));
+    QApplication::processEvents();
+    frmFindText *f = frmFindText::instance();
+    ASSERT_TRUE(f->isVisible());
+    ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
+    ASSERT_FALSE(w->vsLend->isAncestorOf(w->focusWidget())) << "the command gives the focus back to the desk's box";
+    // the window manager activates the dialog just shown (the offscreen platform has none)
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    f->cmbValue->setEditText(QStringLiteral("条码号"));
+
+    // Each box is a real window: activated as a window manager does, then answered.
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QApplication::activeWindow() != box) {
+            QApplication::setActiveWindow(box);
+            return;
+        }
+        boxes << box->text();
+        box->done(QMessageBox::Ok);
+    });
+    platform::seam::setScripted(false);
+    const auto back = qScopeGuard([] { platform::seam::setScripted(true); });
+    poll.start();
+    QStringList seen;
+    for (int press = 0; press < 3; ++press) {
+        const qsizetype before = boxes.size();
+        f->cmdFind->click();
+        QApplication::processEvents();
+        seen << (boxes.size() > before ? boxes.last()
+                                       : QStringLiteral("%1,%2").arg(w->vsLend->row()).arg(w->vsLend->col()));
+    }
+    poll.stop();
+    const int col = w->vsLend->col();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0,%1").arg(col), QStringLiteral("已搜索指定区域！"),
+                                  QStringLiteral("0,%1").arg(col)}));
+    EXPECT_TRUE(f->isActiveWindow()) << "the dialog takes the keys back after its box";
+    EXPECT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
+    f->cmdCancel_Click();
+}

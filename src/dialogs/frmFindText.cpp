@@ -143,11 +143,11 @@ void frmFindText::SetSource(QWidget *source)
             if (sub->widget() && sub->widget() != this && sub->widget() != source && sub->isEnabled())
                 m_children << sub->widget();
     }
-    collectGrids();
+    collectGrids(true);
     updateControls();
 }
 
-void frmFindText::collectGrids()
+void frmFindText::collectGrids(bool atOpening)
 {
     m_searchForm = nullptr;
     m_curGrid = nullptr;
@@ -178,8 +178,13 @@ void frmFindText::collectGrids()
                     control = w;
                     break;
                 }
-            if (control)
-                m_grids << control;
+            // The list is the one current when the dialog was opened; later only a move to another
+            // grid changes it. A window whose command gives the focus back to its input box, or whose
+            // box the operator went through, would otherwise leave nothing to search.
+            if (atOpening || !m_listControl || !form || !form->isAncestorOf(m_listControl) || (control && isGridType(control)))
+                m_listControl = control;
+            if (m_listControl)
+                m_grids << m_listControl;
         } else if (optSearch[1]->isChecked()) {
             m_grids = gridsOf(form);
         } else if (optSearch[2]->isChecked()) {
@@ -381,7 +386,7 @@ void frmFindText::cmdCancel_Click()
 void frmFindText::Form_Deactivate()
 {
     restoreMode();
-    collectGrids();
+    collectGrids(false);
     updateControls();
 }
 

@@ -1,9 +1,10 @@
-// The find dialog over the desk, with its end box a real window: the box going up is no move to another
-// window, so the search of the current list starts again there after the end, while the desk's focus
-// has gone back to its input box since the command.
+// The find dialog over the desk, with its end box a real window: the desk's focus goes back to its input
+// box after the command, and neither the deactivations right after the opening nor the end box lose the
+// current list; the search starts again there after the end.
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
 #include "dialogs/frmFindText.h"
 #include "platform/modal.h"
 
@@ -26,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(FindTextOnTheDesk, TheEndBoxKeepsTheCurrentListAndTheNextPressStartsAgainThere)
+TEST_F(FindTextOnTheDesk, KeepsTheListOfTheCommandThroughDeactivationsAndStartsAgainAfterTheEnd)
 {
     w->vsLend->setFocus();
     QApplication::processEvents();
@@ -36,9 +37,15 @@ TEST_F(FindTextOnTheDesk, TheEndBoxKeepsTheCurrentListAndTheNextPressStartsAgain
     ASSERT_TRUE(f->isVisible());
     ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
     ASSERT_FALSE(w->vsLend->isAncestorOf(w->focusWidget())) << "the command gives the focus back to the desk's box";
-    // the window manager activates the dialog just shown (the offscreen platform has none)
+    // the window manager activates the dialog just shown (the offscreen platform has none), and the
+    // menu closing hands the desk the activation once more before the dialog gets it back
     QApplication::setActiveWindow(f);
     QApplication::processEvents();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend}) << "a deactivation with the desk's focus in its box keeps the list";
     f->cmbValue->setEditText(QStringLiteral("条码号"));
 
     // Each box is a real window: activated as a window manager does, then answered.
@@ -73,5 +80,19 @@ TEST_F(FindTextOnTheDesk, TheEndBoxKeepsTheCurrentListAndTheNextPressStartsAgain
                                   QStringLiteral("0,%1").arg(col)}));
     EXPECT_TRUE(f->isActiveWindow()) << "the dialog takes the keys back after its box";
     EXPECT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
+
+    // the operator goes to another list of the desk: the next deactivation follows it there, and
+    // going on to the input box again keeps that list
+    QWidget *box = w->focusWidget();
+    w->spdInfo->setFocus();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grids(), QList<QWidget *>{static_cast<QWidget *>(w->spdInfo)});
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    box->setFocus();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grids(), QList<QWidget *>{static_cast<QWidget *>(w->spdInfo)});
     f->cmdCancel_Click();
 }

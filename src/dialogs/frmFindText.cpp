@@ -401,8 +401,12 @@ namespace mCommonPlus3 {
 void ShowFindText(QWidget *window)
 {
     frmFindText *dialog = frmFindText::instance();
+    // owned by the window, so that it stays above it when the window takes the keys back
+    if (window && dialog->parentWidget() != window)
+        dialog->setParent(window, dialog->windowFlags());
     dialog->show();
     dialog->raise();
+    dialog->activateWindow();
     dialog->SetSource(window);
 }
 }

@@ -35,6 +35,7 @@ TEST_F(FindTextOnTheDesk, KeepsTheListOfTheCommandThroughDeactivationsAndStartsA
     QApplication::processEvents();
     frmFindText *f = frmFindText::instance();
     ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(f->parentWidget(), w) << "owned by the desk, it stays above it when the desk takes the keys";
     ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
     ASSERT_FALSE(w->vsLend->isAncestorOf(w->focusWidget())) << "the command gives the focus back to the desk's box";
     // the window manager activates the dialog just shown (the offscreen platform has none), and the

@@ -1,6 +1,7 @@
 #include "dialogs/frmFindText.h"
 
 #include "controls/flexgrid.h"
+#include "controls/listfocus.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
 #include "dialogs/dialogutil.h"
@@ -143,11 +144,11 @@ void frmFindText::SetSource(QWidget *source)
             if (sub->widget() && sub->widget() != this && sub->widget() != source && sub->isEnabled())
                 m_children << sub->widget();
     }
-    collectGrids(true);
+    collectGrids();
     updateControls();
 }
 
-void frmFindText::collectGrids(bool atOpening)
+void frmFindText::collectGrids()
 {
     m_searchForm = nullptr;
     m_curGrid = nullptr;
@@ -178,13 +179,15 @@ void frmFindText::collectGrids(bool atOpening)
                     control = w;
                     break;
                 }
-            // The list is the one current when the dialog was opened; later only a move to another
-            // grid changes it. A window whose command gives the focus back to its input box, or whose
-            // box the operator went through, would otherwise leave nothing to search.
-            if (atOpening || !m_listControl || !form || !form->isAncestorOf(m_listControl) || (control && isGridType(control)))
-                m_listControl = control;
-            if (m_listControl)
-                m_grids << m_listControl;
+            // A window that gives the focus back to its input box after each click (the desk) has a
+            // box as its active control nearly always: its current list is then the one left last.
+            if (form && !(control && isGridType(control))) {
+                QWidget *list = controls::lastListLeft(form->window());
+                if (list && form->isAncestorOf(list) && list->isVisibleTo(form))
+                    control = list;
+            }
+            if (control)
+                m_grids << control;
         } else if (optSearch[1]->isChecked()) {
             m_grids = gridsOf(form);
         } else if (optSearch[2]->isChecked()) {
@@ -386,7 +389,7 @@ void frmFindText::cmdCancel_Click()
 void frmFindText::Form_Deactivate()
 {
     restoreMode();
-    collectGrids(false);
+    collectGrids();
     updateControls();
 }
 

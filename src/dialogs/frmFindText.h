@@ -49,9 +49,7 @@ protected:
 private:
     friend class basLibCommon::OneInstance<frmFindText>;
     explicit frmFindText(QWidget *parent = nullptr);
-    // At opening the current list is the window's active control, whatever it is; afterwards it
-    // follows the window's focus only to another grid.
-    void collectGrids(bool atOpening);
+    void collectGrids();
     void updateControls();
     void addHistory(const QString &text);
     void restoreMode();
@@ -63,7 +61,6 @@ private:
     QList<QPointer<QWidget>> m_children;
     QPointer<QWidget> m_searchForm;
     QList<QPointer<QWidget>> m_grids;
-    QPointer<QWidget> m_listControl;  // the current list of the last collection
     int m_gridPos = 0;  // 1-based, 0 = none
     QPointer<QWidget> m_curGrid;
     int m_savedMode = -1;

@@ -1,6 +1,7 @@
 // The find dialog over the desk, with its end box a real window: the desk's focus goes back to its input
-// box after the command, and neither the deactivations right after the opening nor the end box lose the
-// current list; the search starts again there after the end.
+// box after a click on a list and after the command, so the current list is the one left last; neither
+// the deactivations right after the opening nor the end box lose it, and the search starts again there
+// after the end.
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
@@ -27,10 +28,15 @@ protected:
     }
 };
 
-TEST_F(FindTextOnTheDesk, KeepsTheListOfTheCommandThroughDeactivationsAndStartsAgainAfterTheEnd)
+TEST_F(FindTextOnTheDesk, SearchesTheListLeftLastThroughDeactivationsAndStartsAgainAfterTheEnd)
 {
-    w->vsLend->setFocus();
+    // a click on the loan list: the desk's focus goes back to its reader box at once after
+    w->activateWindow();
+    w->vsLend->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
+    w->txtRedrBarCode->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtRedrBarCode);
     w->cmdBar_ItemClick(QStringLiteral("mnuFindText"));
     QApplication::processEvents();
     frmFindText *f = frmFindText::instance();

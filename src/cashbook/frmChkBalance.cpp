@@ -60,10 +60,10 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
         txtBalance[i] = new QLineEdit(fraChk);
         txtBalance[i]->setObjectName(QStringLiteral("txtBalance%1").arg(i));
         txtBalance[i]->setPalette(red);
-        txtBalance[i]->installEventFilter(this);
         chk->addWidget(lblChk[9 + i], i / 2, (i % 2) * 2);
         chk->addWidget(txtBalance[i], i / 2, (i % 2) * 2 + 1);
     }
+    FilterTypedKeys(txtBalance[0], [this](int key) { return txtBalance_KeyPress(0, key); });
     txtBalance[2]->setReadOnly(true);
     top->addWidget(fraChk);
 
@@ -97,18 +97,6 @@ int frmChkBalance::txtBalance_KeyPress(int index, int keyAscii)
     if (keyAscii >= 128)
         return 0;  // the mask lets nothing beyond ASCII through
     return FilterMaskKey(txtBalance[0], keyAscii, QStringLiteral("####.##"));
-}
-
-bool frmChkBalance::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched == txtBalance[0]) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString typed = key->text();
-        if (typed.size() == 1 && !(key->modifiers() & Qt::ControlModifier) && typed[0].isPrint()
-            && txtBalance_KeyPress(0, typed[0].unicode()) == 0)
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmChkBalance::cmdOK_Click()

@@ -32,7 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;  // Form_Activate
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "controls/flexgrid_p.h"
 #include "controls/celltext.h"
+#include "controls/listfocus.h"
 #include "controls/keptscrollbar.h"
 
 #include <QApplication>
@@ -421,8 +422,10 @@ void FlexGridView::focusOutEvent(QFocusEvent* e)
 {
     QTableView::focusOutEvent(e);
     QWidget* now = QApplication::focusWidget();
-    if (!now || !m_grid->isAncestorOf(now))
+    if (!now || !m_grid->isAncestorOf(now)) {
+        noteListLeft(m_grid);
         emit m_grid->focusLost();
+    }
 }
 
 bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

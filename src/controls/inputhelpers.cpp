@@ -7,6 +7,7 @@
 #include "runtime/keyfilter.h"
 #include "runtime/textutil.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace basLibCommon {
@@ -99,6 +100,46 @@ int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask)
 {
     const auto [text, caret] = typedOver(box);
     return FilterMaskKey(text, caret, keyAscii, mask);
+}
+
+int TypedChar(const QKeyEvent* key)
+{
+    const QString typed = key->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
+        return 0;
+    return typed.at(0).unicode();
+}
+
+namespace {
+class TypedKeyFilter : public QObject
+{
+public:
+    TypedKeyFilter(QLineEdit* box, std::function<int(int)> keyPress) : QObject(box), m_keyPress(std::move(keyPress)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int code = TypedChar(static_cast<QKeyEvent*>(event));
+        if (code == 0)
+            return false;
+        const int kept = m_keyPress(code);
+        if (kept == code)
+            return false;
+        if (kept != 0)
+            static_cast<QLineEdit*>(watched)->insert(QString(QChar(kept)));
+        return true;
+    }
+
+private:
+    std::function<int(int)> m_keyPress;
+};
+}
+
+void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress)
+{
+    box->installEventFilter(new TypedKeyFilter(box, std::move(keyPress)));
 }
 
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)

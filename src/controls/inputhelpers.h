@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -38,6 +41,15 @@ void LimitTextBytes(QLineEdit* box, int limit);
 
 int TextLenReached(QLineEdit* box, int keyAscii, int limit);
 int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask);
+
+// The character a KeyPress routine is given for a key: one printable character typed without Ctrl;
+// 0 for any other key. Tab, Shift+Tab, Return, Escape, Delete, Backspace and the arrows give 0, so they
+// leave, close or edit as in any box.
+int TypedChar(const QKeyEvent* key);
+// The one key filter of every box that filters typed keys: each typed character (TypedChar) goes to
+// keyPress, which answers the code to keep as a KeyPress routine does; 0 drops the key. Every other
+// key passes untouched.
+void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress);
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

@@ -1,6 +1,9 @@
 #include "controls/legacycontrol.h"
+#include "controls/listfocus.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QObject>
 #include <QPalette>
 
@@ -131,6 +134,29 @@ int controlIndex(const QObject* o)
 void setControlIndex(QObject* o, int index)
 {
     o->setProperty("index", index);
+}
+
+
+namespace {
+QHash<const QWidget*, QPointer<QWidget>>& listsLeft()
+{
+    static QHash<const QWidget*, QPointer<QWidget>> lists;
+    return lists;
+}
+}
+
+void noteListLeft(QWidget* list)
+{
+    auto& lists = listsLeft();
+    lists.removeIf([](const auto& entry) { return entry.value().isNull(); });
+    lists.insert(list->window(), list);
+}
+
+QWidget* lastListLeft(const QWidget* window)
+{
+    QWidget* list = listsLeft().value(window);
+    // an address of a window gone may have been given to another one since
+    return list && list->window() == window ? list : nullptr;
 }
 
 } // namespace controls

@@ -3,6 +3,7 @@
 
 #include "controls/spreadsheet.h"
 #include "controls/celltext.h"
+#include "controls/listfocus.h"
 #include "controls/keptscrollbar.h"
 #include "controls/quietrepaint.h"
 
@@ -280,8 +281,10 @@ protected:
     {
         QTableView::focusOutEvent(e);
         QWidget* now = QApplication::focusWidget();
-        if (!now || !m_s->isAncestorOf(now))
+        if (!now || !m_s->isAncestorOf(now)) {
+            noteListLeft(m_s);
             emit m_s->focusLost();
+        }
     }
     // The current cell shows only as the focus frame of a focused sheet, and the view's selection not
     // at all (selected rows show through their flags): moving them repaints nothing otherwise.

@@ -1,6 +1,7 @@
 #include "dialogs/frmFindText.h"
 
 #include "controls/flexgrid.h"
+#include "controls/listfocus.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
 #include "dialogs/dialogutil.h"
@@ -178,6 +179,13 @@ void frmFindText::collectGrids()
                     control = w;
                     break;
                 }
+            // A window that gives the focus back to its input box after each click (the desk) has a
+            // box as its active control nearly always: its current list is then the one left last.
+            if (form && !(control && isGridType(control))) {
+                QWidget *list = controls::lastListLeft(form->window());
+                if (list && form->isAncestorOf(list) && list->isVisibleTo(form))
+                    control = list;
+            }
             if (control)
                 m_grids << control;
         } else if (optSearch[1]->isChecked()) {
@@ -268,15 +276,28 @@ void frmFindText::cmdFind_Click()
         }
         if (i == m_grids.size()) {
             restoreMode();
-            platform::MessageBoxRequest box;
-            box.title = QStringLiteral("提示");
-            box.icon = platform::BoxIcon::Warning;
-            box.text = wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！");
-            platform::messageBox(box);
+            showEndBox(wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！"));
             m_lastText.clear();
             m_row = m_col = 0;
             m_searching = false;
         }
+    }
+}
+
+void frmFindText::showEndBox(const QString &text)
+{
+    platform::MessageBoxRequest box;
+    box.title = QStringLiteral("提示");
+    box.icon = platform::BoxIcon::Warning;
+    box.text = text;
+    // The box is the dialog's own: going to it is no move to another window, so the grids stay those
+    // collected, whatever has the focus in the searched window meanwhile; the dialog takes the keys back.
+    m_inOwnBox = true;
+    platform::messageBox(box);
+    m_inOwnBox = false;
+    if (isVisible()) {
+        raise();
+        activateWindow();
     }
 }
 
@@ -375,7 +396,7 @@ void frmFindText::Form_Deactivate()
 void frmFindText::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && !m_inOwnBox)
         Form_Deactivate();
 }
 
@@ -383,8 +404,12 @@ namespace mCommonPlus3 {
 void ShowFindText(QWidget *window)
 {
     frmFindText *dialog = frmFindText::instance();
+    // owned by the window, so that it stays above it when the window takes the keys back
+    if (window && dialog->parentWidget() != window)
+        dialog->setParent(window, dialog->windowFlags());
     dialog->show();
     dialog->raise();
+    dialog->activateWindow();
     dialog->SetSource(window);
 }
 }

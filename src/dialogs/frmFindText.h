@@ -53,6 +53,7 @@ private:
     void updateControls();
     void addHistory(const QString &text);
     void restoreMode();
+    void showEndBox(const QString &text);
     bool searchGrid(QWidget *grid, const QString &text, bool fresh, bool backward, bool whole, bool matchCase);
 
     QPointer<QWidget> m_source;
@@ -66,6 +67,7 @@ private:
     int m_row = 0, m_col = 0;
     QString m_lastText;
     bool m_searching = false;
+    bool m_inOwnBox = false;
 };
 
 namespace mCommonPlus3 {

@@ -3,15 +3,13 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
-#include "runtime/keyfilter.h"
+#include "controls/inputhelpers.h"
 #include "runtime/textutil.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +44,9 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     }
     txtDelay[2]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     txtDelay[2]->setToolTip(QStringLiteral("YYYY-MM-DD"));
-    txtDelay[2]->installEventFilter(this);
+    FilterTypedKeys(txtDelay[2], [box = txtDelay[2]](int key) {
+        return key < 128 ? FilterMaskKey(box, key, QStringLiteral("####-##-##")) : 0;
+    });
     cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
     cmdExit = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdExit"));
     auto *buttons = new QHBoxLayout;
@@ -61,22 +61,6 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     connect(cmdExit, &QPushButton::clicked, this, &frmSimDelay::cmdExit_Click);
     CenterForm(this, 0);
     blnOK = false;
-}
-
-bool frmSimDelay::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtDelay[2] && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString typed = key->text();
-        if (typed.size() == 1 && typed.at(0).unicode() < 128 && !(key->modifiers() & Qt::ControlModifier)) {
-            const int ascii = typed.at(0).unicode();
-            if (FilterMaskKey(txtDelay[2]->text(), txtDelay[2]->cursorPosition(), ascii,
-                              QStringLiteral("####-##-##"))
-                == 0)
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 QString frmSimDelay::LendDateKey(const QString &box0)

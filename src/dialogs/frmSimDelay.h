@@ -31,8 +31,8 @@ public:
     static QString LendDateKey(const QString &box0);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void reject() override {}
+    // Escape is the cancel button
+    void reject() override { cmdExit_Click(); }
 
 private:
     friend class basLibCommon::OneInstance<frmSimDelay>;

@@ -196,8 +196,13 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(spdFine, &SpreadSheet::doubleClicked, this, &frmLendFine::spdFine_DblClick);
     connect(tmrCredit, &QTimer::timeout, this, &frmLendFine::tmrCredit_Timer);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
-    for (QLineEdit *b : {txtBillNo, txtCredit, txtTrueFineExceed})
-        b->installEventFilter(this);
+    txtTrueFineExceed->installEventFilter(this);
+    FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
+    // no mask lets a character beyond ASCII through
+    FilterTypedKeys(txtCredit, [this](int key) { return key < 128 ? FilterMaskKey(txtCredit, key, QStringLiteral("####")) : 0; });
+    FilterTypedKeys(txtTrueFineExceed, [this](int key) {
+        return key < 128 ? FilterMaskKey(txtTrueFineExceed, key, QStringLiteral("####.##")) : 0;
+    });
     // a box of its own is followed by the focus its handler chose
     dialogs::focusOnEachActivation(this, txtBillNo, dialogs::BoxReturn::Skipped);
 
@@ -246,25 +251,7 @@ void frmLendFine::showEvent(QShowEvent *event)
 
 bool frmLendFine::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString typed = key->text();
-        // Tab, Escape, Return, Backspace and Delete are no typed characters: they leave, close or edit
-        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
-            const int code = typed.at(0).unicode();
-            int kept = code;
-            if (watched == txtBillNo)
-                kept = TextLenReached(txtBillNo, code, 80);
-            else if (watched == txtCredit && code < 128)
-                kept = FilterMaskKey(txtCredit, code, QStringLiteral("####"));
-            else if (watched == txtTrueFineExceed && code < 128)
-                kept = FilterMaskKey(txtTrueFineExceed, code, QStringLiteral("####.##"));
-            else if (watched == txtCredit || watched == txtTrueFineExceed)
-                kept = 0;  // no mask lets a character beyond ASCII through
-            if (kept == 0)
-                return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == txtTrueFineExceed && !m_checkingPay && !m_closing) {
+    if (event->type() == QEvent::FocusOut && watched == txtTrueFineExceed && !m_checkingPay && !m_closing) {
         // Focus lost to the refusal box itself, or to another window, is no move out of the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

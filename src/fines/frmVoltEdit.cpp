@@ -59,6 +59,16 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
         txtRedrVolt[i]->setObjectName(QStringLiteral("txtRedrVolt%1").arg(i));
         txtRedrVolt[i]->installEventFilter(this);
     }
+    // no mask lets a character beyond ASCII through
+    const struct {
+        int box;
+        const char *mask;
+    } masked[] = {{BAmount, "####.##"}, {BEnd, "####-##-##"}, {BPoints, "####"}};
+    for (const auto &m : masked)
+        FilterTypedKeys(txtRedrVolt[m.box], [box = txtRedrVolt[m.box], mask = QString::fromLatin1(m.mask)](int key) {
+            return key < 128 ? FilterMaskKey(box, key, mask) : 0;
+        });
+    FilterTypedKeys(txtRedrVolt[BBill], [box = txtRedrVolt[BBill]](int key) { return TextLenReached(box, key, 80); });
     for (int i : {BCert, BDate, BPayTime, BWorker}) {
         txtRedrVolt[i]->setReadOnly(true);
         txtRedrVolt[i]->setStyleSheet(greyStyle());
@@ -153,25 +163,7 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
 
 bool frmVoltEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString typed = key->text();
-        // Tab, Escape, Return, Backspace and Delete are no typed characters: they leave, close or edit
-        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
-            const int code = typed.at(0).unicode();
-            int kept = code;
-            if (watched == txtRedrVolt[BAmount])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BAmount], code, QStringLiteral("####.##")) : 0;
-            else if (watched == txtRedrVolt[BEnd])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BEnd], code, QStringLiteral("####-##-##")) : 0;
-            else if (watched == txtRedrVolt[BPoints])
-                kept = code < 128 ? FilterMaskKey(txtRedrVolt[BPoints], code, QStringLiteral("####")) : 0;
-            else if (watched == txtRedrVolt[BBill])
-                kept = TextLenReached(txtRedrVolt[BBill], code, 80);
-            if (kept == 0)
-                return true;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         for (int i : {BBill, BProp}) {
             const QString tidy = txtRedrVolt[i]->text().trimmed().toUpper();
             if (tidy != txtRedrVolt[i]->text())

@@ -126,7 +126,7 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     cmdFrozenEnd->setEnabled(false);
     cmdCancelVolt->setEnabled(false);
     cmdHandOver->setEnabled(false);
-    txtBillNoVolt->installEventFilter(this);
+    FilterTypedKeys(txtBillNoVolt, [box = txtBillNoVolt](int key) { return TextLenReached(box, key, 80); });
 
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
@@ -136,17 +136,6 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     connect(cmdCancelVolt, &QPushButton::clicked, this, &frmVoltFine::cmdCancelVolt_Click);
     connect(cmdHandOver, &QPushButton::clicked, this, &frmVoltFine::cmdHandOver_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmVoltFine::cmdCancel_Click);
-}
-
-bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtBillNoVolt && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        // Tab and Escape at the limit still leave the box and close the window
-        if (typed.size() == 1 && typed.at(0).isPrint() && TextLenReached(txtBillNoVolt, typed.at(0).unicode(), 80) == 0)
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmVoltFine::reject()

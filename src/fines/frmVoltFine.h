@@ -70,7 +70,6 @@ public:
 private:
     friend class basLibCommon::OneInstance<frmVoltFine>;
     explicit frmVoltFine(QWidget *parent = nullptr);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void openEditor(int deal);
     void deleteSelected();

@@ -338,7 +338,11 @@ bool frmRedrDetail::eventFilter(QObject *o, QEvent *e)
         txtRedrField_KeyUp(index, static_cast<QKeyEvent *>(e)->key() == Qt::Key_F8 ? kF8 : 0);
     if (e->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent *>(e));
-        return e->isAccepted();
+        if (e->isAccepted())
+            return true;
+        // the box takes the key as any box does; left ignored, a Tab it used would move the window too
+        e->accept();
+        return false;
     }
     return QDialog::eventFilter(o, e);
 }

@@ -118,8 +118,12 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
         connect(box, &QLineEdit::editingFinished, this,
                 [box] { box->setText(TrimBlanks(box->text()).toUpper()); });
     }
-    txtFromDate->installEventFilter(this);
-    txtToDate->installEventFilter(this);
+    // the dates of modes 3 and 4 are typed into the date mask; the other modes take any text
+    for (QLineEdit *box : {txtFromDate, txtToDate})
+        FilterTypedKeys(box, [this, box](int key) {
+            const int mode = selectedMode();
+            return mode == 3 || mode == 4 ? FilterMaskKey(box, key, QStringLiteral("####-##-##")) : key;
+        });
 }
 
 frmRedrSearch::~frmRedrSearch()
@@ -295,24 +299,6 @@ void frmRedrSearch::spdRedrQuery_EnterPressed()
 {
     trimRows({1, 2, 3, 4, 10});
     cmdQuery_Click();
-}
-
-bool frmRedrSearch::eventFilter(QObject *o, QEvent *e)
-{
-    if ((o == txtFromDate || o == txtToDate) && e->type() == QEvent::KeyPress) {
-        const int mode = selectedMode();
-        auto *k = static_cast<QKeyEvent *>(e);
-        if ((mode == 3 || mode == 4) && !k->text().isEmpty()) {
-            const int ascii = k->text().at(0).unicode();
-            const int kept = FilterMaskKey(static_cast<QLineEdit *>(o), ascii, QStringLiteral("####-##-##"));
-            if (kept != ascii) {
-                if (kept != 0)
-                    static_cast<QLineEdit *>(o)->insert(QString(QChar(kept)));
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 QString frmRedrSearch::BuildQuery()

@@ -93,7 +93,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildUi();  // the controls as designed; the constructor connects them

@@ -67,6 +67,8 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     lblNoLoca->hide();
     chkSend = new QCheckBox(QStringLiteral("送书地："), this);
     txtSendAddr = new QPlainTextEdit(this);
+    // the address is typed in lines; Tab goes on to the buttons
+    txtSendAddr->setTabChangesFocus(true);
     txtSendAddr->setFixedHeight(60);
     txtSendAddr->setTabChangesFocus(true);  // a tab in the address would go out with the reservation
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
@@ -101,6 +103,7 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     grid->addLayout(buttons, 7, 0, 1, 2);
 
     txtPregKeepDays->installEventFilter(this);
+    FilterTypedKeys(txtPregKeepDays, [box = txtPregKeepDays](int key) { return FilterMaskKey(box, key, QStringLiteral("####")); });
     connect(txtPregKeepDays, &QLineEdit::textChanged, this, [this] { txtPregKeepDays_Change(); });
     connect(chkSend, &QCheckBox::clicked, this, [this] { chkSend_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -160,11 +163,6 @@ bool frmPregKeepDays::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             cmdOK_Click();
             return true;
-        }
-        const QString typed = key->text();
-        if (typed.size() == 1 && typed.at(0).unicode() >= 32) {
-            if (FilterMaskKey(txtPregKeepDays, typed.at(0).unicode(), QStringLiteral("####")) == 0)
-                return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -1,0 +1,105 @@
+// The find dialog over the desk, with its end box a real window: the desk's focus goes back to its input
+// box after a click on a list and after the command, so the current list is the one left last; neither
+// the deactivations right after the opening nor the end box lose it, and the search starts again there
+// after the end.
+#include "wireddesk.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "dialogs/frmFindText.h"
+#include "platform/modal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+class FindTextOnTheDesk : public testsupport::WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        WiredDesk::SetUp();
+    }
+};
+
+TEST_F(FindTextOnTheDesk, SearchesTheListLeftLastThroughDeactivationsAndStartsAgainAfterTheEnd)
+{
+    // a click on the loan list: the desk's focus goes back to its reader box at once after
+    w->activateWindow();
+    w->vsLend->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    w->txtRedrBarCode->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtRedrBarCode);
+    w->cmdBar_ItemClick(QStringLiteral("mnuFindText"));
+    QApplication::processEvents();
+    frmFindText *f = frmFindText::instance();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(f->parentWidget(), w) << "owned by the desk, it stays above it when the desk takes the keys";
+    ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
+    ASSERT_FALSE(w->vsLend->isAncestorOf(w->focusWidget())) << "the command gives the focus back to the desk's box";
+    // the window manager activates the dialog just shown (the offscreen platform has none), and the
+    // menu closing hands the desk the activation once more before the dialog gets it back
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    ASSERT_EQ(f->grids(), QList<QWidget *>{w->vsLend}) << "a deactivation with the desk's focus in its box keeps the list";
+    f->cmbValue->setEditText(QStringLiteral("条码号"));
+
+    // Each box is a real window: activated as a window manager does, then answered.
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QApplication::activeWindow() != box) {
+            QApplication::setActiveWindow(box);
+            return;
+        }
+        boxes << box->text();
+        box->done(QMessageBox::Ok);
+    });
+    platform::seam::setScripted(false);
+    const auto back = qScopeGuard([] { platform::seam::setScripted(true); });
+    poll.start();
+    QStringList seen;
+    for (int press = 0; press < 3; ++press) {
+        const qsizetype before = boxes.size();
+        f->cmdFind->click();
+        QApplication::processEvents();
+        seen << (boxes.size() > before ? boxes.last()
+                                       : QStringLiteral("%1,%2").arg(w->vsLend->row()).arg(w->vsLend->col()));
+    }
+    poll.stop();
+    const int col = w->vsLend->col();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0,%1").arg(col), QStringLiteral("已搜索指定区域！"),
+                                  QStringLiteral("0,%1").arg(col)}));
+    EXPECT_TRUE(f->isActiveWindow()) << "the dialog takes the keys back after its box";
+    EXPECT_EQ(f->grids(), QList<QWidget *>{w->vsLend});
+
+    // the operator goes to another list of the desk: the next deactivation follows it there, and
+    // going on to the input box again keeps that list
+    QWidget *box = w->focusWidget();
+    w->spdInfo->setFocus();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grids(), QList<QWidget *>{static_cast<QWidget *>(w->spdInfo)});
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    box->setFocus();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grids(), QList<QWidget *>{static_cast<QWidget *>(w->spdInfo)});
+    f->cmdCancel_Click();
+}

@@ -430,6 +430,11 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
         if (sides & PrintItem::LineBottom)
             p.fillRect(QRect(r.left(), r.top() + r.height() - w, r.width(), w), colour);
     };
+    // A page holds hundreds of cells, most in one font: the font is set only when it changes, and a
+    // text is clipped (drawText does it) only when it does not fit its box, as on screen: a clip of
+    // its own for every cell wrote a saved state, a clip path and a restore per cell into the file.
+    bool fontSet = false;
+    QFont lastFont;
     for (const PrintItem& item : m_pages.at(index).items) {
         // an item that starts off the paper is not printed (a page number in a margin too narrow for
         // it); a table's border in a margin narrower than itself still prints what is on the paper
@@ -438,20 +443,21 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
         if (!item.text.isEmpty()) {
-            p.setFont(twipFont(item.font));
+            if (!fontSet || !(item.font == lastFont)) {
+                p.setFont(twipFont(item.font));
+                lastFont = item.font;
+                fontSet = true;
+            }
             QRect r = item.rect;
             if (item.role == PrintItem::Cell)
                 r.adjust(kCellPad, 0, -kCellPad, 0);
             const int flags = item.align;
-            p.save();
-            p.setClipRect(item.rect);
             if (item.textStyle == FlexGrid::Raised || item.textStyle == FlexGrid::Inset) {
                 p.setPen(item.textStyle == FlexGrid::Raised ? QColor(Qt::white) : QColor(Qt::darkGray));
                 p.drawText(r.translated(pxToTwips(1), pxToTwips(1)), flags, item.text);
             }
             p.setPen(item.color);
             p.drawText(r, flags, item.text);
-            p.restore();
         }
         if (item.lines)
             frameRect(item.rect, item.lineWidth, item.lineColor, item.lines);

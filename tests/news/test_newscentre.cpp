@@ -231,6 +231,21 @@ TEST_F(NewsCentre, BadAnswersStoreNothingAndTheCheckEnds)
     EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
 }
 
+TEST_F(NewsCentre, ACheckWhilePagesAreFetchedStopsThemFirst)
+{
+    // The pages' queue shares the control with the check: it must not read the new answer as its page.
+    serveChannel({{"/ch/CheckLastNews.aspx",
+                   "<?xml version=\"1.0\" encoding=\"GB2312\"?><R><Table><NEWS_ID>18</NEWS_ID><SUBJECT>页面</SUBJECT><NEWS_TYPE>W</NEWS_TYPE>"
+                   "<LINKURL>{base}/p/18.htm</LINKURL></Table></R>"},
+                  {"/p/18.htm", QJsonObject{{"delay", 2}, {"body", "<html>page</html>"}}}});
+    frmNewsManager *w = openWindow();
+    w->tbStandard_ButtonClick("Check");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->m_HttpDownload->StillExecuting() && server.requests().size() == 2; }, 10000));
+    check(w);
+    EXPECT_FALSE(w->m_HttpDownload->StillExecuting());
+    EXPECT_EQ(readAll(news::NewsItemFolder("18") + "/index.htm"), QByteArray("<html>page</html>"));
+}
+
 TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
 {
     const QString page = news::NewsItemFolder("3") + "/index.htm";

@@ -220,6 +220,8 @@ void frmNewsManager::SaveLastNewsTime()
 
 void frmNewsManager::CheckNews()
 {
+    // Both queues share one control: pages still being fetched would take the new answers as theirs.
+    m_HttpDownload->StopDownload();
     m_CheckNews->Clear();
     m_CheckNews->Init(inetNews, tmTimeout, tmRetry);
     const QueryResult &channels = news::gvarNewsChannels;

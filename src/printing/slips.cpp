@@ -53,8 +53,6 @@ struct Row {
         return t.at(r, k);
     }
     QString text(int k) const { return variantText(raw(k)); }
-    // A column the table may not have: empty when it has not.
-    QString optional(int k) const { return k <= t.colBound() ? text(k) : QString(); }
 };
 
 bool isNumberType(const QVariant &v)
@@ -199,7 +197,7 @@ Pairs placeholders(Family f, const Row &row)
                 p(u"[经手人]", row.text(15)),  p(u"[单据日期]", date),        p(u"[馆藏地]", row.text(8))};
     case Family::Money:
         return {p(u"[交款项目]", row.text(10)), p(u"[单位]", row.text(3)),      p(u"[姓名]", row.text(2)),
-                p(u"[证件号]", row.text(1)),    p(u"[读者条码]", row.optional(13)), p(u"[交款方式]", row.text(4)),
+                p(u"[证件号]", row.text(1)),    p(u"[读者条码]", QString()), p(u"[交款方式]", row.text(4)),
                 p(u"[金额]", moneyAmount(row)), p(u"[交款时间]", row.text(7)),  p(u"[票据号]", row.text(8)),
                 p(u"[说明]", row.text(11)),     p(u"[图书馆]", lib),            p(u"[经手人]", row.text(9)),
                 p(u"[单据日期]", date)};
@@ -312,7 +310,7 @@ Layout builtIn(Family f, const QString &kind, const Row &row)
     case Family::Money:
         return {QStringLiteral("读者交款单"), 2, 9,
                 {l(u"【单    位】：", row.text(3)), l(u"【姓    名】：", row.text(2)),
-                 l(u"【证 件 号】：", row.text(1)), l(u"【读者条码】：", row.optional(13), true),
+                 l(u"【证 件 号】：", row.text(1)), l(u"【读者条码】：", QString(), true),
                  l(u"【交款项目】：", row.text(10)), l(u"【金    额】：", moneyAmount(row)),
                  l(u"【交款时间】：", row.text(7)), l(u"【交款方式】：", row.text(4)),
                  l(u"【票 据 号】：", row.text(8)), l(u"【说    明】：", row.text(11), true)}};

@@ -78,8 +78,8 @@ enum : int { PropNo = 1, Barcode, Title, LendDate, RetDate, OverTime, FineDue, L
              Name, CertId, BillNo, Worker, CardBarcode, Kind };
 }
 namespace MoneyCol {
-// The amount printed is Debit - Credit. The kind sits in column 12, so the receipt's reader-barcode
-// line stays empty unless a sender adds a column 13 for it.
+// The amount printed is Debit - Credit. The row carries no reader barcode, so the receipt's
+// reader-barcode line is always empty, whatever a wider table holds past the kind.
 enum : int { CertId = 1, Name, Dept, PayType, Debit, Credit, PayTime, BillNo, Worker, PayItem, Remark, Kind };
 }
 namespace PrintCol {

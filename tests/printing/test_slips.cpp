@@ -173,6 +173,21 @@ TEST_F(SlipTest, TemplateValues)
     }
 }
 
+// The reversal's row carries no reader barcode: a table wider than the kind's twelve columns (the
+// kind then in column 13, or something else there) must not put its column 13 on the receipt.
+TEST_F(SlipTest, MoneyReceiptsPrintNoReaderBarcodeWhateverTheTableWidth)
+{
+    writeTemplate(QStringLiteral("LT_PrtMoney.ini"), QStringLiteral("<[读者条码]>"));
+    for (int kindCol : {12, 13, 14}) {
+        SCOPED_TRACE(kindCol);
+        PrtTable t = slipTable(SlipKind::Money, kindCol);
+        t.set(1, MoneyCol::Debit, 12.0);
+        t.set(1, MoneyCol::Credit, 0.0);
+        EXPECT_EQ(slip(t), QStringLiteral("<>"));
+        EXPECT_TRUE(BuiltInSlip(t, 1).contains(QStringLiteral("【读者条码】：\r\n")));
+    }
+}
+
 TEST_F(SlipTest, WhenTheTemplateGivesNothingTheBuiltInSlipIsPrinted)
 {
     PrtTable t = slipTable(SlipKind::Lend, 12);

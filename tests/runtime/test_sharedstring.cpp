@@ -21,6 +21,14 @@ QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 // The test program doubles as the other process: started with ZOVI_SHM_PEER set, it opens that area,
 // prints the text it finds, answers with "已收到:" and that text, and ends before any test runs.
 const int peerStarted = [] {
+    // ZOVI_SHM_ABANDON: write into that area and end at once, as a crashed holder does, without closing
+    const QByteArray abandoned = qgetenv("ZOVI_SHM_ABANDON");
+    if (!abandoned.isEmpty()) {
+        auto *left = new CSharedString;
+        left->Create(QString::fromUtf8(abandoned));
+        *left = u("上一个程序的文字");
+        std::_Exit(0);
+    }
     const QByteArray name = qgetenv("ZOVI_SHM_PEER");
     if (name.isEmpty())
         return 0;
@@ -136,6 +144,30 @@ TEST(CSharedString, TheAreaLastsWhileSomeoneHoldsIt)
     CSharedString c;
     c.Create(name);
     EXPECT_EQ(c.item(), QString());
+}
+
+TEST(CSharedString, AnAreaLeftByAProcessThatEndedWithoutClosingIsNewToTheNextOpener)
+{
+    const QString name = uniqueName("abandoned");
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOVI_SHM_ABANDON"), name);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_EQ(holder.exitCode(), 0);
+
+    platform::SharedMemory raw;
+    bool created = false;
+    int error = -1;
+    ASSERT_TRUE(raw.open(name, CSharedString::AreaSize, &created, &error));
+    EXPECT_TRUE(created);
+    EXPECT_EQ(qFromLittleEndian<qint32>(raw.data()), 0);
+    raw.close();
+
+    CSharedString text;
+    text.Create(name);
+    EXPECT_EQ(text.item(), QString());
 }
 
 TEST(CSharedString, Errors)

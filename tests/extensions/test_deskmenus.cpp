@@ -37,6 +37,7 @@ QString item(const QString &attributes, const QString &element = QStringLiteral(
 TEST_F(DeskMenus, MenuPassPlacesTheItemsAsTheirAttributesSay)
 {
     const QStringList tool{"mnuFindText", "mnuToolSeparator1", "mnuToolTheme", "mnuToolAddins", "mnuToolSeparator2", "mnuToolNews"};
+    const QStringList standard{"Lend", "tbSeparator1", "Ret", "tbSeparator2", "Renew", "tbSeparator3", "Preg", "tbSeparator4", "SimLend"};
     const auto toolWith = [&](int at, const QString &key) {
         QStringList keys = tool;
         keys.insert(at, key);
@@ -59,7 +60,7 @@ TEST_F(DeskMenus, MenuPassPlacesTheItemsAsTheirAttributesSay)
          {point(QStringLiteral("\\mnuTool"), item(QStringLiteral("id=\"x1\" insertbefore=\"mnuToolNews\" InsertAfter=\"mnuFindText\"")))},
          QStringLiteral("mnuTool"), toolWith(1, QStringLiteral("x1")), {}},
         {"a toolbar button", {point(QStringLiteral("\\Standard"), item(QStringLiteral("id=\"x1\"")))}, QStringLiteral("Standard"),
-         {"Lend", "tbSeparator1", "Ret", "tbSeparator2", "Renew", "tbSeparator3", "Preg", "tbSeparator4", "SimLend", "x1"}, {}},
+         standard + QStringList{"x1"}, {}},
         {"the bare path", {point(QString(), item(QStringLiteral("id=\"x1\"")))}, QStringLiteral("mnuTool"), tool, {"x1"}},
         {"a menu nobody has", {point(QStringLiteral("\\mnuNone"), item(QStringLiteral("id=\"x1\"")))}, QStringLiteral("mnuTool"), tool, {"x1"}},
         {"a drop-down filled by a later point only",
@@ -73,6 +74,10 @@ TEST_F(DeskMenus, MenuPassPlacesTheItemsAsTheirAttributesSay)
           point(QStringLiteral("\\mnuHelp"), item(QStringLiteral("id=\"ok3\"")))},
          QStringLiteral("mnuTool"), toolWith(6, QStringLiteral("ok1")), {"bad", "ok2", "ok3"}},
         {"a desk key", {point(QStringLiteral("\\mnuTool"), item(QStringLiteral("id=\"mnuFindText\"")))}, QStringLiteral("mnuTool"), tool, {}},
+        // menus and toolbar share their keys: a desk key of the other one adds no command either
+        {"a toolbar key in a menu", {point(QStringLiteral("\\mnuTool"), item(QStringLiteral("id=\"Lend\"")))}, QStringLiteral("mnuTool"), tool, {}},
+        {"a menu key on the toolbar", {point(QStringLiteral("\\Standard"), item(QStringLiteral("id=\"mnuFindText\"")))},
+         QStringLiteral("Standard"), standard, {}},
         {"another letter case of the element", {point(QStringLiteral("\\mnuTool"), item(QStringLiteral("id=\"x1\""), QStringLiteral("menuItem")))},
          QStringLiteral("mnuTool"), tool, {"x1"}},
         {"long, odd and repeated keys",

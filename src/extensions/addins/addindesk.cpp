@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace addins {
 
 std::unique_ptr<cAddinsCollection> gobjAddins;
@@ -68,7 +70,10 @@ void LoadAddinMenus(frmCircMain *w)
                 if (item.ItemKey != QLatin1String("MenuItem"))
                     continue;
                 const QString id = item.GetAttributeValue(QStringLiteral("id"));
-                if (id.isEmpty() || bar->item(id))
+                // the menus and the toolbar share one set of command keys
+                if (id.isEmpty() || std::any_of(std::begin(bars), std::end(bars), [&id](controls::CommandBar *b) {
+                        return b && b->item(id);
+                    }))
                     continue;
                 const QString after = item.GetAttributeValue(QStringLiteral("insertafter"));
                 const QString before = item.GetAttributeValue(QStringLiteral("insertbefore"));

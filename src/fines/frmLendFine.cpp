@@ -529,7 +529,8 @@ bool frmLendFine::txtTrueFineExceed_LostFocus()
 
 void frmLendFine::spdFine_DblClick(int col, int row)
 {
-    if (m_busy)
+    // a settlement waiting for its payment holds the transaction the recompute would commit
+    if (m_busy || dialogs::refuseWhenBusy(m_settling))
         return;
     if (col == 0 && row == 0
         && ShowMsg(QStringLiteral("Q是否按当前闭馆日及规则情况，\r\n重新计算读者超期违约金？")) != 1)

@@ -383,6 +383,20 @@ TEST_F(PayChannelTest, ThePointsTimerKeepsStillWhileASettlementWaits)
     EXPECT_EQ(scalar("SELECT payment_money FROM deposit_account_lst WHERE bill_no = 'CH1F'").toDouble(), 0.2);
 }
 
+TEST_F(PayChannelTest, ARecomputeAskedForWhileTheGatewayWaitsIsRefused)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"), obj({{QStringLiteral("slow"), obj({{QStringLiteral("delay"), 2}, {QStringLiteral("body"), QStringLiteral("0")}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    frmLendFine *f = open();
+    QTimer::singleShot(500, f, [&] { f->spdFine_DblClick(1, 1); });
+    settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
+    // the refused payment undoes everything: the recompute committed nothing of the settlement
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E支付失败")));
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(fineFlag(), "0");
+}
+
 TEST_F(PayChannelTest, ThePayKindBox)
 {
     gintOpenPay = 0;

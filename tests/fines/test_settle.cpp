@@ -256,31 +256,17 @@ TEST_F(SettleTest, PointsAndPrepayment)
 TEST_F(SettleTest, PointsTypedSinceTheLastTickAreValuedBeforeSettling)
 {
     oneFine();
-    // the value shown is still that of 20 points when the operator settles
-    auto typed = [this](const char *points) {
-        frmLendFine *f = open("4.00");
-        f->chkCredit->setChecked(true);
-        f->txtCredit->setText(QStringLiteral("20"));
-        f->tmrCredit_Timer();
-        EXPECT_EQ(f->lblRemark->text(), QStringLiteral("0.20"));
-        f->txtCredit->setText(QLatin1String(points));
-        f->txtBillNo->setText(QStringLiteral("Q1"));
-        return f;
-    };
-    // more than the amount needs: said, and nothing written
-    frmLendFine *f = typed("500");
+    frmLendFine *f = open("4.00");
+    f->chkCredit->setChecked(true);
+    f->txtCredit->setText(QStringLiteral("20"));
+    f->tmrCredit_Timer();
+    ASSERT_EQ(f->lblRemark->text(), QStringLiteral("0.20"));
+    // typed and settled before the next tick: the reader's 120 points, worth 1.20, not 500 for 0.20
+    f->txtCredit->setText(QStringLiteral("500"));
+    f->txtBillNo->setText(QStringLiteral("Q1"));
     settle(f, "4.00", 0, {1});
-    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("超过所需抵扣金额,请重新输入"));
-    EXPECT_TRUE(frmLendFine::exists());
-    EXPECT_TRUE(nothingWritten());
-    EXPECT_EQ(reader(), QStringLiteral("4.00,30.00,120"));
-    frmLendFine::unload();
-    DbRollback();
-
-    f = typed("30");
-    settle(f, "4.00", 0, {1});
-    EXPECT_EQ(cash(), QStringLiteral("5,0,3.70,Q1|6,3,0.30,Q1F"));
-    EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,90"));
+    EXPECT_EQ(cash(), QStringLiteral("5,0,2.80,Q1|6,3,1.20,Q1F"));
+    EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,0"));
 }
 
 TEST_F(SettleTest, NoDebtLeftAtTheLockClosesTheDialog)

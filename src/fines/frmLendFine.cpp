@@ -463,27 +463,37 @@ void frmLendFine::spdFine_Click(int col, int row)
 
 void frmLendFine::tmrCredit_Timer()
 {
-    if (m_busy)
+    // a running settlement holds the points it read; a box over its own would only confuse the desk
+    if (m_busy || m_settling)
         return;
     m_busy = true;
     QPointer<frmLendFine> self(this);
     DoEvents();
     if (!self)
         return;
+    matchPoints();
+    if (!self)
+        return;
+    m_busy = false;
+}
+
+bool frmLendFine::matchPoints()
+{
     const fines::PointsTick t = fines::TickPoints(txtCredit->text(), chkCredit->isChecked(),
                                                   lblCredit->text().toLongLong(), m_payIn, m_lngPointRate);
     if (txtCredit->text() != t.pointsText)
         txtCredit->setText(t.pointsText);
-    if (chkCredit->isChecked()) {
-        if (t.tooMany) {
-            ShowMsg(QStringLiteral("E超过所需抵扣金额,请重新输入"));
-            if (!self)
-                return;
-        }
-        lblRemark->setText(t.value.text());
-        lblPrint->setText(kPrintPoints + t.pay.text());
+    if (!chkCredit->isChecked())
+        return true;
+    if (t.tooMany) {
+        QPointer<frmLendFine> self(this);
+        ShowMsg(QStringLiteral("E超过所需抵扣金额,请重新输入"));
+        if (!self)
+            return false;
     }
-    m_busy = false;
+    lblRemark->setText(t.value.text());
+    lblPrint->setText(kPrintPoints + t.pay.text());
+    return !t.tooMany;
 }
 
 void frmLendFine::txtBillNo_Change()
@@ -506,7 +516,8 @@ bool frmLendFine::txtTrueFineExceed_LostFocus()
 
 void frmLendFine::spdFine_DblClick(int col, int row)
 {
-    if (m_busy)
+    // a settlement waiting for its payment holds the transaction the recompute would commit
+    if (m_busy || dialogs::refuseWhenBusy(m_settling))
         return;
     if (col == 0 && row == 0
         && ShowMsg(QStringLiteral("Q是否按当前闭馆日及规则情况，\r\n重新计算读者超期违约金？")) != 1)

@@ -117,6 +117,9 @@ private:
     fines::PaymentForm paymentForm(fines::PaymentWhat what) const;
     void pay(fines::PaymentWhat what);
     void showPayment(const fines::PaymentJob &job);
+    // The points box brought within the reader's points and the amount, its value shown; false when
+    // it held more than the amount needs (said in a box, the box emptied to 0).
+    bool matchPoints();
 
     QString m_strRedrName;
     Money m_total;

@@ -77,6 +77,13 @@ void frmLendFine::cmdOK_Click()
     if (dialogs::refuseWhenBusy(m_settling))
         return;
     dialogs::BusyGuard busy(this, m_settling);
+    // points typed since the timer last looked are valued now, or the reader would give up points the
+    // booked value does not match
+    if (chkCredit->isChecked() && !matchPoints()) {
+        if (busy)
+            txtCredit->setFocus();
+        return;
+    }
     pay(fines::PaymentWhat::SettleFines);
 }
 

@@ -358,6 +358,45 @@ TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)
     EXPECT_EQ(fineFlag(), "1");
 }
 
+TEST_F(PayChannelTest, ThePointsTimerKeepsStillWhileASettlementWaits)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"), obj({{QStringLiteral("slow"), obj({{QStringLiteral("delay"), 2}, {QStringLiteral("body"), QStringLiteral("OK")}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    frmLendFine *f = open();
+    ASSERT_FALSE(f->chkCredit->isHidden());
+    f->chkCredit->click();
+    f->txtCredit->setText(QStringLiteral("20"));
+    f->tmrCredit_Timer();
+    ASSERT_EQ(f->lblRemark->text(), QStringLiteral("0.20"));
+    // points typed past the amount while the gateway waits: no box over the payment, nothing rewritten
+    QString during;
+    QTimer::singleShot(500, f, [&] {
+        f->txtCredit->setText(QStringLiteral("500"));
+        f->tmrCredit_Timer();
+        during = f->txtCredit->text();
+    });
+    settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
+    EXPECT_EQ(during, QStringLiteral("500"));
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("超过所需抵扣金额,请重新输入"))) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(fineFlag(), "1");
+    EXPECT_EQ(scalar("SELECT payment_money FROM deposit_account_lst WHERE bill_no = 'CH1F'").toDouble(), 0.2);
+}
+
+TEST_F(PayChannelTest, ARecomputeAskedForWhileTheGatewayWaitsIsRefused)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"), obj({{QStringLiteral("slow"), obj({{QStringLiteral("delay"), 2}, {QStringLiteral("body"), QStringLiteral("0")}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    gstrAliPay = gateway.url();
+    frmLendFine *f = open();
+    QTimer::singleShot(500, f, [&] { f->spdFine_DblClick(1, 1); });
+    settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
+    // the refused payment undoes everything: the recompute committed nothing of the settlement
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E支付失败")));
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(fineFlag(), "0");
+}
+
 TEST_F(PayChannelTest, ThePayKindBox)
 {
     gintOpenPay = 0;

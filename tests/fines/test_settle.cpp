@@ -253,6 +253,22 @@ TEST_F(SettleTest, PointsAndPrepayment)
     EXPECT_EQ(rows("SELECT payment_type, payment_money FROM deposit_account_lst WHERE bill_no = 'P2'"), "2,6.00");
 }
 
+TEST_F(SettleTest, PointsTypedSinceTheLastTickAreValuedBeforeSettling)
+{
+    oneFine();
+    frmLendFine *f = open("4.00");
+    f->chkCredit->setChecked(true);
+    f->txtCredit->setText(QStringLiteral("20"));
+    f->tmrCredit_Timer();
+    ASSERT_EQ(f->lblRemark->text(), QStringLiteral("0.20"));
+    // typed and settled before the next tick: the reader's 120 points, worth 1.20, not 500 for 0.20
+    f->txtCredit->setText(QStringLiteral("500"));
+    f->txtBillNo->setText(QStringLiteral("Q1"));
+    settle(f, "4.00", 0, {1});
+    EXPECT_EQ(cash(), QStringLiteral("5,0,2.80,Q1|6,3,1.20,Q1F"));
+    EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,0"));
+}
+
 TEST_F(SettleTest, NoDebtLeftAtTheLockClosesTheDialog)
 {
     oneFine();

@@ -4,6 +4,7 @@
 
 #include "desk/deskglobals.h"
 #include "platform/sound.h"
+#include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
 #include "unicardserver.h"
 

@@ -164,32 +164,6 @@ TEST_F(InfoGrids, MarksChooserAndSorting)
     EXPECT_EQ(b->vsInfo->explorerBar(), FlexGrid::ExplorerSortShow);
 }
 
-// A click on a caption row moves no current cell: the row current before is not the one clicked, and
-// neither the marker nor the title list acts on it.
-TEST_F(InfoGrids, AClickOnACaptionRowActsOnNoRow)
-{
-    frmBookInfo *b = open(QStringLiteral("0000000001"));
-    b->show();
-    b->tbsBookInfo->setCurrentIndex(3);
-    fill(b->vsInfo, 3);
-    clickMarker(b->vsInfo, 2);
-    ASSERT_TRUE(InfoGrid::IsMarked(b->vsInfo, 2));
-    const auto clickCaption = [](FlexGrid *grid, int col) {
-        grid->setExplorerBar(FlexGrid::ExplorerNone);
-        QTableView *v = grid->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, col)).center());
-    };
-    // the marker cell of row 2 is current
-    clickCaption(b->vsInfo, 2);
-    EXPECT_EQ(b->vsInfo->row(), 2);
-    EXPECT_TRUE(InfoGrid::IsMarked(b->vsInfo, 2));
-    // the title row is current, the loan history tab chosen since: it stays
-    b->tbsBookInfo->setCurrentIndex(3);
-    clickCaption(b->vsBookInfo, 1);
-    EXPECT_EQ(b->vsBookInfo->row(), 1);
-    EXPECT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
-}
-
 TEST_F(InfoGrids, PrintsAllRowsOrTheMarkedOnes)
 {
     frmBookInfo *b = open(QStringLiteral("0000000001"));

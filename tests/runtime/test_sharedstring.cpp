@@ -67,6 +67,15 @@ long errorNumberOf(const std::function<void()> &f, QString *source = nullptr, QS
     }
     return 0;
 }
+
+// Starts this program again as the other process, its role named by one environment variable.
+void startSelf(QProcess &other, const char *role, const QString &name)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(role), name);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+}
 }
 
 TEST(CSharedString, ExchangesTextWithAnotherProcess)
@@ -78,10 +87,7 @@ TEST(CSharedString, ExchangesTextWithAnotherProcess)
     mailbox = u("RC001读者卡号=A12345");
 
     QProcess peer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOVI_SHM_PEER"), name);
-    peer.setProcessEnvironment(env);
-    peer.start(QCoreApplication::applicationFilePath(), {});
+    startSelf(peer, "ZOVI_SHM_PEER", name);
     ASSERT_TRUE(peer.waitForFinished(30000));
     ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().constData();
 
@@ -150,10 +156,7 @@ TEST(CSharedString, AnAreaLeftByAProcessThatEndedWithoutClosingIsNewToTheNextOpe
 {
     const QString name = uniqueName("abandoned");
     QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOVI_SHM_ABANDON"), name);
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(), {});
+    startSelf(holder, "ZOVI_SHM_ABANDON", name);
     ASSERT_TRUE(holder.waitForFinished(30000));
     ASSERT_EQ(holder.exitCode(), 0);
 

@@ -77,14 +77,8 @@ QLineEdit *redrSearchDate(int mode)
 
 }
 
-class FilteredBoxes : public testsupport::WiredDesk<>
+class FilteredBoxes : public testsupport::CodeTablesDesk
 {
-protected:
-    void SetUp() override
-    {
-        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        WiredDesk::SetUp();
-    }
 };
 
 TEST_F(FilteredBoxes, LetTheKeyboardThroughAndJudgeOnlyTypedCharacters)

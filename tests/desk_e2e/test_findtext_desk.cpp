@@ -18,14 +18,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-class FindTextOnTheDesk : public testsupport::WiredDesk<>
+class FindTextOnTheDesk : public testsupport::CodeTablesDesk
 {
-protected:
-    void SetUp() override
-    {
-        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        WiredDesk::SetUp();
-    }
 };
 
 TEST_F(FindTextOnTheDesk, SearchesTheListLeftLastThroughDeactivationsAndStartsAgainAfterTheEnd)

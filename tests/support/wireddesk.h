@@ -57,4 +57,15 @@ protected:
     bool m_keepOverrideCheck = false;  // the override check as pInitialize leaves it
     bool m_activate = true;            // the window made the active one
 };
+
+// The desk with the code tables its windows read and nothing else set, for the walks over its windows.
+class CodeTablesDesk : public WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        WiredDesk::SetUp();
+    }
+};
 }

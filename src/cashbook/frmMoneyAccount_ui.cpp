@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using controls::SpreadSheet;
 
@@ -157,6 +159,9 @@ void frmMoneyAccount::buildUi()
     stbAccountPage = new QTabWidget(hc);
     named(stbAccountPage, QStringLiteral("stbAccountPage"));
     place(stbAccountPage, 5, 135, 735, 434, true);
+    // the strip's scroll arrows are for the mouse (the arrow keys walk the pages): Tab goes on to the page
+    for (QToolButton *arrow : stbAccountPage->tabBar()->findChildren<QToolButton *>())
+        arrow->setFocusPolicy(Qt::NoFocus);
     for (int k = 0; k < kPages; ++k) {
         auto *tab = new QWidget;
         stbAccountPage->addTab(tab, TabCaption(k));

@@ -62,16 +62,18 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     left->addWidget(fraStatType);
     left->addWidget(calJob);
     left->addLayout(range);
+    // the buttons stand under both columns: the grid beside the choices reaches as low as the range
+    // boxes, so Tab goes down the choices, on to the grid and then to the buttons, as the window reads
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdStat);
     buttons->addWidget(cmdExit);
-    auto *right = new QVBoxLayout;
-    right->addWidget(spdJob, 1);
-    right->addLayout(buttons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(spdJob, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
 
     for (QLineEdit *box : {txtBgnDay, txtEndDay})
         box->installEventFilter(this);

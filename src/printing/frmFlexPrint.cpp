@@ -65,10 +65,12 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
         setTwGeometry(box, kBoxes[i]);
         boxes.append(box);
     }
-    // the boxes were made after the grid; Tab goes the way the page reads: three boxes above it, four under
-    QWidget *const gridStop = grdOrder->focusProxy() ? grdOrder->focusProxy() : grdOrder;
-    setTabOrder(boxes[2], gridStop);
-    setTabOrder(gridStop, boxes[3]);
+    // the boxes were made after the grid; Tab goes the way the page reads: three boxes above it, four under.
+    // The grid keeps its place in the chain (moving its view alone leaves the grid behind, handing Tab
+    // from the last box back to the view); the three upper boxes go to the end, the ring runs on into it.
+    setTabOrder(boxes[6], boxes[0]);
+    setTabOrder(boxes[0], boxes[1]);
+    setTabOrder(boxes[1], boxes[2]);
     setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
     gridCommands = new GridCommands(this, this, &m_iAddOrder);

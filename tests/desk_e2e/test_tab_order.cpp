@@ -261,6 +261,12 @@ QStringList pressed(QWidget *window, const QString &label)
             QWidget *focus = QApplication::focusWidget();
             if (!focus || controlOf(focus, window) != from.control)
                 continue;  // the stop hands the focus on when it gets it: pressed from where it went
+            // the chain as it stands when the key goes down: the focus on a stop may enable another (a
+            // dialog's OK button that a focused option enables)
+            const QList<QWidget *> ring = tabStops(window);
+            const qsizetype m = ring.size(), here = ring.indexOf(from.control);
+            if (here < 0)
+                continue;
             // a date box walks its fields first, as its own arrows do, and leaves from its last one
             const int presses = qobject_cast<QAbstractSpinBox *>(from.control) ? 8 : 1;
             for (int p = 0; p < presses; ++p) {
@@ -272,10 +278,10 @@ QStringList pressed(QWidget *window, const QString &label)
             }
             QWidget *now = QApplication::focusWidget();
             QWidget *at = now && now->window() == window ? controlOf(now, window) : nullptr;
-            qsizetype next = (i + (back ? n - 1 : 1)) % n;
-            while (next != i && sameGroup(from.control, stops[next].control))
-                next = (next + (back ? n - 1 : 1)) % n;
-            QWidget *want = stops[next].control;
+            qsizetype next = (here + (back ? m - 1 : 1)) % m;
+            while (next != here && sameGroup(from.control, ring[next]))
+                next = (next + (back ? m - 1 : 1)) % m;
+            QWidget *want = ring[next];
             if (at != want)
                 found << QStringLiteral("%1: %2 from %3 goes to %4, not %5")
                              .arg(label, QLatin1String(back ? "Shift+Tab" : "Tab"), nameOf(from.control),
@@ -492,12 +498,6 @@ TEST_F(TabOrder, TabWalksEveryWindowInReadingOrder)
         {"frmLendFine: Tab from txtTrueFineExceed goes to txtTrueFineExceed, not txtBillNo",
          "an empty paid amount is refused when the box is left, and the focus goes back into it"},
         {"frmLendFine: Shift+Tab from txtTrueFineExceed goes to txtTrueFineExceed, not txtAllowFine", "as Tab"},
-        // Found by pressing the keys and not mended yet: each is a fault to mend, not a layout choice.
-        {"frmMoneyAccount[*]: Tab from qt_tabwidget_tabbar goes to qt_tabwidget_tabbar", "open: Tab stays on the page strip"},
-        {"frmRuleEditNew loaded: Tab from txtField_25 goes to cmdOK, not cmdCancel", "open"},
-        {"frmRuleEditNew loaded: Shift+Tab from cmdCancel goes to cmdOK, not txtField_25", "open"},
-        {"frmStatJob[optStatType]: txtEndDay > spdJob", "open"},
-        {"frmFlexPrint: Tab from lblInfo6 goes to grdOrder, not lblInfo0", "open"},
     };
     // "[*]" stands for every mode and page of the window
     for (const auto &k : kept) {

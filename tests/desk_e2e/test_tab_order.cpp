@@ -359,14 +359,8 @@ template <class T, class Load> Window loaded(const char *name, Load load)
 
 }
 
-class TabOrder : public testsupport::WiredDesk<>
+class TabOrder : public testsupport::CodeTablesDesk
 {
-protected:
-    void SetUp() override
-    {
-        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
-        WiredDesk::SetUp();
-    }
 };
 
 TEST_F(TabOrder, TabWalksEveryWindowInReadingOrder)

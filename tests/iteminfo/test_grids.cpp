@@ -164,6 +164,39 @@ TEST_F(InfoGrids, MarksChooserAndSorting)
     EXPECT_EQ(b->vsInfo->explorerBar(), FlexGrid::ExplorerSortShow);
 }
 
+// A click on a caption row chooses no row: neither the marker nor the title list acts on the row chosen
+// before it.
+TEST_F(InfoGrids, AClickOnACaptionRowActsOnNoRow)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->show();
+    const auto click = [](FlexGrid *grid, int row, int col) {
+        QTableView *v = grid->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, col)).center());
+    };
+
+    // the title row chosen, then the loan history tab: a click on the title list's caption keeps the tab
+    ASSERT_EQ(b->vsBookInfo->rows(), 2);
+    click(b->vsBookInfo, 1, 1);
+    ASSERT_EQ(b->vsBookInfo->dataRow(), 1);
+    b->tbsBookInfo->setCurrentIndex(3);
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+    b->vsBookInfo->setExplorerBar(FlexGrid::ExplorerNone);
+    click(b->vsBookInfo, 0, 1);
+    EXPECT_EQ(b->vsBookInfo->row(), 1);
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+
+    // the marker cell of row 2 current: a click on the caption leaves the mark as it was
+    fill(b->vsInfo, 3);
+    b->vsInfo->setExplorerBar(FlexGrid::ExplorerNone);
+    click(b->vsInfo, 2, 0);
+    ASSERT_TRUE(InfoGrid::IsMarked(b->vsInfo, 2));
+    ASSERT_EQ(b->vsInfo->col(), 0);
+    click(b->vsInfo, 0, 2);
+    EXPECT_EQ(b->vsInfo->row(), 2);
+    EXPECT_TRUE(InfoGrid::IsMarked(b->vsInfo, 2));
+}
+
 TEST_F(InfoGrids, PrintsAllRowsOrTheMarkedOnes)
 {
     frmBookInfo *b = open(QStringLiteral("0000000001"));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
@@ -105,6 +106,36 @@ TEST_F(ReaderWindow, SeveralFoundFillTheListAndAClickShowsAnotherWithoutChanging
     EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
     EXPECT_EQ(loads.last(), expected[2]);
     EXPECT_EQ(basZE1Main::gstrSeekCertId, QString());
+}
+
+// A click on the list's caption chooses no reader: the one shown stays, and so does the tab in front.
+TEST_F(ReaderWindow, AClickOnTheListsCaptionShowsNoReader)
+{
+    QStringList loads;
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), rowsOf(1, &loads));
+    frmRedrInfo *w = open();
+    w->show();
+    const QString surname = scalar(QStringLiteral("select left(name, 1) from reader where cert_id = 'D0001'"));
+    lookup(w, 3, surname);
+    const QStringList found = listed(w);
+    ASSERT_GE(found.size(), 3);
+    controls::FlexGrid *list = w->vsRedrInfo();
+    const auto click = [list](int row) {
+        QTableView *v = list->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 2)).center());
+    };
+    click(3);
+    ASSERT_EQ(w->vsRedr->text(3, 2), found[2]);
+    w->tbsRedrInfo->setCurrentIndex(0);
+    const QString tab = w->selectedKey();
+    ASSERT_NE(tab, QStringLiteral("LendInfo"));
+    const qsizetype loaded = loads.size();
+
+    click(0);
+    EXPECT_EQ(w->vsRedr->text(3, 2), found[2]);
+    EXPECT_EQ(w->selectedKey(), tab);
+    EXPECT_EQ(loads.size(), loaded) << loads.join(u',').toStdString();
+    EXPECT_EQ(listed(w), found);
 }
 
 TEST_F(ReaderWindow, LookupBoxTrimsUpperCasesAndSelects)

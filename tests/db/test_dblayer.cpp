@@ -361,6 +361,21 @@ TEST_F(DbLayer, ServerClockAndSystemInfo)
     EXPECT_EQ(GetSysInfo(6).toString(), QString());
 }
 
+// A dialog can hold a transaction open for minutes (the fine dialog does from its opening): what it
+// writes at the end is dated by the clock then, not by the transaction's start.
+TEST_F(DbLayer, TheServerClockRunsOnInsideAnOpenTransaction)
+{
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("RESET circ.now")), 0);
+    ASSERT_EQ(DbBeginTrans(), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("create temp table t_clock(a int)")), 0);
+    const QString opened = GetServerDate();
+    QThread::msleep(1100);
+    const QString later = GetServerDate();
+    EXPECT_EQ(opened.size(), 18);
+    EXPECT_GT(later, opened) << opened.toStdString() << " then " << later.toStdString();
+    EXPECT_EQ(DbRollback(), 0);
+}
+
 TEST_F(DbLayer, ConnectProbesTheSchema)
 {
     EXPECT_EQ(gintMaxKeyLen, 60);

@@ -955,6 +955,114 @@ TEST_F(VoltTest, TabAndBacktabFromEveryControlFollowTheRows)
     EXPECT_NEAR(cursorX() - start, payTime->fontMetrics().horizontalAdvance(payTime->text()), 2);
 }
 
+// The pay kind the form opens on, 积分抵扣 refused back to it, and the QR box only for 刷卡 with a card
+// gateway and the card on.
+TEST_F(VoltTest, ThePayKindBoxOfTheForm)
+{
+    using namespace basZE1Main;
+    const struct {
+        int openPay, payMode, opened;
+    } opens[] = {{0, 5, 0}, {1, 3, 0}, {1, 5, 5}, {0, 2, 2}};
+    for (const auto &o : opens) {
+        SCOPED_TRACE(testing::Message() << "OPEN_PAY " << o.openPay << ", PayMode " << o.payMode);
+        gintOpenPay = o.openPay;
+        gintPayMode = o.payMode;
+        frmVoltEdit *e = newForm();
+        EXPECT_EQ(e->cboFineType->count(), o.openPay ? 8 : 3);
+        EXPECT_EQ(e->cboFineType->currentIndex(), o.opened);
+        frmVoltEdit::unload();
+    }
+    gintOpenPay = 1;
+    gintPayMode = 5;
+    gintCard = 1;
+    gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    e->chkOverFine->setChecked(true);
+    platform::seam::clear();
+    e->cboFineType->setCurrentIndex(fines::PayPoints);
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"))});
+    EXPECT_EQ(e->cboFineType->currentIndex(), 5);
+    const struct {
+        int kind, card;
+        const char *cardPay;
+        bool shown;
+    } cases[] = {{1, 1, "x", true}, {0, 1, "x", false}, {1, 0, "x", false}, {1, 1, "", false}};
+    for (const auto &c : cases) {
+        gintCard = c.card;
+        gstrCardPay = QString::fromLatin1(c.cardPay);
+        e->cboFineType->setCurrentIndex(c.kind == 1 ? 0 : 1);
+        e->cboFineType->setCurrentIndex(c.kind);
+        EXPECT_EQ(!e->chkCard->isHidden(), c.shown) << c.kind << c.card << c.cardPay;
+    }
+}
+
+// 确认 pressed by Return on the form on screen: each refusal of the check leaves the form open with
+// the focus in the box it names, ready to be corrected.
+TEST_F(VoltTest, ARefusedCheckPutsTheFocusInItsBox)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "
+                        "payment_money, payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    const QString before = states("D0071");
+    const struct {
+        const char *name;
+        std::function<void(frmVoltEdit *)> fill;
+        const char *box, *focus;
+    } cases[] = {
+        {"no amount, no end date", [](frmVoltEdit *e) { chooseType(e, "警告"); }, "ELT241", "txtRedrVolt8"},
+        {"amount not a number",
+         [](frmVoltEdit *e) { chooseType(e, "损坏书刊"); box(e, 5)->setText(QStringLiteral("1e3")); },
+         "E交款额输入错误!", "txtRedrVolt5"},
+        {"bill used",
+         [](frmVoltEdit *e) {
+             chooseType(e, "损坏书刊");
+             e->chkOverFine->setChecked(true);
+             box(e, 7)->setText(QStringLiteral("USED"));
+         },
+         "ELT179", "txtRedrVolt7"},
+        {"end date not a date",
+         [](frmVoltEdit *e) { chooseType(e, "警告"); box(e, 8)->setText(QStringLiteral("2024-02-30")); }, "ELT000",
+         "txtRedrVolt8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmVoltEdit *e = newForm();
+        e->show();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+        c.fill(e);
+        e->cmdOK->setFocus(Qt::TabFocusReason);
+        platform::seam::clear();
+        QTest::keyClick(e->cmdOK, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::lastBoxText(), shown(QString::fromUtf8(c.box)));
+        ASSERT_TRUE(frmVoltEdit::exists());
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_TRUE(e->cmdOK->isEnabled());
+        const QWidget *f = QApplication::focusWidget();
+        EXPECT_EQ(f ? f->objectName() : QString(), QString::fromLatin1(c.focus));
+        frmVoltEdit::unload();
+    }
+    EXPECT_EQ(states("D0071"), before) << "nothing stored";
+}
+
+// A form whose kind is neither new nor change stores nothing, yet says it saved and closes.
+TEST_F(VoltTest, AFormOfNeitherKindCommitsNothingAndCloses)
+{
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    box(e, 5)->setText(QStringLiteral("5"));
+    e->m_meVoltDeal = 2;
+    const QString before = states("D0071");
+    e->cmdOK_Click();
+    EXPECT_TRUE(basZE1Main::gblnVoltSaved);
+    EXPECT_FALSE(frmVoltEdit::exists());
+    EXPECT_EQ(states("D0071"), before);
+    EXPECT_EQ(logs("42009") + logs("42010"), QString());
+    EXPECT_EQ(work(), QString());
+    EXPECT_FALSE(gblnInTrans);
+}
+
 // ---- the list worked by keys alone ------------------------------------------------------------------
 
 namespace {

@@ -21,12 +21,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace reservations;
@@ -457,6 +459,46 @@ TEST_F(ShelfWindow, TheWindowStaysUsableWhileItFillsAndCanBeClosed)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmPregBrowse::exists()) << "OK closes the window";
     EXPECT_GE(rowsWhenClosed, 1);
+}
+
+// The hourglass from the start of a search until its rows are written; a query that fails shows the
+// error, leaves only the header row and takes the hourglass back, and the window stays for the next one.
+TEST_F(ShelfWindow, TheHourglassLastsWhileTheRowsAreWrittenAndAFailedQueryLeavesTheHeader)
+{
+    frmPregBrowse *s = open();
+    ASSERT_NE(s, nullptr);
+    s->cboType->setCurrentIndex(ShelfPregArri);
+    s->dtStar->setDate(at(-3));
+    s->dtEnd->setDate(at(-1));
+    // a look at the pointer at each turn of the events the fill lets run, until it ends
+    QList<bool> busy;
+    std::function<void()> look = [&] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        busy << (c && c->shape() == Qt::WaitCursor);
+        if (s->searching())
+            QTimer::singleShot(0, s, look);
+    };
+    QTimer::singleShot(0, s, look);
+    platform::seam::clear();
+    s->cmdSearch->click();
+    ASSERT_GT(s->vsPregLst->rows(), 2);
+    EXPECT_GE(busy.size(), 3) << "the pointer looked at before the query and while rows were written";
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+
+    exec("ALTER TABLE preg_arri_lst RENAME TO preg_arri_lst_gone");
+    platform::seam::clear();
+    s->cmdSearch->click();
+    exec("ALTER TABLE preg_arri_lst_gone RENAME TO preg_arri_lst");
+    EXPECT_EQ(s->vsPregLst->rows(), 1);
+    const QStringList said = testsupport::boxTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_NE(said[0], QStringLiteral("没有找到匹配记录！"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(frmPregBrowse::exists());
+    EXPECT_FALSE(s->searching());
+    EXPECT_TRUE(s->cboType->isEnabled());
 }
 
 TEST_F(ShelfWindow, NeverNarrowerThanItsLeastWidth)

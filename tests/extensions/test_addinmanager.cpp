@@ -195,6 +195,22 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
     EXPECT_EQ(gobjAddins->Addins().size(), before);
 
+    // an entry that cannot be unpacked: the folder the install made goes again, nothing is added, and
+    // the box names the package
+    platform::seam::clear();
+    QByteArray body;
+    for (int i = 0; i < 4000; ++i)
+        body += char('a' + (i * 7919 + i / 7) % 26);
+    const QString damaged = package(QStringLiteral("damaged.hpz"), {{"damaged/addin.xml", manifest(QStringLiteral("damaged"), QStringLiteral("坏"))},
+                                                                    {"damaged/data.txt", body}});
+    ASSERT_TRUE(addintest::damageEntry(damaged, "damaged/data.txt"));
+    install(m, damaged);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("安装失败：") + damaged);
+    EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/damaged")));
+    EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("damaged")), nullptr);
+
     // packages that are refused before anything is unpacked
     const struct {
         const char *name;

@@ -1,6 +1,7 @@
 #pragma once
 // Archives built by the tests through libzip.
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <sys/stat.h>
@@ -39,6 +40,27 @@ inline bool makeZip(const QString &path, const QList<ZipEntry> &entries)
             zip_file_set_encryption(za, zip_uint64_t(at), ZIP_EM_AES_256, "secret");
     }
     return zip_close(za) == 0;
+}
+
+// Spoils the stored data of the entry named, as a damaged download would: its header and the listing
+// stay whole, its unpacking fails.
+inline bool damageEntry(const QString &path, const QByteArray &name)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(name);  // the local header's copy of the name comes first
+    if (at < 30)
+        return false;
+    const auto u16 = [&bytes](qsizetype i) { return int(uchar(bytes[i])) | int(uchar(bytes[i + 1])) << 8; };
+    const qsizetype data = at + name.size() + u16(at - 2);
+    const qsizetype size = u16(at - 12) | qsizetype(u16(at - 10)) << 16;
+    if (size < 8 || data + size > bytes.size())
+        return false;
+    for (qsizetype i = data + size / 4; i < data + size / 2; ++i)
+        bytes[i] = char(~bytes[i]);
+    return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
 }

@@ -160,6 +160,21 @@ void PackageWindow::tbStandard_ButtonClick(const QString &key)
     buttonClick(key);
 }
 
+namespace {
+// Whether every file the archive holds under the package's folder was written there.
+bool unpackedWhole(const cUnzip &zip, const QString &packagesFolder, const QString &packageFolder)
+{
+    for (long k = 1; k <= zip.FileCount(); ++k) {
+        const QString dir = zip.FileDirectory(k);
+        if (dir != packageFolder && !dir.startsWith(packageFolder + u'\\'))
+            continue;
+        if (!QFileInfo(basLibCommon::LocalPath(packagesFolder + dir + u'\\' + zip.FileName(k))).isFile())
+            return false;
+    }
+    return true;
+}
+}
+
 void PackageWindow::installPackage(const QString &package, const QString &folder, const QString &configFile,
                                    const QString &invalidText, const ManifestTaker &take)
 {
@@ -191,10 +206,17 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
             existed.append(QFileInfo::exists(basLibCommon::LocalPath(packagesFolder + folders[i])));
         m_cUnzip->UnzipFolder = folder;
         m_cUnzip->UseFolderNames = true;
-        m_cUnzip->Unzip();
+        const bool unpacked = m_cUnzip->Unzip();
         HideProgress();
         for (int i = 1; i <= n; ++i) {
             const QString manifest = packagesFolder + mUtility::SetPathSlash(folders[i], true) + configFile;
+            // a package missing a file it brings is not taken in; an installed one's folder may refuse
+            // files that are there already, which its own manifest then answers for
+            if (!unpacked && !existed[i - 1] && !unpackedWhole(*m_cUnzip, packagesFolder, folders[i])) {
+                mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
+                box(QStringLiteral("错误提示"), QStringLiteral("安装失败：") + package, platform::BoxIcon::Error);
+                continue;
+            }
             if (QTreeWidgetItem *node = take(manifest)) {
                 tvTree->setCurrentItem(node);
                 tvTree_NodeClick(node);

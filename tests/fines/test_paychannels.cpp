@@ -4,6 +4,7 @@
 // controls.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "cardbox.h"
 #include "standin.h"
 
 #include "controls/spreadsheet.h"
@@ -415,18 +416,7 @@ TEST_F(PayChannelTest, ThePayKindBox)
     f->cboFineType->setCurrentIndex(fines::PayPoints);
     EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("I请直接勾选左下角积分抵扣处理!"))});
     EXPECT_EQ(f->cboFineType->currentIndex(), 5);
-    const struct {
-        int kind, card;
-        const char *cardPay;
-        bool visible;
-    } cases[] = {{1, 1, "x", true}, {0, 1, "x", false}, {1, 0, "x", false}, {1, 1, "", false}};
-    for (const auto &c : cases) {
-        gintCard = c.card;
-        gstrCardPay = QString::fromLatin1(c.cardPay);
-        f->cboFineType->setCurrentIndex(c.kind == 1 ? 0 : 1);
-        f->cboFineType->setCurrentIndex(c.kind);
-        EXPECT_EQ(!f->chkCard->isHidden(), c.visible) << c.kind << c.card << c.cardPay;
-    }
+    finetest::expectCardBoxOnlyForTheCardKind(f->cboFineType, f->chkCard);
 }
 
 TEST_F(PayChannelTest, TheDialogDrivenThroughItsControls)

@@ -3,6 +3,7 @@
 // payments through the stand-ins, and two desks on one reader.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "cardbox.h"
 #include "standin.h"
 
 #include "controls/spreadsheet.h"
@@ -983,18 +984,7 @@ TEST_F(VoltTest, ThePayKindBoxOfTheForm)
     e->cboFineType->setCurrentIndex(fines::PayPoints);
     EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"))});
     EXPECT_EQ(e->cboFineType->currentIndex(), 5);
-    const struct {
-        int kind, card;
-        const char *cardPay;
-        bool shown;
-    } cases[] = {{1, 1, "x", true}, {0, 1, "x", false}, {1, 0, "x", false}, {1, 1, "", false}};
-    for (const auto &c : cases) {
-        gintCard = c.card;
-        gstrCardPay = QString::fromLatin1(c.cardPay);
-        e->cboFineType->setCurrentIndex(c.kind == 1 ? 0 : 1);
-        e->cboFineType->setCurrentIndex(c.kind);
-        EXPECT_EQ(!e->chkCard->isHidden(), c.shown) << c.kind << c.card << c.cardPay;
-    }
+    finetest::expectCardBoxOnlyForTheCardKind(e->cboFineType, e->chkCard);
 }
 
 // 确认 pressed by Return on the form on screen: each refusal of the check leaves the form open with

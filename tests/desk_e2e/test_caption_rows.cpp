@@ -1,5 +1,6 @@
 // The desk's lists after a reader is loaded: the fill leaves the caption row current, and a click, a double
 // click, a right click or Return on a caption row, or below the rows before one was chosen, acts on no loan.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "wireddesk.h"
 
@@ -13,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 #include <functional>
+
+using testsupport::scan;
 
 using controls::FlexGrid;
 
@@ -29,13 +32,6 @@ protected:
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
         m_rights << QStringLiteral("4035");  // the temporary extension
         WiredDesk::SetUp();
-    }
-
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
 
     // The reader's loans, by barcode, from the database.

@@ -1,5 +1,6 @@
 // The desk as staff use it: the real window, offscreen, wired as the program wires it, driven only
 // through its boxes and toolbar with the keys a scanner sends.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "wireddesk.h"
 
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using testsupport::scan;
+
 class DeskEndToEnd : public testsupport::WiredDesk<>
 {
 protected:
@@ -31,14 +34,6 @@ protected:
         m_timeOfDay = QStringLiteral("10:30:00");
         m_caches = CodeTables | CreditTypes | Campus | OperLocations;
         WiredDesk::SetUp();
-    }
-
-    // A scanner: the keys of the code in one burst, then Enter.
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
 
     QStringList logLines() const

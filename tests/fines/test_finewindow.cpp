@@ -1,5 +1,6 @@
 // The overdue-fine dialog on the real desk, offscreen, wired as the program wires it: opened by the
 // reader loading and by the fine command after a return.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "settlekey.h"
 #include "wireddesk.h"
@@ -24,6 +25,8 @@
 
 #include <functional>
 
+using testsupport::scan;
+
 class FineWindow : public testsupport::WiredDesk<>
 {
 protected:
@@ -41,12 +44,6 @@ protected:
         frmLendFine::unload();
         upcalls::Reset();
         DeskTest::TearDown();
-    }
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
     QString lockFines(const char *certId)
     {

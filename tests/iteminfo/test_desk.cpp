@@ -1,4 +1,5 @@
 // The item window as the desk opens it: a right click on a loan, then Enter in the preset cell.
+#include "keyentry.h"
 #include "iteminfofixture.h"
 #include "wireddesk.h"
 
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+using testsupport::scan;
 
 using namespace iteminfo;
 
@@ -36,13 +39,6 @@ protected:
             frmBookInfo::unload();
         DeskTest::TearDown();
     }
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
     // Records no loan of D0001 shows.
     const QStringList kReal{QStringLiteral("0000900006"), QStringLiteral("0000900008")};
 

@@ -1,5 +1,6 @@
 // The desk's own circulation log replayed into a copy of the library that has not seen it: the loans,
 // returns, fines and suspensions come out as the desk wrote them.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "recoveryfixture.h"
 #include "wireddesk.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QThread>
 #include <libpq-fe.h>
+
+using testsupport::scan;
 
 namespace {
 class RecoveryRoundTrip : public testsupport::WiredDesk<testsupport::RecoveryTest>
@@ -43,12 +46,6 @@ protected:
     {
         return QStringLiteral("host=%1 port=%2 dbname=postgres user=postgres")
             .arg(qEnvironmentVariable("ZOVI_PGHOST"), qEnvironmentVariable("ZOVI_PGPORT"));
-    }
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
     // The program's connection moved to a fresh copy of the demo library.
     void moveToFreshLibrary()

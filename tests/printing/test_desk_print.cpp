@@ -1,4 +1,5 @@
 // The desk's list print through its own menu, on the demo library, wired as the program wires it.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "wireddesk.h"
 
@@ -18,6 +19,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+using testsupport::scan;
 
 using printing::frmFlexPrint;
 
@@ -46,13 +49,6 @@ protected:
         if (printing::frmPrtABF::exists())
             printing::frmPrtABF::unload();
         DeskTest::TearDown();
-    }
-
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
 
     // 列表方式 from the menu; what the report preview was given, read while it is shown.

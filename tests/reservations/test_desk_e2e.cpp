@@ -1,6 +1,7 @@
 // A reserved copy's way through the desk as staff see it: returned, put on the reservation shelf,
 // announced when its reader comes, lent to him. The real window offscreen, wired as the program wires
 // it, driven only through its boxes with the keys a scanner sends.
+#include "keyentry.h"
 #include "modalscript.h"
 #include "wireddesk.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using testsupport::scan;
+
 namespace {
 class ReservedCopyAtTheDesk : public testsupport::WiredDesk<>
 {
@@ -28,12 +31,6 @@ protected:
     }
     void beforeShow() override { basZE1Main::gintShowDetl = 1; }
 
-    static void scan(QLineEdit *box, const QString &code)
-    {
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
-    }
 };
 }
 

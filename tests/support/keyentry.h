@@ -43,6 +43,14 @@ private:
     QList<QPair<QString, QSharedPointer<QSignalSpy>>> m_spies;
 };
 
+// A code scanned into box: its characters in one burst, then Return, and what they set off.
+inline void scan(QLineEdit *box, const QString &code)
+{
+    QTest::keyClicks(box, code);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
 // A key typed into the control that has the focus in window (into window itself when none has), as a
 // keyboard types it; a mnemonic that key presses clicks its button a moment later, so Alt keys wait
 // for the events that follow.

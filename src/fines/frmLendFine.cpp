@@ -179,6 +179,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     points->addWidget(lblRemark);
     points->addStretch();
     fields->addLayout(points, r, 0, 1, 4);
+    // the QR box stands beside the bill number, so Tab reaches it from there
+    setTabOrder(txtBillNo, chkCard);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(lblPrint);

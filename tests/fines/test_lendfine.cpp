@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "fines/fineservices.h"
 #include "fines/frmLendFine.h"
+#include "fines/paychannels.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -483,6 +484,40 @@ TEST_F(LendFineTest, TextBoxesRefuseWhatTheyCannotTake)
     EXPECT_EQ(f->payIn(), Money::fromFen(1230));
     EXPECT_EQ(f->lblPrint->text(), QStringLiteral("本次实际支付(元)： 12.3"));
     f->reject();
+}
+
+// The QR box stands beside the bill number: Tab reaches it from there, before the remark, and Shift+Tab
+// comes back the same way.
+TEST_F(LendFineTest, TabReachesTheQrBoxBesideTheBillNumber)
+{
+    const QString cardPay = basZE1Main::gstrCardPay;
+    const int card = basZE1Main::gintCard;
+    basZE1Main::gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+    basZE1Main::gintCard = 1;
+    bool flag = true;
+    frmLendFine *f = load("D0031", "4.0", flag);
+    ASSERT_FALSE(flag);
+    f->cboFineType->setCurrentIndex(fines::PayCard);
+    f->show();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    ASSERT_FALSE(f->chkCard->isHidden());
+    ASSERT_FALSE(f->chkCredit->isHidden());
+    const auto walk = [](QWidget *from, bool back, int presses) {
+        from->setFocus(Qt::OtherFocusReason);
+        QStringList names;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return names.join(u' ');
+    };
+    EXPECT_EQ(walk(f->txtBillNo, false, 3), QStringLiteral("chkCard txtRemark chkCredit"));
+    EXPECT_EQ(walk(f->chkCredit, true, 3), QStringLiteral("txtRemark chkCard txtBillNo"));
+    f->reject();
+    basZE1Main::gstrCardPay = cardPay;
+    basZE1Main::gintCard = card;
 }
 
 TEST_F(LendFineTest, SharedServicesCountOpenViolationsAndMovePoints)

@@ -20,6 +20,7 @@
 #include "reservations/pregsearch.h"
 #include "reservations/seams.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 #include "runtime/marc/searchterm.h"
 
 #include <QApplication>
@@ -149,7 +150,18 @@ TEST_F(SeekAtTheDesk, DialogListsEveryCallNumberOfTheRecords)
     seek->cboIndex[0]->setCurrentIndex(6);  // 财产号
     seek->cboIndex_Click(0);
     seek->setValue(0, QStringLiteral("p9300006"));
+    // the hourglass while the search runs, the normal pointer once the hits are listed
+    QList<bool> busy;
+    basLibCommon::SetStatementObserver([&busy](const QString &sql) {
+        if (sql.startsWith(kHead)) {
+            const QCursor *c = QApplication::overrideCursor();
+            busy << (c && c->shape() == Qt::WaitCursor);
+        }
+    });
     seek->intBookSeek();
+    basLibCommon::SetStatementObserver({});
+    EXPECT_EQ(busy, QList<bool>{true});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(seek->lblRecNum->text(), QStringLiteral("2"));
     ASSERT_EQ(seek->spdBookLst->maxRows(), 2);
     QStringList calls{seek->spdBookLst->text(1, 1), seek->spdBookLst->text(1, 2)};

@@ -191,6 +191,33 @@ TEST_F(LendFineTest, ListShowsEachFineOnceWithTheRowsOfOtherLocationsInRed)
     EXPECT_EQ(f->m_intCount, 0);
 }
 
+// Staff choose the fines by keys: Space on the grid's current row is a click on it.
+TEST_F(LendFineTest, SpaceOnARowChoosesItAsAClickDoes)
+{
+    bool flag = true;
+    frmLendFine *f = load("D0011", "25.0", flag);
+    ASSERT_FALSE(flag);
+    const int red = rowWithFine(f, QStringLiteral("10.00")), own = rowWithFine(f, QStringLiteral("15.00"));
+    ASSERT_GT(red, 0);
+    ASSERT_GT(own, 0);
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->spdFine->setFocus();
+    const auto space = [f](int row) {
+        f->spdFine->setActiveCell(1, row);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        return f->txtAllowFine->text() + u'|' + f->spdFine->text(0, row);
+    };
+    EXPECT_EQ(space(red), QStringLiteral("15.00|") + QString::number(red));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("本地无权处理 东校区图书借阅室 的超期违约金")});
+    EXPECT_EQ(space(own), QStringLiteral("0.00|") + QString::number(own));
+    EXPECT_FALSE(f->cmdCancelExceed->isEnabled());
+    EXPECT_EQ(space(own), QStringLiteral("15.00|") + QString::number(own) + QStringLiteral("★"));
+    EXPECT_TRUE(f->cmdOK->isEnabled());
+    f->reject();
+}
+
 TEST_F(LendFineTest, RowsAllOfOtherLocationsLeaveNothingPayable)
 {
     exec("update exceed_fine_lst set location_f='11' where cert_id='D0011'");

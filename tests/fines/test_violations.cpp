@@ -314,6 +314,34 @@ TEST_F(VoltTest, DeleteRecountsAndLogs)
     EXPECT_FALSE(gblnInTrans);
 }
 
+// Without its right a button of the list names the right it lacks and does nothing more: no form, no
+// question, nothing deleted.
+TEST_F(VoltTest, AButtonWithoutItsRightNamesItAndDoesNothing)
+{
+    reader(QStringLiteral("D0073"));
+    const struct {
+        const char *right;
+        void (frmVoltFine::*press)();
+    } buttons[] = {{"4044", &frmVoltFine::cmdAdd_Click}, {"4045", &frmVoltFine::cmdFrozenEnd_Click},
+                   {"4047", &frmVoltFine::cmdCancelVolt_Click}};
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.right);
+        QStringList others{"4043", "4044", "4045", "4046", "4047", "4048", "4050"};
+        others.removeAll(QLatin1String(b.right));
+        setRights(others);
+        frmVoltFine *f = openList();
+        click(f, 1);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // a question, were one asked, would be answered yes
+        (f->*b.press)();
+        EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("ECM504") + QLatin1String(b.right))});
+        EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+        EXPECT_EQ(states("D0073"), "2");
+        EXPECT_FALSE(gblnInTrans);
+        frmVoltFine::unload();
+    }
+}
+
 TEST_F(VoltTest, DeleteWithTheReaderHeldByAnotherDesk)
 {
     reader(QStringLiteral("D0073"));

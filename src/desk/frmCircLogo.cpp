@@ -164,6 +164,8 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblViewLicense, lblWebPage})
         l->installEventFilter(this);
+    // The combo box has the focus and hands typed keys to its line edit directly, past any filter there.
+    cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     txtPwd->installEventFilter(this);
 
@@ -218,6 +220,16 @@ void frmCircLogo::SetMode(const QString &mode)
     txtNewPwd->clear();
     txtPwdConfirm->clear();
     m_closeOnDeactivate = about;
+    // The cursor goes into the panel's first box unless it is in that panel already: the box that had
+    // it may just have been hidden, and a worker number typed at start-up would otherwise go nowhere.
+    QWidget *panel = login ? picLogin : change ? picPwd : nullptr;
+    QWidget *focused = focusWidget();
+    if (panel && !(focused && panel->isAncestorOf(focused) && focused->isVisibleTo(this))) {
+        if (login)
+            (cboUser->isEnabled() ? static_cast<QWidget *>(cboUser) : txtPwd)->setFocus();
+        else
+            txtNewPwd->setFocus();
+    }
     if (about) {
         lblModule->setText(programTitle());
         lblVersion->setText(QStringLiteral("%1.%2.%3").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR).arg(ZOVI_VERSION_REVISION));
@@ -455,7 +467,10 @@ void frmCircLogo::closeEvent(QCloseEvent *event)
 
 void frmCircLogo::reject()
 {
-    if (!timedReLogin())
+    // On the change-password panel Escape is its 取消; the exit link is hidden there.
+    if (m_mode == kChangePwd)
+        cmdCancel_Click();
+    else if (!timedReLogin())
         lblExit_Click();
 }
 
@@ -506,7 +521,7 @@ bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == cboUser->lineEdit()) {
+    if (watched == cboUser || watched == cboUser->lineEdit()) {
         if (enter) {
             if (!cboUser->currentText().isEmpty())
                 txtPwd->setFocus();

@@ -162,6 +162,9 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // Enter in a box of a panel presses its default button, a hidden one nothing.
+    connect(txtPwd, &QLineEdit::textChanged, this, [this] { cmdLogin->setDefault(true); });
+    connect(txtPwdConfirm, &QLineEdit::textChanged, this, [this] { cmdSave->setDefault(true); });
     for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblViewLicense, lblWebPage})
         l->installEventFilter(this);
     // The combo box has the focus and hands typed keys to its line edit directly, past any filter there.
@@ -478,11 +481,6 @@ void frmCircLogo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         lblUpdate_Click();
-        event->accept();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_mode == kChangePwd) {
-        cmdSave_Click();
         event->accept();
         return;
     }

@@ -241,6 +241,21 @@ TEST_F(LoginWindow, KeysAloneGoFromPanelToPanel)
     EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::lastBoxText());
     EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
     EXPECT_EQ(QApplication::focusWidget(), logo->cboUser);
+
+    // 确定 becomes the default once the confirmation is typed: Enter in the new password alone saves nothing
+    press(Qt::Key_Tab);
+    press(Qt::Key_F1);
+    ASSERT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    typeInto(QStringLiteral("abc123"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::lastBoxText());
+    EXPECT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    press(Qt::Key_Tab);
+    typeInto(QStringLiteral("abc123"));
+    platform::seam::queueBoxAnswer(1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
+    EXPECT_EQ(scalar(QStringLiteral("select password from lib_worker where wkr_no = '0001'")), QStringLiteral("abc123"));
 }
 
 TEST_F(LoginWindow, EnterInThePasswordBoxLogsInOnce)

@@ -344,8 +344,10 @@ TEST_F(LoginWindow, TimedReLoginHasNoWayOutButTheLogin)
     frmCircLogo *logo = frmCircLogo::instance();
     startReLogin(logo, true);
     bool stayedOpen = false;
+    bool cursorInPassword = false;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *w = static_cast<frmCircLogo *>(d);
+        cursorInPassword = w->focusWidget() == w->txtPwd;
         QTest::keyClick(w->txtPwd, Qt::Key_Escape);
         w->close();
         stayedOpen = w->isVisible() && platform::seam::shownBoxes().isEmpty();
@@ -354,6 +356,7 @@ TEST_F(LoginWindow, TimedReLoginHasNoWayOutButTheLogin)
     });
     platform::runModal(logo);
     EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(cursorInPassword);  // the worker box is fixed
     EXPECT_TRUE(gblnDlgOK);
     EXPECT_EQ(m_initialized, 1);
     EXPECT_EQ(m_focused, 0);                               // the desk is not shown again

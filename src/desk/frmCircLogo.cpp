@@ -162,8 +162,13 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     connect(cmdLogin, &QPushButton::clicked, this, [this] { cmdLogin_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // Enter in a box of a panel presses its default button, a hidden one nothing.
+    connect(txtPwd, &QLineEdit::textChanged, this, [this] { cmdLogin->setDefault(true); });
+    connect(txtPwdConfirm, &QLineEdit::textChanged, this, [this] { cmdSave->setDefault(true); });
     for (QLabel *l : {lblUpdate, lblExit, lblViewUpdate, lblViewLicense, lblWebPage})
         l->installEventFilter(this);
+    // The combo box has the focus and hands typed keys to its line edit directly, past any filter there.
+    cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     txtPwd->installEventFilter(this);
 
@@ -218,6 +223,16 @@ void frmCircLogo::SetMode(const QString &mode)
     txtNewPwd->clear();
     txtPwdConfirm->clear();
     m_closeOnDeactivate = about;
+    // The cursor goes into the panel's first box unless it is in that panel already: the box that had
+    // it may just have been hidden, and a worker number typed at start-up would otherwise go nowhere.
+    QWidget *panel = login ? picLogin : change ? picPwd : nullptr;
+    QWidget *focused = focusWidget();
+    if (panel && !(focused && panel->isAncestorOf(focused) && focused->isVisibleTo(this))) {
+        if (login)
+            (cboUser->isEnabled() ? static_cast<QWidget *>(cboUser) : txtPwd)->setFocus();
+        else
+            txtNewPwd->setFocus();
+    }
     if (about) {
         lblModule->setText(programTitle());
         lblVersion->setText(QStringLiteral("%1.%2.%3").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR).arg(ZOVI_VERSION_REVISION));
@@ -455,7 +470,10 @@ void frmCircLogo::closeEvent(QCloseEvent *event)
 
 void frmCircLogo::reject()
 {
-    if (!timedReLogin())
+    // On the change-password panel Escape is its 取消; the exit link is hidden there.
+    if (m_mode == kChangePwd)
+        cmdCancel_Click();
+    else if (!timedReLogin())
         lblExit_Click();
 }
 
@@ -463,11 +481,6 @@ void frmCircLogo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         lblUpdate_Click();
-        event->accept();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_mode == kChangePwd) {
-        cmdSave_Click();
         event->accept();
         return;
     }
@@ -506,7 +519,7 @@ bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == cboUser->lineEdit()) {
+    if (watched == cboUser || watched == cboUser->lineEdit()) {
         if (enter) {
             if (!cboUser->currentText().isEmpty())
                 txtPwd->setFocus();

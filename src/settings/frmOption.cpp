@@ -424,6 +424,9 @@ QStringList frmOption::writeSounds()
 
 void frmOption::cmdOK_Click()
 {
+    // Alt+O presses 确认 with the cursor still in the amount box: leave it as a click would.
+    if (txtMaxMoney->hasFocus())
+        txtMaxMoney_LostFocus();
     readForm();
     QStringList failed;
     const bool stored = storeDeskSettings();

@@ -60,15 +60,16 @@ TEST_F(AdmAuth, WhoMayAuthorise)
         const char *worker, *password;
         bool granted;
         const char *message;
+        const char *focus = "";  // the box a refusal leaves the cursor in
     } cases[] = {
         {"0002", "2222", true, nullptr},
         {" 0002 ", "2222", true, nullptr},   // tidied when the box is left
         {"ROOT", "ROOT", true, nullptr},     // letter case ignored
         {"0005", "5555", true, nullptr},     // an empty code2 does not bar
-        {"0001", "1111", false, "ECM508"},
-        {"0099", "x", false, "ECM500"},
-        {"0004", "4444", false, "ECM501"},
-        {"0002", "2223", false, "ECM502"},
+        {"0001", "1111", false, "ECM508", "txtUserID"},
+        {"0099", "x", false, "ECM500", "txtUserID"},
+        {"0004", "4444", false, "ECM501", "txtUserID"},
+        {"0002", "2223", false, "ECM502", "txtPassword"},
     };
     for (const auto &c : cases) {
         frmAdmAuth *dlg = frmAdmAuth::instance();
@@ -76,12 +77,14 @@ TEST_F(AdmAuth, WhoMayAuthorise)
         dlg->m_blnCheckAdmAuth = true;
         platform::seam::clear();
         bool shownAfterOk = false;
+        QString focus;
         platform::seam::queueDialog([&](QDialog *d) {
             auto *w = static_cast<frmAdmAuth *>(d);
             w->txtUserID->setText(QString::fromLatin1(c.worker));
             w->txtPassword->setText(QString::fromLatin1(c.password));
             QTest::mouseClick(w->cmdOK, Qt::LeftButton);
             shownAfterOk = w->isVisible();
+            focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
             if (shownAfterOk)
                 w->cmdCancel_Click();
         });
@@ -89,8 +92,10 @@ TEST_F(AdmAuth, WhoMayAuthorise)
         EXPECT_EQ(dlg->m_blnAdmAuth, c.granted) << c.worker;
         EXPECT_EQ(shownAfterOk, !c.granted) << c.worker;
         EXPECT_EQ(dlg->m_blnCheckAdmAuth, c.granted) << c.worker;  // cancel switches override mode off
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(testsupport::lastBoxText(), message(c.message)) << c.worker;
+            EXPECT_EQ(focus, QLatin1String(c.focus)) << c.worker;
+        }
         else
             EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << c.worker;
     }

@@ -188,25 +188,74 @@ TEST_F(LoginWindow, WorkerBoxStopsAtFourCharacters)
 {
     frmCircLogo *logo = loginPanel("", "");
     QLineEdit *box = logo->cboUser->lineEdit();
-    QTest::keyClicks(box, QStringLiteral("00012"));
+    QWidget *keys = logo->cboUser;  // the box with the focus: the keys reach the combo box first
+    QTest::keyClicks(keys, QStringLiteral("00012"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0001"));
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, QStringLiteral("9"));
+    QTest::keyClick(keys, Qt::Key_Backspace);
+    QTest::keyClicks(keys, QStringLiteral("9"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0009"));
     // a full box still deletes and is left by Tab
     box->setCursorPosition(0);
-    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(keys, Qt::Key_Delete);
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("009"));
-    QTest::keyClicks(box, QStringLiteral("1"));
+    QTest::keyClicks(keys, QStringLiteral("1"));
     ASSERT_EQ(logo->cboUser->currentText(), QStringLiteral("1009"));
     logo->show();
     QApplication::setActiveWindow(logo);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Tab);
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), logo->txtPwd);
     box->selectAll();
-    QTest::keyClicks(box, QStringLiteral("r"));
+    QTest::keyClicks(keys, QStringLiteral("r"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("r"));
+}
+
+// Keys only, as at the desk: the cursor is in a box of every panel shown, and Escape on the
+// change-password panel is its 取消, not the exit link that panel hides.
+TEST_F(LoginWindow, KeysAloneGoFromPanelToPanel)
+{
+    frmCircLogo *logo = frmCircLogo::instance();
+    logo->SetMode(QString());  // the start-up's progress
+    logo->show();
+    QApplication::setActiveWindow(logo);
+    logo->SetMode(QStringLiteral("登录"));
+    auto typeInto = [](const QString &text) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    auto press = [](Qt::Key key) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    typeInto(QStringLiteral("0001"));
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0001"));
+    press(Qt::Key_Return);
+    typeInto(QStringLiteral("1111"));
+    EXPECT_EQ(logo->txtPwd->text(), QStringLiteral("1111"));
+    press(Qt::Key_F1);
+    ASSERT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    typeInto(QStringLiteral("abc"));
+    EXPECT_EQ(logo->txtNewPwd->text(), QStringLiteral("abc"));
+    platform::seam::queueBoxAnswer(2);  // were the exit question asked: stay
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::lastBoxText());
+    EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
+    EXPECT_EQ(QApplication::focusWidget(), logo->cboUser);
+
+    // 确定 becomes the default once the confirmation is typed: Enter in the new password alone saves nothing
+    press(Qt::Key_Tab);
+    press(Qt::Key_F1);
+    ASSERT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    typeInto(QStringLiteral("abc123"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::lastBoxText());
+    EXPECT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    press(Qt::Key_Tab);
+    typeInto(QStringLiteral("abc123"));
+    platform::seam::queueBoxAnswer(1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
+    EXPECT_EQ(scalar(QStringLiteral("select password from lib_worker where wkr_no = '0001'")), QStringLiteral("abc123"));
 }
 
 TEST_F(LoginWindow, EnterInThePasswordBoxLogsInOnce)
@@ -295,8 +344,10 @@ TEST_F(LoginWindow, TimedReLoginHasNoWayOutButTheLogin)
     frmCircLogo *logo = frmCircLogo::instance();
     startReLogin(logo, true);
     bool stayedOpen = false;
+    bool cursorInPassword = false;
     platform::seam::queueDialog([&](QDialog *d) {
         auto *w = static_cast<frmCircLogo *>(d);
+        cursorInPassword = w->focusWidget() == w->txtPwd;
         QTest::keyClick(w->txtPwd, Qt::Key_Escape);
         w->close();
         stayedOpen = w->isVisible() && platform::seam::shownBoxes().isEmpty();
@@ -305,6 +356,7 @@ TEST_F(LoginWindow, TimedReLoginHasNoWayOutButTheLogin)
     });
     platform::runModal(logo);
     EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(cursorInPassword);  // the worker box is fixed
     EXPECT_TRUE(gblnDlgOK);
     EXPECT_EQ(m_initialized, 1);
     EXPECT_EQ(m_focused, 0);                               // the desk is not shown again

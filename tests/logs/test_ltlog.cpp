@@ -10,6 +10,7 @@
 #include "logs/basStat.h"
 #include "logs/frmLTLog.h"
 #include "logs/frmMultiSelectLoca.h"
+#include "dialogs/libWaitMsg.h"
 #include "logs/ltlogquery.h"
 #include "logs/seams.h"
 #include "platform/modal.h"
@@ -364,8 +365,10 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
     open();
     // end before start: no query; equal bounds run
     period(QTime(23, 10, 5), QTime(23, 10, 4));
+    f->cmdSeek->setFocus();
     f->cmdSeek->click();
     EXPECT_EQ(boxTexts(), QStringList{"起止时间输入错误!"});
+    EXPECT_EQ(f->focusWidget(), f->dtpFrom);
     EXPECT_EQ(f->lblNum[0]->text(), "总计借书: 0 册");
     platform::seam::clear();
     period(QTime(23, 10, 5), QTime(23, 10, 5));
@@ -400,6 +403,24 @@ TEST_F(LTLog, BadPeriodsPanelsAndQuotedTexts)
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogSql(q) + ") x"), "0");
         EXPECT_EQ(scalar("select count(*) from (" + logs::LTLogRecNoSql(q) + ") x"), "0");
     }
+}
+
+TEST_F(LTLog, TheHourglassAndTheWaitBoxLastWhileTheRowsAreWritten)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 11, 0));
+    // a look at the pointer and the wait box when the fill lets events run
+    QStringList seen;
+    QTimer::singleShot(0, f, [&] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        seen << QString("%1 %2").arg(c && c->shape() == Qt::WaitCursor).arg(
+                    libWaitMsg::exists() && libWaitMsg::instance()->isVisible() ? libWaitMsg::instance()->lbls->text() : "");
+    });
+    f->cmdSeek->click();
+    ASSERT_EQ(f->spdLend->maxRows(), 5);
+    EXPECT_EQ(seen, QStringList{"1 正在查询数据，请稍后……"});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(libWaitMsg::exists() && libWaitMsg::instance()->isVisible());
 }
 
 TEST_F(LTLog, AFailedQueryKeepsTheSheetAndItsCountAndThePrintShowsThatCount)

@@ -466,3 +466,28 @@ TEST_F(OptionDialog, ALendAfterOkPlaysTheChosenLendDoneWave)
     EXPECT_EQ(scalar("select count(*) from lend_lst join item i using (prop_no) where i.bar_code = '10000101'"), "1") << boxes();
     EXPECT_TRUE(platform::playedSounds().contains(sound("lend.wav"))) << platform::playedSounds().join(u'|').toStdString();
 }
+
+// The amount box is tidied whenever it is left, also by Tab and by 确认's Alt+O, which presses the
+// button without moving the cursor out of the box first.
+TEST_F(OptionDialog, MoneyBoxIsTidiedWhenLeftByKeys)
+{
+    gintPayMode = 1;  // 刷卡: the box is enabled
+    QString afterTab;
+    ASSERT_TRUE(options([&](frmOption *f) {
+        QApplication::setActiveWindow(f);
+        f->sstOption->setCurrentIndex(3);
+        f->txtMaxMoney->setFocus();
+        f->txtMaxMoney->selectAll();
+        QTest::keyClick(f->txtMaxMoney, Qt::Key_Backspace);
+        QTest::keyClick(f->txtMaxMoney, Qt::Key_Tab);
+        afterTab = f->txtMaxMoney->text();
+        f->txtMaxMoney->setFocus();
+        f->txtMaxMoney->selectAll();
+        QTest::keyClicks(f->txtMaxMoney, QStringLiteral("7"));
+        QTest::keyClick(f->txtMaxMoney, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(!f->isVisible());
+    }));
+    EXPECT_EQ(afterTab, "0.00");
+    EXPECT_EQ(setting("MaxMoney"), "7.00");
+    EXPECT_EQ(gstrMaxMoney, "7.00");
+}

@@ -241,6 +241,23 @@ TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
     EXPECT_EQ(backups, 1);
 }
 
+// A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.
+TEST_F(ItemWindow, TabFromTheTabStripGoesToTheDateRowUnderIt)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->resize(500, b->height());
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    b->selectTab(4);
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+    b->tbsBookInfo->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), b->cboLend);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b->tbsBookInfo);
+}
+
 TEST_F(ItemWindow, ClosingDuringALongFillStopsIt)
 {
     frmBookInfo *b = open();

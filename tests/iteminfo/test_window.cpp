@@ -241,6 +241,36 @@ TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
     EXPECT_EQ(backups, 1);
 }
 
+// Staff walk the title list with the arrow keys: each record comes onto the holdings tab in turn.
+TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
+{
+    frmBookInfo *b = open();
+    QueryResult list(3, 1);
+    for (int i = 0; i < 3; ++i)
+        list.set(i + 2, 0, QStringLiteral("000000000%1").arg(i + 1));
+    basBMFunc::gvarMarcNoList = list;
+    b->vsBookInfo->setRows(1);
+    b->frmBookInfoSet();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    ASSERT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
+    b->selectTab(4);
+    b->vsBookInfo->setFocus();
+    QWidget *view = QApplication::focusWidget();
+    ASSERT_TRUE(view && b->vsBookInfo->isAncestorOf(view));
+    const struct {
+        Qt::Key key;
+        const char *record;
+    } steps[] = {{Qt::Key_Down, "0000000002"}, {Qt::Key_Down, "0000000003"}, {Qt::Key_Up, "0000000002"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.record);
+        QTest::keyClick(view, s.key);
+        EXPECT_EQ(b->m_strMarcNo, QLatin1String(s.record));
+        EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
+    }
+}
+
 // A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.
 TEST_F(ItemWindow, TabFromTheTabStripGoesToTheDateRowUnderIt)
 {

@@ -128,4 +128,7 @@ TEST_F(ReaderWindowFromDesk, EachShowingFromTheDeskPutsTheFocusInTheLookupBox)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(r->lastQuery(), QStringLiteral("D0003")) << boxes();
+    // the lookup leaves its text selected in the box, ready for the next scan
+    EXPECT_EQ(QApplication::focusWidget(), r->txtQuery);
+    EXPECT_EQ(r->txtQuery->selectedText(), QStringLiteral("D0003"));
 }

@@ -241,6 +241,21 @@ TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
     EXPECT_EQ(backups, 1);
 }
 
+// A tab's loader runs under the hourglass, and the pointer comes back after it.
+TEST_F(ItemWindow, TabLoadsShowTheHourglass)
+{
+    QStringList seen;
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), [&seen](frmBookInfo *) {
+        const QCursor *c = QApplication::overrideCursor();
+        seen << (c && c->shape() == Qt::WaitCursor ? QStringLiteral("hourglass") : QStringLiteral("none"));
+        return 0;
+    });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->selectTab(3);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("hourglass")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // Staff walk the title list with the arrow keys: each record comes onto the holdings tab in turn.
 TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
 {

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -221,6 +222,11 @@ void frmMoneyAccount::optSel_Click(int index)
     (index == 1 ? optFront : optRedr)[0]->setChecked(true);
     box->clear();
     box->setFocus();
+    // chosen with an arrow key, the option takes the focus after its click: the box takes it back
+    QTimer::singleShot(0, box, [box] {
+        if (box->isVisible())
+            box->setFocus();
+    });
     cmdSeek->setEnabled(false);
 }
 

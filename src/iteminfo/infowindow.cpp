@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using controls::FlexGrid;
@@ -74,6 +75,9 @@ QFrame *InfoWindow::detailFrame(QVBoxLayout *&layout, QTabBar *&tabs)
     // a click focuses the strip, so that Insert reaches it
     tabs->setFocusPolicy(Qt::StrongFocus);
     tabs->setExpanding(false);
+    // the arrows that scroll a long tab row are for the mouse: Tab goes from the strip to what is under it
+    for (QToolButton *scroll : tabs->findChildren<QToolButton *>())
+        scroll->setFocusPolicy(Qt::NoFocus);
     tabs->installEventFilter(this);
     layout->addWidget(tabs);
     m_tabs = tabs;

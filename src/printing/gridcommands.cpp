@@ -143,8 +143,8 @@ void GridCommands::buildMenus()
     mnuData->setObjectName(QStringLiteral("mnuData"));
     menuTransPos = item(mnuData, QStringLiteral("转置"), "menuTransPos");
     menuExitTransPos = item(mnuData, QStringLiteral("取消转置"), "menuExitTransPos");
-    if (m_report->menuTemplate)
-        m_page->menuBar->insertMenu(m_report->menuTemplate->menuAction(), mnuData);
+    if (m_report->menuExport)
+        m_page->menuBar->insertMenu(m_report->menuExport->menuAction(), mnuData);
     else
         m_page->menuBar->addMenu(mnuData);
 

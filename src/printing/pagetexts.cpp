@@ -47,6 +47,9 @@ bool GridCommands::eventFilter(QObject *watched, QEvent *event)
             txtAdd_KeyPress(13);
             return true;     // the Enter is used up
         }
+        // no key cancels the editor; left to the dialog, Escape would close the whole preview
+        if (key == Qt::Key_Escape)
+            return true;
         return QObject::eventFilter(watched, event);
     }
     auto *box = qobject_cast<QWidget *>(watched);

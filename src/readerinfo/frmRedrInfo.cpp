@@ -219,6 +219,8 @@ void frmRedrInfo::pInitialize()
     m_lRedrSearch = 0;
     SetCtlFont(vsInfo);
     actGeneral->setEnabled(m_blnGeneral);
+    // the desk shows the window after this, also when it is open already: the box is where a scan goes
+    txtQuery->setFocus();
 }
 
 void frmRedrInfo::SetRedrCardStyle()

@@ -205,6 +205,34 @@ TEST_F(MoneyAccount, TheWorkerChooserByKeys)
     }
 }
 
+// Chosen by the arrow keys as by a click, the bill or reader query puts the focus in its box, so that
+// what is typed or scanned next is the text searched.
+TEST_F(MoneyAccount, AQueryKindChosenByArrowKeysTakesTheFocusIntoItsBox)
+{
+    open();
+    f->activateWindow();
+    QApplication::setActiveWindow(f);
+    f->optSel[0]->setFocus();
+    const struct {
+        Qt::Key key;
+        int kind;
+        QLineEdit *box;
+    } steps[] = {{Qt::Key_Down, 1, f->txtBillNo}, {Qt::Key_Up, 0, nullptr}, {Qt::Key_Up, 2, f->txtRedrCert}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.kind);
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        QApplication::processEvents();
+        ASSERT_TRUE(f->optSel[s.kind]->isChecked());
+        if (!s.box)
+            continue;
+        EXPECT_EQ(QApplication::focusWidget(), s.box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("S000043"));
+        EXPECT_EQ(s.box->text(), QStringLiteral("S000043"));
+        EXPECT_TRUE(f->cmdSeek->isEnabled());
+        f->optSel[s.kind]->setFocus();
+    }
+}
+
 TEST_F(MoneyAccount, TodaysPaymentsShowEveryItemAndTheOddRowsAsTheyAre)
 {
     open();

@@ -241,6 +241,68 @@ TEST_F(ItemWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)
     EXPECT_EQ(backups, 1);
 }
 
+// A tab's loader runs under the hourglass, and the pointer comes back after it.
+TEST_F(ItemWindow, TabLoadsShowTheHourglass)
+{
+    QStringList seen;
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), [&seen](frmBookInfo *) {
+        const QCursor *c = QApplication::overrideCursor();
+        seen << (c && c->shape() == Qt::WaitCursor ? QStringLiteral("hourglass") : QStringLiteral("none"));
+        return 0;
+    });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->selectTab(3);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("hourglass")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Staff walk the title list with the arrow keys: each record comes onto the holdings tab in turn.
+TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
+{
+    frmBookInfo *b = open();
+    QueryResult list(3, 1);
+    for (int i = 0; i < 3; ++i)
+        list.set(i + 2, 0, QStringLiteral("000000000%1").arg(i + 1));
+    basBMFunc::gvarMarcNoList = list;
+    b->vsBookInfo->setRows(1);
+    b->frmBookInfoSet();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    ASSERT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
+    b->selectTab(4);
+    b->vsBookInfo->setFocus();
+    QWidget *view = QApplication::focusWidget();
+    ASSERT_TRUE(view && b->vsBookInfo->isAncestorOf(view));
+    const struct {
+        Qt::Key key;
+        const char *record;
+    } steps[] = {{Qt::Key_Down, "0000000002"}, {Qt::Key_Down, "0000000003"}, {Qt::Key_Up, "0000000002"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.record);
+        QTest::keyClick(view, s.key);
+        EXPECT_EQ(b->m_strMarcNo, QLatin1String(s.record));
+        EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
+    }
+}
+
+// A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.
+TEST_F(ItemWindow, TabFromTheTabStripGoesToTheDateRowUnderIt)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->resize(500, b->height());
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    b->selectTab(4);
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("LendHistory"));
+    b->tbsBookInfo->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), b->cboLend);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b->tbsBookInfo);
+}
+
 TEST_F(ItemWindow, ClosingDuringALongFillStopsIt)
 {
     frmBookInfo *b = open();

@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 using controls::FlexGrid;
 
@@ -141,6 +142,31 @@ TEST_F(PrintTest, CaptionNamesTheReportAndTemplatesNeedAName)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("打印预览"));
     EXPECT_FALSE(w->menuTemplate->menuAction()->isVisible());
     EXPECT_TRUE(w->menuAddMarc->isVisible());
+}
+
+TEST_F(PrintTest, MenuBarReadsInItsOrderAndItsAltLettersOpenTheMenus)
+{
+    fillTable(1, 2);
+    frmFlexPrint *w = open();
+    QStringList shown;
+    for (QAction *a : w->menuBar->actions())
+        if (a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown.join(u' '), QStringLiteral("打印机设置(&S) 输出项设置(&C) 页面设置(&A) 打印(&P) 打印预览(&V) 数据 导出(&E) 模板(&M)"));
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    for (QMenu *menu : {w->menuExport, w->menuTemplate}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        const QChar letter = menu->title().at(menu->title().indexOf(u'&') + 1);
+        QTest::keyClick(w, Qt::Key(letter.unicode()), Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        if (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(PrintTest, ClosingResetsMembersAndDiscardsTheDocumentNextPrintStartsClean)

@@ -107,3 +107,28 @@ TEST_F(ReaderWindowFromDesk, SearchButtonWithAnEmptyBoxGoesThroughTheBatchWindow
     if (frmRedrSearch::exists())
         frmRedrSearch::unload();
 }
+
+// Every showing from the desk, also of a window left open with the focus elsewhere, puts the focus in
+// the lookup box: the preset cert_id is looked up with Enter, and a scan goes into the box.
+TEST_F(ReaderWindowFromDesk, EachShowingFromTheDeskPutsTheFocusInTheLookupBox)
+{
+    upcalls::Get().commands.value(QStringLiteral("mnuInfoSeekReader"))(w);
+    ASSERT_TRUE(frmRedrInfo::exists());
+    frmRedrInfo *r = frmRedrInfo::instance();
+    QApplication::setActiveWindow(r);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), r->txtQuery);
+
+    r->vsInfo->setFocus();
+    basZE1Main::gstrSeekCertId = QStringLiteral("D0003");
+    w->imgReader_MouseDown(2);
+    QApplication::setActiveWindow(r);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), r->txtQuery);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(r->lastQuery(), QStringLiteral("D0003")) << boxes();
+    // the lookup leaves its text selected in the box, ready for the next scan
+    EXPECT_EQ(QApplication::focusWidget(), r->txtQuery);
+    EXPECT_EQ(r->txtQuery->selectedText(), QStringLiteral("D0003"));
+}

@@ -313,6 +313,25 @@ TEST_F(ReaderWindow, BackupHistoryOncePerReaderAndRefreshRewritesTheCount)
     EXPECT_EQ(w->vsInfo->text(0, 0), QString());
 }
 
+// A tab's loader and the refresh run under the hourglass, and the pointer comes back after them.
+TEST_F(ReaderWindow, TabLoadsAndTheRefreshShowTheHourglass)
+{
+    QStringList seen;
+    const auto record = [&seen](frmRedrInfo *w) {
+        const QCursor *c = QApplication::overrideCursor();
+        seen << (c && c->shape() == Qt::WaitCursor ? w->selectedKey() : QStringLiteral("no hourglass"));
+        return 0;
+    };
+    Seams().Loaders.insert(QStringLiteral("LendInfo"), record);
+    Seams().Loaders.insert(QStringLiteral("Credit"), record);
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    w->selectTab(18);
+    w->tbsRedrInfo_Click();
+    w->cmdRefresh->click();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("LendInfo"), QStringLiteral("Credit"), QStringLiteral("Credit")}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ReaderWindow, PrintsTheGridUnderTheReaderTitle)
 {
     Seams().Loaders.insert(QStringLiteral("LendInfo"), rowsOf(2));

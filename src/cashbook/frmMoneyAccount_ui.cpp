@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 
 using controls::SpreadSheet;
 
@@ -95,6 +94,7 @@ void frmMoneyAccount::buildUi()
     for (QDateEdit *d : {dtpYMD, dtpBgn, dtpEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
+        dialogs::tabLeavesBox(d);
     }
 
     fraRedr = new QGroupBox(QStringLiteral("读者"), hc);
@@ -159,9 +159,7 @@ void frmMoneyAccount::buildUi()
     stbAccountPage = new QTabWidget(hc);
     named(stbAccountPage, QStringLiteral("stbAccountPage"));
     place(stbAccountPage, 5, 135, 735, 434, true);
-    // the strip's scroll arrows are for the mouse (the arrow keys walk the pages): Tab goes on to the page
-    for (QToolButton *arrow : stbAccountPage->tabBar()->findChildren<QToolButton *>())
-        arrow->setFocusPolicy(Qt::NoFocus);
+    dialogs::tabRowArrowsForTheMouse(stbAccountPage->tabBar());
     for (int k = 0; k < kPages; ++k) {
         auto *tab = new QWidget;
         stbAccountPage->addTab(tab, TabCaption(k));

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dialogs {
@@ -57,9 +59,12 @@ PeriodBoxes periodBoxes(QWidget *parent)
     for (QDateEdit *d : {p.from, p.to}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
+        tabLeavesBox(d);
     }
-    for (QTimeEdit *t : {p.fromTime, p.toTime})
+    for (QTimeEdit *t : {p.fromTime, p.toTime}) {
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        tabLeavesBox(t);
+    }
     return p;
 }
 
@@ -82,6 +87,46 @@ void tabChain(const QList<QWidget *> &widgets)
 {
     for (qsizetype i = 1; i < widgets.size(); ++i)
         QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+namespace {
+class TabLeaves : public QObject
+{
+public:
+    explicit TabLeaves(QWidget *control) : QObject(control), m_control(control) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, e);
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+        if ((k->key() != Qt::Key_Tab && !back) || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return QObject::eventFilter(watched, e);
+        QWidget *to = m_control;
+        do
+            to = back ? to->previousInFocusChain() : to->nextInFocusChain();
+        while (to != m_control && (m_control->isAncestorOf(to) || to->window() != m_control->window() ||
+                                   !to->isVisible() || !to->isEnabled() || !(to->focusPolicy() & Qt::TabFocus)));
+        if (to != m_control)
+            to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget *m_control;
+};
+}
+
+QObject *tabLeavesFilter(QWidget *control) { return new TabLeaves(control); }
+
+void tabLeavesBox(QWidget *box) { box->installEventFilter(tabLeavesFilter(box)); }
+
+void tabRowArrowsForTheMouse(QTabBar *tabs)
+{
+    for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+        arrow->setFocusPolicy(Qt::NoFocus);
 }
 
 QFrame *choicePanel(QWidget *parent, const char *name, QListWidget *&list, QPushButton *(&buttons)[4],

@@ -6,6 +6,7 @@ class QDateEdit;
 class QFrame;
 class QListWidget;
 class QPushButton;
+class QTabBar;
 class QTimeEdit;
 
 namespace dialogs {
@@ -40,4 +41,14 @@ QString AskSaveFile(QWidget *parent, const SaveDialogSetup &setup, int *filterIn
 void unloadSelf(QWidget *dialog);
 // Tab goes through the widgets in the order given, Shift+Tab back.
 void tabChain(const QList<QWidget *> &widgets);
+// A filter that makes Tab and Shift+Tab leave control for the window's next and previous control:
+// installed on the part of the control that gets the keys (a grid's open editor, say). It lives as long
+// as the control.
+QObject *tabLeavesFilter(QWidget *control);
+// A date or time box left by Tab and Shift+Tab as every other box is, not walked field by field: its
+// fields are reached with the arrow keys and filled by typing.
+void tabLeavesBox(QWidget *box);
+// The arrows that scroll a long tab row are for the mouse (the arrow keys walk the tabs): Tab goes on
+// from the strip to what is under it.
+void tabRowArrowsForTheMouse(QTabBar *tabs);
 }

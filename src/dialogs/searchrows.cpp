@@ -1,6 +1,7 @@
 #include "dialogs/searchrows.h"
 
 #include "controls/flexgrid.h"
+#include "dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
@@ -62,41 +63,11 @@ void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClic
     QObject::connect(cell, &FlexGrid::keyPressed, context, [enter](int &key, int) { enter(key); });
 }
 
-namespace {
-// Tab in the open editor leaves the cell for the window's next control, as Tab outside it does;
-// without this the focus falls back into the grid, which opens the editor again.
-class TabLeavesCell : public QObject
-{
-public:
-    explicit TabLeavesCell(controls::FlexGrid *cell) : QObject(cell), m_cell(cell) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, e);
-        const auto *k = static_cast<QKeyEvent *>(e);
-        const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
-        if ((k->key() != Qt::Key_Tab && !back) || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return QObject::eventFilter(watched, e);
-        QWidget *to = m_cell;
-        do
-            to = back ? to->previousInFocusChain() : to->nextInFocusChain();
-        while (to != m_cell && (m_cell->isAncestorOf(to) || to->window() != m_cell->window() || !to->isVisible() ||
-                                !to->isEnabled() || !(to->focusPolicy() & Qt::TabFocus)));
-        if (to != m_cell)
-            to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        return true;
-    }
-
-private:
-    controls::FlexGrid *m_cell;
-};
-}
-
 void openCellOnFocus(controls::FlexGrid *cell, bool selectAll)
 {
-    auto *tab = new TabLeavesCell(cell);
+    // Tab in the open editor leaves the cell, as Tab outside it does; without this the focus falls back
+    // into the grid, which opens the editor again
+    QObject *tab = tabLeavesFilter(cell);
     QObject::connect(qApp, &QApplication::focusChanged, cell, [cell, selectAll, tab](QWidget *old, QWidget *now) {
         const auto inside = [cell](const QWidget *w) { return w && (w == cell || cell->isAncestorOf(w)); };
         if (inside(now) && !inside(old) && !cell->isEditing())

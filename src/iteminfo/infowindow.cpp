@@ -1,6 +1,7 @@
 #include "iteminfo/infowindow.h"
 
 #include "controls/flexgrid.h"
+#include "dialogs/dialogutil.h"
 #include "iteminfo/infogrid.h"
 #include "platform/sound.h"
 #include "printing/printwindows.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using controls::FlexGrid;
@@ -75,9 +75,7 @@ QFrame *InfoWindow::detailFrame(QVBoxLayout *&layout, QTabBar *&tabs)
     // a click focuses the strip, so that Insert reaches it
     tabs->setFocusPolicy(Qt::StrongFocus);
     tabs->setExpanding(false);
-    // the arrows that scroll a long tab row are for the mouse: Tab goes from the strip to what is under it
-    for (QToolButton *scroll : tabs->findChildren<QToolButton *>())
-        scroll->setFocusPolicy(Qt::NoFocus);
+    dialogs::tabRowArrowsForTheMouse(tabs);
     tabs->installEventFilter(this);
     layout->addWidget(tabs);
     m_tabs = tabs;
@@ -95,6 +93,7 @@ QFrame *InfoWindow::dateRow(QWidget *parent, QHBoxLayout *&row)
     for (QDateEdit *d : {dtpFrom, dtpTo}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
+        dialogs::tabLeavesBox(d);
     }
     Label1 = new QLabel(QStringLiteral("至"), fraDate);
     row->addWidget(cboLend);

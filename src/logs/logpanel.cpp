@@ -58,6 +58,7 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
         DTPicker1[i]->setProperty("index", i);
         DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         DTPicker1[i]->setCalendarPopup(true);
+        dialogs::tabLeavesBox(DTPicker1[i]);
     }
     cboType = list(this, "cboType");
     cboTypeDetail = list(this, "cboTypeDetail");

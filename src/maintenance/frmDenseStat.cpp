@@ -1,5 +1,6 @@
 #include "maintenance/frmDenseStat.h"
 
+#include "dialogs/dialogutil.h"
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
@@ -43,6 +44,7 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
         DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         DTPicker1[i]->setCalendarPopup(true);
         DTPicker1[i]->setDate(QDate::currentDate());
+        dialogs::tabLeavesBox(DTPicker1[i]);
     }
     cboType = new QComboBox(filters);
     cboType->setObjectName(QStringLiteral("cboType"));

@@ -56,6 +56,7 @@ QDateEdit *datePicker(QWidget *parent, const char *name)
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dialogs::tabLeavesBox(d);
     return d;
 }
 }

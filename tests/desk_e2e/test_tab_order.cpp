@@ -81,6 +81,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -267,15 +268,12 @@ QStringList pressed(QWidget *window, const QString &label)
             const qsizetype m = ring.size(), here = ring.indexOf(from.control);
             if (here < 0)
                 continue;
-            // a date box walks its fields first, as its own arrows do, and leaves from its last one
-            const int presses = qobject_cast<QAbstractSpinBox *>(from.control) ? 8 : 1;
-            for (int p = 0; p < presses; ++p) {
-                QWidget *in = QApplication::focusWidget();
-                if (p > 0 && (!in || controlOf(in, window) != from.control))
-                    break;
-                QTest::keyClick(in, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-                QApplication::processEvents();
-            }
+            // one press leaves every box, a date box from any of its fields as well
+            if (auto *date = qobject_cast<QDateTimeEdit *>(from.control))
+                date->setCurrentSectionIndex(back ? date->sectionCount() - 1 : 0);
+            QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
             QWidget *now = QApplication::focusWidget();
             QWidget *at = now && now->window() == window ? controlOf(now, window) : nullptr;
             qsizetype next = (here + (back ? m - 1 : 1)) % m;

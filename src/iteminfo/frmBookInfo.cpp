@@ -186,6 +186,11 @@ void frmBookInfo::buildUi()
         txtQuickSearch->setFocus();
         txtQuickSearch_Click();
     });
+    nameControls({{cboQuickSearch, "cboQuickSearch"}, {txtQuickSearch, "txtQuickSearch"}, {chkOnly, "chkOnly"},
+                  {vsBook, "vsBook"}, {vsBookInfo, "vsBookInfo"}, {tbsBookInfo, "tbsBookInfo"},
+                  {vsItemInfo, "vsItemInfo"}, {txtMarc, "txtMarc"}, {optInfo[0], "optInfo"}, {optInfo[1], "optInfo"}});
+    for (int i = 0; i < 2; ++i)
+        optInfo[i]->setProperty("index", i);
 }
 
 // ---- initialisation ---------------------------------------------------------------------------

@@ -35,6 +35,20 @@ InfoWindow::InfoWindow(const QString &name, const QString &title)
 
 InfoWindow::~InfoWindow() = default;
 
+void InfoWindow::nameControls(std::initializer_list<std::pair<QObject *, const char *>> own)
+{
+    const std::pair<QObject *, const char *> shared[] = {
+        {tbStandard, "tbStandard"}, {fraDate, "fraDate"}, {cboLend, "cboLend"}, {dtpFrom, "dtpFrom"},
+        {dtpTo, "dtpTo"},           {Label1, "Label1"},   {cmdRefresh, "cmdRefresh"}, {cmdBak, "cmdBak"},
+        {vsInfo, "vsInfo"}};
+    for (const auto &[control, name] : shared)
+        if (control)
+            control->setObjectName(QLatin1String(name));
+    for (const auto &[control, name] : own)
+        if (control)
+            control->setObjectName(QLatin1String(name));
+}
+
 void InfoWindow::startToolbar()
 {
     tbStandard = new QToolBar(this);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -99,6 +100,9 @@ protected:
     QFrame *dateRow(QWidget *parent, QHBoxLayout *&row);
     // The information grid in the detail frame, its events wired.
     void addInfoGrid(QWidget *parent, QVBoxLayout *layout);
+    // Each control named as its member, the shared ones and the window's own given, so that themes,
+    // add-ins and tests find it.
+    void nameControls(std::initializer_list<std::pair<QObject *, const char *>> own);
 
     void fillTabs(std::initializer_list<InfoTab> tabs, int current);
     // Brings the tab at the 1-based position forward.

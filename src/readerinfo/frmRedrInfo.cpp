@@ -184,6 +184,8 @@ void frmRedrInfo::buildUi()
     connect(cboQuery, &QComboBox::currentIndexChanged, this, [this](int) { cboQuery_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRedrInfo::cmdRefresh_Click);
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);
+    nameControls({{cboQuery, "cboQuery"}, {txtQuery, "txtQuery"}, {vsRedr, "vsRedr"}, {imgRedr, "imgRedr"},
+                  {m_vsRedrInfo, "vsRedrInfo"}, {tbsRedrInfo, "tbsRedrInfo"}});
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -85,9 +85,6 @@ TEST_F(ActivationFocus, ComingBackFromTheDeskPutsTheFocusWhereTheWindowsActivati
          [] {
              auto *b = iteminfo::frmBookInfo::instance();
              b->pInitialize();
-             // the window leaves its controls unnamed
-             b->txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
-             b->cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
              return b;
          },
          "txtQuickSearch", "cmdRefresh"},

@@ -9,7 +9,12 @@
 #include "runtime/db.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +56,25 @@ TEST_F(ItemWindow, OpensOnNoRecordOrOnAnUnknownOne)
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(b->vsInfo->text(0, 0), QStringLiteral("1"));  // one data row
     EXPECT_EQ(b->vsInfo->text(1, 1), QStringLiteral("X-NOT-THERE"));
+}
+
+// Themes, add-ins and tests find a control by its member's name.
+TEST_F(ItemWindow, EveryControlGoesByItsMembersName)
+{
+    frmBookInfo *b = open();
+    const std::pair<QObject *, const char *> controls[] = {
+        {b->tbStandard, "tbStandard"}, {b->cboQuickSearch, "cboQuickSearch"}, {b->txtQuickSearch, "txtQuickSearch"},
+        {b->chkOnly, "chkOnly"},       {b->vsBook, "vsBook"},                 {b->vsBookInfo, "vsBookInfo"},
+        {b->tbsBookInfo, "tbsBookInfo"}, {b->fraDate, "fraDate"},             {b->cboLend, "cboLend"},
+        {b->dtpFrom, "dtpFrom"},       {b->dtpTo, "dtpTo"},                   {b->Label1, "Label1"},
+        {b->cmdRefresh, "cmdRefresh"}, {b->cmdBak, "cmdBak"},                 {b->vsInfo, "vsInfo"},
+        {b->vsItemInfo, "vsItemInfo"}, {b->txtMarc, "txtMarc"}};
+    for (const auto &[control, name] : controls)
+        EXPECT_EQ(b->findChild<QObject *>(QLatin1String(name)), control) << name;
+    const QList<QRadioButton *> options = b->findChildren<QRadioButton *>(QStringLiteral("optInfo"));
+    ASSERT_EQ(options.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(b->optInfo[i]->property("index").toInt(), i);
 }
 
 TEST_F(ItemWindow, ARecordFillsItsTitleRowAndCard)

@@ -15,11 +15,14 @@
 #include "runtime/printtable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
@@ -80,6 +83,20 @@ TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
     EXPECT_EQ(loads.size(), 1);
     w->PrintInfo();
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+// Themes, add-ins and tests find a control by its member's name.
+TEST_F(ReaderWindow, EveryControlGoesByItsMembersName)
+{
+    frmRedrInfo *w = open();
+    const std::pair<QObject *, const char *> controls[] = {
+        {w->tbStandard, "tbStandard"}, {w->cboQuery, "cboQuery"}, {w->txtQuery, "txtQuery"},
+        {w->vsRedr, "vsRedr"},         {w->imgRedr, "imgRedr"},   {w->vsRedrInfo(), "vsRedrInfo"},
+        {w->tbsRedrInfo, "tbsRedrInfo"}, {w->fraDate, "fraDate"}, {w->cboLend, "cboLend"},
+        {w->dtpFrom, "dtpFrom"},       {w->dtpTo, "dtpTo"},       {w->cmdRefresh, "cmdRefresh"},
+        {w->cmdBak, "cmdBak"},         {w->vsInfo, "vsInfo"}};
+    for (const auto &[control, name] : controls)
+        EXPECT_EQ(w->findChild<QObject *>(QLatin1String(name)), control) << name;
 }
 
 TEST_F(ReaderWindow, SeveralFoundFillTheListAndAClickShowsAnotherWithoutChangingIt)

@@ -49,6 +49,12 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         cboIndex[i] = new QComboBox(this);
         cboOperator[i] = new QComboBox(this);
         txtValue[i] = new FlexGrid(this);
+        const std::pair<QWidget *, const char *> named[] = {{cboIndex[i], "cboIndex"}, {cboOperator[i], "cboOperator"},
+                                                           {txtValue[i], "txtValue"}};
+        for (const auto &[control, name] : named) {
+            control->setObjectName(QLatin1String(name));
+            control->setProperty("index", i);
+        }
         txtValue[i]->setFixedSize(controls::twipsToPx(5280), controls::twipsToPx(285) + 2);
         grid->addWidget(cboIndex[i], i, 0);
         grid->addWidget(cboOperator[i], i, 1);
@@ -73,6 +79,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
     spdBookLst = new controls::SpreadSheet(this);
+    spdBookLst->setObjectName(QStringLiteral("spdBookLst"));
     spdBookLst->setMaxCols(6);
     spdBookLst->setMaxRows(0);
     const char *captions[] = {"索书号", "题名", "作者", "出版社", "ISBN"};

@@ -1,6 +1,7 @@
 // The MARC-number dialog as the item window opens it: its criteria, its result list and what the
 // window takes from it.
 #include "iteminfofixture.h"
+#include "membernames.h"
 #include "keyentry.h"
 
 #include "controls/spreadsheet.h"
@@ -39,6 +40,21 @@ protected:
         s->setValue(row, value);
     }
 };
+}
+
+TEST_F(MarcNoSeek, EveryControlGoesByItsMembersName)
+{
+    frmBookInfo *b = open();
+    bool shown = false;
+    seek(b, [&shown](frmMarcNoSeek *s) {
+        shown = true;
+        for (int i = 0; i < 5; ++i)
+            testsupport::expectMembersNamed(
+                s, {{s->cboIndex[i], "cboIndex"}, {s->cboOperator[i], "cboOperator"}, {s->txtValue[i], "txtValue"}});
+        testsupport::expectMembersNamed(s, {{s->spdBookLst, "spdBookLst"}});
+        EXPECT_EQ(s->txtValue[3]->property("index").toInt(), 3);
+    });
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MarcNoSeek, SearchesHandTheirRecordsToTheWindow)

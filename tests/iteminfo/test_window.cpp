@@ -1,6 +1,7 @@
 // The item window: opening on a record, the quick search into the title list, the tabs' dispatch,
 // the date refresh, the backup switch and closing.
 #include "iteminfofixture.h"
+#include "membernames.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -58,23 +59,17 @@ TEST_F(ItemWindow, OpensOnNoRecordOrOnAnUnknownOne)
     EXPECT_EQ(b->vsInfo->text(1, 1), QStringLiteral("X-NOT-THERE"));
 }
 
-// Themes, add-ins and tests find a control by its member's name.
 TEST_F(ItemWindow, EveryControlGoesByItsMembersName)
 {
     frmBookInfo *b = open();
-    const std::pair<QObject *, const char *> controls[] = {
-        {b->tbStandard, "tbStandard"}, {b->cboQuickSearch, "cboQuickSearch"}, {b->txtQuickSearch, "txtQuickSearch"},
-        {b->chkOnly, "chkOnly"},       {b->vsBook, "vsBook"},                 {b->vsBookInfo, "vsBookInfo"},
-        {b->tbsBookInfo, "tbsBookInfo"}, {b->fraDate, "fraDate"},             {b->cboLend, "cboLend"},
-        {b->dtpFrom, "dtpFrom"},       {b->dtpTo, "dtpTo"},                   {b->Label1, "Label1"},
-        {b->cmdRefresh, "cmdRefresh"}, {b->cmdBak, "cmdBak"},                 {b->vsInfo, "vsInfo"},
-        {b->vsItemInfo, "vsItemInfo"}, {b->txtMarc, "txtMarc"}};
-    for (const auto &[control, name] : controls)
-        EXPECT_EQ(b->findChild<QObject *>(QLatin1String(name)), control) << name;
-    const QList<QRadioButton *> options = b->findChildren<QRadioButton *>(QStringLiteral("optInfo"));
-    ASSERT_EQ(options.size(), 2);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(b->optInfo[i]->property("index").toInt(), i);
+    testsupport::expectMembersNamed(
+        b, {{b->tbStandard, "tbStandard"}, {b->cboQuickSearch, "cboQuickSearch"}, {b->txtQuickSearch, "txtQuickSearch"},
+            {b->chkOnly, "chkOnly"},       {b->vsBook, "vsBook"},                 {b->vsBookInfo, "vsBookInfo"},
+            {b->tbsBookInfo, "tbsBookInfo"}, {b->fraDate, "fraDate"},             {b->cboLend, "cboLend"},
+            {b->dtpFrom, "dtpFrom"},       {b->dtpTo, "dtpTo"},                   {b->Label1, "Label1"},
+            {b->cmdRefresh, "cmdRefresh"}, {b->cmdBak, "cmdBak"},                 {b->vsInfo, "vsInfo"},
+            {b->vsItemInfo, "vsItemInfo"}, {b->txtMarc, "txtMarc"},               {b->optInfo[0], "optInfo"},
+            {b->optInfo[1], "optInfo"}});
 }
 
 TEST_F(ItemWindow, ARecordFillsItsTitleRowAndCard)

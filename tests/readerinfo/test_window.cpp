@@ -1,11 +1,14 @@
 // The reader window: the seeded reader, the list of readers found, the card, the universal-card link,
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
+#include "membernames.h"
 #include "readerinfofixture.h"
 
 #include "desk/upcalls.h"
 #include "platform/sound.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/seams.h"
+#include "readerinfo/frmRedrSearch.h"
+#include "controls/spreadsheet.h"
 #include "readerinfo/readercaptions.h"
 #include "readerinfo/seams.h"
 #include "runtime/CSharedString.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTableView>
 #include <QToolBar>
@@ -85,18 +89,23 @@ TEST_F(ReaderWindow, OpensOnTheSeededReaderWithItsCurrentCardAndLoans)
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
 
-// Themes, add-ins and tests find a control by its member's name.
 TEST_F(ReaderWindow, EveryControlGoesByItsMembersName)
 {
     frmRedrInfo *w = open();
-    const std::pair<QObject *, const char *> controls[] = {
-        {w->tbStandard, "tbStandard"}, {w->cboQuery, "cboQuery"}, {w->txtQuery, "txtQuery"},
-        {w->vsRedr, "vsRedr"},         {w->imgRedr, "imgRedr"},   {w->vsRedrInfo(), "vsRedrInfo"},
-        {w->tbsRedrInfo, "tbsRedrInfo"}, {w->fraDate, "fraDate"}, {w->cboLend, "cboLend"},
-        {w->dtpFrom, "dtpFrom"},       {w->dtpTo, "dtpTo"},       {w->cmdRefresh, "cmdRefresh"},
-        {w->cmdBak, "cmdBak"},         {w->vsInfo, "vsInfo"}};
-    for (const auto &[control, name] : controls)
-        EXPECT_EQ(w->findChild<QObject *>(QLatin1String(name)), control) << name;
+    testsupport::expectMembersNamed(
+        w, {{w->tbStandard, "tbStandard"}, {w->cboQuery, "cboQuery"}, {w->txtQuery, "txtQuery"},
+            {w->vsRedr, "vsRedr"},         {w->imgRedr, "imgRedr"},   {w->vsRedrInfo(), "vsRedrInfo"},
+            {w->tbsRedrInfo, "tbsRedrInfo"}, {w->fraDate, "fraDate"}, {w->cboLend, "cboLend"},
+            {w->dtpFrom, "dtpFrom"},       {w->dtpTo, "dtpTo"},       {w->cmdRefresh, "cmdRefresh"},
+            {w->cmdBak, "cmdBak"},         {w->vsInfo, "vsInfo"}});
+    // the batch search it opens
+    frmRedrSearch *s = frmRedrSearch::instance();
+    testsupport::expectMembersNamed(
+        s, {{s->optSel[0], "optSel"},  {s->optSel[5], "optSel"},       {s->optOut[0], "optOut"},
+            {s->optOut[1], "optOut"},  {s->optFrontMatch, "optFrontMatch"}, {s->optAllMatch, "optAllMatch"},
+            {s->txtFrom, "txtFrom"},   {s->txtTo, "txtTo"},            {s->txtFromDate, "txtFromDate"},
+            {s->txtToDate, "txtToDate"}, {s->spdRedrQuery, "spdRedrQuery"}, {s->spdQueryResult, "spdQueryResult"}});
+    frmRedrSearch::unload();
 }
 
 TEST_F(ReaderWindow, SeveralFoundFillTheListAndAClickShowsAnotherWithoutChangingIt)

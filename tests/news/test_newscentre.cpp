@@ -1,4 +1,5 @@
 // News checks, the store on disk and the news centre window, against the stand-in news server.
+#include "membernames.h"
 #include "newsfixture.h"
 
 #include "controls/webbrowser.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace newstest;
@@ -265,6 +267,10 @@ TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
     broken.close();
 
     frmNewsManager *w = openWindow();
+    testsupport::expectMembersNamed(
+        w, {{w->tbStandard, "tbStandard"}, {w->lvTree, "lvTree"},   {w->lblIssue, "lblIssue"},
+            {w->lblTime, "lblTime"},       {w->lblSubject, "lblSubject"}, {w->txtNews, "txtNews"},
+            {w->wbNews, "wbNews"},         {w->picProcess, "picProcess"}, {w->imgProcess, "imgProcess"}});
     ASSERT_EQ(entries(w), QStringList({"文字", "链接", "页面", "其他", ""}));
     EXPECT_EQ(w->lvTree->currentItem(), w->lvTree->topLevelItem(0));
     EXPECT_EQ(w->lblIssue->text(), "馆办");

@@ -137,6 +137,11 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     wbNews = new WebBrowser;
     m_content->addWidget(txtNews);
     m_content->addWidget(wbNews);
+    const std::pair<QObject *, const char *> named[] = {
+        {tbStandard, "tbStandard"}, {lblIssue, "lblIssue"}, {lblTime, "lblTime"},       {lblSubject, "lblSubject"},
+        {txtNews, "txtNews"},       {wbNews, "wbNews"},     {picProcess, "picProcess"}, {imgProcess, "imgProcess"}};
+    for (const auto &[control, name] : named)
+        control->setObjectName(QLatin1String(name));
     rightLayout->addWidget(m_content, 1);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);

@@ -42,6 +42,8 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
     txtChk[5]->setVisible(false);  // the credit is not used
     for (int i = 0; i < 9; ++i) {
         lblChk[i] = new QLabel(QString::fromUtf8(srcCaptions[i]), fraSouce);
+        lblChk[i]->setObjectName(QStringLiteral("lblChk"));
+        lblChk[i]->setProperty("index", i);
         const int row = i / 2, col = (i % 2) * 2;
         src->addWidget(lblChk[i], row, col);
         src->addWidget(txtChk[srcBox[i]], row, col + 1);
@@ -68,6 +70,7 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
     top->addWidget(fraChk);
 
     Label1 = new QLabel(QStringLiteral("红冲金额与说明不能为空。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Label1, 1);
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));

@@ -59,6 +59,7 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     setObjectName(QStringLiteral("frmFindText"));
     setWindowTitle(QStringLiteral("查找文本"));
     lblCaption = new QLabel(QStringLiteral("查找内容(&F)："), this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
     cmbValue = new QComboBox(this);
     cmbValue->setObjectName(QStringLiteral("cmbValue"));
     cmbValue->setEditable(true);
@@ -66,6 +67,7 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     lblCaption->setBuddy(cmbValue);
 
     Frame1 = new QGroupBox(QStringLiteral("查找"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *range = new QVBoxLayout(Frame1);
     const char *ranges[] = {"当前列表(&G)", "当前窗体(&W)", "所有窗体(&A)"};
     for (int i = 0; i < 3; ++i) {
@@ -74,6 +76,7 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
         range->addWidget(optSearch[i]);
     }
     Frame2 = new QGroupBox(QStringLiteral("方向"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
     auto *way = new QVBoxLayout(Frame2);
     const char *ways[] = {"向前", "向后"};
     for (int i = 0; i < 2; ++i) {

@@ -38,6 +38,7 @@ frmFindList::frmFindList(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     setObjectName(QStringLiteral("frmFindList"));
     setWindowTitle(QStringLiteral("委托到书列表"));
     Label1 = new QLabel(QStringLiteral("您委托的书已经到馆："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     spdFindList = new controls::SpreadSheet(this);
     spdFindList->setObjectName(QStringLiteral("spdFindList"));
     const char *headers[] = {"题名", "索书号", "财产号", "条码号", "划到日期", "保留截止",
@@ -146,6 +147,8 @@ frmJBM::frmJBM(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags())
     const char *captions[] = {"题  名：", "责任者：", "出版社：", "题  名："};
     for (int i = 0; i < 4; ++i) {
         lblBookInfo[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+        lblBookInfo[i]->setObjectName(QStringLiteral("lblBookInfo"));
+        lblBookInfo[i]->setProperty("index", i);
         txtBookInfo[i] = new QLineEdit(this);
         txtBookInfo[i]->setObjectName(QStringLiteral("txtBookInfo%1").arg(i));
         form->addRow(lblBookInfo[i], txtBookInfo[i]);

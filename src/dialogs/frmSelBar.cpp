@@ -16,6 +16,7 @@ frmSelBar::frmSelBar(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags
     setObjectName(QStringLiteral("frmSelBar"));
     setWindowTitle(QStringLiteral("条码类型选择"));
     Label1 = new QLabel(QStringLiteral("该条码在书刊和读者中同时存在，请选择该条码类型："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     auto *frame = new QGroupBox(this);
     auto *group = new QButtonGroup(this);
     auto *options = new QHBoxLayout(frame);

@@ -15,6 +15,7 @@ frmSelRedr::frmSelRedr(QWidget *parent)
     setWindowTitle(QStringLiteral("读者选择"));
     setSizeGripEnabled(true);
     Label1 = new QLabel(QStringLiteral("请选择正确的读者："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     spdRedr = new controls::SpreadSheet(this);
     spdRedr->setObjectName(QStringLiteral("spdRedr"));
     const char *headers[] = {"证件状态", "证件号", "条码号", "姓名", "单位", "年级组", "读者类型"};

@@ -67,7 +67,9 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
     top->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     lblTitle = new QLabel(QStringLiteral("命中记录 "), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblRecNum = new QLabel(this);
+    lblRecNum->setObjectName(QStringLiteral("lblRecNum"));
     cmdSearch = dialogs::plainButton(QStringLiteral("检索(&S)"), this, QStringLiteral("cmdSearch"));
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));
     cmdCancel = dialogs::plainButton(QStringLiteral("取消(&C)"), this, QStringLiteral("cmdCancel"));

@@ -29,6 +29,10 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmStatJob"));
     lblTitle[0] = new QLabel(this);
     lblTitle[1] = new QLabel(QStringLiteral("-"), this);
+    for (int i = 0; i < 2; ++i) {
+        lblTitle[i]->setObjectName(QStringLiteral("lblTitle"));
+        lblTitle[i]->setProperty("index", i);
+    }
     auto *fraStatType = new QGroupBox(QStringLiteral("类型"), this);
     fraStatType->setObjectName(QStringLiteral("fraStatType"));
     const char *const captions[4] = {"年", "月", "日", "区间"};

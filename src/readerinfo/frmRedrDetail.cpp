@@ -378,6 +378,8 @@ frmRedrRight::frmRedrRight() : QDialog(nullptr)
     int row = 0;
     for (const auto &[index, caption] : order) {
         lblReaderType[index] = new QLabel(QString::fromUtf8(caption), this);
+        lblReaderType[index]->setObjectName(QStringLiteral("lblReaderType"));
+        lblReaderType[index]->setProperty("index", index);
         txtReaderType[index] = readOnlyBox(this, QStringLiteral("txtReaderType%1").arg(index));
         grid->addWidget(lblReaderType[index], row, 0);
         grid->addWidget(txtReaderType[index], row, 1, 1, 3);

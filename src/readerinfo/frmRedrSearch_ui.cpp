@@ -32,6 +32,7 @@ void frmRedrSearch::buildUi()
 
     auto *side = new QVBoxLayout;
     fraSel = new QGroupBox(QStringLiteral("查询选项"), this);
+    fraSel->setObjectName(QStringLiteral("fraSel"));
     auto *sl = new QVBoxLayout(fraSel);
     const char *const modes[6] = {"组配查询", "条码号区间", "证件号区间", "失效时间区间", "注册时间区间", "外部文本文件"};
     for (int i = 0; i < 6; ++i) {
@@ -42,6 +43,7 @@ void frmRedrSearch::buildUi()
     }
     side->addWidget(fraSel);
     fraSelOut = new QGroupBox(QStringLiteral("文本文件内容类型"), this);
+    fraSelOut->setObjectName(QStringLiteral("fraSelOut"));
     auto *ol = new QHBoxLayout(fraSelOut);
     optOut[0] = new QRadioButton(QStringLiteral("证件号"), fraSelOut);
     optOut[1] = new QRadioButton(QStringLiteral("条码号"), fraSelOut);
@@ -56,6 +58,7 @@ void frmRedrSearch::buildUi()
     ol->addWidget(cmdFile);
     side->addWidget(fraSelOut);
     fraSearch = new QGroupBox(QStringLiteral("检索"), this);
+    fraSearch->setObjectName(QStringLiteral("fraSearch"));
     auto *ml = new QHBoxLayout(fraSearch);
     optFrontMatch = new QRadioButton(QStringLiteral("前方匹配"), fraSearch);
     optAllMatch = new QRadioButton(QStringLiteral("完全匹配"), fraSearch);
@@ -64,7 +67,9 @@ void frmRedrSearch::buildUi()
     side->addWidget(fraSearch);
     auto *range = new QGridLayout;
     lblFrom = new QLabel(QStringLiteral("起 始："), this);
+    lblFrom->setObjectName(QStringLiteral("lblFrom"));
     lblTo = new QLabel(QStringLiteral("截 至："), this);
+    lblTo->setObjectName(QStringLiteral("lblTo"));
     txtFrom = new QLineEdit(this);
     txtTo = new QLineEdit(this);
     txtFromDate = new QLineEdit(this);
@@ -88,6 +93,7 @@ void frmRedrSearch::buildUi()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("共命中读者"), this));
     lblQueryResult = new QLabel(QStringLiteral("0"), this);
+    lblQueryResult->setObjectName(QStringLiteral("lblQueryResult"));
     buttons->addWidget(lblQueryResult);
     buttons->addStretch(1);
     cmdQuery = dialogs::plainButton(QStringLiteral("查询 (&Q)"), this, QStringLiteral("cmdQuery"));

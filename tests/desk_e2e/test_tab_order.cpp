@@ -501,3 +501,48 @@ TEST_F(TabOrder, TabWalksEveryWindowInReadingOrder)
     }
     EXPECT_EQ(found.join(u'\n').toStdString(), "");
 }
+
+class MemberNames : public testsupport::CodeTablesDesk
+{
+};
+
+// Themes, add-ins and tests find a control by the name of the member that holds it: the labels and
+// frames these windows make by hand included, an array's members by one name.
+TEST_F(MemberNames, TheLabelsAndFramesOfTheHandMadeWindowsGoByTheirMembersNames)
+{
+    const struct {
+        Window window;
+        QStringList names;
+    } cases[] = {
+        {shared<readerinfo::frmRedrSearch>("frmRedrSearch"),
+         {"fraSel", "fraSelOut", "fraSearch", "lblFrom", "lblTo", "lblQueryResult"}},
+        {shared<frmFindText>("frmFindText"), {"lblCaption", "Frame1", "Frame2"}},
+        {{"frmChkBalance", [](frmCircMain *) -> QWidget * { return new cashbook::frmChkBalance; }}, {"Label1", "lblChk"}},
+        {shared<frmFindList>("frmFindList"), {"Label1"}},
+        {shared<frmJBM>("frmJBM"), {"lblBookInfo"}},
+        {shared<frmSelBar>("frmSelBar"), {"Label1"}},
+        {shared<frmSelRedr>("frmSelRedr"), {"Label1"}},
+        {shared<frmSimDelay>("frmSimDelay"), {"lblDelay"}},
+        {shared<iteminfo::frmMarcNoSeek>("frmMarcNoSeek"), {"lblTitle", "lblRecNum"}},
+        {shared<readerinfo::frmRedrRight>("frmRedrRight"), {"lblReaderType"}},
+        {shared<frmStatJob>("frmStatJob"), {"lblTitle"}},
+        {{"frmHelp", [](frmCircMain *) -> QWidget * { return new frmHelp(QStringLiteral("LT")); }},
+         {"tbsHelp", "picHead", "tvHelp"}},
+    };
+    for (const auto &c : cases) {
+        QPointer<QWidget> window = c.window.make(w);
+        ASSERT_TRUE(window) << c.window.name;
+        if (c.window.load)
+            c.window.load(window);
+        for (const QString &name : c.names) {
+            const QList<QObject *> found = window->findChildren<QObject *>(name);
+            EXPECT_FALSE(found.isEmpty()) << c.window.name << ": " << name.toStdString();
+            if (found.size() > 1)
+                for (QObject *o : found)
+                    EXPECT_TRUE(o->property("index").isValid()) << c.window.name << ": " << name.toStdString();
+        }
+        QWidget *form = window.data();
+        basLibCommon::UnloadForm(form);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

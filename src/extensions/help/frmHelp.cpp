@@ -71,12 +71,14 @@ frmHelp::frmHelp(const QString &moduleId, QWidget *parent) : QMainWindow(parent,
     action(QStringLiteral("Next"))->setEnabled(false);
 
     tbsHelp = new QTabWidget;
+    tbsHelp->setObjectName(QStringLiteral("tbsHelp"));
     picBack = new QSplitter;
     picBack->setChildrenCollapsible(true);
     auto *contents = new QWidget;
     auto *contentsLayout = new QVBoxLayout(contents);
     contentsLayout->setContentsMargins(0, 0, 0, 0);
     picHead = new QWidget;
+    picHead->setObjectName(QStringLiteral("picHead"));
     auto *head = new QHBoxLayout(picHead);
     head->setContentsMargins(4, 2, 4, 2);
     head->addWidget(new QLabel(QStringLiteral("目录")), 1);
@@ -87,6 +89,7 @@ frmHelp::frmHelp(const QString &moduleId, QWidget *parent) : QMainWindow(parent,
     head->addWidget(imgClose);
     contentsLayout->addWidget(picHead);
     tvHelp = new QTreeWidget;
+    tvHelp->setObjectName(QStringLiteral("tvHelp"));
     tvHelp->setHeaderHidden(true);
     connect(tvHelp, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvHelp_NodeClick(node); });
     connect(tvHelp, &QTreeWidget::itemExpanded, this,

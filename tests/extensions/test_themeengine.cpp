@@ -171,6 +171,24 @@ TEST(ThemeEngine, ControlArraysByIndex)
     EXPECT_TRUE(w.txtCell[1]->calls.isEmpty());
     EXPECT_EQ(w.txtCell[2]->calls, QStringList{"mark(2)"});
     EXPECT_EQ(w.txtCellAlone->calls, QStringList{"mark(alone)"});
+
+    // windows that name an array's members with their index in the name: "txtRow1", "optPick_1"
+    FixtureWindow v(QStringLiteral("frmNumbered"));
+    themetest::RecordingLabel *row[2], *pick[2];
+    for (int i = 0; i < 2; ++i) {
+        row[i] = new themetest::RecordingLabel(&v);
+        row[i]->setObjectName(QStringLiteral("txtRow%1").arg(i));
+        pick[i] = new themetest::RecordingLabel(&v);
+        pick[i]->setObjectName(QStringLiteral("optPick_%1").arg(i));
+    }
+    e.apply(form(control(QStringLiteral("txtRow"), method(QStringLiteral("mark"), {"r1"}), "1")
+                     + control(QStringLiteral("optPick"), method(QStringLiteral("mark"), {"p0"}), "0")
+                     + control(QStringLiteral("txtCell"), method(QStringLiteral("mark"), {"none"}), "7"),
+                 QString(), QStringLiteral("frmNumbered")));
+    EXPECT_TRUE(row[0]->calls.isEmpty());
+    EXPECT_EQ(row[1]->calls, QStringList{"mark(r1)"});
+    EXPECT_EQ(pick[0]->calls, QStringList{"mark(p0)"});
+    EXPECT_TRUE(pick[1]->calls.isEmpty());
 }
 
 TEST(ThemeEngine, OpenWindowsOnlyAndEachTargetOncePerApply)

@@ -400,6 +400,12 @@ QWidget *NamedWidgets::control(QWidget *window, const QString &name, int index)
     for (const QPointer<QWidget> &w : at->value(name.toLower()))
         if (w && controls::controlIndex(w) == index)
             return w;
+    // some windows name an array's members with their index: "txtChk0", "lblTitle_0"
+    if (index >= 0)
+        for (const QString &numbered : {name + QString::number(index), name + u'_' + QString::number(index)})
+            for (const QPointer<QWidget> &w : at->value(numbered.toLower()))
+                if (w && controls::controlIndex(w) < 0)
+                    return w;
     return nullptr;
 }
 

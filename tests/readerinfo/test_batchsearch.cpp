@@ -9,6 +9,7 @@
 #include "dialogs/frmDataType.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -115,6 +116,43 @@ TEST_F(BatchSearchWindow, PresetRunsTheQueryAtLoadAndAnEmptyPresetDoesNot)
     EXPECT_FALSE(s->cmdQuery->isEnabled());
     EXPECT_EQ(basLibCommon::gstrSql, QString());
     EXPECT_EQ(basLibCommon::gintAutoQuery, 1);
+}
+
+// Staff type a condition into its cell and press Return once: the edit ends and the query runs.
+TEST_F(BatchSearchWindow, ReturnTypedIntoAConditionRunsTheQuery)
+{
+    frmRedrSearch *s = frmRedrSearch::instance();
+    s->idxCbo = 1;
+    s->txtCbo.clear();
+    QStringList found;
+    platform::seam::queueDialog([&found](QDialog *d) {
+        auto *w = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        QTableView *view = w->spdRedrQuery->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));  // row 1, the certificate number
+        QTest::keyClick(view, Qt::Key_D);                    // the first key opens the cell's editor
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, view);
+        QTest::keyClicks(editor, QStringLiteral("0002"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        found = certIds(w);
+
+        // once only: a range mode with empty bounds answers a single Return with a single box
+        platform::seam::clear();
+        w->optSel[1]->setChecked(true);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(2, 0));
+        QTest::keyClick(view, Qt::Key_W);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    s->Open();
+    EXPECT_EQ(found, QStringList{QStringLiteral("D0002")});
+    EXPECT_EQ(s->spdRedrQuery->text(1, 1), QStringLiteral("D0002"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("条码号或者证件号区间不许为空!")});
 }
 
 TEST_F(BatchSearchWindow, RangesAndDatesAreCheckedBeforeAnyQuery)

@@ -488,6 +488,8 @@ TEST_F(Reversal, TheReversalsOfAnEntryStopAtItsDebit)
         chk->txtBalance[3]->setText("部分退回");
         chk->cmdOK->click();
     });
+    // the receipt declined: the booking stands, the dialog is closed and says so
+    EXPECT_EQ(boxTexts(), QStringList({"是否需要打印票据?", "操作完成!"}));
     EXPECT_EQ(scalar("select payment_money || '|' || reversal_of from deposit_account_lst where bill_no = 'HCX6'"),
               "-6.00|" + key);
 

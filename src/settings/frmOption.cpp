@@ -92,6 +92,8 @@ frmOption::frmOption(QWidget *parent)
         QComboBox *b = box;
         QLineEdit *s = find;
         connect(l, &QListWidget::itemClicked, this, [this, l, b](QListWidgetItem *item) { selectSoundItem(l, b, item); });
+        // staff walk the list with the arrow keys as often as they click it
+        connect(l, &QListWidget::currentItemChanged, this, [this, l, b](QListWidgetItem *item) { selectSoundItem(l, b, item); });
         connect(b, &QComboBox::activated, this, [this, l, b](int index) { chooseFile(l, b, index); });
         connect(s, &QLineEdit::textChanged, this, [this, l, b](const QString &t) { search(l, b, t); });
         connect(s, &QLineEdit::returnPressed, this, [this, l, b, s] { search(l, b, s->text()); });

@@ -139,6 +139,8 @@ frmRuleView::frmRuleView(QWidget *parent)
 bool frmRuleView::Form_Load()
 {
     CenterForm(this, 0);
+    // the window opens at the head of its search column, not in the first rule field
+    cmbRedrType->setFocus();
     strCertId = basZE1Main::gstrCurCertId;
     m_strRedrType.clear();
     m_strDept.clear();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -101,11 +102,17 @@ TEST_F(AddinManager, ShowsTheAddinsAndTheirStates)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Main.Option|") + basLibCommon::gstrPath[0]));
 
-    // an add-in without an option
-    m->tvTree_NodeClick(m->tvTree->topLevelItem(1));
+    // an add-in without an option, reached with the arrow keys as a click reaches it
+    m->tvTree->setFocus();
+    QTest::keyClick(m->tvTree, Qt::Key_Down);
     EXPECT_EQ(m->lblDesc->text(), QStringLiteral("d-plain"));
     EXPECT_TRUE(enabled(m, "UnInstall"));
     EXPECT_FALSE(enabled(m, "Option"));
+    QTest::keyClick(m->tvTree, Qt::Key_Up);
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("记录每次调用的示例插件"));
+    EXPECT_TRUE(enabled(m, "Option"));
+    m->tvTree_NodeClick(m->tvTree->topLevelItem(1));
+    EXPECT_EQ(m->lblDesc->text(), QStringLiteral("d-plain"));
 
     // marking: Cancel changes nothing, OK marks it
     m->tvTree->setCurrentItem(m->tvTree->topLevelItem(0));

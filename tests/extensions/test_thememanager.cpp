@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 using basZE1Main::gstrStyleID;
@@ -212,6 +213,12 @@ TEST_F(ThemeDesk, ManagerShowsTheThemesAndApplies)
     login(QStringLiteral("DefaultTheme"));
     m = openManager();
     EXPECT_EQ(nodes(m), (QStringList{"ADefaultTheme=经典(当前应用主题)", "KJadeTheme=青玉"}));
+    // the arrow keys walk the tree as clicks do
+    m->tvTree->setFocus();
+    QTest::keyClick(m->tvTree, Qt::Key_Down);
+    EXPECT_TRUE(enabled(m, "UnInstall") && enabled(m, "Apply"));
+    QTest::keyClick(m->tvTree, Qt::Key_Up);
+    EXPECT_FALSE(enabled(m, "UnInstall") || enabled(m, "Apply"));
     click(m, 1);
     EXPECT_TRUE(enabled(m, "UnInstall"));
     EXPECT_TRUE(enabled(m, "Apply"));

@@ -7,6 +7,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "controls/spreadsheet.h"
+#include "dialogs/libWaitMsg.h"
 #include "maintenance/curlocarestore.h"
 #include "maintenance/frmCurLoca.h"
 #include "platform/modal.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,7 +130,17 @@ TEST_F(CurLoca, DefaultRangeListsTodaysReturnsWithTitlesAndBothLocations)
     EXPECT_EQ(f->cboCur_Dst->currentText(), "书刊当前馆藏地");
     EXPECT_EQ(f->cboCur_Dst->count(), basCodeFunc::gvarOperLoca.recordCount() + 1);
 
+    // the pointer and the wait box while the rows are written, both gone after
+    QStringList seen;
+    QTimer::singleShot(0, f, [&] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        seen << QString("%1 %2").arg(c && c->shape() == Qt::WaitCursor).arg(
+                    libWaitMsg::exists() && libWaitMsg::instance()->isVisible() ? libWaitMsg::instance()->lbls->text() : "");
+    });
     f->cmdSeek->click();
+    EXPECT_EQ(seen, QStringList{"1 正在查询数据，请稍后……"});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(libWaitMsg::exists() && libWaitMsg::instance()->isVisible());
     const QStringList returns = demoReturns();
     ASSERT_EQ(returns.size(), 5);  // one copy returned twice
     EXPECT_EQ(column(frmCurLoca::ColPropNo), returns);
@@ -154,12 +166,16 @@ TEST_F(CurLoca, DefaultRangeListsTodaysReturnsWithTitlesAndBothLocations)
     EXPECT_EQ(column(frmCurLoca::ColPropNo), QStringList{p});
     EXPECT_EQ(column(frmCurLoca::ColTitle) + column(frmCurLoca::ColAuthor), QStringList({"", ""}));
 
-    // From later than To
+    // From later than To: the cursor goes back to the start of the range
     platform::seam::clear();
     f->dtpFromTime->setTime(QTime(23, 0, 0));
     f->dtpToTime->setTime(QTime(22, 0, 0));
+    f->activateWindow();
+    QApplication::setActiveWindow(f);
+    f->cmdSeek->setFocus();
     f->cmdSeek->click();
     EXPECT_EQ(boxTexts(), QStringList{"起止时间输入错误!"});
+    EXPECT_TRUE(f->dtpFrom->hasFocus());
     EXPECT_EQ(column(frmCurLoca::ColPropNo), QStringList{p});
 
     // no returns in the range

@@ -1,6 +1,7 @@
 // 流通记录恢复 as staff use it: opened from the desk, a log imported through the file dialog, listed,
 // checked and replayed by clicking; rights, clearing and emptying the staging table.
 #include "recoveryfixture.h"
+#include "keyentry.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -155,13 +156,15 @@ TEST_F(RecoveryWindow, EachWritingButtonNeedsItsRight)
     import(writeLog("x_LTLog.txt", {"L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001"}));
     open();
     f->cmdSeek->click();
+    // pressed by their Alt letters, as staff do; 清空所有汇总 has none
     const struct {
         QPushButton *frmCircRecover::*button;
         const char *right;
-    } cases[] = {{&frmCircRecover::cmdFile, "4063"},
-                 {&frmCircRecover::cmdRecover, "4064"},
-                 {&frmCircRecover::cmdClear, "4065"},
-                 {&frmCircRecover::cmdTruncate, "4065"}};
+        Qt::Key alt;
+    } cases[] = {{&frmCircRecover::cmdFile, "4063", Qt::Key_I},
+                 {&frmCircRecover::cmdRecover, "4064", Qt::Key_R},
+                 {&frmCircRecover::cmdClear, "4065", Qt::Key_D},
+                 {&frmCircRecover::cmdTruncate, "4065", Qt::Key_unknown}};
     for (const auto &c : cases) {
         setRights({"4000", "4063", "4064", "4065"});
         QueryResult rights = basLibCommon::gvarUserAuth;
@@ -170,7 +173,10 @@ TEST_F(RecoveryWindow, EachWritingButtonNeedsItsRight)
                 rights.set(r, 0, QStringLiteral("0000"));
         basLibCommon::gvarUserAuth = rights;
         platform::seam::clear();
-        (f->*c.button)->click();
+        if (c.alt == Qt::Key_unknown)
+            (f->*c.button)->click();
+        else
+            testsupport::typeKey(f, c.alt, Qt::AltModifier);
         EXPECT_EQ(boxTexts().size(), 1) << c.right << boxes();
         EXPECT_TRUE(boxTexts().value(0).contains(c.right)) << boxes();
         EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());

@@ -1,6 +1,7 @@
 // The reader-barcode read rule's editor, opened by the desk's command: what it shows, what OK stores,
 // and the next scan that applies it.
 #include "settingsfixture.h"
+#include "keyentry.h"
 
 #include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
@@ -9,12 +10,14 @@
 #include "runtime/basLibCommon.h"
 #include "settings/frmBarReadRule.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 QString setting(const char *key)
@@ -94,6 +97,40 @@ TEST_F(BarReadRuleEditor, SegmentsStoredByOkCutTheNextScannedCode)
     basLibCommon::SetStatementObserver({});
     EXPECT_TRUE(statements.filter(QStringLiteral("'CDEFGHIJLM'")).size() > 0) << qPrintable(statements.join(u'\n'));
     EXPECT_TRUE(statements.filter(QStringLiteral("ABCDEFGHIJKLMN")).isEmpty()) << qPrintable(statements.join(u'\n'));
+}
+
+// Staff add, remove and store segments with the keys alone: the boxes, the list and the Alt letters.
+TEST_F(BarReadRuleEditor, KeysAloneAddDeleteAndStore)
+{
+    using testsupport::typeKey;
+    writeFile("");
+    basLTFunc::LoadBarReadRule();
+    ASSERT_TRUE(command("mnuBarReadRule", [](QDialog *d) {
+        auto *e = static_cast<frmBarReadRule *>(d);
+        d->activateWindow();
+        for (const char *segment : {"3 8", "12 2", "20 1"}) {
+            const QStringList parts = QString::fromLatin1(segment).split(u' ');
+            e->txtStart->setFocus();
+            e->txtStart->selectAll();
+            QTest::keyClicks(e->txtStart, parts[0]);
+            typeKey(d, Qt::Key_Tab);  // over 新增
+            typeKey(d, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), e->txtLength);
+            e->txtLength->selectAll();
+            QTest::keyClicks(e->txtLength, parts[1]);
+            typeKey(d, Qt::Key_N, Qt::AltModifier);
+        }
+        ASSERT_EQ(e->lstContent->count(), 3);
+        e->lstContent->setFocus();
+        typeKey(d, Qt::Key_Home);
+        typeKey(d, Qt::Key_Down);
+        typeKey(d, Qt::Key_Space);
+        typeKey(d, Qt::Key_D, Qt::AltModifier);
+        ASSERT_EQ(rows(e), QStringList({"01        3             8", "02        20            1"}));
+        typeKey(d, Qt::Key_O, Qt::AltModifier);
+    }));
+    EXPECT_EQ(fileBytes(), QByteArray("3,8\r\n20,1\r\n"));
+    EXPECT_FALSE(frmBarReadRule::exists());
 }
 
 TEST_F(BarReadRuleEditor, DeleteRenumbersAndBadSegmentsAreRefused)

@@ -339,6 +339,44 @@ TEST_F(OptionDialog, EnterInASearchBoxSearchesAgainAndPressesNoButton)
     }));
 }
 
+// Staff walk the lists with the arrow keys: each item they land on shows its own sound in the file box, and
+// a file chosen there goes to that item.
+TEST_F(OptionDialog, ArrowKeysInASoundListShowEachItemsSound)
+{
+    writeSound("snd.ini", {"ELT101,alert.wav"});
+    basLTFunc::LoadSoundSettings();
+    ASSERT_TRUE(options([](frmOption *f) {
+        const std::pair<QListWidget *, QComboBox *> tabs[] = {{f->lvSound, f->cboFile}, {f->lvLocaSound, f->cboLocaFile}};
+        for (const auto &[list, box] : tabs) {
+            SCOPED_TRACE(qPrintable(list->objectName()));
+            ASSERT_GT(list->count(), 1);
+            if (list == f->lvLocaSound) {  // give the second location a sound by keys alone
+                for (int i = 0; i < f->sstOption->count(); ++i)
+                    if (f->sstOption->widget(i)->isAncestorOf(list))
+                        f->sstOption->setCurrentIndex(i);
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Down);
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Down);
+                ASSERT_EQ(list->currentRow(), 1);
+                EXPECT_EQ(list->item(1)->data(frmOption::TagRole).toString(), box->currentText());
+            }
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Home);
+            for (int row = 0;; ++row) {
+                ASSERT_EQ(list->currentRow(), row);
+                const QString tag = list->currentItem()->data(frmOption::TagRole).toString();
+                EXPECT_EQ(box->currentText().toStdString(), (tag.isEmpty() ? QStringLiteral("<无>") : tag).toStdString())
+                    << "row " << row;
+                if (row + 1 == list->count())
+                    break;
+                QTest::keyClick(list, Qt::Key_Down);
+            }
+        }
+        f->cmdExit->click();
+    }));
+}
+
 TEST_F(OptionDialog, OkWritesTheSoundFilesKeepingWhatTheListsDoNotShow)
 {
     writeSound("snd.ini", {"ELT101,alert.wav", "ECM001,alert.wav", "XLT999,ghost.wav"});

@@ -184,6 +184,32 @@ TEST_F(RuleEdit, AmountAndWholeNumberKeys)
     EXPECT_EQ(seen, QStringList({"123", "123.56", "123.56", "12.50", "12999.50", "123", "12", "moved"}));
 }
 
+// Enter goes on to the stop Tab goes to, from a field, a check box and an option alike, and presses no
+// button on its way.
+TEST_F(RuleEdit, EnterMovesOnAsTabDoes)
+{
+    open(0, QString(), [](frmRuleEditNew *e) {
+        for (QWidget *from : std::initializer_list<QWidget *>{e->txtField[0], e->txtField[4], e->txtField[25], e->chkEnabled,
+                                                              e->chkRenew, e->optTimeUnit[1], e->optRenewDay[0]}) {
+            SCOPED_TRACE(from->objectName().toStdString());
+            focusOn(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget *byTab = QApplication::focusWidget();
+            ASSERT_NE(byTab, from);
+            focusOn(from);
+            const bool checked = qobject_cast<QAbstractButton *>(from) && static_cast<QAbstractButton *>(from)->isChecked();
+            QTest::keyClick(from, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), byTab);
+            if (auto *b = qobject_cast<QAbstractButton *>(from))
+                EXPECT_EQ(b->isChecked(), checked);
+            EXPECT_TRUE(e->isVisible());
+        }
+        e->reject();
+    });
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+}
+
 TEST_F(RuleEdit, PastedTextReachesTheCallOnlyAsItsNumber)
 {
     QString call;

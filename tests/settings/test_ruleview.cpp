@@ -5,6 +5,7 @@
 #include "runtime/basLibCommon.h"
 #include "settings/frmRuleView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <libpq-fe.h>
 #include <QComboBox>
@@ -56,6 +57,10 @@ TEST_F(RuleView, TheReaderOnScreenAtTheDeskResolvesAsLendingDoes)
         auto *v = qobject_cast<frmRuleView *>(d);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->cmbRedrType->currentText(), QStringLiteral("教师"));
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "cmbRedrType") << "the window opens at the head of its search column";
         seen << v->cmbLocation->currentText();
         EXPECT_EQ(v->lstBookType->currentRow(), 0);
         EXPECT_TRUE(allEmpty(v));

@@ -53,6 +53,7 @@ void PackageWindow::buildTree()
     tvTree->setRootIsDecorated(false);
     tvTree->setIconSize(QSize(24, 24));
     connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvTree_NodeClick(node); });
+    connect(tvTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) { if (node) tvTree_NodeClick(node); });
 }
 
 void PackageWindow::buildBusyStrip()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QPushButton;
 class QToolBar;
 class QWidget;
 
@@ -17,4 +18,6 @@ struct BarButton {
 // pressed gets the key of the button pressed.
 QToolBar *keyedToolBar(QWidget *parent, std::initializer_list<BarButton> buttons,
                        const std::function<void(const QString &key)> &pressed);
+// One more such button at the end of bar.
+QPushButton *addKeyedButton(QToolBar *bar, const BarButton &button, const std::function<void(const QString &key)> &pressed);
 }

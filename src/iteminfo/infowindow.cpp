@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/keyedtoolbar.h"
 #include "iteminfo/infogrid.h"
 #include "platform/sound.h"
 #include "printing/printwindows.h"
@@ -52,22 +53,16 @@ void InfoWindow::nameControls(std::initializer_list<std::pair<QObject *, const c
 void InfoWindow::startToolbar()
 {
     tbStandard = new QToolBar(this);
-    actSearch = addTool(QStringLiteral("查询"), QStringLiteral("Search"));
+    tbSearch = addTool("Search", "查询");
 }
 
-QAction *InfoWindow::addTool(const QString &caption, const QString &key)
+QPushButton *InfoWindow::addTool(const char *key, const char *caption, const char *tip)
 {
-    QAction *a = tbStandard->addAction(caption);
-    a->setData(key);
-    return a;
+    return dialogs::addKeyedButton(tbStandard, {key, caption, tip},
+                                   [this](const QString &pressed) { tbStandard_ButtonClick(pressed); });
 }
 
-void InfoWindow::finishToolbar()
-{
-    actPrint = addTool(QStringLiteral("打印"), QStringLiteral("Print"));
-    connect(tbStandard, &QToolBar::actionTriggered, this,
-            [this](QAction *a) { tbStandard_ButtonClick(a->data().toString()); });
-}
+void InfoWindow::finishToolbar() { tbPrint = addTool("Print", "打印"); }
 
 void InfoWindow::addToolRow(QVBoxLayout *top, std::initializer_list<QWidget *> widgets)
 {

@@ -13,7 +13,6 @@
 #include <memory>
 #include <utility>
 
-class QAction;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -62,8 +61,8 @@ public:
     ~InfoWindow() override;
 
     QToolBar *tbStandard = nullptr;
-    QAction *actSearch = nullptr;
-    QAction *actPrint = nullptr;
+    QPushButton *tbSearch = nullptr;  // the tool bar's buttons, Tab reaches them and Return presses
+    QPushButton *tbPrint = nullptr;
     QFrame *fraDate = nullptr;
     QComboBox *cboLend = nullptr;
     QDateEdit *dtpFrom = nullptr;
@@ -89,7 +88,7 @@ protected:
 
     // The tool bar with its first action "Search" and a last "Print" (added by finishToolbar).
     void startToolbar();
-    QAction *addTool(const QString &caption, const QString &key);
+    QPushButton *addTool(const char *key, const char *caption, const char *tip = "");
     void finishToolbar();
     // The lookup row: the tool bar and the widgets given, then a stretch.
     void addToolRow(QVBoxLayout *top, std::initializer_list<QWidget *> widgets);

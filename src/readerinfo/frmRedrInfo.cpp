@@ -132,9 +132,8 @@ void frmRedrInfo::buildUi()
     top->setContentsMargins(5, 5, 5, 8);
 
     startToolbar();
-    actGeneral = addTool(QStringLiteral("通用证"), QStringLiteral("General"));
-    actGeneral->setToolTip(QStringLiteral("通用证情况"));
-    actGeneral->setEnabled(false);
+    tbGeneral = addTool("General", "通用证", "通用证情况");
+    tbGeneral->setEnabled(false);
     finishToolbar();
     cboQuery = new QComboBox(this);
     cboQuery->setMinimumWidth(100);
@@ -220,7 +219,7 @@ void frmRedrInfo::pInitialize()
     m_strSearchQuery.clear();
     m_lRedrSearch = 0;
     SetCtlFont(vsInfo);
-    actGeneral->setEnabled(m_blnGeneral);
+    tbGeneral->setEnabled(m_blnGeneral);
     // the desk shows the window after this, also when it is open already: the box is where a scan goes
     txtQuery->setFocus();
 }
@@ -284,7 +283,7 @@ void frmRedrInfo::subInitForm()
     if (gintRedrPic == 1)
         basLTFunc::GetReaderPortrait(m_strCertId, imgRedr, imgDefault);
     decideGeneral(field(10), field(11));
-    actGeneral->setEnabled(m_blnGeneral);
+    tbGeneral->setEnabled(m_blnGeneral);
 }
 
 void frmRedrInfo::decideGeneral(const QString &typeCode, const QString &code02)

@@ -48,7 +48,7 @@ public:
     controls::FlexGrid *vsRedrInfo() override { return m_vsRedrInfo; }
     void frmRedrInfoSet(const QString &certid, const QString &barcode, const QueryResult &varSearch) override;
 
-    QAction *actGeneral;
+    QPushButton *tbGeneral;
     QComboBox *cboQuery;
     QLineEdit *txtQuery;
     controls::FlexGrid *vsRedr;

@@ -7,8 +7,10 @@
 #include "zipmaker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -138,6 +140,22 @@ TEST_F(AddinManager, ShowsTheAddinsAndTheirStates)
     EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/sample")));
     EXPECT_TRUE(QFileInfo::exists(addinsFolder + QStringLiteral("/z-plain/addin.xml")));
     EXPECT_FALSE(platform::keystore::keyExists(platform::keystore::HKEY_CLASSES_ROOT, QStringLiteral("ZoviSample.Main")));
+}
+
+// Without a mouse: Tab from the tree reaches 安装插件 and Return presses it (its file dialog opens).
+TEST_F(AddinManager, TheToolBarIsWorkedByKeys)
+{
+    frmAddinManager *m = open();
+    QApplication::setActiveWindow(m);
+    m->tvTree->setFocus();
+    QPushButton *install = m->button(QStringLiteral("Install"));
+    for (int i = 0; i < 12 && QApplication::focusWidget() != install; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), install);
+    platform::seam::clear();
+    platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+    QTest::keyClick(install, Qt::Key_Return);
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
 }
 
 TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)

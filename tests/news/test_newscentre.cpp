@@ -12,8 +12,10 @@
 #include "runtime/basLibCommon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -318,7 +320,15 @@ TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
     w->lvTree->topLevelItem(4)->setCheckState(0, Qt::Checked);
     platform::seam::clear();
     platform::seam::queueBoxAnswer(2);
-    w->tbStandard_ButtonClick("Delete");
+    // 删除消息 reached by Tab from the list and pressed by Return, as staff without a mouse do
+    auto *deleteButton = w->tbStandard->findChild<QPushButton *>(QStringLiteral("Delete"));
+    ASSERT_NE(deleteButton, nullptr);
+    QApplication::setActiveWindow(w);
+    w->lvTree->setFocus();
+    for (int i = 0; i < 12 && QApplication::focusWidget() != deleteButton; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), deleteButton);
+    QTest::keyClick(deleteButton, Qt::Key_Return);
     ASSERT_EQ(platform::seam::shownBoxes().size(), 1);
     EXPECT_EQ(platform::seam::shownBoxes()[0].text, "是否确定删除您所选择的消息？");
     EXPECT_EQ(platform::seam::shownBoxes()[0].title, "删除消息");

@@ -401,7 +401,7 @@ TEST_F(BatchSearchWindow, AModeClickedDuringAFileReadChangesNothing)
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
 
-TEST_F(BatchSearchWindow, ReaderWindowsSearchButtonHandsTheChosenReaderBack)
+TEST_F(BatchSearchWindow, ReaderWindowsSearchButtonByKeysHandsTheChosenReaderBack)
 {
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     w->txtQuery->clear();
@@ -424,7 +424,14 @@ TEST_F(BatchSearchWindow, ReaderWindowsSearchButtonHandsTheChosenReaderBack)
         s->spdQueryResult_Click(1, row);
         s->cmdOK->click();
     });
-    w->actSearch->trigger();
+    // 查询 reached by Tab from the lookup box and pressed by Return, as staff without a mouse do
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->txtQuery->setFocus();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != w->tbSearch; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->tbSearch);
+    QTest::keyClick(w->tbSearch, Qt::Key_Return);
     EXPECT_EQ(w->m_strCertId, QStringLiteral("D0002")) << testsupport::boxTexts().join(u'|').toStdString();
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
     EXPECT_EQ(w->vsRedr->text(3, 2), QStringLiteral("D0002"));

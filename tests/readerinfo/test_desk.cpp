@@ -100,7 +100,7 @@ TEST_F(ReaderWindowFromDesk, SearchButtonWithAnEmptyBoxGoesThroughTheBatchWindow
             }
         s->cmdOK->click();
     });
-    r->actSearch->trigger();
+    r->tbSearch->click();
     EXPECT_EQ(r->vsRedrInfo()->rows(), 2);
     EXPECT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0002")) << boxes();
     EXPECT_EQ(basZE1Main::gstrSeekCertId, seek);

@@ -263,7 +263,7 @@ TEST_F(ReaderWindow, UniversalCardLinkFollowsTypeAndCode02)
         frmRedrInfo *w = open(QStringLiteral("D0001"));
         EXPECT_EQ(w->generalLinked(), c.linked) << c.type << " " << c.code02;
         EXPECT_EQ(w->generalCertId(), QString::fromLatin1(c.number)) << c.type << " " << c.code02;
-        EXPECT_EQ(w->actGeneral->isEnabled(), c.linked);
+        EXPECT_EQ(w->tbGeneral->isEnabled(), c.linked);
     }
 }
 

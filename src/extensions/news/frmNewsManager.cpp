@@ -1,5 +1,6 @@
 #include "extensions/news/frmNewsManager.h"
 
+#include "dialogs/keyedtoolbar.h"
 #include "controls/webbrowser.h"
 #include "platform/inetcontrol.h"
 #include "platform/modal.h"
@@ -90,12 +91,10 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
         {"删除消息", "Delete", QStyle::SP_TrashIcon},
         {"检查更新", "Check", QStyle::SP_BrowserReload},
         {"消息选项", "Option", QStyle::SP_DialogApplyButton}};
-    for (const auto &b : buttons) {
-        QAction *a = tbStandard->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        a->setObjectName(QString::fromLatin1(b.key));
-        const QString key = QString::fromLatin1(b.key);
-        connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-    }
+    // buttons, not actions: Tab reaches them and Return presses the one with the focus
+    for (const auto &b : buttons)
+        dialogs::addKeyedButton(tbStandard, {b.key, b.caption, ""}, [this](const QString &key) { tbStandard_ButtonClick(key); })
+            ->setIcon(style()->standardIcon(b.icon));
     picProcess = new QWidget;
     picProcess->setFixedSize(120, 16);
     imgProcess = new QLabel(picProcess);

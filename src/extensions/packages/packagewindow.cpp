@@ -1,4 +1,5 @@
 #include "extensions/packages/packagewindow.h"
+#include "dialogs/keyedtoolbar.h"
 #include "extensions/packages/cUnzip.h"
 #include "platform/modal.h"
 #include "platform/process.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
 #include <QLabel>
 #include <QSizeGrip>
 #include <QTimer>
@@ -36,12 +38,12 @@ void PackageWindow::buildToolbar(std::initializer_list<ToolButton> buttons)
     tbStandard->setObjectName(QStringLiteral("tbStandard"));
     tbStandard->setIconSize(QSize(24, 24));
     tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // buttons, not actions: Tab reaches them and Return presses the one with the focus
     for (const ToolButton &b : buttons) {
-        const QString key = QLatin1String(b.key);
-        QAction *a = tbStandard->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-        m_buttons.insert(key, a);
+        QPushButton *button = dialogs::addKeyedButton(tbStandard, {b.key, b.caption, ""},
+                                                      [this](const QString &key) { tbStandard_ButtonClick(key); });
+        button->setIcon(style()->standardIcon(b.icon));
+        m_buttons.insert(QLatin1String(b.key), button);
     }
 }
 

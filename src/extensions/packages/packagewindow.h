@@ -30,7 +30,7 @@ public:
     // A click that comes while an install runs is ignored (with a beep).
     void tbStandard_ButtonClick(const QString &key);
     void tmProcess_Timer();
-    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QPushButton *button(const QString &key) const { return m_buttons.value(key); }
     // A node's key and its image's key.
     static QString nodeKey(const QTreeWidgetItem *node);
     static QString imageKey(const QTreeWidgetItem *node);
@@ -93,7 +93,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     static int box(const QString &title, const QString &text, platform::BoxIcon icon, bool okCancel = false);
 
-    QHash<QString, QAction *> m_buttons;
+    QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QIcon> m_images;  // the tree's image list, by key
     QWidget *m_corner = nullptr;
     bool m_installing = false;

@@ -65,6 +65,14 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     blnOK = false;
 }
 
+void frmSimDelay::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // the only box that takes typing; the others are locked
+    txtDelay[2]->setFocus();
+    txtDelay[2]->selectAll();
+}
+
 QString frmSimDelay::LendDateKey(const QString &box0)
 {
     const QString text = box0.trimmed();

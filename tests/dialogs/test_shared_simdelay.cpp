@@ -3,7 +3,9 @@
 #include "modalscript.h"
 #include "dialogs/frmSimDelay.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace basLibCommon;
@@ -144,18 +146,25 @@ TEST_F(SimDelay, RefusesWithoutWriting)
     }
 }
 
+// Each showing puts the cursor into the new due date with the date selected, so typing replaces it;
+// the locked boxes before it in the window are passed over.
 TEST_F(SimDelay, DateBoxTakesOnlyTheMask)
 {
-    frmSimDelay *d = open();
-    d->txtDelay[2]->clear();
-    d->txtDelay[2]->setFocus();
-    QTest::keyClicks(d->txtDelay[2], QStringLiteral("2a0b26-x1q2-0/5z"));
-    EXPECT_EQ(d->txtDelay[2]->text(), QStringLiteral("2026-12-05"));
-    EXPECT_EQ(d->txtDelay[2]->toolTip(), QStringLiteral("YYYY-MM-DD"));
-    d->cmdExit_Click();
-    EXPECT_FALSE(d->blnOK);
-    EXPECT_FALSE(d->isVisible());
-    EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        frmSimDelay *d = open();
+        QApplication::setActiveWindow(d);
+        ASSERT_EQ(QApplication::focusWidget(), d->txtDelay[2]);
+        QTest::keyClicks(d->txtDelay[2], QStringLiteral("2a0b26-x1q2-0/5z"));
+        EXPECT_EQ(d->txtDelay[2]->text(), QStringLiteral("2026-12-05"));
+        EXPECT_EQ(d->txtDelay[2]->toolTip(), QStringLiteral("YYYY-MM-DD"));
+        // 取消 by keys; the next opening reuses the hidden dialog
+        d->cmdExit->setFocus();
+        QTest::keyClick(d->cmdExit, Qt::Key_Return);
+        EXPECT_FALSE(d->blnOK);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
+    }
 }
 
 TEST(SimDelayKey, LendDateKeyIsTheStoredForm)

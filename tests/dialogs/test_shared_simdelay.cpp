@@ -134,11 +134,16 @@ TEST_F(SimDelay, RefusesWithoutWriting)
         platform::seam::clear();
         platform::seam::queueBoxAnswer(c.confirm);
         frmSimDelay *d = open(onDemoDay(QStringLiteral("2026-11-0210:00:00")), QString::fromLatin1(c.certId));
+        QApplication::setActiveWindow(d);
         d->txtDelay[2]->setText(onDemoDay(QString::fromLatin1(c.newDue)));
-        d->cmdOK_Click();
+        d->cmdOK->setFocus();
+        QTest::keyClick(d->cmdOK, Qt::Key_Return);
         EXPECT_FALSE(d->blnOK);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(testsupport::boxTexts(), c.boxes);
+        // a refused date takes the cursor back
+        if (c.boxes.first() == QStringLiteral("日期输入错误,请重新输入!"))
+            EXPECT_EQ(QApplication::focusWidget(), d->txtDelay[2]);
         EXPECT_EQ(dueAndOthersUnchanged(), onDemoDay(QStringLiteral("2026-12-02")));
         EXPECT_EQ(newLogs(), 0);
         EXPECT_FALSE(gblnInTrans);

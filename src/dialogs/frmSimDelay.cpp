@@ -39,6 +39,8 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
         txtDelay[p.box]->setObjectName(QStringLiteral("txtDelay%1").arg(p.box));
         grid->addWidget(lblDelay[p.box], p.row, p.col * 2);
         grid->addWidget(txtDelay[p.box], p.row, p.col * 2 + 1);
+        // a lend date with its time ("yyyy-mm-dd hh:mm:ss") shows whole, not cut at the left
+        txtDelay[p.box]->setMinimumWidth(txtDelay[p.box]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
         if (p.box != 2) {
             txtDelay[p.box]->setReadOnly(true);
             txtDelay[p.box]->setBackgroundRole(QPalette::Button);

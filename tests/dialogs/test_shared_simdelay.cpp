@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace basLibCommon;
@@ -170,6 +171,16 @@ TEST_F(SimDelay, DateBoxTakesOnlyTheMask)
         EXPECT_FALSE(d->isVisible());
         EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
     }
+}
+
+// The grid's lend date and time fits its box: staff read the year, not "26-11-02 10:00:00".
+TEST_F(SimDelay, LendDateShowsWhole)
+{
+    frmSimDelay *d = open(onDemoDay(QStringLiteral("2026-11-02 10:00:00")));
+    QLineEdit *box = d->txtDelay[0];
+    // the box's frame, its own margin of 2 on each side and the cursor leave the rest to the text
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    EXPECT_GE(box->width() - 2 * frame - 2 * 2 - 1, box->fontMetrics().horizontalAdvance(box->text()));
 }
 
 TEST(SimDelayKey, LendDateKeyIsTheStoredForm)

@@ -103,9 +103,14 @@ void frmCircMain::pImportBarFile()
     QPointer<frmCircMain> self(this);
     m_blnImporting = true;
     while (!file.atEnd()) {
+        // the window repaints and its timers run, but a scan or click of the operator between the lines
+        // is refused with a beep instead of being handled in between
+        const bool wasBusy = m_blnBusy;
+        m_blnBusy = true;
         QCoreApplication::processEvents();
         if (!self)
             return;  // the window was closed meanwhile
+        m_blnBusy = wasBusy;
         QByteArray raw = file.readLine();
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);

@@ -54,8 +54,12 @@ void frmDataType::optSelect_Click(int index)
     txtInput->setEnabled(separator);
     // button face while disabled, window background while it takes a separator
     txtInput->setBackgroundRole(separator ? QPalette::Base : QPalette::Button);
+    // after the event: an arrow key that chose the option puts the focus on it once the click is over
     if (separator)
-        txtInput->setFocus();
+        QMetaObject::invokeMethod(txtInput, [box = txtInput] {
+            if (box->isEnabled())
+                box->setFocus();
+        }, Qt::QueuedConnection);
 }
 
 void frmDataType::answer(bool open, const QString &separator)

@@ -45,6 +45,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Escape and the close box leave as 取消 does: the search under way ends, so the next opening
+    // starts from the first cell
+    void reject() override { cmdCancel_Click(); }
 
 private:
     friend class basLibCommon::OneInstance<frmFindText>;

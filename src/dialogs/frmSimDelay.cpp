@@ -39,6 +39,8 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
         txtDelay[p.box]->setObjectName(QStringLiteral("txtDelay%1").arg(p.box));
         grid->addWidget(lblDelay[p.box], p.row, p.col * 2);
         grid->addWidget(txtDelay[p.box], p.row, p.col * 2 + 1);
+        // a lend date with its time ("yyyy-mm-dd hh:mm:ss") shows whole, not cut at the left
+        txtDelay[p.box]->setMinimumWidth(txtDelay[p.box]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
         if (p.box != 2) {
             txtDelay[p.box]->setReadOnly(true);
             txtDelay[p.box]->setBackgroundRole(QPalette::Button);
@@ -63,6 +65,14 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     connect(cmdExit, &QPushButton::clicked, this, &frmSimDelay::cmdExit_Click);
     CenterForm(this, 0);
     blnOK = false;
+}
+
+void frmSimDelay::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // the only box that takes typing; the others are locked
+    txtDelay[2]->setFocus();
+    txtDelay[2]->selectAll();
 }
 
 QString frmSimDelay::LendDateKey(const QString &box0)

@@ -33,6 +33,8 @@ public:
 protected:
     // Escape is the cancel button
     void reject() override { cmdExit_Click(); }
+    // Each showing puts the cursor into the new due date, its text selected for overtyping.
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmSimDelay>;

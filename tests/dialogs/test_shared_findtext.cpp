@@ -4,12 +4,14 @@
 #include "controls/spreadsheet.h"
 #include "dialogs/frmFindText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -195,4 +197,27 @@ TEST_F(FindText, CancelKeepsTheTextInTheHistory)
     f->cmdFind_Click();
     EXPECT_GE(f->cmbValue->findText(QStringLiteral("ABCD"), Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
     EXPECT_EQ(position(win.grid), QStringLiteral("2,1"));
+}
+
+// Escape or the close box in the middle of a search: the next opening starts again at the first match.
+TEST_F(FindText, ClosingEndsTheSearchLikeCancel)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Escape");
+        Window win;
+        frmFindText *f = openOn(&win.w, "abc", 1);
+        ASSERT_EQ(press(f, win), QStringLiteral("1,0"));
+        ASSERT_EQ(press(f, win), QStringLiteral("2,1"));
+        if (closeBox) {
+            f->close();
+        } else {
+            QApplication::setActiveWindow(f);
+            QTest::keyClick(f->cmbValue, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_GE(f->cmbValue->findText(QStringLiteral("abc"), Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
+        mCommonPlus3::ShowFindText(&win.w);
+        EXPECT_EQ(press(f, win), QStringLiteral("1,0"));
+        frmFindText::unload();
+    }
 }

@@ -9,6 +9,7 @@
 #include "dialogs/frmSelRedr.h"
 #include "dialogs/gfrmCaller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,27 @@ TEST(SharedPick, DataTypeWritesItsAnswerIntoTheCaller)
         EXPECT_EQ(caller.property("r_strInput").toString(), QString::fromUtf8(c.input));
         EXPECT_FALSE(frmDataType::exists());
     }
+    gfrmCaller = nullptr;
+}
+
+// By keys alone: the arrow that chooses "分隔符" leaves the cursor in the separator box, and Alt+O answers.
+TEST(SharedPick, DataTypeSeparatorByKeys)
+{
+    QWidget caller;
+    gfrmCaller = &caller;
+    frmDataType *dlg = frmDataType::instance();
+    dlg->show();
+    QApplication::setActiveWindow(dlg);
+    dlg->optSelect[0]->setFocus();
+    QTest::keyClick(dlg->optSelect[0], Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->optSelect[1]->isChecked());
+    ASSERT_EQ(QApplication::focusWidget(), dlg->txtInput);
+    QTest::keyClicks(dlg->txtInput, QStringLiteral(" ; "));
+    QTest::keyClick(dlg->txtInput, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!frmDataType::exists());
+    EXPECT_TRUE(caller.property("r_blnOpen").toBool());
+    EXPECT_EQ(caller.property("r_strInput").toString(), QStringLiteral(";"));
     gfrmCaller = nullptr;
 }
 

@@ -3,7 +3,10 @@
 #include "modalscript.h"
 #include "dialogs/frmSimDelay.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace basLibCommon;
@@ -132,11 +135,16 @@ TEST_F(SimDelay, RefusesWithoutWriting)
         platform::seam::clear();
         platform::seam::queueBoxAnswer(c.confirm);
         frmSimDelay *d = open(onDemoDay(QStringLiteral("2026-11-0210:00:00")), QString::fromLatin1(c.certId));
+        QApplication::setActiveWindow(d);
         d->txtDelay[2]->setText(onDemoDay(QString::fromLatin1(c.newDue)));
-        d->cmdOK_Click();
+        d->cmdOK->setFocus();
+        QTest::keyClick(d->cmdOK, Qt::Key_Return);
         EXPECT_FALSE(d->blnOK);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(testsupport::boxTexts(), c.boxes);
+        // a refused date takes the cursor back
+        if (c.boxes.first() == QStringLiteral("日期输入错误,请重新输入!"))
+            EXPECT_EQ(QApplication::focusWidget(), d->txtDelay[2]);
         EXPECT_EQ(dueAndOthersUnchanged(), onDemoDay(QStringLiteral("2026-12-02")));
         EXPECT_EQ(newLogs(), 0);
         EXPECT_FALSE(gblnInTrans);
@@ -144,18 +152,35 @@ TEST_F(SimDelay, RefusesWithoutWriting)
     }
 }
 
+// Each showing puts the cursor into the new due date with the date selected, so typing replaces it;
+// the locked boxes before it in the window are passed over.
 TEST_F(SimDelay, DateBoxTakesOnlyTheMask)
 {
-    frmSimDelay *d = open();
-    d->txtDelay[2]->clear();
-    d->txtDelay[2]->setFocus();
-    QTest::keyClicks(d->txtDelay[2], QStringLiteral("2a0b26-x1q2-0/5z"));
-    EXPECT_EQ(d->txtDelay[2]->text(), QStringLiteral("2026-12-05"));
-    EXPECT_EQ(d->txtDelay[2]->toolTip(), QStringLiteral("YYYY-MM-DD"));
-    d->cmdExit_Click();
-    EXPECT_FALSE(d->blnOK);
-    EXPECT_FALSE(d->isVisible());
-    EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        frmSimDelay *d = open();
+        QApplication::setActiveWindow(d);
+        ASSERT_EQ(QApplication::focusWidget(), d->txtDelay[2]);
+        QTest::keyClicks(d->txtDelay[2], QStringLiteral("2a0b26-x1q2-0/5z"));
+        EXPECT_EQ(d->txtDelay[2]->text(), QStringLiteral("2026-12-05"));
+        EXPECT_EQ(d->txtDelay[2]->toolTip(), QStringLiteral("YYYY-MM-DD"));
+        // 取消 by keys; the next opening reuses the hidden dialog
+        d->cmdExit->setFocus();
+        QTest::keyClick(d->cmdExit, Qt::Key_Return);
+        EXPECT_FALSE(d->blnOK);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(frmSimDelay::exists());  // Cancel only hides
+    }
+}
+
+// The grid's lend date and time fits its box: staff read the year, not "26-11-02 10:00:00".
+TEST_F(SimDelay, LendDateShowsWhole)
+{
+    frmSimDelay *d = open(onDemoDay(QStringLiteral("2026-11-02 10:00:00")));
+    QLineEdit *box = d->txtDelay[0];
+    // the box's frame, its own margin of 2 on each side and the cursor leave the rest to the text
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    EXPECT_GE(box->width() - 2 * frame - 2 * 2 - 1, box->fontMetrics().horizontalAdvance(box->text()));
 }
 
 TEST(SimDelayKey, LendDateKeyIsTheStoredForm)

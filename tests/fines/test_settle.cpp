@@ -338,6 +338,34 @@ TEST_F(SettleTest, AfterAWaiverTheFocusIsInTheBillBox)
     }
 }
 
+// A bill number already in the cash book sends the focus to the bill box, from the button pressed.
+TEST_F(SettleTest, AUsedBillNumberPutsTheFocusInTheBillBox)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    oneFine();
+    for (bool waiver : {false, true}) {
+        SCOPED_TRACE(waiver ? "waiver" : "settlement");
+        frmLendFine *f = open("4.00");
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+        f->txtBillNo->setText(QStringLiteral("used"));
+        QPushButton *pressed = waiver ? f->cmdCancelExceed : f->cmdOK;
+        pressed->setFocus();
+        platform::seam::queueBoxAnswer(1);
+        pressed->click();
+        EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT179")));
+        QApplication::processEvents();
+        EXPECT_TRUE(f->txtBillNo->hasFocus())
+            << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+        EXPECT_TRUE(nothingWritten());
+        frmLendFine::unload();
+        DbRollback();
+    }
+}
+
 TEST_F(SettleTest, RightsAndTheWaiverQuestion)
 {
     setRights({"4024"});

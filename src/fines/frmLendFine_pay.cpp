@@ -194,8 +194,9 @@ void frmLendFine::showPayment(const fines::PaymentJob &job)
         txtRemark->clear();
         bool flag = true;
         initShowForm(flag);
-        // back from the waiver and its slip the next scan goes into the bill box, not onto a button
-        if (frmLendFine::exists() && !flag)
+        // back from the waiver and its slip the next scan goes into the bill box, not onto a button,
+        // also when nothing is left to list
+        if (frmLendFine::exists())
             txtBillNo->setFocus();
     }
 }

@@ -275,6 +275,16 @@ void frmPregSelect::cmdCancel_Click()
     UnloadForm(me);
 }
 
+void frmPregSelect::reject()
+{
+    // unloaded, not hidden: the next title opens a fresh window, not the focus and rows left here
+    if (IsUnloading(this)) {
+        QDialog::reject();
+        return;
+    }
+    cmdCancel_Click();
+}
+
 namespace reservations {
 PregTitle ChooserTitle()
 {

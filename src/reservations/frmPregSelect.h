@@ -36,6 +36,10 @@ public:
 
     reservations::PregTitle title() const;
 
+protected:
+    // Escape and the close box end the choice as Cancel does.
+    void reject() override;
+
 private:
     friend class basLibCommon::OneInstance<frmPregSelect>;
     frmPregSelect();

@@ -300,31 +300,70 @@ TEST_F(SettleTest, WaivingTheSelectedFines)
     EXPECT_FALSE(gblnInTrans);  // the reload found nothing left
 }
 
-// A waiver that leaves fines open keeps the dialog up with the focus in the bill box, so the next scan
-// and its Return press no button.
+// After a waiver the dialog stays up with the focus in the bill box, whether fines are left or not, so
+// the next scan and its Return press no button.
 TEST_F(SettleTest, AfterAWaiverTheFocusIsInTheBillBox)
 {
-    threeFines();
-    frmLendFine *f = open("6.00");
-    f->show();
-    f->activateWindow();
-    QApplication::setActiveWindow(f);
-    QApplication::processEvents();
-    // one of the three waived, as staff choose it: the other two clicked off
-    for (int r : {2, 3}) {
-        f->spdFine->setRowSelected(r, false);
-        f->spdFine_Click(1, r);
+    const struct {
+        const char *name;
+        std::initializer_list<int> kept;  // rows clicked off before waiving
+        int left;
+    } cases[] = {{"one of three waived", {2, 3}, 2}, {"all three waived", {}, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+        threeFines();
+        frmLendFine *f = open("6.00");
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+        // the others clicked off, as staff choose them
+        for (int r : c.kept) {
+            f->spdFine->setRowSelected(r, false);
+            f->spdFine_Click(1, r);
+        }
+        f->txtBillNo->setText(QString::fromLatin1(c.name).left(3).toUpper() + QString::number(c.left));
+        f->cmdCancelExceed->setFocus();
+        platform::seam::queueBoxAnswer(1);
+        f->cmdCancelExceed_Click();
+        ASSERT_TRUE(frmLendFine::exists());
+        ASSERT_EQ(f->spdFine->maxRows(), c.left) << qPrintable(boxTexts().join(u'|'));
+        QApplication::processEvents();
+        EXPECT_TRUE(f->txtBillNo->hasFocus())
+            << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+        frmLendFine::unload();
+        DbRollback();
     }
-    f->txtBillNo->setText(QStringLiteral("F1"));
-    f->cmdCancelExceed->setFocus();
-    platform::seam::queueBoxAnswer(1);
-    f->cmdCancelExceed_Click();
-    ASSERT_TRUE(frmLendFine::exists());
-    ASSERT_EQ(f->spdFine->maxRows(), 2) << qPrintable(boxTexts().join(u'|'));
-    QApplication::processEvents();
-    EXPECT_TRUE(f->txtBillNo->hasFocus())
-        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
-    f->hide();
+}
+
+// A bill number already in the cash book sends the focus to the bill box, from the button pressed.
+TEST_F(SettleTest, AUsedBillNumberPutsTheFocusInTheBillBox)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    oneFine();
+    for (bool waiver : {false, true}) {
+        SCOPED_TRACE(waiver ? "waiver" : "settlement");
+        frmLendFine *f = open("4.00");
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+        f->txtBillNo->setText(QStringLiteral("used"));
+        QPushButton *pressed = waiver ? f->cmdCancelExceed : f->cmdOK;
+        pressed->setFocus();
+        platform::seam::queueBoxAnswer(1);
+        pressed->click();
+        EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ELT179")));
+        QApplication::processEvents();
+        EXPECT_TRUE(f->txtBillNo->hasFocus())
+            << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+        EXPECT_TRUE(nothingWritten());
+        frmLendFine::unload();
+        DbRollback();
+    }
 }
 
 TEST_F(SettleTest, RightsAndTheWaiverQuestion)

@@ -1208,3 +1208,19 @@ TEST_F(VoltKeys, AnEmptyListPassesTabAndTakesSpaceForNothing)
     EXPECT_EQ(walk(f, 1, false), QStringList({"spdVolt", "cboFineType"}));
     EXPECT_EQ(walk(f, 2, true), QStringList({"cboFineType", "spdVolt", "cmdCancel"}));
 }
+
+// A bill number already in the cash book: "ELT179" and the keys in the bill box, whatever had them.
+TEST_F(VoltKeys, AUsedBillNumberPutsTheKeysInTheBillBox)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, payment_money, "
+                        "payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = showList();
+    f->txtBillNoVolt->setText(QStringLiteral("USED"));
+    f->cmdHandOver->setFocus();
+    key(Qt::Key_Space);
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("ELT179"))});
+    EXPECT_EQ(focused(f), QStringLiteral("txtBillNoVolt"));
+    EXPECT_EQ(cash("D0073"), QString());
+    EXPECT_TRUE(frmVoltFine::exists());
+}

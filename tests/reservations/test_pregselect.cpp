@@ -9,6 +9,7 @@
 #include "runtime/raisederror.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <stdexcept>
 
@@ -252,4 +253,33 @@ TEST_F(PregChoice, UnexpectedErrorOfOkIsReportedAndClosesTheChoice)
         EXPECT_FALSE(frmPregSelect::exists());
     }
 }
+}
+
+// Escape and the close box end the choice as 取消 does: the next title opens a fresh window, not the
+// hidden one with the focus and rows it was left with.
+TEST_F(PregChoice, EscapeAndTheCloseBoxUnloadTheChoiceAsCancelDoes)
+{
+    readerOnScreen();
+    const struct {
+        const char *name;
+        std::function<void(frmPregSelect *)> close;
+    } cases[] = {
+        {"Escape", [](frmPregSelect *p) { QTest::keyClick(p->spdPregSelect, Qt::Key_Escape); }},
+        {"close box", [](frmPregSelect *p) { p->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPregSelect *p = choice();
+        p->show();
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        p->spdPregSelect->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        c.close(p);
+        QApplication::processEvents();
+        EXPECT_FALSE(frmPregSelect::exists());
+        EXPECT_EQ(boxes(), std::string());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmPregSelect::unload();
+    }
 }

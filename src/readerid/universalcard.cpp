@@ -4,6 +4,7 @@
 #include "desk/vbval.h"
 #include "platform/gbk.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -208,7 +209,14 @@ int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const
 
 bool SendGeneralFine(const QString &message, InetControl &inet)
 {
-    const GeneralSendResult s = SendGeneralMsg(GeneralPageDeal, message, inet);
+    GeneralSendResult s;
+    try {
+        s = SendGeneralMsg(GeneralPageDeal, message, inet);
+    } catch (const basLibCommon::RaisedError &) {
+        // a server that cannot be reached keeps the fine for the upload window, as a refusal does; the
+        // payment is committed already
+        s.text = QStringLiteral("网络故障");
+    }
     if (s.accepted)
         return true;
     ShowMsg(QStringLiteral("ELT177\r\n") + s.text);

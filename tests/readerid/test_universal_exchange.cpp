@@ -364,4 +364,16 @@ TEST_F(UniversalExchange, AcceptedLoanLeavesNothingQueuedAndARefusedFineIsAlways
     EXPECT_EQ(rows.text(2, 0), "3");
     EXPECT_EQ(rows.text(2, 1), URLEncode(fine));
     EXPECT_EQ(rows.text(2, 2), "2024-05-0112:00:00");
+
+    // a server nobody answers at: the fine is queued as a refused one is, and nothing is thrown at the
+    // caller, whose next messages then go out (or are queued) in turn
+    basZE1Main::gstrGeneralUrl = "http://127.0.0.1:1";
+    platform::seam::clear();
+    const QString unsent = GeneralMsg({"P3", "D0001", "LIB01", QStringLiteral("0001-LIB01"), "0.5"});
+    bool sent = true;
+    EXPECT_NO_THROW(sent = SendGeneralFine(unsent, inet));
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("通用借书证中心未接受此次处理!\n网络故障")}));
+    EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id = '3' and error_string = " + SqlStr(URLEncode(unsent))),
+              "1");
 }

@@ -2,6 +2,7 @@
 // listed through the window with its filters, the open-only view, the print and the chooser.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "waitlook.h"
 
 #include "app/wiring.h"
 #include "controls/spreadsheet.h"
@@ -411,11 +412,7 @@ TEST_F(LTLog, TheHourglassAndTheWaitBoxLastWhileTheRowsAreWritten)
     period(QTime(23, 10, 0), QTime(23, 11, 0));
     // a look at the pointer and the wait box when the fill lets events run
     QStringList seen;
-    QTimer::singleShot(0, f, [&] {
-        const QCursor *c = QGuiApplication::overrideCursor();
-        seen << QString("%1 %2").arg(c && c->shape() == Qt::WaitCursor).arg(
-                    libWaitMsg::exists() && libWaitMsg::instance()->isVisible() ? libWaitMsg::instance()->lbls->text() : "");
-    });
+    testsupport::lookAtTheWaitOnce(f, seen);
     f->cmdSeek->click();
     ASSERT_EQ(f->spdLend->maxRows(), 5);
     EXPECT_EQ(seen, QStringList{"1 正在查询数据，请稍后……"});

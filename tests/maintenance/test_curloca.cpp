@@ -2,6 +2,7 @@
 // in one transaction, the print and the window closed during a fill.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "waitlook.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -132,11 +133,7 @@ TEST_F(CurLoca, DefaultRangeListsTodaysReturnsWithTitlesAndBothLocations)
 
     // the pointer and the wait box while the rows are written, both gone after
     QStringList seen;
-    QTimer::singleShot(0, f, [&] {
-        const QCursor *c = QGuiApplication::overrideCursor();
-        seen << QString("%1 %2").arg(c && c->shape() == Qt::WaitCursor).arg(
-                    libWaitMsg::exists() && libWaitMsg::instance()->isVisible() ? libWaitMsg::instance()->lbls->text() : "");
-    });
+    testsupport::lookAtTheWaitOnce(f, seen);
     f->cmdSeek->click();
     EXPECT_EQ(seen, QStringList{"1 正在查询数据，请稍后……"});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -79,6 +79,9 @@ void frmFlexPrtStyle::Form_Activate()
         grdColor->setRowHidden(r, lines);
     for (int r = 4; r < 6; ++r)
         grdColor->setRowHidden(r, false);
+    // a key typed at once must not open an editor on a row the page does not show
+    if (grdColor->row() < 0 || grdColor->rowHidden(grdColor->row()))
+        grdColor->select(lines ? 4 : 0, 1);
     const int gridHeight = (grdColor->rowHeight(0) + 80) * (lines ? 2 : 4);
     setTwGeometry(grdColor, {120, 480, kWidth - 240, gridHeight});
     const int buttonsTop = 480 + gridHeight + 160;

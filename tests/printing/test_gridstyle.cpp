@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 using controls::FlexGrid;
 using printing::frmFlexPrtStyle;
@@ -163,6 +164,30 @@ TEST_F(GridStyleTest, OkColoursTheSelectionOnlyAfterSelectColumnOtherwiseTheGrid
         s->cmdCancel_Click();
     });
     EXPECT_EQ(g->gridColor(), 0x808080u);
+}
+
+// Keys only: 网格线 opens on a shown row, so Down, a digit and Return set the width; Tab, Return press OK.
+TEST_F(GridStyleTest, GridLinePageTakesTheWidthByKeys)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QApplication::processEvents();   // the grid closes its editor queued
+    };
+    run(w->gridCommands->menuGridLine, [&](frmFlexPrtStyle *s) {
+        QApplication::setActiveWindow(s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        s->grdColor->setFocus();   // the dialog keeps its focus between showings
+        ASSERT_EQ(QApplication::focusWidget()->parentWidget(), s->grdColor);
+        key(Qt::Key_Down);
+        key(Qt::Key_7);
+        key(Qt::Key_Return);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Return);
+        EXPECT_FALSE(s->isVisible());
+    });
+    EXPECT_EQ(g->gridLineWidth(), 7);
 }
 
 TEST_F(GridStyleTest, ClosingThePreviewReleasesTheDialog)

@@ -458,6 +458,31 @@ Qt::Alignment qtAlign(int a)
     return h | v;
 }
 
+// F4 and Alt+Down in the text of an ellipsis cell press its button, as they open a drop-down list: the
+// button itself is out of Tab's reach, which commits the cell.
+class ButtonKeys : public QObject
+{
+public:
+    explicit ButtonKeys(QToolButton* button) : QObject(button), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_F4 && !(k->modifiers() & ~Qt::KeypadModifier))
+                || (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier))) {
+                m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QToolButton* m_button;
+};
+
 } // namespace
 
 void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const
@@ -569,6 +594,7 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         lay->addWidget(line);
         lay->addWidget(button);
         QObject::connect(button, &QToolButton::clicked, m_grid, [g = m_grid, r, c] { emit g->cellButtonClicked(r, c); });
+        line->installEventFilter(new ButtonKeys(button));
         box->setFocusProxy(line);
         editor = box;
     } else if (!list.isEmpty()) {

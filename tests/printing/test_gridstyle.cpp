@@ -6,6 +6,7 @@
 #include "printing/gridcommands.h"
 
 #include <QColorDialog>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -164,6 +165,43 @@ TEST_F(GridStyleTest, OkColoursTheSelectionOnlyAfterSelectColumnOtherwiseTheGrid
         s->cmdCancel_Click();
     });
     EXPECT_EQ(g->gridColor(), 0x808080u);
+}
+
+// Keys only: F2 opens a colour cell's editor, and F4 or Alt+Down presses its ellipsis.
+TEST_F(GridStyleTest, AColourCellsEllipsisIsPressedByKeys)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } presses[] = {{"F4", Qt::Key_F4, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.name);
+        int opened = 0;
+        run(w->gridCommands->menuGridColor, [&](frmFlexPrtStyle *s) {
+            QApplication::setActiveWindow(s);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+            s->grdColor->setFocus();
+            s->grdColor->select(1, 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QApplication::processEvents();
+            ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            platform::seam::queueDialog([&opened](QDialog *d) {
+                ++opened;
+                qobject_cast<QColorDialog *>(d)->setCurrentColor(QColor(0x12, 0x34, 0x56));
+                d->accept();
+            });
+            QTest::keyClick(QApplication::focusWidget(), p.key, p.mods);
+            QApplication::processEvents();
+            EXPECT_EQ(s->grdColor->cell(FlexGrid::CellBackColor, 1, 1).toLongLong(), 0x563412);
+            s->cmdCancel_Click();
+        });
+        EXPECT_EQ(opened, 1);
+        frmFlexPrtStyle::unload();  // the next opening starts afresh, its editor closed
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Keys only: 网格线 opens on a shown row, so Down, a digit and Return set the width; Tab, Return press OK.

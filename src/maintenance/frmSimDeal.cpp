@@ -194,11 +194,23 @@ void frmSimDeal::showEvent(QShowEvent *event)
     txtBar->setFocus();
 }
 
-void frmSimDeal::closeEvent(QCloseEvent *event)
+void frmSimDeal::storeDealLoca()
 {
     m_intDealLoca = cboLoca_Dst->currentIndex();
     platform::SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DealLoca"), QString::number(m_intDealLoca));
+}
+
+void frmSimDeal::closeEvent(QCloseEvent *event)
+{
+    storeDealLoca();
     QDialog::closeEvent(event);
+}
+
+// Escape closes the window without a close event; the target is kept all the same
+void frmSimDeal::reject()
+{
+    storeDealLoca();
+    QDialog::reject();
 }
 
 bool frmSimDeal::eventFilter(QObject *watched, QEvent *event)

@@ -346,7 +346,7 @@ TEST_F(Transfer, KeysAloneScanTransferAndCloseKeepingTheTarget)
     frmSimDeal::unload();
     app::RegisterAll();
     openWindow();
-    QString focusAtLoad, afterTransfer, box;
+    QString focusAtLoad, afterTransfer, box, valueAlignment;
     platform::seam::queueDialog([&](QDialog *d) {
         f = qobject_cast<frmSimDeal *>(d);
         ASSERT_TRUE(f);
@@ -362,6 +362,8 @@ TEST_F(Transfer, KeysAloneScanTransferAndCloseKeepingTheTarget)
         }
         QTest::keyClicks(QApplication::focusWidget(), "10000001");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int c : {2, 5, 8})
+            valueAlignment += QString::number(f->vsBook->shownAlignment(3, c));
         f->cboLoca_Dst->setCurrentIndex(f->cboLoca_Dst->findText("外文图书借阅室"));
         platform::seam::clear();
         testsupport::pressButtonKey(f, QStringLiteral("调拨(&D)"), Qt::Key_D);
@@ -372,6 +374,7 @@ TEST_F(Transfer, KeysAloneScanTransferAndCloseKeepingTheTarget)
     });
     w->cmdBar_ItemClick(QStringLiteral("mnuSimDeal"));
     EXPECT_EQ(focusAtLoad, "txtBar");
+    EXPECT_EQ(valueAlignment, QString(3, u'1')) << "the value cells are aligned left, numbers too";
     EXPECT_EQ(box, "处理完成!");
     EXPECT_EQ(afterTransfer, "txtBar");
     EXPECT_EQ(scalar("select location from item where bar_code = '10000001'"), "02");

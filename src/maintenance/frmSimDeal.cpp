@@ -177,8 +177,12 @@ void frmSimDeal::layoutBook()
     // spacers 200, labels 1200, the three value columns share the rest (twips)
     const int width = vsBook->width() * 15;
     const int value = qMax(0, qRound((width - 3600 - 400 - 150) / 3.0));
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < 10; ++c) {
         vsBook->setColWidth(c, c % 3 == 0 ? 200 : c % 3 == 1 ? 1200 : value);
+        // numbers (barcode, year) read left like the texts beside them
+        if (c % 3 == 2)
+            vsBook->setColAlignment(c, FlexGrid::LeftCenter);
+    }
 }
 
 void frmSimDeal::resizeEvent(QResizeEvent *event)
@@ -194,11 +198,23 @@ void frmSimDeal::showEvent(QShowEvent *event)
     txtBar->setFocus();
 }
 
-void frmSimDeal::closeEvent(QCloseEvent *event)
+void frmSimDeal::storeDealLoca()
 {
     m_intDealLoca = cboLoca_Dst->currentIndex();
     platform::SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DealLoca"), QString::number(m_intDealLoca));
+}
+
+void frmSimDeal::closeEvent(QCloseEvent *event)
+{
+    storeDealLoca();
     QDialog::closeEvent(event);
+}
+
+// Escape closes the window without a close event; the target is kept all the same
+void frmSimDeal::reject()
+{
+    storeDealLoca();
+    QDialog::reject();
 }
 
 bool frmSimDeal::eventFilter(QObject *watched, QEvent *event)

@@ -42,6 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void reject() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -53,6 +54,7 @@ private:
     void quickReset();
     void clearItem();
     void layoutBook();
+    void storeDealLoca();
     QString locationCode(int position) const;
 
     maintenance::ScannedCopy m_copy;

@@ -4,6 +4,7 @@
 #include "deskfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
+#include "../fines/settlekey.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -544,4 +545,44 @@ TEST_F(DenseQueue, LocationCodeByName)
                   return -1;
               }(), 0));
 }
+}
+
+// The chooser worked with keys alone: Tab into the tree, the arrows and Space tick a group with its
+// locations, Alt+O answers them; Escape leaves the caller's choice.
+TEST_F(DenseQueue, ChooserByKeysAlone)
+{
+    setSysPara("47", "0");
+    platform::SaveSetting("zovi", "frmMultiSelectLoca", "optGroup0", "True");
+    QString current;
+    QStringList ticked;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *m = static_cast<frmMultiSelectLoca *>(d);
+        QApplication::processEvents();
+        while (QApplication::focusWidget() != m->trvLoca && QApplication::focusWidget() != m->cmdOK)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), m->trvLoca);
+        QTest::keyClick(m->trvLoca, Qt::Key_Home);
+        QTest::keyClick(m->trvLoca, Qt::Key_Down);  // the first group
+        current = m->trvLoca->currentItem() ? m->trvLoca->currentItem()->data(0, Qt::UserRole).toString() : QString();
+        QTest::keyClick(m->trvLoca, Qt::Key_Space);
+        QTreeWidgetItem *group = m->trvLoca->currentItem();
+        ASSERT_TRUE(group);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (group->child(i)->checkState(0) == Qt::Checked)
+                ticked << group->child(i)->text(0);
+        testsupport::pressButtonKey(d, QStringLiteral("确认(&O)"), Qt::Key_O);
+    });
+    basLibCommon::gblnDlgOK = false;
+    basStat::ChooseLocations(QString(), QString("-1"));
+    EXPECT_EQ(current, "T" + scalar("select min(group_id) from loca_group where use_flag = '1'"));
+    EXPECT_FALSE(ticked.isEmpty());
+    EXPECT_TRUE(basLibCommon::gblnDlgOK);
+    EXPECT_EQ(basStat::gstrSelLocaNames.split(u',').size(), ticked.size());
+
+    platform::seam::queueDialog([&](QDialog *d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape); });
+    const QString before = basStat::gstrSelLocaList;
+    basLibCommon::gblnDlgOK = false;
+    basStat::ChooseLocations(QString("'01'"), QString("-1"));
+    EXPECT_FALSE(basLibCommon::gblnDlgOK);
+    EXPECT_EQ(basStat::gstrSelLocaList, before);
 }

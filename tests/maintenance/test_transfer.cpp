@@ -3,6 +3,7 @@
 #include "deskfixture.h"
 #include "ownrows.h"
 #include "modalscript.h"
+#include "../fines/settlekey.h"
 
 #include "app/wiring.h"
 #include "circ/barcoderules.h"
@@ -338,4 +339,44 @@ TEST_F(Transfer, StoredTargetPositionIsPreselectedWhenValid)
         open();
         EXPECT_EQ(f->cboLoca_Dst->currentIndex(), c.expected) << c.stored;
     }
+}
+
+TEST_F(Transfer, KeysAloneScanTransferAndCloseKeepingTheTarget)
+{
+    frmSimDeal::unload();
+    app::RegisterAll();
+    openWindow();
+    QString focusAtLoad, afterTransfer, box, valueAlignment;
+    platform::seam::queueDialog([&](QDialog *d) {
+        f = qobject_cast<frmSimDeal *>(d);
+        ASSERT_TRUE(f);
+        QApplication::processEvents();
+        focusAtLoad = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        // the quick mode switched on and off with Space: each time the focus goes back to the box
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), f->chkCurLoca);
+            QTest::keyClick(f->chkCurLoca, Qt::Key_Space);
+            ASSERT_EQ(QApplication::focusWidget(), f->txtBar);
+            ASSERT_EQ(f->fraDeal->isEnabled(), i == 1);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "10000001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int c : {2, 5, 8})
+            valueAlignment += QString::number(f->vsBook->shownAlignment(3, c));
+        f->cboLoca_Dst->setCurrentIndex(f->cboLoca_Dst->findText("外文图书借阅室"));
+        platform::seam::clear();
+        testsupport::pressButtonKey(f, QStringLiteral("调拨(&D)"), Qt::Key_D);
+        box = boxTexts().join(u'|');
+        afterTransfer = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        f->cboLoca_Dst->setCurrentIndex(2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuSimDeal"));
+    EXPECT_EQ(focusAtLoad, "txtBar");
+    EXPECT_EQ(valueAlignment, QString(3, u'1')) << "the value cells are aligned left, numbers too";
+    EXPECT_EQ(box, "处理完成!");
+    EXPECT_EQ(afterTransfer, "txtBar");
+    EXPECT_EQ(scalar("select location from item where bar_code = '10000001'"), "02");
+    EXPECT_EQ(platform::GetSetting("zovi", "Settings", "DealLoca"), "2");
 }

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -239,6 +240,25 @@ TEST_F(ReleaseViewer, F5OpensTheNoteFileOfAnItemOnly)
     EXPECT_TRUE(platform::seam::openedTargets().isEmpty());
     g->select(group + 1, 1);
     QTest::keyClick(g->view(), Qt::Key_F5);
+    EXPECT_EQ(platform::seam::openedTargets(), QStringList{m_dir.filePath(QStringLiteral("b.xml"))});
+}
+
+// Opened, the window takes the keys at once: the arrows walk the rows, "+" zooms and F5 opens the note
+// of the item reached, with no click first.
+TEST_F(ReleaseViewer, KeysWorkFromTheFirstActivation)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, g->view());
+    QTest::keyClick(focus, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(g->fontSize(), 9.5);
+    const int group = groupRow(QStringLiteral("R2"));
+    g->select(group, 1);
+    QTest::keyClick(focus, Qt::Key_Down);
+    EXPECT_EQ(g->row(), group + 1);
+    QTest::keyClick(focus, Qt::Key_F5);
     EXPECT_EQ(platform::seam::openedTargets(), QStringList{m_dir.filePath(QStringLiteral("b.xml"))});
 }
 

@@ -4,7 +4,7 @@
 #include "deskfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
-#include "../fines/settlekey.h"
+#include "settlekey.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"

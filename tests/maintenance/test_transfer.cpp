@@ -3,7 +3,7 @@
 #include "deskfixture.h"
 #include "ownrows.h"
 #include "modalscript.h"
-#include "../fines/settlekey.h"
+#include "settlekey.h"
 
 #include "app/wiring.h"
 #include "circ/barcoderules.h"

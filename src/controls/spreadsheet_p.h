@@ -231,11 +231,17 @@ protected:
             emit m_s->enterPressed();
             return;
         }
-        // Space on the current row of a list is a click on it: rows are chosen by keys as by the mouse
-        if (e->key() == Qt::Key_Space && m_s->m_opMode >= SpreadSheet::ModeSingleSelect && state() != EditingState) {
-            const QModelIndex cur = currentIndex();
+        // Space on the current row of a list is a click on it: rows are chosen by keys as by the mouse;
+        // Space on a button cell presses the button, in any sheet
+        const QModelIndex cur = currentIndex();
+        const bool list = m_s->m_opMode >= SpreadSheet::ModeSingleSelect;
+        const bool button = cur.isValid() && m_s->cellType(cur.column() + 1, cur.row() + 1) == SpreadSheet::TypeButton;
+        if (e->key() == Qt::Key_Space && (list || button) && state() != EditingState) {
             if (cur.isValid() && !isRowHidden(cur.row())) {
-                m_s->userClick(cur.column() + 1, cur.row() + 1, e->modifiers());
+                if (list)
+                    m_s->userClick(cur.column() + 1, cur.row() + 1, e->modifiers());
+                if (button)
+                    emit m_s->buttonClicked(cur.column() + 1, cur.row() + 1, 0);
                 emit m_s->clicked(cur.column() + 1, cur.row() + 1);
             }
             return;

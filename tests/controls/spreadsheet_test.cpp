@@ -153,6 +153,12 @@ TEST(SpreadSheet, CellTypesButtonsCombosAndChecks)
     QObject::connect(&s, &SpreadSheet::buttonClicked, [&](int c, int r, int st) { pressed << QList<int>{c, r, st}; });
     click(s, 3, 1);
     EXPECT_EQ(pressed, (QList<QList<int>>{{3, 1, 0}}));
+    // by keys: Space on the button cell presses it; on another cell it does not
+    s.view()->setCurrentIndex(s.view()->model()->index(0, 2));
+    QTest::keyClick(s.view(), Qt::Key_Space);
+    s.view()->setCurrentIndex(s.view()->model()->index(1, 2));
+    QTest::keyClick(s.view(), Qt::Key_Space);
+    EXPECT_EQ(pressed, (QList<QList<int>>{{3, 1, 0}, {3, 1, 0}}));
 
     // the operator picks from a choice-only list: the sheet reports the cell
     QList<QPair<int, int>> combos;

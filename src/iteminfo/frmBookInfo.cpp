@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -173,6 +174,11 @@ void frmBookInfo::buildUi()
     connect(cmdRefresh, &QPushButton::clicked, this, &frmBookInfo::cmdRefresh_Click);
     connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [this](int) { cboQuickSearch_Click(); });
     connect(txtQuickSearch, &FlexGrid::clicked, this, &frmBookInfo::txtQuickSearch_Click);
+    // Tab into the cell opens its editor as a click does; the focus its own editor hands back on closing does not
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && now == static_cast<QWidget *>(txtQuickSearch->view()) && old && !txtQuickSearch->isAncestorOf(old))
+            txtQuickSearch_Click();
+    });
     connect(txtQuickSearch, &FlexGrid::editorKeyPressed, this, [this](int &key) {
         if (key == 13) {
             key = 0;

@@ -193,6 +193,12 @@ TEST_F(ItemWindow, TabIntoTheQuickSearchCellOpensItsEditorAndReturnSearches)
         QApplication::processEvents();
     }
     EXPECT_EQ(QApplication::focusWidget(), b->chkOnly);
+    // Shift+Tab out of the cell reaches the kind list before it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(editorHasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b->cboQuickSearch);
 }
 
 TEST_F(ItemWindow, SavedKindIsRestoredAndABadPositionSelectsTheFirst)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QRadioButton>
@@ -158,6 +159,46 @@ TEST_F(ItemWindow, KindChangeShowsTheCopyFilterOnlyForNumbersAndBarcodes)
     b->setQuickText(QString());
     b->tbStandard_ButtonClick(QStringLiteral("Search"));
     EXPECT_TRUE(platform::seam::shownDialogs().contains(QStringLiteral("frmMarcNoSeek")));
+}
+
+// Tab or Shift+Tab into the quick-search cell opens its editor on the text, so Return searches it.
+TEST_F(ItemWindow, TabIntoTheQuickSearchCellOpensItsEditorAndReturnSearches)
+{
+    frmBookInfo *b = open();
+    b->show();
+    b->activateWindow();
+    QApplication::processEvents();
+    chooseKind(b, QStringLiteral("条码号"));
+    b->setQuickText(QStringLiteral("10000001"));
+    QApplication::processEvents();
+    const auto editorHasFocus = [b] {
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return editor && b->txtQuickSearch->isAncestorOf(editor) && editor->selectedText() == QLatin1String("10000001");
+    };
+
+    b->cboQuickSearch->setFocus();
+    QTest::keyClick(b->cboQuickSearch, Qt::Key_Tab);
+    ASSERT_TRUE(editorHasFocus()) << QApplication::focusWidget()->metaObject()->className();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from indi_acct where bar_code like '10000001%'")));
+
+    b->chkOnly->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(editorHasFocus());
+    // Tab leaves the cell forward, as before.
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), b->chkOnly);
+    // Shift+Tab out of the cell reaches the kind list before it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(editorHasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b->cboQuickSearch);
 }
 
 TEST_F(ItemWindow, SavedKindIsRestoredAndABadPositionSelectsTheFirst)

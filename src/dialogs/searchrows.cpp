@@ -1,6 +1,7 @@
 #include "dialogs/searchrows.h"
 
 #include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
 #include "dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
@@ -16,12 +17,12 @@ namespace dialogs {
 namespace {
 void openCell(controls::FlexGrid *cell, bool selectAll)
 {
-    if (cell->rows() < 2 || cell->cols() < 2)
-        return;
-    cell->select(1, 1);
-    cell->editCell();
-    if (selectAll)
-        cell->setEditSelection(0, int(cell->editText().size()));
+    if (selectAll) {
+        basLibCommon::EditInputGrid(cell);
+    } else if (cell->rows() >= 2 && cell->cols() >= 2) {
+        cell->select(1, 1);
+        cell->editCell();
+    }
 }
 }
 
@@ -70,7 +71,9 @@ void openCellOnFocus(controls::FlexGrid *cell, bool selectAll)
     QObject *tab = tabLeavesFilter(cell);
     QObject::connect(qApp, &QApplication::focusChanged, cell, [cell, selectAll, tab](QWidget *old, QWidget *now) {
         const auto inside = [cell](const QWidget *w) { return w && (w == cell || cell->isAncestorOf(w)); };
-        if (inside(now) && !inside(old) && !cell->isEditing())
+        // an editor left open is taken up again when the focus comes from another control of the window
+        // (Tab); coming back from another window (a box, a dialog) it is left as it was
+        if (inside(now) && !inside(old) && (!cell->isEditing() || (old && old->window() == cell->window())))
             openCell(cell, selectAll);
         if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); editor && inside(editor))
             editor->installEventFilter(tab);

@@ -24,6 +24,7 @@ void setCellValue(controls::FlexGrid *cell, const QString &text);
 // cell reached by Tab before its editor is open, calls onEnter.
 void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClick, const std::function<void()> &onEnter);
 // The cell's editor opened as a click opens it, each time the focus moves into the cell from outside
-// it (Tab, Shift+Tab, a window shown); an editor still open when the focus comes back is left alone.
+// it (Tab, Shift+Tab, a window shown); an editor still open is taken up again from another control of
+// the window and left as it was when the focus comes back from another window.
 void openCellOnFocus(controls::FlexGrid *cell, bool selectAll);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "dialogs/searchrows.h"
 #include "desk/deskglobals.h"
 #include "iteminfo/frmMarcNoSeek.h"
 #include "iteminfo/infocaptions.h"
@@ -174,17 +175,8 @@ void frmBookInfo::buildUi()
     connect(cmdRefresh, &QPushButton::clicked, this, &frmBookInfo::cmdRefresh_Click);
     connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [this](int) { cboQuickSearch_Click(); });
     connect(txtQuickSearch, &FlexGrid::clicked, this, &frmBookInfo::txtQuickSearch_Click);
-    // Tab into the cell opens its editor as a click does; the focus its own editor hands back on closing does not
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (now && now == static_cast<QWidget *>(txtQuickSearch->view()) && old && !txtQuickSearch->isAncestorOf(old))
-            txtQuickSearch_Click();
-        // the grid would reopen its one cell on Shift+Tab and keep the focus: the filter takes it back out
-        if (auto *editor = qobject_cast<QLineEdit *>(now); editor && txtQuickSearch->isAncestorOf(editor)
-            && !editor->property("backtabOut").toBool()) {
-            editor->setProperty("backtabOut", true);
-            editor->installEventFilter(this);
-        }
-    });
+    // Tab into the cell opens its editor as a click does, and Tab or Shift+Tab in the editor leaves it
+    dialogs::openCellOnFocus(txtQuickSearch, true);
     connect(txtQuickSearch, &FlexGrid::editorKeyPressed, this, [this](int &key) {
         if (key == 13) {
             key = 0;
@@ -661,16 +653,6 @@ void frmBookInfo::closeEvent(QCloseEvent *e)
 
 bool frmBookInfo::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Backtab
-        && o->property("backtabOut").toBool()) {
-        QWidget *before = txtQuickSearch->previousInFocusChain();
-        while (before != txtQuickSearch && (txtQuickSearch->isAncestorOf(before) || !before->isVisible()
-                                            || !before->isEnabled() || !(before->focusPolicy() & Qt::TabFocus)))
-            before = before->previousInFocusChain();
-        if (before != txtQuickSearch)
-            before->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
     if (o == tbsBookInfo) {
         if (e->type() == QEvent::KeyRelease)
             tbsBookInfo_KeyUp(static_cast<QKeyEvent *>(e)->key() == Qt::Key_Insert ? 45 : 0);

@@ -187,11 +187,9 @@ TEST_F(ItemWindow, TabIntoTheQuickSearchCellOpensItsEditorAndReturnSearches)
     QApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(editorHasFocus());
-    // Tab leaves the cell forward, as before.
-    for (int i = 0; i < 2; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QApplication::processEvents();
-    }
+    // One Tab leaves the cell forward, as in the other one-cell grids.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), b->chkOnly);
     // Shift+Tab out of the cell reaches the kind list before it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +126,34 @@ TEST_F(DeskCommands, MenuTreeAndToolbarAsBuilt)
     EXPECT_THROW(w->pInitCommandBar(), controls::ControlError);
     EXPECT_EQ(keysOf(w->cmdBar->bar(QStringLiteral("mnuEdit"))), bars.at("mnuEdit"));
     EXPECT_EQ(keysOf(w->tbToolBar->bar(QStringLiteral("Standard"))).size(), 9);
+}
+
+// Staff open the four lettered menus from the keyboard; Escape closes the menu again and typing goes
+// on in the box that had the focus.
+TEST_F(DeskCommands, AltLettersOpenTheirMenus)
+{
+    w->pInitCommandBar();
+    showWindow();
+    w->txtRedrBarCode->setEnabled(true);
+    w->txtRedrBarCode->setFocus();
+    QApplication::processEvents();
+    const std::pair<Qt::Key, const char *> rows[] = {
+        {Qt::Key_T, "工具(&T)"}, {Qt::Key_H, "帮助(&H)"}, {Qt::Key_I, "澄枢在线(&I)"}, {Qt::Key_J, "模块切换(&J)"}};
+    for (const auto &[key, title] : rows) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QApplication::processEvents();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << title;
+        EXPECT_EQ(menu->title(), QString::fromUtf8(title));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (QApplication::activePopupWidget())  // Escape on a menu bar's menu leaves the bar selected
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << title;
+        EXPECT_TRUE(w->txtRedrBarCode->hasFocus()) << title;
+    }
 }
 
 TEST_F(DeskCommands, RecoveryCommandPlacedWhenOffered)

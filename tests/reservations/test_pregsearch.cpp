@@ -7,6 +7,7 @@
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "dialogs/frmPush.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
@@ -356,5 +357,47 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
     EXPECT_FALSE(frmPregSelect::exists());
     EXPECT_FALSE(frmBookSeek::exists());
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+}
+
+// The priority-arrival notice may take the focus for a moment: once it has gone, the call number
+// typed next lands in the open search cell.
+namespace {
+TEST_F(SeekAtTheDesk, ArrivalNoticeLeavesTheSearchCellItsTyping)
+{
+    readerOnScreen();
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    QApplication::processEvents();
+    reservations::txtPregBookCallNo_Click(w);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->txtPregBookCallNo->isAncestorOf(QApplication::focusWidget()));
+    const int firstPreg = basZE1Main::gintFirstPreg;
+    const auto restore = qScopeGuard([firstPreg] {
+        basZE1Main::gintFirstPreg = firstPreg;
+        if (frmPush::exists())
+            frmPush::unload();
+    });
+    basZE1Main::gintFirstPreg = 1;
+    exec("update preg_arri_lst set resp_wkr = 'OPAC', pregarri_deal_flag = '0' where prop_no = 'P9200001'");
+    w->LinkCheck(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(frmPush::exists() && frmPush::instance()->isVisible());
+    // a window manager that hands the notice the focus, and the desk back when it has gone
+    QApplication::setActiveWindow(frmPush::instance());
+    QApplication::processEvents();
+    frmPush::instance()->close();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("U4/13"));
+    QApplication::processEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : w->txtPregBookCallNo->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr) << "the cell's editor is closed";
+    EXPECT_EQ(editor->text(), QStringLiteral("U4/13"));
+    EXPECT_TRUE(editor->hasFocus());
 }
 }

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
+#include "dialogs/windowkit.h"
 #include "runtime/fileutil.h"
 
 #include <QCoreApplication>
@@ -105,12 +106,12 @@ void frmCircMain::pImportBarFile()
     while (!file.atEnd()) {
         // the window repaints and its timers run, but a scan or click of the operator between the lines
         // is refused with a beep instead of being handled in between
-        const bool wasBusy = m_blnBusy;
-        m_blnBusy = true;
-        QCoreApplication::processEvents();
+        {
+            const dialogs::BusyGuard between(this, m_blnBusy);
+            QCoreApplication::processEvents();
+        }
         if (!self)
             return;  // the window was closed meanwhile
-        m_blnBusy = wasBusy;
         QByteArray raw = file.readLine();
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);

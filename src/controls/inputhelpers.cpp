@@ -142,6 +142,11 @@ void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress)
     box->installEventFilter(new TypedKeyFilter(box, std::move(keyPress)));
 }
 
+void FilterMaskedKeys(QLineEdit* box, const QString& mask)
+{
+    FilterTypedKeys(box, [box, mask](int key) { return key < 128 ? FilterMaskKey(box, key, mask) : 0; });
+}
+
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)
 {
     if (lastCol == 0)

@@ -50,6 +50,8 @@ int TypedChar(const QKeyEvent* key);
 // keyPress, which answers the code to keep as a KeyPress routine does; 0 drops the key. Every other
 // key passes untouched.
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress);
+// FilterTypedKeys with the box's mask (FilterMaskKey); no mask lets a character beyond ASCII through.
+void FilterMaskedKeys(QLineEdit* box, const QString& mask);
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

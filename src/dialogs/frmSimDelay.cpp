@@ -48,9 +48,7 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     }
     txtDelay[2]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     txtDelay[2]->setToolTip(QStringLiteral("YYYY-MM-DD"));
-    FilterTypedKeys(txtDelay[2], [box = txtDelay[2]](int key) {
-        return key < 128 ? FilterMaskKey(box, key, QStringLiteral("####-##-##")) : 0;
-    });
+    FilterMaskedKeys(txtDelay[2], QStringLiteral("####-##-##"));
     cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
     cmdExit = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdExit"));
     auto *buttons = new QHBoxLayout;

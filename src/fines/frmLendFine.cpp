@@ -200,11 +200,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     txtTrueFineExceed->installEventFilter(this);
     FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
-    // no mask lets a character beyond ASCII through
-    FilterTypedKeys(txtCredit, [this](int key) { return key < 128 ? FilterMaskKey(txtCredit, key, QStringLiteral("####")) : 0; });
-    FilterTypedKeys(txtTrueFineExceed, [this](int key) {
-        return key < 128 ? FilterMaskKey(txtTrueFineExceed, key, QStringLiteral("####.##")) : 0;
-    });
+    FilterMaskedKeys(txtCredit, QStringLiteral("####"));
+    FilterMaskedKeys(txtTrueFineExceed, QStringLiteral("####.##"));
     // a box of its own is followed by the focus its handler chose
     dialogs::focusOnEachActivation(this, txtBillNo, dialogs::BoxReturn::Skipped);
 

@@ -59,15 +59,9 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
         txtRedrVolt[i]->setObjectName(QStringLiteral("txtRedrVolt%1").arg(i));
         txtRedrVolt[i]->installEventFilter(this);
     }
-    // no mask lets a character beyond ASCII through
-    const struct {
-        int box;
-        const char *mask;
-    } masked[] = {{BAmount, "####.##"}, {BEnd, "####-##-##"}, {BPoints, "####"}};
-    for (const auto &m : masked)
-        FilterTypedKeys(txtRedrVolt[m.box], [box = txtRedrVolt[m.box], mask = QString::fromLatin1(m.mask)](int key) {
-            return key < 128 ? FilterMaskKey(box, key, mask) : 0;
-        });
+    FilterMaskedKeys(txtRedrVolt[BAmount], QStringLiteral("####.##"));
+    FilterMaskedKeys(txtRedrVolt[BEnd], QStringLiteral("####-##-##"));
+    FilterMaskedKeys(txtRedrVolt[BPoints], QStringLiteral("####"));
     FilterTypedKeys(txtRedrVolt[BBill], [box = txtRedrVolt[BBill]](int key) { return TextLenReached(box, key, 80); });
     for (int i : {BCert, BDate, BPayTime, BWorker}) {
         txtRedrVolt[i]->setReadOnly(true);

@@ -263,11 +263,14 @@ protected:
             setFocus(Qt::OtherFocusReason);
         return QTableView::focusNextPrevChild(next);
     }
-    // Tab in a cell's editor ends the edit and goes on as Tab outside it.
+    // Tab in a cell's editor ends the edit and goes on as Tab outside it; Return ends it and is
+    // reported as Return outside it is, so a typed cell needs one Return, not two.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
             QTableView::closeEditor(editor, hint);
+            if (hint == QAbstractItemDelegate::SubmitModelCache)
+                emit m_s->enterPressed();
             return;
         }
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -20,7 +20,6 @@
 #include "runtime/sharedsearch.h"
 #include "runtime/textutil.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -31,7 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;
@@ -115,13 +113,6 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     connect(spdRedrQuery, &SpreadSheet::changed, this, [this](int, int) { spdRedrQuery_Change(); });
     connect(spdRedrQuery, &SpreadSheet::comboSelChanged, this, [this](int, int) { spdRedrQuery_Change(); });
     connect(spdRedrQuery, &SpreadSheet::enterPressed, this, guarded(&frmRedrSearch::spdRedrQuery_EnterPressed));
-    // Return typed into a condition only ends the cell's edit, which the sheet never reports as a key:
-    // the same Return runs the query, so a typed condition needs one Return, not two.
-    connect(spdRedrQuery->view()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [run = guarded(&frmRedrSearch::spdRedrQuery_EnterPressed)](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    run();
-            });
     connect(spdRedrQuery, &SpreadSheet::focusLost, this, &frmRedrSearch::spdRedrQuery_LostFocus);
     for (QLineEdit *box : {txtFrom, txtTo}) {
         connect(box, &QLineEdit::editingFinished, this,

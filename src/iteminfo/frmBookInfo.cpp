@@ -40,7 +40,6 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 

@@ -67,8 +67,6 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     lblNoLoca->hide();
     chkSend = new QCheckBox(QStringLiteral("送书地："), this);
     txtSendAddr = new QPlainTextEdit(this);
-    // the address is typed in lines; Tab goes on to the buttons
-    txtSendAddr->setTabChangesFocus(true);
     txtSendAddr->setFixedHeight(60);
     txtSendAddr->setTabChangesFocus(true);  // a tab in the address would go out with the reservation
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));

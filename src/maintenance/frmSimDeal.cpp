@@ -74,6 +74,9 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             vsBook->setText(1 + 2 * r, 1 + 3 * c, QString::fromUtf8(labels[r][c]));
+    // numbers (barcode, year) read left like the texts beside them
+    for (int c = 2; c < 10; c += 3)
+        vsBook->setColAlignment(c, FlexGrid::LeftCenter);
     layoutBook();
     for (int r = 0; r < 7; r += 2)
         vsBook->setRowHeight(r, 200);
@@ -177,12 +180,8 @@ void frmSimDeal::layoutBook()
     // spacers 200, labels 1200, the three value columns share the rest (twips)
     const int width = vsBook->width() * 15;
     const int value = qMax(0, qRound((width - 3600 - 400 - 150) / 3.0));
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < 10; ++c)
         vsBook->setColWidth(c, c % 3 == 0 ? 200 : c % 3 == 1 ? 1200 : value);
-        // numbers (barcode, year) read left like the texts beside them
-        if (c % 3 == 2)
-            vsBook->setColAlignment(c, FlexGrid::LeftCenter);
-    }
 }
 
 void frmSimDeal::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "cashbook/frmChkBalance.h"
 
+#include "controls/legacycontrol.h"
 #include "cashbook/reversal.h"
 #include "controls/inputhelpers.h"
 #include "runtime/basLibCommon.h"
@@ -42,8 +43,7 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
     txtChk[5]->setVisible(false);  // the credit is not used
     for (int i = 0; i < 9; ++i) {
         lblChk[i] = new QLabel(QString::fromUtf8(srcCaptions[i]), fraSouce);
-        lblChk[i]->setObjectName(QStringLiteral("lblChk"));
-        lblChk[i]->setProperty("index", i);
+        controls::nameControls({{lblChk[i], "lblChk"}}, i);
         const int row = i / 2, col = (i % 2) * 2;
         src->addWidget(lblChk[i], row, col);
         src->addWidget(txtChk[srcBox[i]], row, col + 1);

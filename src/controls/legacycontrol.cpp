@@ -136,6 +136,17 @@ void setControlIndex(QObject* o, int index)
     o->setProperty("index", index);
 }
 
+void nameControls(std::initializer_list<std::pair<QObject*, const char*>> controls, int index)
+{
+    for (const auto& [control, name] : controls) {
+        if (!control)
+            continue;
+        control->setObjectName(QLatin1String(name));
+        if (index >= 0)
+            setControlIndex(control, index);
+    }
+}
+
 
 namespace {
 QHash<const QWidget*, QPointer<QWidget>>& listsLeft()

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QString>
 #include <Qt>
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 class QObject;
 class QWidget;
@@ -77,5 +79,8 @@ public:
 QString legacyTypeName(const QObject* o);           // typeName() of a stand-in, else the class name
 int controlIndex(const QObject* o);                 // the "index" property, -1 when absent
 void setControlIndex(QObject* o, int index);
+// Each control (a null one skipped) named as the member that holds it, so that themes, add-ins and
+// tests find it; with an index, the members of one array, each at that place in it.
+void nameControls(std::initializer_list<std::pair<QObject*, const char*>> controls, int index = -1);
 
 } // namespace controls

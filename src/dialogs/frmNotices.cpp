@@ -1,5 +1,6 @@
 #include "dialogs/frmNotices.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
@@ -147,8 +148,7 @@ frmJBM::frmJBM(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags())
     const char *captions[] = {"题  名：", "责任者：", "出版社：", "题  名："};
     for (int i = 0; i < 4; ++i) {
         lblBookInfo[i] = new QLabel(QString::fromUtf8(captions[i]), this);
-        lblBookInfo[i]->setObjectName(QStringLiteral("lblBookInfo"));
-        lblBookInfo[i]->setProperty("index", i);
+        controls::nameControls({{lblBookInfo[i], "lblBookInfo"}}, i);
         txtBookInfo[i] = new QLineEdit(this);
         txtBookInfo[i]->setObjectName(QStringLiteral("txtBookInfo%1").arg(i));
         form->addRow(lblBookInfo[i], txtBookInfo[i]);

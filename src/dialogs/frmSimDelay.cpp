@@ -1,5 +1,6 @@
 #include "dialogs/frmSimDelay.h"
 
+#include "controls/legacycontrol.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -33,8 +34,7 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     auto *grid = new QGridLayout;
     for (const auto &p : places) {
         lblDelay[p.box] = new QLabel(QString::fromUtf8(p.caption), this);
-        lblDelay[p.box]->setObjectName(QStringLiteral("lblDelay"));
-        lblDelay[p.box]->setProperty("index", p.box);
+        controls::nameControls({{lblDelay[p.box], "lblDelay"}}, p.box);
         txtDelay[p.box] = new QLineEdit(this);
         txtDelay[p.box]->setObjectName(QStringLiteral("txtDelay%1").arg(p.box));
         grid->addWidget(lblDelay[p.box], p.row, p.col * 2);

@@ -1,5 +1,6 @@
 #include "iteminfo/frmBookInfo.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "dialogs/searchrows.h"
@@ -191,9 +192,9 @@ void frmBookInfo::buildUi()
     });
     nameControls({{cboQuickSearch, "cboQuickSearch"}, {txtQuickSearch, "txtQuickSearch"}, {chkOnly, "chkOnly"},
                   {vsBook, "vsBook"}, {vsBookInfo, "vsBookInfo"}, {tbsBookInfo, "tbsBookInfo"},
-                  {vsItemInfo, "vsItemInfo"}, {txtMarc, "txtMarc"}, {optInfo[0], "optInfo"}, {optInfo[1], "optInfo"}});
+                  {vsItemInfo, "vsItemInfo"}, {txtMarc, "txtMarc"}});
     for (int i = 0; i < 2; ++i)
-        optInfo[i]->setProperty("index", i);
+        controls::nameControls({{optInfo[i], "optInfo"}}, i);
 }
 
 // ---- initialisation ---------------------------------------------------------------------------

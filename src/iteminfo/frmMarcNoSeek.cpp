@@ -1,5 +1,6 @@
 #include "iteminfo/frmMarcNoSeek.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
@@ -49,12 +50,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         cboIndex[i] = new QComboBox(this);
         cboOperator[i] = new QComboBox(this);
         txtValue[i] = new FlexGrid(this);
-        const std::pair<QWidget *, const char *> named[] = {{cboIndex[i], "cboIndex"}, {cboOperator[i], "cboOperator"},
-                                                           {txtValue[i], "txtValue"}};
-        for (const auto &[control, name] : named) {
-            control->setObjectName(QLatin1String(name));
-            control->setProperty("index", i);
-        }
+        controls::nameControls({{cboIndex[i], "cboIndex"}, {cboOperator[i], "cboOperator"}, {txtValue[i], "txtValue"}}, i);
         txtValue[i]->setFixedSize(controls::twipsToPx(5280), controls::twipsToPx(285) + 2);
         grid->addWidget(cboIndex[i], i, 0);
         grid->addWidget(cboOperator[i], i, 1);

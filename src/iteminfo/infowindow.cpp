@@ -1,5 +1,6 @@
 #include "iteminfo/infowindow.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/flexgrid.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/keyedtoolbar.h"
@@ -38,16 +39,10 @@ InfoWindow::~InfoWindow() = default;
 
 void InfoWindow::nameControls(std::initializer_list<std::pair<QObject *, const char *>> own)
 {
-    const std::pair<QObject *, const char *> shared[] = {
-        {tbStandard, "tbStandard"}, {fraDate, "fraDate"}, {cboLend, "cboLend"}, {dtpFrom, "dtpFrom"},
-        {dtpTo, "dtpTo"},           {Label1, "Label1"},   {cmdRefresh, "cmdRefresh"}, {cmdBak, "cmdBak"},
-        {vsInfo, "vsInfo"}};
-    for (const auto &[control, name] : shared)
-        if (control)
-            control->setObjectName(QLatin1String(name));
-    for (const auto &[control, name] : own)
-        if (control)
-            control->setObjectName(QLatin1String(name));
+    controls::nameControls({{tbStandard, "tbStandard"}, {fraDate, "fraDate"}, {cboLend, "cboLend"}, {dtpFrom, "dtpFrom"},
+                            {dtpTo, "dtpTo"}, {Label1, "Label1"}, {cmdRefresh, "cmdRefresh"}, {cmdBak, "cmdBak"},
+                            {vsInfo, "vsInfo"}});
+    controls::nameControls(own);
 }
 
 void InfoWindow::startToolbar()

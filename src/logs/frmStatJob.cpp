@@ -1,5 +1,6 @@
 #include "logs/frmStatJob.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
@@ -29,10 +30,8 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmStatJob"));
     lblTitle[0] = new QLabel(this);
     lblTitle[1] = new QLabel(QStringLiteral("-"), this);
-    for (int i = 0; i < 2; ++i) {
-        lblTitle[i]->setObjectName(QStringLiteral("lblTitle"));
-        lblTitle[i]->setProperty("index", i);
-    }
+    for (int i = 0; i < 2; ++i)
+        controls::nameControls({{lblTitle[i], "lblTitle"}}, i);
     auto *fraStatType = new QGroupBox(QStringLiteral("类型"), this);
     fraStatType->setObjectName(QStringLiteral("fraStatType"));
     const char *const captions[4] = {"年", "月", "日", "区间"};

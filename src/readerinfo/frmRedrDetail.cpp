@@ -1,5 +1,6 @@
 #include "readerinfo/frmRedrDetail.h"
 
+#include "controls/legacycontrol.h"
 #include "circ/portrait.h"
 #include "controls/inputhelpers.h"
 #include "controls/labelpicture.h"
@@ -378,8 +379,7 @@ frmRedrRight::frmRedrRight() : QDialog(nullptr)
     int row = 0;
     for (const auto &[index, caption] : order) {
         lblReaderType[index] = new QLabel(QString::fromUtf8(caption), this);
-        lblReaderType[index]->setObjectName(QStringLiteral("lblReaderType"));
-        lblReaderType[index]->setProperty("index", index);
+        controls::nameControls({{lblReaderType[index], "lblReaderType"}}, index);
         txtReaderType[index] = readOnlyBox(this, QStringLiteral("txtReaderType%1").arg(index));
         grid->addWidget(lblReaderType[index], row, 0);
         grid->addWidget(txtReaderType[index], row, 1, 1, 3);

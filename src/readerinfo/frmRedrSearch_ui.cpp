@@ -2,6 +2,7 @@
 // buttons and result sheet, with their names and captions.
 #include "readerinfo/frmRedrSearch.h"
 
+#include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
 
@@ -37,8 +38,7 @@ void frmRedrSearch::buildUi()
     const char *const modes[6] = {"组配查询", "条码号区间", "证件号区间", "失效时间区间", "注册时间区间", "外部文本文件"};
     for (int i = 0; i < 6; ++i) {
         optSel[i] = new QRadioButton(QString::fromUtf8(modes[i]), fraSel);
-        optSel[i]->setObjectName(QStringLiteral("optSel"));
-        optSel[i]->setProperty("index", i);
+        controls::nameControls({{optSel[i], "optSel"}}, i);
         sl->addWidget(optSel[i]);
     }
     side->addWidget(fraSel);
@@ -48,10 +48,8 @@ void frmRedrSearch::buildUi()
     optOut[0] = new QRadioButton(QStringLiteral("证件号"), fraSelOut);
     optOut[1] = new QRadioButton(QStringLiteral("条码号"), fraSelOut);
     optOut[1]->setChecked(true);
-    for (int i = 0; i < 2; ++i) {
-        optOut[i]->setObjectName(QStringLiteral("optOut"));
-        optOut[i]->setProperty("index", i);
-    }
+    for (int i = 0; i < 2; ++i)
+        controls::nameControls({{optOut[i], "optOut"}}, i);
     cmdFile = dialogs::plainButton(QStringLiteral("文件选择"), fraSelOut, QStringLiteral("cmdFile"));
     ol->addWidget(optOut[0]);
     ol->addWidget(optOut[1]);
@@ -74,11 +72,8 @@ void frmRedrSearch::buildUi()
     txtTo = new QLineEdit(this);
     txtFromDate = new QLineEdit(this);
     txtToDate = new QLineEdit(this);
-    const std::pair<QWidget *, const char *> named[] = {{optFrontMatch, "optFrontMatch"}, {optAllMatch, "optAllMatch"},
-                                                       {txtFrom, "txtFrom"},             {txtTo, "txtTo"},
-                                                       {txtFromDate, "txtFromDate"},     {txtToDate, "txtToDate"}};
-    for (const auto &[control, name] : named)
-        control->setObjectName(QLatin1String(name));
+    controls::nameControls({{optFrontMatch, "optFrontMatch"}, {optAllMatch, "optAllMatch"}, {txtFrom, "txtFrom"},
+                            {txtTo, "txtTo"}, {txtFromDate, "txtFromDate"}, {txtToDate, "txtToDate"}});
     range->addWidget(lblFrom, 0, 0);
     range->addWidget(txtFrom, 0, 1);
     range->addWidget(txtFromDate, 0, 2);

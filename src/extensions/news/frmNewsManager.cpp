@@ -1,5 +1,6 @@
 #include "extensions/news/frmNewsManager.h"
 
+#include "controls/legacycontrol.h"
 #include "dialogs/keyedtoolbar.h"
 #include "controls/webbrowser.h"
 #include "platform/inetcontrol.h"
@@ -136,11 +137,9 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     wbNews = new WebBrowser;
     m_content->addWidget(txtNews);
     m_content->addWidget(wbNews);
-    const std::pair<QObject *, const char *> named[] = {
-        {tbStandard, "tbStandard"}, {lblIssue, "lblIssue"}, {lblTime, "lblTime"},       {lblSubject, "lblSubject"},
-        {txtNews, "txtNews"},       {wbNews, "wbNews"},     {picProcess, "picProcess"}, {imgProcess, "imgProcess"}};
-    for (const auto &[control, name] : named)
-        control->setObjectName(QLatin1String(name));
+    controls::nameControls({{tbStandard, "tbStandard"}, {lblIssue, "lblIssue"}, {lblTime, "lblTime"},
+                            {lblSubject, "lblSubject"}, {txtNews, "txtNews"}, {wbNews, "wbNews"},
+                            {picProcess, "picProcess"}, {imgProcess, "imgProcess"}});
     rightLayout->addWidget(m_content, 1);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);

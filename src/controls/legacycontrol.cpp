@@ -1,9 +1,6 @@
 #include "controls/legacycontrol.h"
-#include "controls/listfocus.h"
 
 #include <QApplication>
-#include <QHash>
-#include <QPointer>
 #include <QObject>
 #include <QPalette>
 
@@ -145,29 +142,6 @@ void nameControls(std::initializer_list<std::pair<QObject*, const char*>> contro
         if (index >= 0)
             setControlIndex(control, index);
     }
-}
-
-
-namespace {
-QHash<const QWidget*, QPointer<QWidget>>& listsLeft()
-{
-    static QHash<const QWidget*, QPointer<QWidget>> lists;
-    return lists;
-}
-}
-
-void noteListLeft(QWidget* list)
-{
-    auto& lists = listsLeft();
-    lists.removeIf([](const auto& entry) { return entry.value().isNull(); });
-    lists.insert(list->window(), list);
-}
-
-QWidget* lastListLeft(const QWidget* window)
-{
-    QWidget* list = listsLeft().value(window);
-    // an address of a window gone may have been given to another one since
-    return list && list->window() == window ? list : nullptr;
 }
 
 } // namespace controls

@@ -221,8 +221,7 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
                 continue;
             }
             if (QTreeWidgetItem *node = take(manifest)) {
-                tvTree->setCurrentItem(node);
-                tvTree_NodeClick(node);
+                tvTree->setCurrentItem(node);  // a new node: its details come with the change of node
                 continue;
             }
             // only a folder this install made goes again: an installed package's files stay

@@ -65,8 +65,6 @@ void frmCircMain::connectEvents()
     connect(vsRet, &controls::FlexGrid::mousePressed, this, [this](int button) { vsRet_MouseDown(button); });
     connect(vsVolt, &controls::FlexGrid::clicked, this, &frmCircMain::vsVolt_Click);
     connect(vsPreg, &controls::FlexGrid::clicked, this, &frmCircMain::vsPreg_Click);
-    // a row chosen with the arrow keys enables cancelling as a click does
-    connect(vsPreg, &controls::FlexGrid::currentCellChanged, this, &frmCircMain::vsPreg_Click);
 }
 
 bool frmCircMain::eventFilter(QObject *watched, QEvent *event)

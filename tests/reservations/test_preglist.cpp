@@ -126,24 +126,6 @@ TEST_F(ReaderPregList, ReaderInReservationModeListsHisOpenReservations)
     EXPECT_TRUE(w->cmdPregCancel->isEnabled());
 }
 
-// Without a mouse: a row chosen with the arrow keys enables 预约取消(&C), and Alt+C asks to cancel it.
-TEST_F(ReaderPregList, ARowChosenByKeysCanBeCancelled)
-{
-    enterReader();
-    ASSERT_TRUE(w->vsPreg->isVisible()) << boxes();
-    EXPECT_FALSE(w->cmdPregCancel->isEnabled());
-    QApplication::setActiveWindow(w);
-    w->vsPreg->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_TRUE(w->cmdPregCancel->isEnabled());
-    platform::seam::clear();
-    platform::seam::queueBoxAnswer(2);
-    QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
-    QTest::qWait(200);  // a mnemonic clicks its button a moment later
-    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("是否取消选中的预约?")});
-}
-
 // Which [LEND] entries fill columns 6 to 8; a display number that is no number is reported and the
 // desk goes back to reservation mode.
 TEST_F(ReaderPregList, DisplayFieldsComeFromTheFirstThreeLendEntries)

@@ -40,6 +40,10 @@ BEGIN
     IF v_fine > 0 OR v_days > 0 THEN
         PERFORM 1 FROM reader WHERE cert_id = v_cert FOR NO KEY UPDATE;
     END IF;
+    -- The copy before its loan, as a lend takes them: a lend of this copy at another desk holds the
+    -- copy and waits for the loan's key, so a return that held the loan while it waited for the copy
+    -- closed a circle the server broke by failing one of the two.
+    PERFORM 1 FROM item WHERE prop_no = v_prop FOR NO KEY UPDATE;
 
     DELETE FROM lend_lst WHERE prop_no = v_prop AND cert_id = v_cert RETURNING * INTO v_loan;
     IF NOT FOUND THEN

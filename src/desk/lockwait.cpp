@@ -37,4 +37,25 @@ int LockRefused(const QString &lockSql)
         WaitForLock(lockSql);
     return -1;
 }
+
+QString CopyLockSql(const QString &propNo)
+{
+    return QStringLiteral(" SELECT 1 FROM item WHERE prop_no = ") + basLibCommon::SqlStr(propNo)
+        + QStringLiteral(" FOR UPDATE nowait");
+}
+
+bool WaitAfterDeadlock(const QString &lockSql, int &tries)
+{
+    using namespace basLibCommon;
+    const long kDeadlock = 60;
+    if (gudtDbError.OraErrNo != kDeadlock || tries >= 3)
+        return false;
+    ++tries;
+    const QString detail = gudtDbError.ErrDesc;
+    DbRollback();
+    ClearDbError();
+    LIB_WriteLogFile(QStringLiteral("死锁重做"), detail, 0);
+    WaitForLock(lockSql);
+    return true;
+}
 }

@@ -10,4 +10,11 @@ int WaitForLock(const QString &strSql);
 // A locking query refused to a transaction that has written nothing: the transaction ended, the refusal
 // reported and, when another desk holds the rows, their release waited for. Always -1.
 int LockRefused(const QString &lockSql);
+// The copy's row, as a desk writing a loan of it takes it; WaitForLock waits on it.
+QString CopyLockSql(const QString &propNo);
+// After a failed write: when the server gave it up to break a deadlock with another desk (Oracle error
+// 60), nothing of it was stored; the transaction is rolled back, the other desk's release of lockSql's
+// rows waited for, and the answer is true: write again. False for any other failure, and once a write
+// was given up three times (tries counts them), with the error left for the caller to report.
+bool WaitAfterDeadlock(const QString &lockSql, int &tries);
 }

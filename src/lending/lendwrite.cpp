@@ -4,6 +4,7 @@
 
 #include "desk/adminauth.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/lockwait.h"
 #include "desk/ltlog.h"
 #include "circ/deskconfig.h"
 #include "circ/duedate.h"
@@ -178,10 +179,20 @@ int LendJob::writeLoan()
     // A loan is never stored without its log row and workload count: the three go to the server
     // together, and the first failure stops the rest. Unless the universal card's server must hear of
     // the loan first, the commit goes with them, and the credit points shown with the loan after it.
+    // A write the server gave up to break a deadlock with another desk stored nothing: it runs again
+    // once that desk has let go of the copy.
     const bool commitWithWrite = !desk.universalCard;
+    const QString copyLock = basLTMore::CopyLockSql(item.propNo);
+    int deadlocks = 0;
     const auto write = [&](int *failedAt) {
-        PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});
-        return CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
+        const QStringList calls{gstrSql};
+        for (;;) {
+            PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});
+            const int rc = CallsThenLogAndWork(calls, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
+            if (rc >= 0 || !basLTMore::WaitAfterDeadlock(copyLock, deadlocks))
+                return rc;
+            DbBeginTrans();
+        }
     };
     if (!blnReleLend) {
         gstrSql = LendBookNewCall(reader.certId, item.propNo, dueDate, ruleNo, attachment, desk.worker, blnPregLend,

@@ -1,5 +1,6 @@
 #include "returning/renewwrite.h"
 
+#include "desk/lockwait.h"
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -28,19 +29,24 @@ QString RenewBookCall(const QString &propNo, const QString &certId, const QStrin
 
 int WriteRenewal(const RenewWrite &w)
 {
-    // Joins the transaction of the renewal for the reader on screen, which holds the loan's lock.
-    DbBeginTrans();
-    gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
-    // No renewal is stored without its log row and workload entry: the three go to the server together,
-    // and the first failure stops the rest.
-    const OperLogRow logRow{QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
-                            basCodeFunc::GetLocationName(w.location), w.dueDate,
-                            w.overridden ? QStringLiteral("越权续借") : QString()};
-    // The commit goes with them; the credit points and what else the desk shows after the renewal are
-    // read after it, in the same round trip.
-    PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
-    int failedAt = -1;
-    if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt, true) < 0) {
+    // A renewal the server gave up to break a deadlock with another desk stored nothing: it runs again
+    // once that desk has let go of the copy.
+    int deadlocks = 0;
+    for (;;) {
+        // Joins the transaction of the renewal for the reader on screen, which holds the loan's lock.
+        DbBeginTrans();
+        gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
+        // No renewal is stored without its log row and workload entry: the three go to the server together,
+        // and the first failure stops the rest.
+        const OperLogRow logRow{QStringLiteral("41003"), w.marcRecNo, w.propNo, w.logCertId,
+                                basCodeFunc::GetLocationName(w.location), w.dueDate,
+                                w.overridden ? QStringLiteral("越权续借") : QString()};
+        // The commit goes with them; the credit points and what else the desk shows after the renewal are
+        // read after it, in the same round trip.
+        PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
+        int failedAt = -1;
+        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt, true) >= 0)
+            return 0;
         if (failedAt == 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
             // another desk returned the copy between this renewal's checks and its write
             DbRollback();
@@ -48,9 +54,10 @@ int WriteRenewal(const RenewWrite &w)
             ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
             return -1;
         }
+        if (basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(w.propNo), deadlocks))
+            continue;
         if (gudtDbError.OraErrNo == kDeadlock) {
-            // Another desk waited for this loan while holding its reader (a locking read retried
-            // without nowait): the server gave this renewal up. Nothing is stored; it can be scanned again.
+            // given up again and again: nothing is stored; it can be scanned again
             const QString detail = gudtDbError.ErrDesc;
             DbRollback();
             ClearDbError();
@@ -62,6 +69,5 @@ int WriteRenewal(const RenewWrite &w)
         ShowDbError();
         return -1;
     }
-    return 0;
 }
 }

@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
+#include "desk/lockwait.h"
 #include "desk/ltlog.h"
 #include "circ/deskconfig.h"
 #include "platform/sound.h"
@@ -163,7 +164,12 @@ QString ReturnSoundFile(int overdue)
     return returnOn ? gstrOtherLocaSound[SoundReturnDone].file : QString();
 }
 
-int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
+namespace {
+// The write the server gave up to break a deadlock with another desk: nothing of it was stored.
+constexpr int kGivenUp = -2;
+constexpr long kDeadlock = 60;
+
+int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
 {
     DbBeginTrans();
     PrefetchSelects({ServerDateRead()});  // the return's time is read with the first statement
@@ -205,10 +211,10 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
             ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
             return -1;
         }
-        return fail();
+        return gudtDbError.OraErrNo == kDeadlock ? kGivenUp : fail();
     }
     if (markFetchedCopy(job, desk) < 0)
-        return fail();
+        return gudtDbError.OraErrNo == kDeadlock ? kGivenUp : fail();
 
     // a failed upload is queued under the time it failed, also for a return dated on a closed day
     if (gintGeneralRedr == -1 && desk.inet
@@ -235,6 +241,20 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     }
     job.committed = true;
     return 0;
+}
+}
+
+int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
+{
+    // a return given up for a deadlock runs again once the other desk has let go of the copy
+    int deadlocks = 0;
+    for (;;) {
+        const int rc = writeReturnOnce(job, desk);
+        if (rc != kGivenUp)
+            return rc;
+        if (!basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(job.propNo()), deadlocks))
+            return fail();
+    }
 }
 
 void AfterReturnCommit(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)

@@ -153,7 +153,8 @@ bool ShowDbError()
         switch (gudtDbError.OraErrNo) {
         case 1: ShowMsg(uniqueMessage(upper)); break;
         case 2292: ShowMsg(childMessage(upper)); break;
-        case 54: ShowMsg(QStringLiteral("E该记录已经被锁定!")); break;
+        // a deadlock the server broke is the same conflict with another desk: nothing was stored
+        case 54: case 60: ShowMsg(QStringLiteral("E该记录已经被锁定!")); break;
         case 28: case 1041: case 3113: case 3114: {
             const QString desc = gudtDbError.ErrDesc;
             reconnectDialog();

@@ -205,7 +205,9 @@ TEST_F(RenewJobTest, AnotherDeskHoldingTheReaderAndWaitingForTheLoanIsWaitedFor)
 // A circle the lock order does not rule out (another desk holds the loan's history row and asks for
 // the reader the renewal holds): the server gives the renewal up, which is refused with a box of its
 // own and can be scanned again.
-TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
+// The server gives the renewal up to break a circle with another desk: nothing of it was stored, and it
+// is written again once that desk has let go, with no box.
+TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsWaitedOutAndTheRenewalWritten)
 {
     RenewJob j = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
     ASSERT_EQ(j.checkItem(), 0);
@@ -226,17 +228,12 @@ TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsARefusalOfItsOwn)
                                  "rollback"),
               1);
     platform::seam::clear();
-    EXPECT_EQ(j.writeRenewal(), -1);
+    EXPECT_EQ(j.writeRenewal(), 0);
     EXPECT_EQ(otherDeskErrors(other).join(u'\n').toStdString(), "");
 
-    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该书或其读者正由其他工作站处理,续借未完成,请重新续借!")});
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(basLibCommon::gblnInTrans);
-    EXPECT_EQ(loanState("P0000795"), day(5) + QStringLiteral("/0"));
-    EXPECT_EQ(renewLogs(), 0);
-    // the same scan again renews
-    platform::seam::clear();
-    RenewJob again = job(RenewJob::ByBarcode, QStringLiteral("10000795"));
-    EXPECT_EQ(again.run(), 0) << boxes();
     EXPECT_EQ(loanState("P0000795"), day(35) + QStringLiteral("/1"));
+    EXPECT_EQ(renewLogs(), 1);
 }
 }

@@ -1,0 +1,73 @@
+// A lend whose write the server gives up to break a deadlock with another desk: nothing of it was
+// stored, so the desk waits for that desk and writes the loan again, with no failure box.
+#include "lendfixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Waits until the backend pid waits for a lock; false after five seconds.
+bool waitsForALock(PGconn *conn, const QString &pid)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        QueryResult r;
+        if (testsupport::runOn(conn,
+                               QStringLiteral("select wait_event_type from pg_stat_activity where pid = ") + pid, &r)
+                .isEmpty()
+            && r.recordCount() && r.text(2, 0) == QLatin1String("Lock"))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+}
+
+// Another desk holds the title's counters and, once the lend waits for them, asks for the reader the
+// lend holds: the server breaks the circle by failing the lend, whose loan is then written again.
+TEST_F(LendTest, aLendGivenUpForADeadlockIsWrittenAgain)
+{
+    setServerNow(day(0) + " 09:15:30");
+    QueryResult me;
+    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
+    const QString deskPid = me.text(2, 0);
+
+    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
+    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    // the other desk looks for the circle later than the lend does, so the lend is the one given up
+    ASSERT_EQ(testsupport::runOn(other, "set deadlock_timeout = '10s'"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "update call_no_lst set year_circ_times = year_circ_times where call_no = 'U4/1'"),
+              QString());
+    std::atomic<bool> deskWaited{false};
+    QString otherError;
+    std::thread otherDesk([&] {
+        if (!waitsForALock(watch, deskPid))
+            return;
+        deskWaited = true;
+        // waits for the reader, which the lend holds: a circle, and the lend waited first
+        otherError = testsupport::runOn(other, "select 1 from reader where cert_id = 'S000032' for update");
+        QThread::msleep(300);
+        testsupport::runOn(other, "commit");
+    });
+
+    lending::LendJob j = job("S000032", "10000001");
+    const int rc = lend(j);
+    otherDesk.join();
+    PQfinish(other);
+    PQfinish(watch);
+
+    ASSERT_TRUE(deskWaited) << "the lend never waited for the other desk";
+    EXPECT_EQ(otherError.toStdString(), "");
+    EXPECT_EQ(rc, 0) << j.refusal.toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000001'"), "S000032");
+    EXPECT_EQ(scalar("select count(*) from lend_hist where prop_no_f = 'P0000001' and ret_date is null"), "1");
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P0000001'"), "1");
+}

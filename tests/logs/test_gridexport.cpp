@@ -37,6 +37,22 @@ std::unique_ptr<FlexGrid> reportGrid()
     return g;
 }
 
+// Two fixed rows over rows numbered titles.
+std::unique_ptr<FlexGrid> numberedGrid(int rows)
+{
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(2);
+    g->setRows(rows + 2);
+    g->setFixedRows(2);
+    g->setText(0, 0, QStringLiteral("序号"));
+    g->setText(0, 1, QStringLiteral("题名"));
+    for (int r = 2; r < rows + 2; ++r) {
+        g->setText(r, 0, QString::number(r - 1));
+        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
+    }
+    return g;
+}
+
 QVector<int> types(const FlexGrid &g)
 {
     QVector<int> out;
@@ -161,16 +177,7 @@ TEST_F(GridExport, RowsGoIntoANewTableOrFailAtAnExistingTablesMissingColumn)
 TEST_F(GridExport, ALongCopyLetsTheWindowInNowAndThenAndStopsWhenTheReportCloses)
 {
     const int rows = 20000;
-    auto g = std::make_unique<FlexGrid>();
-    g->setCols(2);
-    g->setRows(rows + 2);
-    g->setFixedRows(2);
-    g->setText(0, 0, QStringLiteral("序号"));
-    g->setText(0, 1, QStringLiteral("题名"));
-    for (int r = 2; r < rows + 2; ++r) {
-        g->setText(r, 0, QString::number(r - 1));
-        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
-    }
+    auto g = numberedGrid(rows);
     int ticks = 0;
     QTimer watch;
     watch.setInterval(0);
@@ -244,16 +251,7 @@ TEST_F(GridExport, OneExportAtATime)
 TEST_F(GridExport, TheNewTableNameStaysAsTypedByTabAndDuringTheCopy)
 {
     const int rows = 3000;
-    auto g = std::make_unique<FlexGrid>();
-    g->setCols(2);
-    g->setRows(rows + 2);
-    g->setFixedRows(2);
-    g->setText(0, 0, QStringLiteral("序号"));
-    g->setText(0, 1, QStringLiteral("题名"));
-    for (int r = 2; r < rows + 2; ++r) {
-        g->setText(r, 0, QString::number(r - 1));
-        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
-    }
+    auto g = numberedGrid(rows);
     const QString path = file(QStringLiteral("tab.db"));
     QString error;
     ASSERT_TRUE(basExport::ExpDb::Create(path, &error)) << qPrintable(error);

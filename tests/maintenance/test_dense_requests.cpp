@@ -2,6 +2,7 @@
 // request, period, scan and barcode file, sorting returned copies by state, and their requests.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "circ/deskconfig.h"
 #include "desk/frmCircMain.h"
@@ -544,6 +545,28 @@ TEST_F(DenseOpen, TabIntoTheSearchCellOpensItsEditorAndReturnSearches)
     EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000002")}) << boxes();
 }
 
+// The lists worked by the mouse: a title clicked lists its copies, a copy's 提交 pressed queues it and
+// greys its cell, and a grey cell pressed queues nothing.
+TEST_F(DenseOpen, ATitleClickedListsItsCopiesAndAPressedRequestCellQueuesThatCopy)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    search("92", "P0000001");
+    ASSERT_EQ(f->spdBook->maxRows(), 1);
+    testsupport::clickCell(*f->spdBook, frmDenseOpen::BookTitle, 1);
+    int button = 0;
+    for (int r = 1; r <= f->spdItem->maxRows() && !button; ++r)
+        if (f->spdItem->cellType(frmDenseOpen::ItemRequest, r) == SpreadSheet::TypeButton)
+            button = r;
+    ASSERT_GT(button, 0) << "a copy on the shelf with a shelf number";
+    const QString barcode = f->spdItem->text(frmDenseOpen::ItemBarcode, button);
+    testsupport::clickCell(*f->spdItem, frmDenseOpen::ItemRequest, button);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',') from job_queue"), barcode) << boxes();
+    EXPECT_EQ(f->spdItem->cellType(frmDenseOpen::ItemRequest, button), SpreadSheet::TypeStaticRaised);
+    testsupport::clickCell(*f->spdItem, frmDenseOpen::ItemRequest, button);
+    EXPECT_EQ(scalar("select count(*) from job_queue"), "1");
+}
+
 // ---- the put-back window ------------------------------------------------------------------------
 
 class DenseBack : public DenseWindows
@@ -874,4 +897,21 @@ TEST_F(DenseBack, AFailedLookupInABarcodeFileEndsTheReadingWithAMessage)
     EXPECT_EQ(b->txtBook->text(), "10000007");
     EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), QStringList{"10000001"});
     EXPECT_FALSE(b->busy());
+}
+
+// The put-back list worked by the scanner and the mouse: the codes scanned into the box, a copy's 提交
+// pressed queues it, and 提交回库队列 pressed queues the rest.
+TEST_F(DenseBack, ScannedCopiesAndPressedRequestCellsAreQueued)
+{
+    open();
+    activate(b);
+    b->txtBook->setFocus();
+    scanKeys(b, "10000001");
+    scanKeys(b, "10000007");
+    ASSERT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), (QStringList{"10000001", "10000007"})) << boxes();
+    testsupport::clickCell(*b->vsDense, frmDenseBack::ColRequest, 2);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',') from job_queue"), "10000007") << boxes();
+    EXPECT_EQ(b->vsDense->text(frmDenseBack::ColState, 2), "1");
+    QTest::mouseClick(b->cmdBack, Qt::LeftButton);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',' order by barcode) from job_queue"), "10000001,10000007") << boxes();
 }

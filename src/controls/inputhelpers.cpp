@@ -79,26 +79,22 @@ void LimitTextBytes(QLineEdit* box, int limit)
     box->setCursorPosition(box->text().size());
 }
 
-namespace {
-// The box's text and caret as a typed key meets them: a key replaces the selected text (Tab into a
-// box selects it), so a filled-in value can be overtyped.
-QPair<QString, int> typedOver(const QLineEdit* box)
+QPair<QString, int> TypedOver(const QLineEdit* box)
 {
     if (!box->hasSelectedText())
         return {box->text(), box->cursorPosition()};
     const int start = box->selectionStart();
     return {box->text().remove(start, box->selectedText().size()), start};
 }
-}
 
 int TextLenReached(QLineEdit* box, int keyAscii, int limit)
 {
-    return TextLenReached(typedOver(box).first, keyAscii, limit);
+    return TextLenReached(TypedOver(box).first, keyAscii, limit);
 }
 
 int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask)
 {
-    const auto [text, caret] = typedOver(box);
+    const auto [text, caret] = TypedOver(box);
     return FilterMaskKey(text, caret, keyAscii, mask);
 }
 

@@ -4,6 +4,7 @@
 // sheet's columns to their texts. The KeyPress routines answer the key code to keep (0 drops it);
 // the caller assigns it.
 
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,10 @@ void SetInputGridText(controls::FlexGrid* grid, const QString& text);
 // Cuts the box's text to the characters that fit in limit GBK bytes (less trailing blanks) and puts
 // the caret at its end; a text within the limit stays as it is, with the selection dropped.
 void LimitTextBytes(QLineEdit* box, int limit);
+
+// The box's text and caret as a typed key meets them: a key replaces the selected text (Tab into a
+// box selects it), so a filled-in value can be overtyped.
+QPair<QString, int> TypedOver(const QLineEdit* box);
 
 int TextLenReached(QLineEdit* box, int keyAscii, int limit);
 int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask);

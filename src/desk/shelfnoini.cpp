@@ -11,9 +11,11 @@ namespace basLTMore {
 
 QString gstrShelfIp, gstrShelfIpDis, gstrShelfTcpPort, gstrShelfUdpLocaPort, gstrShelfUdpRemotePort;
 
+QString ShelfNoIniFile() { return QDir(basLibCommon::ProgramFolder()).filePath(QStringLiteral("shelfno.ini")); }
+
 int ReadShelfNoIni()
 {
-    const QString file = QDir(basLibCommon::ProgramFolder()).filePath(QStringLiteral("shelfno.ini"));
+    const QString file = ShelfNoIniFile();
     if (!QFileInfo(file).isFile())
         return -1;
     try {

@@ -10,4 +10,6 @@ extern QString gstrShelfIp, gstrShelfIpDis, gstrShelfTcpPort, gstrShelfUdpLocaPo
 // 0 when the file was read (a missing key gives ""); -1 when there is no file, or, after a beep, when
 // reading it failed.
 int ReadShelfNoIni();
+// The file's full path.
+QString ShelfNoIniFile();
 }

@@ -113,10 +113,13 @@ void ExpTableDialog::optTable_Click(int index)
         lstTable->setCurrentRow(-1);
         txtTable->clear();
         setHeightTw(kTallTw);
+        lstTable->show();
     } else {
         txtTable->setReadOnly(false);
         txtTable->clear();
         setHeightTw(m_shortHeightTw);
+        // below the short dialog's edge: Tab must not reach it and take its first name
+        lstTable->hide();
     }
 }
 
@@ -215,6 +218,7 @@ void frmExp2Table::cmdOK_Click()
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
     lstTable->setEnabled(false);
+    txtTable->setEnabled(false);
     setFixedHeight(height() + twipsToPx(300));
     prgExp->setGeometry(0, height() - twipsToPx(300), width(), twipsToPx(300));
     const int rows = vsfExp ? vsfExp->rows() : 0;

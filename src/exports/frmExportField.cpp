@@ -62,9 +62,11 @@ frmExportField::frmExportField(QWidget *parent) : QDialog(parent)
         contents << gudtExpMarcInfo[k].Name;
     m_contents = contents.join(u'\t');
     QStringList groups{QStringLiteral("自定义")};
-    for (int g = 0; g <= basBMFunc::gintIdxGroupMax && g < basBMFunc::gudtIdxGroup[0].size(); ++g)
-        if (!basBMFunc::gudtIdxGroup[0][g].Name.isEmpty())
-            groups << basBMFunc::gudtIdxGroup[0][g].Name;
+    // the index groups of format 1: an entry's Group counts its place among them
+    const QVector<basBMFunc::MarcIdxGroup> &format = basBMFunc::gudtIdxGroup[1];
+    for (int g = 0; g <= basBMFunc::gintIdxGroupMax && g < format.size(); ++g)
+        if (!format[g].Name.isEmpty())
+            groups << format[g].Name;
     m_groups = groups.join(u'\t');
 
     spdExp->setRedraw(false);

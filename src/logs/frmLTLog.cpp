@@ -14,6 +14,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
@@ -184,6 +185,13 @@ frmLTLog::frmLTLog(QWidget *parent) : QueryWindow(parent)
     connect(cmdPrint, &QPushButton::clicked, this, &frmLTLog::cmdPrint_Click);
     connect(cmdExport, &QPushButton::clicked, this, &frmLTLog::cmdExport_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmLTLog::cmdExit_Click);
+
+    // a fill lets events in: a choice made meanwhile would show one view under another's count
+    dialogs::refuseInputWhileBusy({cboType, cobLoca, chkLTLoca, chkLend, chkRedrType, chkWkrno, cmdBacked, lstRedrType,
+                                   lstWorker, cmdAllR, cmdNoneR, cmdOKR, cmdCancelR, cmdAllW, cmdNoneW, cmdOkW, cmdCancelW},
+                                  m_busy);
+    // the listed result goes only by 返回
+    dialogs::keepOpenOnEscape(this);
 
     Form_Load();
     connect(cboType, qOverload<int>(&QComboBox::activated), this, &frmLTLog::cboType_Click);
@@ -430,6 +438,8 @@ bool frmLTLog::fillList(const logs::LTLogQuery &q, const QueryResult &rows)
 
 void frmLTLog::cmdBacked_Click()
 {
+    if (!claim())
+        return;
     const bool hide = cmdBacked->text() == kShowOpen;
     int hidden = 0;
     spdLend->setRedraw(false);

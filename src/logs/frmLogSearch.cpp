@@ -6,6 +6,7 @@
 #include "desk/cardorder.h"
 #include "desk/frmCircMain.h"
 #include "logs/logpanel.h"
+#include "dialogs/inputguard.h"
 #include "platform/busycursor.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -69,6 +70,8 @@ frmLogSearch::frmLogSearch(QWidget *parent) : QDialog(parent)
     connect(Frame1, &logs::LogPanel::buttonClicked, this, &frmLogSearch::Toolbar1_ButtonClick);
     connect(spdLog, &SpreadSheet::clicked, this, &frmLogSearch::spdLog_Click);
     setMinimumSize(twipsToPx(kFormWidth), twipsToPx(kFormHeight));
+    // the listed result goes only by 返回
+    dialogs::keepOpenOnEscape(this);
     Form_Load();
 }
 

@@ -81,6 +81,8 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     for (QLineEdit *box : {txtBgnDay, txtEndDay})
         box->installEventFilter(this);
     connect(calJob, &QCalendarWidget::clicked, this, &frmStatJob::calJob_Click);
+    // a day walked to by the arrow keys and taken with Return, as a click takes it
+    connect(calJob, &QCalendarWidget::activated, this, &frmStatJob::calJob_Click);
     connect(cmdStat, &QPushButton::clicked, this, &frmStatJob::cmdStat_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] {
         frmStatJob *self = this;

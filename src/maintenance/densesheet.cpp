@@ -49,6 +49,11 @@ void SheetRequests::markSubmitted(int row)
 
 bool SheetRequests::stillOpen() const { return m_window && !(m_closing && *m_closing); }
 
+QString BarcodeFileFilter()
+{
+    return QStringLiteral("图书条码文件*.txt") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
+}
+
 QStringList ReadBarcodeFile(const QString &path)
 {
     QFile file(path);

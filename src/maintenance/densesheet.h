@@ -42,6 +42,9 @@ private:
     const bool *m_closing;
 };
 
+// The open dialog's filter for a barcode file, in the form the file dialog reads.
+QString BarcodeFileFilter();
+
 // The barcodes of a barcode file up to its first empty line, each trimmed and upper-cased. The file
 // is GBK text; a UTF-8 byte-order mark is passed over (the file is then read as UTF-8) and control
 // characters are dropped, so a binary file gives barcodes that match nothing.

@@ -12,6 +12,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
@@ -147,6 +148,10 @@ frmCurLoca::frmCurLoca(QWidget *parent) : QueryWindow(parent)
     connect(cmdCurLoca, &QPushButton::clicked, this, &frmCurLoca::cmdCurLoca_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmCurLoca::cmdPrint_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmCurLoca::cmdExit_Click);
+    // a choice made while the list fills would leave a panel open over an enabled 查询
+    dialogs::refuseInputWhileBusy({chkLocation, chkWkrno, lstLocation, lstWorker, cmdAllL, cmdNoneL, cmdOKL, cmdCancelL,
+                                   cmdAllW, cmdNoneW, cmdOkW, cmdCancelW, cboCur_Dst},
+                                  m_busy);
 
     Form_Load();
 }

@@ -184,7 +184,8 @@ void frmDenseBack::Form_Load()
     cmdBack->setVisible(true);
     cmdShow->setVisible(true);
     showCount();
-    if (basLTMore::ReadShelfNoIni() < 0)
+    // a site without compact shelving has no such file: only a file that is there and cannot be read is told
+    if (QFileInfo::exists(basLTMore::ShelfNoIniFile()) && basLTMore::ReadShelfNoIni() < 0)
         ShowMsg(QStringLiteral("E密集书库配置文件不存在!"));
 }
 
@@ -300,7 +301,7 @@ void frmDenseBack::cmdSeek_Click()
 
 // ---- barcodes -----------------------------------------------------------------------------------
 
-bool frmDenseBack::addBarcodes(const QStringList &barcodes)
+bool frmDenseBack::addBarcodes(const QStringList &barcodes, QString *failedAt)
 {
     QPointer<frmDenseBack> self(this);
     for (int start = 0; start < barcodes.size(); start += kFileChunk) {
@@ -312,6 +313,8 @@ bool frmDenseBack::addBarcodes(const QStringList &barcodes)
         QueryResult rows;
         if (DbSelect(gstrSql, rows) < 0) {
             ShowDbError();
+            if (failedAt)
+                *failedAt = chunk.first();
             return false;
         }
         const basBMFunc::MarcBriefCopy briefs = loadBriefs(rows);
@@ -357,7 +360,7 @@ void frmDenseBack::cmdFile_Click()
 {
     if (!claim())
         return;
-    const QString path = platform::showOpenFileDialog(this, QString(), QStringLiteral("图书条码文件*.txt|*.txt"), QString());
+    const QString path = platform::showOpenFileDialog(this, QString(), maintenance::BarcodeFileFilter(), QString());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     dialogs::BusyGuard self(this, m_busy);
@@ -365,7 +368,8 @@ void frmDenseBack::cmdFile_Click()
     const QStringList barcodes = maintenance::ReadBarcodeFile(path);
     for (SpreadSheet *s : {vsDense, vsError1, vsError2})
         s->setRedraw(false);
-    const bool ok = addBarcodes(barcodes);
+    QString failedAt;
+    const bool ok = addBarcodes(barcodes, &failedAt);
     if (self)
         for (SpreadSheet *s : {vsDense, vsError1, vsError2})
             s->setRedraw(true);
@@ -374,11 +378,14 @@ void frmDenseBack::cmdFile_Click()
     if (!barcodes.isEmpty()) {
         stbDense->setCurrentIndex(0);
         showCount();
-        txtBook->setText(barcodes.last());
+        // the box shows where the reading got to
+        txtBook->setText(ok ? barcodes.last() : failedAt);
     }
-    if (!ok)
-        return;
     self.releaseCursor();
+    if (!ok) {
+        ShowMsg(QStringLiteral("E条码文件未读完：自条码%1起均未加入列表!").arg(failedAt));
+        return;
+    }
     ShowMsg(QStringLiteral("ICM300"));
 }
 

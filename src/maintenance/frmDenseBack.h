@@ -66,7 +66,7 @@ private:
     // to the list of its state, its title and author from briefs; false when its state has no list.
     bool addCopy(const QueryResult &rows, int row, bool emptyStateIsShelf, const basBMFunc::MarcBriefCopy &briefs);
     // Adds the copies of barcodes (one statement per chunk), in their order; false on a failed query.
-    bool addBarcodes(const QStringList &barcodes);
+    bool addBarcodes(const QStringList &barcodes, QString *failedAt = nullptr);
     void showCount();
 
     bool m_searching = false;  // the search fills the lists

@@ -9,10 +9,12 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTableView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -100,6 +102,8 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
     connect(cmdExit, &QPushButton::clicked, this, &frmDenseLst::cmdExit_Click);
     connect(spdLst, &SpreadSheet::clicked, this, [this](int, int) { enableButtons(); });
     connect(spdLst, &SpreadSheet::selectionChanged, this, &frmDenseLst::enableButtons);
+    // the cancel and the delete read the chosen rows as they go: the choice stays as it was meanwhile
+    dialogs::refuseInputWhileBusy({spdLst->view(), spdLst->view()->viewport(), cboType, chkActive}, m_busy);
 
     Form_Load();
 }

@@ -17,6 +17,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/searchrows.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -124,6 +125,8 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     resize(12000 / 15, 9015 / 15);
 
     connect(txtQuickSearch, &FlexGrid::clicked, this, &frmDenseOpen::txtQuickSearch_Click);
+    // the focus moved in by Tab opens the editor as a click does, so Return there searches
+    dialogs::openCellOnFocus(txtQuickSearch, true);
     connect(txtQuickSearch, &FlexGrid::editorKeyPressed, this, [this](int &key) {
         if (key == 13) {
             key = 0;
@@ -187,7 +190,9 @@ int frmDenseOpen::initForm()
 void frmDenseOpen::ShowModeless(frmCircMain *)
 {
     frmDenseOpen *w = instance();
-    w->initForm();
+    // a run of the window works over its lists: then the window only comes forward as it stands
+    if (!w->busy())
+        w->initForm();
     dialogs::present(w);
 }
 
@@ -392,7 +397,7 @@ void frmDenseOpen::cmdFile_Click()
 {
     if (!claim())
         return;
-    const QString path = platform::showOpenFileDialog(this, QString(), QStringLiteral("图书条码文件*.txt|*.txt"), QString());
+    const QString path = platform::showOpenFileDialog(this, QString(), maintenance::BarcodeFileFilter(), QString());
     if (path.isEmpty())
         return;
     dialogs::BusyGuard self(this, m_busy);

@@ -188,10 +188,16 @@ void frmBarReadRule::cmdOK_Click()
     }
     const bool byPosition = optType[0]->isChecked();
     const int used = chkBarReadRule->isChecked() ? 1 : 0;
-    platform::SaveSetting(QStringLiteral("LT"), QStringLiteral("BarReadRule"), QStringLiteral("Type"),
-                          byPosition ? QStringLiteral("True") : QStringLiteral("False"));
-    platform::SaveSetting(QStringLiteral("LT"), QStringLiteral("BarReadRule"), QStringLiteral("Used"),
-                          QString::number(used));
+    const bool stored =
+        platform::SaveSetting(QStringLiteral("LT"), QStringLiteral("BarReadRule"), QStringLiteral("Type"),
+                              byPosition ? QStringLiteral("True") : QStringLiteral("False"))
+        && platform::SaveSetting(QStringLiteral("LT"), QStringLiteral("BarReadRule"), QStringLiteral("Used"),
+                                 QString::number(used));
+    if (!stored) {
+        // the desk goes on with the rule it had; OK can be pressed again
+        ShowMsg(QStringLiteral("E读者条码读取规则的类型和启用设置保存失败!"));
+        return;
+    }
     basLTFunc::gblnBarReadRuleType = byPosition;
     basLTFunc::gintBarReadRuleUsed = used;
     basLTFunc::LoadBarReadRule();

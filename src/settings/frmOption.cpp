@@ -106,8 +106,9 @@ frmOption::frmOption(QWidget *parent)
         connect(trial, &QPushButton::clicked, this, [this, b] { play(b); });
     }
     connect(cboPay, &QComboBox::currentIndexChanged, this, [this] { cboPay_Click(); });
-    connect(cboRedrChkBar2, &QComboBox::currentIndexChanged, this, [this] { cboRedrChkBar2_Click(); });
-    connect(cboRedrChkBar3, &QComboBox::currentIndexChanged, this, [this] { cboRedrChkBar3_Click(); });
+    // a kind chosen from the list or typed: the list's choice shows as the box's text
+    connect(cboRedrChkBar2, &QComboBox::editTextChanged, this, [this] { cboRedrChkBar2_Click(); });
+    connect(cboRedrChkBar3, &QComboBox::editTextChanged, this, [this] { cboRedrChkBar3_Click(); });
     connect(cboSubId_Rep, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < kDelimiters.size())
             gintBmSubIdRep = kDelimiters[index];
@@ -239,18 +240,32 @@ void frmOption::cboPay_Click()
         lblPay->setText(channels.value(text));
 }
 
+int frmOption::kindOf(const QComboBox *box)
+{
+    return box->findText(box->currentText().trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+namespace {
+void showNoKind(QComboBox *box)
+{
+    box->setCurrentIndex(-1);
+    box->clearEditText();
+}
+}
+
 void frmOption::cboRedrChkBar2_Click()
 {
-    if (cboRedrChkBar2->currentIndex() >= 0 && cboRedrChkBar2->currentIndex() == cboRedrChkBar->currentIndex())
-        cboRedrChkBar2->setCurrentIndex(-1);
-    cboRedrChkBar3->setEnabled(cboRedrChkBar2->currentIndex() >= 0);
+    const int at = kindOf(cboRedrChkBar2);
+    if (at >= 0 && at == cboRedrChkBar->currentIndex())
+        showNoKind(cboRedrChkBar2);
+    cboRedrChkBar3->setEnabled(kindOf(cboRedrChkBar2) >= 0);
 }
 
 void frmOption::cboRedrChkBar3_Click()
 {
-    const int at = cboRedrChkBar3->currentIndex();
-    if (at >= 0 && (at == cboRedrChkBar->currentIndex() || at == cboRedrChkBar2->currentIndex()))
-        cboRedrChkBar3->setCurrentIndex(-1);
+    const int at = kindOf(cboRedrChkBar3);
+    if (at >= 0 && (at == cboRedrChkBar->currentIndex() || at == kindOf(cboRedrChkBar2)))
+        showNoKind(cboRedrChkBar3);
 }
 
 void frmOption::txtMaxMoney_LostFocus()
@@ -390,7 +405,7 @@ void frmOption::play(QComboBox *box)
 QStringList frmOption::writeSounds()
 {
     QStringList failed;
-    auto listFile = [&failed](QListWidget *list, const QString &name) {
+    auto listFile = [&failed](QListWidget *list, const QString &name, int nameFrom) {
         QList<QPair<QString, QString>> assignments;
         QStringList keys;
         for (int i = 0; i < list->count(); ++i) {
@@ -399,11 +414,11 @@ QStringList frmOption::writeSounds()
             assignments.append({key, list->item(i)->data(TagRole).toString()});
         }
         const QStringList old = basLTFunc::ReadTextLines(basLTFunc::SoundFolder() + name).value_or(QStringList());
-        if (!settings::WriteSoundFile(name, settings::MergeSoundLines(assignments, keys, old)))
+        if (!settings::WriteSoundFile(name, settings::MergeSoundLines(assignments, keys, old, nameFrom)))
             failed << name;
     };
-    listFile(lvSound, QStringLiteral("snd.ini"));
-    listFile(lvLocaSound, QStringLiteral("snd_loca.ini"));
+    listFile(lvSound, QStringLiteral("snd.ini"), 0);
+    listFile(lvLocaSound, QStringLiteral("snd_loca.ini"), 1);
 
     const QPair<QComboBox *, const char *> others[] = {
         {txtLendSound, "chkLendSound"}, {txtRetSound, "chkRetSound"}, {txtExceedSound, "chkExceedSound"}, {txtPwdSound, "chkPwdSound"}};
@@ -508,8 +523,8 @@ void frmOption::readForm()
     gintReadBarIndex = cboRead->currentIndex();
     gintReadBarTicks = ticksOf(gintReadBarIndex);
     gintRedrChkBar = cboRedrChkBar->currentIndex();
-    gintRedrChkBar2 = cboRedrChkBar2->currentIndex();
-    gintRedrChkBar3 = cboRedrChkBar3->currentIndex();
+    gintRedrChkBar2 = kindOf(cboRedrChkBar2);
+    gintRedrChkBar3 = kindOf(cboRedrChkBar3);
     gintRedrBarMask = checked("chkRedrBarMask");
 }
 

@@ -57,6 +57,8 @@ private:
     void buildUi();  // the controls as designed; the constructor connects them
     QCheckBox *addCheck(const char *name, const QString &caption, QWidget *parent);
     void cboPay_Click();
+    // The kind a kind box shows: the entry its text names, -1 for none.
+    static int kindOf(const QComboBox *box);
     void cboRedrChkBar2_Click();
     void cboRedrChkBar3_Click();
     void txtMaxMoney_LostFocus();

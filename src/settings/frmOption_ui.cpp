@@ -154,6 +154,11 @@ void frmOption::buildUi()
     cboRedrChkBar = list("cboRedrChkBar", other);
     cboRedrChkBar2 = list("cboRedrChkBar2", other);
     cboRedrChkBar3 = list("cboRedrChkBar3", other);
+    // the second and third kinds are typed into as well, so a kind chosen there can be emptied
+    for (QComboBox *box : {cboRedrChkBar2, cboRedrChkBar3}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(kindLabel);
     int n = 1;

@@ -1,5 +1,6 @@
 #include "settings/frmRuleEditNew.h"
 
+#include "controls/inputhelpers.h"
 #include "platform/busycursor.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
@@ -85,6 +86,10 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
         txtField[c]->hide();
         txtField[c]->installEventFilter(this);
         connect(txtField[c], &QLineEdit::textChanged, this, [this] { cmdOK->setEnabled(true); });
+        if (isWholeField(c))
+            basLibCommon::FilterTypedKeys(txtField[c], [](int key) { return isAsciiDigit(QChar(key)) ? key : 0; });
+        else if (isAmountField(c))
+            basLibCommon::FilterTypedKeys(txtField[c], [this, c](int key) { return amountTyped(c, key); });
     }
     txtField[0]->setMaxLength(10);
     txtField[1]->setMaxLength(50);
@@ -452,33 +457,45 @@ void frmRuleEditNew::fieldLostFocus(int index)
         box->setText(formatted);
 }
 
-// True when the key is refused or handled here.
-bool frmRuleEditNew::amountKey(QLineEdit *box, int index, int key, const QString &typed)
+// A character typed into an amount field, judged against the text it would leave: the digit to keep,
+// or 0. The point is put in here, not typed.
+int frmRuleEditNew::amountTyped(int index, int key)
 {
+    QLineEdit *box = txtField[index];
     const int n = amountDigits(index);
+    const auto [t, caret] = basLibCommon::TypedOver(box);
+    const qsizetype point = t.indexOf(u'.');
+    if (key == '.') {
+        if (point < 0 && t.size() - caret <= 2) {
+            box->setText(t.left(caret) + u'.' + t.mid(caret));
+            box->setCursorPosition(caret + 1);
+        }
+        return 0;
+    }
+    if (!isAsciiDigit(QChar(key)))
+        return 0;
+    if (point < 0)
+        return t.size() >= n ? 0 : key;
+    if (caret <= point)
+        return point >= n ? 0 : key;
+    return t.size() - point - 1 >= 2 ? 0 : key;
+}
+
+// Delete or Backspace that would take out a point standing between digits: true when refused. A
+// selection goes whole.
+bool frmRuleEditNew::pointKept(QLineEdit *box, int key)
+{
+    if (box->hasSelectedText())
+        return false;
     const QString t = box->text();
     const int caret = box->cursorPosition();
     const qsizetype point = t.indexOf(u'.');
     const bool innerPoint = point > 0 && point < t.size() - 1;
-    if (key == Qt::Key_Period) {
-        if (point >= 0 || t.size() - caret > 2)
-            return true;
-        box->setText(t.left(caret) + u'.' + t.mid(caret));
-        box->setCursorPosition(caret + 1);
-        return true;
-    }
     if (key == Qt::Key_Delete)
-        return point >= 0 && caret == point && innerPoint;
+        return caret == point && innerPoint;
     if (key == Qt::Key_Backspace)
         return point >= 0 && caret == point + 1 && innerPoint;
-    if (typed.size() == 1 && isAsciiDigit(typed[0])) {
-        if (point < 0)
-            return t.size() >= n;
-        if (caret <= point)
-            return point >= n;
-        return t.size() - point - 1 >= 2;
-    }
-    return !typed.isEmpty() && typed[0] >= u' ';
+    return false;
 }
 
 bool frmRuleEditNew::eventFilter(QObject *watched, QEvent *event)
@@ -490,18 +507,9 @@ bool frmRuleEditNew::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
             return true;
         }
-        if (index < 0)
-            return QDialog::eventFilter(watched, event);
-        if (key->matches(QKeySequence::Paste) || key->modifiers() & Qt::ControlModifier)
-            return QDialog::eventFilter(watched, event);
-        if (isAmountField(index))
-            return amountKey(txtField[index], index, key->key(), key->text());
-        if (isWholeField(index)) {
-            const QString typed = key->text();
-            if (key->key() == Qt::Key_Backspace || typed.isEmpty() || typed[0] < u' ')
-                return false;
-            return !(typed.size() == 1 && isAsciiDigit(typed[0]));
-        }
+        // the typed characters went through the fields' key filters already
+        if (index >= 0 && isAmountField(index) && pointKept(txtField[index], key->key()))
+            return true;
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusIn) {

@@ -66,7 +66,8 @@ private:
     bool save();
     void fieldGotFocus(int index);
     void fieldLostFocus(int index);
-    bool amountKey(QLineEdit *box, int index, int key, const QString &text);
+    int amountTyped(int index, int key);
+    static bool pointKept(QLineEdit *box, int key);
 
     QVector<QString> m_help;
     bool m_used = false;

@@ -10,15 +10,17 @@
 namespace settings {
 
 QStringList MergeSoundLines(const QList<QPair<QString, QString>> &assignments, const QStringList &listKeys,
-                            const QStringList &oldLines)
+                            const QStringList &oldLines, int nameFrom)
 {
     QStringList lines;
     for (const auto &[key, file] : assignments)
         if (!file.isEmpty())
             lines << key + u',' + file;
-    const QSet<QString> shown(listKeys.begin(), listKeys.end());
+    QSet<QString> shown;
+    for (const QString &key : listKeys)
+        shown.insert(key.mid(nameFrom));
     for (const QString &line : oldLines)
-        if (!shown.contains(basLTFunc::SplitSoundLine(line).first))
+        if (!shown.contains(basLTFunc::SplitSoundLine(line).first.mid(nameFrom)))
             lines << line;
     return lines;
 }

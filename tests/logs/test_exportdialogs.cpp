@@ -20,17 +20,22 @@ protected:
     void SetUp() override
     {
         ExportTest::SetUp();
-        m_groups = basBMFunc::gudtIdxGroup[0];
+        for (int f = 0; f < 2; ++f)
+            m_groups[f] = basBMFunc::gudtIdxGroup[f];
         m_max = basBMFunc::gintIdxGroupMax;
-        basBMFunc::gudtIdxGroup[0] = {{QStringLiteral("01"), {}, QStringLiteral("题名")},
+        // the editor offers the groups of format 1; those of format 0 must not show
+        basBMFunc::gudtIdxGroup[1] = {{QStringLiteral("01"), {}, QStringLiteral("题名")},
                                       {QStringLiteral("02"), {}, QString()},
                                       {QStringLiteral("03"), {}, QStringLiteral("责任者")}};
+        basBMFunc::gudtIdxGroup[0] = {{QStringLiteral("01"), {}, QStringLiteral("正题名")},
+                                      {QStringLiteral("02"), {}, QStringLiteral("主题词")}};
         basBMFunc::gintIdxGroupMax = 2;
         glngExpMarcInfoCount = 0;
     }
     void TearDown() override
     {
-        basBMFunc::gudtIdxGroup[0] = m_groups;
+        for (int f = 0; f < 2; ++f)
+            basBMFunc::gudtIdxGroup[f] = m_groups[f];
         basBMFunc::gintIdxGroupMax = m_max;
         ExportTest::TearDown();
     }
@@ -43,7 +48,7 @@ protected:
         f.spdExp->setText(4, r, cn);
         f.spdExp->setText(5, r, us);
     }
-    QVector<basBMFunc::MarcIdxGroup> m_groups;
+    QVector<basBMFunc::MarcIdxGroup> m_groups[2];
     int m_max = 0;
 };
 }

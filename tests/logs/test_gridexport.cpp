@@ -1,8 +1,13 @@
 // The report preview's grid saved as a workbook and copied into a table of a database file.
 #include "controls/flexgrid.h"
 #include "exportfixture.h"
+#include "exports/expdb.h"
+#include "press.h"
 
+#include <QApplication>
 #include <QProgressBar>
+#include <QSet>
+#include <QTest>
 #include <QTimer>
 
 using namespace exporttest;
@@ -29,6 +34,22 @@ std::unique_ptr<FlexGrid> reportGrid()
             g->setText(r, c, rows[r][c]);
     g->setColHidden(0, true);
     g->setColDataType(3, FlexGrid::TypeBoolean);
+    return g;
+}
+
+// Two fixed rows over rows numbered titles.
+std::unique_ptr<FlexGrid> numberedGrid(int rows)
+{
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(2);
+    g->setRows(rows + 2);
+    g->setFixedRows(2);
+    g->setText(0, 0, QStringLiteral("序号"));
+    g->setText(0, 1, QStringLiteral("题名"));
+    for (int r = 2; r < rows + 2; ++r) {
+        g->setText(r, 0, QString::number(r - 1));
+        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
+    }
     return g;
 }
 
@@ -156,16 +177,7 @@ TEST_F(GridExport, RowsGoIntoANewTableOrFailAtAnExistingTablesMissingColumn)
 TEST_F(GridExport, ALongCopyLetsTheWindowInNowAndThenAndStopsWhenTheReportCloses)
 {
     const int rows = 20000;
-    auto g = std::make_unique<FlexGrid>();
-    g->setCols(2);
-    g->setRows(rows + 2);
-    g->setFixedRows(2);
-    g->setText(0, 0, QStringLiteral("序号"));
-    g->setText(0, 1, QStringLiteral("题名"));
-    for (int r = 2; r < rows + 2; ++r) {
-        g->setText(r, 0, QString::number(r - 1));
-        g->setText(r, 1, QStringLiteral("书%1").arg(r - 1));
-    }
+    auto g = numberedGrid(rows);
     int ticks = 0;
     QTimer watch;
     watch.setInterval(0);
@@ -232,4 +244,48 @@ TEST_F(GridExport, OneExportAtATime)
     toExcel(g.get());
     EXPECT_TRUE(secondShowedNothing);
     EXPECT_FALSE(basExport::Running());
+}
+
+// The short new-table dialog: Tab never reaches the table list hidden below its edge, so the name
+// typed stays; during the copy that name cannot be typed over.
+TEST_F(GridExport, TheNewTableNameStaysAsTypedByTabAndDuringTheCopy)
+{
+    const int rows = 3000;
+    auto g = numberedGrid(rows);
+    const QString path = file(QStringLiteral("tab.db"));
+    QString error;
+    ASSERT_TRUE(basExport::ExpDb::Create(path, &error)) << qPrintable(error);
+    sqliteExec(path, QStringLiteral("CREATE TABLE OLD(x)"));
+    pickFile(path);
+    QStringList met;
+    QString afterTab;
+    QStringList duringCopy;
+    QTimer typing;
+    typing.setInterval(0);
+    scriptTable([&](basExport::ExpTableDialog *t) {
+        QApplication::setActiveWindow(t);
+        ASSERT_TRUE(t->optTable[1]->isChecked()) << "a file with tables opens on its list";
+        testsupport::clickBox(t->optTable[0]);
+        t->txtTable->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(t->txtTable, QStringLiteral("mine"));
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            met << QApplication::focusWidget()->objectName();
+        }
+        afterTab = t->txtTable->text();
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            QTest::keyClicks(t->txtTable, QStringLiteral("x"));
+            duringCopy << t->txtTable->text();
+        });
+        typing.start();
+        QTest::mouseClick(t->cmdOK, Qt::LeftButton);
+        typing.stop();
+    });
+    toDatabase(g.get());
+    EXPECT_FALSE(met.contains(QStringLiteral("lstTable"))) << qPrintable(met.join(u' '));
+    EXPECT_EQ(afterTab, QStringLiteral("mine"));
+    ASSERT_FALSE(duringCopy.isEmpty());
+    EXPECT_EQ(QSet<QString>(duringCopy.begin(), duringCopy.end()), QSet<QString>{QStringLiteral("mine")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM MINE")), QStringList({QString::number(rows)}));
 }

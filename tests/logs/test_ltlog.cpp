@@ -2,6 +2,7 @@
 // listed through the window with its filters, the open-only view, the print and the chooser.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 #include "waitlook.h"
 
 #include "app/wiring.h"
@@ -15,6 +16,7 @@
 #include "logs/ltlogquery.h"
 #include "logs/seams.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "controls/printcontrol.h"
 #include "printing/frmFlexPrtCustom.h"
@@ -41,6 +43,7 @@
 #include <QTimeEdit>
 #include <QMap>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -510,5 +513,82 @@ TEST_F(LTLog, ClosingTheWindowStopsTheFill)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
+    f = nullptr;
+}
+
+TEST_F(LTLog, ChoicesMadeWhileALongFillRunsAreRefusedWithABeep)
+{
+    // 300 returned loans more between 23:20 and 23:25: the fill lets events in along the way
+    exec(QString("insert into lend_hist (cert_id_f, prop_no_f, lend_date, ret_date, resp_wkr, ret_wkr, code1, code2, "
+                 "location_f, rule_no_f) select 'D0026', 'P0000334', '%1' || to_char(time '23:20:00' + i * interval "
+                 "'1 second', 'hh24:mi:ss'), '%1' || '23:59:00', '0001', '0001', 'L01', 'L11', '01', 'R1' "
+                 "from generate_series(0, 299) i")
+             .arg(day(0)));
+    open();
+    period(QTime(23, 10, 0), QTime(23, 30, 0));
+    f->cmdSeek->click();
+    ASSERT_EQ(f->spdLend->maxRows(), 305);
+    const QString count = f->lblNum[0]->text();
+    ASSERT_EQ(count, "总计借出： 305 册");
+
+    // during the next fill: the open-only toggle, the log type, the location, the open-only box and
+    // a chooser box, each by the mouse or a key
+    int beeps = -1;
+    bool popup = true;
+    QTimer::singleShot(0, f, [&] {
+        ASSERT_TRUE(f->busy());
+        const int before = platform::beepCount();
+        QTest::mouseClick(f->cmdBacked, Qt::LeftButton);
+        QTest::mouseClick(f->cboType, Qt::LeftButton);
+        popup = QApplication::activePopupWidget() != nullptr;
+        f->cobLoca->setFocus();
+        QTest::keyClick(f->cobLoca, Qt::Key_Down);
+        QTest::mouseClick(f->chkLend, Qt::LeftButton, {}, QPoint(8, f->chkLend->height() / 2));
+        f->chkRedrType->setFocus();
+        QTest::keyClick(f->chkRedrType, Qt::Key_Space);
+        beeps = platform::beepCount() - before;
+    });
+    f->cmdSeek->click();
+    EXPECT_EQ(beeps, 5);
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(f->cboType->currentIndex(), 0);
+    EXPECT_TRUE(f->spdLend->isVisible());
+    EXPECT_EQ(f->cobLoca->currentIndex(), 0);
+    EXPECT_EQ(f->locationList(), "");
+    EXPECT_FALSE(f->chkLend->isChecked());
+    EXPECT_FALSE(f->chkRedrType->isChecked());
+    EXPECT_FALSE(f->picRedrType->isVisible());
+    EXPECT_EQ(f->cmdBacked->text(), "仅显示未还");
+    EXPECT_EQ(column(f->spdLend, 6, true).size(), 305);
+    EXPECT_EQ(f->lblNum[0]->text(), count);
+
+    // once the fill is over they act again
+    testsupport::clickBox(f->chkLend);
+    EXPECT_TRUE(f->chkLend->isChecked());
+    QTest::mouseClick(f->cmdBacked, Qt::LeftButton);
+    EXPECT_EQ(column(f->spdLend, 6, true), QStringList({"P0000331", "P0000302", "P0000313"}));
+    EXPECT_EQ(f->lblNum[0]->text(), "借出未还： 3 册");
+}
+
+TEST_F(LTLog, EscapeLeavesTheListedLogOpenOnlyReturnClosesIt)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    f->cmdSeek->click();
+    ASSERT_EQ(f->spdLend->maxRows(), 5);
+    QPointer<frmLTLog> window(f);
+    // Escape on the list, in a period box and on the window itself
+    for (QWidget *w : {static_cast<QWidget *>(f->spdLend->view()), static_cast<QWidget *>(f->dtpFrom),
+                       static_cast<QWidget *>(f)}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible()) << qPrintable(w->objectName());
+        EXPECT_EQ(window->spdLend->maxRows(), 5);
+    }
+    QTest::mouseClick(f->cmdExit, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmLTLog::exists());
     f = nullptr;
 }

@@ -22,11 +22,14 @@
 #include "runtime/db.h"
 #include "runtime/printtable.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
@@ -583,4 +586,28 @@ TEST_F(OpLogWindows, ALostConnectionAsksToReconnectOnceAndBothWindowsStayUsable)
     EXPECT_EQ(boxTexts().count(question), 1) << qPrintable(boxTexts().join('|'));
     s->Toolbar1_ButtonClick("go");
     EXPECT_EQ(s->spdLog->maxRows(), listed);
+}
+
+TEST_F(OpLogWindows, EscapeLeavesTheSearchResultOpenOnlyItsExitClosesIt)
+{
+    search("4");
+    s->Toolbar1_ButtonClick("go");
+    const int rows = s->spdLog->maxRows();
+    ASSERT_GT(rows, 0);
+    QPointer<frmLogSearch> window(s);
+    for (QWidget *w : {static_cast<QWidget *>(s->spdLog->view()), static_cast<QWidget *>(s->Frame1->DTPicker1[0]),
+                       static_cast<QWidget *>(s)}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible()) << qPrintable(w->objectName());
+        EXPECT_EQ(window->spdLog->maxRows(), rows);
+    }
+    auto *exit = qobject_cast<QAbstractButton *>(s->Frame1->Toolbar1->findChild<QWidget *>(QStringLiteral("exit")));
+    ASSERT_NE(exit, nullptr);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmLogSearch::exists());
+    s = nullptr;
 }

@@ -1,6 +1,7 @@
 // 工作量统计: the signed-in worker's counters per circulation job type, by day, month, year and range.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/spreadsheet.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 class StatJob : public testsupport::DeskTest
@@ -140,5 +142,30 @@ TEST_F(StatJob, AFailedCountIsReportedAndTheSheetKeepsWhatItShowed)
     w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekStatJob"));
     EXPECT_EQ(shownAfter, expect({0, 1, 2}));
     EXPECT_EQ(boxesAfter, QStringList{"数据库操作失败!"});
+    f = nullptr;
+}
+
+// The range's days taken from the calendar by the keys: the arrows walk to a day, Return takes it into
+// the white box as a click does.
+TEST_F(StatJob, ADayTakenByTheKeysFillsTheRangeBoxAsAClickDoes)
+{
+    app::RegisterAll();
+    openWindow();
+    QString begin;
+    platform::seam::queueDialog([&](QDialog *d) {
+        f = qobject_cast<frmStatJob *>(d);
+        ASSERT_TRUE(f);
+        QApplication::setActiveWindow(f);
+        testsupport::clickBox(f->optStatType[3]);
+        QTest::mouseClick(f->txtBgnDay, Qt::LeftButton);
+        ASSERT_EQ(f->boxColor(f->txtBgnDay), frmStatJob::kTarget);
+        f->calJob->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        begin = f->txtBgnDay->text();
+        f->cmdExit->click();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekStatJob"));
+    EXPECT_EQ(begin, day(-1));
     f = nullptr;
 }

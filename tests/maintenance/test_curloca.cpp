@@ -3,6 +3,7 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 #include "waitlook.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -12,6 +13,7 @@
 #include "maintenance/curlocarestore.h"
 #include "maintenance/frmCurLoca.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/marc/marcdisplay.h"
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 
 using testsupport::boxTexts;
@@ -417,4 +420,31 @@ TEST_F(CurLoca, BriefRecordsLoadedElsewhereDuringTheFillLeaveEveryRowItsOwnTitle
     EXPECT_EQ(shown, stored);
     // the load came after the list's own
     EXPECT_EQ(basBMFunc::FindMarcBrief(f->spdRet->text(frmCurLoca::ColMarcRecNo, 1)), basBMFunc::gudtMarcBrief.size() - 1);
+}
+
+// A filter box ticked while the list fills would open its panel over an enabled 查询: refused with a beep.
+TEST_F(CurLoca, FilterBoxesTickedWhileTheListFillsAreRefused)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    int beeps = -1;
+    bool busy = false;
+    QTimer::singleShot(0, f, [&] {
+        busy = f->busy();
+        const int before = platform::beepCount();
+        QTest::mouseClick(f->chkLocation, Qt::LeftButton, {}, QPoint(8, f->chkLocation->height() / 2));
+        f->chkWkrno->setFocus();
+        QTest::keyClick(f->chkWkrno, Qt::Key_Space);
+        beeps = platform::beepCount() - before;
+    });
+    QTest::mouseClick(f->cmdSeek, Qt::LeftButton);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_FALSE(f->chkLocation->isChecked() || f->chkWkrno->isChecked());
+    EXPECT_TRUE(f->picLocation->isHidden() && f->picWorker->isHidden());
+    EXPECT_TRUE(f->cmdSeek->isEnabled());
+    // the boxes act again once the list is in
+    testsupport::clickBox(f->chkLocation);
+    EXPECT_FALSE(f->picLocation->isHidden());
+    EXPECT_FALSE(f->cmdSeek->isEnabled());
 }

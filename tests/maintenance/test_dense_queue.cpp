@@ -5,6 +5,7 @@
 #include "keyentry.h"
 #include "modalscript.h"
 #include "settlekey.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -16,6 +17,7 @@
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/frmDenseStat.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "platform/settingsstore.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
@@ -29,6 +31,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -585,4 +588,40 @@ TEST_F(DenseQueue, ChooserByKeysAlone)
     basStat::ChooseLocations(QString("'01'"), QString("-1"));
     EXPECT_FALSE(basLibCommon::gblnDlgOK);
     EXPECT_EQ(basStat::gstrSelLocaList, before);
+}
+
+// The rows chosen by clicks on the list are the rows cancelled; a click on the list while the cancel
+// goes through them is refused with a beep and changes nothing of the choice.
+TEST_F(DenseQueue, RowsChosenByClicksAreCancelledAndAClickMeanwhileIsRefused)
+{
+    fill();
+    browser(-1);
+    l->show();
+    QApplication::setActiveWindow(l);
+    QTest::mouseClick(l->cmdSeek, Qt::LeftButton);
+    auto rowOf = [this](const QString &id) {
+        for (int r = 1; r <= l->spdLst->maxRows(); ++r)
+            if (l->spdLst->text(frmDenseLst::ColId, r) == id)
+                return r;
+        return 0;
+    };
+    ASSERT_GT(rowOf("9"), 0);
+    EXPECT_FALSE(l->cmdDel->isEnabled());
+    testsupport::clickCell(*l->spdLst, frmDenseLst::ColTitle, rowOf("1"));
+    testsupport::clickCell(*l->spdLst, frmDenseLst::ColTitle, rowOf("6"), Qt::ControlModifier);
+    EXPECT_TRUE(l->cmdDel->isEnabled());
+    EXPECT_TRUE(l->spdLst->rowSelected(rowOf("1")) && l->spdLst->rowSelected(rowOf("6")));
+
+    int beeps = -1;
+    QTimer::singleShot(0, l, [&] {
+        const int before = platform::beepCount();
+        testsupport::clickCell(*l->spdLst, frmDenseLst::ColTitle, rowOf("9"));
+        testsupport::keyOnList(l->spdLst->view(), Qt::Key_A, Qt::ControlModifier);
+        beeps = platform::beepCount() - before;
+    });
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(l->cmdDel, Qt::LeftButton);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(states(), "1A,27,38,49,5A,6A,78,8X,93,103,118");
+    EXPECT_FALSE(l->spdLst->rowSelected(rowOf("9")));
 }

@@ -2,6 +2,7 @@
 // request, period, scan and barcode file, sorting returned copies by state, and their requests.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "circ/deskconfig.h"
 #include "desk/frmCircMain.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -496,6 +498,75 @@ TEST_F(DenseOpen, AnActivationDuringTheTitleFillOnlyPutsTheFocusIntoTheSearchCel
     EXPECT_EQ(queue(), "");
 }
 
+// 密集库查询管理 chosen at the desk while 提交开架队列 runs brings the window forward as it stands: the
+// lists stay and every copy is requested.
+TEST_F(DenseOpen, TheDeskCommandDuringABatchLeavesTheListsAndTheBatchAlone)
+{
+    showDesk();
+    open();
+    chooseFile(writeFile("codes.txt", "10000001\r\n10000002\r\n10000004\r\n10000005\r\n"));
+    QTest::mouseClick(f->cmdFile, Qt::LeftButton);
+    ASSERT_EQ(column(f->spdItem, frmDenseOpen::ItemState).join(u','), "0,0,0,0");
+    platform::seam::clear();
+    bool busy = false;
+    int rowsAfter = -1;
+    QTimer::singleShot(0, f, [&] {
+        busy = f->busy();
+        frmDenseOpen::ShowModeless(w);  // the desk command's own step
+        rowsAfter = f->spdItem->maxRows();
+    });
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(f->cmdOpen, Qt::LeftButton);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(rowsAfter, 4);
+    EXPECT_EQ(column(f->spdItem, frmDenseOpen::ItemState).join(u','), "1,1,1,1");
+    EXPECT_EQ(scalar("select count(*) from job_queue"), "4") << boxes();
+    EXPECT_TRUE(f->isVisible());
+}
+
+// The search cell reached by Tab opens its editor, so a code typed there and its Return search.
+TEST_F(DenseOpen, TabIntoTheSearchCellOpensItsEditorAndReturnSearches)
+{
+    open();
+    activate(f);
+    choose("92");
+    f->setQuickText(QStringLiteral("P0000001"));
+    f->cboQuickSearch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->cboQuickSearch, Qt::Key_Tab);
+    ASSERT_TRUE(f->txtQuickSearch->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == f->txtQuickSearch)
+        << qPrintable(focusName());
+    EXPECT_TRUE(f->txtQuickSearch->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000001")}) << boxes();
+    // a code typed over the selected text after Shift+Tab and Tab again
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    scanKeys(f, "P0000002");
+    EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000002")}) << boxes();
+}
+
+// The lists worked by the mouse: a title clicked lists its copies, a copy's 提交 pressed queues it and
+// greys its cell, and a grey cell pressed queues nothing.
+TEST_F(DenseOpen, ATitleClickedListsItsCopiesAndAPressedRequestCellQueuesThatCopy)
+{
+    open();
+    QApplication::setActiveWindow(f);
+    search("92", "P0000001");
+    ASSERT_EQ(f->spdBook->maxRows(), 1);
+    testsupport::clickCell(*f->spdBook, frmDenseOpen::BookTitle, 1);
+    int button = 0;
+    for (int r = 1; r <= f->spdItem->maxRows() && !button; ++r)
+        if (f->spdItem->cellType(frmDenseOpen::ItemRequest, r) == SpreadSheet::TypeButton)
+            button = r;
+    ASSERT_GT(button, 0) << "a copy on the shelf with a shelf number";
+    const QString barcode = f->spdItem->text(frmDenseOpen::ItemBarcode, button);
+    testsupport::clickCell(*f->spdItem, frmDenseOpen::ItemRequest, button);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',') from job_queue"), barcode) << boxes();
+    EXPECT_EQ(f->spdItem->cellType(frmDenseOpen::ItemRequest, button), SpreadSheet::TypeStaticRaised);
+    testsupport::clickCell(*f->spdItem, frmDenseOpen::ItemRequest, button);
+    EXPECT_EQ(scalar("select count(*) from job_queue"), "1");
+}
+
 // ---- the put-back window ------------------------------------------------------------------------
 
 class DenseBack : public DenseWindows
@@ -633,13 +704,20 @@ TEST_F(DenseBack, FailedSearchesAreReportedAndTheListsKept)
     exec("alter table indi_acct_gone rename to indi_acct");
 }
 
-TEST_F(DenseBack, MissingDeviceFileIsReportedAndTheWindowOpensAllTheSame)
+// A site without compact shelving has no device file: the window opens without a box. A file that is
+// there and cannot be read is told, and the window opens all the same.
+TEST_F(DenseBack, AMissingDeviceFileGivesNoBoxAnUnreadableOneIsReported)
 {
     open();
     EXPECT_TRUE(boxTexts().isEmpty()) << boxes();  // the demo installation has one
     frmDenseBack::unload();
     platform::seam::clear();
     ASSERT_TRUE(QFile::remove(home() + "/shelfno.ini"));
+    open();
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    EXPECT_TRUE(b->isVisible());
+    frmDenseBack::unload();
+    ASSERT_TRUE(QDir(home()).mkdir("shelfno.ini"));
     open();
     EXPECT_EQ(boxTexts(), QStringList{msg("E密集书库配置文件不存在!")});
     EXPECT_TRUE(b->isVisible());
@@ -777,4 +855,63 @@ TEST_F(DenseBack, AnActivationDuringTheSearchOnlyPutsTheFocusIntoTheBarcodeBox)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
     EXPECT_EQ(queue(), "");
 }
+}
+
+// Both windows' barcode-file dialogs offer the text files only.
+TEST_F(DenseBack, BothBarcodeFileDialogsOfferTextFiles)
+{
+    open();
+    auto filters = [](QAbstractButton *button) {
+        QStringList seen;
+        platform::seam::queueDialog([&seen](QDialog *d) {
+            seen = static_cast<QFileDialog *>(d)->nameFilters();
+            d->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        return seen;
+    };
+    const QStringList expected{QStringLiteral("图书条码文件*.txt (*.txt)")};
+    EXPECT_EQ(filters(b->cmdFile), expected);
+    frmDenseOpen *o = frmDenseOpen::instance();
+    o->initForm();
+    o->show();
+    EXPECT_EQ(filters(o->cmdFile), expected);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+}
+
+// A barcode file whose lookup fails: the reading ends with a box that says from which code on nothing
+// was added, and the barcode box shows that code, not the file's last.
+TEST_F(DenseBack, AFailedLookupInABarcodeFileEndsTheReadingWithAMessage)
+{
+    open();
+    scan("10000001");
+    ASSERT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), QStringList{"10000001"});
+    exec("alter table indi_acct rename to indi_acct_gone");
+    platform::seam::clear();
+    chooseFile(writeFile("back.txt", "10000007\n10000008\n10000010\n"));
+    QTest::mouseClick(b->cmdFile, Qt::LeftButton);
+    exec("alter table indi_acct_gone rename to indi_acct");
+    ASSERT_EQ(boxTexts().size(), 2) << boxes();
+    EXPECT_EQ(boxTexts().at(1), QStringLiteral("条码文件未读完：自条码10000007起均未加入列表!"));
+    EXPECT_FALSE(boxTexts().contains(msg("ICM300")));
+    EXPECT_EQ(b->txtBook->text(), "10000007");
+    EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), QStringList{"10000001"});
+    EXPECT_FALSE(b->busy());
+}
+
+// The put-back list worked by the scanner and the mouse: the codes scanned into the box, a copy's 提交
+// pressed queues it, and 提交回库队列 pressed queues the rest.
+TEST_F(DenseBack, ScannedCopiesAndPressedRequestCellsAreQueued)
+{
+    open();
+    activate(b);
+    b->txtBook->setFocus();
+    scanKeys(b, "10000001");
+    scanKeys(b, "10000007");
+    ASSERT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), (QStringList{"10000001", "10000007"})) << boxes();
+    testsupport::clickCell(*b->vsDense, frmDenseBack::ColRequest, 2);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',') from job_queue"), "10000007") << boxes();
+    EXPECT_EQ(b->vsDense->text(frmDenseBack::ColState, 2), "1");
+    QTest::mouseClick(b->cmdBack, Qt::LeftButton);
+    EXPECT_EQ(scalar("select string_agg(barcode, ',' order by barcode) from job_queue"), "10000001,10000007") << boxes();
 }

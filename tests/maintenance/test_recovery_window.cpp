@@ -3,6 +3,7 @@
 #include "recoveryfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/spreadsheet.h"
@@ -10,6 +11,7 @@
 #include "recovery/frmCircRecover.h"
 #include "platform/modal.h"
 #include "platform/process.h"
+#include "platform/sound.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -294,4 +297,43 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringAnImportKeepsTheLinesStaged)
     EXPECT_LT(staged, 50);
     EXPECT_EQ(logRow("42044"), QString::number(staged) + "|" + file);
     f = nullptr;
+}
+
+// The window worked by the mouse as staff work it: each button pressed on screen, and the presses that
+// come while the replay runs (a new listing, an export, a click on the list) refused with a beep, the
+// listing under the replay left as it was.
+TEST_F(RecoveryWindow, PressedButtonsRunAndPressesDuringTheReplayAreRefused)
+{
+    const QString file = writeLog(day(0) + "_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",
+    });
+    open();
+    QApplication::setActiveWindow(f);
+    chooseFile(file);
+    QTest::mouseClick(f->cmdFile, Qt::LeftButton);
+    EXPECT_EQ(f->lblInfo(0)->text(), "导入文件：" + day(0) + "_LTLog.txt，成功/失败：2/0");
+    QTest::mouseClick(f->cmdSeek, Qt::LeftButton);
+    ASSERT_EQ(f->spdCircRecover->maxRows(), 2);
+    testsupport::clickCell(*f->spdCircRecover, frmCircRecover::ColBook, 2);
+    platform::seam::clear();
+
+    int beeps = -1;
+    QStringList typesMeanwhile;
+    QTimer::singleShot(0, f, [&] {
+        const int before = platform::beepCount();
+        QTest::mouseClick(f->cmdSeek, Qt::LeftButton);
+        QTest::mouseClick(f->cmdExport, Qt::LeftButton);
+        QTest::mouseClick(f->cmdClear, Qt::LeftButton);  // disabled meanwhile: no beep, nothing
+        beeps = platform::beepCount() - before;
+        typesMeanwhile = column(frmCircRecover::ColType);
+    });
+    QTest::mouseClick(f->cmdRecover, Qt::LeftButton);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(typesMeanwhile, (QStringList{"借", "还"}));
+    EXPECT_EQ(column(frmCircRecover::ColFlag),
+              (QStringList{"恢复成功", "恢复失败：未匹配到对应有效借阅记录，不能恢复还书记录"}));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << "no export dialog opened meanwhile";
+    EXPECT_EQ(scalar("select count(*) from circ_recover"), "2");
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000004'"), "D0001");
 }

@@ -2,6 +2,7 @@
 // and the next scan that applies it.
 #include "settingsfixture.h"
 #include "keyentry.h"
+#include "press.h"
 
 #include "circ/barreadrule.h"
 #include "desk/deskglobals.h"
@@ -218,4 +219,25 @@ TEST_F(BarReadRuleEditor, AFileWrittenByAnotherProgramOpensAndItsBadSegmentIsRep
     scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
     EXPECT_FALSE(testsupport::boxTexts().isEmpty());
     EXPECT_TRUE(basZE1Main::gstrCurCertId.isEmpty()) << boxes();
+}
+
+TEST_F(BarReadRuleEditor, AFailedSettingsWriteIsReportedAndTheWindowStaysOpen)
+{
+    writeFile("3,8\r\n");
+    basLTFunc::LoadBarReadRule();
+    // the settings store's file cannot be written: a folder stands in its place
+    ASSERT_TRUE(QDir(platform::settingsFolder()).mkpath(QStringLiteral("LT.ini")));
+    bool openAfter = false;
+    ASSERT_TRUE(command("mnuBarReadRule", [&](QDialog *d) {
+        auto *e = static_cast<frmBarReadRule *>(d);
+        testsupport::clickBox(e->optType[0]);
+        testsupport::clickBox(e->chkBarReadRule);
+        QTest::mouseClick(e->cmdOK, Qt::LeftButton);
+        openAfter = e->result() == 0 && frmBarReadRule::exists() && e->isVisible();
+        d->reject();
+    }));
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("读者条码读取规则的类型和启用设置保存失败!")});
+    EXPECT_FALSE(basLTFunc::gblnBarReadRuleType);
+    EXPECT_EQ(basLTFunc::gintBarReadRuleUsed, 0);
 }

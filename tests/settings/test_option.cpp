@@ -529,3 +529,72 @@ TEST_F(OptionDialog, MoneyBoxIsTidiedWhenLeftByKeys)
     EXPECT_EQ(setting("MaxMoney"), "7.00");
     EXPECT_EQ(gstrMaxMoney, "7.00");
 }
+
+// The loader takes a location line's code after its first character, whatever that is: an old line
+// that names a listed location under another letter gives way to the sound chosen for it.
+TEST_F(OptionDialog, OddKeysOfTheLocationSoundFileGiveWayToTheSoundChosen)
+{
+    writeSound("snd_loca.ini", {"XL01,old.wav", "LZZ9,desk.wav", ",nokey.wav", "QZZ9", "L", "lL01,lower.wav"});
+    basLTFunc::LoadSoundSettings();
+    ASSERT_EQ(basCodeFunc::gvarOperLoca.text(2, 0), "L01");
+    ASSERT_TRUE(options([](frmOption *f) {
+        QListWidgetItem *first = f->lvLocaSound->item(0);
+        ASSERT_EQ(first->data(frmOption::KeyRole).toString(), "LL01");
+        const QPoint at = f->lvLocaSound->visualItemRect(first).center();
+        QTest::mouseClick(f->lvLocaSound->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(f->cboLocaFile->currentText(), "lower.wav") << "the loader's reading of the old lines";
+        f->cboLocaFile->setFocus();
+        for (int i = 0; i < 3 && f->cboLocaFile->currentIndex() < 1; ++i)
+            QTest::keyClick(f->cboLocaFile, Qt::Key_Down);
+        EXPECT_EQ(f->cboLocaFile->currentText(), "alert.wav");
+        EXPECT_EQ(first->data(frmOption::TagRole).toString(), "alert.wav");
+        f->cmdOK->click();
+    }));
+    // the lines naming other locations, or none the desk lists, stay as they were
+    EXPECT_EQ(soundLines("snd_loca.ini"), QStringList({"LL01,alert.wav", "LZZ9,desk.wav", ",nokey.wav", "QZZ9", "L"}));
+    EXPECT_EQ(basCodeFunc::gvarOperLoca.text(2, 8), "alert.wav");
+}
+
+// The second and third reader key kinds are boxes staff type into: a kind emptied there is no kind.
+TEST_F(OptionDialog, ASecondOrThirdReaderKindEmptiedByKeysIsStoredAsNone)
+{
+    gintRedrChkBar = 0;
+    gintRedrChkBar2 = 2;
+    gintRedrChkBar3 = 4;
+    ASSERT_TRUE(options([](frmOption *f) {
+        EXPECT_EQ(f->cboRedrChkBar2->currentText(), "姓名");
+        f->cboRedrChkBar3->setFocus();
+        QTest::keyClick(f->cboRedrChkBar3, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f->cboRedrChkBar3, Qt::Key_Delete);
+        EXPECT_EQ(f->cboRedrChkBar3->currentText(), "");
+        f->cboRedrChkBar2->setFocus();
+        QTest::keyClick(f->cboRedrChkBar2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f->cboRedrChkBar2, Qt::Key_Backspace);
+        EXPECT_FALSE(f->cboRedrChkBar3->isEnabled()) << "no second kind, no third";
+        f->cmdOK->click();
+    }));
+    EXPECT_EQ(gintRedrChkBar2, -1);
+    EXPECT_EQ(gintRedrChkBar3, -1);
+    EXPECT_EQ(setting("RedrChkBar2"), "-1");
+    EXPECT_EQ(setting("RedrChkBar3"), "-1");
+
+    // a kind typed in whole is that kind; an earlier kind typed again is none; a text no kind has is none
+    ASSERT_TRUE(options([](frmOption *f) {
+        f->cboRedrChkBar2->setFocus();
+        QTest::keyClicks(f->cboRedrChkBar2, QStringLiteral("EMAIL"));
+        EXPECT_TRUE(f->cboRedrChkBar3->isEnabled());
+        f->cboRedrChkBar3->setFocus();
+        QTest::keyClicks(f->cboRedrChkBar3, QStringLiteral("EMAIL"));  // the second kind again
+        f->cmdOK->click();
+    }));
+    EXPECT_EQ(gintRedrChkBar2, 4);
+    EXPECT_EQ(gintRedrChkBar3, -1);
+    ASSERT_TRUE(options([](frmOption *f) {
+        f->cboRedrChkBar2->setFocus();
+        QTest::keyClick(f->cboRedrChkBar2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f->cboRedrChkBar2, QStringLiteral("xyz"));
+        EXPECT_FALSE(f->cboRedrChkBar3->isEnabled());
+        f->cmdOK->click();
+    }));
+    EXPECT_EQ(gintRedrChkBar2, -1);
+}

@@ -361,3 +361,36 @@ TEST(RuleEditHelp, MalformedFilesGiveWhatTheyCanAndNeverFail)
     EXPECT_EQ(load(many)[7], QStringLiteral("题：文"));
     EXPECT_TRUE(frmRuleEditNew::LoadHelp(dir.filePath("absent.txt")).join(QString()).isEmpty());
 }
+
+// A value the focus selected is overtyped or deleted whole, as in any box; the digit limits still hold.
+TEST_F(RuleEdit, SelectedValuesAreOvertypedAndDeletedWhole)
+{
+    QStringList seen;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        e->txtField[4]->setText(QStringLiteral("123"));
+        e->txtField[22]->setText(QStringLiteral("12345.50"));
+        e->txtField[23]->setText(QStringLiteral("12.50"));
+        focusOn(e->txtField[4]);
+        e->txtField[4]->selectAll();
+        QTest::keyClick(e->txtField[4], Qt::Key_Delete);
+        seen << e->txtField[4]->text();
+        QTest::keyClicks(e->txtField[4], QStringLiteral("45"));
+        e->txtField[4]->setCursorPosition(1);
+        QTest::keyClick(e->txtField[4], Qt::Key_Delete);
+        seen << e->txtField[4]->text();
+
+        for (int field : {22, 23}) {
+            focusOn(e->txtField[field]);
+            e->txtField[field]->selectAll();
+            QTest::keyClicks(e->txtField[field], QStringLiteral("7.2599"));
+            seen << e->txtField[field]->text();
+        }
+        // a selection within the digits before the point: the limit counts what the key would leave
+        e->txtField[22]->setText(QStringLiteral("12345.50"));
+        e->txtField[22]->setSelection(3, 2);
+        QTest::keyClicks(e->txtField[22], QStringLiteral("99"));
+        seen << e->txtField[22]->text();
+        e->reject();
+    });
+    EXPECT_EQ(seen, QStringList({"", "4", "7.25", "7.25", "12399.50"}));
+}

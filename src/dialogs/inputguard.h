@@ -1,0 +1,17 @@
+#pragma once
+// Keys and clicks a window refuses at certain times: its choices while one of its runs lets events in,
+// and Escape in a window whose listed result only its own button may throw away.
+#include <QList>
+
+class QWidget;
+
+namespace dialogs {
+
+// While busy is true, a click, a key or the wheel on any of these controls changes nothing and beeps
+// (Tab and Shift+Tab still move on), so a run that lets events in is not spoilt by a choice made meanwhile.
+// busy must outlive the controls: a member of their window.
+void refuseInputWhileBusy(const QList<QWidget *> &controls, const bool &busy);
+
+// Escape does not close the window; its close button and close box still do.
+void keepOpenOnEscape(QWidget *window);
+}

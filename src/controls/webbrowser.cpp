@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 // The page's text by the charset its meta tag names; GBK pages are common on the library's servers.
@@ -76,6 +77,11 @@ void WebBrowser::showError(const QString &address, const QString &reason)
 void WebBrowser::show(const QString &address)
 {
     m_error = false;
+    if (!m_fetching.isEmpty()) {
+        m_inet->Cancel();
+        m_fetching.clear();
+        m_fetchLimit->stop();
+    }
     const QUrl url(address);
     QByteArray bytes;
     if (url.isLocalFile()) {
@@ -87,18 +93,8 @@ void WebBrowser::show(const QString &address)
         else
             bytes = file.readAll();
     } else if (isWebAddress(url)) {
-        if (!m_inet)
-            m_inet = new platform::InetControl(this);
-        m_inet->setRequestTimeoutSeconds(m_timeoutSeconds);
-        try {
-            bytes = m_inet->OpenURLBytes(QString::fromLatin1(url.toEncoded()));
-            if (bytes.size() > kMaxPageBytes) {
-                bytes.clear();
-                showError(address, QStringLiteral("页面太大。"));
-            }
-        } catch (const std::exception &e) {
-            showError(address, QString::fromUtf8(e.what()));
-        }
+        fetch(address, url);
+        return;
     } else {
         showError(address, QStringLiteral("不支持的地址。"));
     }
@@ -107,6 +103,58 @@ void WebBrowser::show(const QString &address)
         setHtml(decodePage(bytes));
     }
     emit CommandStateChange(canGoBack(), canGoForward());
+}
+
+// A web page is fetched without holding up the window: staff keep working while a slow server answers,
+// and a page asked for meanwhile replaces the one still coming.
+void WebBrowser::fetch(const QString &address, const QUrl &url)
+{
+    if (!m_inet) {
+        m_inet = new platform::InetControl(this);
+        connect(m_inet, &platform::InetControl::StateChanged, this, &WebBrowser::fetchState);
+        m_fetchLimit = new QTimer(this);
+        m_fetchLimit->setSingleShot(true);
+        connect(m_fetchLimit, &QTimer::timeout, this, [this] {
+            m_inet->Cancel();
+            fetchEnded(QByteArray(), QStringLiteral("请求超时。"));
+        });
+    }
+    m_fetching = address;
+    document()->setBaseUrl(QUrl());
+    setHtml(QStringLiteral("<html><body><p>正在打开 %1 ……</p></body></html>").arg(address.toHtmlEscaped()));
+    m_inet->setRequestTimeoutSeconds(m_timeoutSeconds);
+    m_inet->Execute(QString::fromLatin1(url.toEncoded()));
+    if (m_timeoutSeconds > 0)
+        m_fetchLimit->start(m_timeoutSeconds * 1000);
+    emit CommandStateChange(canGoBack(), canGoForward());
+}
+
+void WebBrowser::fetchState(int state)
+{
+    if (m_fetching.isEmpty())
+        return;
+    if (state == platform::InetControl::icError) {
+        fetchEnded(QByteArray(), QStringLiteral("无法连接到该网页。"));
+    } else if (state == platform::InetControl::icResponseCompleted) {
+        QByteArray bytes;
+        for (QByteArray chunk; !(chunk = m_inet->GetChunk(64 * 1024)).isEmpty() && bytes.size() <= kMaxPageBytes;)
+            bytes += chunk;
+        fetchEnded(bytes, bytes.size() > kMaxPageBytes ? QStringLiteral("页面太大。") : QString());
+    }
+}
+
+void WebBrowser::fetchEnded(const QByteArray &bytes, const QString &failure)
+{
+    const QString address = m_fetching;
+    m_fetching.clear();
+    m_fetchLimit->stop();
+    if (!failure.isEmpty()) {
+        showError(address, failure);
+    } else {
+        document()->setBaseUrl(QUrl(address));
+        setHtml(decodePage(bytes));
+    }
+    emit PageShown();
 }
 
 QVariant WebBrowser::loadResource(int type, const QUrl &name)

@@ -1,11 +1,13 @@
 #pragma once
 // A web browser pane for plain HTML pages: file: addresses are read from disk, http(s): addresses are
-// fetched through the internet control with a time-out, and anything that cannot be shown gets a short
-// error page. Scripts are never run. Keeps its own history for back and forward.
+// fetched through the internet control with a time-out, in the background (the window takes input
+// meanwhile), and anything that cannot be shown gets a short error page. Scripts are never run. Keeps
+// its own history for back and forward.
 #include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
 
+class QTimer;
 namespace platform { class InetControl; }
 
 class WebBrowser : public QTextBrowser
@@ -24,6 +26,8 @@ public:
     QString LocationURL() const { return m_index >= 0 ? m_history.at(m_index) : QString(); }
     // Whether the page shown is the error page of a failed navigation.
     bool showsError() const { return m_error; }
+    // Whether a web page is still being fetched.
+    bool loading() const { return !m_fetching.isEmpty(); }
 
     // Prints the page through the default printer, or into a PDF file when pdfPath is given.
     bool PrintPage(const QString &pdfPath = QString());
@@ -36,6 +40,8 @@ public:
 signals:
     // Whether back and forward are possible now (after every navigation).
     void CommandStateChange(bool backEnabled, bool forwardEnabled);
+    // A fetched web page, or the error page of a failed fetch, is shown.
+    void PageShown();
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -43,10 +49,15 @@ protected:
 private:
     void show(const QString &address);
     void showError(const QString &address, const QString &reason);
+    void fetch(const QString &address, const QUrl &url);
+    void fetchState(int state);
+    void fetchEnded(const QByteArray &bytes, const QString &failure);
 
     QStringList m_history;
     int m_index = -1;
     bool m_error = false;
     int m_timeoutSeconds = 15;
     platform::InetControl *m_inet = nullptr;
+    QTimer *m_fetchLimit = nullptr;
+    QString m_fetching;  // the web address being fetched
 };

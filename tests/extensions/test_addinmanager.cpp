@@ -2,6 +2,7 @@
 // marking an add-in for removal, its option command, and the close that carries the removal out.
 #include "deskaddinfixture.h"
 #include "desk/frmCircMain.h"
+#include "extensions/addins/cAddinsCollection.h"
 #include "extensions/addins/frmAddinManager.h"
 #include "modalscript.h"
 #include "zipmaker.h"
@@ -198,27 +199,41 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
                                                     {"second/addin.xml", manifest(QStringLiteral("second"), QStringLiteral("第二"))},
                                                     {"old/addin.xml", manifest(QStringLiteral("other"), QStringLiteral("替换"))},
                                                     {"old/new.txt", "n"}}));
-    // the folder of the installed add-in keeps its manifest, which names the installed ID: the
-    // install ends there and says so
+    // the folder of the installed add-in names the installed ID: the install stops there, says so and
+    // takes back what it took in; the installed add-in's folder is as it was
     EXPECT_EQ(testsupport::boxTexts().mid(1),
               (QStringList{QStringLiteral("插件文件无效！"), QStringLiteral("插件 old 已安装，安装中止！")}));
-    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/bad")));
-    EXPECT_EQ(nodes(m).mid(2), (QStringList{QStringLiteral("Kfirst=第一"), QStringLiteral("Ksecond=第二")}));
-    EXPECT_EQ(m->tvTree->currentItem()->text(0), QStringLiteral("第二"));
-    // the installed add-in's manifest is the one it had: nothing replaced, nothing added for it
+    for (const char *gone : {"/bad", "/first", "/second", "/old/new.txt"})
+        EXPECT_FALSE(QFileInfo::exists(addinsFolder + QLatin1String(gone))) << gone;
+    EXPECT_EQ(nodes(m), (QStringList{QStringLiteral("Kold=已有"), QStringLiteral("KZoviSample=示例插件")}));
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("first")), nullptr);
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("second")), nullptr);
     ASSERT_TRUE(oldManifest.open(QIODevice::ReadOnly));
     EXPECT_EQ(oldManifest.readAll(), manifest(QStringLiteral("old"), QStringLiteral("已有")));
+    oldManifest.close();
     EXPECT_EQ(gobjAddins->Addin(QStringLiteral("other")), nullptr);
+    // nothing of it is found at the next login either
+    {
+        cAddinsCollection next;
+        next.ConfigFile = QStringLiteral("addin.xml");
+        next.LoadAddins(addinsFolder);
+        QStringList ids;
+        for (const cAddin *a : next.Addins())
+            ids << a->ID;
+        ids.sort();
+        EXPECT_EQ(ids, (QStringList{QStringLiteral("ZoviSample"), QStringLiteral("old")}));
+    }
 
-    // an installed ID again: the install stops and says why, nothing is added
+    // an installed ID in a folder of its own: the install stops and says why, nothing is added or kept
     const int before = m->tvTree->topLevelItemCount();
     platform::seam::clear();
-    install(m, package(QStringLiteral("again.hpz"), {{"again/addin.xml", manifest(QStringLiteral("FIRST"), QStringLiteral("又一"))}}));
-    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件 FIRST 已安装，安装中止！"));
+    install(m, package(QStringLiteral("again.hpz"), {{"again/addin.xml", manifest(QStringLiteral("ZOVISAMPLE"), QStringLiteral("又一"))}}));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件 ZOVISAMPLE 已安装，安装中止！"));
     EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
     EXPECT_FALSE(m->picProcess->isVisible());
     EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
     EXPECT_EQ(gobjAddins->Addins().size(), before);
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/again")));
 
     // an entry that cannot be unpacked: the folder the install made goes again, nothing is added, and
     // the box names the package
@@ -271,6 +286,19 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
     platform::seam::clear();
 
+    // a manifest named in capitals is installed under the name the login reads; one laid out a folder
+    // deeper than the login reads is refused before anything is unpacked
+    platform::seam::clear();
+    install(m, package(QStringLiteral("caps.hpz"), {{"caps/ADDIN.XML", manifest(QStringLiteral("caps"), QStringLiteral("大写"))}}));
+    EXPECT_EQ(nodes(m).last(), QStringLiteral("Kcaps=大写"));
+    EXPECT_TRUE(QFileInfo(addinsFolder + QStringLiteral("/caps/addin.xml")).isFile());
+    platform::seam::clear();
+    install(m, package(QStringLiteral("deep.hpz"), {{"deep/inner/addin.xml", manifest(QStringLiteral("deep"), QStringLiteral("深"))}}));
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件文件无效！"));
+    EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/deep")));
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("deep")), nullptr);
+
+    platform::seam::clear();
     m->lblGetOther_Click();
     EXPECT_EQ(platform::seam::openedTargets().value(0), QStringLiteral("http://www.tarvex.cn/addins.php"));
 }

@@ -6,6 +6,8 @@
 #include "runtime/raisederror.h"
 
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 // The collection of the add-ins "a" (the sample) loaded from the fixture's folder.
@@ -47,6 +49,9 @@ TEST(AddinCalls, MethodsAreCalledByNameWithUpToFiveArguments)
         {"wrong count", QStringLiteral("SetText"), {QVariant(), 1}, QString()},
         {"typed parameter", QStringLiteral("SetText"), {QVariant(), QString(), QVariant(), 42}, QStringLiteral("Main.SetText||42")},
         {"a method that throws", QStringLiteral("Fail"), {QVariant(), QString()}, QStringLiteral("Main.Fail")},
+        // slots every object has are no commands of the add-in
+        {"deleteLater", QStringLiteral("deleteLater"), {QVariant()}, QString()},
+        {"destroyed", QStringLiteral("destroyed"), {QVariant()}, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +66,9 @@ TEST(AddinCalls, MethodsAreCalledByNameWithUpToFiveArguments)
         }
     }
     EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+    const QPointer<QObject> alive(main);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull()) << "a command took the add-in's object away";
     // released, the assembly calls nothing
     assembly->Release();
     assembly->CallProcessByName(QStringLiteral("Echo"), {QVariant()});

@@ -303,6 +303,7 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().contains("红\""));
     EXPECT_EQ(gobjThemes->Theme(QStringLiteral("Green")), nullptr);  // after the failure nothing more
+    EXPECT_FALSE(QDir(themesFolder + QStringLiteral("/dudo.tarvex.ze1.green.1")).exists());  // nor at the next login
     EXPECT_FALSE(m->picProcess->isVisible());
     EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("界面主题 Red 已安装，安装中止！"));
     EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
@@ -330,7 +331,7 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     frmThemeManager::unload();
     login(QStringLiteral("DefaultTheme"));
     m = openManager();
-    EXPECT_EQ(nodes(m), (QStringList{"KBlue=蓝", "ADefaultTheme=经典(当前应用主题)", "KGreen=绿", "KRed=红"}));
+    EXPECT_EQ(nodes(m), (QStringList{"KBlue=蓝", "ADefaultTheme=经典(当前应用主题)", "KRed=红"}));
 }
 
 TEST_F(ThemeDesk, ManagerUninstalls)

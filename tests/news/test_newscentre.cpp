@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -101,9 +102,20 @@ protected:
 TEST_F(NewsCentre, CheckAddressCarriesTheDatePart)
 {
     const struct { const char *last; const char *query; } cases[] = {
-        {"2025-03-01 10:00", "lasttime=2025-03-01"}, {"", "lasttime="}};
+        {"2025-03-01 10:00", "lasttime=2025-03-01"},
+        {"", "lasttime="},
+        // a channel's own way of writing its times moves the last-news time too: the check still asks by date
+        {"2025/3/2 8:00:00", "lasttime=2025-03-02"},
+        {"2025-3-2", "lasttime=2025-03-02"},
+        {"2025.03.02T08:00", "lasttime=2025-03-02"},
+        // what reads as no date goes out encoded, never as a broken address
+        {"昨天 8:00", "lasttime=%E6%98%A8%E5%A4%A9"},
+        {"a&b=c", "lasttime=a%26b%3Dc"},
+        {"2025-02-30", "lasttime=2025-02-30"}};
     for (const auto &c : cases)
-        EXPECT_TRUE(news::CheckAddress("http://h/ch/", c.last).endsWith(c.query)) << c.last;
+        EXPECT_EQ(news::CheckAddress("http://h/ch/", QString::fromUtf8(c.last)),
+                  QStringLiteral("http://h/ch/CheckLastNews.aspx?") + QLatin1String(c.query))
+            << c.last;
 
     // Without setting.ini nothing is read, and the request ends in "lasttime=".
     ASSERT_TRUE(server.start({}));
@@ -374,4 +386,103 @@ TEST_F(NewsCentre, ClosingDuringACheckAsksAndCancelKeepsItRunning)
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(storeFolders().isEmpty());
 }
+}
+
+namespace {
+QString readState(const QTreeWidgetItem *entry) { return entry->data(0, Qt::UserRole + 1).toString(); }
+QTreeWidgetItem *entryNamed(const frmNewsManager *w, const QString &subject)
+{
+    for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
+        if (w->lvTree->topLevelItem(i)->text(0) == subject)
+            return w->lvTree->topLevelItem(i);
+    return nullptr;
+}
+void clickEntry(frmNewsManager *w, QTreeWidgetItem *entry)
+{
+    QTest::mouseClick(w->lvTree->viewport(), Qt::LeftButton, {}, w->lvTree->visualItemRect(entry).center());
+}
+}
+
+// The arrow keys show the news they reach, as a click does; the read mark goes to the news that was
+// shown long enough, never to one the list only highlighted.
+TEST_F(NewsCentre, TheNewsShownIsTheOneMovedToAndTheOneMarkedRead)
+{
+    const QString answer = "<?xml version=\"1.0\" encoding=\"GB2312\"?><NewDataSet>"
+                           "<Table><NEWS_ID>31</NEWS_ID><SUBJECT>甲</SUBJECT><CONTENT>甲文</CONTENT><NEWS_TYPE>T</NEWS_TYPE></Table>"
+                           "<Table><NEWS_ID>32</NEWS_ID><SUBJECT>乙</SUBJECT><CONTENT>乙文</CONTENT><NEWS_TYPE>T</NEWS_TYPE></Table>"
+                           "</NewDataSet>";
+    serveChannel({{"/ch/CheckLastNews.aspx", answer}});
+    storeNews({"30", "旧", "旧文", "", "", "", "T"});
+    frmNewsManager *w = openWindow();
+    QApplication::setActiveWindow(w);
+    check(w);
+    ASSERT_EQ(entries(w), QStringList({"旧", "甲", "乙"}));
+    QTreeWidgetItem *first = entryNamed(w, "甲");
+    QTreeWidgetItem *second = entryNamed(w, "乙");
+    EXPECT_EQ(readState(first), "UnReaded");
+
+    // a click on 甲, then Down to 乙 before the mark came: 乙 is shown, and only 乙 is marked
+    clickEntry(w, first);
+    EXPECT_EQ(w->lblSubject->text(), "甲");
+    QTest::keyClick(w->lvTree, Qt::Key_Down);
+    EXPECT_EQ(w->lvTree->currentItem(), second);
+    EXPECT_EQ(w->lblSubject->text(), "乙");
+    EXPECT_EQ(w->txtNews->toPlainText(), "乙文");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readState(second) == "Readed"; }, 5000));
+    EXPECT_EQ(readState(first), "UnReaded");
+
+    // Up shows 甲 again; a check that lists a new news meanwhile moves the highlight to it, but the
+    // mark still goes to 甲, which is the one on screen
+    QTest::keyClick(w->lvTree, Qt::Key_Up);
+    EXPECT_EQ(w->lblSubject->text(), "甲");
+    NewsRecord fresh{"33", "丙", "丙文", "", "", "", "T"};
+    ASSERT_TRUE(w->SaveNewsXml(fresh));
+    w->AddNewsItem(fresh);
+    EXPECT_EQ(w->lblSubject->text(), "甲");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readState(first) == "Readed"; }, 5000));
+    EXPECT_EQ(readState(entryNamed(w, "丙")), "UnReaded");
+}
+
+// A news deleted from the list and sent again by the channel while the window is open is listed again.
+TEST_F(NewsCentre, ANewsDeletedAndSentAgainIsListedAgain)
+{
+    const QString answer = "<?xml version=\"1.0\" encoding=\"GB2312\"?><NewDataSet><Table><NEWS_ID>41</NEWS_ID><SUBJECT>再发</SUBJECT><NEWS_TYPE>T</NEWS_TYPE>"
+                           "</Table></NewDataSet>";
+    serveChannel({{"/ch/CheckLastNews.aspx", answer}});
+    frmNewsManager *w = openWindow();
+    check(w);
+    ASSERT_EQ(entries(w), QStringList({"再发"}));
+    w->lvTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(w->tbStandard->findChild<QPushButton *>(QStringLiteral("Delete")), Qt::LeftButton);
+    ASSERT_EQ(entries(w), QStringList());
+    check(w);
+    EXPECT_EQ(entries(w), QStringList({"再发"}));
+    EXPECT_EQ(storeFolders(), QStringList({"41"}));
+}
+
+// A link news whose server is slow does not hold up the window: the list takes keys while the page
+// comes; a link written without "http://" is a web address all the same.
+TEST_F(NewsCentre, ALinkPageComesWhileTheWindowTakesKeys)
+{
+    ASSERT_TRUE(server.start({{"/slow.htm", QJsonObject{{"body", "<html><body>慢页</body></html>"}, {"delay", 2}}},
+                              {"/plain.htm", QJsonObject{{"body", "<html><body>无前缀页</body></html>"}, {"encoding", "utf-8"}}}}));
+    const QString host = server.base.mid(QStringLiteral("http://").size());
+    storeNews({"51", "慢链接", server.base + "/slow.htm", "", "", "", "L"});
+    storeNews({"52", "无前缀", host + "/plain.htm", "", "", "", "L"});
+    storeNews({"53", "文字", "正文", "", "", "", "T"});
+    frmNewsManager *w = openWindow();
+    QApplication::setActiveWindow(w);
+
+    QElapsedTimer clock;
+    clock.start();
+    clickEntry(w, w->lvTree->topLevelItem(0));
+    EXPECT_LT(clock.elapsed(), 1000) << "the click waited for the page";
+    EXPECT_TRUE(w->wbNews->loading());
+    QTest::keyClick(w->lvTree, Qt::Key_Down);
+    EXPECT_EQ(w->lblSubject->text(), "无前缀");
+    EXPECT_LT(clock.elapsed(), 1500) << "the key waited for the page";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->wbNews->loading(); }, 5000));
+    EXPECT_EQ(w->wbNews->toPlainText().trimmed(), "无前缀页");
+    EXPECT_EQ(w->wbNews->LocationURL(), server.base + "/plain.htm");
 }

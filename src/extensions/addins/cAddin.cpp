@@ -107,7 +107,9 @@ void cAssembly::CallProcessByName(const QString &ProcName, const QVariantList &A
         return;
     const QMetaObject *meta = m_object->metaObject();
     QMetaMethod method;
-    for (int i = 0; i < meta->methodCount(); ++i) {
+    // only the add-in's own commands: a slot every object has (deleteLater among them) would take the
+    // add-in's object away under the desk
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
         if (m.access() != QMetaMethod::Public
             || (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot))

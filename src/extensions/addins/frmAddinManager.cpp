@@ -184,3 +184,10 @@ void frmAddinManager::ShowAddinOption()
     if (addin && addin->AddinOption && gobjAddins)
         gobjAddins->ExcuteExtenShortcut(addin->AddinOption->ClassName, addin->AddinOption->ShortCut);
 }
+
+void frmAddinManager::dropNode(QTreeWidgetItem *node)
+{
+    if (auto *package = addinOf(node); package && gobjAddins)
+        gobjAddins->Remove(package);
+    delete node;
+}

@@ -25,6 +25,7 @@ public:
 private:
     explicit frmAddinManager(QWidget *owner);
     void buttonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Option"
+    void dropNode(QTreeWidgetItem *node) override;
     void InstallAddin();
     void UninstallAddin();
     void ShowAddinOption();

@@ -1,6 +1,7 @@
 #include "extensions/addins/register.h"
 #include "desk/upcalls.h"
 #include "desk/frmCircMain.h"
+#include "dialogs/windowkit.h"
 #include "extensions/addins/addindesk.h"
 #include "extensions/addins/frmAddinManager.h"
 
@@ -17,7 +18,7 @@ void Register()
     upcalls::Get().commands.insert(QStringLiteral("mnuToolAddins"), [](frmCircMain *w) {
         frmAddinManager *manager = frmAddinManager::instance(w);
         manager->LoadAddinTree();
-        manager->show();
+        dialogs::present(manager);  // a minimised manager comes back too
     });
 }
 }

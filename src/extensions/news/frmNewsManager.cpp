@@ -43,6 +43,13 @@ bool isWebAddress(const QString &text)
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
+// A link news names its page as staff write it: "www.x.cn/a" is the web page "http://www.x.cn/a".
+QString linkAddress(const QString &content)
+{
+    const QString text = content.trimmed();
+    return text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
+}
+
 void reportError(long number, const QString &description)
 {
     basLibCommon::ClearDbError();
@@ -112,6 +119,8 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     lvTree->header()->setSectionsClickable(true);
     connect(lvTree->header(), &QHeaderView::sectionClicked, this, [this] { lvTree_ColumnClick(); });
     connect(lvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *entry) { lvTree_ItemClick(entry); });
+    // the arrow keys show the news they move to, as a click does
+    connect(lvTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *entry) { lvTree_ItemClick(entry); });
     splitter->addWidget(lvTree);
 
     auto *right = new QWidget;
@@ -292,14 +301,15 @@ void frmNewsManager::ParseNewsAnswer(const QString &file)
             m_lastNewsTime = record.IssueTime;
         if (!SaveNewsXml(record))
             continue;
-        auto listed = std::find_if(m_news.begin(), m_news.end(),
-                                   [&](const NewsRecord &r) { return r.NewsID == record.NewsID; });
-        if (listed == m_news.end()) {
+        auto known = std::find_if(m_news.begin(), m_news.end(),
+                                  [&](const NewsRecord &r) { return r.NewsID == record.NewsID; });
+        if (known == m_news.end())
             m_news.append(record);
+        else
+            *known = record;
+        // listed is what the list shows: a news deleted from it and sent again comes back
+        if (!entryOf(record.NewsID))
             AddNewsItem(record);
-        } else {
-            *listed = record;
-        }
         if (record.NewsType == u"W")
             queuePage(record);
     }
@@ -341,7 +351,17 @@ void frmNewsManager::AddNewsItem(const NewsRecord &record)
     entry->setData(0, KeyRole, QStringLiteral("K") + record.NewsID);
     entry->setCheckState(0, Qt::Unchecked);
     setIcon(entry, record.Readed ? QStringLiteral("Readed") : QStringLiteral("UnReaded"));
+    // the highlight moves to the new entry; what the panel shows stays until staff move to it
+    QSignalBlocker quiet(lvTree);
     lvTree->setCurrentItem(entry);
+}
+
+QTreeWidgetItem *frmNewsManager::entryOf(const QString &newsId) const
+{
+    for (int i = 0; i < lvTree->topLevelItemCount(); ++i)
+        if (lvTree->topLevelItem(i)->data(0, KeyRole).toString() == QStringLiteral("K") + newsId)
+            return lvTree->topLevelItem(i);
+    return nullptr;
 }
 
 NewsRecord frmNewsManager::FindNews(const QString &newsId) const
@@ -366,9 +386,13 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
 {
     if (!entry)
         return;
+    // the read mark goes to the news shown, once it was shown long enough
+    m_shownKey = entry->data(0, KeyRole).toString();
     if (entry->data(0, IconRole).toString() == u"UnReaded")
         tmReaded->start();
-    const NewsRecord record = FindNews(entry->data(0, KeyRole).toString().mid(1));
+    else
+        tmReaded->stop();
+    const NewsRecord record = FindNews(m_shownKey.mid(1));
     lblIssue->setText(record.IssueOrgName);
     lblTime->setText(record.IssueTime);
     lblSubject->setText(record.Subject);
@@ -376,8 +400,8 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
         txtNews->setPlainText(record.Content);
         m_content->setCurrentWidget(txtNews);
     } else if (record.NewsType == u"L") {
-        if (isWebAddress(record.Content)) {
-            wbNews->Navigate(record.Content.trimmed());
+        if (isWebAddress(linkAddress(record.Content))) {
+            wbNews->Navigate(linkAddress(record.Content));
             m_content->setCurrentWidget(wbNews);
         } else {
             // Only web addresses are opened: a channel must not make the desk show a local file.
@@ -392,8 +416,9 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
 
 void frmNewsManager::tmReaded_Timer()
 {
-    if (QTreeWidgetItem *entry = lvTree->currentItem())
-        setIcon(entry, QStringLiteral("Readed"));
+    for (int i = 0; i < lvTree->topLevelItemCount(); ++i)
+        if (lvTree->topLevelItem(i)->data(0, KeyRole).toString() == m_shownKey)
+            setIcon(lvTree->topLevelItem(i), QStringLiteral("Readed"));
     tmReaded->stop();
 }
 

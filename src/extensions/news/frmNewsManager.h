@@ -47,6 +47,8 @@ public:
     void lvTree_ItemClick(QTreeWidgetItem *entry);
     void lvTree_ColumnClick();
     void tmReaded_Timer();
+    // The list's entry of a news, nullptr when the list shows none.
+    QTreeWidgetItem *entryOf(const QString &newsId) const;
     void tmProcess_Timer();
 
     int CheckCycle() const { return m_checkCycle; }
@@ -81,6 +83,7 @@ private:
     QStackedWidget *m_content;
     QVector<news::NewsRecord> m_news;
     QString m_headerState = QStringLiteral("UnChecked");
+    QString m_shownKey;  // the key of the news the panel shows
     int m_checkCycle = 0;
     int m_timeout = 0;
     QString m_lastNewsTime;

@@ -6,6 +6,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QDate>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -70,9 +72,24 @@ void LoadNewsChannels(const QString &settingFile)
     gvarNewsChannels = result;
 }
 
+QString CheckDate(const QString &lastNewsTime)
+{
+    // A channel may write its times in its own form ("2025/3/2 8:00:00"): the date part is read as a
+    // year, month and day whatever separates them.
+    const QString datePart = lastNewsTime.trimmed().section(QRegularExpression(QStringLiteral("[\\sT]")), 0, 0);
+    const QStringList parts = datePart.split(QRegularExpression(QStringLiteral("[-/.]")));
+    if (parts.size() == 3) {
+        const QDate d(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+        if (d.isValid())
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return datePart;
+}
+
 QString CheckAddress(const QString &base, const QString &lastNewsTime)
 {
-    return base + QStringLiteral("CheckLastNews.aspx?lasttime=") + lastNewsTime.left(10);
+    return base + QStringLiteral("CheckLastNews.aspx?lasttime=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(CheckDate(lastNewsTime)));
 }
 
 namespace {

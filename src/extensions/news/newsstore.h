@@ -38,7 +38,10 @@ bool IsSafeChannelKey(const QString &key);
 // not safe, or an address that does not end with "/", is left out). Empties it when there is none.
 void LoadNewsChannels(const QString &settingFile);
 
-// The check's address of a channel: base + "CheckLastNews.aspx?lasttime=" + the date part.
+// The date part of a last-news time as yyyy-mm-dd, whichever separators the channel wrote it with;
+// a date part that reads as no date stays as written.
+QString CheckDate(const QString &lastNewsTime);
+// The check's address of a channel: base + "CheckLastNews.aspx?lasttime=" + the date part, percent-encoded.
 QString CheckAddress(const QString &base, const QString &lastNewsTime);
 
 // The rows of a channel answer ("Table" children of the top-level nodes, names in any case). Nothing

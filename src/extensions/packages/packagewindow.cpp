@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QPushButton>
 #include <QLabel>
 #include <QSizeGrip>
@@ -164,17 +166,29 @@ void PackageWindow::tbStandard_ButtonClick(const QString &key)
 }
 
 namespace {
-// Whether every file the archive holds under the package's folder was written there.
-bool unpackedWhole(const cUnzip &zip, const QString &packagesFolder, const QString &packageFolder)
+// Whether every file the archive holds under the package's folder was written below root.
+bool unpackedWhole(const cUnzip &zip, const QString &root, const QString &packageFolder)
 {
     for (long k = 1; k <= zip.FileCount(); ++k) {
         const QString dir = zip.FileDirectory(k);
         if (dir != packageFolder && !dir.startsWith(packageFolder + u'\\'))
             continue;
-        if (!QFileInfo(basLibCommon::LocalPath(packagesFolder + dir + u'\\' + zip.FileName(k))).isFile())
+        if (!QFileInfo(root + u'/' + basLibCommon::LocalPath(dir) + u'/' + zip.FileName(k)).isFile())
             return false;
     }
     return true;
+}
+
+// The manifest of an unpacked folder under the name the collection reads at login, whatever case the
+// package gave it.
+void nameManifest(const QString &dir, const QString &configFile)
+{
+    QDir folder(dir);
+    for (const QString &name : folder.entryList(QDir::Files))
+        if (name != configFile && name.compare(configFile, Qt::CaseInsensitive) == 0) {
+            folder.rename(name, configFile);
+            return;
+        }
 }
 }
 
@@ -192,53 +206,89 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
         ~Done() { w->m_installing = false; }
     } done{this};
     const auto invalid = [&invalidText] { box(QStringLiteral("错误提示"), invalidText, platform::BoxIcon::Error); };
+    // What this install put in place, to be taken out again when it stops.
+    QList<QTreeWidgetItem *> taken;
+    QStringList madeFolders;
+    const auto undo = [&] {
+        for (QTreeWidgetItem *node : taken)
+            dropNode(node);
+        for (const QString &made : madeFolders)
+            mUtility::DeleteFolder(made, true);
+    };
     try {
         m_cUnzip->setZipFile(package);
         m_cUnzip->Directory();
         QStringList folders;
         const int n = m_cUnzip->GetFilePath(configFile, folders);
-        // a manifest at the archive's root would make the packages folder itself the package's folder
-        if (n == 0 || folders.mid(1).contains(QString())) {
+        // A package is a folder right below the packages folder: a manifest at the archive's root would
+        // make the packages folder itself the package, one deeper is never read at login.
+        bool laidOut = n > 0;
+        for (int i = 1; i <= n; ++i)
+            laidOut = laidOut && !folders[i].isEmpty() && !folders[i].contains(u'\\');
+        if (!laidOut) {
             HideProgress();
             invalid();
             return;
         }
-        const QString packagesFolder = mUtility::SetPathSlash(folder, true);
-        QList<bool> existed;
-        for (int i = 1; i <= n; ++i)
-            existed.append(QFileInfo::exists(basLibCommon::LocalPath(packagesFolder + folders[i])));
-        m_cUnzip->UnzipFolder = folder;
+        // Unpacked beside the packages folder first, so that nothing of it is where the login reads
+        // packages until it was taken in, and nothing that is there is ever written.
+        const QString packagesDir = QDir::cleanPath(basLibCommon::LocalPath(mUtility::SetPathSlash(folder, false)));
+        const QFileInfo packagesInfo(packagesDir);
+        QTemporaryDir staging(packagesInfo.absolutePath() + QStringLiteral("/.") + packagesInfo.fileName()
+                              + QStringLiteral("-install-XXXXXX"));
+        if (!staging.isValid())
+            throw InstallStopped{QStringLiteral("安装失败：") + package};
+        m_cUnzip->UnzipFolder = staging.path();
         m_cUnzip->UseFolderNames = true;
         const bool unpacked = m_cUnzip->Unzip();
         HideProgress();
+        const QString packagesFolder = mUtility::SetPathSlash(folder, true);
         for (int i = 1; i <= n; ++i) {
-            const QString manifest = packagesFolder + mUtility::SetPathSlash(folders[i], true) + configFile;
-            // a package missing a file it brings is not taken in; an installed one's folder may refuse
-            // files that are there already, which its own manifest then answers for
-            if (!unpacked && !existed[i - 1] && !unpackedWhole(*m_cUnzip, packagesFolder, folders[i])) {
-                mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
-                box(QStringLiteral("错误提示"), QStringLiteral("安装失败：") + package, platform::BoxIcon::Error);
-                continue;
+            const QString staged = staging.path() + u'/' + folders[i];
+            if (!unpacked && !unpackedWhole(*m_cUnzip, staging.path(), folders[i]))
+                throw InstallStopped{QStringLiteral("安装失败：") + package};
+            nameManifest(staged, configFile);
+            const QString target = packagesDir + u'/' + folders[i];
+            if (QFileInfo::exists(target)) {
+                // A folder of that name is there and stays as it is. The package's own manifest is read
+                // where it was unpacked: refused, it is reported as any refused manifest; of an installed
+                // ID, the install stops with that. Otherwise the install stops, named by the installed
+                // package whose folder it is when there is one.
+                QTreeWidgetItem *node = take(staged + u'/' + configFile);
+                if (!node) {
+                    invalid();
+                    continue;
+                }
+                dropNode(node);
+                if (QTreeWidgetItem *there = take(packagesFolder + folders[i] + u'\\' + configFile))
+                    dropNode(there);
+                throw InstallStopped{QStringLiteral("安装失败：") + package};
             }
-            if (QTreeWidgetItem *node = take(manifest)) {
+            if (!QDir().rename(staged, target))
+                throw InstallStopped{QStringLiteral("安装失败：") + package};
+            madeFolders << target;
+            if (QTreeWidgetItem *node = take(packagesFolder + folders[i] + u'\\' + configFile)) {
+                taken << node;
                 tvTree->setCurrentItem(node);  // a new node: its details come with the change of node
                 continue;
             }
-            // only a folder this install made goes again: an installed package's files stay
-            if (!existed[i - 1])
-                mUtility::DeleteFolder(basLibCommon::LocalPath(mUtility::GetParentFolder(manifest)), true);
+            madeFolders.removeLast();
+            mUtility::DeleteFolder(target, true);
             invalid();
         }
     } catch (const basLibCommon::ProgramEnded &) {
         throw;
     } catch (const InstallStopped &stopped) {
         HideProgress();
+        undo();
         box(QStringLiteral("错误提示"), stopped.why, platform::BoxIcon::Error);
     } catch (const basLibCommon::RaisedError &e) {
         HideProgress();
+        undo();
         basLibCommon::ReportRuntimeError(e.error());
     } catch (...) {
         HideProgress();
+        undo();
         box(QStringLiteral("错误提示"), QStringLiteral("安装失败：") + package, platform::BoxIcon::Error);
     }
 }

@@ -67,12 +67,16 @@ protected:
     struct InstallStopped {
         QString why;
     };
-    // Installs the packages of an archive into folder, each in a folder of its own that holds a
-    // manifest named configFile. An archive without one (or with one at its root) is refused with
-    // invalidText before anything is unpacked; a manifest that take refuses is reported the same way
-    // and its folder is removed again when this install made it.
+    // Installs the packages of an archive into folder, each in a folder of its own right below it that
+    // holds a manifest named configFile (in any letter case). An archive without one, or with one at its
+    // root or deeper, is refused with invalidText before anything is unpacked; a manifest that take
+    // refuses is reported the same way and its folder is not kept. An install that stops (an ID already
+    // there, a damaged package, a folder of that name already there) takes back every package it took
+    // in and every folder it made: what was there before stays untouched.
     void installPackage(const QString &package, const QString &folder, const QString &configFile,
                         const QString &invalidText, const ManifestTaker &take);
+    // Takes a package that an install took in out again: out of the collection, and its node out of the tree.
+    virtual void dropNode(QTreeWidgetItem *node) = 0;
     void buildToolbar(std::initializer_list<ToolButton> buttons);
     void buildTree();
     // The information panel "picInfo", its rows made by infoRow: a caption and a value label.

@@ -207,3 +207,10 @@ void frmThemeManager::ApplySelectedTheme()
     }
     LoadThemeTree();
 }
+
+void frmThemeManager::dropNode(QTreeWidgetItem *node)
+{
+    if (auto *package = themeOf(node); package && gobjThemes)
+        gobjThemes->Remove(package);
+    delete node;
+}

@@ -25,6 +25,7 @@ public:
 private:
     explicit frmThemeManager(QWidget *owner);
     void buttonClick(const QString &key) override;  // "Install", "UnInstall", "Upgrade", "Apply"
+    void dropNode(QTreeWidgetItem *node) override;
     void InstallTheme();
     void UninstallTheme();
     void ApplySelectedTheme();

@@ -143,6 +143,20 @@ TEST_F(AddinManager, ShowsTheAddinsAndTheirStates)
     EXPECT_FALSE(platform::keystore::keyExists(platform::keystore::HKEY_CLASSES_ROOT, QStringLiteral("ZoviSample.Main")));
 }
 
+// 插件管理 chosen again while the manager lies minimised brings it back, not only to the front.
+TEST_F(AddinManager, TheCommandBringsAMinimisedManagerBack)
+{
+    frmAddinManager *m = open();
+    m->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(m->isMinimized());
+    w->cmdBar_ItemClick(QStringLiteral("mnuToolAddins"));
+    QApplication::processEvents();
+    EXPECT_EQ(frmAddinManager::instance(), m);
+    EXPECT_FALSE(m->isMinimized());
+    EXPECT_TRUE(m->isVisible());
+}
+
 // Without a mouse: Tab from the tree reaches 安装插件 and Return presses it (its file dialog opens).
 TEST_F(AddinManager, TheToolBarIsWorkedByKeys)
 {

@@ -208,6 +208,20 @@ TEST_F(UpdaterAtStart, TheRealUpdaterRunsOncePerStart)
     EXPECT_EQ(fields[3], QStringLiteral("0"));
 }
 
+// A desk older than its server ends at the version check, but only after the updater was told the
+// server's version and started: it is how that desk gets up to date.
+TEST_F(UpdaterAtStart, ADeskOfAnotherVersionStartsTheUpdaterBeforeItEnds)
+{
+    setPara(99, QStringLiteral("9.99.9999"));
+    EXPECT_THROW(basZE1Main::Main(QStringLiteral("0001/1111")), basLibCommon::ProgramEnded);
+    EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("客户端和服务端版本不一致。"));
+    EXPECT_TRUE(read(verIni()).contains("locVer=9.99.9999\r\n"));
+    QDeadlineTimer deadline(20000);
+    while (read(log()).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_TRUE(QString::fromUtf8(read(log())).contains(QStringLiteral("\t9.99.9999\t0")));
+}
+
 TEST_F(UpdaterAtStart, StartGoesOnWithoutTheUpdater)
 {
     ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/澄枢自动升级.exe")));

@@ -108,3 +108,11 @@ void frmModiPwd::cmdCancel_Click()
         caller->setProperty("blnModiPwd", false);
     dialogs::unloadSelf(this);
 }
+
+void frmModiPwd::reject()
+{
+    if (basLibCommon::IsUnloading(this))
+        QDialog::reject();
+    else
+        cmdCancel_Click();
+}

@@ -1,0 +1,111 @@
+// A reader scanned into the desk's reader box, as staff scan him: the information panel as the site's
+// settings file spells its fields, and the reader kept on screen after a handheld loan is returned
+// from the book panel.
+#include "test_readerload_fixture.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/basZE1Main.h"
+#include "desk/upcalls.h"
+#include "readerid/register.h"
+#include "returning/register.h"
+#include "keyentry.h"
+#include "press.h"
+#include "unicardserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+namespace {
+class ReaderScanTest : public ReaderLoadTest
+{
+protected:
+    void SetUp() override
+    {
+        ReaderLoadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_cfg.isValid());
+        m_savedCfg = basLibCommon::gstrPath[3];
+        basLibCommon::gstrPath[3] = m_cfg.path() + QStringLiteral("\\");
+        QDir(m_cfg.path()).mkdir(QStringLiteral("LT"));
+        w->AttachReaderBox();
+        w->m_intNoHandInput = 0;
+        m_caches |= OperLocations;  // the return's location check
+        reloadCaches();
+        w->m_varLocaProperty = basLTMore::GetLocationProperty(basLibCommon::gstrCurLoca);
+        w->resize(1024, 768);
+        w->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        basLibCommon::gstrPath[3] = m_savedCfg;
+        for (int i = 0; i < 40; ++i) {
+            basZE1Main::gstrRedrFieldCap[i].clear();
+            basZE1Main::gstrRedrFieldCol[i].clear();
+            basZE1Main::gstrRedrFieldFlag[i].clear();
+        }
+        basZE1Main::gintRedrBarMask = 0;
+        ReaderLoadTest::TearDown();
+    }
+    // The panel's settings file as the site wrote it (GBK), read and laid out as the login does.
+    void panelSettings(const QStringList &entries)
+    {
+        QFile f(m_cfg.path() + QStringLiteral("/LT/ze1_readershow.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QStringList lines{QStringLiteral("[读者]")};
+        for (int i = 0; i < entries.size(); ++i)
+            lines << QStringLiteral("R%1=").arg(i, 3, 10, QLatin1Char('0')) + entries.at(i);
+        f.write(QStringEncoder("GBK").encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        f.close();
+        ASSERT_EQ(basZE1Main::LoadReaderShowIni(), 0);
+        w->pRefreshRedrPanel();
+    }
+    // The value cell of the field at row r, column c of the panel.
+    QString valueAt(int r, int c) const { return w->spdInfo->text(3 * c - 1, 2 * r); }
+    controls::VbColor colourAt(int r, int c) const { return w->spdInfo->foreColor(3 * c - 1, 2 * r); }
+
+    void scanReader(const QString &card)
+    {
+        w->m_intStatus = 0;
+        w->txtRedrBarCode->setEnabled(true);
+        w->txtRedrBarCode->clear();
+        testsupport::scan(w->txtRedrBarCode, card);
+    }
+
+    QTemporaryDir m_cfg;
+    QString m_savedCfg;
+};
+}
+
+// The private fields are masked for every worker however the file spells their codes; the debt cell
+// is the one the debt update refreshes whatever the case of its code. A code that names no column is
+// named once and left off the panel; an entry with a blank code is no field.
+TEST_F(ReaderScanTest, PanelFieldsAreKnownHoweverTheSettingsSpellThem)
+{
+    exec(QStringLiteral("update reader set mobile='13800001111', tele='0571-1234', password='abc123', debt_flag=12.5, "
+                        "name='张三' where cert_id='D0001'"));
+    panelSettings({QStringLiteral("手机: mobile :1R1C1"), QStringLiteral("电话:Tele:1R1C2"),
+                   QStringLiteral("密码:password:1R2C1"), QStringLiteral("欠款:debt_flag:1R2C2"),
+                   QStringLiteral("姓名:\tName :1R3C1"), QStringLiteral("未知:no_such:1R3C2"),
+                   QStringLiteral("空白: :1R4C1")});
+    EXPECT_EQ(testsupport::boxTexts(),
+              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：未知(no_such)")});
+    platform::seam::clear();
+    upcalls::Get().fines.ShowLendFine = [](frmCircMain *, upcalls::FineFrom) {};
+
+    scanReader(QStringLiteral("R0000001"));
+    ASSERT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001")) << boxes();
+    for (const auto &[r, c] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\*+$")).match(valueAt(r, c)).hasMatch())
+            << r << "," << c << ": " << valueAt(r, c).toStdString();
+    EXPECT_EQ(valueAt(2, 2), QStringLiteral("12.50元"));
+    EXPECT_EQ(colourAt(2, 2), 0x0000FFu);
+    EXPECT_EQ(valueAt(3, 1), QStringLiteral("张三"));
+    EXPECT_TRUE(valueAt(3, 2).isEmpty());
+    EXPECT_EQ(w->spdInfo->maxRows(), 7) << "the blank code's row 4 is no field";
+}

@@ -109,3 +109,34 @@ TEST_F(ReaderScanTest, PanelFieldsAreKnownHoweverTheSettingsSpellThem)
     EXPECT_TRUE(valueAt(3, 2).isEmpty());
     EXPECT_EQ(w->spdInfo->maxRows(), 7) << "the blank code's row 4 is no field";
 }
+
+// A handheld loan returned by a double click on the book panel's barcode: with masking on, the box
+// shows the card masked, and the reader on screen is loaded again by the card itself.
+TEST_F(ReaderScanTest, HandheldReturnFromTheBookPanelKeepsAMaskedReaderOnScreen)
+{
+    returning::Register();
+    readerid::Register();
+    exec(QStringLiteral("update reader_cert set redr_cert_id='R00000000001' where redr_cert_id='R0000001'"));
+    exec(QStringLiteral("update lend_lst set pda_flag='1' where cert_id='D0001'"));
+    const QString loanedCopy = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id='D0001'"));
+    ASSERT_FALSE(loanedCopy.isEmpty());
+    basZE1Main::gintRedrBarMask = 1;
+    w->pRefreshRedrPanel();  // the login's set-up, the loan grid's clicks with it
+
+    scanReader(QStringLiteral("R00000000001"));
+    ASSERT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001")) << boxes();
+    ASSERT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R000*0001"));
+    testsupport::clickCell(*w->vsLend, 1, 1);
+    ASSERT_TRUE(w->m_blnPdaLend);
+    ASSERT_EQ(w->vsBook->text(1, 2), loanedCopy);
+    platform::seam::clear();
+
+    testsupport::doubleClickCell(*w->vsBook, 1, 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where cert_id='D0001'")), QStringLiteral("0")) << boxes();
+    EXPECT_FALSE(testsupport::boxTexts().contains(shown(QStringLiteral("ELT101")))) << boxes();
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001"));
+    EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R000*0001"));
+    EXPECT_FALSE(w->txtRedrBarCode->isEnabled());
+    EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R00000000001"));
+}

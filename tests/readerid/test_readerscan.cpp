@@ -140,3 +140,102 @@ TEST_F(ReaderScanTest, HandheldReturnFromTheBookPanelKeepsAMaskedReaderOnScreen)
     EXPECT_FALSE(w->txtRedrBarCode->isEnabled());
     EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R00000000001"));
 }
+
+// A universal-card reader of another library while the card server is out of reach: nothing answers,
+// the answer does not come within the time-out, or an error page comes. No card data: the day's log
+// says why, then "ELT174"; where the keep setting is on, he is admitted without it.
+TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
+{
+    basLTFunc::InetControl::setDefaultRequestTimeout(400);
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB1");
+    basZE1Main::gintGeneralRedrType = 1;
+    exec(QStringLiteral("update reader set code02='G-LIB2' where cert_id='D0001'"));
+    testsupport::UnicardServer silent(QStringLiteral("timeout"));
+    testsupport::UnicardServer failing(QStringLiteral("status"));
+    testsupport::UnicardServer missing(QStringLiteral("status"), {}, {QStringLiteral("--status"), QStringLiteral("404")});
+    for (const auto *server : {&silent, &failing, &missing})
+        ASSERT_TRUE(server->running());
+    const QString savedLog = basLibCommon::gstrPath[4];
+    const struct {
+        const char *name;
+        QString url;
+    } servers[] = {
+        {"nobody listens", QStringLiteral("http://127.0.0.1:1")},
+        {"no answer within the time-out", silent.baseUrl()},
+        {"HTTP 500", failing.baseUrl()},
+        {"HTTP 404", missing.baseUrl()},
+    };
+    for (const auto &s : servers) {
+        for (const bool keep : {false, true}) {
+            const std::string name = std::string(s.name) + (keep ? ", kept" : "");
+            QTemporaryDir logs;
+            basLibCommon::gstrPath[4] = logs.path() + u'/';
+            basZE1Main::gstrGeneralUrl = s.url;
+            basZE1Main::gblnKeepUpError = keep;
+            platform::seam::clear();
+
+            scanReader(QStringLiteral("R0000001"));
+            EXPECT_EQ(testsupport::boxTexts(), keep ? QStringList() : QStringList{shown(QStringLiteral("ELT174"))})
+                << name;
+            EXPECT_EQ(w->txtRedrBarCode->isEnabled(), !keep) << name << ": admitted only where kept";
+            EXPECT_FALSE(basLibCommon::gblnInTrans) << name;
+            QFile log(logs.path() + u'/' + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
+                      + QStringLiteral("_Log.log"));
+            EXPECT_TRUE(log.open(QIODevice::ReadOnly) && log.size() > 0) << name << ": nothing logged";
+        }
+    }
+    basLibCommon::gstrPath[4] = savedLog;
+    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
+    basZE1Main::gstrGeneralUrl.clear();
+    basZE1Main::gblnKeepUpError = false;
+}
+
+// An error page from the card server in the lend and the return is an answer that is no message: a
+// network fault, undone or kept for the upload window as the keep setting says.
+TEST_F(ReaderScanTest, ErrorPageOfTheCardServerIsANetworkFaultInTheLendAndTheReturn)
+{
+    testsupport::UnicardServer failing(QStringLiteral("status"));
+    ASSERT_TRUE(failing.running());
+    setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
+    w->AttachItemBoxes();
+    setSysPara(QStringLiteral("4"), QStringLiteral("1"));
+    exec(QStringLiteral("update reader set code02='U-OTHERLIB' where cert_id in ('S000032', 'D0002')"));
+    basZE1Main::gstrGeneralUrl = failing.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    const auto universalType = [this](const char *certId) {
+        basZE1Main::gintGeneralRedrType =
+            scalar(QStringLiteral("select redr_type_code from reader where cert_id=") + basLibCommon::SqlStr(certId)).toInt();
+    };
+    const QString lendFault = shown(QStringLiteral("ELT177")) + QStringLiteral("网络故障");
+    const QString returnFault = shown(QStringLiteral("ELT177")) + QStringLiteral("\n网络故障");
+
+    // kept: the reader is admitted without card data, the loan and its return stay and wait
+    basZE1Main::gblnKeepUpError = true;
+    universalType("S000032");
+    scanReader(QStringLiteral("R0000032"));
+    ASSERT_FALSE(w->txtRedrBarCode->isEnabled()) << boxes();
+    platform::seam::clear();
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{lendFault});
+    EXPECT_EQ(scalar(QStringLiteral("select cert_id from lend_lst where prop_no='P0000001'")), QStringLiteral("S000032"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='1'")), QStringLiteral("1"));
+
+    w->pSetRetMode();
+    platform::seam::clear();
+    testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{returnFault});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where prop_no='P0000001'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='2'")), QStringLiteral("1"));
+
+    // not kept: the return is undone
+    basZE1Main::gblnKeepUpError = false;
+    universalType("D0002");
+    platform::seam::clear();
+    testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000002"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{returnFault});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where prop_no='P0000002'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='2'")), QStringLiteral("1"));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+
+    basZE1Main::gstrGeneralUrl.clear();
+}

@@ -222,7 +222,14 @@ TEST_F(UpLendWindow, DeleteRemovesExactlyTheRowsClickedInTheShownTab)
         EXPECT_FALSE(w->cmdDel->isEnabled()) << key;
         EXPECT_EQ(w->spdLend->selectedRowCount(), 0) << key;
     }
+    // a press that slips onto the next row: 删除 follows what the list shows chosen
+    queue("1", loan("P0000005"), "2024-05-0110:00:00");
+    w->LoadUpErrors();
+    testsupport::pressSlipsTo(*w->spdLend, 2, 1, 2, 2);
+    EXPECT_EQ(w->cmdDel->isEnabled(), w->spdLend->selectedRowCount() > 0);
     testsupport::clickCell(*w->spdLend, 1, 1);
+    testsupport::clickCell(*w->spdLend, 1, 2, Qt::ShiftModifier);
+    ASSERT_EQ(w->spdLend->selectedRowCount(), 2);
     platform::seam::queueBoxAnswer(1);
     QTest::mouseClick(w->cmdDel, Qt::LeftButton);
     EXPECT_TRUE(left("1").isEmpty());
@@ -288,4 +295,22 @@ TEST_F(UpLendAtLogin, TheLoginOffersTheWindowWhenAnyKindWaits)
     w->pInitialize();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmUpLend::exists());
+}
+
+// Escape leaves the window as 退出 does: nothing sent, nothing deleted.
+TEST_F(UpLendWindow, EscapeLeavesAsExitDoes)
+{
+    queue("1", loan("P0000001"), "2024-05-0110:00:00");
+    UnicardServer server;
+    open(server);
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *w = static_cast<frmUpLend *>(d);
+        testsupport::clickCell(*w->spdLend, 2, 1);
+        QTest::keyClick(w->spdLend->view(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    });
+    frmUpLend::ShowModal();
+    EXPECT_FALSE(frmUpLend::exists());
+    EXPECT_EQ(left("1").size(), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -351,4 +352,37 @@ TEST_F(ModiPwdDialog, EscapeOrTheCloseBoxLeavesNothingForTheNextOpening)
         EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), ReaderPasswordDigest(QStringLiteral("abcd1234"))) << how;
         EXPECT_TRUE(caller->property("blnModiPwd").toBool()) << how;
     }
+}
+
+namespace {
+// Text typed key by key; a character off the ASCII keys comes as the key event an input method sends.
+void typeText(QWidget *box, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(box, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+}
+
+// Only the ASCII space is trimmed from a new password: one ending in an ideographic space is refused
+// for its character, not stored without it (the reader would type it at the desk's prompt).
+TEST_F(ModiPwdDialog, IdeographicSpaceIsRefusedNotTrimmed)
+{
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *dlg = static_cast<frmModiPwd *>(d);
+        typeText(dlg->txtPwd, QStringLiteral("  abcd1234\u3000"));
+        typeText(dlg->txtPwd2, QStringLiteral("abcd1234\u3000 "));
+        QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->txtPwd->text(), QStringLiteral("abcd1234\u3000"));
+    });
+    platform::runModal(frmModiPwd::instance());
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("密码包含非法字符!")});
+    EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), QStringLiteral("old"));
+    EXPECT_FALSE(caller->property("blnModiPwd").toBool());
 }

@@ -1,5 +1,6 @@
 // The item barcode rules as the desk's boxes apply them to a scan: the lend, return and single boxes
 // find the same copy for one scanned code, whatever book_config.ini holds.
+#include "../lending/cfgfolder.h"
 #include "deskfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
@@ -12,10 +13,7 @@
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 class ItemRulesInEveryBox : public testsupport::DeskTest
@@ -26,10 +24,6 @@ protected:
         DeskTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_cfg.isValid());
-        m_savedCfg = basLibCommon::gstrPath[3];
-        basLibCommon::gstrPath[3] = m_cfg.path() + QStringLiteral("\\");
-        QDir(m_cfg.path()).mkdir(QStringLiteral("LT"));
         setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
         openWindow();
         w->AttachReaderBox();
@@ -51,16 +45,12 @@ protected:
         basLTMore::glngBarUse = 0;
         basLTMore::gintBarLength = 0;
         basLTMore::gintBarZjhu = 0;
-        basLibCommon::gstrPath[3] = m_savedCfg;
         DeskTest::TearDown();
     }
     // book_config.ini as the site wrote it, read as the login reads it.
     void bookConfig(const QStringList &lines)
     {
-        QFile f(m_cfg.path() + QStringLiteral("/LT/book_config.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((QStringList{QStringLiteral("[BOOK-CONFIG]")} + lines).join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
-        f.close();
+        m_cfg.write(QStringLiteral("LT/book_config.ini"), QStringList{QStringLiteral("[BOOK-CONFIG]")} + lines);
         basLTMore::InitItemBarcodeRules();
     }
     // The copy each box hands on for one scan: lend mode's box, return mode's box, then the single box.
@@ -85,8 +75,7 @@ protected:
         return found;
     }
 
-    QTemporaryDir m_cfg;
-    QString m_savedCfg;
+    lendingtest::CfgFolder m_cfg;
     QStringList lent, returned;
 };
 }

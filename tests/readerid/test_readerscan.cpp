@@ -1,7 +1,9 @@
 // A reader scanned into the desk's reader box, as staff scan him: the information panel as the site's
-// settings file spells its fields, and the reader kept on screen after a handheld loan is returned
-// from the book panel.
+// settings file spells its fields, the reader kept on screen after a handheld loan is returned from
+// the book panel, and a universal-card reader while the card server is out of reach.
 #include "test_readerload_fixture.h"
+
+#include "../lending/cfgfolder.h"
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
@@ -14,9 +16,7 @@
 #include "unicardserver.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,10 +28,6 @@ protected:
         ReaderLoadTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_cfg.isValid());
-        m_savedCfg = basLibCommon::gstrPath[3];
-        basLibCommon::gstrPath[3] = m_cfg.path() + QStringLiteral("\\");
-        QDir(m_cfg.path()).mkdir(QStringLiteral("LT"));
         w->AttachReaderBox();
         w->m_intNoHandInput = 0;
         m_caches |= OperLocations;  // the return's location check
@@ -43,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        basLibCommon::gstrPath[3] = m_savedCfg;
         for (int i = 0; i < 40; ++i) {
             basZE1Main::gstrRedrFieldCap[i].clear();
             basZE1Main::gstrRedrFieldCol[i].clear();
@@ -55,13 +50,10 @@ protected:
     // The panel's settings file as the site wrote it (GBK), read and laid out as the login does.
     void panelSettings(const QStringList &entries)
     {
-        QFile f(m_cfg.path() + QStringLiteral("/LT/ze1_readershow.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QStringList lines{QStringLiteral("[读者]")};
         for (int i = 0; i < entries.size(); ++i)
             lines << QStringLiteral("R%1=").arg(i, 3, 10, QLatin1Char('0')) + entries.at(i);
-        f.write(QStringEncoder("GBK").encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-        f.close();
+        m_cfg.write(QStringLiteral("LT/ze1_readershow.ini"), lines);
         ASSERT_EQ(basZE1Main::LoadReaderShowIni(), 0);
         w->pRefreshRedrPanel();
     }
@@ -77,8 +69,7 @@ protected:
         testsupport::scan(w->txtRedrBarCode, card);
     }
 
-    QTemporaryDir m_cfg;
-    QString m_savedCfg;
+    lendingtest::CfgFolder m_cfg;
 };
 }
 
@@ -155,7 +146,6 @@ TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
     testsupport::UnicardServer missing(QStringLiteral("status"), {}, {QStringLiteral("--status"), QStringLiteral("404")});
     for (const auto *server : {&silent, &failing, &missing})
         ASSERT_TRUE(server->running());
-    const QString savedLog = basLibCommon::gstrPath[4];
     const struct {
         const char *name;
         QString url;
@@ -184,7 +174,6 @@ TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
             EXPECT_TRUE(log.open(QIODevice::ReadOnly) && log.size() > 0) << name << ": nothing logged";
         }
     }
-    basLibCommon::gstrPath[4] = savedLog;
     basLTFunc::InetControl::setDefaultRequestTimeout(30000);
     basZE1Main::gstrGeneralUrl.clear();
     basZE1Main::gblnKeepUpError = false;

@@ -15,6 +15,7 @@ Modes:
   refuse   transactions answer status 0 with a reason; queries answer status -1
   timeout  no answer: the request is held until the client gives up (at most --hang seconds)
   garbage  an answer that is not a message of the format
+  status   an HTTP error status (--status, 500 unless given) with an error page, for every page
 
 --delay SECONDS holds every answer that long first (a slow server that answers).
 --refuse TEXT (repeatable) refuses, in accept mode, each transaction whose message contains TEXT.
@@ -88,6 +89,9 @@ class Handler(BaseHTTPRequestHandler):
         if page not in PAGES:
             self.send_error(404)
             return
+        if opts.mode == "status":
+            self.send_error(opts.status)
+            return
         if opts.mode == "timeout":
             srv.stopping.wait(opts.hang)
             self.close_connection = True
@@ -129,11 +133,12 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--port", type=int, default=0, help="port on 127.0.0.1; 0 picks a free one")
-    ap.add_argument("--mode", choices=["accept", "refuse", "timeout", "garbage"], default="accept")
+    ap.add_argument("--mode", choices=["accept", "refuse", "timeout", "garbage", "status"], default="accept")
     ap.add_argument("--data", help="JSON file of query replies")
     ap.add_argument("--log", help="file that gets one JSON line per request")
     ap.add_argument("--refuse", action="append", default=[], help="refuse transactions containing this text")
     ap.add_argument("--delay", type=float, default=0.0, help="seconds every answer is held first")
+    ap.add_argument("--status", type=int, default=500, help="the HTTP status of status mode")
     ap.add_argument("--hang", type=float, default=10.0, help="seconds a request is held in timeout mode")
     opts = ap.parse_args()
 

@@ -207,24 +207,20 @@ QString ApplyBarLengthRule(const QString &strCode, const QString &strKind)
     return strCode;
 }
 
-namespace {
-// The item rules in order: chained, each on what the one before made of the code; or, as the single
-// box has them, each of the first three on the scanned code itself.
-QString applyItemRules(const QString &strCode, int intBookBar, bool chained)
+QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
 {
     QString code = strCode;
-    const auto input = [&]() -> const QString & { return chained ? code : strCode; };
     if (glngBarUse == 1) {
-        const double value = LeadingNumber(input());
+        const double value = LeadingNumber(code);
         if (value >= gcurBarMin && value <= gcurBarMax)
-            code = gstrBarPrefix + input() + gstrBarSuffix;
+            code = gstrBarPrefix + code + gstrBarSuffix;
     }
     if (gintBarLength > 0)
-        code = ApplyBarLengthRule(input(), QString());
+        code = ApplyBarLengthRule(code, QString());
     if (gintBarZjhu == 1) {
         if (gintBarZjhuFrom < 1 || gintBarZjhuLen < 0)
             raiseInvalidCall();
-        code = input().mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
+        code = code.mid(gintBarZjhuFrom - 1, gintBarZjhuLen);
     }
     if (intBookBar == 1) {
         if (code.isEmpty())
@@ -232,16 +228,5 @@ QString applyItemRules(const QString &strCode, int intBookBar, bool chained)
         code.chop(1);
     }
     return code;
-}
-}
-
-QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar)
-{
-    return applyItemRules(strCode, intBookBar, true);
-}
-
-QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar)
-{
-    return applyItemRules(strCode, intBookBar, false);
 }
 }

@@ -39,13 +39,12 @@ void InitItemBarcodeRules();
 // Rule 2: the first entry for the code's length and kind (empty kind = "*") cuts the code.
 QString ApplyBarLengthRule(const QString &strCode, const QString &strKind);
 
-// The four rules in their order; intBookBar is the desk's BookBar setting (1 = drop the check
-// character). Raises run-time error 5 for a cut starting before position 1 or a check character
-// dropped from an empty code, which the caller reports as an unexpected error.
+// The four rules in their order, each on the result of the one before; every item box (the lend,
+// return and single boxes) uses them, so that one scan finds one copy in each. intBookBar is the desk's
+// BookBar setting (1 = drop the check character). Raises run-time error 5 for a cut starting before
+// position 1 or a check character dropped from an empty code, which the caller reports as an
+// unexpected error.
 QString ApplyItemBarcodeRules(const QString &strCode, int intBookBar);
-// The single box's form of the rules: each of the first three works on the scanned code itself, so
-// the last rule that is on decides; the check character is then dropped from that result.
-QString ApplySingleBoxItemRules(const QString &strCode, int intBookBar);
 
 // The old runtime's Val: the number at the start of the text, blanks ignored; 0 when there is none.
 double LeadingNumber(const QString &text);

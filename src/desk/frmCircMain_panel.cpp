@@ -57,7 +57,8 @@ void frmCircMain::BuildReaderInfoFields()
                 unknown << basZE1Main::gstrRedrFieldCap[j] + u'(' + code + u')';
             continue;
         }
-        const RedrInfoField f = ParseFieldPos(basZE1Main::gstrRedrFieldCol[j], basZE1Main::gstrRedrFieldCap[j],
+        // the masking and the debt and violation cells compare the code: one spelling for all of them
+        const RedrInfoField f = ParseFieldPos(readerfields::NormalReaderFieldCode(code), basZE1Main::gstrRedrFieldCap[j],
                                               basZE1Main::gstrRedrFieldFlag[j]);
         m_udtRedrField.append(f);
         m_udtRedrField[0].Col = qMax(m_udtRedrField[0].Col, f.Col);

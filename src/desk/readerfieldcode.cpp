@@ -33,4 +33,9 @@ QString ReaderFieldColumn(const QString &code)
         return trimmed;
     return QStringLiteral("reader.") + trimmed;
 }
+
+QString NormalReaderFieldCode(const QString &code)
+{
+    return code.trimmed().toUpper();
+}
 }

@@ -10,4 +10,7 @@ bool IsReaderFieldCode(const QString &code);
 // "READER_CERT." code as written, or NULL for a code that names no such column, so that the
 // columns after it keep their numbers.
 QString ReaderFieldColumn(const QString &code);
+// A field code as the panel compares it: blanks around it dropped, upper case ("READER_CERT.CERT_FLAG",
+// "MOBILE"), however the settings file spells it.
+QString NormalReaderFieldCode(const QString &code);
 }

@@ -85,9 +85,12 @@ QByteArray InetControl::OpenURLBytes(const QString &url)
     const QByteArray body = reply->readAll();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     reply->deleteLater();
     if (timedOut)
         raiseError(ErrTimeout, QStringLiteral("请求超时: ") + url);
+    if (status.isValid() && status.toInt() >= 400)
+        raiseError(ErrHttpStatus, errorText);
     if (error != QNetworkReply::NoError)
         raiseError(ErrTransport, errorText);
     return body;

@@ -47,8 +47,9 @@ public:
 
     // GETs the address (already percent-encoded; an escaped unreserved character such as %5F may go
     // out as the character itself, which names the same address) and answers the response body read
-    // as GBK. A transport failure (no connection, an HTTP error status, no answer within the time-out)
-    // raises (see raiseError) with one of the numbers below.
+    // as GBK. A transport failure raises (see raiseError) with one of the numbers below: ErrTimeout
+    // (no answer within the time-out), ErrHttpStatus (the server answered with an HTTP error status,
+    // 400 or above), ErrTransport (no connection, or the connection dropped).
     QString OpenURL(const QString &url);
     // The same fetch, answering the body's bytes unchanged.
     QByteArray OpenURLBytes(const QString &url);
@@ -97,6 +98,7 @@ public:
 
     static constexpr long ErrTimeout = 35761;
     static constexpr long ErrTransport = 35764;
+    static constexpr long ErrHttpStatus = 35765;
 
 signals:
     void StateChanged(int state);

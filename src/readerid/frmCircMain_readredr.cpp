@@ -186,6 +186,7 @@ int readAndCheckCard(Loading &ld)
     gstrCurCertId = ld.col(ColCertId);
     gstrSeekCertId = gstrCurCertId;
     gstrSeekRedrCertId = barcode;
+    readerid::KeepLoadedReaderCard(barcode);
     w->m_strRedrName = ld.col(ColName);
     gdblCurDebt = ld.money(ColDebtFlag);
     w->txtRedrBarCode->setText(MaskedBarcode(barcode, gintRedrBarMask == 1));

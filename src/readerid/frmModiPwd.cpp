@@ -3,6 +3,7 @@
 #include "desk/deskglobals.h"
 #include "readerid/readerpwd.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/gfrmCaller.h"
 
@@ -72,8 +73,9 @@ frmModiPwd::frmModiPwd() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHi
 
 void frmModiPwd::cmdOK_Click()
 {
-    const QString pwd = txtPwd->text().trimmed();
-    const QString pwd2 = txtPwd2->text().trimmed();
+    // Only the ASCII space is a blank: an ideographic space typed here is typed at the desk's prompt too.
+    const QString pwd = basLibCommon::TrimBlanks(txtPwd->text());
+    const QString pwd2 = basLibCommon::TrimBlanks(txtPwd2->text());
     txtPwd->setText(pwd);
     txtPwd2->setText(pwd2);
     if (pwd.isEmpty() || pwd2.isEmpty()) {
@@ -107,4 +109,12 @@ void frmModiPwd::cmdCancel_Click()
     if (QWidget *caller = basLibCommon::gfrmCaller)
         caller->setProperty("blnModiPwd", false);
     dialogs::unloadSelf(this);
+}
+
+void frmModiPwd::reject()
+{
+    if (basLibCommon::IsUnloading(this))
+        QDialog::reject();
+    else
+        cmdCancel_Click();
 }

@@ -26,6 +26,10 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    // The close box and Escape end the dialog as 取消 does: unloaded, so the next opening starts empty.
+    void reject() override;
+
 private:
     frmModiPwd();
 };

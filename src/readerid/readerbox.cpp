@@ -6,7 +6,10 @@
 #include "readerid/cardmailbox.h"
 #include "readerid/ecard.h"
 #include "readerid/readerkeys.h"
+#include "readerid/readerrecord.h"
 #include "readerid/seams.h"
+
+#include <QLineEdit>
 
 namespace readerid {
 
@@ -89,5 +92,21 @@ int LoadReader(frmCircMain *w)
 {
     const auto &seam = Seams().LoadReader;
     return seam ? seam(w) : w->intReadRedr();
+}
+
+namespace {
+QString g_loadedCard;
+}
+
+const QString &LoadedReaderCard() { return g_loadedCard; }
+void KeepLoadedReaderCard(const QString &card) { g_loadedCard = card; }
+
+int ReloadReader(frmCircMain *w)
+{
+    // a masked box text names no card: "没有找到该读者!" would empty the reader on screen
+    if (!g_loadedCard.isEmpty()
+        && w->txtRedrBarCode->text() == MaskedBarcode(g_loadedCard, basZE1Main::gintRedrBarMask == 1))
+        w->txtRedrBarCode->setText(g_loadedCard);
+    return LoadReader(w);
 }
 }

@@ -56,4 +56,12 @@ QString ReadRuleApplied(const QString &code);
 
 // The reader loading of txtRedrBarCode (frmCircMain::intReadRedr, or its stand-in): 0 or -1.
 int LoadReader(frmCircMain *w);
+
+// The card barcode the last reader loading read from the box, whole: the box may show it masked.
+const QString &LoadedReaderCard();
+void KeepLoadedReaderCard(const QString &card);
+
+// The reader on screen loaded again after a transaction: while the box still shows the card as the
+// loading left it (masked or not), by the card itself; otherwise by what the box holds. 0 or -1.
+int ReloadReader(frmCircMain *w);
 }

@@ -12,7 +12,7 @@ void Register()
 {
     upcalls::Registry &r = upcalls::Get();
     upcalls::ReaderId &e = r.readerid;
-    e.ReadRedr = LoadReader;
+    e.ReadRedr = ReloadReader;
     e.OpenCardMailbox = [] { OpenCardMailbox(); };
     e.ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
     r.loaded.append([](frmCircMain *w) { w->AttachReaderBox(); });

@@ -49,7 +49,7 @@ int readerPath(QString code, QString &box, basLTFunc::InetControl &inet)
 int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet)
 {
     const auto &seam = Seams().ApplySingleBoxItemRules;
-    const QString item = seam ? seam(code) : basLTMore::ApplySingleBoxItemRules(code, basZE1Main::gintBookBar);
+    const QString item = seam ? seam(code) : basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
     gstrSql = QStringLiteral(" SELECT prop_no FROM item WHERE bar_code = ") + SqlStr(item);
     gintRet = DbSelect(gstrSql, gvarResult);
     if (gintRet != 0) {

@@ -170,7 +170,15 @@ GeneralSendResult SendGeneralMsg(const QString &page, const QString &message, In
         s.text = QStringLiteral("网络忙");
         return s;
     }
-    const GeneralReply r = ParseGeneralReply(inet.OpenURL(s.url));
+    QString answer;
+    try {
+        answer = inet.OpenURL(s.url);
+    } catch (const RaisedError &e) {
+        // an error page is an answer, one that is no message: a network fault, as an unreadable one is
+        if (e.number() != InetControl::ErrHttpStatus)
+            throw;
+    }
+    const GeneralReply r = ParseGeneralReply(answer);
     s.status = r.status;
     s.accepted = r.status == QLatin1String("1");
     if (!s.accepted)

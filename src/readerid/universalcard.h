@@ -83,8 +83,9 @@ QString QueryGeneralCert(const QString &key, const QString &keyKind, InetControl
 QString QueryGeneralReader(const QString &key, int kind, InetControl &inet);
 
 // One transaction sent, steps 1 to 5 of every sender: a busy control counts as status "0" with
-// "网络忙"; accepted is status "1"; otherwise text is the server's text for status "0", else "网络故障".
-// No message is shown. A transport failure raises a run-time error.
+// "网络忙"; accepted is status "1"; otherwise text is the server's text for status "0", else "网络故障"
+// (an HTTP error status included). No message is shown. A transport failure (no connection, no answer
+// within the time-out) raises a run-time error.
 struct GeneralSendResult {
     bool accepted = false;
     QString status;

@@ -4,6 +4,7 @@
 #include "desk/vbval.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/raisederror.h"
 
 namespace basLTFunc {
 
@@ -52,7 +53,15 @@ GeneralCardStates ParseGeneralCardStates(const QString &cardFields)
 int intCheckGeneralCert(const QString &cardBarcode, const QString &certId, InetControl &inet)
 {
     Q_UNUSED(certId);
-    const QString answer = QueryGeneralCert(cardBarcode, QStringLiteral("READER_CERT"), inet);
+    QString answer;
+    try {
+        answer = QueryGeneralCert(cardBarcode, QStringLiteral("READER_CERT"), inet);
+    } catch (const RaisedError &e) {
+        // A server out of reach gives no card data, which the keep setting may accept; the day's log
+        // keeps why.
+        LIB_WriteLogFile(QString(), e.error().Description, 0);
+        return -1;
+    }
     if (answer.isEmpty())
         return -1;
     const GeneralCardStates s = ParseGeneralCardStates(answer);

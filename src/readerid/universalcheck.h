@@ -27,13 +27,14 @@ GeneralCardStates ParseGeneralCardStates(const QString &cardFields);
 
 // Asks the server about the card barcode (key kind "READER_CERT"); certId is not used. Answers 0 the
 // card may be used; -1 no card data (control busy, server status -1 with its text shown, empty
-// answer); -2 refused: "ELT102" + cancellation date (reader state "0"), else "ELT103" + cancellation
-// date (card state "0"), else "ELT104" (card state "2"). A transport failure raises a run-time error.
+// answer, and a server out of reach: no connection, no answer within the time-out or an HTTP error
+// status, written to the day's error log without a box); -2 refused: "ELT102" + cancellation date
+// (reader state "0"), else "ELT103" + cancellation date (card state "0"), else "ELT104" (card
+// state "2").
 int intCheckGeneralCert(const QString &cardBarcode, const QString &certId, InetControl &inet);
 
 // The admission check of the reader loading for a universal-card reader of another library
 // (gintGeneralRedr -1; otherwise 0 at once): -2 from the check rolls back and answers -1; -1 shows
 // "ELT174", rolls back and answers -1 unless gblnKeepUpError admits him without card data. 0 admits.
-// A transport failure raises a run-time error (the loading's error handling rolls back).
 int GeneralAdmissionAtLoading(const QString &cardBarcode, const QString &certId, InetControl &inet);
 }

@@ -185,8 +185,10 @@ TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
               QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")});
     const QVector<RedrInfoField> &f = m_desk->m_udtRedrField;
     ASSERT_EQ(f.size(), 4);
-    EXPECT_EQ(f[1].Code, QStringLiteral("reader_cert.End_Date"));
-    EXPECT_EQ(f[3].Code, QStringLiteral("cert_id"));
+    // one spelling for every comparison the panel makes
+    EXPECT_EQ(f[1].Code, QStringLiteral("READER_CERT.END_DATE"));
+    EXPECT_EQ(f[2].Code, QStringLiteral("NAME"));
+    EXPECT_EQ(f[3].Code, QStringLiteral("CERT_ID"));
 }
 
 TEST_F(PanelWindow, NoShownFieldGivesAnEmptySheet)

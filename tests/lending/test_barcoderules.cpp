@@ -109,20 +109,6 @@ TEST_F(BarcodeRules, theFourRulesInTheirOrder)
     }
 }
 
-TEST_F(BarcodeRules, singleBoxRulesEachWorkOnTheScannedCode)
-{
-    cfg.write("LT/book_config.ini", {"[BOOK-CONFIG]", "BAR_USE=1", "BAR_MIN=1", "BAR_MAX=99999", "BAR_PREFIX=AB",
-                                     "BAR_LENGTH=1", "BAR_LENGTH_RULE=7:A:6:0:*", "BAR_ZJHU=1", "BAR_ZJHU_FROM=2",
-                                     "BAR_ZJHU_LEN=5"});
-    InitItemBarcodeRules();
-    EXPECT_EQ(ApplyItemBarcodeRules("12345", 1), "1234") << "the boxes chain the rules";
-    EXPECT_EQ(ApplySingleBoxItemRules("12345", 1), "234") << "the cut of the scanned code decides";
-    gintBarZjhu = 0;
-    EXPECT_EQ(ApplySingleBoxItemRules("12345", 0), "12345") << "no length entry for the scanned code's length";
-    gintBarLength = 0;
-    EXPECT_EQ(ApplySingleBoxItemRules("12345", 0), "AB12345");
-}
-
 TEST_F(BarcodeRules, callerErrorsRaiseRunTimeErrors)
 {
     gintBarZjhu = 1;

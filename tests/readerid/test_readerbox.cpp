@@ -9,6 +9,7 @@
 #include "readerid/readerbox.h"
 #include "readerid/seams.h"
 #include "dialogs/frmSelRedr.h"
+#include "platform/sound.h"
 #include "runtime/raisederror.h"
 
 #include <QApplication>
@@ -224,4 +225,30 @@ TEST_F(ReaderBoxTest, UnexpectedErrorIsShownAndTheBoxKeepsItsText)
     EXPECT_EQ(platform::seam::shownBoxes().front().text, QStringLiteral("Invalid procedure call or argument"));
     EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R0000001"));
     EXPECT_TRUE(loaded.isEmpty());
+}
+
+// A card scanned while the loading of the one before waits (in a box or for a server): a beep, and
+// nothing loaded or left in the box; afterwards the box takes scans again.
+TEST_F(ReaderBoxTest, ScanArrivingDuringALoadingIsRefusedWithABeep)
+{
+    mode(0);
+    bool nested = false;
+    readerid::Seams().LoadReader = [&](frmCircMain *f) {
+        loaded << f->txtRedrBarCode->text();
+        if (!nested) {
+            nested = true;
+            f->txtRedrBarCode->clear();
+            QTest::keyClicks(f->txtRedrBarCode, QStringLiteral("R0000002"));
+            QTest::keyClick(f->txtRedrBarCode, Qt::Key_Return);
+        }
+        return 0;
+    };
+    platform::resetSoundLog();
+    scan(QStringLiteral("R0000001"));
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("R0000001")});
+    EXPECT_EQ(platform::beepCount(), 1);
+
+    mode(0);
+    scan(QStringLiteral("R0000003"));
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("R0000001"), QStringLiteral("R0000003")}));
 }

@@ -8,14 +8,10 @@
 #include "readerid/readerloans.h"
 #include "readerid/seams.h"
 
-#include "unicardserver.h"
 #include "triplog.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
-#include <QStringDecoder>
-#include <QTemporaryDir>
 #include <libpq-fe.h>
 #include <thread>
 
@@ -280,32 +276,6 @@ TEST_F(ReaderLoadTest, UniversalCardOfThisLibraryIsRefused)
     EXPECT_EQ(boxes(), shown(QStringLiteral("ELT172")).toStdString());
     EXPECT_EQ(basZE1Main::gintGeneralState, 2);
     basZE1Main::gstrGeneralUrl.clear();
-}
-
-TEST_F(ReaderLoadTest, UniversalCardServerThatDoesNotAnswerIsShownAndLogged)
-{
-    testsupport::UnicardServer server(QStringLiteral("timeout"));
-    ASSERT_TRUE(server.running());
-    QTemporaryDir logs;
-    const QString savedLog = basLibCommon::gstrPath[4];
-    basLibCommon::gstrPath[4] = logs.path() + u'/';
-    basLTFunc::InetControl::setDefaultRequestTimeout(400);
-    basZE1Main::gstrGeneralUrl = server.baseUrl();
-    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB1");
-    basZE1Main::gintGeneralRedrType = 1;
-    exec(QStringLiteral("update reader set code02='G-LIB2' where cert_id='D0001'"));
-
-    EXPECT_EQ(load(QStringLiteral("R0000001")), -1);
-    EXPECT_EQ(testsupport::boxTexts(), QStringList{shown(QStringLiteral("ECM206"))});
-    QFile log(basLibCommon::gstrPath[4] + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
-              + QStringLiteral("_Log.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString(QStringDecoder("GBK").decode(log.readAll())).contains(QStringLiteral(";请求超时: ") + server.baseUrl()));
-    EXPECT_FALSE(basLibCommon::gblnInTrans);
-
-    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
-    basZE1Main::gstrGeneralUrl.clear();
-    basLibCommon::gstrPath[4] = savedLog;
 }
 
 TEST_F(ReaderLoadTest, FineDialogOfferedByDebtAndSettingsAndItsPaymentCounts)

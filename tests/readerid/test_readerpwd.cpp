@@ -12,9 +12,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -103,7 +105,8 @@ protected:
     void SetUp() override { platform::seam::clear(); }
     void TearDown() override { frmChkPwd::unload(); }
 
-    // Shows the prompt as the reader loading does and types the tries, one OK each.
+    // Shows the prompt as the reader loading does and types the tries, each ended by Return; a wrong
+    // try leaves its text chosen, so the next one types over it.
     bool runPrompt(const QString &stored, const QStringList &tries, int *iErrAfter = nullptr,
                    QString *countLabel = nullptr)
     {
@@ -115,8 +118,8 @@ protected:
             for (const QString &t : tries) {
                 if (!prompt->isVisible())
                     break;
-                prompt->txtPwd->setText(t);
-                prompt->cmdOK->click();
+                QTest::keyClicks(prompt->txtPwd, t);
+                QTest::keyClick(prompt->txtPwd, Qt::Key_Return);
             }
         });
         platform::runModal(p);
@@ -167,9 +170,23 @@ TEST_F(ChkPwdPrompt, CancelAndCloseRefuseAndNextShowingStartsAfresh)
     p->strPwd = QStringLiteral("123456");
     platform::seam::queueDialog([](QDialog *d) {
         auto *prompt = qobject_cast<frmChkPwd *>(d);
-        prompt->txtPwd->setText(QStringLiteral("x"));
-        prompt->cmdOK->click();
-        prompt->cmdCancel->click();
+        QTest::keyClicks(prompt->txtPwd, QStringLiteral("x"));
+        QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(prompt->cmdCancel, Qt::LeftButton);
+    });
+    platform::runModal(p);
+    EXPECT_FALSE(p->blnPass);
+    basLibCommon::UnloadForm(p);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Escape refuses as 取消 does, even after the right password was typed without Return
+    p = frmChkPwd::instance();
+    p->strPwd = QStringLiteral("123456");
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *prompt = qobject_cast<frmChkPwd *>(d);
+        QTest::keyClicks(prompt->txtPwd, QStringLiteral("123456"));
+        QTest::keyClick(prompt->txtPwd, Qt::Key_Escape);
+        EXPECT_FALSE(prompt->isVisible());
     });
     platform::runModal(p);
     EXPECT_FALSE(p->blnPass);
@@ -292,4 +309,80 @@ TEST_F(ModiPwdDialog, CancelTellsTheCallerNothingChanged)
     d->cmdCancel->click();
     EXPECT_FALSE(caller->property("blnModiPwd").toBool());
     EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), QStringLiteral("old"));
+}
+
+// A change abandoned by Escape or the close box leaves nothing behind: the next opening, for another
+// reader, starts empty and stores what was typed there.
+TEST_F(ModiPwdDialog, EscapeOrTheCloseBoxLeavesNothingForTheNextOpening)
+{
+    for (const bool byEscape : {true, false}) {
+        const char *how = byEscape ? "Escape" : "close box";
+        frmModiPwd::unload();
+        platform::seam::clear();
+        box(QStringLiteral("txtRedrField20"))->setText(QStringLiteral("old"));
+        caller->setProperty("blnModiPwd", true);
+        platform::seam::queueDialog([byEscape](QDialog *d) {
+            auto *dlg = static_cast<frmModiPwd *>(d);
+            QTest::keyClicks(dlg->txtPwd, QStringLiteral("half"));
+            QTest::keyClicks(dlg->txtPwd2, QStringLiteral("typed"));
+            if (byEscape)
+                QTest::keyClick(dlg->txtPwd2, Qt::Key_Escape);
+            else
+                dlg->close();
+        });
+        platform::runModal(frmModiPwd::instance());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(caller->property("blnModiPwd").toBool()) << how;
+        EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), QStringLiteral("old")) << how;
+
+        // the next reader's password
+        box(QStringLiteral("txtRedrField0"))->setText(QStringLiteral("D0019"));
+        box(QStringLiteral("txtRedrCertField0"))->setText(QStringLiteral("R0000019"));
+        QStringList openedWith;
+        platform::seam::queueDialog([&openedWith](QDialog *d) {
+            auto *dlg = static_cast<frmModiPwd *>(d);
+            openedWith << dlg->txtPwd->text() << dlg->txtPwd2->text();
+            QTest::keyClicks(dlg->txtPwd, QStringLiteral("abcd1234"));
+            QTest::keyClicks(dlg->txtPwd2, QStringLiteral("abcd1234"));
+            QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+        });
+        platform::runModal(frmModiPwd::instance());
+        EXPECT_EQ(openedWith, QStringList({QString(), QString()})) << how;
+        EXPECT_TRUE(boxTexts().isEmpty()) << how << ": " << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), ReaderPasswordDigest(QStringLiteral("abcd1234"))) << how;
+        EXPECT_TRUE(caller->property("blnModiPwd").toBool()) << how;
+    }
+}
+
+namespace {
+// Text typed key by key; a character off the ASCII keys comes as the key event an input method sends.
+void typeText(QWidget *box, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(box, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+}
+
+// Only the ASCII space is trimmed from a new password: one ending in an ideographic space is refused
+// for its character, not stored without it (the reader would type it at the desk's prompt).
+TEST_F(ModiPwdDialog, IdeographicSpaceIsRefusedNotTrimmed)
+{
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *dlg = static_cast<frmModiPwd *>(d);
+        typeText(dlg->txtPwd, QStringLiteral("  abcd1234\u3000"));
+        typeText(dlg->txtPwd2, QStringLiteral("abcd1234\u3000 "));
+        QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->txtPwd->text(), QStringLiteral("abcd1234\u3000"));
+    });
+    platform::runModal(frmModiPwd::instance());
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("密码包含非法字符!")});
+    EXPECT_EQ(box(QStringLiteral("txtRedrField20"))->text(), QStringLiteral("old"));
+    EXPECT_FALSE(caller->property("blnModiPwd").toBool());
 }

@@ -109,9 +109,9 @@ TEST_F(HolderWindow, ListsColourOverdueLoansAndOpenDebts)
 
     platform::seam::queueDialog([](QDialog *d) {
         auto *w = static_cast<frmGeneralInfo *>(d);
-        w->tabGeneral->setCurrentIndex(1);
-        w->tabGeneral->setCurrentIndex(2);
-        w->tabGeneral->setCurrentIndex(3);
+        QTabBar *bar = w->tabGeneral->tabBar();
+        for (int tab : {1, 2, 3})
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
     });
     frmGeneralInfo *w = frmGeneralInfo::instance();
     w->G_Cert_id = "G1";
@@ -166,7 +166,8 @@ TEST_F(HolderWindow, ListHasTheDeclaredRowsAndTheShownTabReloads)
     frmGeneralInfo *w = frmGeneralInfo::instance();
     w->G_Cert_id = "G1";
     w->show();
-    w->tabGeneral->setCurrentIndex(1);
+    QTabBar *bar = w->tabGeneral->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     ASSERT_EQ(w->spdLend->maxRows(), 4);
     EXPECT_EQ(w->spdLend->text(1, 2), "f0");
     EXPECT_EQ(w->spdLend->text(1, 3), "");
@@ -180,7 +181,6 @@ TEST_F(HolderWindow, ListHasTheDeclaredRowsAndTheShownTabReloads)
         return n;
     };
     const int before = loanQueries();
-    QTabBar *bar = w->tabGeneral->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(loanQueries(), before + 1);
     EXPECT_EQ(w->tabGeneral->currentIndex(), 1);

@@ -2,6 +2,8 @@
 #include "dbfixture.h"
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "keyentry.h"
+#include "press.h"
 #include "unicardserver.h"
 
 #include "controls/spreadsheet.h"
@@ -13,7 +15,9 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace basLTFunc;
 using namespace basLibCommon;
@@ -107,14 +111,17 @@ TEST_F(UpLendWindow, ReturnsGoToRetAndFinesToDealAsStored)
     UnicardServer server;
     frmUpLend *w = open(server);
     EXPECT_EQ(w->tabGeneralLT->count(), 3);
+    w->show();
+    QApplication::processEvents();
+    QTabBar *tabs = w->tabGeneralLT->tabBar();
 
-    w->tabGeneralLT->setCurrentIndex(1);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     platform::seam::queueBoxAnswer(1);
-    w->cmdUp_Click();
-    w->tabGeneralLT->setCurrentIndex(2);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
     EXPECT_EQ(w->spdFine->text(2, 1), URLEncode(fine));
     platform::seam::queueBoxAnswer(1);
-    w->cmdUp_Click();
+    testsupport::typeKey(w, Qt::Key_U, Qt::AltModifier);  // 上载(&U)
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).page, "/general/ret.php");
@@ -173,7 +180,7 @@ TEST_F(UpLendWindow, GarbageAnswerIsANetworkFaultAndTheRowStays)
     EXPECT_EQ(left("1").size(), 1);
 }
 
-TEST_F(UpLendWindow, DeleteRemovesExactlyTheSelectedRows)
+TEST_F(UpLendWindow, DeleteRemovesExactlyTheRowsClickedInTheShownTab)
 {
     queue("1", loan("P0000001"), "2024-05-0110:00:00");
     queue("1", loan("P0000002"), "2024-05-0110:00:00");
@@ -181,22 +188,52 @@ TEST_F(UpLendWindow, DeleteRemovesExactlyTheSelectedRows)
     queue("2", loan("P0000004"), "2024-05-0110:00:00");
     UnicardServer server;
     frmUpLend *w = open(server);
+    w->show();
+    QApplication::processEvents();
     EXPECT_FALSE(w->cmdDel->isEnabled());
-    w->spdLend->setRowSelected(1, true);
-    w->spdLend->setRowSelected(3, true);
-    emit w->spdLend->selectionChanged();
+    testsupport::clickCell(*w->spdLend, 2, 1);
+    testsupport::clickCell(*w->spdLend, 2, 3, Qt::ControlModifier);
+    EXPECT_TRUE(w->cmdDel->isEnabled());
+
+    // the returns' tab has nothing chosen: 删除 waits for a row there
+    QTabBar *tabs = w->tabGeneralLT->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_FALSE(w->cmdDel->isEnabled());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_TRUE(w->cmdDel->isEnabled());
 
     platform::seam::queueBoxAnswer(2);  // Cancel changes nothing
-    w->cmdDel_Click();
+    QTest::mouseClick(w->cmdDel, Qt::LeftButton);
     EXPECT_EQ(left("1").size(), 3);
 
     platform::seam::queueBoxAnswer(1);
-    w->cmdDel_Click();
+    QTest::mouseClick(w->cmdDel, Qt::LeftButton);
     EXPECT_EQ(left("1"), QStringList({loan("P0000002")}));
     EXPECT_EQ(left("2").size(), 1);
     EXPECT_EQ(w->spdLend->maxRows(), 1);
     EXPECT_FALSE(w->cmdDel->isEnabled());
+
+    // the keys choose nothing here, so 删除 stays off: only a row the list shows chosen is deleted
+    w->spdLend->view()->setFocus();
+    for (const auto &[key, mods] : {std::pair{Qt::Key_A, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                    std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                    std::pair{Qt::Key_Up, Qt::KeyboardModifiers()}}) {
+        QTest::keyClick(w->spdLend->view(), key, mods);
+        EXPECT_FALSE(w->cmdDel->isEnabled()) << key;
+        EXPECT_EQ(w->spdLend->selectedRowCount(), 0) << key;
+    }
+    // a press that slips onto the next row: 删除 follows what the list shows chosen
+    queue("1", loan("P0000005"), "2024-05-0110:00:00");
+    w->LoadUpErrors();
+    testsupport::pressSlipsTo(*w->spdLend, 2, 1, 2, 2);
+    EXPECT_EQ(w->cmdDel->isEnabled(), w->spdLend->selectedRowCount() > 0);
+    testsupport::clickCell(*w->spdLend, 1, 1);
+    testsupport::clickCell(*w->spdLend, 1, 2, Qt::ShiftModifier);
+    ASSERT_EQ(w->spdLend->selectedRowCount(), 2);
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+    EXPECT_TRUE(left("1").isEmpty());
+    EXPECT_EQ(left("2").size(), 1);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -258,4 +295,22 @@ TEST_F(UpLendAtLogin, TheLoginOffersTheWindowWhenAnyKindWaits)
     w->pInitialize();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmUpLend::exists());
+}
+
+// Escape leaves the window as 退出 does: nothing sent, nothing deleted.
+TEST_F(UpLendWindow, EscapeLeavesAsExitDoes)
+{
+    queue("1", loan("P0000001"), "2024-05-0110:00:00");
+    UnicardServer server;
+    open(server);
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *w = static_cast<frmUpLend *>(d);
+        testsupport::clickCell(*w->spdLend, 2, 1);
+        QTest::keyClick(w->spdLend->view(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    });
+    frmUpLend::ShowModal();
+    EXPECT_FALSE(frmUpLend::exists());
+    EXPECT_EQ(left("1").size(), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
 }

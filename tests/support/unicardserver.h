@@ -67,7 +67,8 @@ struct UnicardRequest {
 class UnicardServer
 {
 public:
-    // mode: accept, refuse, timeout, garbage. replies: {page: {message without Chr(29): reply}}.
+    // mode: accept, refuse, timeout, garbage, status (an HTTP error status: 500, or "--status" N in
+    // extraArgs). replies: {page: {message without Chr(29): reply}}.
     explicit UnicardServer(const QString &mode = QStringLiteral("accept"), const QJsonObject &replies = {},
                            const QStringList &extraArgs = {})
     {

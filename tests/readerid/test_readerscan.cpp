@@ -1,0 +1,230 @@
+// A reader scanned into the desk's reader box, as staff scan him: the information panel as the site's
+// settings file spells its fields, the reader kept on screen after a handheld loan is returned from
+// the book panel, and a universal-card reader while the card server is out of reach.
+#include "test_readerload_fixture.h"
+
+#include "../lending/cfgfolder.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/basZE1Main.h"
+#include "desk/upcalls.h"
+#include "readerid/register.h"
+#include "returning/register.h"
+#include "keyentry.h"
+#include "press.h"
+#include "unicardserver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+class ReaderScanTest : public ReaderLoadTest
+{
+protected:
+    void SetUp() override
+    {
+        ReaderLoadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        w->AttachReaderBox();
+        w->m_intNoHandInput = 0;
+        m_caches |= OperLocations;  // the return's location check
+        reloadCaches();
+        w->m_varLocaProperty = basLTMore::GetLocationProperty(basLibCommon::gstrCurLoca);
+        w->resize(1024, 768);
+        w->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 40; ++i) {
+            basZE1Main::gstrRedrFieldCap[i].clear();
+            basZE1Main::gstrRedrFieldCol[i].clear();
+            basZE1Main::gstrRedrFieldFlag[i].clear();
+        }
+        basZE1Main::gintRedrBarMask = 0;
+        ReaderLoadTest::TearDown();
+    }
+    // The panel's settings file as the site wrote it (GBK), read and laid out as the login does.
+    void panelSettings(const QStringList &entries)
+    {
+        QStringList lines{QStringLiteral("[读者]")};
+        for (int i = 0; i < entries.size(); ++i)
+            lines << QStringLiteral("R%1=").arg(i, 3, 10, QLatin1Char('0')) + entries.at(i);
+        m_cfg.write(QStringLiteral("LT/ze1_readershow.ini"), lines);
+        ASSERT_EQ(basZE1Main::LoadReaderShowIni(), 0);
+        w->pRefreshRedrPanel();
+    }
+    // The value cell of the field at row r, column c of the panel.
+    QString valueAt(int r, int c) const { return w->spdInfo->text(3 * c - 1, 2 * r); }
+    controls::VbColor colourAt(int r, int c) const { return w->spdInfo->foreColor(3 * c - 1, 2 * r); }
+
+    void scanReader(const QString &card)
+    {
+        w->m_intStatus = 0;
+        w->txtRedrBarCode->setEnabled(true);
+        w->txtRedrBarCode->clear();
+        testsupport::scan(w->txtRedrBarCode, card);
+    }
+
+    lendingtest::CfgFolder m_cfg;
+};
+}
+
+// The private fields are masked for every worker however the file spells their codes; the debt cell
+// is the one the debt update refreshes whatever the case of its code. A code that names no column is
+// named once and left off the panel; an entry with a blank code is no field.
+TEST_F(ReaderScanTest, PanelFieldsAreKnownHoweverTheSettingsSpellThem)
+{
+    exec(QStringLiteral("update reader set mobile='13800001111', tele='0571-1234', password='abc123', debt_flag=12.5, "
+                        "name='张三' where cert_id='D0001'"));
+    panelSettings({QStringLiteral("手机: mobile :1R1C1"), QStringLiteral("电话:Tele:1R1C2"),
+                   QStringLiteral("密码:password:1R2C1"), QStringLiteral("欠款:debt_flag:1R2C2"),
+                   QStringLiteral("姓名:\tName :1R3C1"), QStringLiteral("未知:no_such:1R3C2"),
+                   QStringLiteral("空白: :1R4C1")});
+    EXPECT_EQ(testsupport::boxTexts(),
+              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：未知(no_such)")});
+    platform::seam::clear();
+    upcalls::Get().fines.ShowLendFine = [](frmCircMain *, upcalls::FineFrom) {};
+
+    scanReader(QStringLiteral("R0000001"));
+    ASSERT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001")) << boxes();
+    for (const auto &[r, c] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\*+$")).match(valueAt(r, c)).hasMatch())
+            << r << "," << c << ": " << valueAt(r, c).toStdString();
+    EXPECT_EQ(valueAt(2, 2), QStringLiteral("12.50元"));
+    EXPECT_EQ(colourAt(2, 2), 0x0000FFu);
+    EXPECT_EQ(valueAt(3, 1), QStringLiteral("张三"));
+    EXPECT_TRUE(valueAt(3, 2).isEmpty());
+    EXPECT_EQ(w->spdInfo->maxRows(), 7) << "the blank code's row 4 is no field";
+}
+
+// A handheld loan returned by a double click on the book panel's barcode: with masking on, the box
+// shows the card masked, and the reader on screen is loaded again by the card itself.
+TEST_F(ReaderScanTest, HandheldReturnFromTheBookPanelKeepsAMaskedReaderOnScreen)
+{
+    returning::Register();
+    readerid::Register();
+    exec(QStringLiteral("update reader_cert set redr_cert_id='R00000000001' where redr_cert_id='R0000001'"));
+    exec(QStringLiteral("update lend_lst set pda_flag='1' where cert_id='D0001'"));
+    const QString loanedCopy = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id='D0001'"));
+    ASSERT_FALSE(loanedCopy.isEmpty());
+    basZE1Main::gintRedrBarMask = 1;
+    w->pRefreshRedrPanel();  // the login's set-up, the loan grid's clicks with it
+
+    scanReader(QStringLiteral("R00000000001"));
+    ASSERT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001")) << boxes();
+    ASSERT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R000*0001"));
+    testsupport::clickCell(*w->vsLend, 1, 1);
+    ASSERT_TRUE(w->m_blnPdaLend);
+    ASSERT_EQ(w->vsBook->text(1, 2), loanedCopy);
+    platform::seam::clear();
+
+    testsupport::doubleClickCell(*w->vsBook, 1, 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where cert_id='D0001'")), QStringLiteral("0")) << boxes();
+    EXPECT_FALSE(testsupport::boxTexts().contains(shown(QStringLiteral("ELT101")))) << boxes();
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001"));
+    EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R000*0001"));
+    EXPECT_FALSE(w->txtRedrBarCode->isEnabled());
+    EXPECT_EQ(basZE1Main::gstrSeekRedrCertId, QStringLiteral("R00000000001"));
+}
+
+// A universal-card reader of another library while the card server is out of reach: nothing answers,
+// the answer does not come within the time-out, or an error page comes. No card data: the day's log
+// says why, then "ELT174"; where the keep setting is on, he is admitted without it.
+TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
+{
+    basLTFunc::InetControl::setDefaultRequestTimeout(400);
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB1");
+    basZE1Main::gintGeneralRedrType = 1;
+    exec(QStringLiteral("update reader set code02='G-LIB2' where cert_id='D0001'"));
+    testsupport::UnicardServer silent(QStringLiteral("timeout"));
+    testsupport::UnicardServer failing(QStringLiteral("status"));
+    testsupport::UnicardServer missing(QStringLiteral("status"), {}, {QStringLiteral("--status"), QStringLiteral("404")});
+    for (const auto *server : {&silent, &failing, &missing})
+        ASSERT_TRUE(server->running());
+    const struct {
+        const char *name;
+        QString url;
+    } servers[] = {
+        {"nobody listens", QStringLiteral("http://127.0.0.1:1")},
+        {"no answer within the time-out", silent.baseUrl()},
+        {"HTTP 500", failing.baseUrl()},
+        {"HTTP 404", missing.baseUrl()},
+    };
+    for (const auto &s : servers) {
+        for (const bool keep : {false, true}) {
+            const std::string name = std::string(s.name) + (keep ? ", kept" : "");
+            QTemporaryDir logs;
+            basLibCommon::gstrPath[4] = logs.path() + u'/';
+            basZE1Main::gstrGeneralUrl = s.url;
+            basZE1Main::gblnKeepUpError = keep;
+            platform::seam::clear();
+
+            scanReader(QStringLiteral("R0000001"));
+            EXPECT_EQ(testsupport::boxTexts(), keep ? QStringList() : QStringList{shown(QStringLiteral("ELT174"))})
+                << name;
+            EXPECT_EQ(w->txtRedrBarCode->isEnabled(), !keep) << name << ": admitted only where kept";
+            EXPECT_FALSE(basLibCommon::gblnInTrans) << name;
+            QFile log(logs.path() + u'/' + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
+                      + QStringLiteral("_Log.log"));
+            EXPECT_TRUE(log.open(QIODevice::ReadOnly) && log.size() > 0) << name << ": nothing logged";
+        }
+    }
+    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
+    basZE1Main::gstrGeneralUrl.clear();
+    basZE1Main::gblnKeepUpError = false;
+}
+
+// An error page from the card server in the lend and the return is an answer that is no message: a
+// network fault, undone or kept for the upload window as the keep setting says.
+TEST_F(ReaderScanTest, ErrorPageOfTheCardServerIsANetworkFaultInTheLendAndTheReturn)
+{
+    testsupport::UnicardServer failing(QStringLiteral("status"));
+    ASSERT_TRUE(failing.running());
+    setRights({"4000", "4001", "4002", "4003", "4004", "4034"});
+    w->AttachItemBoxes();
+    setSysPara(QStringLiteral("4"), QStringLiteral("1"));
+    exec(QStringLiteral("update reader set code02='U-OTHERLIB' where cert_id in ('S000032', 'D0002')"));
+    basZE1Main::gstrGeneralUrl = failing.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    const auto universalType = [this](const char *certId) {
+        basZE1Main::gintGeneralRedrType =
+            scalar(QStringLiteral("select redr_type_code from reader where cert_id=") + basLibCommon::SqlStr(certId)).toInt();
+    };
+    const QString lendFault = shown(QStringLiteral("ELT177")) + QStringLiteral("网络故障");
+    const QString returnFault = shown(QStringLiteral("ELT177")) + QStringLiteral("\n网络故障");
+
+    // kept: the reader is admitted without card data, the loan and its return stay and wait
+    basZE1Main::gblnKeepUpError = true;
+    universalType("S000032");
+    scanReader(QStringLiteral("R0000032"));
+    ASSERT_FALSE(w->txtRedrBarCode->isEnabled()) << boxes();
+    platform::seam::clear();
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{lendFault});
+    EXPECT_EQ(scalar(QStringLiteral("select cert_id from lend_lst where prop_no='P0000001'")), QStringLiteral("S000032"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='1'")), QStringLiteral("1"));
+
+    w->pSetRetMode();
+    platform::seam::clear();
+    testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{returnFault});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where prop_no='P0000001'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='2'")), QStringLiteral("1"));
+
+    // not kept: the return is undone
+    basZE1Main::gblnKeepUpError = false;
+    universalType("D0002");
+    platform::seam::clear();
+    testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000002"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{returnFault});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lend_lst where prop_no='P0000002'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from lt_up_error where error_id='2'")), QStringLiteral("1"));
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+
+    basZE1Main::gstrGeneralUrl.clear();
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -201,6 +202,17 @@ bool PrintPage::eventFilter(QObject *watched, QEvent *event)
         Frame1_DblClick();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void PrintPage::keyPressEvent(QKeyEvent *event)
+{
+    // The page holds the operator's rework and has no cancel button: Escape does not close it, the
+    // close box and the window menu do.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PrintPage::Frame1_DblClick()

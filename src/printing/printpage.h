@@ -16,6 +16,7 @@
 class QMenuBar;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class QLineEdit;
 class QScrollBar;
 
@@ -97,6 +98,7 @@ public:
 protected:
     PrintPage(bool slipLayout, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void setUpSetupCommand(int kind);
     // The four printing commands in the menu bar; print replaces the plain print command.
     void addPrintCommands(std::function<void()> print = {});

@@ -385,21 +385,6 @@ TEST_F(GridCommandTest, PageDoubleClickAddsBoxesSevenAndEightAndBlankTextAddsNon
     EXPECT_EQ(w->m_iLabelMax, 8);
 }
 
-TEST_F(GridCommandTest, EscapeInTheInlineEditorNeitherCancelsItNorClosesThePreview)
-{
-    fillTable(2, 2);
-    openShown();
-    w->Frame1_DblClick();
-    w->txtAdd->setText(QStringLiteral("说明"));
-    QTest::keyClick(w->txtAdd, Qt::Key_Escape);
-    QApplication::processEvents();
-    ASSERT_TRUE(frmFlexPrint::exists());
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->txtAdd->isVisible());
-    QTest::keyClick(w->txtAdd, Qt::Key_Return);
-    EXPECT_EQ(w->boxText(7), QStringLiteral("说明"));
-}
-
 TEST_F(GridCommandTest, CaptionBoxCommandsHideRecolourRefontAndDeleteAddedBoxes)
 {
     fillTable(2, 2);

@@ -2,11 +2,11 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "dialogs/escapekeeps.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -156,6 +156,8 @@ PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip
     connect(vpOrder, &controls::PrintControl::documentComplete, this, [this] { pageNumbers(); });
 
     m_fntPage = font();
+    // the page holds the operator's rework and has no cancel button
+    dialogs::keepOpenOnEscape(this);
     Frame1->installEventFilter(this);
     client->installEventFilter(this);
 }
@@ -202,17 +204,6 @@ bool PrintPage::eventFilter(QObject *watched, QEvent *event)
         Frame1_DblClick();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void PrintPage::keyPressEvent(QKeyEvent *event)
-{
-    // The page holds the operator's rework and has no cancel button: Escape does not close it, the
-    // close box and the window menu do.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void PrintPage::Frame1_DblClick()

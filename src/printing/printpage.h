@@ -16,7 +16,6 @@
 class QMenuBar;
 class QMenu;
 class QAction;
-class QKeyEvent;
 class QLineEdit;
 class QScrollBar;
 
@@ -98,7 +97,6 @@ public:
 protected:
     PrintPage(bool slipLayout, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void setUpSetupCommand(int kind);
     // The four printing commands in the menu bar; print replaces the plain print command.
     void addPrintCommands(std::function<void()> print = {});

@@ -3,6 +3,7 @@
 #include "dbfixture.h"
 #include "dialogsteps.h"
 #include "printfixture.h"
+#include "slipfixture.h"
 
 #include "printing/frmPrtABF.h"
 #include "printing/gridcommands.h"
@@ -121,22 +122,8 @@ TEST_F(PrintTest, EscapeInTheReportPreviewTakesBackTheEditAndNeverClosesIt)
 
 namespace {
 
-class SlipEscapeTest : public testsupport::DbTest
+class SlipEscapeTest : public SlipWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        platform::seam::clear();
-    }
-    void TearDown() override
-    {
-        if (printing::frmPrtABF::exists())
-            printing::frmPrtABF::unload();
-        QApplication::processEvents();
-        platform::seam::clear();
-        DbTest::TearDown();
-    }
 };
 
 }

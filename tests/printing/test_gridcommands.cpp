@@ -1,5 +1,6 @@
 // The report preview's grid commands, caption boxes and inline editor, and the slip window's part.
 #include "printfixture.h"
+#include "slipfixture.h"
 
 #include "dbfixture.h"
 
@@ -465,23 +466,8 @@ TEST_F(GridCommandTest, CaptionBoxCommandsHideRecolourRefontAndDeleteAddedBoxes)
 
 // ---- the slip window ---------------------------------------------------------------------------
 
-// The slip layout dates its slips by the server.
-class SlipCaptionTest : public testsupport::DbTest
+class SlipCaptionTest : public SlipWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        platform::seam::clear();
-    }
-    void TearDown() override
-    {
-        if (printing::frmPrtABF::exists())
-            printing::frmPrtABF::unload();
-        QApplication::processEvents();
-        platform::seam::clear();
-        DbTest::TearDown();
-    }
 };
 
 TEST_F(SlipCaptionTest, PressOnALabelSelectsItAndBoxZeroOpensTheEditorOverIt)

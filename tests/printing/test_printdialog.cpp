@@ -5,7 +5,6 @@
 #include "printfixture.h"
 
 #include <QDir>
-#include <QGroupBox>
 #include <QTemporaryDir>
 
 using namespace testsupport;
@@ -96,8 +95,8 @@ TEST_F(PrintTest, PrinterSetupIsConfirmedWithOkPrintsNothingAndTheNextPrintUsesI
         ASSERT_NE(pd, nullptr);
         title = d->windowTitle();
         confirm = confirmButton(d)->text();
-        auto *range = d->findChild<QGroupBox *>(QStringLiteral("gbPrintRange"));
-        rangeOffered = range && range->isVisibleTo(d);
+        rangeOffered = pd->testOption(QAbstractPrintDialog::PrintPageRange)
+                       || pd->testOption(QAbstractPrintDialog::PrintCollateCopies);
         chooseFilePrinter(pd, chosen);
         clickConfirm(d);
     });

@@ -1,3 +1,4 @@
+#include "app/translation.h"
 #include "app/wiring.h"
 #include "platform/clock.h"
 #include "desk/basZE1Main.h"
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     platform::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zovi"));
+    app::LoadPlatformTranslation();
     app::RegisterAll();
     basZE1Main::Main(QCoreApplication::arguments().mid(1).join(u' '));
     return app.exec();

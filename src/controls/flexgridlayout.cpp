@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid_p.h"
 
+#include <QAbstractItemDelegate>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -573,11 +574,28 @@ private:
 
 } // namespace
 
-void FlexGrid::editorOpened(QLineEdit* editor, int, int)
+void FlexGrid::editorOpened(QLineEdit* editor, int r, int c)
 {
     m_editor = editor;
     editor->installEventFilter(new EditorKeyFilter(this, editor));
     connect(editor, &QLineEdit::textChanged, this, &FlexGrid::editorTextEdited);
+    // The cell takes every key as it is typed, so Escape, which closes the editor without a commit,
+    // gives the cell back the text the editor opened with.
+    const QString opened = text(r, c);
+    connect(m_view->itemDelegate(), &QAbstractItemDelegate::closeEditor, editor,
+            [this, editor, r, c, opened](QWidget* closing, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::RevertModelCache || !closing
+                    || (closing != editor && !closing->isAncestorOf(editor)))
+                    return;
+                {
+                    const QSignalBlocker quiet(editor);
+                    editor->setText(opened);
+                }
+                if (r < rows() && c < cols() && cellAt(r, c).text != opened) {
+                    setText(r, c, opened);
+                    emit editorTextChanged();
+                }
+            });
 }
 
 void FlexGrid::editorTextEdited(const QString& s)

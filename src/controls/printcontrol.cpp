@@ -3,11 +3,14 @@
 #include "controls/flexgrid.h"
 #include "platform/modal.h"
 
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
+#include <QPageRanges>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -103,8 +106,15 @@ bool PrintControl::setupDialog(int kind)
         dialog.setObjectName(QStringLiteral("dlgPageSetup"));
         answer = platform::runModal(&dialog);
     } else {
+        // The platform has no printer set-up dialog of its own: the print dialog without what only a
+        // print needs (pages, copies), confirmed as a set-up is.
         QPrintDialog dialog(m_printer.get(), window());
         dialog.setObjectName(QStringLiteral("dlgPrinterSetup"));
+        dialog.setWindowTitle(QStringLiteral("打印机设置"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+            if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("确定"));
         answer = platform::runModal(&dialog);
     }
     if (answer != QDialog::Accepted)
@@ -470,8 +480,24 @@ void PrintControl::paintPage(QPainter& p, int index, double scale) const
     p.restore();
 }
 
+QVector<int> PrintControl::chosenPages(const QPrinter& printer) const
+{
+    QVector<int> chosen;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const QPageRanges ranges = printer.pageRanges();
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (!range || ranges.contains(i + 1))
+            chosen.append(i);
+    return chosen;
+}
+
 bool PrintControl::paintAll(QPrinter& printer)
 {
+    const QVector<int> chosen = chosenPages(printer);
+    if (chosen.isEmpty()) {
+        m_lastError = QStringLiteral("所选的页不在文档中");
+        return false;
+    }
     QPainter p;
     if (!p.begin(&printer)) {
         m_lastError = printer.outputFileName().isEmpty()
@@ -480,13 +506,13 @@ bool PrintControl::paintAll(QPrinter& printer)
         return false;
     }
     const double scale = printer.resolution() / 1440.0;
-    for (int i = 0; i < m_pages.size(); ++i) {
+    for (int i = 0; i < chosen.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             m_lastError = QStringLiteral("打印中断");
             p.end();
             return false;
         }
-        paintPage(p, i, scale);
+        paintPage(p, chosen[i], scale);
     }
     if (!p.end()) {
         m_lastError = QStringLiteral("打印未完成");
@@ -499,9 +525,13 @@ bool PrintControl::printDoc(bool showDialog)
 {
     m_lastError.clear();
     syncPrinter(*m_printer);
+    // every print starts on all pages, its range reading from the first page to the last
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(1, qMax(1, pageCount()));
     if (showDialog) {
         QPrintDialog dialog(m_printer.get(), window());
         dialog.setObjectName(QStringLiteral("dlgPrint"));
+        dialog.setMinMax(1, qMax(1, pageCount()));
         if (platform::runModal(&dialog) != QDialog::Accepted)
             return true;   // cancelled: nothing printed, nothing failed
         readBack(*m_printer);

@@ -119,11 +119,14 @@ public:
     void setOrientation(int o) { m_landscape = o == 2; }
     void setPaperSize(const QPageSize& s) { m_paper = s; }
     QPageSize paperSize() const { return m_paper; }
-    // The length the page layout adds to the grid's top; this control keeps nothing above the body.
-    int verticalLengthV() const { return 0; }
+    // The length the page layout adds to the grid's top, twips: 0 unless the window that holds the
+    // control gives it the room its caption line takes above the grid.
+    int verticalLengthV() const { return m_verticalLength; }
+    void setVerticalLengthV(int tw) { m_verticalLength = qMax(0, tw); }
 
-    // Prints every page; with showDialog the print dialog runs first (false when cancelled). A
-    // printer that cannot be opened answers false and lastError() says why.
+    // Prints every page, or the pages chosen in the print dialog (they keep their numbers); with
+    // showDialog the dialog runs first (true and nothing printed when cancelled). A printer that
+    // cannot be opened answers false and lastError() says why.
     bool printDoc(bool showDialog);
     QString lastError() const { return m_lastError; }
     QPrinter* printer() { return m_printer.get(); }
@@ -155,6 +158,7 @@ private:
     void readBack(const QPrinter& p);
     void refreshPreview();
     bool paintAll(QPrinter& p);
+    QVector<int> chosenPages(const QPrinter& p) const;   // 0-based, in order
 
     std::unique_ptr<QPrinter> m_printer;
     QPrintPreviewWidget* m_preview = nullptr;
@@ -170,6 +174,7 @@ private:
     int m_margins[4] = {1440, 1440, 1440, 1440};
     QPageSize m_paper{QPageSize::A4};
     bool m_landscape = false;
+    int m_verticalLength = 0;
     QString m_lastError;
 };
 

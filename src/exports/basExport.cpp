@@ -102,6 +102,8 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     prg->setMin(0);
     prg->setTitle(QStringLiteral("正在导出数据..."));
     prg->Show();
+    // the copy lets events in for its Cancel: the list's window waits, so nothing refills its rows
+    prg->SetLockSource(spd->window());
     const int rows = spd->maxRows();
     RowPump pump;
     bool shown = true;
@@ -203,6 +205,7 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
     prg->setMin(0);
     prg->setTitle(QStringLiteral("正在导出数据..."));
     prg->Show();
+    prg->SetLockSource(sheet->window());
     const QStringList titles = ExpTitles();
     // One transaction: a sync per row would take minutes. What was inserted stays on every way out.
     if (!db.Begin()) {

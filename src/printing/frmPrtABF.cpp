@@ -36,6 +36,7 @@ const QString kLayoutFailed = QStringLiteral("E单据生成失败，请检查单
 // Designed sizes of the seven caption boxes, twips.
 const TwRect kBoxes[7] = {{0, 0, 2115, 285}, {0, 0, 1785, 195}, {0, 0, 1785, 195}, {0, 0, 1575, 195},
                           {0, 0, 1785, 195}, {0, 0, 1470, 195}, {0, 0, 1470, 195}};
+constexpr int kGridBelowV = 200;   // the slip layout puts the grid's top this far below V
 }
 
 frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
@@ -68,7 +69,14 @@ frmPrtABF::frmPrtABF(QWidget *parent) : PrintPage(true, parent)
         setTwGeometry(box, kBoxes[i]);
         boxes.append(box);
     }
-    setTwGeometry(grdOrder, {50, 200, 9675, 6000});
+    // The slips start 100 twips below the line of labels under the title (its top 300 + h0 + 225),
+    // not under the empty labels, where a press on the first slip opened the caption editor.
+    int line = 0;
+    for (int i = 1; i <= 4; ++i)
+        line = qMax(line, kBoxes[i].height);
+    const int captionsEnd = 300 + kBoxes[0].height + 225 + line;
+    vpOrder->setVerticalLengthV(captionsEnd + 100 - kGridBelowV);
+    setTwGeometry(grdOrder, {50, captionsEnd + 100, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
     gridCommands = new GridCommands(this, nullptr, &m_iAddOrder);
 }

@@ -84,6 +84,7 @@ public:
     // caption boxes and the inline editor
     void lblInfo_MouseDown(int index, int button);
     void txtAdd_KeyPress(int keyAscii);
+    void txtAdd_Cancel();                       // Escape: the editor hides, nothing written
     void menuFont_Click();
     void menuHide_Click();
     void menuColor_Click();

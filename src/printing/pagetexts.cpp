@@ -14,6 +14,7 @@ namespace printing {
 
 namespace {
 const QString kHide = QStringLiteral("Hide");
+const char *const kTextAtFocus = "textAtFocus";
 
 void setBoxText(QWidget *box, const QString &text)
 {
@@ -39,6 +40,12 @@ bool GridCommands::eventFilter(QObject *watched, QEvent *event)
 {
     // the page is not looked at for other events, which also come while it is being destroyed
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        // an edit of a caption box starts when the focus comes in: Escape brings this text back
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            e->setProperty(kTextAtFocus, e->text());
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::ContextMenu)
         return QObject::eventFilter(watched, event);
     if (watched == m_page->txtAdd && type == QEvent::KeyPress) {
@@ -47,15 +54,26 @@ bool GridCommands::eventFilter(QObject *watched, QEvent *event)
             txtAdd_KeyPress(13);
             return true;     // the Enter is used up
         }
-        // no key cancels the editor; left to the dialog, Escape would close the whole preview
-        if (key == Qt::Key_Escape)
+        if (key == Qt::Key_Escape) {
+            txtAdd_Cancel();
             return true;
+        }
         return QObject::eventFilter(watched, event);
     }
     auto *box = qobject_cast<QWidget *>(watched);
     const int index = box ? int(m_page->boxes.indexOf(box)) : -1;
     if (index < 0)
         return QObject::eventFilter(watched, event);
+    if (type == QEvent::KeyPress) {
+        auto *e = qobject_cast<QLineEdit *>(box);
+        if (e && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            const QVariant opened = e->property(kTextAtFocus);
+            if (opened.isValid())
+                e->setText(opened.toString());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *m = static_cast<QMouseEvent *>(event);
         m_boxPressAt = m->globalPosition().toPoint();
@@ -157,6 +175,15 @@ void GridCommands::txtAdd_KeyPress(int keyAscii)
     }
     ed->setCursorPosition(0);
     ed->hide();
+}
+
+// Escape: the editor goes without writing anything; the box it stood over keeps its text.
+void GridCommands::txtAdd_Cancel()
+{
+    PrintPage *p = m_page;
+    p->m_iLabelSel = -1;
+    p->txtAdd->setCursorPosition(0);
+    p->txtAdd->hide();
 }
 
 void GridCommands::menuFont_Click()

@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
+#include "dialogs/escapekeeps.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -155,6 +156,8 @@ PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip
     connect(vpOrder, &controls::PrintControl::documentComplete, this, [this] { pageNumbers(); });
 
     m_fntPage = font();
+    // the page holds the operator's rework and has no cancel button
+    dialogs::keepOpenOnEscape(this);
     Frame1->installEventFilter(this);
     client->installEventFilter(this);
 }

@@ -138,11 +138,22 @@ void subLoadTxtStyle(PrintPage &page, const FlexGrid *grd)
         SetBoxText(page.boxes[0], grd->text(0, last));
 }
 
+namespace {
+// The paper's number in the print settings text: the platform's number of a named paper, 0 for a
+// paper that has none (a size typed in the page set-up, or a named one without a number), which
+// applies as the paper on screen.
+int PaperNumber(const QPageSize &paper)
+{
+    const int number = paper.windowsId();
+    return number > 0 && QPageSize::id(number) != QPageSize::Custom ? number : 0;
+}
+}
+
 void subSavePrtCustom(const PrintPage &page, FlexGrid *grd)
 {
     const controls::PrintControl *vp = page.vpOrder;
     const QStringList fields{QString::number(vp->orientation() == 2 ? 1 : 0),
-                             QString::number(vp->paperSize().windowsId()),
+                             QString::number(PaperNumber(vp->paperSize())),
                              QString::number(vp->marginLeft()),
                              QString::number(vp->marginRight()),
                              QString::number(vp->marginTop()),
@@ -160,7 +171,7 @@ bool PrintSettingsSound(const QString &settings)
     if (!ok || (orientation != 0 && orientation != 1))
         return false;
     const int paper = f[1].toInt(&ok);
-    if (!ok || paper <= 0 || QPageSize::id(paper) == QPageSize::Custom)
+    if (!ok || paper < 0 || (paper > 0 && QPageSize::id(paper) == QPageSize::Custom))
         return false;
     for (int i = 2; i < 6; ++i) {
         const int m = f[i].toInt(&ok);
@@ -175,7 +186,8 @@ void subLoadPrtCustom(PrintPage &page, const FlexGrid *grd)
     const QStringList f = SettingsFields(grd->cell(FlexGrid::CellData, 0, 0).toString());
     controls::PrintControl *vp = page.vpOrder;
     vp->setOrientation(f.value(0).toInt() == 1 ? 2 : 1);
-    vp->setPaperSize(QPageSize(QPageSize::id(f.value(1).toInt())));
+    if (const int paper = f.value(1).toInt(); paper > 0)
+        vp->setPaperSize(QPageSize(QPageSize::id(paper)));
     vp->setMarginLeft(f.value(2).toInt());
     vp->setMarginRight(f.value(3).toInt());
     vp->setMarginTop(f.value(4).toInt());

@@ -26,7 +26,8 @@ bool LayoutPaths(const QString &name, LayoutFiles *files);
 void subSaveTxtStyle(const PrintPage &page, controls::FlexGrid *grd, int addOrder);
 // The caption boxes' fonts, colours and hide marks from the last column, and the title's text.
 void subLoadTxtStyle(PrintPage &page, const controls::FlexGrid *grd);
-// The print settings text "orientation;paper;left;right;top;bottom" into the cell data of (0, 0).
+// The print settings text "orientation;paper;left;right;top;bottom" into the cell data of (0, 0);
+// paper 0 stands for a paper without a platform number, and applying it keeps the paper on screen.
 void subSavePrtCustom(const PrintPage &page, controls::FlexGrid *grd);
 void subLoadPrtCustom(PrintPage &page, const controls::FlexGrid *grd);
 // Whether a print settings text is one the print control can take.

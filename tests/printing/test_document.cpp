@@ -1,5 +1,6 @@
 // The print document as the print control holds it, and the printing commands.
 #include "pdftext.h"
+#include "dialogsteps.h"
 #include "printfixture.h"
 
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 using controls::PrintItem;
 using printing::setTwGeometry;
@@ -101,6 +103,43 @@ TEST_F(PrintTest, DocumentOrderHeaderAndHiddenBoxes)
     EXPECT_EQ(texts(vp, PrintItem::Overlay), QStringList({QStringLiteral("第 1 页，共 1 页")}));
 }
 
+TEST_F(PrintTest, AddedBoxesPrintInTheOrderTheyWereAddedNotInTheirPlacesOrder)
+{
+    fillTable(2, 2);
+    frmFlexPrint *w = open();
+    for (int i = 1; i <= 6; ++i)
+        w->lblInfo(i)->setText(QStringLiteral("框%1").arg(i));
+    w->show();
+    w->Form_Resize();
+    w->Form_Resize();
+    const QRect one = w->boxes[1]->geometry(), grid = w->grdOrder->geometry();
+    // added by double clicks in the left margin, each lying above the one added before it
+    const struct { int y; QString text; } added[] = {
+        {grid.bottom() + 60, QStringLiteral("加7")},   // under the grid, lowest
+        {grid.bottom() + 20, QStringLiteral("加8")},   // under the grid, above 加7
+        {one.top() + 5, QStringLiteral("加9")},        // level with box 1
+        {one.top() - 15, QStringLiteral("加10")},      // above box 1
+    };
+    for (const auto &a : added) {
+        const QPoint at(8, a.y);
+        ASSERT_EQ(w->Frame1->childAt(at), nullptr) << a.text.toStdString();
+        QTest::mousePress(w->Frame1, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w->Frame1, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(w->txtAdd->isVisible());
+        QTest::keyClick(w->txtAdd, Qt::Key_A, Qt::ControlModifier);
+        testsupport::typeText(w->txtAdd, a.text);
+        QTest::keyClick(w->txtAdd, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->m_iLabelMax, 10);
+    w->menuPreview->trigger();
+    const QString gap = QStringLiteral("     ");
+    QStringList expected;
+    for (const char *t : {"框1", "框2", "框3", "框4", "加9", "加10", "", "框5", "框6", "加7", "加8"})
+        expected << (*t ? QString::fromUtf8(t) + gap : QString());
+    EXPECT_EQ(texts(w->vpOrder, PrintItem::Paragraph), expected);
+}
+
 TEST_F(PrintTest, BarInTheTitleStartsTheHeadersRightPart)
 {
     fillTable(1, 1);
@@ -113,6 +152,45 @@ TEST_F(PrintTest, BarInTheTitleStartsTheHeadersRightPart)
             parts << item.text + QString::number(item.align & Qt::AlignHorizontal_Mask);
     EXPECT_EQ(parts, QStringList({QStringLiteral("甲%1").arg(int(Qt::AlignHCenter)),
                                   QStringLiteral("乙|丙%1").arg(int(Qt::AlignRight))}));
+}
+
+TEST_F(PrintTest, EveryPagesHeaderTakesTheTitleBoxsFontAndColourWhateverPrintsAfterIt)
+{
+    fillTable(80, 2);
+    frmFlexPrint *w = open();
+    QFont title = w->font();
+    title.setFamily(QStringLiteral("WenQuanYi Micro Hei"));
+    title.setPointSize(21);
+    title.setItalic(true);
+    title.setUnderline(true);
+    w->lblInfo(0)->setFont(title);
+    QPalette blue = w->lblInfo(0)->palette();
+    blue.setColor(QPalette::Text, QColor(0, 0, 200));
+    w->lblInfo(0)->setPalette(blue);
+    // a caption of another look printed in between, as the body is printed after each header
+    QFont other = w->font();
+    other.setPointSize(7);
+    w->lblInfo(1)->setText(QStringLiteral("另一样式"));
+    w->lblInfo(1)->setFont(other);
+    w->menuPreview->trigger();
+    const auto &pages = w->vpOrder->pages();
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        int headers = 0;
+        for (const auto &item : pages[p].items) {
+            if (item.role != PrintItem::Header)
+                continue;
+            ++headers;
+            EXPECT_EQ(item.text, QStringLiteral("测试报表"));
+            EXPECT_EQ(item.font.family(), title.family());
+            EXPECT_EQ(item.font.pointSize(), 21);
+            EXPECT_TRUE(item.font.italic());
+            EXPECT_TRUE(item.font.underline());
+            EXPECT_EQ(item.color, QColor(0, 0, 200));
+        }
+        EXPECT_EQ(headers, 1);
+    }
 }
 
 TEST_F(PrintTest, PageNumbersTakeTheWindowsFontAndTheColourOfTheLastBoxPrinted)

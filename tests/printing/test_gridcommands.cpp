@@ -1,5 +1,6 @@
 // The report preview's grid commands, caption boxes and inline editor, and the slip window's part.
 #include "printfixture.h"
+#include "slipfixture.h"
 
 #include "dbfixture.h"
 
@@ -385,21 +386,6 @@ TEST_F(GridCommandTest, PageDoubleClickAddsBoxesSevenAndEightAndBlankTextAddsNon
     EXPECT_EQ(w->m_iLabelMax, 8);
 }
 
-TEST_F(GridCommandTest, EscapeInTheInlineEditorNeitherCancelsItNorClosesThePreview)
-{
-    fillTable(2, 2);
-    openShown();
-    w->Frame1_DblClick();
-    w->txtAdd->setText(QStringLiteral("说明"));
-    QTest::keyClick(w->txtAdd, Qt::Key_Escape);
-    QApplication::processEvents();
-    ASSERT_TRUE(frmFlexPrint::exists());
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->txtAdd->isVisible());
-    QTest::keyClick(w->txtAdd, Qt::Key_Return);
-    EXPECT_EQ(w->boxText(7), QStringLiteral("说明"));
-}
-
 TEST_F(GridCommandTest, CaptionBoxCommandsHideRecolourRefontAndDeleteAddedBoxes)
 {
     fillTable(2, 2);
@@ -480,23 +466,8 @@ TEST_F(GridCommandTest, CaptionBoxCommandsHideRecolourRefontAndDeleteAddedBoxes)
 
 // ---- the slip window ---------------------------------------------------------------------------
 
-// The slip layout dates its slips by the server.
-class SlipCaptionTest : public testsupport::DbTest
+class SlipCaptionTest : public SlipWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        platform::seam::clear();
-    }
-    void TearDown() override
-    {
-        if (printing::frmPrtABF::exists())
-            printing::frmPrtABF::unload();
-        QApplication::processEvents();
-        platform::seam::clear();
-        DbTest::TearDown();
-    }
 };
 
 TEST_F(SlipCaptionTest, PressOnALabelSelectsItAndBoxZeroOpensTheEditorOverIt)

@@ -4,6 +4,12 @@
 #include "printing/reportlayout.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QDirIterator>
 #include <QMenu>
 
@@ -225,6 +231,52 @@ TEST_F(LayoutTest, AnUnsoundLayoutShowsTheMessageAndLeavesTheReportAsItWas)
         EXPECT_EQ(testsupport::boxTexts(), QStringList{kBroken});
         EXPECT_TRUE(snapshot(w) == before);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// A paper of the platform's list with a number, one without, and a size typed in; the print control
+// takes each as the page set-up hands it over (the set-up's own dialog applies its choice only when
+// run by exec, which the scripted dialogs are not).
+TEST_F(LayoutTest, APaperWithoutAPlatformNumberIsKeptOnScreenAndTheRestOfTheLayoutApplies)
+{
+    const struct {
+        const char *what;
+        QPageSize paper;
+        QPageSize::PageSizeId applied;
+    } cases[] = {
+        {"a paper with a number", QPageSize(QPageSize::B4), QPageSize::B4},
+        {"a named paper without one", QPageSize(QPageSize::A0), QPageSize::A4},
+        {"a size typed in", QPageSize(QSizeF(150, 150), QPageSize::Millimeter), QPageSize::A4},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("纸张%1").arg(++n);
+        fillTable(3, 3);
+        if (frmFlexPrint::exists())
+            frmFlexPrint::unload();
+        frmFlexPrint *w = open(name);
+        w->show();
+        platform::seam::clear();
+        w->vpOrder->setPaperSize(c.paper);
+        w->vpOrder->setOrientation(2);
+        w->vpOrder->setMarginLeft(500);
+        w->menuCustom1->trigger();
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join(u'\n').toStdString();
+
+        fillTable(4, 3);
+        reopen(name);
+        w = frmFlexPrint::instance();
+        w->menuCustom2->trigger();
+        EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join(u'\n').toStdString();
+        EXPECT_EQ(w->vpOrder->paperSize().id(), c.applied);
+        EXPECT_EQ(w->vpOrder->orientation(), 2);
+        EXPECT_EQ(w->vpOrder->marginLeft(), 500);
+        EXPECT_EQ(printing::twGeometry(w->Frame1).width, w->vpOrder->pageWidth());
+        // applied to the window the layout was saved from, the paper on screen is the one saved with
+        w->vpOrder->setPaperSize(c.paper);
+        w->menuCustom2->trigger();
+        EXPECT_TRUE(w->vpOrder->paperSize().isEquivalentTo(c.paper));
     }
 }
 

@@ -1,0 +1,118 @@
+// The platform's print dialog as the print windows show it: the pages chosen there are the pages
+// printed, and 打印机设置 is a set-up that prints nothing.
+#include "dialogsteps.h"
+#include "pdftext.h"
+#include "printfixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace testsupport;
+
+namespace {
+
+// The report's pages as printed: the page-number line of each, "第 N 页，共 M 页".
+QStringList printedNumbers(const QString &pdf)
+{
+    QStringList out;
+    for (const QString &page : pdfPages(pdf)) {
+        const qsizetype at = page.indexOf(QStringLiteral("第 "));
+        out << (at < 0 ? QString() : page.mid(at).section(QStringLiteral("页"), 0, 1) + QStringLiteral("页"));
+    }
+    return out;
+}
+
+}
+
+TEST_F(PrintTest, ThePagesChosenInThePrintDialogArePrintedWithTheirOwnNumbers)
+{
+    QTemporaryDir dir;
+    fillTable(150, 3);
+    frmFlexPrint *w = open();
+    w->show();
+    w->Form_Resize();
+    w->menuPreview->trigger();
+    const int pages = w->vpOrder->pageCount();
+    ASSERT_EQ(pages, 4);
+    auto numbers = [&](std::initializer_list<int> ns) {
+        QStringList out;
+        for (int n : ns)
+            out << QStringLiteral("第 %1 页，共 %2 页").arg(n).arg(pages);
+        return out;
+    };
+    const struct {
+        const char *name;
+        QString from, to;   // typed; empty: the range is left unticked
+        QStringList printed;
+    } cases[] = {
+        {"every page", {}, {}, numbers({1, 2, 3, 4})},
+        {"pages 2 to 3", QStringLiteral("2"), QStringLiteral("3"), numbers({2, 3})},
+        {"a single page", QStringLiteral("3"), QStringLiteral("3"), numbers({3})},
+        {"the last page", QStringLiteral("4"), QStringLiteral("4"), numbers({4})},
+        // the range offered reads 1 to the last page and takes no page past it: a 9 is not taken
+        {"to a page past the end", QStringLiteral("3"), QStringLiteral("9"), numbers({3, 4})},
+        // a "to" below "from" is raised to it
+        {"reversed", QStringLiteral("3"), QStringLiteral("2"), numbers({3})},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = dir.filePath(QStringLiteral("range%1.pdf").arg(++n));
+        platform::seam::clear();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(pd, nullptr);
+            chooseFilePrinter(pd, pdf);
+            if (!c.from.isEmpty())
+                typePageRange(pd, c.from, c.to);
+            clickConfirm(d);
+        });
+        w->menuPrint->trigger();
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
+        EXPECT_EQ(printedNumbers(pdf), c.printed);
+    }
+    // the range chosen for one print is not offered to the next
+    const QString again = dir.filePath(QStringLiteral("again.pdf"));
+    platform::seam::queueDialog([&](QDialog *d) {
+        chooseFilePrinter(qobject_cast<QPrintDialog *>(d), again);
+        clickConfirm(d);
+    });
+    w->menuPrint->trigger();
+    EXPECT_EQ(printedNumbers(again), numbers({1, 2, 3, 4}));
+}
+
+TEST_F(PrintTest, PrinterSetupIsConfirmedWithOkPrintsNothingAndTheNextPrintUsesItsPrinter)
+{
+    QTemporaryDir dir;
+    fillTable(3, 2);
+    frmFlexPrint *w = open();
+    w->show();
+    const QString chosen = dir.filePath(QStringLiteral("setup.pdf"));
+    QString title, confirm;
+    bool rangeOffered = true;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *pd = qobject_cast<QPrintDialog *>(d);
+        ASSERT_NE(pd, nullptr);
+        title = d->windowTitle();
+        confirm = confirmButton(d)->text();
+        rangeOffered = pd->testOption(QAbstractPrintDialog::PrintPageRange)
+                       || pd->testOption(QAbstractPrintDialog::PrintCollateCopies);
+        chooseFilePrinter(pd, chosen);
+        clickConfirm(d);
+    });
+    w->menuSetup->trigger();
+    EXPECT_EQ(title, QStringLiteral("打印机设置"));
+    EXPECT_EQ(confirm, QStringLiteral("确定"));
+    EXPECT_FALSE(rangeOffered);
+    EXPECT_FALSE(QFileInfo::exists(chosen));   // a set-up prints nothing
+
+    // the print dialog opens on the printer the set-up chose: confirmed as it stands, it prints there
+    QString confirmPrint;
+    platform::seam::queueDialog([&](QDialog *d) {
+        confirmPrint = confirmButton(d)->text();
+        clickConfirm(d);
+    });
+    w->menuPrint->trigger();
+    EXPECT_NE(confirmPrint, QStringLiteral("确定"));
+    EXPECT_EQ(pdfPages(chosen).size(), 1);
+}

@@ -257,7 +257,7 @@ void frmCircLogo::cmdLogin_Click()
 
 void frmCircLogo::login()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ShowStatus(QStringLiteral("正在登录..."));
     setCursor(Qt::WaitCursor);
     gblnDlgOK = false;

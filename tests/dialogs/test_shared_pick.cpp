@@ -93,6 +93,23 @@ TEST(SharedPick, SelBarIsAnsweredByTheArrowKeys)
     }
 }
 
+// A message's line break is a line break in the window, as in a message box.
+TEST(SharedPick, MsgBreaksTheLineWhereTheMessageDoes)
+{
+    gvarMsgCache = QueryResult(1, 2);
+    gvarMsgCache.set(2, 0, QStringLiteral("QLT102"));
+    gvarMsgCache.set(2, 1, QStringLiteral("该书有附件:%S\\N请检查附件是否齐全,是否继续还书?"));
+    frmMsg *dlg = frmMsg::instance();
+    dlg->initForm(QStringLiteral("QLT102光盘1张"), 0);
+    EXPECT_EQ(dlg->lblMsg->text(), QStringLiteral("该书有附件:光盘1张\n请检查附件是否齐全,是否继续还书?"));
+    dlg->show();
+    QApplication::processEvents();
+    const int oneLine = dlg->lblMsg->fontMetrics().height();
+    EXPECT_GE(dlg->lblMsg->sizeHint().height(), 2 * oneLine) << "two lines drawn";
+    gvarMsgCache = QueryResult();
+    frmMsg::unload();
+}
+
 TEST(SharedPick, SelRedrTakesTheLastSelectedRowAndNeedsOne)
 {
     frmSelRedr *dlg = frmSelRedr::instance();

@@ -155,10 +155,13 @@ bool ShowDbError()
         case 2292: ShowMsg(childMessage(upper)); break;
         case 54: ShowMsg(QStringLiteral("E该记录已经被锁定!")); break;
         case 28: case 1041: case 3113: case 3114: {
-            const QString desc = gudtDbError.ErrDesc;
+            // the reconnect starts from a clear record; the log is to name what failed
+            const QString desc = gudtDbError.ErrDesc, sql = gudtDbError.ErrSql;
             reconnectDialog();
             if (gudtDbError.ErrDesc.isEmpty())
                 gudtDbError.ErrDesc = desc;
+            if (gudtDbError.ErrSql.isEmpty())
+                gudtDbError.ErrSql = sql;
             break;
         }
         default: ShowMsg(QStringLiteral("ECM012")); break;

@@ -14,26 +14,36 @@
 namespace {
 class BarcodeImport : public ProgramEndToEnd
 {
+protected:
+    // Two copies on loan to one reader, the program started, and a barcode file naming the first.
+    void lendTwoAndWriteTheFile()
+    {
+        const QStringList cards = plainReaderCards(1);
+        ASSERT_EQ(cards.size(), 1);
+        lendBySql(QStringLiteral("10000101"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
+        lendBySql(QStringLiteral("10000004"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
+        start();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.path() + QStringLiteral("/codes.txt");
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("10000101\r\n");
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
 };
 
 // A copy scanned into the return box while the file is read is refused with a beep, not returned in
 // between the file's lines; the file's own lines are returned.
 TEST_F(BarcodeImport, ScansWhileTheFileIsReadAreRefused)
 {
-    const QStringList cards = plainReaderCards(1);
-    ASSERT_EQ(cards.size(), 1);
-    lendBySql(QStringLiteral("10000101"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
-    lendBySql(QStringLiteral("10000004"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
-    start();
+    lendTwoAndWriteTheFile();
     if (HasFatalFailure())
         return;
+    const QString &path = m_path;
     w->pSetRetMode();
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/codes.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("10000101\r\n");
-    f.close();
     auto onLoan = [this](const char *barcode) {
         return scalar(QStringLiteral("select count(*) from lend_lst l join item i on i.prop_no = l.prop_no "
                                      "where i.bar_code = '%1'").arg(QLatin1String(barcode))).toInt();
@@ -56,20 +66,11 @@ TEST_F(BarcodeImport, ScansWhileTheFileIsReadAreRefused)
 // next entry into return mode returns copies dated today, not on the closed-library day.
 TEST_F(BarcodeImport, ClosedLibraryReturnClickedDuringTheImportChangesNothing)
 {
-    const QStringList cards = plainReaderCards(1);
-    ASSERT_EQ(cards.size(), 1);
-    lendBySql(QStringLiteral("10000101"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
-    lendBySql(QStringLiteral("10000004"), certOf(cards[0]), -5, 10, QStringLiteral("0000000001"));
-    start();
+    lendTwoAndWriteTheFile();
     if (HasFatalFailure())
         return;
+    const QString &path = m_path;
     ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/codes.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("10000101\r\n");
-    f.close();
 
     platform::seam::clear();
     bool clickedDuringTheImport = false;

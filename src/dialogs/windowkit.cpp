@@ -103,9 +103,6 @@ void showWaitBox(const QString &text)
         libWaitMsg *box = libWaitMsg::instance();
         box->lbls->setText(basLibCommon::GetMsgText(text));
         box->show();
-        // the caller blocks on its query next: the box is painted now or not before the query ends
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        box->repaint();
     } catch (const std::exception &) {
     }
 }

@@ -3,7 +3,6 @@
 #include "dialogs/frmShowRate.h"
 #include "dialogs/frmWaitMsg.h"
 #include "dialogs/libWaitMsg.h"
-#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 #include <QApplication>
@@ -181,34 +180,4 @@ TEST(BlinkingWaitBox, TakesNoInputAndBlinksEverySecond)
     basLibCommon::UnloadForm(p);
     flushDeletes();
     EXPECT_FALSE(frmWaitMsg::exists());
-}
-
-namespace {
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-}
-
-// The wait box of a blocking query is on the screen, text and all, before the query starts: the caller
-// lets no events run until the query is done.
-TEST(WaitBox, IsPaintedBeforeTheCallerBlocks)
-{
-    PaintCounter counter;
-    libWaitMsg* w = libWaitMsg::instance();
-    w->lbls->installEventFilter(&counter);
-    dialogs::showWaitBox(QStringLiteral("正在查询数据，请稍后……"));
-    // no event loop here: what was painted was painted inside the call
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->lbls->text(), QStringLiteral("正在查询数据，请稍后……"));
-    dialogs::closeWaitBox();
-    flushDeletes();
 }

@@ -35,6 +35,11 @@ void CommandBarItem::setCaption(const QString& s) { m_action->setText(s); }
 QString CommandBarItem::toolTip() const { return m_action->toolTip(); }
 bool CommandBarItem::checked() const { return m_action->isChecked(); }
 void CommandBarItem::setChecked(bool on) { m_action->setChecked(on); }
+void CommandBarItem::turnBack()
+{
+    if (m_style == Check)
+        m_action->setChecked(!m_action->isChecked());
+}
 bool CommandBarItem::isVisible() const { return m_action->isVisible(); }
 void CommandBarItem::setVisible(bool on) { m_action->setVisible(on); }
 bool CommandBarItem::isEnabled() const { return m_action->isEnabled(); }

@@ -34,6 +34,8 @@ public:
     QString toolTip() const;
     bool checked() const;
     void setChecked(bool on);            // no itemClicked
+    // A click refused by the command's handler: a check item's mark goes back to what it was before.
+    void turnBack();
     bool isVisible() const;
     void setVisible(bool on);
     bool isEnabled() const;

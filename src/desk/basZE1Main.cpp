@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+
+#include <unistd.h>
 #include <memory>
 
 namespace basZE1Main {
@@ -40,7 +42,8 @@ bool PrevInstance()
     static std::unique_ptr<QLockFile> lock;
     if (lock)
         return false;
-    auto candidate = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/zovi-desk.lock"));
+    // one lock per user account: a desk of another account on the machine is no copy of this one
+    auto candidate = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/zovi-desk-%1.lock").arg(::getuid()));
     candidate->setStaleLockTime(0);
     if (!candidate->tryLock(0))
         return true;

@@ -9,6 +9,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
 #include "dialogs/dialogutil.h"
 #include "runtime/marc/marcidxpara.h"
 
@@ -257,7 +258,7 @@ void frmCircLogo::cmdLogin_Click()
 
 void frmCircLogo::login()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ShowStatus(QStringLiteral("正在登录..."));
     setCursor(Qt::WaitCursor);
     gblnDlgOK = false;
@@ -378,7 +379,7 @@ void frmCircLogo::cmdSave_Click()
 {
     if (!ChangePassword(cboUser->currentText(), txtNewPwd->text(), txtPwdConfirm->text()))
         return;
-    txtPwd->setText(txtNewPwd->text().trimmed());
+    txtPwd->setText(TrimBlanks(txtNewPwd->text()));  // as the password is stored
     SetMode(kLogin);
 }
 

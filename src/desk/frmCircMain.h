@@ -102,6 +102,10 @@ public:
     void pSetCircMode(int intMode);
 
     // ---- window events and timers ------------------------------------------------------------------
+    void tbToolBar_ButtonClick(controls::CommandBarItem *item);
+    // The mode marks of the menu and the tool bar as m_intMode says, after a mode command that may
+    // have been refused while its click had turned a mark on or off.
+    void markCurrentMode();
     void tbToolBar_ButtonClick(const QString &key);
     void tmrFocus_Timer();
     void tmrLendDelay_Timer();
@@ -272,6 +276,9 @@ private:
     void Form_Load();
     void buildControls();
     void connectEvents();
+    // The desk's lists, photos, book-panel switch and reservation buttons, whose clicks are refused
+    // while a handler runs.
+    QList<QWidget *> mouseTargets() const;
     void resetListGrid(controls::FlexGrid *grid, int col0Width);
     void setGridCaptions();
     void resetCounterLabels();

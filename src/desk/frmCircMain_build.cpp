@@ -225,6 +225,7 @@ void frmCircMain::buildControls()
     dtpCloseRet->move(1245 / 15, 0);
     dtpCloseRet->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpCloseRet->setCalendarPopup(true);
+    dialogs::tabLeavesBox(dtpCloseRet);
     // The desk is no dialog: a plain button would ignore Return with the focus.
     cmdSeekBook = dialogs::plainButton(QStringLiteral("图书检索...(&O)"), m_client, QStringLiteral("cmdSeekBook"));
     cmdSeekBook->resize(tw(1425, 300));

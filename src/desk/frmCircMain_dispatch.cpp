@@ -61,6 +61,7 @@ const QHash<QString, Row> &table()
         auto mode = [&](const char *key, void (frmCircMain::*proc)(), bool focus) {
             t.insert(QLatin1String(key), {Focus::Cleared, [proc, focus](frmCircMain *w) {
                                               (w->*proc)();
+                                              w->markCurrentMode();
                                               if (focus)
                                                   w->pInitFocus();
                                           }});
@@ -141,10 +142,16 @@ const QHash<QString, Row> &table()
 
 } // namespace
 
+// A refused command changes nothing: a check item's mark, turned by the click, is turned back.
 void frmCircMain::cmdBar_ItemClick(controls::CommandBarItem *item)
 {
-    if (item)
-        cmdBar_ItemClick(item->key());
+    if (!item)
+        return;
+    if (dialogs::refuseWhenBusy(deskBusy())) {
+        item->turnBack();
+        return;
+    }
+    cmdBar_ItemClick(item->key());
 }
 
 void frmCircMain::cmdBar_ItemClick(const QString &key)

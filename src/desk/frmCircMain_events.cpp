@@ -36,9 +36,11 @@ void frmCircMain::connectEvents()
                                                        sbStatusBar})
         w->installEventFilter(this);
     lblCurMoney->setMouseTracking(true);
+    for (QWidget *w : mouseTargets())
+        w->installEventFilter(this);
 
     connect(tbToolBar, &controls::CommandBar::itemClicked, this,
-            [this](controls::CommandBarItem *item) { tbToolBar_ButtonClick(item->key()); });
+            [this](controls::CommandBarItem *item) { tbToolBar_ButtonClick(item); });
     connect(cmdBar, &controls::CommandBar::itemClicked, this,
             [this](controls::CommandBarItem *item) { cmdBar_ItemClick(item); });
     connect(tmLink, &QTimer::timeout, this, &frmCircMain::tmLink_Timer);
@@ -67,8 +69,34 @@ void frmCircMain::connectEvents()
     connect(vsPreg, &controls::FlexGrid::clicked, this, &frmCircMain::vsPreg_Click);
 }
 
+QList<QWidget *> frmCircMain::mouseTargets() const
+{
+    QList<QWidget *> targets{imgReader, imgRenew,     picShowBook, spdInfo->view()->viewport(),
+                             cmdPregCancel, cmdSeekBook, lblCallNo};
+    for (controls::FlexGrid *grid : {vsLend, vsHist, vsRet, vsVolt, vsPreg, vsBook})
+        targets << grid->view()->viewport();
+    return targets;
+}
+
+namespace {
+bool isMouseButtonEvent(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick;
+}
+}
+
 bool frmCircMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click that reaches a list or a photo while a handler of the desk runs (inside a wait or a
+    // loop that lets events in) would open a window or act on a half-made transaction: it is eaten,
+    // with a beep at the press.
+    if (isMouseButtonEvent(event->type()) && deskBusy() && watched->isWidgetType()
+        && mouseTargets().contains(static_cast<QWidget *>(watched))) {
+        if (event->type() != QEvent::MouseButtonRelease)
+            dialogs::refuseWhenBusy(true);
+        return true;
+    }
     // No exception may leave an event handler.
     try {
         switch (event->type()) {
@@ -119,25 +147,32 @@ bool frmCircMain::eventFilter(QObject *watched, QEvent *event)
 
 bool frmCircMain::deskBusy() const { return m_blnBusy || m_blnCommandRuns || platform::modalOpen(); }
 
+void frmCircMain::tbToolBar_ButtonClick(controls::CommandBarItem *item)
+{
+    if (dialogs::refuseWhenBusy(deskBusy())) {
+        item->turnBack();
+        return;
+    }
+    tbToolBar_ButtonClick(item->key());
+}
+
 void frmCircMain::tbToolBar_ButtonClick(const QString &key)
 {
     if (dialogs::refuseWhenBusy(deskBusy()))
         return;
     const dialogs::BusyGuard running(this, m_blnCommandRuns);
     tmrLendDelay->stop();
-    if (key == QLatin1String("Lend"))
-        pSetLendMode();
-    else if (key == QLatin1String("Ret"))
-        pSetRetMode();
-    else if (key == QLatin1String("Renew"))
-        pSetRenewMode();
-    else if (key == QLatin1String("Preg"))
-        pSetPregMode();
-    else if (key == QLatin1String("SimLend"))
-        pSetSimLendMode();
-    else
+    static const QHash<QString, void (frmCircMain::*)()> modes{
+        {QStringLiteral("Lend"), &frmCircMain::pSetLendMode}, {QStringLiteral("Ret"), &frmCircMain::pSetRetMode},
+        {QStringLiteral("Renew"), &frmCircMain::pSetRenewMode}, {QStringLiteral("Preg"), &frmCircMain::pSetPregMode},
+        {QStringLiteral("SimLend"), &frmCircMain::pSetSimLendMode}};
+    if (const auto mode = modes.value(key)) {
+        (this->*mode)();
+        markCurrentMode();
+    } else {
         upcalls::Call(upcalls::Get().extensions.ExecuteExtensionItem, this, QStringLiteral("%frmMain%\\%MainMenu%"),
                       QStringLiteral("MenuItem"), key);
+    }
     pInitFocus();
 }
 

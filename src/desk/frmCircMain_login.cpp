@@ -107,7 +107,15 @@ void frmCircMain::pInitialize()
     } else {
         setItemVisible(cmdBar, "menuReconn", false);
     }
-    setItemVisible(cmdBar, "mnuCloseRet", CheckModuleRight(QStringLiteral("4039"), 0, false));
+    const bool closeRet = CheckModuleRight(QStringLiteral("4039"), 0, false);
+    setItemVisible(cmdBar, "mnuCloseRet", closeRet);
+    if (!closeRet) {
+        // a mark left by the previous worker would date this one's returns a day early, with no
+        // command for him to switch it off
+        if (controls::CommandBarItem *item = cmdBar->item(QStringLiteral("mnuCloseRet")))
+            item->setChecked(false);
+        ignoringErrors([&] { pSetCloseRetMode(); });
+    }
     setItemVisible(cmdBar, "mnuSimDeal", CheckModuleRight(QStringLiteral("4073"), 0, false));
 
     controls::CommandBarItem *upLend = cmdBar->item(QStringLiteral("mnuUpLend"));

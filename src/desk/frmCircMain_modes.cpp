@@ -34,6 +34,20 @@ void setBoxColour(QLineEdit *box, controls::VbColor colour)
     box->setPalette(pal);
 }
 
+const QStringList &modeMenuKeys()
+{
+    static const QStringList keys{QStringLiteral("mnuLend"), QStringLiteral("mnuRet"), QStringLiteral("mnuRenew"),
+                                  QStringLiteral("mnuPreg"), QStringLiteral("mnuSimLend")};
+    return keys;
+}
+
+const QStringList &modeButtonKeys()
+{
+    static const QStringList keys{QStringLiteral("Lend"), QStringLiteral("Ret"), QStringLiteral("Renew"),
+                                  QStringLiteral("Preg"), QStringLiteral("SimLend")};
+    return keys;
+}
+
 // Runs one step; a step that fails is skipped and the next one runs.
 template <class F> void step(F f)
 {
@@ -144,6 +158,16 @@ void frmCircMain::markMode(const QString &menuKey, const QString &buttonKey)
         button->setChecked(true);
 }
 
+void frmCircMain::markCurrentMode()
+{
+    for (int i = 0; i < modeMenuKeys().size(); ++i) {
+        if (controls::CommandBarItem *item = cmdBar->item(modeMenuKeys()[i]))
+            item->setChecked(i == m_intMode);
+        if (controls::CommandBarItem *button = tbToolBar->item(modeButtonKeys()[i]))
+            button->setChecked(i == m_intMode);
+    }
+}
+
 void frmCircMain::resetLoanGrid()
 {
     vsLend->setRows(1);
@@ -159,10 +183,8 @@ void frmCircMain::pSetCircMode(int intMode)
     pClearInfoPanel();
 
     // 2. Marks.
-    static const QStringList menuKeys{QStringLiteral("mnuLend"), QStringLiteral("mnuRet"), QStringLiteral("mnuRenew"),
-                                      QStringLiteral("mnuPreg"), QStringLiteral("mnuSimLend")};
-    static const QStringList buttonKeys{QStringLiteral("Lend"), QStringLiteral("Ret"), QStringLiteral("Renew"),
-                                        QStringLiteral("Preg"), QStringLiteral("SimLend")};
+    const QStringList &menuKeys = modeMenuKeys();
+    const QStringList &buttonKeys = modeButtonKeys();
     cmdBar->setRedraw(false);
     for (const QString &key : menuKeys)
         if (controls::CommandBarItem *item = cmdBar->item(key))

@@ -53,14 +53,12 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseBu
 int frmMsg::initForm(const QString &strMsgID, int iMode)
 {
     Q_UNUSED(iMode);
-    QString text = basLibCommon::GetMsgText(strMsgID);
     if (strMsgID.startsWith(u'E')) {
         imgInfo->setPixmap(imgErr->pixmap());
         m_errorPicture = true;
     }
-    if (text == strMsgID)
-        text = text.mid(1);
-    lblMsg->setText(text);
+    // as a message box shows it: a message's line break breaks the line
+    lblMsg->setText(basLibCommon::MsgBoxText(strMsgID));
     return 0;
 }
 

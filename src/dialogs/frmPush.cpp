@@ -95,7 +95,9 @@ void frmPush::fadeOut()
     for (int alpha = 255; alpha >= 10; alpha -= 10) {
         m_fadeSteps.append(alpha);
         setWindowOpacity(alpha / 255.0);
-        QCoreApplication::processEvents();
+        // the fade may run inside a handler's wait (its timer ticks there): it paints, but a click or
+        // key made meanwhile waits until the handler is done
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (fadeDelayMs > 0)
             QThread::msleep(fadeDelayMs);
     }

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,10 +40,32 @@ frmSelBar::frmSelBar(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags
     layout->addWidget(frame);
     layout->addLayout(buttons);
 
-    connect(group, &QButtonGroup::idClicked, this, [this] { cmdOK->setEnabled(true); });
+    // chosen by the mouse, by Space or by an arrow key
+    connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            cmdOK->setEnabled(true);
+    });
+    for (QRadioButton *option : optBar)
+        option->installEventFilter(this);
     connect(cmdOK, &QPushButton::clicked, this, &frmSelBar::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelBar::cmdCancel_Click);
     basLibCommon::CenterForm(this, 0);
+}
+
+// An arrow key on an option chooses the other one, as the arrows walk a choice of options; with none
+// chosen yet the platform's own arrow only moved the focus and left 确定 grey.
+bool frmSelBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == optBar[0] || watched == optBar[1])) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+            QRadioButton *other = watched == optBar[0] ? optBar[1] : optBar[0];
+            other->setFocus(Qt::TabFocusReason);
+            other->setChecked(true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmSelBar::cmdOK_Click()

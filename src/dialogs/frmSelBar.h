@@ -23,6 +23,7 @@ public:
 
 protected:
     void reject() override {}  // no close box: only the buttons answer
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmSelBar>;

@@ -48,7 +48,7 @@ frmShowRate::frmShowRate()
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().right() + 1 - width(), 0);
     basLibCommon::CenterForm(this, 0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The animation only decorates: a file that is missing or that Qt cannot play leaves the area
     // empty and the window keeps working.
     const QString file = QDir(basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString()))

@@ -43,7 +43,10 @@ frmSimDelay::frmSimDelay(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
         txtDelay[p.box]->setMinimumWidth(txtDelay[p.box]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
         if (p.box != 2) {
             txtDelay[p.box]->setReadOnly(true);
-            txtDelay[p.box]->setBackgroundRole(QPalette::Button);
+            // a line edit paints its Base colour, whatever its background role
+            QPalette face = txtDelay[p.box]->palette();
+            face.setColor(QPalette::Base, face.color(QPalette::Button));
+            txtDelay[p.box]->setPalette(face);
         }
     }
     txtDelay[2]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));

@@ -42,7 +42,7 @@ frmWaitMsg::frmWaitMsg()
     setEnabled(false);
     basLibCommon::CenterForm(this, 0);
     tmrBlink->start(1000);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmWaitMsg::tmrBlink_Timer()

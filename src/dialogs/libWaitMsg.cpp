@@ -55,7 +55,7 @@ void libWaitMsg::Timer1_Timer()
 {
     // an unloaded box still waiting for its deletion may be deleted by the events run here
     QPointer<libWaitMsg> self(this);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!self)
         return;
     if (m_counter == 100)
@@ -67,7 +67,7 @@ void libWaitMsg::Timer1_Timer()
 void libWaitMsg::Timer2_Timer()
 {
     QPointer<libWaitMsg> self(this);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!self)
         return;
     ProgressBar1->setMaximum(100);

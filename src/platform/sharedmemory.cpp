@@ -15,9 +15,11 @@ namespace platform {
 SharedMemory::~SharedMemory() { close(); }
 
 // Every holder keeps a shared flock on the object; whoever can turn it into an exclusive one on close
-// is the last holder and unlinks the name, and an opener that can is the only holder of an object a
-// process left behind when it ended without closing. An opener that got hold of an object unlinked meanwhile
-// (link count 0) tries again, so two processes never end up on different objects of one name.
+// is the last holder and unlinks the name. An opener that finds the name asks whether anyone holds it
+// before it takes its own shared lock: Linux drops the held lock when a conversion to exclusive fails,
+// so a held lock is never converted while others may hold it on (the closer's conversion is harmless: it
+// lets go anyway). An opener that got hold of an object unlinked meanwhile (link count 0) tries again, so
+// two processes never end up on different objects of one name.
 bool SharedMemory::open(const QString &name, qsizetype size, bool *created, int *error)
 {
     close();
@@ -39,6 +41,13 @@ bool SharedMemory::open(const QString &name, qsizetype size, bool *created, int 
             *error = windowsErrorFromErrno(errno);
             return false;
         }
+        // Nobody holds a name that exists: its last holder ended without closing it, and what it left
+        // must not reach the next opener. Unlink it and start afresh.
+        if (!made && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::shm_unlink(posixName.constData());
+            ::close(fd);
+            continue;
+        }
         struct stat st {};
         if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &st) != 0) {
             *error = windowsErrorFromErrno(errno);
@@ -46,13 +55,6 @@ bool SharedMemory::open(const QString &name, qsizetype size, bool *created, int 
             return false;
         }
         if (st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        // Nobody else holds a name that exists: its last holder ended without closing it, and what it
-        // left must not reach the next opener. Unlink it and start afresh.
-        if (!made && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::shm_unlink(posixName.constData());
             ::close(fd);
             continue;
         }

@@ -3,8 +3,11 @@
 #include <QString>
 
 // A named shared-memory area in place of a Windows page-file mapping: POSIX shared memory named "/"
-// followed by the GBK bytes of the name, zero-filled when created. As on Windows, the area goes away
-// when the last process that holds it open closes it, so a new first opener finds it empty.
+// followed by the GBK bytes of the name, zero-filled when created. As on Windows, every opener of a
+// name that someone holds shares that one area, and the area goes away with its last holder, so a new
+// first opener finds it empty. A holder that ends without closing (killed) leaves the name behind
+// while others hold it, and they keep the area; once nobody holds it the next opener starts afresh.
+// Other programs that share the area follow the same rule: a shared flock held while open.
 namespace platform {
 
 class SharedMemory {

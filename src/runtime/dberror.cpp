@@ -156,10 +156,13 @@ bool ShowDbError()
         // a deadlock the server broke is the same conflict with another desk: nothing was stored
         case 54: case 60: ShowMsg(QStringLiteral("E该记录已经被锁定!")); break;
         case 28: case 1041: case 3113: case 3114: {
-            const QString desc = gudtDbError.ErrDesc;
+            // the reconnect starts from a clear record; the log is to name what failed
+            const QString desc = gudtDbError.ErrDesc, sql = gudtDbError.ErrSql;
             reconnectDialog();
             if (gudtDbError.ErrDesc.isEmpty())
                 gudtDbError.ErrDesc = desc;
+            if (gudtDbError.ErrSql.isEmpty())
+                gudtDbError.ErrSql = sql;
             break;
         }
         default: ShowMsg(QStringLiteral("ECM012")); break;

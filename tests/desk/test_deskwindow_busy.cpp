@@ -1,12 +1,18 @@
 // The desk's timers, commands and toolbar while a handler of the desk runs or a modal window is open:
 // a tick does nothing and comes again, a command or button is refused with a beep.
+#include "barclick.h"
 #include "deskwindowfixture.h"
 
 #include "desk/frmCircLogo.h"
+#include "desk/upcalls.h"
+#include "dialogs/frmMaxPic.h"
+#include "dialogs/frmSimDelay.h"
+#include "press.h"
 #include "dialogs/frmPush.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
 
+#include <QDateEdit>
 #include <QDialog>
 #include <QTimer>
 
@@ -156,4 +162,189 @@ TEST_F(DeskBusyTimers, CommandOrButtonWhileBusyBeepsAndDoesNothing)
     }
 }
 
+}
+
+namespace {
+
+// The desk with the command bars its login builds, the worker's rights set before each login.
+class DeskRefusedCommands : public DeskWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_addModeCommands = false;
+        DeskWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setRights({"4001", "4002", "4003", "4004", "4034", "4039"});
+        w->pInitialize();
+        showWindow();
+    }
+    void TearDown() override
+    {
+        if (w)
+            w->m_blnBusy = false;
+        DeskWindowTest::TearDown();
+    }
+    bool marked(controls::CommandBar *bar, const char *key) { return bar->item(QLatin1String(key))->checked(); }
+    // The marked modes of the menu and the tool bar, as "menu|tool bar".
+    QString modeMarks()
+    {
+        QStringList menu, tools;
+        for (const char *key : {"mnuLend", "mnuRet", "mnuRenew", "mnuPreg", "mnuSimLend"})
+            if (marked(w->cmdBar, key))
+                menu << QLatin1String(key);
+        for (const char *key : {"Lend", "Ret", "Renew", "Preg", "SimLend"})
+            if (marked(w->tbToolBar, key))
+                tools << QLatin1String(key);
+        return menu.join(u',') + u'|' + tools.join(u',');
+    }
+};
+
+// A command clicked while a handler of the desk runs is refused with a beep and changes nothing, the
+// mark its click turned included: 闭馆还书 and 使用越权指令 keep their marks, a mode keeps its one mark.
+TEST_F(DeskRefusedCommands, ACommandRefusedWhileBusyLeavesItsMarkAsItWas)
+{
+    ASSERT_EQ(w->m_intMode, 0);
+    ASSERT_EQ(modeMarks(), QStringLiteral("mnuLend|Lend"));
+    struct Click {
+        controls::CommandBar *bar;
+        const char *key;
+    };
+    const Click clicks[] = {{w->cmdBar, "mnuCloseRet"}, {w->cmdBar, "mnuUseAdm"}, {w->tbToolBar, "Ret"},
+                            {w->cmdBar, "mnuRet"},      {w->tbToolBar, "Lend"}, {w->cmdBar, "mnuLend"}};
+    for (const bool closeRetOn : {false, true}) {
+        SCOPED_TRACE(closeRetOn ? "闭馆还书 on" : "闭馆还书 off");
+        if (closeRetOn && !marked(w->cmdBar, "mnuCloseRet"))
+            ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuCloseRet")));
+        ASSERT_EQ(marked(w->cmdBar, "mnuCloseRet"), closeRetOn);
+        for (const Click &c : clicks) {
+            SCOPED_TRACE(c.key);
+            w->m_blnBusy = true;
+            const int beeps = platform::beepCount();
+            ASSERT_TRUE(testsupport::clickCommand(c.bar, QLatin1String(c.key)));
+            w->m_blnBusy = false;
+            EXPECT_EQ(platform::beepCount(), beeps + 1);
+            EXPECT_EQ(marked(w->cmdBar, "mnuCloseRet"), closeRetOn);
+            EXPECT_FALSE(marked(w->cmdBar, "mnuUseAdm"));
+            EXPECT_EQ(modeMarks(), QStringLiteral("mnuLend|Lend"));
+            EXPECT_EQ(w->m_intStatus, 0);
+        }
+        // At rest the return mode comes as the mark says.
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+        EXPECT_EQ(w->m_intStatus, 1);
+        EXPECT_EQ(w->m_blnCloseRet, closeRetOn);
+        EXPECT_EQ(w->fraCloseRet->isVisibleTo(w), closeRetOn);
+        EXPECT_EQ(modeMarks(), QStringLiteral("mnuRet|Ret"));
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    }
+}
+
+// A mode the worker holds no right to is refused with "ECM504": the mode he is in keeps the only mark,
+// whether he clicked the menu or the tool bar.
+TEST_F(DeskRefusedCommands, AModeRefusedForWantOfRightKeepsTheOneMarkOfTheModeInUse)
+{
+    setRights({"4001", "4039"});
+    w->pInitialize();
+    ASSERT_EQ(modeMarks(), QStringLiteral("mnuLend|Lend"));
+    const std::pair<controls::CommandBar *, const char *> clicks[] = {
+        {w->tbToolBar, "Ret"}, {w->cmdBar, "mnuRet"}, {w->tbToolBar, "Renew"}, {w->cmdBar, "mnuSimLend"}};
+    for (const auto &[bar, key] : clicks) {
+        SCOPED_TRACE(key);
+        platform::seam::clear();
+        ASSERT_TRUE(testsupport::clickCommand(bar, QLatin1String(key)));
+        ASSERT_EQ(platform::seam::shownBoxes().size(), 1u);
+        EXPECT_TRUE(testsupport::lastBoxText().startsWith(QStringLiteral("您没有该操作的权限!"))) << qPrintable(testsupport::lastBoxText());
+        EXPECT_EQ(modeMarks(), QStringLiteral("mnuLend|Lend"));
+        EXPECT_EQ(w->m_intStatus, 0);
+    }
+    // the mode in use clicked again stays marked
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    EXPECT_EQ(modeMarks(), QStringLiteral("mnuLend|Lend"));
+}
+
+// The closed-library date is left by one Tab, as every date box: its fields go by the arrow keys.
+TEST_F(DeskRefusedCommands, OneTabLeavesTheClosedLibraryDate)
+{
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuCloseRet")));
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+    ASSERT_TRUE(w->dtpCloseRet->isVisible());
+    QApplication::setActiveWindow(w);
+    w->dtpCloseRet->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->dtpCloseRet);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w->dtpCloseRet) << "Tab walked into the next field of the date";
+}
+
+// A login of a worker without the right to closed-library returns hides 闭馆还书 and clears the mark a
+// previous worker left on it: his returns are dated today.
+TEST_F(DeskRefusedCommands, ALoginThatHidesClosedLibraryReturnClearsItsMark)
+{
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuCloseRet")));
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+    ASSERT_TRUE(w->m_blnCloseRet);
+    setRights({"4001", "4002"});
+    w->pInitialize();
+    EXPECT_FALSE(w->cmdBar->item(QStringLiteral("mnuCloseRet"))->isVisible());
+    EXPECT_FALSE(marked(w->cmdBar, "mnuCloseRet"));
+    EXPECT_FALSE(w->m_blnCloseRet);
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+    EXPECT_EQ(w->m_intStatus, 1);
+    EXPECT_FALSE(w->m_blnCloseRet);
+    EXPECT_FALSE(w->fraCloseRet->isVisibleTo(w));
+}
+}
+
+namespace {
+
+// The loan list, the photo and the book panel's switch clicked while a handler of the desk runs (a lend
+// waiting for its card server, an import between its lines): a beep, and nothing opens or changes. At
+// rest the same double click opens the temporary extension.
+TEST_F(DeskRefusedCommands, ClicksOnTheDeskWhileBusyBeepAndDoNothing)
+{
+    setRights({"4001", "4002", "4003", "4004", "4034", "4035"});
+    w->pInitialize();
+    ASSERT_EQ(w->m_intStatus, 0);
+    gstrCurCertId = QStringLiteral("D0012");
+    w->vsLend->show();
+    w->vsLend->setRows(2);
+    w->vsLend->setText(1, 1, QStringLiteral("10000001"));
+    w->vsLend->setText(1, 4, QStringLiteral("2026-12-01"));
+    w->vsLend->setText(1, 5, QStringLiteral("2026-12-31"));
+    w->vsLend->setText(1, 14, QStringLiteral("1"));
+    int itemWindows = 0, readerWindows = 0;
+    upcalls::Get().iteminfo.ShowBookInfo = [&](frmCircMain *, const upcalls::ItemWindowArgs &) { ++itemWindows; };
+    upcalls::Get().readerinfo.ShowRedrInfo = [&](frmCircMain *) { ++readerWindows; };
+    QApplication::processEvents();
+    const bool showBook = w->m_blnShowBook;
+
+    platform::seam::clear();
+    w->m_blnBusy = true;
+    const int beeps = platform::beepCount();
+    testsupport::doubleClickCell(*w->vsLend, 1, 1);
+    const QPoint cell = testsupport::cellPoint(*w->vsLend, 1, 1);
+    QTest::mouseClick(w->vsLend->view()->viewport(), Qt::RightButton, {}, cell);
+    QTest::mouseClick(w->imgReader, Qt::RightButton, {}, w->imgReader->rect().center());
+    QTest::mouseDClick(w->imgReader, Qt::LeftButton, {}, w->imgReader->rect().center());
+    QTest::mouseClick(w->picShowBook, Qt::LeftButton, {}, w->picShowBook->rect().center());
+    QApplication::processEvents();
+    w->m_blnBusy = false;
+
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << qPrintable(platform::seam::shownDialogs().join(u','));
+    EXPECT_FALSE(frmMaxPic::exists() && frmMaxPic::instance()->isVisible()) << "the photo is not enlarged";
+    EXPECT_EQ(itemWindows, 0);
+    EXPECT_EQ(readerWindows, 0);
+    EXPECT_EQ(w->m_blnShowBook, showBook) << "the book panel stays as it was";
+    EXPECT_GE(platform::beepCount(), beeps + 5) << "every press beeps";
+
+    // at rest
+    platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+    testsupport::doubleClickCell(*w->vsLend, 1, 1);
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmSimDelay")});
+    QTest::mouseClick(w->vsLend->view()->viewport(), Qt::RightButton, {}, cell);
+    EXPECT_EQ(itemWindows, 1);
+    if (frmSimDelay::exists())
+        frmSimDelay::unload();
+}
 }

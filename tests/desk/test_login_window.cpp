@@ -160,6 +160,32 @@ TEST_F(LoginWindow, PasswordAgainstThePolicyForcesAChange)
     EXPECT_EQ(scalar(QStringLiteral("select password from lib_worker where wkr_no = '0001'")), QStringLiteral("abc123"));
 }
 
+// A new password is stored without its ASCII blanks around it, but a full-width blank at its end is
+// part of it: the login box is refilled with what was stored, and the next login succeeds.
+TEST_F(LoginWindow, ANewPasswordEndingInAFullWidthBlankLogsIn)
+{
+    setPara("73", "01106");
+    frmCircLogo *logo = loginPanel("0001", "1111");
+    logo->cmdLogin_Click();
+    ASSERT_EQ(logo->mode(), QStringLiteral("修改密码"));
+    const QString typed = QStringLiteral(" abc123\u3000 ");
+    for (QLineEdit *box : {logo->txtNewPwd, logo->txtPwdConfirm}) {
+        box->setFocus();
+        // each character as a keyboard (or an input method) types it
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        ASSERT_EQ(box->text(), typed);
+    }
+    QTest::mouseClick(logo->cmdSave, Qt::LeftButton);
+    ASSERT_EQ(logo->mode(), QStringLiteral("登录")) << qPrintable(testsupport::lastBoxText());
+    EXPECT_EQ(scalar(QStringLiteral("select password from lib_worker where wkr_no = '0001'")),
+              QStringLiteral("abc123\u3000"));
+    EXPECT_EQ(logo->txtPwd->text(), QStringLiteral("abc123\u3000"));
+    platform::seam::clear();
+    QTest::mouseClick(logo->cmdLogin, Qt::LeftButton);
+    EXPECT_TRUE(gblnDlgOK) << qPrintable(testsupport::lastBoxText());
+}
+
 TEST_F(LoginWindow, ChangePasswordActionAndItsKey)
 {
     frmCircLogo *logo = loginPanel("", "");

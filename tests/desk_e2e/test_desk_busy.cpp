@@ -1,6 +1,7 @@
 // The desk at work while one of its handlers runs: the lend delay waits for the fine dialog a command
 // opened, and a command that comes while a lend waits for the universal-card server is refused.
 #include "programfixture.h"
+#include "press.h"
 
 #include "desk/deskglobals.h"
 #include "platform/sound.h"
@@ -138,4 +139,45 @@ TEST_F(DeskBusy, CommandSentWhileALendWaitsForItsCardServerIsRefused)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+
+// A double click on the loan list while a lend waits for the universal-card server opens no temporary
+// extension over the half-made loan: it beeps and does nothing, and the loan is whole.
+TEST_F(DeskBusy, DoubleClickOnTheLoanListWhileALendWaitsDoesNothing)
+{
+    testsupport::UnicardServer server(QStringLiteral("accept"), {}, {QStringLiteral("--delay"), QStringLiteral("2")});
+    ASSERT_TRUE(server.running());
+    lendBySql(QStringLiteral("10000101"), QLatin1String(kFineReader), -3, 20, QStringLiteral("0000000001"));
+    start();
+    if (HasFatalFailure())
+        return;
+    scan(box("txtRedrBarCode"), QLatin1String(kFineReaderCard));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, kFineReader) << shown();
+    ASSERT_GE(w->vsLend->rows(), 2) << "his loan is listed";
+    // his loans go to the universal-card server, which answers after two seconds
+    basZE1Main::gstrGeneralUrl = server.baseUrl();
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB01");
+    basZE1Main::gintGeneralRedr = -1;
+    const QString copy = QStringLiteral("10000001");
+
+    bool duringTheLend = false;
+    int beepsBefore = 0, beepsAfter = 0;
+    QStringList opened;
+    QTimer::singleShot(500, w, [&] {
+        duringTheLend = basLibCommon::gblnInTrans;
+        beepsBefore = platform::beepCount();
+        testsupport::doubleClickCell(*w->vsLend, 1, 1);
+        beepsAfter = platform::beepCount();
+        opened = platform::seam::shownDialogs();
+    });
+    platform::seam::clear();
+    scan(box("txtLendBookBarCode"), copy);
+    basZE1Main::gstrGeneralUrl.clear();
+    basZE1Main::gintGeneralRedr = 0;
+
+    ASSERT_TRUE(duringTheLend) << "the click came while the lend's transaction was open; " << shown();
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u','));
+    EXPECT_GT(beepsAfter, beepsBefore);
+    EXPECT_EQ(loansOf(copy), 1) << shown();
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
 }

@@ -3,6 +3,7 @@
 // made in another order than they stand sends Tab back up or across, and staff type into the wrong box.
 // Tab and Shift+Tab are pressed from every stop, so a box that keeps them fails as well; each window is
 // walked as built, after its load, and in each mode its radio buttons give.
+#include "barclick.h"
 #include "wireddesk.h"
 
 #include "cashbook/frmAccountAmends.h"
@@ -359,6 +360,12 @@ template <class T, class Load> Window loaded(const char *name, Load load)
 
 class TabOrder : public testsupport::CodeTablesDesk
 {
+protected:
+    void SetUp() override
+    {
+        m_rights << QStringLiteral("4039");  // 闭馆还书, whose date box the return mode then shows
+        CodeTablesDesk::SetUp();
+    }
 };
 
 TEST_F(TabOrder, TabWalksEveryWindowInReadingOrder)
@@ -471,12 +478,19 @@ TEST_F(TabOrder, TabWalksEveryWindowInReadingOrder)
     }
     const struct {
         const char *name;
-        void (frmCircMain::*set)();
-    } modes[] = {{"lend", &frmCircMain::pSetLendMode}, {"return", &frmCircMain::pSetRetMode},
-                 {"renewal", &frmCircMain::pSetRenewMode}, {"reservation", &frmCircMain::pSetPregMode},
+        std::function<void(frmCircMain *)> set;
+    } modes[] = {{"lend", &frmCircMain::pSetLendMode},
+                 {"return", &frmCircMain::pSetRetMode},
+                 {"return with the closed-library date",
+                  [](frmCircMain *desk) {
+                      testsupport::clickCommand(desk->cmdBar, QStringLiteral("mnuCloseRet"));
+                      desk->pSetRetMode();
+                  }},
+                 {"renewal", &frmCircMain::pSetRenewMode},
+                 {"reservation", &frmCircMain::pSetPregMode},
                  {"single box", &frmCircMain::pSetSimLendMode}};
     for (const auto &m : modes) {
-        (w->*m.set)();
+        m.set(w);
         QApplication::processEvents();
         found << walk(w, QStringLiteral("frmCircMain/") + QLatin1String(m.name));
     }

@@ -59,6 +59,57 @@ TEST(SharedPick, SelBarAnswersOnlyAfterAChoice)
     }
 }
 
+// Without the mouse: Tab to the options, an arrow chooses one and lights 确定, Space on it answers.
+TEST(SharedPick, SelBarIsAnsweredByTheArrowKeys)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<Qt::Key> arrows;
+        int gintRet;
+    } cases[] = {{"right: reader barcode", {Qt::Key_Right}, 1},
+                 {"down then up: item barcode", {Qt::Key_Down, Qt::Key_Up}, 0},
+                 {"left: reader barcode", {Qt::Key_Left}, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gintRet = 99;
+        bool okLit = false;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<frmSelBar *>(d);
+            QApplication::setActiveWindow(dlg);
+            dlg->optBar[0]->setFocus(Qt::TabFocusReason);
+            for (Qt::Key key : c.arrows)
+                QTest::keyClick(dlg->focusWidget(), key);
+            okLit = dlg->cmdOK->isEnabled();
+            for (int tabs = 0; tabs < 5 && dlg->focusWidget() != dlg->cmdOK; ++tabs)
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(dlg->focusWidget(), dlg->cmdOK);
+            QTest::keyClick(dlg->cmdOK, Qt::Key_Space);
+        });
+        platform::runModal(frmSelBar::instance());
+        settle();
+        EXPECT_TRUE(okLit);
+        EXPECT_EQ(gintRet, c.gintRet);
+        frmSelBar::unload();
+    }
+}
+
+// A message's line break is a line break in the window, as in a message box.
+TEST(SharedPick, MsgBreaksTheLineWhereTheMessageDoes)
+{
+    gvarMsgCache = QueryResult(1, 2);
+    gvarMsgCache.set(2, 0, QStringLiteral("QLT102"));
+    gvarMsgCache.set(2, 1, QStringLiteral("该书有附件:%S\\N请检查附件是否齐全,是否继续还书?"));
+    frmMsg *dlg = frmMsg::instance();
+    dlg->initForm(QStringLiteral("QLT102光盘1张"), 0);
+    EXPECT_EQ(dlg->lblMsg->text(), QStringLiteral("该书有附件:光盘1张\n请检查附件是否齐全,是否继续还书?"));
+    dlg->show();
+    QApplication::processEvents();
+    const int oneLine = dlg->lblMsg->fontMetrics().height();
+    EXPECT_GE(dlg->lblMsg->sizeHint().height(), 2 * oneLine) << "two lines drawn";
+    gvarMsgCache = QueryResult();
+    frmMsg::unload();
+}
+
 TEST(SharedPick, SelRedrTakesTheLastSelectedRowAndNeedsOne)
 {
     frmSelRedr *dlg = frmSelRedr::instance();

@@ -189,3 +189,20 @@ TEST(SimDelayKey, LendDateKeyIsTheStoredForm)
     EXPECT_EQ(frmSimDelay::LendDateKey(QStringLiteral("2026-11-0210:00:00")), QStringLiteral("2026-11-0210:00:00"));
     EXPECT_EQ(frmSimDelay::LendDateKey(QStringLiteral("2026-11-02 10:00:00")), QStringLiteral("2026-11-0210:00:00"));
 }
+
+// The five boxes the operator cannot change are drawn in the button face, the new due date in white.
+TEST(SimDelayLook, LockedBoxesAreDrawnInTheButtonFace)
+{
+    frmSimDelay *dlg = frmSimDelay::instance();
+    dlg->show();
+    QApplication::processEvents();
+    const QColor face = dlg->palette().color(QPalette::Button);
+    ASSERT_NE(face, dlg->palette().color(QPalette::Base));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QImage drawn = dlg->txtDelay[i]->grab().toImage();
+        const QColor inside = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        EXPECT_EQ(inside.name(), (i == 2 ? dlg->palette().color(QPalette::Base) : face).name());
+    }
+    frmSimDelay::unload();
+}

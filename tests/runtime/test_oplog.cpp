@@ -6,11 +6,13 @@
 #include "platform/sound.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <libpq-fe.h>
 
 using namespace basLibCommon;
 
@@ -170,4 +172,54 @@ TEST_F(ErrorLog, FailureIsPendingKind1007WithoutABox)
     EXPECT_EQ(LIB_WriteLogFile(QString(), QStringLiteral("x"), 0), -1);
     EXPECT_EQ(gudtDbError.ErrKind, 1007);
     EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+}
+
+namespace {
+class ReconnectLog : public testsupport::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = gstrPath[4];
+        gstrPath[4] = m_dir.path() + u'/';
+        platform::setClientNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+    }
+    void TearDown() override
+    {
+        gstrPath[4] = m_saved;
+        platform::clearClientNow();
+        DbTest::TearDown();
+    }
+    QTemporaryDir m_dir;
+    QString m_saved;
+};
+}
+
+// A statement that found the connection gone: after the reconnect question, answered either way, the
+// day's error log holds the server's text and the statement that failed.
+TEST_F(ReconnectLog, TheFailedStatementIsLoggedAfterTheReconnect)
+{
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer == 1 ? "reconnected" : "not reconnected");
+        QFile::remove(m_dir.path() + QStringLiteral("/2024-03-05_Log.log"));
+        exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(RawConnection())));
+        QueryResult r;
+        ASSERT_EQ(DbSelect(QStringLiteral("select 17 from dual"), r), -1);
+        ASSERT_EQ(gudtDbError.OraErrNo, 3113);
+        const QString desc = gudtDbError.ErrDesc;
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(answer);
+        ShowDbError();
+        QFile log(m_dir.path() + QStringLiteral("/2024-03-05_Log.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString(QStringDecoder("GBK").decode(log.readAll())).split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("2024-03-05 09:00:00;") + desc);
+        EXPECT_EQ(lines[1], QStringLiteral("2024-03-05 09:00:00;select 17 from dual"));
+    }
+    ASSERT_GE(LIB_DB_Connect(), 0);
 }

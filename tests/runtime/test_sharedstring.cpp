@@ -29,6 +29,20 @@ const int peerStarted = [] {
         *left = u("上一个程序的文字");
         std::_Exit(0);
     }
+    // ZOVI_SHM_HOLD: open that area, write ZOVI_SHM_TEXT into it when set, say "ready" and hold it
+    // until killed, as a running decoder or desk does
+    const QByteArray held = qgetenv("ZOVI_SHM_HOLD");
+    if (!held.isEmpty()) {
+        auto *holder = new CSharedString;
+        holder->Create(QString::fromUtf8(held));
+        const QByteArray text = qgetenv("ZOVI_SHM_TEXT");
+        if (!text.isEmpty())
+            *holder = QString::fromUtf8(text);
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
     const QByteArray name = qgetenv("ZOVI_SHM_PEER");
     if (name.isEmpty())
         return 0;
@@ -69,10 +83,12 @@ long errorNumberOf(const std::function<void()> &f, QString *source = nullptr, QS
 }
 
 // Starts this program again as the other process, its role named by one environment variable.
-void startSelf(QProcess &other, const char *role, const QString &name)
+void startSelf(QProcess &other, const char *role, const QString &name, const QString &text = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(role), name);
+    if (!text.isEmpty())
+        env.insert(QStringLiteral("ZOVI_SHM_TEXT"), text);
     other.setProcessEnvironment(env);
     other.start(QCoreApplication::applicationFilePath(), {});
 }
@@ -150,6 +166,109 @@ TEST(CSharedString, TheAreaLastsWhileSomeoneHoldsIt)
     CSharedString c;
     c.Create(name);
     EXPECT_EQ(c.item(), QString());
+}
+
+// Starts a process that holds the area until it is killed, as a decoder or a desk does.
+bool startHolder(QProcess &holder, const QString &name, const QString &text = QString())
+{
+    startSelf(holder, "ZOVI_SHM_HOLD", name, text);
+    return holder.waitForReadyRead(30000) && holder.readLine().trimmed() == "ready";
+}
+
+void killHolder(QProcess &holder)
+{
+    holder.kill();  // SIGKILL: it ends without closing
+    holder.waitForFinished(30000);
+}
+
+// Desk and decoder open the mailbox in either order, close and open it again in any order, and each
+// restart finds the one area the other side still holds, with its text.
+TEST(CSharedString, BothSidesStayOnOneAreaThroughRestartsAndReopenings)
+{
+    struct Step {
+        const char *what;
+        bool reopenFirst;  // else the second opener is the one that restarts
+        bool reopenInPlace;  // Create again on the same object instead of closing first
+    };
+    const Step steps[] = {
+        {"the creator restarts", true, false},
+        {"the second opener restarts", false, false},
+        {"the creator opens again in place", true, true},
+        {"the second opener opens again in place", false, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const QString name = uniqueName("one");
+        auto first = std::make_unique<CSharedString>();
+        first->Create(name);
+        *first = u("CS999");
+        auto second = std::make_unique<CSharedString>();
+        second->Create(name);
+        EXPECT_EQ(second->item(), u("CS999"));
+
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<CSharedString> &restarting = step.reopenFirst ? first : second;
+            CSharedString &staying = step.reopenFirst ? *second : *first;
+            if (step.reopenInPlace) {
+                restarting->Create(name);
+            } else {
+                restarting.reset();
+                restarting = std::make_unique<CSharedString>();
+                restarting->Create(name);
+            }
+            EXPECT_EQ(restarting->item(), u("CS999")) << "round " << round;
+            *restarting = u("CS800卡%1").arg(round);
+            EXPECT_EQ(staying.item(), u("CS800卡%1").arg(round)) << "round " << round;
+            staying = u("CS999");
+            EXPECT_EQ(restarting->item(), u("CS999")) << "round " << round;
+        }
+    }
+}
+
+// A decoder that dies holding the area, or a desk killed holding it: the side left running keeps the
+// area and its text, the restarted side finds them; once both are gone the next opener starts afresh.
+TEST(CSharedString, AProcessKilledHoldingTheAreaFindsItAgainOnItsRestart)
+{
+    for (const bool deskFirst : {true, false}) {
+        SCOPED_TRACE(deskFirst ? "the desk opened first" : "the decoder opened first");
+        const QString name = uniqueName("killed");
+        CSharedString desk;
+        QProcess decoder;
+        if (deskFirst) {
+            desk.Create(name);
+            desk = u("CS999");
+            ASSERT_TRUE(startHolder(decoder, name));
+        } else {
+            ASSERT_TRUE(startHolder(decoder, name, u("CS999")));
+            desk.Create(name);
+        }
+        EXPECT_EQ(desk.item(), u("CS999"));
+
+        killHolder(decoder);  // the decoder dies holding the area; the desk still holds it
+        QProcess restarted;
+        ASSERT_TRUE(startHolder(restarted, name, u("CS800重启之后")));
+        EXPECT_EQ(desk.item(), u("CS800重启之后"));
+
+        // The desk is killed and started again while the decoder runs: same area, same text.
+        QProcess killedDesk;
+        ASSERT_TRUE(startHolder(killedDesk, name));
+        killHolder(killedDesk);
+        desk.Create(uniqueName("elsewhere"));
+        desk.Create(name);
+        EXPECT_EQ(desk.item(), u("CS800重启之后"));
+        desk = u("CS801R0000001");
+
+        killHolder(restarted);
+        CSharedString again;
+        again.Create(name);
+        EXPECT_EQ(again.item(), u("CS801R0000001"));
+
+        desk.Create(uniqueName("elsewhere"));
+        again.Create(uniqueName("elsewhere"));
+        CSharedString fresh;  // nobody holds it any more
+        fresh.Create(name);
+        EXPECT_EQ(fresh.item(), QString());
+    }
 }
 
 TEST(CSharedString, AnAreaLeftByAProcessThatEndedWithoutClosingIsNewToTheNextOpener)

@@ -568,6 +568,13 @@ void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
     } else {
         ShowMsg(QStringLiteral("IBM001"));
     }
+    // the next scan replaces the code searched, whatever was clicked to search it
+    if (self && !m_blnClosing) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != txtQuickSearch && !txtQuickSearch->isAncestorOf(focus)))
+            txtQuickSearch->setFocus();
+        txtQuickSearch_Click();
+    }
 }
 
 int frmBookInfo::SearchMarcNo()

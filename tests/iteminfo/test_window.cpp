@@ -2,6 +2,7 @@
 // the date refresh, the backup switch and closing.
 #include "iteminfofixture.h"
 #include "membernames.h"
+#include "press.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -414,3 +415,33 @@ TEST_F(ItemWindow, ALostConnectionDuringASearchIsReportedAndTheWindowStaysUsable
     quickSearch(b, QStringLiteral("索书号"), QStringLiteral("R2/"));
     EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'R2/%'")));
 }
+
+// Staff scan a copy, click 查询 to search it again, and scan the next copy: the click leaves the focus
+// in the cell, and the next scan replaces the code searched.
+TEST_F(ItemWindow, AClickOnSearchThenAScanSearchesTheCodeScanned)
+{
+    frmBookInfo *b = open();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    chooseKind(b, QStringLiteral("条码号"));
+    QApplication::processEvents();
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && b->txtQuickSearch->isAncestorOf(cell));
+    QTest::keyClicks(cell, QStringLiteral("10000090"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QApplication::processEvents();
+    const QSet<QString> first = records(QStringLiteral("select marc_rec_no from item where bar_code like '10000090%'"));
+    ASSERT_EQ(titles(b), first);
+
+    testsupport::clickThenScan(b->tbSearch, QStringLiteral("10000304"));
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("10000304"));
+    const QSet<QString> next = records(QStringLiteral("select marc_rec_no from item where bar_code like '10000304%'"));
+    ASSERT_NE(next, first);
+    EXPECT_EQ(titles(b), next);
+    // and once more by the same click: the cell's code is searched again, the scan after it replaces it
+    testsupport::clickThenScan(b->tbSearch, QStringLiteral("10000090"));
+    EXPECT_EQ(titles(b), first);
+}
+

@@ -31,6 +31,32 @@ void SetCtlFont(QWidget* ctl)
         ctl->setFont(f);
 }
 
+namespace {
+// Keeps the one text row as high as the grid through every layout and resize; a grid laid out after
+// its set-up (a tab's page shown later) would otherwise keep the height it had before any layout.
+class InputRowFollowsGrid : public QObject
+{
+public:
+    explicit InputRowFollowsGrid(controls::FlexGrid* grid) : QObject(grid), m_grid(grid) {}
+    void fit() const
+    {
+        if (m_grid->rows() >= 2)
+            m_grid->setRowHeight(1, controls::pxToTwips(m_grid->height()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            fit();
+        return false;
+    }
+
+private:
+    controls::FlexGrid* m_grid;
+};
+}
+
 void InitInputGrid(controls::FlexGrid* grid)
 {
     using controls::FlexGrid;
@@ -41,7 +67,14 @@ void InitInputGrid(controls::FlexGrid* grid)
     grid->setColHidden(0, true);
     grid->setRowHidden(0, true);
     grid->setExtendLastCol(true);
-    grid->setRowHeight(1, controls::pxToTwips(grid->height()));
+    // set up again at each initialisation of its window: one follower
+    auto* follow = static_cast<InputRowFollowsGrid*>(grid->property("inputRowFollower").value<QObject*>());
+    if (!follow) {
+        follow = new InputRowFollowsGrid(grid);
+        grid->installEventFilter(follow);
+        grid->setProperty("inputRowFollower", QVariant::fromValue<QObject*>(follow));
+    }
+    follow->fit();
     grid->setColAlignment(1, FlexGrid::LeftTop);
     grid->setHighLight(0);
     grid->setFocusRect(false);

@@ -153,6 +153,16 @@ void frmBookInfo::buildUi()
         if (!m_blnTabsBuilding)
             tbsBookInfo_Click();
     });
+    // a click on the tab in front loads it again, as a click on another tab loads that one
+    connect(tbsBookInfo, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index != tbsBookInfo->currentIndex())
+            return;
+        if (m_blnBusy) {
+            platform::beep();
+            return;
+        }
+        tbsBookInfo_Click();
+    });
     connect(optInfo[0], &QRadioButton::clicked, this, [this] {
         vsItemInfo->hide();
         vsInfo->show();

@@ -445,3 +445,46 @@ TEST_F(ItemWindow, AClickOnSearchThenAScanSearchesTheCodeScanned)
     EXPECT_EQ(titles(b), first);
 }
 
+// The MARC tab's one text row is as high as the grid wherever the layout puts it, at its first showing
+// and after a resize, so the record is not cut to the row's first height.
+TEST_F(ItemWindow, TheMarcTabsTextRowFillsTheGridThroughEveryResize)
+{
+    frmBookInfo *b = open(QStringLiteral("0000900001"));
+    b->resize(900, 700);
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    const int marcTab = 13 - 1;
+    ASSERT_EQ(b->tbsBookInfo->tabData(marcTab).toString(), QStringLiteral("MarcInfo"));
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(marcTab).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(b->txtMarc->isVisible());
+    ASSERT_FALSE(b->txtMarc->text(1, 1).isEmpty());
+    const auto rowFillsGrid = [b] {
+        const int rowPx = controls::twipsToPx(b->txtMarc->rowHeight(1));
+        return std::abs(rowPx - b->txtMarc->height()) <= 2;
+    };
+    EXPECT_GT(b->txtMarc->height(), 200);
+    EXPECT_TRUE(rowFillsGrid()) << b->txtMarc->rowHeight(1) << " twips in a grid of " << b->txtMarc->height() << " px";
+    b->resize(1000, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(rowFillsGrid()) << b->txtMarc->rowHeight(1) << " twips in a grid of " << b->txtMarc->height() << " px";
+}
+
+// A click on the tab already in front loads it again (the record may have changed meanwhile); while a
+// fill of the window runs it beeps and loads nothing.
+TEST_F(ItemWindow, AClickOnTheTabInFrontLoadsItAgain)
+{
+    int loads = 0;
+    Seams().Loaders.insert(QStringLiteral("MarcInfo"), [&loads](frmBookInfo *) { return ++loads; });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    // the strip may scroll to show the tab chosen: its place is taken at each click
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(13 - 1).center());
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("MarcInfo"));
+    EXPECT_EQ(loads, 1);
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(13 - 1).center());
+    EXPECT_EQ(loads, 2);
+}

@@ -122,7 +122,7 @@ void frmBookInfo::buildUi()
 
     connect(vsBookInfo, &FlexGrid::clicked, this, &frmBookInfo::vsBookInfo_Click);
     connect(vsBookInfo, &FlexGrid::keyReleased, this, [this](int key, int) {
-        if (key == 38 || key == 40)
+        if (movesListRow(key))
             vsBookInfo_Click();
     });
     connect(vsBookInfo, &FlexGrid::mouseReleased, this,

@@ -138,6 +138,11 @@ void InfoWindow::fillTabs(std::initializer_list<InfoTab> tabs, int current)
     m_blnTabsBuilding = false;
 }
 
+bool InfoWindow::movesListRow(int keyCode)
+{
+    return keyCode == 38 || keyCode == 40 || (keyCode >= 33 && keyCode <= 36);
+}
+
 QString InfoWindow::selectedKey() const
 {
     const int i = m_tabs->currentIndex();

@@ -79,6 +79,10 @@ public:
     void grid_MouseUp(controls::FlexGrid *grid, int xTw, int yTw);
     void vsInfo_BeforeSort(int col);
 
+    // A key released on a list that moves its current row (the arrows, the page keys, Home, End): the
+    // row it lands on is shown as a click shows it.
+    static bool movesListRow(int keyCode);
+
     QString selectedKey() const;
     bool busy() const { return m_blnBusy; }
     InfoGrid *grids() const { return m_grids; }

@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -176,9 +177,31 @@ void frmRedrInfo::buildUi()
     connect(m_vsRedrInfo, &FlexGrid::clicked, this, &frmRedrInfo::vsRedrInfo_Click);
     connect(m_vsRedrInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(m_vsRedrInfo, x, y); });
-    connect(tbsRedrInfo, &QTabBar::currentChanged, this, [this](int) {
+    connect(m_vsRedrInfo, &FlexGrid::keyReleased, this, [this](int key, int) {
+        if (movesListRow(key))
+            vsRedrInfo_Click();
+    });
+    connect(tbsRedrInfo, &QTabBar::currentChanged, this, [this](int index) {
+        // a list fill of this window is running: the tab stays, its loader would run under the fill
+        if (m_blnBusy && !m_blnTabsBuilding) {
+            platform::beep();
+            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
+            tbsRedrInfo->setCurrentIndex(m_intTabShown);
+            return;
+        }
+        m_intTabShown = index;
         if (!m_blnTabsBuilding)
             tbsRedrInfo_Click();
+    });
+    // a click on the tab in front loads it again, as a click on another tab loads that one
+    connect(tbsRedrInfo, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index != tbsRedrInfo->currentIndex())
+            return;
+        if (m_blnBusy) {
+            platform::beep();
+            return;
+        }
+        tbsRedrInfo_Click();
     });
     connect(cboQuery, &QComboBox::currentIndexChanged, this, [this](int) { cboQuery_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRedrInfo::cmdRefresh_Click);
@@ -389,6 +412,16 @@ void frmRedrInfo::vsRedrInfo_Click()
     const int r = g->dataRow();
     if (r < 0)
         return;
+    // the list is still filling: the reader shown stays, and so does his row's mark
+    if (m_blnBusy) {
+        platform::beep();
+        if (m_intRowShown >= 1 && m_intRowShown < g->rows() && g->text(m_intRowShown, 2) == m_strCertId)
+            g->select(m_intRowShown, 0, m_intRowShown, g->cols() - 1);
+        else
+            g->setRow(-1);
+        return;
+    }
+    m_intRowShown = r;
     m_lRedrSearch = 2;
     frmRedrInfoSet(g->text(r, 2), g->text(r, 1), varResult);
 }
@@ -479,6 +512,10 @@ void frmRedrInfo::cmdRefresh_Click()
 
 void frmRedrInfo::BakSwitch()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
@@ -499,6 +536,10 @@ void frmRedrInfo::PrintInfo() { printGrid(vsInfo, QStringLiteral("读者信息")
 
 void frmRedrInfo::tbStandard_ButtonClick(const QString &key)
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (key == QLatin1String("Search")) {
         m_lRedrSearch = 0;
         if (!txtQuery->text().trimmed().isEmpty())

@@ -93,5 +93,8 @@ private:
     QString m_strGeneralCertId;
     bool m_blnGeneral = false;
     bool m_blnUnloading = false;
+    // What a click refused during a list fill goes back to: the tab and the list row last shown.
+    int m_intTabShown = -1;
+    int m_intRowShown = 0;
 };
 }

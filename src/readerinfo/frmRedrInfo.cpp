@@ -437,14 +437,14 @@ void frmRedrInfo::selectTab(int position)
     m_blnTabsBuilding = false;
 }
 
-void frmRedrInfo::arrangeDate(const QString &key)
+bool frmRedrInfo::arrangeDate(const QString &key)
 {
     const bool history = key == QLatin1String("LendHistoryInfo");
     const bool credit = key == QLatin1String("Credit");
     fraDate->setVisible(history || credit);
     cmdBak->setVisible(history);
     if (!history && !credit)
-        return;
+        return true;
     {
         const QSignalBlocker block(cboLend);
         cboLend->clear();
@@ -456,13 +456,15 @@ void frmRedrInfo::arrangeDate(const QString &key)
         }
         cboLend->setCurrentIndex(0);
     }
+    cmdRefresh->setToolTip(credit ? QStringLiteral("刷新显示指定时间段积分明细")
+                                  : QStringLiteral("刷新显示指定时间段借阅历史"));
     QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
-    if (!today.isValid())
+    const bool read = today.isValid();
+    if (!read)
         today = QDate::currentDate();
     dtpTo->setDate(today);
     dtpFrom->setDate(today.addDays(history ? -1826 : -730));
-    cmdRefresh->setToolTip(credit ? QStringLiteral("刷新显示指定时间段积分明细")
-                                  : QStringLiteral("刷新显示指定时间段借阅历史"));
+    return read;
 }
 
 void frmRedrInfo::tbsRedrInfo_Click()
@@ -472,8 +474,9 @@ void frmRedrInfo::tbsRedrInfo_Click()
     m_blnDispatching = true;
     const QString key = selectedKey();
     InitInfoGrid(key);
-    arrangeDate(key);
-    if (m_strCertId.isEmpty()) {
+    // a server date that could not be read has been reported: the tab's statement would fail the same way
+    const bool dated = arrangeDate(key);
+    if (m_strCertId.isEmpty() || !dated) {
         vsInfo->setRows(1);
         vsInfo->setText(0, 0, QString());
         m_blnDispatching = false;

@@ -8,7 +8,10 @@
 #include "runtime/textutil.h"
 
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace basLibCommon {
 
@@ -33,15 +36,28 @@ void SetCtlFont(QWidget* ctl)
 
 namespace {
 // Keeps the one text row as high as the grid through every layout and resize; a grid laid out after
-// its set-up (a tab's page shown later) would otherwise keep the height it had before any layout.
+// its set-up (a tab's page shown later) would otherwise keep the height it had before any layout. A
+// wrapped text taller than the grid makes the row as tall as the text, for its scroll bar to reach.
 class InputRowFollowsGrid : public QObject
 {
 public:
     explicit InputRowFollowsGrid(controls::FlexGrid* grid) : QObject(grid), m_grid(grid) {}
     void fit() const
     {
-        if (m_grid->rows() >= 2)
-            m_grid->setRowHeight(1, controls::pxToTwips(m_grid->height()));
+        if (m_grid->rows() < 2 || m_grid->cols() < 2)
+            return;
+        int height = m_grid->height();
+        const QString text = m_grid->text(1, 1);
+        if (m_grid->wordWrap() && !text.isEmpty()) {
+            const QTableView* view = m_grid->view();
+            const int width = view->viewport()->width() - view->verticalScrollBar()->sizeHint().width() - 6;
+            const QFontMetrics metrics(m_grid->shownFont(1, 1));
+            const int needed =
+                metrics.boundingRect(QRect(0, 0, qMax(width, 1), 1 << 24), Qt::TextWordWrap, text).height() + 8;
+            if (needed > view->viewport()->height())
+                height = needed;
+        }
+        m_grid->setRowHeight(1, controls::pxToTwips(height));
     }
 
 protected:
@@ -80,6 +96,12 @@ void InitInputGrid(controls::FlexGrid* grid)
     grid->setFocusRect(false);
     grid->setScrollBars(0);
     grid->setEditMaxLength(gintMaxKeyLen);
+}
+
+void FitInputGridRow(controls::FlexGrid* grid)
+{
+    if (auto* follow = static_cast<InputRowFollowsGrid*>(grid->property("inputRowFollower").value<QObject*>()))
+        follow->fit();
 }
 
 void EditInputGrid(controls::FlexGrid* grid)

@@ -25,6 +25,8 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 
+#include <QAbstractItemView>
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -269,6 +271,11 @@ void frmBookInfo::pInitialize()
     SetCtlFont(vsItemInfo);
     InitInputGrid(txtMarc);
     txtMarc->setEditMaxLength(0);
+    // a field longer than the tab is wide goes on below, not past its edge, and a record taller than
+    // the tab scrolls
+    txtMarc->setWordWrap(true);
+    txtMarc->setScrollBars(2);
+    txtMarc->view()->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void frmBookInfo::InitBookCard()
@@ -405,6 +412,8 @@ void frmBookInfo::tbsBookInfo_Click()
     }
     m_strBakMarcNo.clear();
     RunLoader(this, key, Seams().Loaders, ItemTabLoader);
+    if (key == QLatin1String("MarcInfo"))
+        FitInputGridRow(txtMarc);
     writeCount();
     m_blnDispatching = false;
 }

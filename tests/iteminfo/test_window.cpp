@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QRadioButton>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
@@ -445,9 +448,10 @@ TEST_F(ItemWindow, AClickOnSearchThenAScanSearchesTheCodeScanned)
     EXPECT_EQ(titles(b), first);
 }
 
-// The MARC tab's one text row is as high as the grid wherever the layout puts it, at its first showing
-// and after a resize, so the record is not cut to the row's first height.
-TEST_F(ItemWindow, TheMarcTabsTextRowFillsTheGridThroughEveryResize)
+// The MARC tab shows the whole record: its one text row is as high as the grid wherever the layout
+// puts it, at its first showing and after a resize, a field wider than the tab wraps, and a record
+// taller than the tab scrolls to its last line.
+TEST_F(ItemWindow, TheMarcTabShowsTheWholeRecordThroughEveryResize)
 {
     frmBookInfo *b = open(QStringLiteral("0000900001"));
     b->resize(900, 700);
@@ -459,16 +463,25 @@ TEST_F(ItemWindow, TheMarcTabsTextRowFillsTheGridThroughEveryResize)
     QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(marcTab).center());
     QApplication::processEvents();
     ASSERT_TRUE(b->txtMarc->isVisible());
-    ASSERT_FALSE(b->txtMarc->text(1, 1).isEmpty());
-    const auto rowFillsGrid = [b] {
+    const QString text = b->txtMarc->text(1, 1);
+    ASSERT_TRUE(text.contains(QStringLiteral("\r\n701 ")));
+    QTableView *view = b->txtMarc->view();
+    const auto wholeRecordReached = [&] {
         const int rowPx = controls::twipsToPx(b->txtMarc->rowHeight(1));
-        return std::abs(rowPx - b->txtMarc->height()) <= 2;
+        const QFontMetrics metrics(b->txtMarc->shownFont(1, 1));
+        const int needed = metrics.boundingRect(QRect(0, 0, view->viewport()->width(), 1 << 24), Qt::TextWordWrap, text).height();
+        SCOPED_TRACE(testing::Message() << rowPx << " px row, " << needed << " px text, grid " << b->txtMarc->height()
+                                        << " px, scroll range " << view->verticalScrollBar()->maximum());
+        EXPECT_GE(rowPx, b->txtMarc->height() - 2) << "the row is shorter than the grid";
+        EXPECT_GE(rowPx, needed) << "the row cuts the record";
+        EXPECT_GE(view->verticalScrollBar()->maximum() + view->viewport()->height(), rowPx - 2)
+            << "the scroll bar does not reach the record's end";
     };
     EXPECT_GT(b->txtMarc->height(), 200);
-    EXPECT_TRUE(rowFillsGrid()) << b->txtMarc->rowHeight(1) << " twips in a grid of " << b->txtMarc->height() << " px";
+    wholeRecordReached();
     b->resize(1000, 900);
     QApplication::processEvents();
-    EXPECT_TRUE(rowFillsGrid()) << b->txtMarc->rowHeight(1) << " twips in a grid of " << b->txtMarc->height() << " px";
+    wholeRecordReached();
 }
 
 // A click on the tab already in front loads it again (the record may have changed meanwhile); while a

@@ -542,3 +542,33 @@ TEST_F(ReaderWindow, ARowOrTabClickedWhileTheListFillsBeepsAndShowsNoOtherReader
     EXPECT_EQ(w->m_strCertId, QStringLiteral("Z000001"));
     EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
 }
+
+// The reader list walked by keys: each key that moves its current row shows the reader it lands on, as
+// a click on the row does.
+TEST_F(ReaderWindow, KeysThatMoveTheListsRowShowTheReaderTheyReach)
+{
+    frmRedrInfo *w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    lookup(w, 1, QStringLiteral("D000"));
+    const QStringList readers = listed(w);
+    ASSERT_GE(readers.size(), 3);
+    ASSERT_EQ(w->m_strCertId, readers.first());
+    QTableView *view = w->vsRedrInfo()->view();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } steps[] = {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_PageUp, Qt::NoModifier},
+                 {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier}};
+    int before = 1;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.key);
+        testsupport::keyOnList(view, s.key, s.mods);
+        const int row = w->vsRedrInfo()->row();
+        ASSERT_NE(row, before);
+        ASSERT_GE(row, 1);
+        EXPECT_EQ(w->m_strCertId, readers[row - 1]);
+        before = row;
+    }
+}

@@ -41,7 +41,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -143,28 +142,7 @@ void frmBookInfo::buildUi()
         vsBook->setEditable(0);
     });
     connect(txtMarc, &FlexGrid::clicked, this, [this] { txtMarc->editCell(); });
-    connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int index) {
-        // a loop of this window walks vsInfo's rows: another tab's grid would be built under it
-        if (m_blnBusy && !m_blnTabsBuilding) {
-            platform::beep();
-            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
-            tbsBookInfo->setCurrentIndex(m_intTabShown);
-            return;
-        }
-        m_intTabShown = index;
-        if (!m_blnTabsBuilding)
-            tbsBookInfo_Click();
-    });
-    // a click on the tab in front loads it again, as a click on another tab loads that one
-    connect(tbsBookInfo, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index < 0 || index != tbsBookInfo->currentIndex())
-            return;
-        if (m_blnBusy) {
-            platform::beep();
-            return;
-        }
-        tbsBookInfo_Click();
-    });
+    wireTabs([this] { tbsBookInfo_Click(); });
     connect(optInfo[0], &QRadioButton::clicked, this, [this] {
         vsItemInfo->hide();
         vsInfo->show();

@@ -36,7 +36,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -181,28 +180,7 @@ void frmRedrInfo::buildUi()
         if (movesListRow(key))
             vsRedrInfo_Click();
     });
-    connect(tbsRedrInfo, &QTabBar::currentChanged, this, [this](int index) {
-        // a list fill of this window is running: the tab stays, its loader would run under the fill
-        if (m_blnBusy && !m_blnTabsBuilding) {
-            platform::beep();
-            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
-            tbsRedrInfo->setCurrentIndex(m_intTabShown);
-            return;
-        }
-        m_intTabShown = index;
-        if (!m_blnTabsBuilding)
-            tbsRedrInfo_Click();
-    });
-    // a click on the tab in front loads it again, as a click on another tab loads that one
-    connect(tbsRedrInfo, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index < 0 || index != tbsRedrInfo->currentIndex())
-            return;
-        if (m_blnBusy) {
-            platform::beep();
-            return;
-        }
-        tbsRedrInfo_Click();
-    });
+    wireTabs([this] { tbsRedrInfo_Click(); });
     connect(cboQuery, &QComboBox::currentIndexChanged, this, [this](int) { cboQuery_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRedrInfo::cmdRefresh_Click);
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);

@@ -94,8 +94,7 @@ private:
     QString m_strGeneralCertId;
     bool m_blnGeneral = false;
     bool m_blnUnloading = false;
-    // What a click refused during a list fill goes back to: the tab and the list row last shown.
-    int m_intTabShown = -1;
+    // What a click refused during a list fill goes back to: the list row last shown.
     int m_intRowShown = 0;
 };
 }

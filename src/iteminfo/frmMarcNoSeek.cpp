@@ -107,6 +107,8 @@ frmMarcNoSeek::~frmMarcNoSeek()
     }
 }
 
+void frmMarcNoSeek::reject() { cmdCancel_Click(); }
+
 void frmMarcNoSeek::closeEvent(QCloseEvent *e)
 {
     // the close box is Cancel: the dialog goes, with its criteria and results

@@ -265,3 +265,30 @@ TEST_F(MarcNoSeek, EachSearchShowsItsFirstHitChosenAndOKTakesTheHitShownChosen)
     });
     EXPECT_EQ(b->m_strMarcNo, first);
 }
+
+// Escape in the dialog is 取消: opened again on the same text after a search, the dialog closed by
+// Escape hands the window nothing, and the next opening loads it afresh.
+TEST_F(MarcNoSeek, EscapeIsCancelAndHandsTheEarlierHitsNotAgain)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    chooseKind(b, QStringLiteral("索书号"));
+    b->setQuickText(QStringLiteral("R2/"));
+    seek(b, [](frmMarcNoSeek *s) { s->cmdSearch_Click(); });
+    const QSet<QString> r2 = titles(b);
+    ASSERT_GE(r2.size(), 2);
+    // another record chosen in the window's list; Escape must leave it and the list as they are
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    testsupport::clickCell(*b->vsBookInfo, 2, 1);
+    const QString chosen = b->m_strMarcNo;
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_NE(s->lblRecNum->text(), QStringLiteral("0")) << "the same text keeps the dialog";
+        s->show();
+        QApplication::setActiveWindow(s);
+        QTest::keyClick(s, Qt::Key_Escape);
+    });
+    EXPECT_EQ(b->m_strMarcNo, chosen);
+    EXPECT_EQ(b->vsBookInfo->row(), 2);
+    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+}

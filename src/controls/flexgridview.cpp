@@ -621,7 +621,10 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     m_grid->m_editRow = r;
     m_grid->m_editCol = c;
-    QObject::connect(editor, &QObject::destroyed, m_grid, [g = m_grid] {
+    QObject::connect(editor, &QObject::destroyed, m_grid, [g = m_grid, line] {
+        // an editor closed and deleted later, after the cell was opened again, leaves the new one open
+        if (line && g->m_editor && g->m_editor != line)
+            return;
         g->m_editRow = g->m_editCol = -1;
         g->m_forcedRow = g->m_forcedCol = -1;
         g->m_editComboList.clear();

@@ -8,7 +8,10 @@
 #include "runtime/textutil.h"
 
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace basLibCommon {
 
@@ -31,6 +34,45 @@ void SetCtlFont(QWidget* ctl)
         ctl->setFont(f);
 }
 
+namespace {
+// Keeps the one text row as high as the grid through every layout and resize; a grid laid out after
+// its set-up (a tab's page shown later) would otherwise keep the height it had before any layout. A
+// wrapped text taller than the grid makes the row as tall as the text, for its scroll bar to reach.
+class InputRowFollowsGrid : public QObject
+{
+public:
+    explicit InputRowFollowsGrid(controls::FlexGrid* grid) : QObject(grid), m_grid(grid) {}
+    void fit() const
+    {
+        if (m_grid->rows() < 2 || m_grid->cols() < 2)
+            return;
+        int height = m_grid->height();
+        const QString text = m_grid->text(1, 1);
+        if (m_grid->wordWrap() && !text.isEmpty()) {
+            const QTableView* view = m_grid->view();
+            const int width = view->viewport()->width() - view->verticalScrollBar()->sizeHint().width() - 6;
+            const QFontMetrics metrics(m_grid->shownFont(1, 1));
+            const int needed =
+                metrics.boundingRect(QRect(0, 0, qMax(width, 1), 1 << 24), Qt::TextWordWrap, text).height() + 8;
+            if (needed > view->viewport()->height())
+                height = needed;
+        }
+        m_grid->setRowHeight(1, controls::pxToTwips(height));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            fit();
+        return false;
+    }
+
+private:
+    controls::FlexGrid* m_grid;
+};
+}
+
 void InitInputGrid(controls::FlexGrid* grid)
 {
     using controls::FlexGrid;
@@ -41,12 +83,25 @@ void InitInputGrid(controls::FlexGrid* grid)
     grid->setColHidden(0, true);
     grid->setRowHidden(0, true);
     grid->setExtendLastCol(true);
-    grid->setRowHeight(1, controls::pxToTwips(grid->height()));
+    // set up again at each initialisation of its window: one follower
+    auto* follow = static_cast<InputRowFollowsGrid*>(grid->property("inputRowFollower").value<QObject*>());
+    if (!follow) {
+        follow = new InputRowFollowsGrid(grid);
+        grid->installEventFilter(follow);
+        grid->setProperty("inputRowFollower", QVariant::fromValue<QObject*>(follow));
+    }
+    follow->fit();
     grid->setColAlignment(1, FlexGrid::LeftTop);
     grid->setHighLight(0);
     grid->setFocusRect(false);
     grid->setScrollBars(0);
     grid->setEditMaxLength(gintMaxKeyLen);
+}
+
+void FitInputGridRow(controls::FlexGrid* grid)
+{
+    if (auto* follow = static_cast<InputRowFollowsGrid*>(grid->property("inputRowFollower").value<QObject*>()))
+        follow->fit();
 }
 
 void EditInputGrid(controls::FlexGrid* grid)

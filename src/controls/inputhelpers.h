@@ -31,6 +31,9 @@ void SetCtlFont(QWidget* ctl);
 // Turns a flexible grid into one editable cell: its text is cell (1, 1), at most gintMaxKeyLen
 // characters.
 void InitInputGrid(controls::FlexGrid* grid);
+// The input grid's row fitted again after its text changed: as high as the grid, or, with word wrap,
+// as the text when that is taller (InitInputGrid keeps it fitted through every resize).
+void FitInputGridRow(controls::FlexGrid* grid);
 // The input grid's cell opened for typing with its whole text selected (nothing on a grid without its cell).
 void EditInputGrid(controls::FlexGrid* grid);
 // The input grid's text, its open editor's included.

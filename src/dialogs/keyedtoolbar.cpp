@@ -12,6 +12,8 @@ QPushButton *addKeyedButton(QToolBar *bar, const BarButton &b, const std::functi
     const QString key = QString::fromLatin1(b.key);
     QPushButton *button = plainButton(QString::fromUtf8(b.caption), bar, key);
     button->setToolTip(QString::fromUtf8(b.tip));
+    // a click leaves the focus where it was, in the box the next scan goes to; Tab still reaches it
+    button->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(button);
     QObject::connect(button, &QPushButton::clicked, bar, [pressed, key] { pressed(key); });
     return button;

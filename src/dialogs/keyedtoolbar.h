@@ -1,7 +1,7 @@
 #pragma once
 // A tool bar of buttons worked by keys as well: each caption's Alt letter presses its button, Tab
 // reaches each one and Return presses the one with the focus (an action's tool button takes none of
-// these). Each button is named by its key.
+// these). A click with the mouse takes no focus. Each button is named by its key.
 #include <QString>
 
 #include <functional>

@@ -58,9 +58,12 @@ void requestRow(FlexGrid *g, int row, const QString &state, int keepCol, const Q
 
 int ShowPageLendInfo(frmBookInfo *w)
 {
-    const QString now = basLibCommon::GetServerDate();
-    const QString today = now.left(10);
+    QString now, today;
     Fill fill;
+    fill.before = [&] {
+        now = basLibCommon::GetServerDate();
+        today = now.left(10);
+    };
     fill.shownFields = 18;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         LocationCell(g, row, 4);
@@ -118,8 +121,9 @@ int ShowPageLendHistoryBak(frmBookInfo *w)
 
 int ShowPagePregInfo(frmBookInfo *w)
 {
-    const QString today = basLibCommon::GetServerDate().left(10);
+    QString today;
     Fill fill;
+    fill.before = [&today] { today = basLibCommon::GetServerDate().left(10); };
     fill.shownFields = 14;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         LocationCell(g, row, 2);
@@ -142,8 +146,9 @@ int ShowPagePregInfo(frmBookInfo *w)
 
 int ShowPagePregArri(frmBookInfo *w)
 {
-    const QString today = basLibCommon::GetServerDate().left(10);
+    QString today;
     Fill fill;
+    fill.before = [&today] { today = basLibCommon::GetServerDate().left(10); };
     fill.shownFields = 18;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         LocationCell(g, row, 4);
@@ -174,8 +179,9 @@ int ShowPagePregArri(frmBookInfo *w)
 
 int ShowPageReleInfo(frmBookInfo *w)
 {
-    const QString today = basLibCommon::GetServerDate().left(10);
+    QString today;
     Fill fill;
+    fill.before = [&today] { today = basLibCommon::GetServerDate().left(10); };
     fill.shownFields = 14;
     fill.numberRows = true;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {

@@ -25,6 +25,8 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 
+#include <QAbstractItemView>
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,7 +41,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -122,7 +123,7 @@ void frmBookInfo::buildUi()
 
     connect(vsBookInfo, &FlexGrid::clicked, this, &frmBookInfo::vsBookInfo_Click);
     connect(vsBookInfo, &FlexGrid::keyReleased, this, [this](int key, int) {
-        if (key == 38 || key == 40)
+        if (movesListRow(key))
             vsBookInfo_Click();
     });
     connect(vsBookInfo, &FlexGrid::mouseReleased, this,
@@ -141,18 +142,7 @@ void frmBookInfo::buildUi()
         vsBook->setEditable(0);
     });
     connect(txtMarc, &FlexGrid::clicked, this, [this] { txtMarc->editCell(); });
-    connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int index) {
-        // a loop of this window walks vsInfo's rows: another tab's grid would be built under it
-        if (m_blnBusy && !m_blnTabsBuilding) {
-            platform::beep();
-            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
-            tbsBookInfo->setCurrentIndex(m_intTabShown);
-            return;
-        }
-        m_intTabShown = index;
-        if (!m_blnTabsBuilding)
-            tbsBookInfo_Click();
-    });
+    wireTabs([this] { tbsBookInfo_Click(); });
     connect(optInfo[0], &QRadioButton::clicked, this, [this] {
         vsItemInfo->hide();
         vsInfo->show();
@@ -259,6 +249,11 @@ void frmBookInfo::pInitialize()
     SetCtlFont(vsItemInfo);
     InitInputGrid(txtMarc);
     txtMarc->setEditMaxLength(0);
+    // a field longer than the tab is wide goes on below, not past its edge, and a record taller than
+    // the tab scrolls
+    txtMarc->setWordWrap(true);
+    txtMarc->setScrollBars(2);
+    txtMarc->view()->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void frmBookInfo::InitBookCard()
@@ -395,6 +390,8 @@ void frmBookInfo::tbsBookInfo_Click()
     }
     m_strBakMarcNo.clear();
     RunLoader(this, key, Seams().Loaders, ItemTabLoader);
+    if (key == QLatin1String("MarcInfo"))
+        FitInputGridRow(txtMarc);
     writeCount();
     m_blnDispatching = false;
 }
@@ -492,6 +489,10 @@ void frmBookInfo::cmdRefresh_Click()
 
 void frmBookInfo::tbStandard_ButtonClick(const QString &key)
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (key == QLatin1String("Search")) {
         if (txtQuickSearch->rows() > 1 && !txtQuickSearch->text(1, 1).trimmed().isEmpty())
             txtQuickSearch_KeyPress(13);
@@ -567,6 +568,13 @@ void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
             m_strQuickText = txtQuickSearch->text(1, 1).trimmed().toUpper();
     } else {
         ShowMsg(QStringLiteral("IBM001"));
+    }
+    // the next scan replaces the code searched, whatever was clicked to search it
+    if (self && !m_blnClosing) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != txtQuickSearch && !txtQuickSearch->isAncestorOf(focus)))
+            txtQuickSearch->setFocus();
+        txtQuickSearch_Click();
     }
 }
 

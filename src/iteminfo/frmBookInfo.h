@@ -88,8 +88,7 @@ private:
     bool m_blnClosing = false;
     QString m_strBakMarcNo;
     QString m_strOkMarcNo;  // the record the dialog's OK chose, shown after the list is filled
-    // What a click refused while busy goes back to: the tab and the title row last shown.
-    int m_intTabShown = -1;
+    // What a click refused while busy goes back to: the title row last shown.
     int m_intTitleRowShown = 0;
 };
 }

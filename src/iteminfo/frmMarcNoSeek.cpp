@@ -8,6 +8,7 @@
 #include "iteminfo/quicksearch.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
@@ -59,6 +60,8 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         connect(cboOperator[i], &QComboBox::activated, this, [this](int) { cmdSearch->setEnabled(true); });
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this, i] { txtValue_Change(i); });
         dialogs::wireValueCell(txtValue[i], this, true, [this, i] { txtValue_KeyPress(i, 13); });
+        // reached by Tab, the cell is open for typing and Return there searches
+        dialogs::openCellOnFocus(txtValue[i], true);
     }
     top->addLayout(grid);
     auto *buttons = new QHBoxLayout;
@@ -85,6 +88,8 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         spdBookLst->setText(c, 0, QString::fromUtf8(captions[c - 1]));
     spdBookLst->setColHidden(6, true);
     spdBookLst->setUserEditing(false);   // hits to pick from, not to type over; Tab leaves the list
+    // the hit OK takes is the one the list shows chosen
+    spdBookLst->setOperationMode(controls::SpreadSheet::ModeSingleSelect);
     spdBookLst->setMinimumHeight(controls::twipsToPx(3000));
     top->addWidget(spdBookLst, 1);
     connect(cmdSearch, &QPushButton::clicked, this, &frmMarcNoSeek::cmdSearch_Click);
@@ -101,6 +106,8 @@ frmMarcNoSeek::~frmMarcNoSeek()
         gintMarcNoSeekLoaded = 0;
     }
 }
+
+void frmMarcNoSeek::reject() { cmdCancel_Click(); }
 
 void frmMarcNoSeek::closeEvent(QCloseEvent *e)
 {
@@ -277,6 +284,8 @@ int frmMarcNoSeek::intBookSeek()
         return 0;
     }
     cmdOK->setEnabled(true);
+    spdBookLst->setRowSelected(1, true);
+    spdBookLst->setActiveCell(1, 1);
     basBMFunc::GetBriefMarcInfo(sql, 0);
     subShowPage(1);
     return 0;
@@ -315,7 +324,13 @@ void frmMarcNoSeek::cmdSearch_Click()
 
 void frmMarcNoSeek::cmdOK_Click()
 {
-    const int r = std::max(1, spdBookLst->activeRow());
+    int r = 1;
+    while (r <= spdBookLst->maxRows() && !spdBookLst->rowSelected(r))
+        ++r;
+    if (r > spdBookLst->maxRows()) {
+        platform::beep();
+        return;
+    }
     hide();
     m_blnOk = true;
     if (m_window && r <= varBookLst.recordCount())

@@ -56,6 +56,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Escape is 取消, as the close box is: an earlier search's hits are not handed over again.
+    void reject() override;
 
 private:
     void Load();

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -136,6 +137,35 @@ void InfoWindow::fillTabs(std::initializer_list<InfoTab> tabs, int current)
     }
     m_tabs->setCurrentIndex(current);
     m_blnTabsBuilding = false;
+}
+
+bool InfoWindow::movesListRow(int keyCode)
+{
+    return keyCode == 38 || keyCode == 40 || (keyCode >= 33 && keyCode <= 36);
+}
+
+void InfoWindow::wireTabs(const std::function<void()> &dispatch)
+{
+    connect(m_tabs, &QTabBar::currentChanged, this, [this, dispatch](int index) {
+        if (m_blnBusy && !m_blnTabsBuilding) {
+            platform::beep();
+            const QScopedValueRollback<bool> back(m_blnTabsBuilding, true);
+            m_tabs->setCurrentIndex(m_intTabShown);
+            return;
+        }
+        m_intTabShown = index;
+        if (!m_blnTabsBuilding)
+            dispatch();
+    });
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this, dispatch](int index) {
+        if (index < 0 || index != m_tabs->currentIndex())
+            return;
+        if (m_blnBusy) {
+            platform::beep();
+            return;
+        }
+        dispatch();
+    });
 }
 
 QString InfoWindow::selectedKey() const

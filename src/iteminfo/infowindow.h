@@ -79,6 +79,10 @@ public:
     void grid_MouseUp(controls::FlexGrid *grid, int xTw, int yTw);
     void vsInfo_BeforeSort(int col);
 
+    // A key released on a list that moves its current row (the arrows, the page keys, Home, End): the
+    // row it lands on is shown as a click shows it.
+    static bool movesListRow(int keyCode);
+
     QString selectedKey() const;
     bool busy() const { return m_blnBusy; }
     InfoGrid *grids() const { return m_grids; }
@@ -104,6 +108,10 @@ protected:
     void nameControls(std::initializer_list<std::pair<QObject *, const char *>> own);
 
     void fillTabs(std::initializer_list<InfoTab> tabs, int current);
+    // The tab strip's clicks run dispatch: a change of the tab, and a click on the tab in front, which
+    // loads it again. While a loop of the window runs (busy) a click beeps and the tab shown stays: the
+    // loop walks vsInfo's rows, another tab's grid would be built under it.
+    void wireTabs(const std::function<void()> &dispatch);
     // Brings the tab at the 1-based position forward.
     void moveToTab(int position);
     // The header card: seven rows of ten columns without lines, painted by paint, with its captions.
@@ -127,5 +135,6 @@ protected:
     bool m_blnBusy = false;
     bool m_blnDispatching = false;
     bool m_blnTabsBuilding = false;
+    int m_intTabShown = -1;  // what a click refused while busy goes back to
 };
 }

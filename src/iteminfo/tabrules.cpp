@@ -80,6 +80,10 @@ int FillGrid(FlexGrid *g, const QString &sql, const Fill &fill)
     const int count = res.recordCount();
     if (count == 0)
         return 0;
+    if (fill.before) {
+        fill.before();
+        gvarResult = res;  // the callers keep the statement's result from there
+    }
     const int first = fill.append ? g->rows() : 1;
     g->setRedraw(FlexGrid::RedrawOff);
     if (!fill.append)

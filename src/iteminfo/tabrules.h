@@ -56,6 +56,10 @@ struct Fill {
     bool numberRows = false;  // column 0 holds the grid row number
     bool append = false;      // rows go after the grid's last row
     RowRule rule;
+    // Runs once the statement has found rows, before the first is written: what the rows need besides
+    // (the server's date, the brief records) is read only then, so with the connection gone the
+    // statement is the one read that fails.
+    std::function<void()> before;
 };
 // Runs the statement and fills the grid with painting off. -1 after a reported failure (the grid
 // untouched), else the number of rows filled.

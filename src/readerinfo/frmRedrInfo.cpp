@@ -176,10 +176,11 @@ void frmRedrInfo::buildUi()
     connect(m_vsRedrInfo, &FlexGrid::clicked, this, &frmRedrInfo::vsRedrInfo_Click);
     connect(m_vsRedrInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(m_vsRedrInfo, x, y); });
-    connect(tbsRedrInfo, &QTabBar::currentChanged, this, [this](int) {
-        if (!m_blnTabsBuilding)
-            tbsRedrInfo_Click();
+    connect(m_vsRedrInfo, &FlexGrid::keyReleased, this, [this](int key, int) {
+        if (movesListRow(key))
+            vsRedrInfo_Click();
     });
+    wireTabs([this] { tbsRedrInfo_Click(); });
     connect(cboQuery, &QComboBox::currentIndexChanged, this, [this](int) { cboQuery_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRedrInfo::cmdRefresh_Click);
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);
@@ -389,6 +390,16 @@ void frmRedrInfo::vsRedrInfo_Click()
     const int r = g->dataRow();
     if (r < 0)
         return;
+    // the list is still filling: the reader shown stays, and so does his row's mark
+    if (m_blnBusy) {
+        platform::beep();
+        if (m_intRowShown >= 1 && m_intRowShown < g->rows() && g->text(m_intRowShown, 2) == m_strCertId)
+            g->select(m_intRowShown, 0, m_intRowShown, g->cols() - 1);
+        else
+            g->setRow(-1);
+        return;
+    }
+    m_intRowShown = r;
     m_lRedrSearch = 2;
     frmRedrInfoSet(g->text(r, 2), g->text(r, 1), varResult);
 }
@@ -404,14 +415,14 @@ void frmRedrInfo::selectTab(int position)
     m_blnTabsBuilding = false;
 }
 
-void frmRedrInfo::arrangeDate(const QString &key)
+bool frmRedrInfo::arrangeDate(const QString &key)
 {
     const bool history = key == QLatin1String("LendHistoryInfo");
     const bool credit = key == QLatin1String("Credit");
     fraDate->setVisible(history || credit);
     cmdBak->setVisible(history);
     if (!history && !credit)
-        return;
+        return true;
     {
         const QSignalBlocker block(cboLend);
         cboLend->clear();
@@ -423,13 +434,15 @@ void frmRedrInfo::arrangeDate(const QString &key)
         }
         cboLend->setCurrentIndex(0);
     }
+    cmdRefresh->setToolTip(credit ? QStringLiteral("刷新显示指定时间段积分明细")
+                                  : QStringLiteral("刷新显示指定时间段借阅历史"));
     QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
-    if (!today.isValid())
+    const bool read = today.isValid();
+    if (!read)
         today = QDate::currentDate();
     dtpTo->setDate(today);
     dtpFrom->setDate(today.addDays(history ? -1826 : -730));
-    cmdRefresh->setToolTip(credit ? QStringLiteral("刷新显示指定时间段积分明细")
-                                  : QStringLiteral("刷新显示指定时间段借阅历史"));
+    return read;
 }
 
 void frmRedrInfo::tbsRedrInfo_Click()
@@ -439,8 +452,9 @@ void frmRedrInfo::tbsRedrInfo_Click()
     m_blnDispatching = true;
     const QString key = selectedKey();
     InitInfoGrid(key);
-    arrangeDate(key);
-    if (m_strCertId.isEmpty()) {
+    // a server date that could not be read has been reported: the tab's statement would fail the same way
+    const bool dated = arrangeDate(key);
+    if (m_strCertId.isEmpty() || !dated) {
         vsInfo->setRows(1);
         vsInfo->setText(0, 0, QString());
         m_blnDispatching = false;
@@ -479,6 +493,10 @@ void frmRedrInfo::cmdRefresh_Click()
 
 void frmRedrInfo::BakSwitch()
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (selectedKey() != QLatin1String("LendHistoryInfo") || m_strCertId == m_strBakCertId)
         return;
     m_strBakCertId = m_strCertId;
@@ -499,6 +517,10 @@ void frmRedrInfo::PrintInfo() { printGrid(vsInfo, QStringLiteral("读者信息")
 
 void frmRedrInfo::tbStandard_ButtonClick(const QString &key)
 {
+    if (m_blnBusy) {
+        platform::beep();
+        return;
+    }
     if (key == QLatin1String("Search")) {
         m_lRedrSearch = 0;
         if (!txtQuery->text().trimmed().isEmpty())

@@ -83,7 +83,8 @@ private:
     void SetRedrCardStyle();
     void InitRedrList();
     void InitTabs();
-    void arrangeDate(const QString &key);
+    // False when the server's date could not be read for the period row.
+    bool arrangeDate(const QString &key);
     void decideGeneral(const QString &typeCode, const QString &code02);
     bool stopForClose();
 
@@ -93,5 +94,7 @@ private:
     QString m_strGeneralCertId;
     bool m_blnGeneral = false;
     bool m_blnUnloading = false;
+    // What a click refused during a list fill goes back to: the list row last shown.
+    int m_intRowShown = 0;
 };
 }

@@ -92,7 +92,16 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
                 (this->*f)();
         };
     };
-    connect(cmdQuery, &QPushButton::clicked, this, guarded(&frmRedrSearch::cmdQuery_Click));
+    connect(cmdQuery, &QPushButton::clicked, this, [this, run = guarded(&frmRedrSearch::cmdQuery_Click)] {
+        // its Alt key presses it without the focus: the focus is moved as a click moves it, so a condition
+        // still being typed is taken and the boxes left get their lost-focus steps first
+        QWidget *was = QApplication::focusWidget();
+        cmdQuery->setFocus(Qt::ShortcutFocusReason);
+        // an editor open in the sheet had the focus, not the sheet, which then hears no focus loss
+        if (was && spdRedrQuery->isAncestorOf(was))
+            spdRedrQuery_LostFocus();
+        run();
+    });
     connect(cmdOK, &QPushButton::clicked, this, guarded(&frmRedrSearch::cmdOK_Click));
     connect(cmdSelectAll, &QPushButton::clicked, this, guarded(&frmRedrSearch::cmdSelectAll_Click));
     connect(cmdResultCancel, &QPushButton::clicked, this, guarded(&frmRedrSearch::cmdResultCancel_Click));
@@ -283,9 +292,14 @@ void frmRedrSearch::trimRows(std::initializer_list<int> rows)
 
 void frmRedrSearch::spdRedrQuery_Change()
 {
+    // the conditions up to the first one given lose their stray blanks
     bool any = false;
-    for (int r = 1; r <= 13 && !any; ++r)
-        any = !TrimBlanks(spdRedrQuery->text(1, r)).isEmpty();
+    for (int r = 1; r <= 13 && !any; ++r) {
+        const QString t = TrimBlanks(spdRedrQuery->text(1, r));
+        if (t != spdRedrQuery->text(1, r) && spdRedrQuery->cellType(1, r) != SpreadSheet::TypeComboChoice)
+            spdRedrQuery->setText(1, r, t);
+        any = !t.isEmpty();
+    }
     cmdQuery->setEnabled(selectedMode() != 0 || any);
 }
 

@@ -62,12 +62,15 @@ iteminfo::tabrules::Fill historyFill(bool append)
 
 int ShowPageLendInfo(frmRedrInfo *w)
 {
-    const QString now = GetServerDate();
-    const QString today = now.left(10);
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM lend_lst, item WHERE lend_lst.prop_no = item.prop_no "
-                                    "AND lend_lst.cert_id = ")
-                     + tabs::Cert(w));
+    QString now, today;
     Fill fill;
+    fill.before = [&] {
+        now = GetServerDate();
+        today = now.left(10);
+        tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM lend_lst, item WHERE lend_lst.prop_no = "
+                                        "item.prop_no AND lend_lst.cert_id = ")
+                         + tabs::Cert(w));
+    };
     fill.numberRows = true;
     fill.shownFields = 15;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
@@ -97,17 +100,20 @@ int ShowPageLendHistInfo(frmRedrInfo *w)
     const QString to = w->dtpTo->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString column = w->cboLend->currentIndex() == 1 ? QStringLiteral("lend_hist.ret_date")
                                                            : QStringLiteral("lend_hist.lend_date");
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM item, lend_hist WHERE item.prop_no = "
-                                    "lend_hist.prop_no_f AND lend_hist.ret_date IS NOT NULL AND lend_hist.cert_id_f = ")
-                     + tabs::Cert(w));
-    w->vsInfo->setForeColor(controls::vbBlack);
+    Fill fill = historyFill(false);
+    fill.before = [w] {
+        w->vsInfo->setForeColor(controls::vbBlack);
+        tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM item, lend_hist WHERE item.prop_no = "
+                                        "lend_hist.prop_no_f AND lend_hist.ret_date IS NOT NULL AND lend_hist.cert_id_f = ")
+                         + tabs::Cert(w));
+    };
     const int n = tabs::Load(w,
                              historyStatement(QStringLiteral("lend_hist")) + tabs::Cert(w)
                                  + QStringLiteral("    AND lend_hist.ret_date IS NOT NULL AND substr(%1, 1, 10) >= %2 "
                                                   "AND substr(%1, 1, 10) <= %3")
                                        .arg(column, SqlStr(from), SqlStr(to))
                                  + QStringLiteral("  ORDER BY lend_hist.ret_date DESC"),
-                             historyFill(false), tabs::Keep::Result);
+                             fill, tabs::Keep::Result);
     if (n > 0)
         w->vsInfo->setText(0, 0, QString::number(n));
     return n;
@@ -117,14 +123,17 @@ int ShowPageLendHistBak(frmRedrInfo *w)
 {
     FlexGrid *g = w->vsInfo;
     const int before = g->text(0, 0).trimmed().toInt();
-    tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM item, lend_hist_bak WHERE item.prop_no = "
-                                    "lend_hist_bak.prop_no_f AND lend_hist_bak.ret_date IS NOT NULL "
-                                    "AND lend_hist_bak.cert_id_f = ")
-                     + tabs::Cert(w));
+    Fill fill = historyFill(true);
+    fill.before = [w] {
+        tabs::LoadBriefs(QStringLiteral(" SELECT item.marc_rec_no FROM item, lend_hist_bak WHERE item.prop_no = "
+                                        "lend_hist_bak.prop_no_f AND lend_hist_bak.ret_date IS NOT NULL "
+                                        "AND lend_hist_bak.cert_id_f = ")
+                         + tabs::Cert(w));
+    };
     const int added = tabs::Load(w,
                                  historyStatement(QStringLiteral("lend_hist_bak")) + tabs::Cert(w)
                                      + QStringLiteral("  ORDER BY lend_hist_bak.ret_date DESC"),
-                                 historyFill(true), tabs::Keep::Result);
+                                 fill, tabs::Keep::Result);
     if (added > 0)
         g->setText(0, 0, QString::number(before + added));
     return added;

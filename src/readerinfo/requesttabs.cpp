@@ -21,9 +21,9 @@ namespace {
 // The place in the queue of the title at the location: the requests of every reader and state whose end
 // date has not passed and whose number is lower, plus one; empty once the request's own end date has
 // passed. Counted by the statement itself, not by a query per row.
-QString queuePlace(const QString &table, const QString &prefix, const QString &today)
+QString queuePlace(const QString &table, const QString &prefix)
 {
-    const QString t = SqlStr(today);
+    const QString t = QStringLiteral("to_char(sys_now(), 'yyyy-mm-dd')");
     return QStringLiteral("(CASE WHEN %1.%2_end_date >= %3 THEN (SELECT count(*) FROM %1 q WHERE q.call_no = "
                           "%1.call_no AND q.location = %1.location AND q.%2_end_date >= %3 AND q.%2_no < "
                           "%1.%2_no) + 1 END)::text")
@@ -47,9 +47,10 @@ void requestColours(FlexGrid *g, int row, const QString &state, const QString &e
 
 int ShowPagePregInfo(frmRedrInfo *w)
 {
-    const QString today = GetServerDate().left(10);
+    QString today;
     tabs::RecordTitles titles;
     Fill fill;
+    fill.before = [&today] { today = GetServerDate().left(10); };
     fill.numberRows = true;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         g->setText(row, 1, res.text(rec, 0));
@@ -70,7 +71,7 @@ int ShowPagePregInfo(frmRedrInfo *w)
                                             "preg_lst.preg_date, preg_lst.preg_end_date, preg_lst.preg_keep_days, "
                                             "preg_lst.preg_notice_no, preg_lst.preg_no, preg_lst.take_location, "
                                             "preg_lst.preg_send_addr, preg_lst.preg_flag, ")
-                                 + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"), today)
+                                 + queuePlace(QStringLiteral("preg_lst"), QStringLiteral("preg"))
                                  + QStringLiteral(" FROM preg_lst, call_no_lst WHERE preg_lst.cert_id = ") + tabs::Cert(w)
                                  + QStringLiteral(" AND preg_lst.call_no = call_no_lst.call_no ORDER BY preg_lst.preg_date desc"),
                              fill, tabs::Keep::Result);
@@ -80,9 +81,10 @@ int ShowPagePregInfo(frmRedrInfo *w)
 
 int ShowPageReleInfo(frmRedrInfo *w)
 {
-    const QString today = GetServerDate().left(10);
+    QString today;
     tabs::RecordTitles titles;
     Fill fill;
+    fill.before = [&today] { today = GetServerDate().left(10); };
     fill.numberRows = true;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         g->setText(row, 1, res.text(rec, 0));
@@ -104,7 +106,7 @@ int ShowPageReleInfo(frmRedrInfo *w)
                                             "relegate_lst.relegate_keep_days, relegate_lst.relegate_location, "
                                             "relegate_lst.rele_send_addr, relegate_lst.relegate_no, "
                                             "relegate_lst.relegate_flag, ")
-                                 + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"), today)
+                                 + queuePlace(QStringLiteral("relegate_lst"), QStringLiteral("relegate"))
                                  + QStringLiteral(" FROM relegate_lst, call_no_lst WHERE relegate_lst.cert_id = ")
                                  + tabs::Cert(w)
                                  + QStringLiteral(" AND relegate_lst.call_no = call_no_lst.call_no "
@@ -116,9 +118,10 @@ int ShowPageReleInfo(frmRedrInfo *w)
 
 int ShowPagePregArriInfo(frmRedrInfo *w)
 {
-    const QString today = GetServerDate().left(10);
+    QString today;
     tabs::RecordTitles titles;
     Fill fill;
+    fill.before = [&today] { today = GetServerDate().left(10); };
     fill.shownFields = 15;
     fill.rule = [&](FlexGrid *g, int row, const QueryResult &res, int rec) {
         titles.note(row, 4, res.text(rec, 3));

@@ -3,6 +3,7 @@
 #include "iteminfofixture.h"
 #include "membernames.h"
 #include "keyentry.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "runtime/marc/marcdisplay.h"
@@ -84,9 +85,9 @@ TEST_F(MarcNoSeek, SearchesHandTheirRecordsToTheWindow)
         s->cmdSearch_Click();
         EXPECT_TRUE(s->cmdOK->isEnabled());
         EXPECT_EQ(s->spdBookLst->text(2, 1), basBMFunc::gudtMarcBrief[basBMFunc::FindMarcBrief(s->varBookLst.text(2, 0))].Title);
-        s->spdBookLst->setActiveCell(1, 3);
-        third = s->varBookLst.text(4, 0);
         s->show();
+        testsupport::clickCell(*s->spdBookLst, 2, 3);
+        third = s->varBookLst.text(4, 0);
         s->cmdOK_Click();
     });
     EXPECT_EQ(titles(b), r2);
@@ -215,4 +216,79 @@ TEST_F(MarcNoSeek, TheCloseBoxIsCancelAndTheNextSearchLoadsAFreshDialog)
         s->txtValue_KeyPress(0, 13);
     });
     EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'U4/%'")));
+}
+
+// Staff Tab from the operator into the value cell, type the value and press Return: the cell took the
+// keys, and Return searches, with no click on the cell.
+TEST_F(MarcNoSeek, AValueCellReachedByTabTakesTheTypedValueAndReturnSearches)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    const QSet<QString> u4 = records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'U4/%'"));
+    QString typed;
+    seek(b, [&typed](frmMarcNoSeek *s) {
+        QApplication::setActiveWindow(s);
+        criterion(s, 0, QStringLiteral("索书号"), QString());
+        s->cboOperator[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(s->cboOperator[0], Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && s->txtValue[0]->isAncestorOf(focus));
+        QTest::keyClicks(focus, QStringLiteral("U4/"));
+        typed = s->txtValue[0]->isEditing() ? s->txtValue[0]->editText() : s->value(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(typed, QStringLiteral("U4/"));
+    EXPECT_EQ(titles(b), u4);
+    EXPECT_EQ(boxes(), "");
+}
+
+// Each search's first hit is the one chosen, whatever row a click chose in the search before; OK takes
+// the hit the list shows chosen.
+TEST_F(MarcNoSeek, EachSearchShowsItsFirstHitChosenAndOKTakesTheHitShownChosen)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    QString first;
+    seek(b, [&first](frmMarcNoSeek *s) {
+        criterion(s, 0, QStringLiteral("索书号"), QStringLiteral("R2/"));
+        s->cmdSearch_Click();
+        s->show();
+        testsupport::clickCell(*s->spdBookLst, 2, 3);
+        ASSERT_TRUE(s->spdBookLst->rowSelected(3));
+        criterion(s, 0, QStringLiteral("索书号"), QStringLiteral("U4/"));
+        s->cmdSearch_Click();
+        ASSERT_GE(s->varBookLst.recordCount(), 3);
+        s->show();
+        EXPECT_TRUE(s->spdBookLst->rowSelected(1));
+        EXPECT_FALSE(s->spdBookLst->rowSelected(3));
+        first = s->varBookLst.text(2, 0);
+        QTest::mouseClick(s->cmdOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(b->m_strMarcNo, first);
+}
+
+// Escape in the dialog is 取消: opened again on the same text after a search, the dialog closed by
+// Escape hands the window nothing, and the next opening loads it afresh.
+TEST_F(MarcNoSeek, EscapeIsCancelAndHandsTheEarlierHitsNotAgain)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    chooseKind(b, QStringLiteral("索书号"));
+    b->setQuickText(QStringLiteral("R2/"));
+    seek(b, [](frmMarcNoSeek *s) { s->cmdSearch_Click(); });
+    const QSet<QString> r2 = titles(b);
+    ASSERT_GE(r2.size(), 2);
+    // another record chosen in the window's list; Escape must leave it and the list as they are
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    testsupport::clickCell(*b->vsBookInfo, 2, 1);
+    const QString chosen = b->m_strMarcNo;
+    seek(b, [](frmMarcNoSeek *s) {
+        EXPECT_NE(s->lblRecNum->text(), QStringLiteral("0")) << "the same text keeps the dialog";
+        s->show();
+        QApplication::setActiveWindow(s);
+        QTest::keyClick(s, Qt::Key_Escape);
+    });
+    EXPECT_EQ(b->m_strMarcNo, chosen);
+    EXPECT_EQ(b->vsBookInfo->row(), 2);
+    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
 }

@@ -244,10 +244,14 @@ TEST_F(ItemTabs, ReservationsAndFetchRequestsColouredByState)
 
 TEST_F(ItemTabs, ProcessingLossAndFineTabs)
 {
+    // copies at two of the library's own locations, sent from a third to a fourth: each tab names them
     exec(QStringLiteral(
+        "UPDATE item SET location = CASE prop_no WHEN 'TP01' THEN '01' ELSE '02' END WHERE prop_no LIKE 'TP0%';"
+        "UPDATE indi_acct SET dis_location = '03' WHERE prop_no = 'TP01';"
         "INSERT INTO transport_batch (batch_no, batch_type, batch_flag) VALUES ('TB-A', '1', '0'), ('TB-B', '5', '1');"
-        "INSERT INTO transport_detl (batch_no, prop_no, book_flag, send_date) VALUES ('TB-A', 'TP01', '0', '2020-01-01'),"
-        "('TB-B', 'TP01', '1', '2020-02-01'), ('TB-B', 'TP02', NULL, '2020-02-01');"
+        "INSERT INTO transport_detl (batch_no, prop_no, book_flag, send_date, send_loca, rece_loca) VALUES "
+        "('TB-A', 'TP01', '0', '2020-01-01', '11', '21'), ('TB-B', 'TP01', '1', '2020-02-01', '21', '11'),"
+        "('TB-B', 'TP02', NULL, '2020-02-01', NULL, NULL);"
         "INSERT INTO lost_recoup_lst (prop_no, cert_id, recoup_date, recoup_type) VALUES "
         "('TP01', 'TR1', '2020-01-0109:00:00', '4'), ('TP02', 'TR1', '2020-01-0209:00:00', '1');"
         "INSERT INTO reader_volt_lst (cert_id, punish_date, prop_no, volt_deal_flag) VALUES "
@@ -262,13 +266,16 @@ TEST_F(ItemTabs, ProcessingLossAndFineTabs)
         "('TR2', 'TP03', '2020-01-0109:00:00', 'H', '2020-01-0109:00:00', 1.5, NULL, '0')"));
     FlexGrid *g = show(QStringLiteral("Transport"))->vsInfo;
     ASSERT_EQ(g->rows(), 4);
-    EXPECT_EQ(row(g, 1, {1, 3, 4, 5, 13, 14}), L({"TP01", "TB-B", "已接收", "2020-02-01", "5", "已完成"}));
-    EXPECT_EQ(row(g, 2, {1, 3, 4, 13, 14}), L({"TP01", "TB-A", "未接收", "新书上架物流", "未完成"}));
+    EXPECT_EQ(row(g, 1, {1, 3, 4, 5, 7, 10, 13, 14}),
+              L({"TP01", "TB-B", "已接收", "2020-02-01", "赠书室", "东校区图书借阅室", "5", "已完成"}));
+    EXPECT_EQ(row(g, 2, {1, 3, 4, 7, 10, 13, 14}),
+              L({"TP01", "TB-A", "未接收", "东校区图书借阅室", "赠书室", "新书上架物流", "未完成"}));
     EXPECT_EQ(g->text(3, 4), QStringLiteral("已接收"));
 
     show(QStringLiteral("LostInfo"));
     ASSERT_EQ(g->rows(), 3);
-    EXPECT_EQ(row(g, 1, {2, 15}), L({"TP01", "赔书预处理"}));
+    EXPECT_EQ(row(g, 1, {2, 4, 15}), L({"TP01", "中文图书借阅室", "赔书预处理"}));
+    EXPECT_EQ(g->text(2, 4), QStringLiteral("外文图书借阅室"));
     EXPECT_EQ(fore(g, 1, 0), kRed);
     EXPECT_EQ(fore(g, 2, 0), kBlack);
 
@@ -276,6 +283,7 @@ TEST_F(ItemTabs, ProcessingLossAndFineTabs)
     ASSERT_EQ(g->rows(), 4);
     for (int r = 1; r <= 3; ++r) {
         const QString prop = g->text(r, 2);
+        EXPECT_EQ(g->text(r, 4), prop == QLatin1String("TP01") ? QStringLiteral("中文图书借阅室") : QStringLiteral("外文图书借阅室"));
         if (prop == QLatin1String("TP01"))
             EXPECT_EQ(std::make_pair(g->text(r, 15), fore(g, r, 0)), std::make_pair(QStringLiteral("交款"), kRed));
         else if (prop == QLatin1String("TP02"))
@@ -286,11 +294,11 @@ TEST_F(ItemTabs, ProcessingLossAndFineTabs)
 
     show(QStringLiteral("OperateInfo"));
     ASSERT_EQ(g->rows(), 2);
-    EXPECT_EQ(row(g, 1, {5, 7, 9}), L({"", "处理中", "可借"}));
+    EXPECT_EQ(row(g, 1, {4, 5, 7, 9}), L({"期刊阅览室", "", "处理中", "可借"}));
 
     frmBookInfo *b = show(QStringLiteral("ExceedInfo"));
     ASSERT_EQ(g->rows(), 4);
-    EXPECT_EQ(row(g, 1, {2, 12, 13, 14, 17}), L({"TP01", "4天", "5.00", "-5.00", "处理完毕"}));
+    EXPECT_EQ(row(g, 1, {2, 4, 12, 13, 14, 17}), L({"TP01", "中文图书借阅室", "4天", "5.00", "-5.00", "处理完毕"}));
     EXPECT_EQ(back(g, 1, 1), kPink);
     EXPECT_FALSE(InfoGrid::IsMarked(g, 1)) << "column 0 stays the operator's mark";
     EXPECT_EQ(row(g, 2, {12, 14}), L({"0天", "0.00"})) << "no history row";

@@ -2,6 +2,7 @@
 // the date refresh, the backup switch and closing.
 #include "iteminfofixture.h"
 #include "membernames.h"
+#include "press.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -17,7 +18,10 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QRadioButton>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
@@ -413,4 +417,87 @@ TEST_F(ItemWindow, ALostConnectionDuringASearchIsReportedAndTheWindowStaysUsable
     EXPECT_EQ(titles(b), before);
     quickSearch(b, QStringLiteral("索书号"), QStringLiteral("R2/"));
     EXPECT_EQ(titles(b), records(QStringLiteral("select marc_rec_no from call_no_lst where call_no like 'R2/%'")));
+}
+
+// Staff scan a copy, click 查询 to search it again, and scan the next copy: the click leaves the focus
+// in the cell, and the next scan replaces the code searched.
+TEST_F(ItemWindow, AClickOnSearchThenAScanSearchesTheCodeScanned)
+{
+    frmBookInfo *b = open();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    chooseKind(b, QStringLiteral("条码号"));
+    QApplication::processEvents();
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && b->txtQuickSearch->isAncestorOf(cell));
+    QTest::keyClicks(cell, QStringLiteral("10000090"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QApplication::processEvents();
+    const QSet<QString> first = records(QStringLiteral("select marc_rec_no from item where bar_code like '10000090%'"));
+    ASSERT_EQ(titles(b), first);
+
+    testsupport::clickThenScan(b->tbSearch, QStringLiteral("10000304"));
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("10000304"));
+    const QSet<QString> next = records(QStringLiteral("select marc_rec_no from item where bar_code like '10000304%'"));
+    ASSERT_NE(next, first);
+    EXPECT_EQ(titles(b), next);
+    // and once more by the same click: the cell's code is searched again, the scan after it replaces it
+    testsupport::clickThenScan(b->tbSearch, QStringLiteral("10000090"));
+    EXPECT_EQ(titles(b), first);
+}
+
+// The MARC tab shows the whole record: its one text row is as high as the grid wherever the layout
+// puts it, at its first showing and after a resize, a field wider than the tab wraps, and a record
+// taller than the tab scrolls to its last line.
+TEST_F(ItemWindow, TheMarcTabShowsTheWholeRecordThroughEveryResize)
+{
+    frmBookInfo *b = open(QStringLiteral("0000900001"));
+    b->resize(900, 700);
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    const int marcTab = 13 - 1;
+    ASSERT_EQ(b->tbsBookInfo->tabData(marcTab).toString(), QStringLiteral("MarcInfo"));
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(marcTab).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(b->txtMarc->isVisible());
+    const QString text = b->txtMarc->text(1, 1);
+    ASSERT_TRUE(text.contains(QStringLiteral("\r\n701 ")));
+    QTableView *view = b->txtMarc->view();
+    const auto wholeRecordReached = [&] {
+        const int rowPx = controls::twipsToPx(b->txtMarc->rowHeight(1));
+        const QFontMetrics metrics(b->txtMarc->shownFont(1, 1));
+        const int needed = metrics.boundingRect(QRect(0, 0, view->viewport()->width(), 1 << 24), Qt::TextWordWrap, text).height();
+        SCOPED_TRACE(testing::Message() << rowPx << " px row, " << needed << " px text, grid " << b->txtMarc->height()
+                                        << " px, scroll range " << view->verticalScrollBar()->maximum());
+        EXPECT_GE(rowPx, b->txtMarc->height() - 2) << "the row is shorter than the grid";
+        EXPECT_GE(rowPx, needed) << "the row cuts the record";
+        EXPECT_GE(view->verticalScrollBar()->maximum() + view->viewport()->height(), rowPx - 2)
+            << "the scroll bar does not reach the record's end";
+    };
+    EXPECT_GT(b->txtMarc->height(), 200);
+    wholeRecordReached();
+    b->resize(1000, 900);
+    QApplication::processEvents();
+    wholeRecordReached();
+}
+
+// A click on the tab already in front loads it again (the record may have changed meanwhile); while a
+// fill of the window runs it beeps and loads nothing.
+TEST_F(ItemWindow, AClickOnTheTabInFrontLoadsItAgain)
+{
+    int loads = 0;
+    Seams().Loaders.insert(QStringLiteral("MarcInfo"), [&loads](frmBookInfo *) { return ++loads; });
+    frmBookInfo *b = open(QStringLiteral("0000000001"));
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    // the strip may scroll to show the tab chosen: its place is taken at each click
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(13 - 1).center());
+    ASSERT_EQ(b->selectedKey(), QStringLiteral("MarcInfo"));
+    EXPECT_EQ(loads, 1);
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(13 - 1).center());
+    EXPECT_EQ(loads, 2);
 }

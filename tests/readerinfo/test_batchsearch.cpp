@@ -1,5 +1,6 @@
 // The batch reader search: the preset and the query at load, the range, date and list conditions, one
 // row per reader and the hand-back; the search from a text file and its scratch table.
+#include "press.h"
 #include "readerinfofixture.h"
 
 #include "controls/spreadsheet.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -460,4 +462,60 @@ TEST_F(BatchSearchWindow, ALostConnectionDuringAFileSearchIsReportedOnce)
     s->cmdFile_Click();
     EXPECT_EQ(certIds(s), QStringList{QStringLiteral("D0001")});
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+// 查询 by its Alt key takes what is being typed as a click takes it: a lower-case range bound left in
+// its box is upper-cased, and a condition whose editor is still open is searched; a condition typed
+// with a stray blank loses it as the edit ends.
+TEST_F(BatchSearchWindow, AltQTakesTheTextBeingTypedAndAStrayBlankIsTrimmed)
+{
+    frmRedrSearch *s = frmRedrSearch::instance();
+    s->idxCbo = 1;
+    s->txtCbo.clear();
+    QStringList range, typed;
+    QString trimmed;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *w = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        const auto altQ = [w] {
+            QSignalSpy clicked(w->cmdQuery, &QPushButton::clicked);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+            ASSERT_TRUE(clicked.count() > 0 || clicked.wait(3000)) << "Alt+Q pressed nothing";
+            QApplication::processEvents();
+        };
+
+        // a card range typed in lower case, the last bound still in its box at Alt+Q
+        testsupport::clickBox(w->optSel[1]);
+        w->txtFrom->setFocus();
+        QTest::keyClicks(w->txtFrom, QStringLiteral("r0000001"));
+        w->txtTo->setFocus();
+        QTest::keyClicks(w->txtTo, QStringLiteral("r0000003"));
+        altQ();
+        range = certIds(w);
+        testsupport::clickBox(w->optSel[0]);
+
+        // a condition typed with a blank after it, left by Tab
+        QTableView *view = w->spdRedrQuery->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_D);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0003 "));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        trimmed = w->spdRedrQuery->text(1, 1);
+
+        // the same cell typed again, its editor still open at Alt+Q
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_D);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0002"));
+        altQ();
+        typed = certIds(w);
+    });
+    s->Open();
+    EXPECT_EQ(trimmed, QStringLiteral("d0003"));
+    EXPECT_EQ(typed, QStringList{QStringLiteral("D0002")});
+    EXPECT_EQ(range, (QStringList{"D0001", "D0002", "D0003"}));
+    EXPECT_EQ(s->txtTo->text(), QStringLiteral("R0000003"));
 }

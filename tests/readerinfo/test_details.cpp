@@ -199,8 +199,11 @@ TEST_F(ReaderDetails, AWorkerWhoMayNotSeeThePasswordSeesOnlyItsMaskDuringAChange
 
 TEST_F(ReaderDetails, RightsOfTheDeskReadersType)
 {
+    // every box a value of its own, so a box showing another's column is seen
     exec(QStringLiteral("update reader_type set code_use_flag = '1', chk_validity_period = '0', redr_attr_1 = NULL, "
-                        "redr_attr_2 = '1', union_circ_flag = '1' where redr_type_code = "
+                        "redr_attr_2 = '1', union_circ_flag = '1', max_debt_amt = 12.5, max_preg_qty = 3, "
+                        "max_preg_days = NULL, remark = '教师类型', deposit_base = 200, deposit_ratio = 1.25, "
+                        "max_rele_qty = 4, max_rele_days = 11 where redr_type_code = "
                         "(select redr_type_code from reader where cert_id = 'D0001')"));
     const QueryResult type = check(QStringLiteral(
         "select t.redr_type_code, t.redr_type_name, t.max_lend_qty from reader_type t, reader r "
@@ -220,6 +223,9 @@ TEST_F(ReaderDetails, RightsOfTheDeskReadersType)
         EXPECT_EQ(r->txtReaderType[0]->text(), type.text(2, 0));
         EXPECT_EQ(r->txtReaderType[1]->text(), type.text(2, 1));
         EXPECT_EQ(r->txtReaderType[2]->text(), type.text(2, 2));
+        const char *const shown[] = {"12.5", "3", "0", "教师类型", "200", "1.25", "4", "11"};
+        for (int i = 3; i <= 10; ++i)
+            EXPECT_EQ(r->txtReaderType[i]->text(), QString::fromUtf8(shown[i - 3])) << "box " << i;
         EXPECT_TRUE(r->chkValidate->isChecked());
         EXPECT_FALSE(r->chkCheck->isChecked());
         EXPECT_FALSE(r->chkPreg->isChecked());

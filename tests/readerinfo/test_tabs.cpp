@@ -11,7 +11,11 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/MarcRecord.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QTabBar>
+#include <QTest>
+#include <libpq-fe.h>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -550,4 +554,39 @@ TEST_F(ReaderTabs, ARefreshKeepsTheColumnsAsSetAndAFailedOneKeepsTheRows)
     EXPECT_TRUE(w->vsInfo->colHidden(4));
     EXPECT_EQ(w->vsInfo->colWidth(2), 3000);
     EXPECT_EQ(w->vsInfo->text(0, 2), QStringLiteral("积分名称"));
+}
+
+// With the connection gone, a click on a loan or request tab, or on 刷新, asks once whether to reconnect:
+// the tab reads the server's date and the brief records only once its statement has found rows.
+TEST_F(ReaderTabs, WithTheConnectionGoneATabClickOrARefreshAsksToReconnectOnce)
+{
+    frmRedrInfo *w = show(QStringLiteral("BaseAuth"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    const auto tabAt = [w](const char *key) {
+        for (int i = 0; i < w->tbsRedrInfo->count(); ++i)
+            if (w->tbsRedrInfo->tabData(i).toString() == QLatin1String(key))
+                return w->tbsRedrInfo->tabRect(i).center();
+        ADD_FAILURE() << key;
+        return QPoint();
+    };
+    exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+    const QString question = QStringLiteral("网络非正常中断，重新连接数据库？");
+    for (const char *key : {"LendInfo", "LendHistoryInfo", "PregInfo", "ReleInfo", "PregArriInfo", "LendInfo"}) {
+        SCOPED_TRACE(key);
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(2);  // no reconnection: the connection stays gone
+        QTest::mouseClick(w->tbsRedrInfo, Qt::LeftButton, {}, tabAt(key));
+        EXPECT_EQ(w->selectedKey(), QLatin1String(key));
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{question});
+        EXPECT_EQ(w->vsInfo->rows(), 1);
+    }
+    platform::seam::queueBoxAnswer(2);
+    QTest::mouseClick(w->tbsRedrInfo, Qt::LeftButton, {}, tabAt("Credit"));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(2);
+    QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{question});
+    ASSERT_GE(basLibCommon::LIB_DB_Connect(), 0);
 }

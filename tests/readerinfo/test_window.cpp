@@ -1,6 +1,7 @@
 // The reader window: the seeded reader, the list of readers found, the card, the universal-card link,
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
 #include "membernames.h"
+#include "press.h"
 #include "readerinfofixture.h"
 
 #include "desk/upcalls.h"
@@ -493,4 +494,81 @@ TEST_F(ReaderWindow, ALostConnectionDuringASearchIsReportedOnceAndTheWindowStays
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
     lookup(w, 1, QStringLiteral("D0002"));
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0002")});
+}
+
+// Staff click another reader's row, or another tab, while a long list is still filling: each click
+// beeps and the reader, his row and the tab shown stay until the fill shows the first reader found.
+TEST_F(ReaderWindow, ARowOrTabClickedWhileTheListFillsBeepsAndShowsNoOtherReader)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 600) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 600) g"));
+    QStringList loaded;
+    for (const char *key : {"LendInfo", "BaseAuth"})
+        Seams().Loaders.insert(QLatin1String(key), [&loaded, key](frmRedrInfo *w) {
+            loaded << QStringLiteral("%1:%2").arg(QLatin1String(key), w->m_strCertId);
+            return 0;
+        });
+    frmRedrInfo *w = open(QStringLiteral("D0001"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    loaded.clear();
+    QStringList seen;
+    // at the fill's first pause with rows on screen (between its statements of 500 readers): a click on
+    // the second row, then on the first tab
+    std::function<void()> atPause = [&] {
+        QTimer::singleShot(0, w, [&] {
+            controls::FlexGrid *list = w->vsRedrInfo();
+            if (w->busy() && list->view()->model()->rowCount() < 3) {
+                atPause();
+                return;
+            }
+            seen << (w->busy() ? QStringLiteral("busy") : QStringLiteral("idle"));
+            testsupport::clickCell(*list, 2, 2);
+            seen << w->m_strCertId << QString::number(list->isRowSelected(2) || list->row() == 2)
+                 << QString::number(platform::beepCount());
+            QTest::mouseClick(w->tbsRedrInfo, Qt::LeftButton, {}, w->tbsRedrInfo->tabRect(0).center());
+            seen << w->selectedKey() << QString::number(platform::beepCount());
+        });
+    };
+    atPause();
+    platform::resetSoundLog();
+    lookup(w, 1, QStringLiteral("Z"));
+    EXPECT_EQ(seen, (QStringList{"busy", "D0001", "0", "1", "LendInfo", "2"}));
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("LendInfo:Z000001")});
+    EXPECT_EQ(w->m_strCertId, QStringLiteral("Z000001"));
+    EXPECT_EQ(w->selectedKey(), QStringLiteral("LendInfo"));
+}
+
+// The reader list walked by keys: each key that moves its current row shows the reader it lands on, as
+// a click on the row does.
+TEST_F(ReaderWindow, KeysThatMoveTheListsRowShowTheReaderTheyReach)
+{
+    frmRedrInfo *w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    lookup(w, 1, QStringLiteral("D000"));
+    const QStringList readers = listed(w);
+    ASSERT_GE(readers.size(), 3);
+    ASSERT_EQ(w->m_strCertId, readers.first());
+    QTableView *view = w->vsRedrInfo()->view();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } steps[] = {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_PageUp, Qt::NoModifier},
+                 {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier}};
+    int before = 1;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.key);
+        testsupport::keyOnList(view, s.key, s.mods);
+        const int row = w->vsRedrInfo()->row();
+        ASSERT_NE(row, before);
+        ASSERT_GE(row, 1);
+        EXPECT_EQ(w->m_strCertId, readers[row - 1]);
+        before = row;
+    }
 }

@@ -75,7 +75,7 @@ RenewDesk RenewDesk::fromGlobals()
     d.worker = gstrWkrNo;
     d.location = GetSysInfo(3).toString();
     d.readerOnScreen = gstrCurCertId;
-    d.lastLookedUp = gstrSeekCertId;
+    d.passwordAccepted = gstrPwdCertId;
     d.lendFine = gintLendFine;
     d.redrPwdCheck = gintRedrPwdCheck;
     d.regionalLoans = gintHasLendLstAll == -1;
@@ -238,7 +238,7 @@ int RenewJob::lockLoan()
     // the loan's reader is now the desk's
     basZE1Main::gstrCurCertId = certId;
     basZE1Main::gstrSeekRedrCertId = row.text(2, LrCardBarcode);
-    sameReader = certId == desk.lastLookedUp;
+    sameReader = certId == desk.passwordAccepted;
     basZE1Main::gstrSeekCertId = certId;
     return 0;
 }
@@ -366,7 +366,12 @@ int RenewJob::checkRules()
 
 int RenewJob::askPassword()
 {
-    if (kind == ByBarcode && desk.redrPwdCheck != 0 && !sameReader && !passwordDialog(row.text(2, LrPassword))) {
+    if (kind != ByBarcode || desk.redrPwdCheck == 0 || sameReader)
+        return 0;
+    // a prompt closed or failed leaves nobody confirmed, so the next scan asks again
+    const bool accepted = passwordDialog(row.text(2, LrPassword));
+    basZE1Main::gstrPwdCertId = accepted ? certId : QString();
+    if (!accepted) {
         refusal = QStringLiteral("cancel");
         return -1;
     }

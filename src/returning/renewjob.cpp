@@ -29,12 +29,6 @@ using namespace basLibCommon;
 namespace renewal {
 
 namespace {
-bool sysParaOn(int number)
-{
-    const QVariant v = GetSysPara(number);
-    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString().trimmed() == QLatin1String("1");
-}
-
 bool overrideGiven()
 {
     return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth;
@@ -164,7 +158,8 @@ int RenewJob::checkItem()
     itemRead = true;
     basLTMore::PromptLocation(item.location);
 
-    const bool otherCampus = sysParaOn(7) && basLTMore::GetLocationProperty(item.location) != desk.locationProperty;
+    const bool otherCampus =
+        GetSysPara(7).toBool() && basLTMore::GetLocationProperty(item.location) != desk.locationProperty;
     const QString allowed = basLTFunc::CheckCircLoca(item.location, desk.location, basLTFunc::LocaLend);
     if (!allowed.isEmpty() && !otherCampus) {
         QStringList names;

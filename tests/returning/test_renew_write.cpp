@@ -149,6 +149,16 @@ TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
     EXPECT_EQ(w->vsVolt->rows(), 2);
     EXPECT_EQ(w->vsVolt->text(1, 1), QStringLiteral("停借"));
     EXPECT_TRUE(w->vsVolt->isVisibleTo(w));
+    EXPECT_FALSE(w->vsLend->isVisibleTo(w));
+
+    // The next copy scanned, of a reader without violations, shows the loans again and no longer the
+    // refused reader's violations.
+    platform::seam::clear();
+    exec("update lend_lst set cert_id='D0001' where prop_no='P0000795'");
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+    EXPECT_TRUE(w->vsLend->isVisibleTo(w));
+    EXPECT_FALSE(w->vsVolt->isVisibleTo(w));
+    EXPECT_EQ(w->vsVolt->rows(), 1);
 
     // A suspension that ended yesterday ends; one ending today would stay. The renewal goes on to its
     // own checks (too early here).

@@ -254,6 +254,10 @@ TEST_F(LendTest, attachmentAnswersDecideWhatIsLent)
         {"without attachments", "cmdCancel", {}, false, "10009021", ""},
         {"emptied and confirmed", "cmdOK", "", true, "10009022", ""},
         {"ExitLend typed gives up", "cmdOK", "ExitLend", true, "10009023", "-"},
+        {"Alt+C lends without", "Alt+C", {}, false, "10009024", ""},
+        {"Alt+E gives up", "Alt+E", {}, false, "10009025", "-"},
+        // closed without a button: the copy's whole text, whatever was typed
+        {"Escape after an edit", "Escape", "光盘9张", true, "10009026", "光盘1张"},
     };
     setSysPara("4", "1");  // several copies of the title go to one reader
     for (const Case &c : cases)

@@ -100,6 +100,19 @@ const ParaReader kReaders[] = {
          return onOff(!static_cast<SysParaReaders &>(t).lendChecks("S000032", "10000016").contains("书刊馆藏地"));
      },
      "off|off|off|on|off|off|off|off"},
+    // S000032 gave the title of 10000001 back two days ago: the waiting days, read as a number
+    {"43", "the lend of a title returned lately",
+     [](LendTest &t) {
+         t.exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, call_no, lend_date, ret_date) values "
+                               "('S000032', 'P0000004', 'U4/1', '%1', '%2')")
+                    .arg(t.day(-20) + "10:00:00", t.day(-2) + "09:00:00"));
+     },
+     [](LendTest &t) {
+         return static_cast<SysParaReaders &>(t).lendChecks("S000032", "10000001").startsWith("ELT185")
+             ? QStringLiteral("waits")
+             : QStringLiteral("lends");
+     },
+     "lends|lends|lends|lends|lends|lends|lends|waits"},
     {"50", "the renewal's credit code", nullptr, [](LendTest &) { return renewal::RenewCreditCode(); },
      "|||100002||100002||"},
     {"29", "the desk's login settings", nullptr,

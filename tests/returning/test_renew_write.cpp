@@ -232,6 +232,55 @@ TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 }
 
+// The reader box asks the same password: a prompt there cancelled leaves the reader unconfirmed, and his
+// copy scanned for a renewal asks again; accepted there, it does not.
+TEST_F(RenewTest, PasswordAtTheReaderBoxCountsOnlyWhenAccepted)
+{
+    basZE1Main::gintRedrPwdCheck = 1;
+    basZE1Main::gintReNew = 1;
+    returning::Register();
+    w->AttachReaderBox();
+    w->AttachItemBoxes();
+    w->m_intNoHandInput = 0;
+    w->resize(1024, 768);
+    w->show();
+    QApplication::processEvents();
+    exec("update reader set password='4321' where cert_id='D0001'");
+    const auto answer = [](const char *password) {
+        return [password](QDialog *d) {
+            auto *p = qobject_cast<frmChkPwd *>(d);
+            ASSERT_NE(p, nullptr);
+            if (!password) {
+                QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClicks(p->txtPwd, QLatin1String(password));
+            QTest::keyClick(p->txtPwd, Qt::Key_Return);
+        };
+    };
+    const struct {
+        const char *name, *atReaderBox;
+        bool askedAgain;
+    } cases[] = {{"cancelled", nullptr, true}, {"accepted", "4321", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("update lend_lst set norm_ret_date='%1', renew_times=0 where prop_no='P0000795'")
+                 .arg(day(5)));
+        platform::seam::clear();
+        w->pSetCircMode(0);
+        platform::seam::queueDialog(answer(c.atReaderBox));
+        testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+        ASSERT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+
+        platform::seam::clear();
+        w->pSetCircMode(2);
+        platform::seam::queueDialog(answer("4321"));
+        testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+        EXPECT_EQ(platform::seam::shownDialogs().size(), c.askedAgain ? 1 : 0);
+        EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 1, 1), QStringLiteral("1")) << boxes();
+    }
+}
+
 // ---- the renewal for the reader on screen -------------------------------------------------------------
 
 class RenewOnScreenTest : public RenewTest

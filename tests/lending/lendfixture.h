@@ -113,8 +113,9 @@ public:
         });
     }
 
-    // The attachment dialog answered as staff answer it: the text overtyped when type is set, then a click
-    // on the button named, or the key "Escape" or "Alt+<letter>".
+    // The attachment dialog answered as staff answer it: the text overtyped when type is set, then in turn
+    // each step of button, a list joined by ",": a click on the button named, the key "Escape" (which
+    // leaves the dialog open) or "Alt+<letter>", or "close" for the close box.
     static void answerAttachment(const char *button, const QString &typed = QString(), bool type = false)
     {
         platform::seam::queueDialog([button, typed, type](QDialog *d) {
@@ -127,15 +128,19 @@ public:
                 else  // typed as an input method hands the characters over
                     QTest::sendKeyEvent(QTest::Click, a->txtAttachment, Qt::Key_unknown, typed, Qt::NoModifier);
             }
-            const QString key = QString::fromLatin1(button);
-            if (key == QLatin1String("Escape")) {
-                QTest::keyClick(a, Qt::Key_Escape);
-            } else if (key.startsWith(QLatin1String("Alt+"))) {
-                testsupport::typeKey(a, Qt::Key(key.at(4).unicode()), Qt::AltModifier);
-            } else {
-                QPushButton *b = a->findChild<QPushButton *>(key);
-                ASSERT_NE(b, nullptr) << button;
-                QTest::mouseClick(b, Qt::LeftButton);
+            for (const QString &key : QString::fromLatin1(button).split(u',')) {
+                if (key == QLatin1String("Escape")) {
+                    QTest::keyClick(a->txtAttachment, Qt::Key_Escape);
+                    EXPECT_TRUE(a->isVisible()) << "Escape closed the dialog";
+                } else if (key == QLatin1String("close")) {
+                    a->close();
+                } else if (key.startsWith(QLatin1String("Alt+"))) {
+                    testsupport::typeKey(a, Qt::Key(key.at(4).unicode()), Qt::AltModifier);
+                } else {
+                    QPushButton *b = a->findChild<QPushButton *>(key);
+                    ASSERT_NE(b, nullptr) << button;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
             }
         });
     }

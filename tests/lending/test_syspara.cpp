@@ -7,6 +7,9 @@
 #include "lending/relegatejob.h"
 #include "platform/modal.h"
 #include "returning/renewwrite.h"
+#include "returning/returnjob.h"
+#include "returning/seams.h"
+#include "circ/signature.h"
 
 #include <functional>
 
@@ -56,6 +59,29 @@ public:
         return passed ? QString() : j.refusal;
     }
     bool warned(const QString &request) { return boxes().contains(shown(request)); }
+    // The copy lent to S000032 days ago (pda: bought at a reader's request) and returned at the desk now;
+    // the boxes it showed.
+    QStringList returned(const QString &propNo, int days, bool pda = false)
+    {
+        frmCircMain *desk = window();
+        desk->m_intStatus = 1;
+        desk->m_varLocaProperty = basLTMore::GetLocationProperty(basLibCommon::gstrCurLoca);
+        returning::Seams().ToReservation = [](frmCircMain *, returning::ReturnJob &) { return 0; };
+        returning::Seams().ToFetchRequest = [](frmCircMain *, returning::ReturnJob &) { return 0; };
+        exec("delete from lend_lst where prop_no = '" + propNo + "'");
+        const QString lendTime = day(-days) + QStringLiteral("10:00:00");
+        exec(QStringLiteral("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, lend_flag, "
+                            "resp_wkr) values ('%1', 'S000032', '%2', '%3', '0000000001', '%4', '0001')")
+                 .arg(propNo, lendTime, day(20), basLTMore::LendSignature(lendTime, propNo)));
+        exec(QStringLiteral("insert into lend_hist (cert_id_f, prop_no_f, lend_date, rule_no_f, resp_wkr, pda_flag) "
+                            "values ('S000032', '%1', '%2', '0000000001', '0001', '%3')")
+                 .arg(propNo, lendTime, QLatin1String(pda ? "1" : "0")));
+        exec("update item set book_lend_flag = '1' where prop_no = '" + propNo + "'");
+        platform::seam::clear();
+        desk->txtRetBookBarCode->setText(scalar("select bar_code from item where prop_no = '" + propNo + "'"));
+        desk->intRetBook();
+        return boxes();
+    }
 };
 
 QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
@@ -113,6 +139,32 @@ const ParaReader kReaders[] = {
              : QStringLiteral("lends");
      },
      "lends|lends|lends|lends|lends|lends|lends|waits"},
+    {"6", "the return's price notice, a copy of 25.33", nullptr,
+     [](LendTest &t) {
+         auto &s = static_cast<SysParaReaders &>(t);
+         return s.returned(QStringLiteral("P0000001"), 3).contains(s.shown(QStringLiteral("ILT10525.33")))
+             ? QStringLiteral("noticed")
+             : QStringLiteral("quiet");
+     },
+     "noticed|noticed|noticed|noticed|noticed|noticed|noticed|quiet"},
+    {"53", "the return of a copy bought at a reader's request", nullptr,
+     [](LendTest &t) {
+         return onOff(static_cast<SysParaReaders &>(t)
+                          .returned(QStringLiteral("P0000001"), 3, true)
+                          .contains(QStringLiteral("读者驱动模式采购图书，请送交编目部门。")));
+     },
+     "off|off|off|on|off|on|off|off"},
+    // lent yesterday: the days a copy stays out before it may come back, read as a number
+    {"23", "the return of a copy lent yesterday", nullptr,
+     [](LendTest &t) {
+         return static_cast<SysParaReaders &>(t)
+                    .returned(QStringLiteral("P0000001"), 1)
+                    .join(u'|')
+                    .contains(QStringLiteral("借出时间未达到最短借阅天数"))
+             ? QStringLiteral("kept")
+             : QStringLiteral("back");
+     },
+     "back|back|back|back|kept|back|back|kept"},
     {"50", "the renewal's credit code", nullptr, [](LendTest &) { return renewal::RenewCreditCode(); },
      "|||100002||100002||"},
     {"29", "the desk's login settings", nullptr,

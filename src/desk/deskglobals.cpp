@@ -64,6 +64,7 @@ int gintPdaOnHolding = 0;
 
 QString gstrCurCertId;
 QString gstrSeekCertId;
+QString gstrPwdCertId;
 QString gstrSeekRedrCertId;
 double gdblReLoginHours = 0;
 long glngReLoginTicks = 0;

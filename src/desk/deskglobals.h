@@ -70,6 +70,7 @@ extern int gintPdaOnHolding;
 // ---- the reader on screen and the re-login clock ------------------------------------------------
 extern QString gstrCurCertId;       // cert_id of the reader on screen
 extern QString gstrSeekCertId;      // cert_id of the reader last looked up
+extern QString gstrPwdCertId;       // cert_id whose password was accepted last; empty after a refused prompt
 extern QString gstrSeekRedrCertId;  // card barcode of the reader last looked up
 extern double gdblReLoginHours;     // system parameter 72
 extern long glngReLoginTicks;       // minutes counted by the re-login timer

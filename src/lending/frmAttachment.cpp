@@ -4,6 +4,7 @@
 #include "dialogs/dialogutil.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,16 @@ void frmAttachment::Form_Load(QString *target)
     m_target = target;
     CenterForm(this, 0);
     txtAttachment->setText(*target);
+}
+
+void frmAttachment::keyPressEvent(QKeyEvent *event)
+{
+    // none of the three answers is "cancel": closing lends the copy with its whole attachment text
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmAttachment::answer(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
 // "附件判断": asks at a lend whether the copy's attachments go with it. The answer is written into
 // the text the dialog was shown for: the (possibly corrected) attachment text, "" for none, or
-// "ExitLend" to give the lend up. Closed without a button, the text stays as it was handed in.
+// "ExitLend" to give the lend up. Closed without a button, the text stays as it was handed in; Escape
+// does not close it, as it would lend with the text the operator was correcting.
 #include "runtime/forms.h"
 
 #include <QDialog>
@@ -28,6 +29,9 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdExitLend_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     frmAttachment();

@@ -42,9 +42,9 @@ QLineEdit *scanBox(frmCircMain *w)
     return w->m_intStatus == 4 ? w->txtSimBarCode : w->txtLendBookBarCode;
 }
 
-// The collected fetched copy is already in the loan grid as its hand-over loan: it now shows the
-// reader's own loan.
-void showCollectedCopy(frmCircMain *w, const LendJob &job)
+// The collected fetched copy is in the loan grid as its hand-over loan when the reader was loaded after
+// the hand-over: it now shows the reader's own loan. False when the grid does not hold it.
+bool showCollectedCopy(frmCircMain *w, const LendJob &job)
 {
     FlexGrid *g = w->vsLend;
     for (int row = 1; row < g->rows(); ++row) {
@@ -57,8 +57,9 @@ void showCollectedCopy(frmCircMain *w, const LendJob &job)
         g->update();
         w->m_intLendSeq += 1;
         g->setText(0, 0, QString::number(w->m_intLendSeq));
-        return;
+        return true;
     }
+    return false;
 }
 
 void addLoanRow(frmCircMain *w, const LendJob &job)
@@ -163,9 +164,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     }
     w->lblCurCredit->setText(QStringLiteral("当前积分：") + w->m_varCert.text(kRecordRow, ColCreditNum));
 
-    if (job.blnReleLend) {
-        showCollectedCopy(w, job);
-    } else {
+    if (!job.blnReleLend || !showCollectedCopy(w, job)) {
         addLoanRow(w, job);
         w->lblCurLended->setText(QStringLiteral("借阅册数(当前/最大)：") + QString::number(w->vsLend->rows() - 1)
                                  + u'/' + w->m_varCert.text(kRecordRow, readerid::ColMaxLendQty));

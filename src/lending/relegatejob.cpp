@@ -77,7 +77,7 @@ RelegateDesk RelegateDesk::fromGlobals()
     RelegateDesk d;
     d.location = gstrCurLoca;
     d.worker = gstrWkrNo;
-    d.sameTitleAllowed = GetSysPara(4).toString() == QLatin1String("1");
+    d.sameTitleAllowed = GetSysPara(4).toBool();
     return d;
 }
 

@@ -477,8 +477,12 @@ int admit(Loading &ld)
     }
     if (ld.marks.badSignature)
         ShowMsg(QStringLiteral("ELT183"));
-    if (gintRedrPwdCheck == 1 && !askPassword(w, ld.col(ColPassword)))
-        return -1;
+    if (gintRedrPwdCheck == 1) {
+        const bool accepted = askPassword(w, ld.col(ColPassword));
+        gstrPwdCertId = accepted ? certId : QString();
+        if (!accepted)
+            return -1;
+    }
 
     if (w->m_intStatus == 2) {
         w->txtRedrBarCode->setEnabled(false);

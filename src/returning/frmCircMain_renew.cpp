@@ -91,6 +91,12 @@ int runRenewal(frmCircMain *w, bool byBarcode)
 {
     const QScopedValueRollback<bool> busy(w->m_blnBusy, true);
     try {
+        if (byBarcode) {
+            // a reader refused for his violations left his list where the loans stand
+            w->vsVolt->hide();
+            w->vsVolt->setRows(1);
+            w->vsLend->show();
+        }
         w->txtLendBookBarCode->setText(w->txtLendBookBarCode->text().trimmed());
         RenewDesk desk = RenewDesk::fromGlobals();
         desk.locationProperty = w->m_varLocaProperty.toString();

@@ -234,13 +234,15 @@ int HandToReservation(ReturnJob &job, const HandOverDesk &desk)
         && LIB_DB_Execute(QStringLiteral(" update preg_arri_lst set keep_end_date = ") + SqlStr(movedEnd) + where) < 0)
         return fail();
 
-    // A pick-up place of another campus gets the copy carried there; one unknown to the library is
-    // left where the server put it.
+    // A pick-up place of another campus gets the copy carried there, and so does a copy delivered to the
+    // reader's address; a place unknown to the library is left where the server put it.
     bool known = false;
     const QueryResult &locations = basCodeFunc::gvarLocation;
     for (int r = 2; r < locations.recordCount() + 2 && !known; ++r)
         known = locations.text(r, 0) == reader.takeLocation;
-    const bool farPickUp = known && basLTMore::GetLocationProperty(reader.takeLocation) != desk.locationProperty;
+    const bool delivered = reader.takeLocation.trimmed().isEmpty() && !reader.sendAddr.trimmed().isEmpty();
+    const bool farPickUp =
+        delivered || (known && basLTMore::GetLocationProperty(reader.takeLocation) != desk.locationProperty);
     if (farPickUp && LIB_DB_Execute(QStringLiteral(" update preg_arri_lst set take_flag = '1' ") + where) < 0)
         return fail();
 

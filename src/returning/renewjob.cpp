@@ -29,12 +29,6 @@ using namespace basLibCommon;
 namespace renewal {
 
 namespace {
-bool sysParaOn(int number)
-{
-    const QVariant v = GetSysPara(number);
-    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString().trimmed() == QLatin1String("1");
-}
-
 bool overrideGiven()
 {
     return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnAdmAuth;
@@ -75,7 +69,7 @@ RenewDesk RenewDesk::fromGlobals()
     d.worker = gstrWkrNo;
     d.location = GetSysInfo(3).toString();
     d.readerOnScreen = gstrCurCertId;
-    d.lastLookedUp = gstrSeekCertId;
+    d.passwordAccepted = gstrPwdCertId;
     d.lendFine = gintLendFine;
     d.redrPwdCheck = gintRedrPwdCheck;
     d.regionalLoans = gintHasLendLstAll == -1;
@@ -164,7 +158,8 @@ int RenewJob::checkItem()
     itemRead = true;
     basLTMore::PromptLocation(item.location);
 
-    const bool otherCampus = sysParaOn(7) && basLTMore::GetLocationProperty(item.location) != desk.locationProperty;
+    const bool otherCampus =
+        GetSysPara(7).toBool() && basLTMore::GetLocationProperty(item.location) != desk.locationProperty;
     const QString allowed = basLTFunc::CheckCircLoca(item.location, desk.location, basLTFunc::LocaLend);
     if (!allowed.isEmpty() && !otherCampus) {
         QStringList names;
@@ -238,7 +233,7 @@ int RenewJob::lockLoan()
     // the loan's reader is now the desk's
     basZE1Main::gstrCurCertId = certId;
     basZE1Main::gstrSeekRedrCertId = row.text(2, LrCardBarcode);
-    sameReader = certId == desk.lastLookedUp;
+    sameReader = certId == desk.passwordAccepted;
     basZE1Main::gstrSeekCertId = certId;
     return 0;
 }
@@ -366,7 +361,12 @@ int RenewJob::checkRules()
 
 int RenewJob::askPassword()
 {
-    if (kind == ByBarcode && desk.redrPwdCheck != 0 && !sameReader && !passwordDialog(row.text(2, LrPassword))) {
+    if (kind != ByBarcode || desk.redrPwdCheck == 0 || sameReader)
+        return 0;
+    // a prompt closed or failed leaves nobody confirmed, so the next scan asks again
+    const bool accepted = passwordDialog(row.text(2, LrPassword));
+    basZE1Main::gstrPwdCertId = accepted ? certId : QString();
+    if (!accepted) {
         refusal = QStringLiteral("cancel");
         return -1;
     }

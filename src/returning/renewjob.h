@@ -39,7 +39,7 @@ struct RenewDesk {
     QString location;          // the desk's location (gstrCurLoca)
     QString locationProperty;  // property (campus) of the desk's location
     QString readerOnScreen;    // gstrCurCertId when the renewal starts
-    QString lastLookedUp;      // gstrSeekCertId: no password is asked again for him
+    QString passwordAccepted;  // gstrPwdCertId: no password is asked again for him
     QString readerDept;        // department of the reader on screen (his record's column 21)
     QVector<RedrInfoField> fields;  // the reader panel's fields (element 0 unused)
     int lendFine = 0;          // setting LendFine: 1 offers the fine dialog for a reader in debt
@@ -102,7 +102,7 @@ public:
     QueryResult row;           // the locked loan row (LoanReaderCol by barcode, OnScreenCol on screen)
     RenewLoan loan;
     QString certId;            // the loan's reader
-    bool sameReader = false;   // he was the reader last looked up
+    bool sameReader = false;   // his password was the last one accepted
     RuleOutcome rules;
     QueryResult loans;         // the reader's loans read before the write (by barcode)
     QString loansMarcQuery;

@@ -2,6 +2,7 @@
 // A lend on a fresh copy of the demo library: the server clock on the demo's day, the login caches
 // of the desk L01 and worker 0001, the desk settings at their defaults, boxes scripted.
 #include "deskfixture.h"
+#include "keyentry.h"
 #include "modalscript.h"
 
 #include "circ/deskconfig.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 class LendTest : public testsupport::DeskTest
 {
@@ -111,15 +113,35 @@ public:
         });
     }
 
-    // The attachment dialog answered with a button after the text box got text.
+    // The attachment dialog answered as staff answer it: the text overtyped when type is set, then in turn
+    // each step of button, a list joined by ",": a click on the button named, the key "Escape" (which
+    // leaves the dialog open) or "Alt+<letter>", or "close" for the close box.
     static void answerAttachment(const char *button, const QString &typed = QString(), bool type = false)
     {
         platform::seam::queueDialog([button, typed, type](QDialog *d) {
             auto *a = qobject_cast<frmAttachment *>(d);
             ASSERT_NE(a, nullptr);
-            if (type)
-                a->txtAttachment->setText(typed);
-            a->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            if (type) {
+                QTest::keyClick(a->txtAttachment, Qt::Key_A, Qt::ControlModifier);
+                if (typed.isEmpty())
+                    QTest::keyClick(a->txtAttachment, Qt::Key_Delete);
+                else  // typed as an input method hands the characters over
+                    QTest::sendKeyEvent(QTest::Click, a->txtAttachment, Qt::Key_unknown, typed, Qt::NoModifier);
+            }
+            for (const QString &key : QString::fromLatin1(button).split(u',')) {
+                if (key == QLatin1String("Escape")) {
+                    QTest::keyClick(a->txtAttachment, Qt::Key_Escape);
+                    EXPECT_TRUE(a->isVisible()) << "Escape closed the dialog";
+                } else if (key == QLatin1String("close")) {
+                    a->close();
+                } else if (key.startsWith(QLatin1String("Alt+"))) {
+                    testsupport::typeKey(a, Qt::Key(key.at(4).unicode()), Qt::AltModifier);
+                } else {
+                    QPushButton *b = a->findChild<QPushButton *>(key);
+                    ASSERT_NE(b, nullptr) << button;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            }
         });
     }
 

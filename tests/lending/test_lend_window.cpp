@@ -241,3 +241,20 @@ TEST_F(LendWindowTest, collectedFetchedCopyTurnsItsHandOverLoanIntoTheReadersLoa
     EXPECT_EQ(w->vsLend->text(0, 0), "1");
     EXPECT_EQ(w->vsLend->rowHeight(1), w->vsLend->rowHeight(0) + 60);
 }
+
+// D0017 was on screen before his copy was handed over: his loan grid does not hold the hand-over loan,
+// and the collected copy is added to it and to his count like any loan.
+TEST_F(LendWindowTest, collectedFetchedCopyMissingFromTheGridIsAddedToIt)
+{
+    putReaderOnScreen("D0017");
+    w->vsLend->setRows(2);
+    w->vsLend->setText(1, 1, "10000004");
+    ASSERT_EQ(scan("10000022"), 0) << testsupport::boxTexts().join('|').toStdString();
+    ASSERT_EQ(w->vsLend->rows(), 3);
+    EXPECT_EQ(w->vsLend->text(2, 1), "10000022");
+    EXPECT_EQ(w->vsLend->text(2, 4), day(0) + " 12:00:00");
+    EXPECT_EQ(w->vsLend->text(2, 5), day(30));
+    EXPECT_EQ(w->vsLend->text(0, 0), "1");
+    EXPECT_EQ(w->lblCurLended->text(),
+              "借阅册数(当前/最大)：2/" + w->m_varCert.text(2, readerid::ColMaxLendQty));
+}

@@ -254,6 +254,11 @@ TEST_F(LendTest, attachmentAnswersDecideWhatIsLent)
         {"without attachments", "cmdCancel", {}, false, "10009021", ""},
         {"emptied and confirmed", "cmdOK", "", true, "10009022", ""},
         {"ExitLend typed gives up", "cmdOK", "ExitLend", true, "10009023", "-"},
+        {"Alt+C lends without", "Alt+C", {}, false, "10009024", ""},
+        {"Alt+E gives up", "Alt+E", {}, false, "10009025", "-"},
+        // Escape keeps the dialog and the edit; the close box lends with the copy's whole text
+        {"Escape after an edit", "Escape,cmdOK", "光盘9张", true, "10009026", "光盘9张"},
+        {"closed after an edit", "close", "光盘8张", true, "10009027", "光盘1张"},
     };
     setSysPara("4", "1");  // several copies of the title go to one reader
     for (const Case &c : cases)

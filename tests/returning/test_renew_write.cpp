@@ -1,14 +1,18 @@
 // What a renewal writes and shows: the stored procedure, the renewal by barcode end to end, a
 // supervisor's override, suspensions ended on the way, and the renewal for the reader on screen.
 #include "test_renew_fixture.h"
+#include "keyentry.h"
 #include "ownrows.h"
 
+#include "returning/register.h"
 #include "returning/renewwrite.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QApplication>
 #include <QTest>
 #include <libpq-fe.h>
+
+#include <functional>
 
 TEST_F(RenewTest, ProcedureRenewsTheLoanAndRefusesOneThatIsGone)
 {
@@ -145,6 +149,16 @@ TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
     EXPECT_EQ(w->vsVolt->rows(), 2);
     EXPECT_EQ(w->vsVolt->text(1, 1), QStringLiteral("停借"));
     EXPECT_TRUE(w->vsVolt->isVisibleTo(w));
+    EXPECT_FALSE(w->vsLend->isVisibleTo(w));
+
+    // The next copy scanned, of a reader without violations, shows the loans again and no longer the
+    // refused reader's violations.
+    platform::seam::clear();
+    exec("update lend_lst set cert_id='D0001' where prop_no='P0000795'");
+    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+    EXPECT_TRUE(w->vsLend->isVisibleTo(w));
+    EXPECT_FALSE(w->vsVolt->isVisibleTo(w));
+    EXPECT_EQ(w->vsVolt->rows(), 1);
 
     // A suspension that ended yesterday ends; one ending today would stay. The renewal goes on to its
     // own checks (too early here).
@@ -156,19 +170,115 @@ TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
     EXPECT_EQ(scalar("select volt_flag from reader where cert_id='D0009'"), QStringLiteral("0"));
 }
 
-TEST_F(RenewTest, PasswordIsAskedOnlyForAReaderNotLastHandled)
+// A copy scanned for a renewal by barcode asks its reader's password; only a password accepted spares
+// him the next prompt. The prompt closed, escaped, cancelled or failed five times renews nothing, and the
+// same copy scanned again asks again.
+TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
 {
     basZE1Main::gintRedrPwdCheck = 1;
+    basZE1Main::gintReNew = 1;
+    returning::Register();
+    w->AttachItemBoxes();
+    w->m_intNoHandInput = 0;
+    w->pSetCircMode(2);
+    w->resize(1024, 768);
+    w->show();
+    QApplication::processEvents();
     exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
-    // The prompt is closed without the password: nothing is written and nothing more is shown.
-    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
-    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
-    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
-    EXPECT_EQ(renewLogs(), 0);
-    // The same reader again: no prompt.
-    EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), 0) << boxes();
-    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
-    EXPECT_EQ(renewLogs(), 1);
+    exec("update reader set password='4321' where cert_id='D0001'");
+    const auto typed = [](const QString &password) {
+        return [password](QDialog *d) {
+            auto *p = qobject_cast<frmChkPwd *>(d);
+            ASSERT_NE(p, nullptr);
+            QTest::keyClicks(p->txtPwd, password);
+            QTest::keyClick(p->txtPwd, Qt::Key_Return);
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void(QDialog *)> answer;
+    } refused[] = {
+        {"close box", [](QDialog *d) { d->close(); }},
+        {"Escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"取消", [](QDialog *d) { QTest::mouseClick(qobject_cast<frmChkPwd *>(d)->cmdCancel, Qt::LeftButton); }},
+        {"five wrong passwords",
+         [typed](QDialog *d) {
+             for (int i = 0; i < 5 && d->isVisible(); ++i)
+                 typed(QStringLiteral("1111"))(d);
+         }},
+    };
+    int prompts = 0;
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        platform::seam::queueDialog(c.answer);
+        testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+        EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+        EXPECT_EQ(renewLogs(), 0);
+        EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 0, 1), day(5) + QStringLiteral("/0"));
+        ++prompts;
+    }
+    EXPECT_EQ(prompts, 4);
+
+    // the right password renews, and the next scan of his copy asks nothing (the renewal itself is
+    // refused now: the new due date is too far off)
+    platform::seam::clear();
+    platform::seam::queueDialog(typed(QStringLiteral("4321")));
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+    EXPECT_EQ(renewLogs(), 1) << boxes();
+    platform::seam::clear();
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+// The reader box asks the same password: a prompt there cancelled leaves the reader unconfirmed, and his
+// copy scanned for a renewal asks again; accepted there, it does not.
+TEST_F(RenewTest, PasswordAtTheReaderBoxCountsOnlyWhenAccepted)
+{
+    basZE1Main::gintRedrPwdCheck = 1;
+    basZE1Main::gintReNew = 1;
+    returning::Register();
+    w->AttachReaderBox();
+    w->AttachItemBoxes();
+    w->m_intNoHandInput = 0;
+    w->resize(1024, 768);
+    w->show();
+    QApplication::processEvents();
+    exec("update reader set password='4321' where cert_id='D0001'");
+    const auto answer = [](const char *password) {
+        return [password](QDialog *d) {
+            auto *p = qobject_cast<frmChkPwd *>(d);
+            ASSERT_NE(p, nullptr);
+            if (!password) {
+                QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClicks(p->txtPwd, QLatin1String(password));
+            QTest::keyClick(p->txtPwd, Qt::Key_Return);
+        };
+    };
+    const struct {
+        const char *name, *atReaderBox;
+        bool askedAgain;
+    } cases[] = {{"cancelled", nullptr, true}, {"accepted", "4321", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("update lend_lst set norm_ret_date='%1', renew_times=0 where prop_no='P0000795'")
+                 .arg(day(5)));
+        platform::seam::clear();
+        w->pSetCircMode(0);
+        platform::seam::queueDialog(answer(c.atReaderBox));
+        testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+        ASSERT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+
+        platform::seam::clear();
+        w->pSetCircMode(2);
+        platform::seam::queueDialog(answer("4321"));
+        testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+        EXPECT_EQ(platform::seam::shownDialogs().size(), c.askedAgain ? 1 : 0);
+        EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 1, 1), QStringLiteral("1")) << boxes();
+    }
 }
 
 // ---- the renewal for the reader on screen -------------------------------------------------------------

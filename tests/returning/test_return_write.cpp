@@ -285,3 +285,41 @@ TEST_F(ReturnTest, UploadKeptForLaterOfAClosedLibraryReturnCarriesTheServerTime)
               day(-3) + QStringLiteral("00:00:00"));
     EXPECT_EQ(scalar("select error_date from lt_up_error where error_id='2'"), day(0) + QStringLiteral("12:00:00"));
 }
+
+// A reservation delivered to the reader's address (no pick-up place) is carried like one for the other
+// campus: stored to be carried, its pick-up label red and the address on the notice. A reservation with
+// neither stays at the desk.
+TEST_F(ReturnTest, ReservationDeliveredToAnAddressIsCarried)
+{
+    handOversOwn();
+    const struct {
+        const char *barcode, *reader;
+        QString takeLocation, address;
+        const char *takeFlag;
+        bool red;
+    } cases[] = {
+        {"10000005", "D0029", QString(), QStringLiteral("东区宿舍3号楼"), "1", true},
+        {"10000006", "D0001", QString(), QString(), "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        exec(QStringLiteral("update preg_lst set take_location = %1, preg_send_addr = %2 where cert_id = '%3'")
+                 .arg(c.takeLocation.isNull() ? QStringLiteral("NULL") : basLibCommon::SqlStr(c.takeLocation),
+                      c.address.isNull() ? QStringLiteral("NULL") : basLibCommon::SqlStr(c.address),
+                      QLatin1String(c.reader)));
+        QString take, takeStyle, send;
+        platform::seam::queueDialog([&](QDialog *d) {
+            take = d->findChild<QLabel *>(QStringLiteral("lblTake"))->text();
+            takeStyle = d->findChild<QLabel *>(QStringLiteral("lblTake"))->styleSheet();
+            send = d->findChild<QLabel *>(QStringLiteral("lblSend"))->text();
+            d->accept();
+        });
+        ASSERT_EQ(scan(QLatin1String(c.barcode)), 0) << boxes();
+        EXPECT_EQ(scalar("select cert_id || '/' || coalesce(take_flag, '') from preg_arri_lst where prop_no = "
+                         "(select prop_no from item where bar_code = '" + QLatin1String(c.barcode) + "')"),
+                  QLatin1String(c.reader) + u'/' + QLatin1String(c.takeFlag));
+        EXPECT_EQ(takeStyle.contains(QLatin1String("255, 0, 0")), c.red) << qPrintable(takeStyle);
+        EXPECT_EQ(send, c.address);
+        EXPECT_TRUE(take.isEmpty()) << qPrintable(take);
+    }
+}

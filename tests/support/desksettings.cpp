@@ -33,7 +33,7 @@ void resetDeskSettings()
         *option = 0;
     for (QString *text : {&gstrStyleID, &gstrMaxMoney, &gstrGeneralUrl, &gstrGeneralLibCode, &gstrQrAddr, &gstrQrId,
                           &gstrQrType, &gstrPwdNum, &gstrCardPay, &gstrAliPay, &gstrTenPay, &gstrUnionPay, &gstrOtherPay,
-                          &gstrRedrPic, &gstrCurCertId, &gstrSeekCertId, &gstrSeekRedrCertId, &gstrCommand})
+                          &gstrRedrPic, &gstrCurCertId, &gstrSeekCertId, &gstrPwdCertId, &gstrSeekRedrCertId, &gstrCommand})
         text->clear();
     gblnKeepUpError = false;
     gdblReLoginHours = 0;

@@ -2,7 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
-#include "dialogs/escapekeeps.h"
+#include "dialogs/inputguard.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>

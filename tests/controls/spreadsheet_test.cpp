@@ -28,6 +28,16 @@ void click(SpreadSheet& s, int col, int row, Qt::KeyboardModifiers mods = {})
     QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, mods, cellCentre(s, col, row));
 }
 
+// A shown list of four rows and two columns in the given operation mode.
+void showList(SpreadSheet& s, int mode)
+{
+    s.resize(400, 300);
+    s.setMaxCols(2);
+    s.setMaxRows(4);
+    s.setOperationMode(mode);
+    s.show();
+}
+
 } // namespace
 
 TEST(SpreadSheet, DataAreOneBasedWithHeadersInRowAndColumnZero)
@@ -93,11 +103,7 @@ TEST(SpreadSheet, ClickArrivesAfterTheSelectionChangedInEachMode)
     };
     for (const Case& c : cases) {
         SpreadSheet s;
-        s.resize(400, 300);
-        s.setMaxCols(2);
-        s.setMaxRows(4);
-        s.setOperationMode(c.mode);
-        s.show();
+        showList(s, c.mode);
         QList<bool> seenAtClick;
         QObject::connect(&s, &SpreadSheet::clicked, [&](int col, int row) {
             EXPECT_EQ(col, 2);
@@ -135,11 +141,7 @@ TEST(SpreadSheet, APressReleasedElsewhereChangesNoChoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SpreadSheet s;
-        s.resize(400, 300);
-        s.setMaxCols(2);
-        s.setMaxRows(4);
-        s.setOperationMode(c.mode);
-        s.show();
+        showList(s, c.mode);
         QList<int> clickedRows;
         QObject::connect(&s, &SpreadSheet::clicked, [&](int, int row) { clickedRows << row; });
         testsupport::clickCell(s, 2, 2);                 // row 2 chosen, its click heard

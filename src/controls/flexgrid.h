@@ -194,6 +194,8 @@ public:
     void setTextStyle(TextStyle s);
     TextStyle textStyleFixed() const { return m_textStyleFixed; }
     void setTextStyleFixed(TextStyle s);
+    // A list-box grid (SelListBox) always shows its chosen rows and, focused, its current cell: what
+    // its window acts on is what it shows chosen, whatever these two say.
     int highLight() const { return m_highLight; }
     void setHighLight(int mode);         // 0 never shown, 1 always shown
     bool focusRect() const { return m_focusRect; }
@@ -273,6 +275,7 @@ public:
     QTableView* view() const;            // for tests and the print layer; do not restructure it
 
 signals:
+    // a release of the mouse; in list-box mode also a key that changed the chosen rows
     void clicked();
     void doubleClicked();
     void mousePressed(int button, int shift, int xTw, int yTw);   // after the selection moved
@@ -420,6 +423,8 @@ private:
     QFont formatFont(const Format& fmt) const;  // the grid font with a cell format's own name, size, weight
     int effectiveAlign(int r, int c) const;
     bool isFixed(int r, int c) const { return r < m_fixedRows || c < m_fixedCols; }
+    bool showsChosenRows() const { return m_highLight != 0 || m_selectionMode == SelListBox; }
+    bool showsFocusFrame() const { return m_focusRect || m_selectionMode == SelListBox; }
     int defaultColWidth() const;
     void updateRowSelFromView();
     void headerClicked(int c);

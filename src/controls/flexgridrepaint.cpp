@@ -228,7 +228,7 @@ bool FlexGridView::event(QEvent* e)
 // Whether the current cell and the selection look any different from other cells.
 bool FlexGridView::showsSelection() const
 {
-    return m_grid->m_highLight != 0 || (m_grid->m_focusRect && (hasFocus() || viewport()->hasFocus()));
+    return m_grid->showsChosenRows() || (m_grid->showsFocusFrame() && (hasFocus() || viewport()->hasFocus()));
 }
 
 void FlexGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

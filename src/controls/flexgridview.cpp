@@ -408,8 +408,21 @@ void FlexGridView::keyPressEvent(QKeyEvent* e)
     default:
         break;
     }
+    // A list box's window hears a choice changed by a key (arrows, Shift with them, Ctrl+A, Space, a
+    // typed letter) as it hears one changed by a click: its click handling runs for every change.
+    QVector<bool> chosenBefore;
+    if (m_grid->m_selectionMode == FlexGrid::SelListBox)
+        for (const FlexGrid::Row& row : std::as_const(m_grid->m_rows))
+            chosenBefore << row.selected;
     QTableView::keyPressEvent(e);
     m_grid->syncFromView();
+    if (m_grid->m_selectionMode != FlexGrid::SelListBox)
+        return;
+    bool changed = chosenBefore.size() != m_grid->m_rows.size();
+    for (int r = 0; !changed && r < chosenBefore.size(); ++r)
+        changed = chosenBefore[r] != m_grid->m_rows[r].selected;
+    if (changed)
+        emit m_grid->clicked();
 }
 
 void FlexGridView::keyReleaseEvent(QKeyEvent* e)
@@ -505,7 +518,7 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
 
     VbColor back = fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
     VbColor fore = fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
-    const bool selected = !fixed && (opt.state & QStyle::State_Selected) && m_grid->m_highLight != 0;
+    const bool selected = !fixed && (opt.state & QStyle::State_Selected) && m_grid->showsChosenRows();
     QColor bg = toQColor(back), fg = toQColor(fore);
     if (selected) {
         bg = opt.palette.color(QPalette::Highlight);
@@ -568,7 +581,7 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         p->fillRect(QRect(rect.left(), rect.bottom() - bw + 1, rect.width(), bw),
                     toQColor(fmt.borderBottomColor.value_or(0)));
     }
-    if (!fixed && m_grid->m_focusRect && (opt.state & QStyle::State_HasFocus)) {
+    if (!fixed && m_grid->showsFocusFrame() && (opt.state & QStyle::State_HasFocus)) {
         QStyleOptionFocusRect fr;
         fr.rect = rect.adjusted(1, 1, -1, -1);
         fr.backgroundColor = bg;

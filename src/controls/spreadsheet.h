@@ -12,7 +12,9 @@
 // Row selection is a flag per row (the original's SelModeSelected). The user changes it only in the
 // selection modes (3 single, 4 multiple: a click toggles the row, 5 extended: a click selects the row
 // alone, Ctrl toggles, Shift adds the range); code may set it in any mode. Rows dropped by a smaller
-// maxRows lose their flags. Space on the current cell is a click on it (clicked follows as well).
+// maxRows lose their flags. The user's every change comes with clicked: a click chooses at the release
+// over the cell pressed (a press released elsewhere chooses nothing), Space on the current cell is a
+// click on it, and the arrows, Ctrl+A and typed keys move only the current cell.
 //
 // Tab and Shift+Tab leave a sheet the operator cannot type into for the window's next or previous
 // control. A sheet with open cells (normal mode, user editing on, not locked under protection) walks

@@ -192,20 +192,24 @@ protected:
         const QModelIndex idx = indexAt(e->position().toPoint());
         if (idx.isValid() && e->button() == Qt::LeftButton) {
             m_pressed = idx;
-            m_s->userClick(idx.column() + 1, idx.row() + 1, e->modifiers());
-            if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect) {
-                setCurrentIndex(idx);
-                return;                              // the row flags are the selection
-            }
+            if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect)
+                return;                              // the row flags are the selection: see the release
         }
         QTableView::mousePressEvent(e);
     }
+    // A list's row is chosen by the release over the cell pressed, together with the click the windows
+    // hear: a press that slips to another cell or off the sheet changes nothing, so the choice never
+    // changes without the window's click handling.
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QTableView::mouseReleaseEvent(e);
         const QModelIndex idx = indexAt(e->position().toPoint());
         if (idx.isValid() && idx == m_pressed && e->button() == Qt::LeftButton) {
             const int col = idx.column() + 1, row = idx.row() + 1;
+            if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect) {
+                setCurrentIndex(idx);
+                m_s->userClick(col, row, e->modifiers());
+            }
             if (m_s->cellType(col, row) == SpreadSheet::TypeButton)
                 emit m_s->buttonClicked(col, row, 0);
             emit m_s->clicked(col, row);
@@ -223,6 +227,9 @@ protected:
     {
         const QPoint p = viewport()->mapTo(m_s, e->position().toPoint());
         emit m_s->mouseMoved(mouseButtonCode(e->buttons()), shiftMask(e->modifiers()), pxToTwips(p.x()), pxToTwips(p.y()));
+        // a list's press dragged across its rows moves neither its choice nor its current cell
+        if (m_s->m_opMode >= SpreadSheet::ModeSingleSelect && (e->buttons() & Qt::LeftButton))
+            return;
         QTableView::mouseMoveEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override

@@ -316,7 +316,7 @@ void frmCircMain::setGridCaptions()
                {QStringLiteral("预"), QStringLiteral("索书号"), QStringLiteral("馆藏地"), QStringLiteral("预约时间"),
                 QStringLiteral("预约截止时间"), QStringLiteral("排队序号"), QStringLiteral("题名"), QStringLiteral("责任者"),
                 QStringLiteral("出版社"), QStringLiteral("取书地"), QStringLiteral("送书地"), QString()},
-               {400, 1500, 1500, 1900, 1300, 900, 3000, 1500, 1800, 1500, 1500, 300});
+               {400, 1500, 2490, 1500, 1500, 1155, 3195, 2430, 2430, 2490, 2490, 900});
     setColumns(vsHist, {QStringLiteral("史"), QStringLiteral("操作历史")}, {700, 8000});
 
     vsBook->setCols(3);

@@ -233,6 +233,9 @@ void frmBookSeek::intBookSeek()
     spdBookLst->setColHidden(6, true);
     spdBookLst->setRedraw(true);
     if (count > 0) {
+        // the first hit is chosen and current, so OK at once takes the hit it shows chosen
+        spdBookLst->setRowSelected(1, true);
+        spdBookLst->setActiveCell(1, 1);
         cmdOK->setEnabled(true);
         basBMFunc::GetBriefMarcInfo(briefSql, 0);
         m_briefs.emplace();
@@ -273,9 +276,17 @@ void frmBookSeek::subShowPage(int)
     AutoFitSpreadCols(spdBookLst, 1, 5);
 }
 
+int frmBookSeek::chosenHit() const
+{
+    for (int r = 1; r <= spdBookLst->maxRows(); ++r)
+        if (spdBookLst->rowSelected(r))
+            return r;
+    return -1;
+}
+
 void frmBookSeek::cmdOK_Click()
 {
-    if (m_busy || spdBookLst->maxRows() < 1) {
+    if (m_busy || chosenHit() < 1) {
         platform::beep();
         return;
     }

@@ -47,6 +47,9 @@ public:
     QString value(int row) const;
     void setValue(int row, const QString &text);
     QString kindCode(int row) const;  // "" when the row shows no kind
+    // The hit row the list shows chosen, -1 for none: what OK hands on (the arrow keys move only the
+    // list's frame; a click or Space chooses).
+    int chosenHit() const;
     bool busy() const { return m_busy; }
 
 private:

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <optional>
 
 using namespace basLibCommon;
@@ -113,8 +114,12 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdPrt, &QPushButton::clicked, this, [this] { cmdPrt_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-    // the report preview and the boxes are windows too: coming back from them counts as well
-    dialogs::focusOnEachActivation(this, cmdExit);
+    // the report preview and the desk are windows too: coming back from them counts as well; back
+    // from its own "nothing found" the focus stays where the search was started, so Return searches again
+    dialogs::onEachActivation(this, [this] {
+        if (!std::exchange(m_backFromOwnBox, false))
+            cmdExit->setFocus(Qt::ActiveWindowFocusReason);
+    });
     Form_Load();
 }
 
@@ -241,8 +246,10 @@ void frmPregBrowse::fillList(int kind)
         vsPregLst->setCol(0);
         vsPregLst->setRedraw(FlexGrid::RedrawOn);
         busy.release();
-        if (n == 0)
+        if (n == 0) {
+            const QScopedValueRollback<bool> own(m_ownBoxShowing, true);
             ShowMsg(QStringLiteral("I没有找到匹配记录！"));
+        }
     } catch (const RaisedError &e) {
         fail(&e.error());
     } catch (const std::exception &e) {
@@ -331,6 +338,13 @@ void frmPregBrowse::cmdExit_Click()
 }
 
 void frmPregBrowse::reject() { close(); }
+
+bool frmPregBrowse::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        m_backFromOwnBox = m_ownBoxShowing;
+    return QDialog::event(event);
+}
 
 void frmPregBrowse::showEvent(QShowEvent *event)
 {

@@ -48,6 +48,7 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -62,6 +63,8 @@ private:
 
     bool m_blnSearching = false;
     bool m_stop = false;        // the window is closing: a running fill ends at its next row
+    bool m_ownBoxShowing = false;   // the window's own "nothing found" is up
+    bool m_backFromOwnBox = false;  // the window lost the activation to that box
     QStringList m_locaCodes;    // the codes behind cboLoca's entries, "" for all
     QueryResult m_varResult;    // the last search's rows
 };

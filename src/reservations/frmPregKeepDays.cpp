@@ -24,6 +24,7 @@ using namespace basLibCommon;
 
 namespace {
 constexpr int kCampusCode = 0, kCampusTake = 2;  // columns of basLTMore::gvarCampus
+constexpr int kMaxSendAddr = 200;                 // characters preg_lst.preg_send_addr keeps
 
 // A keep-days text the dialog accepts: a whole number of days, nothing else.
 bool wholeDays(const QString &text, int &days)
@@ -184,6 +185,13 @@ void frmPregKeepDays::cmdOK_Click()
     if (!wholeDays(txtPregKeepDays->text(), days) || days > maxDays) {
         ShowMsg(QStringLiteral("E请输入正确的最大预约保留天数"));
         txtPregKeepDays->setText(lblMaxKeepDays->text());
+        return;
+    }
+    // a longer address would be stored cut: staff shorten it themselves
+    const qsizetype addressLength = txtSendAddr->toPlainText().toUcs4().size();
+    if (chkSend->isChecked() && addressLength > kMaxSendAddr) {
+        ShowMsg(QStringLiteral("E送书地址不能超过%1个字(现有%2个字),请删减后再确定!").arg(kMaxSendAddr).arg(addressLength));
+        txtSendAddr->setFocus();
         return;
     }
     const int i = cboLoca->currentIndex();

@@ -124,8 +124,8 @@ int frmPregSelect::ShowItem()
     if (frmBookSeek::exists()) {
         frmBookSeek *seek = frmBookSeek::instance();
         const SpreadSheet *hits = seek->spdBookLst;
-        const int r = hits->activeRow();
-        if (r >= 1 && r <= hits->maxRows())
+        const int r = seek->chosenHit();
+        if (r >= 1)
             t = {hits->text(1, r), hits->text(2, r), hits->text(3, r), hits->text(4, r), hits->text(5, r)};
         UnloadForm(seek);
     }

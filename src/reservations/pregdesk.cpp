@@ -95,9 +95,7 @@ void txtPregBookCallNo_Enter(frmCircMain *w)
             seek->setValue(i, QString());
         seek->intBookSeek();
         if (seek->spdBookLst->maxRows() == 1 && n == 1) {
-            seek->spdBookLst->setRowSelected(1, true);
-            seek->spdBookLst->setActiveCell(1, 1);
-            seek->cmdOK_Click();
+            seek->cmdOK_Click();  // the search left its single hit chosen
         } else {
             platform::runModal(seek);
         }

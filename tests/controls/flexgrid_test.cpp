@@ -1,4 +1,5 @@
 #include "controls/flexgrid.h"
+#include "shownchoice.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -320,6 +321,63 @@ TEST(FlexGrid, ListBoxModeSelectsSeveralRows)
     EXPECT_EQ(g.selectedRowCount(), 2);
     g.setRowSelected(1, false);
     EXPECT_EQ(g.selectedRowCount(), 1);
+}
+
+// A list box set up as the desk sets its lists up (no highlight, no focus frame) still shows the rows
+// chosen, and every key that changes them is reported as a click, the window's handling seeing the new
+// choice; a key that changes nothing reports none.
+TEST(FlexGrid, AListBoxShowsItsChoiceAndReportsEveryKeyThatChangesIt)
+{
+    FlexGrid g;
+    g.resize(400, 300);
+    makeList(g, 5, 2);
+    g.setHighLight(0);
+    g.setFocusRect(false);
+    g.setSelectionMode(FlexGrid::SelListBox);
+    const QStringList codes{"A1", "B2", "C3", "D4"};
+    for (int r = 1; r <= 4; ++r)
+        g.setText(r, 1, codes[r - 1]);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    QList<int> chosenAtClick;
+    QObject::connect(&g, &FlexGrid::clicked, [&] { chosenAtClick << g.selectedRowCount(); });
+    QTableView* v = g.view();
+    const auto chosen = [&] {
+        QList<int> rows;
+        for (int r = 1; r < g.rows(); ++r)
+            if (g.isRowSelected(r))
+                rows << r;
+        return rows;
+    };
+    const auto shown = [&] { return testsupport::shownChosenRows(g); };
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 1));
+    ASSERT_EQ(chosen(), QList<int>{1});
+    EXPECT_EQ(shown(), QList<int>{1});
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QList<int> rows;           // chosen afterwards
+        bool reported;
+    } steps[] = {
+        {"Down", Qt::Key_Down, {}, {2}, true},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, {2, 3}, true},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, {1, 2, 3, 4}, true},
+        {"a typed code", Qt::Key_B, {}, {2}, true},
+        {"Up", Qt::Key_Up, {}, {1}, true},
+        {"Up onto the caption", Qt::Key_Up, {}, {}, true},
+        {"PageDown", Qt::Key_PageDown, {}, {4}, true},
+        {"Ctrl+Up moves without choosing", Qt::Key_Up, Qt::ControlModifier, {4}, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        chosenAtClick.clear();
+        QTest::keyClick(v, step.key, step.mods);
+        QApplication::processEvents();
+        EXPECT_EQ(chosen(), step.rows);
+        EXPECT_EQ(shown(), step.rows);
+        EXPECT_EQ(chosenAtClick, step.reported ? QList<int>{int(step.rows.size())} : QList<int>{});
+    }
 }
 
 TEST(FlexGrid, HiddenRowsAndColumnsKeepTheirCells)

@@ -1,4 +1,5 @@
 #include "controls/spreadsheet.h"
+#include "press.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +26,16 @@ QPoint cellCentre(SpreadSheet& s, int col, int row)
 void click(SpreadSheet& s, int col, int row, Qt::KeyboardModifiers mods = {})
 {
     QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, mods, cellCentre(s, col, row));
+}
+
+// A shown list of four rows and two columns in the given operation mode.
+void showList(SpreadSheet& s, int mode)
+{
+    s.resize(400, 300);
+    s.setMaxCols(2);
+    s.setMaxRows(4);
+    s.setOperationMode(mode);
+    s.show();
 }
 
 } // namespace
@@ -92,11 +103,7 @@ TEST(SpreadSheet, ClickArrivesAfterTheSelectionChangedInEachMode)
     };
     for (const Case& c : cases) {
         SpreadSheet s;
-        s.resize(400, 300);
-        s.setMaxCols(2);
-        s.setMaxRows(4);
-        s.setOperationMode(c.mode);
-        s.show();
+        showList(s, c.mode);
         QList<bool> seenAtClick;
         QObject::connect(&s, &SpreadSheet::clicked, [&](int col, int row) {
             EXPECT_EQ(col, 2);
@@ -110,6 +117,45 @@ TEST(SpreadSheet, ClickArrivesAfterTheSelectionChangedInEachMode)
         EXPECT_EQ(got, c.selected) << c.name;
         EXPECT_EQ(seenAtClick.last(), c.selected[c.clicks.last().first - 1]) << c.name;
         EXPECT_EQ(s.activeRow(), c.clicks.last().first) << c.name;
+    }
+}
+
+// A press that slips to another cell or is dragged off the sheet chooses nothing and reports no
+// click: the windows hear every change of a list's choice, or there is none.
+TEST(SpreadSheet, APressReleasedElsewhereChangesNoChoice)
+{
+    const struct {
+        const char* name;
+        int mode;
+        int pressedRow;
+        bool offTheSheet;
+    } cases[] = {
+        {"multi, the chosen row slips to the next", SpreadSheet::ModeMultiSelect, 2, false},
+        {"multi, another row slips", SpreadSheet::ModeMultiSelect, 3, false},
+        {"multi, dragged off", SpreadSheet::ModeMultiSelect, 3, true},
+        {"extended, slips", SpreadSheet::ModeExtendedSelect, 3, false},
+        {"extended, dragged off", SpreadSheet::ModeExtendedSelect, 3, true},
+        {"single, slips", SpreadSheet::ModeSingleSelect, 3, false},
+        {"single, dragged off", SpreadSheet::ModeSingleSelect, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadSheet s;
+        showList(s, c.mode);
+        QList<int> clickedRows;
+        QObject::connect(&s, &SpreadSheet::clicked, [&](int, int row) { clickedRows << row; });
+        testsupport::clickCell(s, 2, 2);                 // row 2 chosen, its click heard
+        ASSERT_TRUE(s.rowSelected(2));
+        if (c.offTheSheet)
+            testsupport::pressDraggedOff(s, 2, c.pressedRow);
+        else
+            testsupport::pressSlipsTo(s, 2, c.pressedRow, 2, c.pressedRow + 1);
+        QList<bool> got;
+        for (int r = 1; r <= 4; ++r)
+            got << s.rowSelected(r);
+        EXPECT_EQ(got, (QList<bool>{false, true, false, false}));
+        EXPECT_EQ(clickedRows, QList<int>{2});
+        EXPECT_EQ(s.activeRow(), 2);
     }
 }
 

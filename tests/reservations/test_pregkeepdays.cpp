@@ -2,6 +2,7 @@
 // places offered for a location, and delivery instead of a pick-up place.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "reservations/frmPregKeepDays.h"
 #include "runtime/basCodeFunc.h"
@@ -156,6 +157,34 @@ TEST_F(KeepDaysTest, DeliveryTakesThePickUpPlaceAway)
     dlg->cmdOK->click();
     EXPECT_TRUE(dlg->blnOK);
     EXPECT_EQ(dlg->strTackLoca, QString());
+}
+
+// The reservation keeps 200 characters of a delivery address: a longer one is refused with a word that
+// says so, the dialog staying up with the address as typed, never stored cut.
+TEST_F(KeepDaysTest, AnAddressPastTwoHundredCharactersIsRefused)
+{
+    prepare(QStringLiteral("01"));
+    dlg->chkSend->setEnabled(true);
+    dlg->show();
+    testsupport::clickBox(dlg->chkSend);
+    ASSERT_TRUE(dlg->txtSendAddr->isEnabled());
+    const struct {
+        int length;
+        bool accepted;
+    } cases[] = {{201, false}, {200, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        platform::seam::clear();
+        dlg->blnOK = false;
+        const QString address = QString(c.length - 1, QChar(u'楼')) + u'1';
+        dlg->txtSendAddr->setPlainText(address);
+        QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+        EXPECT_EQ(dlg->blnOK, c.accepted);
+        EXPECT_EQ(testsupport::boxTexts(),
+                  c.accepted ? QStringList() : QStringList{QStringLiteral("送书地址不能超过200个字(现有201个字),请删减后再确定!")});
+        EXPECT_EQ(dlg->txtSendAddr->toPlainText(), address);
+    }
+    dlg->hide();
 }
 
 // Tab and Shift+Tab leave the address box, as from every other box, instead of writing a tab into

@@ -2,6 +2,8 @@
 // wired as the program wires it.
 #include "modalscript.h"
 #include "ownrows.h"
+#include "press.h"
+#include "shownchoice.h"
 #include "wireddesk.h"
 
 #include "circ/deskconfig.h"
@@ -80,11 +82,11 @@ protected:
                 return r;
         return -1;
     }
+    // A row added to the choice as staff add one: a click on it with Ctrl held.
     void select(int r)
     {
         ASSERT_GT(r, 0);
-        w->vsPreg->setRowSelected(r, true);
-        w->vsPreg_Click();
+        testsupport::clickCell(*w->vsPreg, r, 1, Qt::ControlModifier);
     }
     QString flag(const QString &cert, const QString &callNo, const QString &loca)
     {
@@ -121,9 +123,59 @@ TEST_F(ReaderPregList, ReaderInReservationModeListsHisOpenReservations)
     EXPECT_EQ(w->vsPreg->cell(FlexGrid::CellForeColor, 1, 7).toUInt(), 255u) << "expired yesterday";
     EXPECT_NE(w->vsPreg->cell(FlexGrid::CellForeColor, 2, 7).toUInt(), 255u) << "ends today";
     EXPECT_EQ(w->vsPreg->rowHeight(1), w->vsPreg->rowHeight(0) + 50);
+    // wide enough for a long location, title, author or publisher
+    const QList<int> widths{1500, 2490, 1500, 1500, 1155, 3195, 2430, 2430, 2490, 2490, 900};
+    for (int c = 1; c <= 11; ++c)
+        EXPECT_EQ(w->vsPreg->colWidth(c), widths[c - 1]) << c;
     EXPECT_FALSE(w->cmdPregCancel->isEnabled());
     select(2);
     EXPECT_TRUE(w->cmdPregCancel->isEnabled());
+}
+
+// 预约取消 cancels what the list shows chosen: every key that changes the choice shows it and lights or
+// darkens the button as a click does, and the row cancelled is the row shown.
+TEST_F(ReaderPregList, EveryChoiceByKeysIsShownAndSetsTheCancelButton)
+{
+    enterReader();
+    ASSERT_EQ(w->vsPreg->rows(), 4) << boxes();
+    FlexGrid &g = *w->vsPreg;
+    QApplication::setActiveWindow(w);
+    testsupport::clickCell(g, 1, 1);
+    EXPECT_EQ(testsupport::shownChosenRows(g), QList<int>{1});
+    EXPECT_TRUE(w->cmdPregCancel->isEnabled());
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QList<int> rows;
+    } steps[] = {
+        {"Up onto the caption", Qt::Key_Up, {}, {}},
+        {"Down", Qt::Key_Down, {}, {1}},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, {1, 2}},
+        {"PageDown", Qt::Key_PageDown, {}, {3}},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, {1, 2, 3}},
+        {"a typed call number", Qt::Key_I, {}, {1}},
+        {"Down", Qt::Key_Down, {}, {2}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        testsupport::keyOnList(g.view(), step.key, step.mods);
+        QList<int> chosen;
+        for (int r = 1; r < g.rows(); ++r)
+            if (g.isRowSelected(r))
+                chosen << r;
+        EXPECT_EQ(chosen, step.rows);
+        EXPECT_EQ(testsupport::shownChosenRows(g), step.rows);
+        EXPECT_EQ(w->cmdPregCancel->isEnabled(), !step.rows.isEmpty());
+    }
+    const QString second = g.text(2, 1), location = g.rowData(2).toString();
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(200);  // a mnemonic clicks its button a moment later
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("是否取消选中的预约?")});
+    EXPECT_EQ(flag("D0001", second, location), "2:1");
+    EXPECT_EQ(scalar("select count(*) from preg_lst where cert_id='D0001' and preg_flag='0'"), "2") << "that row alone";
 }
 
 // Which [LEND] entries fill columns 6 to 8; a display number that is no number is reported and the

@@ -3,6 +3,7 @@
 #include "pregdeskfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -263,6 +264,62 @@ TEST_F(SeekAtTheDesk, CellLeadsToTheDialogOrStraightToTheChoice)
     }
 }
 
+// The dialog's own 确定 hands on the hit the list shows chosen: the first after the search, at once;
+// after a click, the row clicked, whatever row the arrow keys framed since; Space chooses the framed row.
+TEST_F(SeekAtTheDesk, OkTakesTheHitShownChosen)
+{
+    readerOnScreen();
+    const struct {
+        const char *name;
+        std::function<void(controls::SpreadSheet &)> choose;
+        int hit;  // the row whose call number the choice shows
+    } cases[] = {
+        {"确定 at once", [](controls::SpreadSheet &) {}, 1},
+        {"a click on the second, then Up",
+         [](controls::SpreadSheet &s) {
+             testsupport::clickCell(s, 1, 2);
+             testsupport::keyOnList(s.view(), Qt::Key_Up);
+         },
+         2},
+        {"Down and Space",
+         [](controls::SpreadSheet &s) {
+             testsupport::keyOnList(s.view(), Qt::Key_Down);
+             testsupport::keyOnList(s.view(), Qt::Key_Space);
+         },
+         2},
+        {"a press on the second that slips back to the first",
+         [](controls::SpreadSheet &s) { testsupport::pressSlipsTo(s, 1, 2, 1, 1); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        QString wanted, chosenShown, taken;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *seek = qobject_cast<frmBookSeek *>(d);
+            ASSERT_NE(seek, nullptr);
+            controls::SpreadSheet &hits = *seek->spdBookLst;
+            ASSERT_EQ(hits.maxRows(), 2);
+            QApplication::setActiveWindow(seek);
+            c.choose(hits);
+            for (int r = 1; r <= hits.maxRows(); ++r)
+                if (hits.rowSelected(r))
+                    chosenShown += hits.text(1, r);
+            wanted = hits.text(1, c.hit);
+            QTest::mouseClick(seek->cmdOK, Qt::LeftButton);
+        });
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *p = qobject_cast<frmPregSelect *>(d);
+            ASSERT_NE(p, nullptr);
+            taken = p->title().callNo;
+            d->reject();
+        });
+        enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9005"));
+        EXPECT_EQ(platform::seam::shownDialogs(), (QStringList{"frmBookSeek", "frmPregSelect"})) << boxes();
+        EXPECT_EQ(chosenShown, wanted);
+        EXPECT_EQ(taken, wanted);
+    }
+}
+
 TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
 {
     readerOnScreen();
@@ -307,15 +364,14 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
             if (p->spdPregSelect->text(7, r) == QLatin1String("02"))
                 row = r;
         ASSERT_GT(row, 0);
-        p->spdPregSelect->setRowSelected(row, true);
-        p->spdPregSelect_Click(1, row);
+        testsupport::clickCell(*p->spdPregSelect, 1, row);
         verdict = p->spdPregSelect->text(8, row);
         ASSERT_TRUE(p->cmdOK->isEnabled());
         platform::seam::queueBoxAnswer(2);
-        p->cmdOK_Click();
+        QTest::mouseClick(p->cmdOK, Qt::LeftButton);
         afterCancel = scalar("select count(*) from preg_lst where cert_id = '" + cert + "'");
         platform::seam::queueBoxAnswer(1);
-        p->cmdOK_Click();
+        QTest::mouseClick(p->cmdOK, Qt::LeftButton);
     });
     int boxesBeforeSecondOk = -1, boxesAfterSecondOk = -1;
     platform::seam::queueDialog([&](QDialog *d) {
@@ -323,7 +379,7 @@ TEST_F(SeekAtTheDesk, ReservedThroughTheWindows)
         ASSERT_NE(k, nullptr);
         // the choice's OK again while its keep-days dialog is open: ignored
         boxesBeforeSecondOk = int(platform::seam::shownBoxes().size());
-        frmPregSelect::instance()->cmdOK_Click();
+        QTest::mouseClick(frmPregSelect::instance()->cmdOK, Qt::LeftButton);
         boxesAfterSecondOk = int(platform::seam::shownBoxes().size());
         k->txtPregKeepDays->setText(QStringLiteral("3"));
         k->cmdOK->click();

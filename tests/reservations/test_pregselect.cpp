@@ -1,6 +1,7 @@
 // The copy and location choice: one row per location of the title with its counts, its queue and
 // whether the reader could borrow there now; the selection mode; OK reserving at each selected location.
 #include "pregdeskfixture.h"
+#include "press.h"
 
 #include "desk/deskglobals.h"
 #include "reservations/frmPregKeepDays.h"
@@ -8,6 +9,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -25,6 +27,8 @@ public:
     {
         frmPregSelect *p = frmPregSelect::instance();
         EXPECT_EQ(p->ShowItem(kTitle), 0) << boxes();
+        p->show();
+        QApplication::processEvents();
         return p;
     }
     static QString rows(const frmPregSelect *p)
@@ -47,12 +51,9 @@ public:
         ADD_FAILURE() << loca;
         return 1;
     }
-    void pick(frmPregSelect *p, const char *loca)
-    {
-        const int r = rowOf(p, loca);
-        p->spdPregSelect->setRowSelected(r, true);
-        p->spdPregSelect_Click(1, r);
-    }
+    // A location added to the choice, or taken off it, as staff do: a click with Ctrl held (a plain
+    // click in multiple selection).
+    void pick(frmPregSelect *p, const char *loca) { testsupport::clickCell(*p->spdPregSelect, 1, rowOf(p, loca), Qt::ControlModifier); }
     static void keepDays(const QString &days)
     {
         platform::seam::queueDialog([days](QDialog *d) {
@@ -128,9 +129,10 @@ TEST_F(PregChoice, SelectionModeDecidesWhenOkMayReserve)
         // switched off again by a click: no check runs for it
         const int r = rowOf(p, "11");
         p->spdPregSelect->setText(8, r, QString());
-        p->spdPregSelect->setRowSelected(r, false);
-        p->spdPregSelect_Click(1, r);
+        pick(p, "11");
+        ASSERT_FALSE(p->spdPregSelect->rowSelected(r)) << mode;
         EXPECT_EQ(p->spdPregSelect->text(8, r), QString()) << mode;
+        EXPECT_TRUE(p->cmdOK->isEnabled()) << mode;
     }
 }
 
@@ -148,7 +150,7 @@ TEST_F(PregChoice, EachSelectedLocationReservedWithItsOwnDialog)
     keepDays("2");
     keepDays("4");
     platform::seam::queueBoxAnswer(1);
-    p->cmdOK_Click();
+    QTest::mouseClick(p->cmdOK, Qt::LeftButton);
     EXPECT_EQ(reserved(cert), QStringLiteral("01:%1,02:%2").arg(day(2), day(4))) << boxes();
     EXPECT_FALSE(frmPregSelect::exists());
 }
@@ -171,7 +173,7 @@ TEST_F(PregChoice, LastLocationRefusedKeepsTheChoiceOpen)
     platform::seam::clear();
     keepDays("1");
     platform::seam::queueBoxAnswer(1);
-    p->cmdOK_Click();
+    QTest::mouseClick(p->cmdOK, Qt::LeftButton);
     EXPECT_EQ(reserved(cert), QStringLiteral("01:%1").arg(day(1)));
     EXPECT_EQ(testsupport::boxTexts().value(1), basLibCommon::GetMsgText("ELT1681")) << boxes();
     EXPECT_TRUE(frmPregSelect::exists());
@@ -246,7 +248,7 @@ TEST_F(PregChoice, UnexpectedErrorOfOkIsReportedAndClosesTheChoice)
         };
         platform::seam::clear();
         platform::seam::queueBoxAnswer(1);
-        p->cmdOK_Click();
+        QTest::mouseClick(p->cmdOK, Qt::LeftButton);
         const QStringList shown = testsupport::boxTexts();
         ASSERT_EQ(shown.size(), 2) << boxes();
         EXPECT_TRUE(shown[1].contains(c.shown)) << qPrintable(shown[1]);

@@ -19,6 +19,8 @@
 #include "runtime/printtable.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -26,6 +28,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -405,6 +408,47 @@ TEST_F(ShelfWindow, BackFromThePreviewTheFocusIsOnExit)
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(s->cmdExit->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                                                    : QStringLiteral("(none)"));
+}
+
+// Back from its own "nothing found" box the focus is where the search was started, so the next Return
+// searches again instead of closing the window; back from the desk it is on 退出.
+TEST_F(ShelfWindow, BackFromItsOwnBoxReturnSearchesAgain)
+{
+    const auto activate = [](QWidget *window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    };
+    frmPregBrowse *s = open();
+    ASSERT_NE(s, nullptr);
+    activate(s);
+    s->dtStar->setDate(at(0));
+    s->dtEnd->setDate(at(-1));
+    // the box shown as staff see it, taken by the window system, and closed with its button
+    const bool scripted = platform::seam::scripted();
+    platform::seam::setScripted(false);
+    const auto restore = qScopeGuard([scripted] { platform::seam::setScripted(scripted); });
+    QString said;
+    QTimer closer;  // the fill lets events run before the box comes up: wait for it
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        closer.stop();
+        said = box->text();
+        activate(box);
+        box->buttons().first()->click();
+    });
+    closer.start(10);
+    s->cmdSearch->setFocus();
+    QTest::keyClick(s->cmdSearch, Qt::Key_Return);
+    activate(s);
+    EXPECT_EQ(said, QStringLiteral("没有找到匹配记录！"));
+    EXPECT_TRUE(s->cmdSearch->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                                     : QStringLiteral("(none)"));
+    activate(w);
+    activate(s);
+    EXPECT_TRUE(s->cmdExit->hasFocus());
 }
 
 // A year of arrivals, thousands of rows: the window answers while it fills, a second search is

@@ -2,9 +2,8 @@
 // next. Both writes take the copy before its loan: the lend, which takes the copy without waiting, is
 // told it is locked, and neither is failed by the server breaking a circle of waits.
 #include "dbfixture.h"
+#include "lockwaits.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <libpq-fe.h>
 
 namespace {
@@ -27,6 +26,7 @@ protected:
         for (PGconn *c : m_conns)
             PQfinish(c);
         m_conns.clear();
+        m_watch = nullptr;
         DbTest::TearDown();
     }
 
@@ -58,23 +58,17 @@ protected:
         }
         return errors.join(u'\n');
     }
-    // Waits until conn's statement waits for a lock; false after five seconds.
+    // Whether conn's statement now waits for a lock.
     bool waitsForALock(PGconn *conn)
     {
-        const QString sql = QStringLiteral("select wait_event_type from pg_stat_activity where pid = %1")
-                                .arg(PQbackendPID(conn));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            if (scalar(sql) == QLatin1String("Lock"))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
+        if (!m_watch)
+            m_watch = connect();
+        return testsupport::waitsForALock(m_watch, QString::number(PQbackendPID(conn)));
     }
 
 private:
     std::vector<PGconn *> m_conns;
+    PGconn *m_watch = nullptr;
 };
 
 // The return has taken the copy and the loan and is held up before it writes the history; the lend

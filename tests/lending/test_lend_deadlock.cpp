@@ -1,32 +1,13 @@
 // A lend whose write the server gives up to break a deadlock with another desk: nothing of it was
 // stored, so the desk waits for that desk and writes the loan again, with no failure box.
 #include "lendfixture.h"
+#include "lockwaits.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <libpq-fe.h>
 
 #include <atomic>
 #include <thread>
-
-namespace {
-// Waits until the backend pid waits for a lock; false after five seconds.
-bool waitsForALock(PGconn *conn, const QString &pid)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000) {
-        QueryResult r;
-        if (testsupport::runOn(conn,
-                               QStringLiteral("select wait_event_type from pg_stat_activity where pid = ") + pid, &r)
-                .isEmpty()
-            && r.recordCount() && r.text(2, 0) == QLatin1String("Lock"))
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-}
 
 // Another desk holds the title's counters and, once the lend waits for them, asks for the reader the
 // lend holds: the server breaks the circle by failing the lend, whose loan is then written again.
@@ -48,7 +29,7 @@ TEST_F(LendTest, aLendGivenUpForADeadlockIsWrittenAgain)
     std::atomic<bool> deskWaited{false};
     QString otherError;
     std::thread otherDesk([&] {
-        if (!waitsForALock(watch, deskPid))
+        if (!testsupport::waitsForALock(watch, deskPid))
             return;
         deskWaited = true;
         // waits for the reader, which the lend holds: a circle, and the lend waited first

@@ -46,6 +46,7 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Mon
     if (points > available) {
         points = available;
         t.pointsText = QString::number(points);
+        t.beyondHeld = true;
     }
     t.value = PointsValue(points, rate);
     t.pay = payIn - t.value;
@@ -56,6 +57,11 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Mon
         t.pay = payIn;
     }
     return t;
+}
+
+QString PointsBeyondHeld(const QString &held)
+{
+    return QStringLiteral("E抵扣积分超过读者当前积分(") + held + QStringLiteral("),请重新输入");
 }
 
 RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule)

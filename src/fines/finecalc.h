@@ -25,8 +25,11 @@ struct PointsTick {
     Money value;
     Money pay;
     bool tooMany = false;
+    bool beyondHeld = false;  // the box held more than the reader's points, cut to them
 };
 PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate);
+// The refusal of more points than the reader holds (held: his points as the refusal knows them).
+QString PointsBeyondHeld(const QString &held);
 
 // A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
 // closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;

@@ -6,6 +6,7 @@
 #include "modalscript.h"
 #include "cardbox.h"
 #include "standin.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -347,13 +348,19 @@ TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)
     ASSERT_GT(gateway.port(), 0);
     gstrAliPay = gateway.url();
     frmLendFine *f = open();
+    f->show();
     bool clicked = false;
+    bool chosen = false;
     QTimer::singleShot(500, f, [&] {
-        f->cmdOK_Click();
+        QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+        // nor does a click on the list change the rows the payment took
+        testsupport::clickCell(*f->spdFine, 1, 1);
+        chosen = f->spdFine->rowSelected(1);
         clicked = true;
     });
     settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
     EXPECT_TRUE(clicked);
+    EXPECT_TRUE(chosen);
     EXPECT_EQ(gateway.log().size(), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = 'D0031'"), "1");
     EXPECT_EQ(fineFlag(), "1");
@@ -390,7 +397,8 @@ TEST_F(PayChannelTest, ARecomputeAskedForWhileTheGatewayWaitsIsRefused)
     ASSERT_GT(gateway.port(), 0);
     gstrAliPay = gateway.url();
     frmLendFine *f = open();
-    QTimer::singleShot(500, f, [&] { f->spdFine_DblClick(1, 1); });
+    f->show();
+    QTimer::singleShot(500, f, [&] { testsupport::doubleClickCell(*f->spdFine, 1, 1); });
     settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
     // the refused payment undoes everything: the recompute committed nothing of the settlement
     EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E支付失败")));

@@ -241,6 +241,8 @@ TEST_F(PayChannelTest, QrPayments)
                          {QStringLiteral("c500"), obj({{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("OK")}})},
                          {QStringLiteral("cBig"), obj({{QStringLiteral("size"), 10 * 1024 * 1024}})},
                          {QStringLiteral("cBytes"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 4f 4b")}})},
+                         {QStringLiteral("cGbk"), obj({{QStringLiteral("hex"), QStringLiteral("d6 a7 b8 b6 b3 c9 b9 a6")}})},
+                         {QStringLiteral("cWide0"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 30 00")}})},
                          {QStringLiteral("c1"), QStringLiteral("1")},
                          {QStringLiteral("cDrop"), obj({{QStringLiteral("drop"), true}})}}));
     ASSERT_GT(gateway.port(), 0);
@@ -254,7 +256,8 @@ TEST_F(PayChannelTest, QrPayments)
         {"OK", fines::PaidAnswer::NotZeroOrError, 0}, {" ", fines::PaidAnswer::NotZeroOrError, 1},
         {"c0", fines::PaidAnswer::NotZeroOrError, 1}, {"cE", fines::PaidAnswer::NotZeroOrError, 1},
         {"cEmpty", fines::PaidAnswer::NotZeroOrError, 1}, {"c500", fines::PaidAnswer::NotZeroOrError, 1},
-        {"cBig", fines::PaidAnswer::NotZeroOrError, 1}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cBig", fines::PaidAnswer::NotZeroOrError, 0}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 0},
+        {"cGbk", fines::PaidAnswer::NotZeroOrError, 0}, {"cWide0", fines::PaidAnswer::NotZeroOrError, 1},
         {"OK", fines::PaidAnswer::ExactlyOne, 1}, {"c1", fines::PaidAnswer::ExactlyOne, 0},
         {"cDrop", fines::PaidAnswer::NotZeroOrError, 2},
     };

@@ -150,7 +150,9 @@ QString BillNumber(const QString &typed, const QString &certId, const QString &c
                    const QString &stamp)
 {
     const QString bill = typed.trimmed().toUpper();
-    if (!bill.isEmpty() && bill != certId && bill != cardBarcode)
+    // the reader's codes as stored may hold lower case ("...x" of a cert_id): the bill is upper-cased
+    if (!bill.isEmpty() && bill.compare(certId, Qt::CaseInsensitive) != 0
+        && bill.compare(cardBarcode, Qt::CaseInsensitive) != 0)
         return bill;
     QString digits = stamp;
     digits.remove(u'-').remove(u':').remove(u' ');

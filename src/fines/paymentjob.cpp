@@ -479,7 +479,8 @@ int PaymentJob::writeViolation()
     const bool change = form.deal == 1;
     VoltForm f = form.volt;
     f.certId = form.certId;
-    f.billNo = bill = form.bill.trimmed();
+    // trimmed and upper-cased as every payment's bill number, so the cash book finds it by one form
+    f.billNo = bill = form.bill.trimmed().toUpper();
     f.remark = form.remark.trimmed();
     if (!change) {
         f.punishDate = GetServerDate();

@@ -87,13 +87,17 @@ TEST(PayCalc, BillNumber)
 {
     const QString stamp = QStringLiteral("2024-03-15 09:30:05").remove(u' ');
     const struct {
-        const char *typed, *out;
+        const char *typed, *out, *certId = "D0031", *card = "R8000031";
     } cases[] = {
         {"", "W820240315093005"},     {"  ", "W820240315093005"},   {"D0031", "W820240315093005"},
         {"r8000031", "W820240315093005"}, {" ab1 ", "AB1"},         {"a&b=c'%", "A&B=C'%"},
+        // the reader's codes as stored, a lower-case letter in them, typed in either case
+        {"11010119800101123x", "W820240315093005", "11010119800101123x"},
+        {"11010119800101123X", "W820240315093005", "11010119800101123x"},
+        {" card-x ", "W820240315093005", "D0031", "Card-x"}, {"card-y", "CARD-Y", "D0031", "Card-x"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(fines::BillNumber(QString::fromLatin1(c.typed), QStringLiteral("D0031"), QStringLiteral("R8000031"),
+        EXPECT_EQ(fines::BillNumber(QString::fromLatin1(c.typed), QString::fromLatin1(c.certId), QString::fromLatin1(c.card),
                                     QStringLiteral("W8"), stamp),
                   QString::fromLatin1(c.out))
             << c.typed;

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace basLibCommon;
@@ -129,6 +131,8 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     FilterTypedKeys(txtBillNoVolt, [box = txtBillNoVolt](int key) { return TextLenReached(box, key, 80); });
 
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
+    spdVolt->view()->installEventFilter(this);
+    spdVolt->view()->viewport()->installEventFilter(this);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
     connect(txtBillNoVolt, &QLineEdit::textChanged, this, &frmVoltFine::txtBillNoVolt_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &frmVoltFine::cmdAdd_Click);
@@ -152,6 +156,57 @@ void frmVoltFine::reject()
         QWidget *self = this;
         UnloadForm(self);
     }
+}
+
+bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == spdVolt->view() || watched == spdVolt->view()->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            // a deletion, settlement or the editor running acts on the row it took
+            if (dialogs::refuseWhenBusy(m_busy))
+                return true;
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+            QTimer::singleShot(0, this, [self = QPointer<frmVoltFine>(this)] {
+                if (self)
+                    self->handleChoiceIfChanged();
+            });
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmVoltFine::handleChoiceIfChanged()
+{
+    if (m_busy)
+        return;
+    // a row newly chosen first: its handling unchooses the others
+    int changed = 0;
+    for (int r = 1; r <= spdVolt->maxRows(); ++r) {
+        if (spdVolt->rowSelected(r) == m_handled.contains(r))
+            continue;
+        if (spdVolt->rowSelected(r)) {
+            changed = r;
+            break;
+        }
+        if (changed == 0)
+            changed = r;
+    }
+    if (changed > 0)
+        spdVolt_Click(1, changed);
+}
+
+int frmVoltFine::chosenIndex() const
+{
+    return m_selIndex >= 0 && m_selIndex < m_varVolt.recordCount() && spdVolt->rowSelected(m_selIndex + 1) ? m_selIndex
+                                                                                                           : -1;
 }
 
 void frmVoltFine::cmdCancel_Click()
@@ -234,6 +289,7 @@ bool frmVoltFine::initShowForm()
         }
     }
     spdVolt->setRedraw(true);
+    m_handled.clear();
 
     cmdHandOver->setEnabled(total > Money());
     cmdCancelVolt->setEnabled(false);
@@ -271,21 +327,25 @@ void frmVoltFine::spdVolt_Click(int, int row)
         cmdCancelVolt->setEnabled(false);
         cmdAdd->setEnabled(true);
     }
+    m_handled.clear();
+    for (int r = 1; r <= spdVolt->maxRows(); ++r)
+        if (spdVolt->rowSelected(r))
+            m_handled << r;
     spdVolt->setToolTipText(spdVolt->text(ColRemark, row));
 }
 
 void frmVoltFine::cmdAdd_Click()
 {
-    if (m_busy || !CheckModuleRight(QStringLiteral("4044"), 0, true))
+    if (dialogs::refuseWhenBusy(m_busy) || !CheckModuleRight(QStringLiteral("4044"), 0, true))
         return;
     openEditor(0);
 }
 
 void frmVoltFine::cmdFrozenEnd_Click()
 {
-    if (m_busy || !CheckModuleRight(QStringLiteral("4045"), 0, true))
+    if (dialogs::refuseWhenBusy(m_busy) || !CheckModuleRight(QStringLiteral("4045"), 0, true))
         return;
-    if (m_selIndex < 0 || m_selIndex >= m_varVolt.recordCount())
+    if (chosenIndex() < 0)
         return;
     openEditor(1);
 }
@@ -336,7 +396,7 @@ void frmVoltFine::deleteSelected()
 {
     if (!CheckModuleRight(QStringLiteral("4047"), 0, true))
         return;
-    if (m_selIndex < 0 || m_selIndex >= m_varVolt.recordCount())
+    if (chosenIndex() < 0)
         return;
     if (ShowMsg(QStringLiteral("QCM003")) != 1)
         return;

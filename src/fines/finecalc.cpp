@@ -101,9 +101,10 @@ bool ShownFines::add(const QString &propNo, const QString &retDate, const QStrin
 
 bool ParsePayText(const QString &text, Money &amount)
 {
-    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{1,9})(?:\\.([0-9]{0,2}))?\\s*$"));
+    // ".5" is half a yuan; "" and "." are no amount
+    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{0,9})(?:\\.([0-9]{0,2}))?\\s*$"));
     const QRegularExpressionMatch m = plain.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
         return false;
     const QString frac = (m.captured(2) + QStringLiteral("00")).left(2);
     amount = Money::fromFen(m.captured(1).toLongLong() * 100 + frac.toLongLong());

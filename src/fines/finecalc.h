@@ -59,8 +59,8 @@ private:
     QSet<QString> m_keys;
 };
 
-// An amount the pay box accepts: a plain non-negative decimal with at most two places ("12.3.4",
-// "-1", "abc" and full-width digits are refused).
+// An amount the pay box accepts: a plain non-negative decimal with at most two places, ".5" too
+// ("", ".", "12.3.4", "-1", "1e3", ten digits before the point and full-width digits are refused).
 bool ParsePayText(const QString &text, Money &amount);
 
 // One settled fine's part of a payment.

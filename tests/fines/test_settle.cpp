@@ -184,7 +184,9 @@ TEST_F(SettleTest, SettlingByAmountEntered)
         EXPECT_EQ(basZE1Main::gdblCurDebt, Money());
         EXPECT_FALSE(gblnInTrans);
         EXPECT_FALSE(frmLendFine::exists());
-        // the next case starts from the demo's rows again
+        // the next case starts from the demo's rows again (a dialog left open would hold them)
+        frmLendFine::unload();
+        DbRollback();
         exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
         exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0', bill_no = NULL WHERE cert_id = 'D0031'"));
         exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));

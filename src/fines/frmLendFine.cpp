@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
+#include "fines/choicewatch.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "circ/circcheck.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -200,9 +200,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(tmrCredit, &QTimer::timeout, this, &frmLendFine::tmrCredit_Timer);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     txtTrueFineExceed->installEventFilter(this);
-    // the list's choice may change without a click (a press released on another cell or off the list)
-    spdFine->view()->installEventFilter(this);
-    spdFine->view()->viewport()->installEventFilter(this);
+    new fines::ChoiceWatch(
+        spdFine, [this] { return m_settling; }, [this] { countChoiceIfChanged(); });
     FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
     FilterMaskedKeys(txtCredit, QStringLiteral("####"));
     FilterMaskedKeys(txtTrueFineExceed, QStringLiteral("####.##"));
@@ -255,27 +254,6 @@ void frmLendFine::showEvent(QShowEvent *event)
 
 bool frmLendFine::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == spdFine->view() || watched == spdFine->view()->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-            // the rows a running payment took stay chosen as it took them
-            if (dialogs::refuseWhenBusy(m_settling))
-                return true;
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::KeyRelease:
-            QTimer::singleShot(0, this, [self = QPointer<frmLendFine>(this)] {
-                if (self)
-                    self->countChoiceIfChanged();
-            });
-            break;
-        default:
-            break;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
     if (event->type() == QEvent::FocusOut && watched == txtTrueFineExceed && !m_checkingPay && !m_closing) {
         // Focus lost to the refusal box itself, or to another window, is no move out of the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

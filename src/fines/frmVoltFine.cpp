@@ -6,6 +6,7 @@
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
+#include "fines/choicewatch.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
 #include "fines/paychannels.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,8 +131,8 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     FilterTypedKeys(txtBillNoVolt, [box = txtBillNoVolt](int key) { return TextLenReached(box, key, 80); });
 
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
-    spdVolt->view()->installEventFilter(this);
-    spdVolt->view()->viewport()->installEventFilter(this);
+    new ChoiceWatch(
+        spdVolt, [this] { return m_busy; }, [this] { handleChoiceIfChanged(); });
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
     connect(txtBillNoVolt, &QLineEdit::textChanged, this, &frmVoltFine::txtBillNoVolt_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &frmVoltFine::cmdAdd_Click);
@@ -156,31 +156,6 @@ void frmVoltFine::reject()
         QWidget *self = this;
         UnloadForm(self);
     }
-}
-
-bool frmVoltFine::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == spdVolt->view() || watched == spdVolt->view()->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-            // a deletion, settlement or the editor running acts on the row it took
-            if (dialogs::refuseWhenBusy(m_busy))
-                return true;
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::KeyRelease:
-            QTimer::singleShot(0, this, [self = QPointer<frmVoltFine>(this)] {
-                if (self)
-                    self->handleChoiceIfChanged();
-            });
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmVoltFine::handleChoiceIfChanged()

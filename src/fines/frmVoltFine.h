@@ -67,9 +67,6 @@ public:
     // or the editor runs.
     void reject() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     friend class basLibCommon::OneInstance<frmVoltFine>;
     explicit frmVoltFine(QWidget *parent = nullptr);

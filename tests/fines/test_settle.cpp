@@ -146,6 +146,17 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
     }
+    // The three fines again from the demo's rows, nothing booked yet, and the dialog on screen.
+    frmLendFine *threeFinesOnScreen()
+    {
+        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+        threeFines();
+        frmLendFine *f = open("6.00");
+        onScreen(f);
+        return f;
+    }
     // The demo's one fine of 4.00, the stored debt matching it.
     void oneFine() { exec(QStringLiteral("UPDATE reader SET debt_flag = 4.00 WHERE cert_id = 'D0031'")); }
     bool nothingWritten() { return cash().isEmpty() && work().isEmpty() && logs().isEmpty(); }
@@ -343,12 +354,7 @@ TEST_F(SettleTest, PointsCountOnlyWhileTheBoxIsTicked)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
-        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
-        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
-        threeFines();
-        frmLendFine *f = open("6.00");
-        onScreen(f);
+        frmLendFine *f = threeFinesOnScreen();
         testsupport::clickBox(f->chkCredit);
         typeInto(f->txtCredit, QStringLiteral("100"));
         QTest::qWait(300);
@@ -419,12 +425,7 @@ TEST_F(SettleTest, TheFinesSettledAreTheFinesCounted)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
-        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
-        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
-        threeFines();
-        frmLendFine *f = open("6.00");
-        onScreen(f);
+        frmLendFine *f = threeFinesOnScreen();
         c.gesture(*f->spdFine);
         QApplication::processEvents();
         Money chosen;

@@ -13,6 +13,7 @@
 #include "fines/frmVoltEdit.h"
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
+#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -241,6 +242,34 @@ TEST_F(VoltTest, OneFailingEndRollsEveryEndBack)
     EXPECT_EQ(boxTexts().size(), 1);
     EXPECT_EQ(f->spdVolt->maxRows(), 0);
     EXPECT_FALSE(gblnInTrans);
+}
+
+// While the form the list opened is up, the list's buttons and rows take no click: each beeps, and the
+// row chosen stays the one the form was opened on.
+TEST_F(VoltTest, WhileItsFormIsOpenTheListRefusesClicksWithABeep)
+{
+    reader(QStringLiteral("D0071"));
+    frmVoltFine *f = openList();
+    const int a = gridRow(f, -14), b = gridRow(f, -18);
+    click(f, a);
+    ASSERT_TRUE(f->cmdFrozenEnd->isEnabled());
+    const QString before = states("D0071");
+    int beeps = -1;
+    bool stillA = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        const int beepsBefore = platform::beepCount();
+        QTest::mouseClick(f->cmdFrozenEnd, Qt::LeftButton);
+        QTest::mouseClick(f->cmdCancelVolt, Qt::LeftButton);
+        testsupport::clickCell(*f->spdVolt, 1, b);
+        beeps = platform::beepCount() - beepsBefore;
+        stillA = f->spdVolt->rowSelected(a) && !f->spdVolt->rowSelected(b);
+        d->reject();
+    });
+    QTest::mouseClick(f->cmdFrozenEnd, Qt::LeftButton);
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_GE(beeps, 3);
+    EXPECT_TRUE(stillA);
+    EXPECT_EQ(states("D0071"), before);  // nothing deleted meanwhile
 }
 
 TEST_F(VoltTest, ReaderWithoutViolations)

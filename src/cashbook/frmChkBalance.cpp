@@ -104,7 +104,7 @@ int frmChkBalance::txtBalance_KeyPress(int index, int keyAscii)
 
 void frmChkBalance::cmdOK_Click()
 {
-    if (m_busy)
+    if (dialogs::refuseWhenBusy(m_busy))
         return;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });

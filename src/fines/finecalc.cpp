@@ -46,6 +46,7 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Mon
     if (points > available) {
         points = available;
         t.pointsText = QString::number(points);
+        t.beyondHeld = true;
     }
     t.value = PointsValue(points, rate);
     t.pay = payIn - t.value;
@@ -56,6 +57,11 @@ PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Mon
         t.pay = payIn;
     }
     return t;
+}
+
+QString PointsBeyondHeld(const QString &held)
+{
+    return QStringLiteral("E抵扣积分超过读者当前积分(") + held + QStringLiteral("),请重新输入");
 }
 
 RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule)
@@ -95,9 +101,10 @@ bool ShownFines::add(const QString &propNo, const QString &retDate, const QStrin
 
 bool ParsePayText(const QString &text, Money &amount)
 {
-    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{1,9})(?:\\.([0-9]{0,2}))?\\s*$"));
+    // ".5" is half a yuan; "" and "." are no amount
+    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]{0,9})(?:\\.([0-9]{0,2}))?\\s*$"));
     const QRegularExpressionMatch m = plain.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
         return false;
     const QString frac = (m.captured(2) + QStringLiteral("00")).left(2);
     amount = Money::fromFen(m.captured(1).toLongLong() * 100 + frac.toLongLong());
@@ -144,7 +151,9 @@ QString BillNumber(const QString &typed, const QString &certId, const QString &c
                    const QString &stamp)
 {
     const QString bill = typed.trimmed().toUpper();
-    if (!bill.isEmpty() && bill != certId && bill != cardBarcode)
+    // the reader's codes as stored may hold lower case ("...x" of a cert_id): the bill is upper-cased
+    if (!bill.isEmpty() && bill.compare(certId, Qt::CaseInsensitive) != 0
+        && bill.compare(cardBarcode, Qt::CaseInsensitive) != 0)
         return bill;
     QString digits = stamp;
     digits.remove(u'-').remove(u':').remove(u' ');

@@ -25,8 +25,11 @@ struct PointsTick {
     Money value;
     Money pay;
     bool tooMany = false;
+    bool beyondHeld = false;  // the box held more than the reader's points, cut to them
 };
 PointsTick TickPoints(const QString &boxText, bool ticked, qint64 available, Money payIn, qint64 rate);
+// The refusal of more points than the reader holds (held: his points as the refusal knows them).
+QString PointsBeyondHeld(const QString &held);
 
 // A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
 // closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;
@@ -56,8 +59,8 @@ private:
     QSet<QString> m_keys;
 };
 
-// An amount the pay box accepts: a plain non-negative decimal with at most two places ("12.3.4",
-// "-1", "abc" and full-width digits are refused).
+// An amount the pay box accepts: a plain non-negative decimal with at most two places, ".5" too
+// ("", ".", "12.3.4", "-1", "1e3", ten digits before the point and full-width digits are refused).
 bool ParsePayText(const QString &text, Money &amount);
 
 // One settled fine's part of a payment.

@@ -39,11 +39,8 @@ int UpdateReaderVoltCount(const QString &certId)
     int count = 0;
     if (fines::CountOpenViolations(certId, count) < 0)
         return -1;
-    if (readerid::StoreVoltCount(certId, count) != 0) {
-        ShowDbError();
-        return -1;
-    }
-    return 0;
+    // the caller rolls back before the box, so no row stays locked while it is up
+    return readerid::StoreVoltCount(certId, count) != 0 ? -1 : 0;
 }
 
 QString ReaderCreditCall(const QString &certId, const QString &creditCode, qint32 points, const QString &content,

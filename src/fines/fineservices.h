@@ -48,8 +48,8 @@ QString DepositCall(const QString &certId, const QString &item, const QString &t
 namespace basLTMore {
 
 // Counts the reader's open violations (states 1, 2 and 3) and stores the count in reader.volt_flag.
-// Runs in the caller's transaction. 0; -1 with a failed count left pending for the caller, or after a
-// failed store, which is reported here.
+// Runs in the caller's transaction. 0; -1 with the failed count or store left pending for the caller,
+// which rolls back and then reports it.
 int UpdateReaderVoltCount(const QString &certId);
 
 // One credit-point movement of the reader through XT_reader_credit, by the logged-in worker. 0, or -1

@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
+#include "fines/choicewatch.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "circ/circcheck.h"
@@ -199,6 +200,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(tmrCredit, &QTimer::timeout, this, &frmLendFine::tmrCredit_Timer);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     txtTrueFineExceed->installEventFilter(this);
+    new fines::ChoiceWatch(
+        spdFine, [this] { return m_settling; }, [this] { countChoiceIfChanged(); });
     FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
     FilterMaskedKeys(txtCredit, QStringLiteral("####"));
     FilterMaskedKeys(txtTrueFineExceed, QStringLiteral("####.##"));
@@ -217,7 +220,8 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     chkCard->setVisible(!basZE1Main::gstrCardPay.isEmpty() && cboFineType->currentIndex() == 1 && basZE1Main::gintCard == 1);
     SetCtlFont(spdFine);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmLendFine::cboFineType_Click);
-    connect(chkCredit, &QCheckBox::clicked, this, &frmLendFine::chkCredit_Click);
+    // the box's state, however it changes (the reload, the refusal of too few points), runs its handler
+    connect(chkCredit, &QCheckBox::toggled, this, &frmLendFine::chkCredit_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmLendFine::cmdOK_Click);
     connect(cmdCancelExceed, &QPushButton::clicked, this, &frmLendFine::cmdCancelExceed_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLendFine::cmdCancel_Click);
@@ -388,6 +392,7 @@ void frmLendFine::initShowForm(bool &flag)
         }
     }
     spdFine->setRedraw(true);
+    m_counted = selectedRows();
     txtRemark->clear();
     txtTotalFine->setText(m_total.text());
     txtAllowFine->setText(m_payable.text());
@@ -435,10 +440,32 @@ void frmLendFine::initShowForm(bool &flag)
 void frmLendFine::spdFine_Click(int col, int row)
 {
     Q_UNUSED(col);
-    if (isRedRow(row)) {
-        spdFine->setRowSelected(row, false);
-        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, row) + QStringLiteral(" 的超期违约金"));
+    countChoice(row);
+}
+
+void frmLendFine::countChoiceIfChanged()
+{
+    if (!m_settling && !m_busy && selectedRows() != m_counted)
+        countChoice(0);
+}
+
+void frmLendFine::countChoice(int row)
+{
+    // the clicked row first, then any other red row the choice took in
+    QVector<int> red;
+    if (isRedRow(row))
+        red << row;
+    for (int r = 1; r <= spdFine->maxRows(); ++r)
+        if (r != row && isRedRow(r) && spdFine->rowSelected(r))
+            red << r;
+    QPointer<frmLendFine> self(this);
+    for (int r : red) {
+        spdFine->setRowSelected(r, false);
+        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, r) + QStringLiteral(" 的超期违约金"));
+        if (!self)
+            return;
     }
+    m_counted = selectedRows();
     m_payable = Money();
     m_intCount = 0;
     for (int r = 1; r <= spdFine->maxRows(); ++r) {
@@ -467,7 +494,8 @@ void frmLendFine::tmrCredit_Timer()
         return;
     m_busy = true;
     QPointer<frmLendFine> self(this);
-    DoEvents();
+    // what staff do meanwhile waits for the window's own handlers, not for this tick
+    DoEvents(QEventLoop::ExcludeUserInputEvents);
     if (!self)
         return;
     matchPoints();
@@ -476,7 +504,7 @@ void frmLendFine::tmrCredit_Timer()
     m_busy = false;
 }
 
-bool frmLendFine::matchPoints()
+bool frmLendFine::matchPoints(bool beyondHeldRefused)
 {
     const fines::PointsTick t = fines::TickPoints(txtCredit->text(), chkCredit->isChecked(),
                                                   lblCredit->text().toLongLong(), m_payIn, m_lngPointRate);
@@ -484,6 +512,13 @@ bool frmLendFine::matchPoints()
         txtCredit->setText(t.pointsText);
     if (!chkCredit->isChecked())
         return true;
+    if (beyondHeldRefused && t.beyondHeld && !t.tooMany) {
+        // the amount to take was shown for fewer points: the operator sees the new one before any is booked
+        lblRemark->setText(t.value.text());
+        lblPrint->setText(kPrintPoints + t.pay.text());
+        ShowMsg(fines::PointsBeyondHeld(lblCredit->text()));
+        return false;
+    }
     if (t.tooMany) {
         QPointer<frmLendFine> self(this);
         ShowMsg(QStringLiteral("E超过所需抵扣金额,请重新输入"));

@@ -4,6 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "dialogs/windowkit.h"
 #include "fines/paychannels.h"
 #include "fines/voltrecords.h"
 #include "runtime/basCodeFunc.h"
@@ -172,7 +173,7 @@ void frmVoltEdit::reject()
     // Only the operator's close says nothing was saved; an unload after a save keeps its outcome.
     const bool unloading = IsUnloading(this);
     if (!unloading) {
-        if (m_saving)
+        if (dialogs::refuseWhenBusy(m_saving))
             return;
         gblnVoltSaved = false;
     }
@@ -186,7 +187,7 @@ void frmVoltEdit::reject()
 
 void frmVoltEdit::cmdCancel_Click()
 {
-    if (m_saving)
+    if (dialogs::refuseWhenBusy(m_saving))
         return;
     QWidget *self = this;
     UnloadForm(self);

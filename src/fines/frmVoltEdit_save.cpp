@@ -30,7 +30,7 @@ enum { BCert = 0, BProp = 3, BAmount = 5, BPayTime = 6, BBill = 7, BEnd = 8, BRe
 
 void frmVoltEdit::cmdOK_Click()
 {
-    if (m_saving)
+    if (dialogs::refuseWhenBusy(m_saving))
         return;
     QPointer<frmVoltEdit> self(this);
     try {

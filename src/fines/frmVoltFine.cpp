@@ -6,6 +6,7 @@
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
+#include "fines/choicewatch.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
 #include "fines/paychannels.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace basLibCommon;
@@ -129,6 +131,8 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     FilterTypedKeys(txtBillNoVolt, [box = txtBillNoVolt](int key) { return TextLenReached(box, key, 80); });
 
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
+    new ChoiceWatch(
+        spdVolt, [this] { return m_busy; }, [this] { handleChoiceIfChanged(); });
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
     connect(txtBillNoVolt, &QLineEdit::textChanged, this, &frmVoltFine::txtBillNoVolt_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &frmVoltFine::cmdAdd_Click);
@@ -152,6 +156,32 @@ void frmVoltFine::reject()
         QWidget *self = this;
         UnloadForm(self);
     }
+}
+
+void frmVoltFine::handleChoiceIfChanged()
+{
+    if (m_busy)
+        return;
+    // a row newly chosen first: its handling unchooses the others
+    int changed = 0;
+    for (int r = 1; r <= spdVolt->maxRows(); ++r) {
+        if (spdVolt->rowSelected(r) == m_handled.contains(r))
+            continue;
+        if (spdVolt->rowSelected(r)) {
+            changed = r;
+            break;
+        }
+        if (changed == 0)
+            changed = r;
+    }
+    if (changed > 0)
+        spdVolt_Click(1, changed);
+}
+
+int frmVoltFine::chosenIndex() const
+{
+    return m_selIndex >= 0 && m_selIndex < m_varVolt.recordCount() && spdVolt->rowSelected(m_selIndex + 1) ? m_selIndex
+                                                                                                           : -1;
 }
 
 void frmVoltFine::cmdCancel_Click()
@@ -234,6 +264,7 @@ bool frmVoltFine::initShowForm()
         }
     }
     spdVolt->setRedraw(true);
+    m_handled.clear();
 
     cmdHandOver->setEnabled(total > Money());
     cmdCancelVolt->setEnabled(false);
@@ -271,21 +302,25 @@ void frmVoltFine::spdVolt_Click(int, int row)
         cmdCancelVolt->setEnabled(false);
         cmdAdd->setEnabled(true);
     }
+    m_handled.clear();
+    for (int r = 1; r <= spdVolt->maxRows(); ++r)
+        if (spdVolt->rowSelected(r))
+            m_handled << r;
     spdVolt->setToolTipText(spdVolt->text(ColRemark, row));
 }
 
 void frmVoltFine::cmdAdd_Click()
 {
-    if (m_busy || !CheckModuleRight(QStringLiteral("4044"), 0, true))
+    if (dialogs::refuseWhenBusy(m_busy) || !CheckModuleRight(QStringLiteral("4044"), 0, true))
         return;
     openEditor(0);
 }
 
 void frmVoltFine::cmdFrozenEnd_Click()
 {
-    if (m_busy || !CheckModuleRight(QStringLiteral("4045"), 0, true))
+    if (dialogs::refuseWhenBusy(m_busy) || !CheckModuleRight(QStringLiteral("4045"), 0, true))
         return;
-    if (m_selIndex < 0 || m_selIndex >= m_varVolt.recordCount())
+    if (chosenIndex() < 0)
         return;
     openEditor(1);
 }
@@ -336,7 +371,7 @@ void frmVoltFine::deleteSelected()
 {
     if (!CheckModuleRight(QStringLiteral("4047"), 0, true))
         return;
-    if (m_selIndex < 0 || m_selIndex >= m_varVolt.recordCount())
+    if (chosenIndex() < 0)
         return;
     if (ShowMsg(QStringLiteral("QCM003")) != 1)
         return;

@@ -71,12 +71,19 @@ private:
     friend class basLibCommon::OneInstance<frmVoltFine>;
     explicit frmVoltFine(QWidget *parent = nullptr);
 
+    // A choice the list changed without a click (a press released elsewhere, a key) runs the click
+    // handling for the row it changed.
+    void handleChoiceIfChanged();
+    // The row the buttons act on, when the list still shows it chosen; -1 otherwise.
+    int chosenIndex() const;
+
     void openEditor(int deal);
     void deleteSelected();
     void settle();
 
     QueryResult m_varVolt;
     int m_selIndex = -1;
+    QVector<int> m_handled;  // the rows chosen when the click handling last ran
     bool m_busy = false;
 };
 

@@ -52,8 +52,6 @@ namespace fines {
 
 namespace {
 const char *const kKinds[] = {"现金", "刷卡", "预付款扣除", "积分抵扣", "支付宝", "微信", "银联", "其他支付"};
-// A gateway's answer is a word; anything this long is not one.
-constexpr qsizetype kMaxAnswer = 64 * 1024;
 }
 
 QStringList PayKindTexts(int openPay)
@@ -135,11 +133,13 @@ QByteArray QrPaymentForm(const QrPayment &p)
 
 bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
 {
-    if (status < 200 || status > 299 || body.size() > kMaxAnswer)
+    if (status < 200 || status > 299)
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = QString(utf8.decode(body)).trimmed();
-    if (utf8.hasError() || text.isEmpty())
+    // The money may be taken whatever the answer's bytes: read as text (by its byte-order mark, else
+    // UTF-8) with bad bytes replaced, so only the gateway's own words decide.
+    QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(QStringConverter::Utf8));
+    const QString text = QString(decoder.decode(body)).trimmed();
+    if (text.isEmpty())
         return false;
     if (rule == PaidAnswer::ExactlyOne)
         return text == u"1";

@@ -61,8 +61,8 @@ QByteArray QrPaymentForm(const QrPayment &p);
 // How a gateway's answer is judged: any text but "0" and "ERROR", or exactly "1".
 enum class PaidAnswer { NotZeroOrError, ExactlyOne };
 
-// Whether the gateway's answer counts as paid: a 2xx status, a body that is UTF-8 and not too long,
-// and an answer text the rule accepts.
+// Whether the gateway's answer counts as paid: a 2xx status and a non-empty answer text (UTF-8, or as
+// its byte-order mark says; bad bytes replaced, any length) that the rule accepts.
 bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule);
 
 // A payment, with what the caller passes.

@@ -203,7 +203,8 @@ int PaymentJob::checkFines()
         return -1;
     }
 
-    pointsValue = Money::leading(form.pointsValue);
+    // the points' worth left on screen by an unticked box is no payment
+    pointsValue = form.credit ? Money::leading(form.pointsValue) : Money();
     waived = form.payable - entered;
     nonCash = waived + pointsValue;
     // A settlement of nothing would close the fines without the waiver's right.
@@ -218,6 +219,8 @@ int PaymentJob::checkFines()
             return -1;
         }
     }
+    if (pointsValue > entered)
+        return refuse(QStringLiteral("E超过所需抵扣金额,请重新输入"), PayBox::Points);
     cash = entered - pointsValue;
     points = form.credit ? form.points.toLongLong() : 0;
     if (form.kind == PayPrepay && Money::leading(form.balanceShown) - cash < Money())
@@ -299,6 +302,13 @@ int PaymentJob::lockFines()
     basZE1Main::gdblCurDebt = debt;
     if (!settling)
         return 0;
+    // The points as they stand now: another desk may have spent them since the dialog read them.
+    const qint64 held = locked.text(kRow, 1).toLongLong();
+    if (points > held) {
+        refuseInTrans(PointsBeyondHeld(QString::number(held)));
+        focus = PayBox::Points;
+        return -1;
+    }
     // The balance as it stands now, not as the dialog read it: another desk may have paid in or out.
     const Money balance = Money::of(locked.at(kRow, 2));
     if (form.kind == PayPrepay) {
@@ -469,7 +479,8 @@ int PaymentJob::writeViolation()
     const bool change = form.deal == 1;
     VoltForm f = form.volt;
     f.certId = form.certId;
-    f.billNo = bill = form.bill.trimmed();
+    // trimmed and upper-cased as every payment's bill number, so the cash book finds it by one form
+    f.billNo = bill = form.bill.trimmed().toUpper();
     f.remark = form.remark.trimmed();
     if (!change) {
         f.punishDate = GetServerDate();

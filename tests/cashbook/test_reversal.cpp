@@ -2,6 +2,7 @@
 // the booking with its copies, counter-entry and log row in one transaction, and the receipt.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 #include "zovi_testpaths.h"
 
 #include "cashbook/frmChkBalance.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <chrono>
 #include <thread>
 
@@ -219,9 +223,14 @@ TEST_F(Reversal, TheWindowBooksCopiesCounterEntryAndLogThenPrintsTheReceipt)
     const QString bill = "RV" + d + "01", hc = "HCRV" + d + "01";
     const int row = rowOf(5, bill);
     ASSERT_GT(row, 0);
-    f->spdAccountPage_Click(5, 1, row);
-    f->spdAccountPage[5]->setRowSelected(row, true);
-    f->spdAccountPage_Click(5, 1, row);
+    // the page in front, its row clicked as staff click it
+    if (!f->optShow[1]->isChecked())
+        testsupport::clickBox(f->optShow[1]);
+    QTabBar *tabs = f->stbAccountPage->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(5).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(f->spdAccountPage[5]->isVisible());
+    testsupport::clickCell(*f->spdAccountPage[5], 1, row);
     ASSERT_TRUE(f->cmdBalance[5]->isEnabled());
     EXPECT_TRUE(f->cmdBalance[5]->isVisibleTo(f->fraPage[5]));
     EXPECT_TRUE(f->cmdBalance[2]->isVisibleTo(f->fraPage[2]));
@@ -246,7 +255,7 @@ TEST_F(Reversal, TheWindowBooksCopiesCounterEntryAndLogThenPrintsTheReceipt)
             return;
         title = printing::frmPrtABF::m_strApp;
     });
-    f->cmdBalance[5]->click();
+    QTest::mouseClick(f->cmdBalance[5], Qt::LeftButton);
 
     EXPECT_EQ(shown.mid(0, 10), (QStringList{"S000044", f->spdAccountPage[5]->text(2, row), day(-2) + " 10:00:00",
                                              "超期违约金", "10.00", "", "现金", bill, "0001", ""}));

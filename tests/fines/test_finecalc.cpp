@@ -81,7 +81,9 @@ TEST(FineCalc, PayBoxTakesOnlyPlainAmounts)
         bool ok;
         qint64 fen;
     } cases[] = {{"12.3", true, 1230}, {"12", true, 1200}, {"0.05", true, 5}, {" 7.50 ", true, 750},
-                 {"12.3.4", false, 0}, {"-1", false, 0}, {"abc", false, 0}, {"", false, 0}, {"1.234", false, 0}};
+                 {"12.3.4", false, 0}, {"-1", false, 0}, {"abc", false, 0}, {"", false, 0}, {"1.234", false, 0},
+                 {".5", true, 50}, {" .05 ", true, 5}, {"5.", true, 500}, {".", false, 0}, {" . ", false, 0},
+                 {"1e3", false, 0}, {"12345678901234567890", false, 0}, {"123456789.99", true, 12345678999}};
     for (const auto &c : cases) {
         Money amount = Money::fromFen(-1);
         EXPECT_EQ(ParsePayText(QString::fromLatin1(c.text), amount), c.ok) << c.text;

@@ -2,6 +2,7 @@
 // list and its totals, points, the recompute and the text boxes.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -174,21 +175,58 @@ TEST_F(LendFineTest, ListShowsEachFineOnceWithTheRowsOfOtherLocationsInRed)
     EXPECT_TRUE(f->cmdCancelExceed->isEnabled());
 
     // a click on the red row: refused, the row stays out of the payable total
-    f->spdFine->setRowSelected(red, true);
-    emit f->spdFine->clicked(2, red);
+    f->show();
+    testsupport::clickCell(*f->spdFine, 2, red);
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("本地无权处理 东校区图书借阅室 的超期违约金")});
     EXPECT_EQ(platform::seam::shownBoxes().back().icon, platform::BoxIcon::Error);
     EXPECT_FALSE(f->spdFine->rowSelected(red));
     EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("15.00"));
 
     // the own row unselected: nothing payable
-    f->spdFine->setRowSelected(own, false);
-    emit f->spdFine->clicked(2, own);
+    testsupport::clickCell(*f->spdFine, 2, own);
     EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("0.00"));
     EXPECT_EQ(f->spdFine->text(0, own), QString::number(own));
     EXPECT_FALSE(f->cmdOK->isEnabled());
     EXPECT_FALSE(f->cmdCancelExceed->isEnabled());
     EXPECT_EQ(f->m_intCount, 0);
+}
+
+// A press on the red row that slips onto the other row or is dragged off the list chooses no red row
+// unsaid: whatever the press changed is counted as a click is, the red row refused with its box.
+TEST_F(LendFineTest, APressThatSlipsOffARowIsCountedAsAClick)
+{
+    const QString refusal = QStringLiteral("本地无权处理 东校区图书借阅室 的超期违约金");
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged off" : "slipped");
+        bool flag = true;
+        frmLendFine *f = load("D0011", "25.0", flag);
+        ASSERT_FALSE(flag);
+        const int red = rowWithFine(f, QStringLiteral("10.00")), own = rowWithFine(f, QStringLiteral("15.00"));
+        f->show();
+        if (dragged)
+            testsupport::pressDraggedOff(*f->spdFine, 2, red);
+        else
+            testsupport::pressSlipsTo(*f->spdFine, 2, red, 2, own);
+        QApplication::processEvents();
+        EXPECT_FALSE(f->spdFine->rowSelected(red));
+        EXPECT_TRUE(boxTexts().isEmpty() || boxTexts() == QStringList{refusal}) << qPrintable(boxTexts().join(u'|'));
+        EXPECT_EQ(f->txtAllowFine->text(), f->spdFine->rowSelected(own) ? QStringLiteral("15.00") : QStringLiteral("0.00"));
+        EXPECT_EQ(f->spdFine->text(0, red), QString::number(red));
+        // and the own row, slipped off in turn: counted whichever way the list took the press
+        platform::seam::clear();
+        if (dragged)
+            testsupport::pressDraggedOff(*f->spdFine, 2, own);
+        else
+            testsupport::pressSlipsTo(*f->spdFine, 2, own, 2, red);
+        QApplication::processEvents();
+        const bool on = f->spdFine->rowSelected(own);
+        EXPECT_EQ(f->txtAllowFine->text(), on ? QStringLiteral("15.00") : QStringLiteral("0.00"));
+        EXPECT_EQ(f->cmdOK->isEnabled(), on);
+        EXPECT_EQ(f->cmdCancelExceed->isEnabled(), on);
+        EXPECT_EQ(f->m_intCount, on ? 1 : 0);
+        EXPECT_FALSE(f->spdFine->rowSelected(red));
+        f->reject();
+    }
 }
 
 // Staff choose the fines by keys: Space on the grid's current row is a click on it.

@@ -87,13 +87,17 @@ TEST(PayCalc, BillNumber)
 {
     const QString stamp = QStringLiteral("2024-03-15 09:30:05").remove(u' ');
     const struct {
-        const char *typed, *out;
+        const char *typed, *out, *certId = "D0031", *card = "R8000031";
     } cases[] = {
         {"", "W820240315093005"},     {"  ", "W820240315093005"},   {"D0031", "W820240315093005"},
         {"r8000031", "W820240315093005"}, {" ab1 ", "AB1"},         {"a&b=c'%", "A&B=C'%"},
+        // the reader's codes as stored, a lower-case letter in them, typed in either case
+        {"11010119800101123x", "W820240315093005", "11010119800101123x"},
+        {"11010119800101123X", "W820240315093005", "11010119800101123x"},
+        {" card-x ", "W820240315093005", "D0031", "Card-x"}, {"card-y", "CARD-Y", "D0031", "Card-x"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(fines::BillNumber(QString::fromLatin1(c.typed), QStringLiteral("D0031"), QStringLiteral("R8000031"),
+        EXPECT_EQ(fines::BillNumber(QString::fromLatin1(c.typed), QString::fromLatin1(c.certId), QString::fromLatin1(c.card),
                                     QStringLiteral("W8"), stamp),
                   QString::fromLatin1(c.out))
             << c.typed;
@@ -111,9 +115,19 @@ TEST(PayCalc, WhatAGatewayAnswerMeans)
         {200, "OK", PaidAnswer::NotZeroOrError, true},    {200, " 1\r\n", PaidAnswer::NotZeroOrError, true},
         {200, "0", PaidAnswer::NotZeroOrError, false},    {200, "ERROR", PaidAnswer::NotZeroOrError, false},
         {200, "  ", PaidAnswer::NotZeroOrError, false},   {500, "OK", PaidAnswer::NotZeroOrError, false},
-        {302, "OK", PaidAnswer::NotZeroOrError, false},   {200, "\xff\xfeOK", PaidAnswer::NotZeroOrError, false},
-        {200, QByteArray(10 * 1024 * 1024, 'x'), PaidAnswer::NotZeroOrError, false},
+        {302, "OK", PaidAnswer::NotZeroOrError, false},   {200, "", PaidAnswer::NotZeroOrError, false},
         {200, "OK", PaidAnswer::ExactlyOne, false},       {200, "1", PaidAnswer::ExactlyOne, true},
+        // the gateway's words decide, whatever its bytes: GBK "支付成功", bad bytes, UTF-16 with its mark
+        {200, "\xd6\xa7\xb8\xb6\xb3\xc9\xb9\xa6", PaidAnswer::NotZeroOrError, true},
+        {200, "\xff\xfeOK", PaidAnswer::NotZeroOrError, true}, {200, "O\xc0K", PaidAnswer::NotZeroOrError, true},
+        {200, QByteArray("\xff\xfe" "0\0", 4), PaidAnswer::NotZeroOrError, false},
+        {200, QByteArray("\xfe\xff\0" "1", 4), PaidAnswer::ExactlyOne, true},
+        {200, QByteArray("\xff\xfe" "E\0R\0R\0O\0R\0", 12), PaidAnswer::NotZeroOrError, false},
+        {200, "\xef\xbb\xbf" "0", PaidAnswer::NotZeroOrError, false},
+        // any length: past 64 KiB, 1 MB
+        {200, QByteArray(64 * 1024 + 1, 'x'), PaidAnswer::NotZeroOrError, true},
+        {200, QByteArray(1024 * 1024, '1').append('\n'), PaidAnswer::NotZeroOrError, true},
+        {200, QByteArray(" 1").append(QByteArray(1024 * 1024, ' ')), PaidAnswer::ExactlyOne, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fines::GatewayPaid(c.status, c.body, c.rule), c.paid) << c.status << " " << c.body.left(20).toStdString();

@@ -6,6 +6,7 @@
 #include "modalscript.h"
 #include "cardbox.h"
 #include "standin.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -240,6 +241,8 @@ TEST_F(PayChannelTest, QrPayments)
                          {QStringLiteral("c500"), obj({{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("OK")}})},
                          {QStringLiteral("cBig"), obj({{QStringLiteral("size"), 10 * 1024 * 1024}})},
                          {QStringLiteral("cBytes"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 4f 4b")}})},
+                         {QStringLiteral("cGbk"), obj({{QStringLiteral("hex"), QStringLiteral("d6 a7 b8 b6 b3 c9 b9 a6")}})},
+                         {QStringLiteral("cWide0"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 30 00")}})},
                          {QStringLiteral("c1"), QStringLiteral("1")},
                          {QStringLiteral("cDrop"), obj({{QStringLiteral("drop"), true}})}}));
     ASSERT_GT(gateway.port(), 0);
@@ -253,7 +256,8 @@ TEST_F(PayChannelTest, QrPayments)
         {"OK", fines::PaidAnswer::NotZeroOrError, 0}, {" ", fines::PaidAnswer::NotZeroOrError, 1},
         {"c0", fines::PaidAnswer::NotZeroOrError, 1}, {"cE", fines::PaidAnswer::NotZeroOrError, 1},
         {"cEmpty", fines::PaidAnswer::NotZeroOrError, 1}, {"c500", fines::PaidAnswer::NotZeroOrError, 1},
-        {"cBig", fines::PaidAnswer::NotZeroOrError, 1}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cBig", fines::PaidAnswer::NotZeroOrError, 0}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 0},
+        {"cGbk", fines::PaidAnswer::NotZeroOrError, 0}, {"cWide0", fines::PaidAnswer::NotZeroOrError, 1},
         {"OK", fines::PaidAnswer::ExactlyOne, 1}, {"c1", fines::PaidAnswer::ExactlyOne, 0},
         {"cDrop", fines::PaidAnswer::NotZeroOrError, 2},
     };
@@ -347,13 +351,19 @@ TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)
     ASSERT_GT(gateway.port(), 0);
     gstrAliPay = gateway.url();
     frmLendFine *f = open();
+    f->show();
     bool clicked = false;
+    bool chosen = false;
     QTimer::singleShot(500, f, [&] {
-        f->cmdOK_Click();
+        QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+        // nor does a click on the list change the rows the payment took
+        testsupport::clickCell(*f->spdFine, 1, 1);
+        chosen = f->spdFine->rowSelected(1);
         clicked = true;
     });
     settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
     EXPECT_TRUE(clicked);
+    EXPECT_TRUE(chosen);
     EXPECT_EQ(gateway.log().size(), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = 'D0031'"), "1");
     EXPECT_EQ(fineFlag(), "1");
@@ -390,7 +400,8 @@ TEST_F(PayChannelTest, ARecomputeAskedForWhileTheGatewayWaitsIsRefused)
     ASSERT_GT(gateway.port(), 0);
     gstrAliPay = gateway.url();
     frmLendFine *f = open();
-    QTimer::singleShot(500, f, [&] { f->spdFine_DblClick(1, 1); });
+    f->show();
+    QTimer::singleShot(500, f, [&] { testsupport::doubleClickCell(*f->spdFine, 1, 1); });
     settle(f, fines::PayAli, {1}, QStringLiteral("slow"));
     // the refused payment undoes everything: the recompute committed nothing of the settlement
     EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E支付失败")));

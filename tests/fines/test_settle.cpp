@@ -4,6 +4,7 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 #include "ownrows.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -22,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <libpq-fe.h>
+#include <functional>
 
 using namespace basLibCommon;
 using testsupport::boxTexts;
@@ -119,6 +122,41 @@ protected:
             text = text.mid(1);
         return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
+    // The dialog on screen and active, as staff meet it.
+    static void onScreen(frmLendFine *f)
+    {
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+    }
+    // Text typed into a box as the keyboard types it, over what it held.
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // A button clicked with the mouse, the boxes it raises answered in order.
+    static void press(QPushButton *button, std::initializer_list<int> answers)
+    {
+        platform::seam::clear();
+        for (int a : answers)
+            platform::seam::queueBoxAnswer(a);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The three fines again from the demo's rows, nothing booked yet, and the dialog on screen.
+    frmLendFine *threeFinesOnScreen()
+    {
+        exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
+        exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+        exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+        threeFines();
+        frmLendFine *f = open("6.00");
+        onScreen(f);
+        return f;
+    }
     // The demo's one fine of 4.00, the stored debt matching it.
     void oneFine() { exec(QStringLiteral("UPDATE reader SET debt_flag = 4.00 WHERE cert_id = 'D0031'")); }
     bool nothingWritten() { return cash().isEmpty() && work().isEmpty() && logs().isEmpty(); }
@@ -139,6 +177,8 @@ TEST_F(SettleTest, SettlingByAmountEntered)
         {"5.95", {1}, "1.00,0.99,1,B|2.00,1.98,1,B|3.00,2.98,1,B", "5,0,5.95,B|6,0,0.05,BC", "415,3,3,5.95|419,3,3,0.05", ""},
         {"6.05", {1, 1}, "1.00,1.01,1,B|2.00,2.02,1,B|3.00,3.02,1,B", "5,0,6.05,B", "415,3,3,6.05",
          "Q实际交款额超过最大可交款额,是否继续?"},
+        // half a yuan written without its 0
+        {".5", {1}, "1.00,0.08,1,B|2.00,0.17,1,B|3.00,0.25,1,B", "5,0,0.50,B|6,0,5.50,BC", "415,3,3,0.50|419,3,3,5.50", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.amount);
@@ -155,7 +195,9 @@ TEST_F(SettleTest, SettlingByAmountEntered)
         EXPECT_EQ(basZE1Main::gdblCurDebt, Money());
         EXPECT_FALSE(gblnInTrans);
         EXPECT_FALSE(frmLendFine::exists());
-        // the next case starts from the demo's rows again
+        // the next case starts from the demo's rows again (a dialog left open would hold them)
+        frmLendFine::unload();
+        DbRollback();
         exec(QStringLiteral("DELETE FROM exceed_fine_lst WHERE cert_id = 'D0031' AND lend_date NOT LIKE '%09:00:00'"));
         exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0', bill_no = NULL WHERE cert_id = 'D0031'"));
         exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
@@ -177,6 +219,11 @@ TEST_F(SettleTest, RefusalsWriteNothing)
         {"6.06", 0, "", "E实际交款额过大!"},
         {"0.00", 0, "", "E实际交款额为0,请使用“免交”!"},
         {"abc", 0, "", "E实交款额输入错误!"},
+        {"", 0, "", "E实交款额输入错误!"},
+        {".", 0, "", "E实交款额输入错误!"},
+        {"-1", 0, "", "E实交款额输入错误!"},
+        {"1e3", 0, "", "E实交款额输入错误!"},
+        {"12345678901234567890", 0, "", "E实交款额输入错误!"},
         {"6.00", 2, "", "E读者预付款不足(5.99),不能交款!"},
         {"6.00", 0, "USED", "ELT179"},
     };
@@ -253,20 +300,159 @@ TEST_F(SettleTest, PointsAndPrepayment)
     EXPECT_EQ(rows("SELECT payment_type, payment_money FROM deposit_account_lst WHERE bill_no = 'P2'"), "2,6.00");
 }
 
-TEST_F(SettleTest, PointsTypedSinceTheLastTickAreValuedBeforeSettling)
+// Points typed past the reader's points and settled before the timer looked at them: the settlement
+// stops with the box, the points cut to his and the amount to take shown anew; settled then, the book
+// holds what the screen showed. Points another desk spent meanwhile are refused under the lock.
+TEST_F(SettleTest, PointsBeyondWhatTheReaderHoldsAreRefused)
 {
     oneFine();
     frmLendFine *f = open("4.00");
-    f->chkCredit->setChecked(true);
-    f->txtCredit->setText(QStringLiteral("20"));
-    f->tmrCredit_Timer();
+    onScreen(f);
+    testsupport::clickBox(f->chkCredit);
+    ASSERT_TRUE(f->chkCredit->isChecked());
+    typeInto(f->txtCredit, QStringLiteral("20"));
+    QTest::qWait(300);
     ASSERT_EQ(f->lblRemark->text(), QStringLiteral("0.20"));
-    // typed and settled before the next tick: the reader's 120 points, worth 1.20, not 500 for 0.20
-    f->txtCredit->setText(QStringLiteral("500"));
-    f->txtBillNo->setText(QStringLiteral("Q1"));
-    settle(f, "4.00", 0, {1});
+    typeInto(f->txtBillNo, QStringLiteral("q1"));
+    // 500 typed and 结算 clicked before the next tick
+    typeInto(f->txtCredit, QStringLiteral("500"));
+    press(f->cmdOK, {1});
+    EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("E抵扣积分超过读者当前积分(120),请重新输入"))});
+    EXPECT_EQ(f->txtCredit->text(), QStringLiteral("120"));
+    EXPECT_EQ(f->lblRemark->text(), QStringLiteral("1.20"));
+    EXPECT_EQ(f->lblPrint->text(), QStringLiteral("本次实际支付(元)：2.80"));
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_EQ(reader(), QStringLiteral("4.00,30.00,120"));
+
+    // another desk spends points before this one settles: refused under the lock, nothing written
+    exec(QStringLiteral("UPDATE reader SET credit_num = 50 WHERE cert_id = 'D0031'"));
+    press(f->cmdOK, {1});
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E抵扣积分超过读者当前积分(50),请重新输入")));
+    EXPECT_TRUE(frmLendFine::exists());
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_FALSE(gblnInTrans);
+    exec(QStringLiteral("UPDATE reader SET credit_num = 120 WHERE cert_id = 'D0031'"));
+
+    press(f->cmdOK, {1});
     EXPECT_EQ(cash(), QStringLiteral("5,0,2.80,Q1|6,3,1.20,Q1F"));
     EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,0"));
+}
+
+// The points box unticked by any path (the reload after a waiver or a recompute, a click, too few
+// points) books no points: the cash book holds the cash taken and the reader keeps his points.
+TEST_F(SettleTest, PointsCountOnlyWhileTheBoxIsTicked)
+{
+    const QString detail = QStringLiteral("SELECT count(*) FROM reader_credit_detl WHERE cert_id = 'D0031'");
+    const struct {
+        const char *name;
+        const char *between;  // what happens after 100 points are typed
+        const char *cashBook;  // "" : the cash taken alone, under M1
+    } cases[] = {
+        {"waiver", "waive", "5,0,1.00,M1|6,0,5.00,W1"},
+        {"recompute", "recompute", ""},
+        {"unticked by a click", "untick", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmLendFine *f = threeFinesOnScreen();
+        testsupport::clickBox(f->chkCredit);
+        typeInto(f->txtCredit, QStringLiteral("100"));
+        QTest::qWait(300);
+        ASSERT_EQ(f->lblRemark->text(), QStringLiteral("1.00"));
+        const QString between = QLatin1String(c.between);
+        if (between == u"waive") {
+            // the 2.00 and 3.00 waived: the 1.00 clicked off first
+            ASSERT_EQ(f->spdFine->text(frmLendFine::ColFine, 1), QStringLiteral("1.00"));
+            testsupport::clickCell(*f->spdFine, 2, 1);
+            ASSERT_EQ(f->txtAllowFine->text(), QStringLiteral("5.00"));
+            typeInto(f->txtBillNo, QStringLiteral("w1"));
+            press(f->cmdCancelExceed, {1});
+            ASSERT_EQ(f->spdFine->maxRows(), 1);
+        } else if (between == u"recompute") {
+            testsupport::doubleClickCell(*f->spdFine, 2, 1);
+            ASSERT_EQ(f->spdFine->maxRows(), 3);
+        } else {
+            testsupport::clickBox(f->chkCredit);
+        }
+        ASSERT_TRUE(frmLendFine::exists());
+        EXPECT_FALSE(f->chkCredit->isChecked());
+        QTest::qWait(300);
+        const QString amount = f->txtTrueFineExceed->text();
+        EXPECT_EQ(f->lblPrint->text(), QStringLiteral("本次实际支付(元)： ") + amount);
+        typeInto(f->txtBillNo, QStringLiteral("m1"));
+        press(f->cmdOK, {1});
+        EXPECT_FALSE(frmLendFine::exists()) << qPrintable(boxTexts().join(u'|'));
+        // the cash taken booked as cash, no points' row
+        EXPECT_EQ(rows("SELECT payment_item, payment_type, payment_money, bill_no FROM deposit_account_lst "
+                       "WHERE cert_id = 'D0031' AND payment_item = '5'"),
+                  QStringLiteral("5,0,") + amount + QStringLiteral(",M1"));
+        EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = 'D0031' AND bill_no LIKE '%F'"), "0");
+        if (*c.cashBook)
+            EXPECT_EQ(cash(), QString::fromLatin1(c.cashBook));
+        EXPECT_EQ(reader(), QStringLiteral("0.00,30.00,120"));
+        EXPECT_EQ(scalar(detail), "0");
+        DbRollback();
+    }
+
+    // too few points to spend any: the box says so and stays clear, and nothing of points is booked
+    exec(QStringLiteral("UPDATE exceed_fine_lst SET debt_deal_flag = '0' WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("DELETE FROM deposit_account_lst WHERE cert_id = 'D0031'"));
+    exec(QStringLiteral("UPDATE reader SET credit_num = 5, debt_flag = 6.00 WHERE cert_id = 'D0031'"));
+    frmLendFine *f = open("6.00");
+    onScreen(f);
+    testsupport::clickBox(f->chkCredit);
+    EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("E积分不足")));
+    EXPECT_FALSE(f->chkCredit->isChecked());
+    EXPECT_FALSE(f->txtCredit->isEnabled());
+    EXPECT_EQ(f->lblRemark->text(), QStringLiteral("0"));
+    typeInto(f->txtBillNo, QStringLiteral("m2"));
+    press(f->cmdOK, {1});
+    EXPECT_EQ(cash(), QStringLiteral("5,0,6.00,M2"));
+    EXPECT_EQ(scalar(detail), "0");
+}
+
+// A press that slips onto the next cell or is dragged off the list changes the choice without a
+// click: the dialog counts it again at once, so the money taken is that of the fines it closes, each
+// paid in full, and 结算 with totals of another choice would be refused.
+TEST_F(SettleTest, TheFinesSettledAreTheFinesCounted)
+{
+    const struct {
+        const char *name;
+        std::function<void(controls::SpreadSheet &)> gesture;
+    } cases[] = {
+        {"slipped onto the next row", [](controls::SpreadSheet &s) { testsupport::pressSlipsTo(s, 2, 1, 2, 2); }},
+        {"dragged off the list", [](controls::SpreadSheet &s) { testsupport::pressDraggedOff(s, 2, 3); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmLendFine *f = threeFinesOnScreen();
+        c.gesture(*f->spdFine);
+        QApplication::processEvents();
+        Money chosen;
+        int count = 0;
+        for (int r = 1; r <= f->spdFine->maxRows(); ++r) {
+            const bool on = f->spdFine->rowSelected(r);
+            if (on) {
+                chosen += Money::parse(f->spdFine->text(frmLendFine::ColFine, r));
+                ++count;
+            }
+            EXPECT_EQ(f->spdFine->text(0, r).endsWith(QStringLiteral("★")), on) << r;
+        }
+        EXPECT_EQ(f->txtAllowFine->text(), chosen.text());
+        EXPECT_EQ(f->m_intCount, count);
+        typeInto(f->txtBillNo, QStringLiteral("s1"));
+        press(f->cmdOK, {1});
+        ASSERT_FALSE(frmLendFine::exists()) << qPrintable(boxTexts().join(u'|'));
+        // each fine closed paid in full, the money taken theirs, the others still open
+        EXPECT_EQ(scalar("SELECT count(*) FROM exceed_fine_lst WHERE cert_id = 'D0031' AND debt_deal_flag = '1' "
+                         "AND real_fine_amt <> fine_amt"),
+                  "0");
+        EXPECT_EQ(scalar("SELECT COALESCE(SUM(fine_amt), 0) FROM exceed_fine_lst WHERE cert_id = 'D0031' AND debt_deal_flag = '1'"),
+                  chosen.text());
+        EXPECT_EQ(cash(), QStringLiteral("5,0,") + chosen.text() + QStringLiteral(",S1"));
+        EXPECT_EQ(scalar("SELECT debt_flag FROM reader WHERE cert_id = 'D0031'"), (Money::fromFen(600) - chosen).text());
+        DbRollback();
+    }
 }
 
 TEST_F(SettleTest, NoDebtLeftAtTheLockClosesTheDialog)
@@ -320,10 +506,8 @@ TEST_F(SettleTest, AfterAWaiverTheFocusIsInTheBillBox)
         QApplication::setActiveWindow(f);
         QApplication::processEvents();
         // the others clicked off, as staff choose them
-        for (int r : c.kept) {
-            f->spdFine->setRowSelected(r, false);
-            f->spdFine_Click(1, r);
-        }
+        for (int r : c.kept)
+            testsupport::clickCell(*f->spdFine, 1, r);
         f->txtBillNo->setText(QString::fromLatin1(c.name).left(3).toUpper() + QString::number(c.left));
         f->cmdCancelExceed->setFocus();
         platform::seam::queueBoxAnswer(1);

@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "cardbox.h"
 #include "standin.h"
+#include "press.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -12,6 +13,7 @@
 #include "fines/frmVoltEdit.h"
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
+#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -121,10 +123,12 @@ protected:
                 return r;
         return -1;
     }
-    void click(frmVoltFine *f, int row)
+    // A click on the row's first cell, the list on screen as staff see it.
+    static void click(frmVoltFine *f, int row)
     {
-        f->spdVolt->setRowSelected(row, !f->spdVolt->rowSelected(row));
-        f->spdVolt_Click(1, row);
+        if (!f->isVisible())
+            f->show();
+        testsupport::clickCell(*f->spdVolt, 1, row);
     }
     QString rows(const QString &sql)
     {
@@ -240,6 +244,34 @@ TEST_F(VoltTest, OneFailingEndRollsEveryEndBack)
     EXPECT_FALSE(gblnInTrans);
 }
 
+// While the form the list opened is up, the list's buttons and rows take no click: each beeps, and the
+// row chosen stays the one the form was opened on.
+TEST_F(VoltTest, WhileItsFormIsOpenTheListRefusesClicksWithABeep)
+{
+    reader(QStringLiteral("D0071"));
+    frmVoltFine *f = openList();
+    const int a = gridRow(f, -14), b = gridRow(f, -18);
+    click(f, a);
+    ASSERT_TRUE(f->cmdFrozenEnd->isEnabled());
+    const QString before = states("D0071");
+    int beeps = -1;
+    bool stillA = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        const int beepsBefore = platform::beepCount();
+        QTest::mouseClick(f->cmdFrozenEnd, Qt::LeftButton);
+        QTest::mouseClick(f->cmdCancelVolt, Qt::LeftButton);
+        testsupport::clickCell(*f->spdVolt, 1, b);
+        beeps = platform::beepCount() - beepsBefore;
+        stillA = f->spdVolt->rowSelected(a) && !f->spdVolt->rowSelected(b);
+        d->reject();
+    });
+    QTest::mouseClick(f->cmdFrozenEnd, Qt::LeftButton);
+    EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_GE(beeps, 3);
+    EXPECT_TRUE(stillA);
+    EXPECT_EQ(states("D0071"), before);  // nothing deleted meanwhile
+}
+
 TEST_F(VoltTest, ReaderWithoutViolations)
 {
     reader(QStringLiteral("D0074"));
@@ -295,6 +327,60 @@ TEST_F(VoltTest, ClickRules)
     }
 }
 
+// A press that slips onto another row or off the list: 修改 and 删除 act only on the row the list shows
+// chosen, whichever way the list took the press.
+TEST_F(VoltTest, APressThatSlipsOffARowActsOnlyOnTheRowShownChosen)
+{
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged off" : "slipped");
+        reader(QStringLiteral("D0071"));
+        frmVoltFine *f = openList();
+        const int a = gridRow(f, dragged ? -16 : -14), b = gridRow(f, dragged ? -15 : -18);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        click(f, a);
+        ASSERT_TRUE(f->cmdCancelVolt->isEnabled());
+        // the chosen row's press slips away
+        if (dragged)
+            testsupport::pressDraggedOff(*f->spdVolt, 1, a);
+        else
+            testsupport::pressSlipsTo(*f->spdVolt, 1, a, 1, b);
+        QApplication::processEvents();
+        auto chosen = [f] {
+            QList<int> rows;
+            for (int r = 1; r <= f->spdVolt->maxRows(); ++r)
+                if (f->spdVolt->rowSelected(r))
+                    rows << r;
+            return rows;
+        };
+        EXPECT_LE(chosen().size(), 1);
+        EXPECT_EQ(f->cmdCancelVolt->isEnabled(), chosen() == QList<int>{a});
+        EXPECT_EQ(f->cmdFrozenEnd->isEnabled(), chosen() == QList<int>{a});
+        // another row's press slips back onto the first: one row chosen, the buttons its own
+        if (!dragged) {
+            testsupport::pressSlipsTo(*f->spdVolt, 1, b, 1, a);
+            QApplication::processEvents();
+            EXPECT_LE(chosen().size(), 1);
+            if (!chosen().isEmpty())
+                EXPECT_EQ(f->selectedIndex(), chosen().first() - 1);
+        }
+        const QList<int> shown = chosen();
+        const QString date = shown.isEmpty() ? QString() : f->spdVolt->text(frmVoltFine::ColDate, shown.first());
+        const int before = scalar(QStringLiteral("SELECT count(*) FROM reader_volt_lst WHERE cert_id = 'D0071'")).toInt();
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // QCM003, were it asked
+        f->cmdCancelVolt->click();
+        const int after = scalar(QStringLiteral("SELECT count(*) FROM reader_volt_lst WHERE cert_id = 'D0071'")).toInt();
+        EXPECT_EQ(before - after, shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty())
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM reader_volt_lst WHERE cert_id = 'D0071' AND "
+                                            "substr(punish_date, 1, 10) = '%1'").arg(date)),
+                      "0");
+        frmVoltFine::unload();
+        DbRollback();
+    }
+}
+
 TEST_F(VoltTest, DeleteRecountsAndLogs)
 {
     reader(QStringLiteral("D0073"));
@@ -311,6 +397,34 @@ TEST_F(VoltTest, DeleteRecountsAndLogs)
     EXPECT_EQ(logs("42011"), QStringLiteral(",D0073,损坏书刊,交款,4.00"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT volt_flag FROM reader WHERE cert_id = 'D0073'")), "0");
     EXPECT_EQ(f->spdVolt->maxRows(), 0);
+    EXPECT_FALSE(gblnInTrans);
+}
+
+// A reader update the server refuses during a deletion: rolled back first, so no row of the reader is
+// held while the box is up, then reported; nothing of the deletion stays.
+TEST_F(VoltTest, ARefusedReaderUpdateDuringADeletionRollsBackBeforeItsBox)
+{
+    exec(QStringLiteral("ALTER TABLE reader ADD CONSTRAINT keeps_volt CHECK (cert_id <> 'D0073' OR volt_flag <> 0) NOT VALID"));
+    reader(QStringLiteral("D0073"));
+    frmVoltFine *f = openList();
+    f->show();
+    testsupport::clickCell(*f->spdVolt, 1, 1);
+    ASSERT_TRUE(f->cmdCancelVolt->isEnabled());
+    QList<int> boxesAtRollback;
+    SetStatementObserver([&](const QString &sql) {
+        if (sql.trimmed().compare(QStringLiteral("ROLLBACK"), Qt::CaseInsensitive) == 0)
+            boxesAtRollback << int(platform::seam::shownBoxes().size());
+    });
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);  // QCM003
+    QTest::mouseClick(f->cmdCancelVolt, Qt::LeftButton);
+    SetStatementObserver(nullptr);
+    ASSERT_EQ(boxTexts().size(), 2) << qPrintable(boxTexts().join(u'|'));
+    EXPECT_EQ(boxTexts().value(0), shown(QStringLiteral("QCM003")));
+    ASSERT_FALSE(boxesAtRollback.isEmpty());
+    EXPECT_EQ(boxesAtRollback.first(), 1);  // only the question was up when it rolled back
+    EXPECT_EQ(states("D0073"), "2");
+    EXPECT_EQ(logs("42011"), QString());
     EXPECT_FALSE(gblnInTrans);
 }
 
@@ -883,6 +997,100 @@ TEST_F(VoltTest, PaymentsThroughTheStandIns)
     EXPECT_FALSE(frmVoltEdit::exists());
     EXPECT_EQ(check(QStringLiteral("SELECT 1 FROM deposit_account_lst WHERE cert_id = 'D0074'")).recordCount(), 2);
     EXPECT_FALSE(gblnInTrans);
+}
+
+// What the violation list's 结算 and the violation form's 确认 hand the card agent and the gateway, each
+// pressed as staff press them: the card payment with the paying reader, his card, the amount, the
+// account mode, the payment time and "<worker>,违章处理"; the QR payment with the bill number, the
+// amount as the window shows it, "图书馆违章交款", the paying reader and his name.
+TEST_F(VoltTest, WhatTheListAndTheFormSendToTheAgentAndTheGateway)
+{
+    using namespace basZE1Main;
+    testsupport::StandIn agent(QStringLiteral("onecard_agent.py"), QJsonObject{});
+    testsupport::StandIn gateway(QStringLiteral("pay_gateway.py"), QJsonObject{{QStringLiteral("ONE"), QStringLiteral("1")}});
+    ASSERT_GT(agent.port(), 0);
+    ASSERT_GT(gateway.port(), 0);
+    gintCard = 1;
+    gintWindow = 0;
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    gstrAliPay = gateway.url();
+    auto sent = [](const QJsonObject &o, std::initializer_list<const char *> keys) {
+        QStringList out;
+        for (const char *k : keys)
+            out << o.value(QLatin1String(k)).toVariant().toString();
+        return out.join(u'|');
+    };
+    const char *const agentKeys[] = {"cert_id", "barcode", "amount", "mode", "time", "remark"};
+    auto agentSent = [&](const QJsonObject &o) {
+        QStringList out;
+        for (const char *k : agentKeys)
+            out << o.value(QLatin1String(k)).toVariant().toString();
+        return out.join(u'|');
+    };
+    const QString name73 = scalar(QStringLiteral("SELECT name FROM reader WHERE cert_id = 'D0073'"));
+    const QString name74 = scalar(QStringLiteral("SELECT name FROM reader WHERE cert_id = 'D0074'"));
+
+    // the list: its 4.00 by card, then by 支付宝 with a bill number typed
+    reader(QStringLiteral("D0073"));
+    for (int kind : {fines::PayCard, fines::PayAli}) {
+        SCOPED_TRACE(kind);
+        setServerNow(day(0) + QStringLiteral(" 12:00:0%1").arg(kind));
+        exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '2' WHERE cert_id = 'D0073'"));
+        frmVoltFine *f = openList();
+        f->show();
+        f->cboFineType->setCurrentIndex(kind);
+        QTest::keyClicks(f->txtBillNoVolt, QStringLiteral("vl%1").arg(kind));
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // WLT284
+        if (kind == fines::PayAli)
+            queueCode(QStringLiteral("ONE"));
+        QTest::mouseClick(f->cmdHandOver, Qt::LeftButton);
+        EXPECT_FALSE(frmVoltFine::exists()) << qPrintable(boxTexts().join(u'|'));
+        frmVoltFine::unload();
+    }
+    ASSERT_EQ(agent.log().size(), 1);
+    EXPECT_EQ(agentSent(agent.log()[0]),
+              QStringLiteral("D0073|R8000073|4.00|0|%1|0001,违章处理").arg(day(0) + QStringLiteral("12:00:01")));
+    ASSERT_EQ(gateway.log().size(), 1);
+    EXPECT_EQ(sent(gateway.log()[0], {"outTradeNo", "totalAmount", "authCode", "body", "cert_id", "username"}),
+              QStringLiteral("VL4|4.00|ONE|图书馆违章交款|D0073|") + name73);
+
+    // the form: a new 损坏书刊 paid at once, its amount typed "7.5", by card and by 支付宝
+    reader(QStringLiteral("D0074"));
+    for (int kind : {fines::PayCard, fines::PayAli}) {
+        SCOPED_TRACE(kind);
+        setServerNow(day(0) + QStringLiteral(" 12:01:0%1").arg(kind));
+        frmVoltEdit *e = newForm();
+        e->show();
+        chooseType(e, "损坏书刊");
+        testsupport::clickBox(e->chkOverFine);
+        ASSERT_TRUE(e->chkOverFine->isChecked());
+        box(e, 5)->selectAll();
+        QTest::keyClicks(box(e, 5), QStringLiteral("7.5"));
+        box(e, 7)->clear();
+        QTest::keyClicks(box(e, 7), QStringLiteral("vf%1").arg(kind));
+        e->cboFineType->setCurrentIndex(kind);
+        const QString payTime = box(e, 6)->text();
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // WLT284
+        if (kind == fines::PayAli)
+            queueCode(QStringLiteral("ONE"));
+        QTest::mouseClick(e->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(basZE1Main::gblnVoltSaved) << qPrintable(boxTexts().join(u'|'));
+        if (kind == fines::PayCard) {
+            ASSERT_EQ(agent.log().size(), 2);
+            EXPECT_EQ(agentSent(agent.log()[1]), QStringLiteral("D0074|R8000074|7.50|0|%1|0001,违章处理").arg(payTime));
+        } else {
+            ASSERT_EQ(gateway.log().size(), 2);
+            EXPECT_EQ(sent(gateway.log()[1], {"outTradeNo", "totalAmount", "authCode", "body", "cert_id", "username"}),
+                      // the amount box's text, as the form's check wrote it back before the payment
+                      QStringLiteral("VF4|7.50|ONE|图书馆违章交款|D0074|") + name74);
+        }
+        frmVoltEdit::unload();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT payment_type, payment_money FROM deposit_account_lst WHERE cert_id IN ('D0073', 'D0074') "
+                                  "AND bill_no NOT LIKE 'VT%' ORDER BY bill_no")),
+              QStringLiteral("1,7.50|4,7.50|1,4.00|4,4.00"));
 }
 
 TEST_F(VoltTest, OverlongRemarkAndBillNumberAreCutBeforeTheyAreStored)

@@ -2,6 +2,7 @@
 // compensations of the bills the cash book hands over, their two views, prints and receipts.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "cashbook/frmAccountAmends.h"
@@ -13,7 +14,10 @@
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
+#include "printing/seams.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/marc/MarcRecord.h"
+#include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 
 #include <QApplication>
@@ -22,8 +26,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
 
 using namespace cashbook;
 using controls::SpreadSheet;
@@ -104,6 +111,94 @@ protected:
         w.cmdPrint->click();
         return p;
     }
+    // The cash book on a reader's payments with page k in front, as staff bring it up.
+    SpreadSheet *cashBookPage(const QString &reader, int k)
+    {
+        app::RegisterAll();
+        frmMoneyAccount *f = frmMoneyAccount::instance();
+        f->show();
+        f->optSel[2]->click();
+        f->txtRedrCert->setText(reader);
+        f->cmdSeek->click();
+        if (!f->optShow[1]->isChecked())
+            testsupport::clickBox(f->optShow[1]);
+        QTabBar *tabs = f->stbAccountPage->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(k).center());
+        QApplication::processEvents();
+        return f->spdAccountPage[k];
+    }
+    static int pageRow(const SpreadSheet &page, const QString &bill)
+    {
+        for (int r = 1; r <= page.maxRows(); ++r)
+            if (page.text(8, r) == bill)
+                return r;
+        return 0;
+    }
+    // Opens the detail window of the page's bills: one by a double click on its row, several by marking
+    // their rows (Ctrl held) and "查看明细". look runs on the window while it is up.
+    void openBills(SpreadSheet &page, int k, const QStringList &bills, const std::function<void(BillDetail &)> &look)
+    {
+        QVector<int> rows;
+        for (const QString &b : bills) {
+            rows << pageRow(page, b);
+            ASSERT_GT(rows.back(), 0) << qPrintable(b);
+        }
+        bool opened = false;
+        platform::seam::queueDialog([&](QDialog *dlg) {
+            auto *w = qobject_cast<BillDetail *>(dlg);
+            ASSERT_NE(w, nullptr);
+            opened = true;
+            look(*w);
+        });
+        if (rows.size() == 1) {
+            testsupport::doubleClickCell(page, 1, rows[0]);
+        } else {
+            for (int i = 0; i < rows.size(); ++i)
+                testsupport::clickCell(page, 1, rows[i], i ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::mouseClick(frmMoneyAccount::instance()->cmdCheck[k], Qt::LeftButton);
+        }
+        EXPECT_TRUE(opened) << qPrintable(bills.join(','));
+    }
+    // The rows of a query on the test's own connection, by the text of a key field.
+    QMap<QString, QStringList> rowsBy(int key, const QString &sql)
+    {
+        const QueryResult q = check(sql);
+        QMap<QString, QStringList> out;
+        for (int r = 2; r < q.recordCount() + 2; ++r) {
+            QStringList texts;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                texts << q.text(r, i);
+            out.insert(texts[key], texts);
+        }
+        return out;
+    }
+    // The copy's texts as its record gives them: title, statement of responsibility, publisher, call number.
+    static QStringList recordTexts(const QString &recNo)
+    {
+        const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(recNo);
+        QStringList out;
+        for (int kind : {0, 1, 3, 4})
+            out << basBMFunc::GetMarcTitle(rec, kind);
+        return out;
+    }
+    // An amount as its plain number text ("2.5", "10").
+    static QString plain(const QString &amount) { return QString::number(amount.toDouble()); }
+    // The listed copies: the bills in their listed order, each bill's copies sorted (the database
+    // gives a bill's rows in no set order).
+    static QString copiesByBill(const SpreadSheet *g, int billCol, int propCol)
+    {
+        QStringList out;
+        for (int r = 1; r <= g->maxRows();) {
+            QStringList group;
+            const QString b = g->text(billCol, r);
+            while (r <= g->maxRows() && g->text(billCol, r) == b)
+                group << g->text(propCol, r++);
+            group.sort();
+            out += group;
+        }
+        return out.join(u',');
+    }
+    static std::string joined(const QStringList &texts) { return texts.join(u'|').toStdString(); }
     QString d, library;
 };
 }
@@ -386,4 +481,195 @@ TEST_F(BillDetailTest, TheCashBookOpensTheDetailOfItsPage)
     f->spdAccountPage_DblClick(4, 1, 1);
     EXPECT_EQ(recoup, "Back");
     EXPECT_EQ(billShown, bill("24"));
+}
+
+// Every field of a violation, in the detail view and in each listed row, is that row's own: the rows
+// differ in every field they can (copy, place, state, dates, worker, remark), and the copies' titles,
+// authors, publishers and call numbers all differ.
+TEST_F(BillDetailTest, AViolationShowsEveryFieldOfItsOwnRow)
+{
+    exec("update reader_volt_lst set remark = '说明' || prop_no, resp_wkr = '00' || right(prop_no, 2), "
+         "froz_end_date = to_char(date '2027-01-01' + right(prop_no, 2)::int, 'YYYY-MM-DD'), "
+         "fine_date = left(fine_date, 10) || ' 12:' || right(prop_no, 2) || ':00', "
+         "volt_deal_flag = case prop_no when 'P0000048' then '2' when 'P0000049' then '3' else '1' end, "
+         "location_f = case prop_no when 'P0000049' then '02' else location_f end "
+         "where bill_no like 'RV%'");
+    // written from the tables: the copy's texts are those of its record
+    const QMap<QString, QStringList> want = rowsBy(
+        11, "select r.cert_id, r.name, t.redr_type_name, r.dept, c.volt_name, v.punish_date, v.real_fine_amt, "
+            "v.fine_date, v.froz_end_date, v.bill_no, v.volt_deal_flag, v.prop_no, i.marc_rec_no, '', '', '', "
+            "l.location_name, v.resp_wkr, v.remark, r.code08 "
+            "from reader_volt_lst v join reader r on r.cert_id = v.cert_id "
+            "join reader_type t on t.redr_type_code = r.redr_type_code "
+            "join violate_code c on c.volt_code = v.volt_code join item i on i.prop_no = v.prop_no "
+            "join location_lst l on l.location = v.location_f where v.bill_no like 'RV%'");
+    ASSERT_EQ(want.size(), 3);
+    const QMap<QString, QString> deal = {{"1", "停借"}, {"2", "交款"}, {"3", "交款并停借"}};
+    const auto shown = [&](const QString &prop) {
+        QStringList t = want.value(prop);
+        t[6] = plain(t[6]);
+        t[10] = deal.value(t[10]);
+        const QStringList copy = recordTexts(t[12]);
+        for (int k = 0; k < 4; ++k)
+            t[12 + k] = copy[k];
+        return t;
+    };
+
+    SpreadSheet *page = cashBookPage("S000045", 2);
+    // the upper page row's bill is listed first
+    const bool elevenAbove = pageRow(*page, bill("11")) < pageRow(*page, bill("12"));
+    const struct {
+        QStringList bills;
+        QStringList props;  // the rows shown, in their order
+    } cases[] = {
+        {{bill("12")}, {"P0000050"}},
+        {{bill("11")}, {"P0000048", "P0000049"}},
+        {{bill("11"), bill("12")},
+         elevenAbove ? QStringList{"P0000048", "P0000049", "P0000050"} : QStringList{"P0000050", "P0000048", "P0000049"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bills.join(',').toStdString());
+        openBills(*page, 2, c.bills, [&](BillDetail &w) {
+            ASSERT_EQ(w.spd->maxRows(), c.props.size());
+            if (c.props.size() == 1) {
+                ASSERT_TRUE(w.fraPage->isVisible());
+                EXPECT_EQ(joined(boxes(w)), joined(shown(c.props[0])));
+            }
+            QStringList props;
+            for (int r = 1; r <= w.spd->maxRows(); ++r) {
+                props << w.spd->text(12, r);
+                EXPECT_EQ(joined(row(w.spd, r)), joined(shown(props.back()))) << "list row " << r;
+            }
+            EXPECT_EQ(copiesByBill(w.spd, 10, 12), c.props.join(',')) << "the upper page row's bill first";
+            if (c.props.size() == 1)
+                return;
+            // each listed row's detail by a double click on it
+            for (int r = w.spd->maxRows(); r >= 1; --r) {
+                if (w.fraPage->isVisible())
+                    QTest::mouseClick(w.cmdLst, Qt::LeftButton);
+                ASSERT_TRUE(w.fraLst->isVisible());
+                testsupport::doubleClickCell(*w.spd, 3, r);
+                ASSERT_TRUE(w.fraPage->isVisible());
+                EXPECT_EQ(joined(boxes(w)), joined(shown(props[r - 1]))) << "detail of row " << r;
+            }
+        });
+    }
+}
+
+// Every field of an overdue fine is its own row's: the detail of a bill's one fine shows the copy's texts
+// from its record and the amounts with two decimals; a list shows the brief texts (here made to differ
+// from the record's), the amounts as stored, and a copy whose record is not among the briefs without
+// texts; a listed row's detail shows that row.
+TEST_F(BillDetailTest, AFineShowsEveryFieldOfItsOwnRow)
+{
+    exec("update exceed_fine_lst set time_unit = right(prop_no, 1), "
+         "ret_date = to_char(date '2026-12-01' + right(prop_no, 2)::int % 9, 'YYYY-MM-DD') || ' 16:00:00', "
+         "norm_ret_date = to_char(date '2026-11-01' + right(prop_no, 2)::int % 9, 'YYYY-MM-DD'), "
+         "renew_date = to_char(date '2026-10-01' + right(prop_no, 2)::int % 9, 'YYYY-MM-DD'), "
+         "renew_times = right(prop_no, 2)::int - 40, "
+         "asback_date = to_char(date '2026-09-01' + right(prop_no, 2)::int % 9, 'YYYY-MM-DD'), "
+         "asback_times = right(prop_no, 2)::int - 30, rule_no_f = '00000000' || right(prop_no, 2), "
+         "fine_amt = real_fine_amt + 0.5, fine_date = left(fine_date, 10) || ' 10:' || right(prop_no, 2) || ':00', "
+         "resp_wkr = '00' || right(prop_no, 2), remark = '第' || right(prop_no, 2) || '条' "
+         "where bill_no like 'RV%' and prop_no like 'P%'");
+    const QString sql =
+        "select f.cert_id, r.name, t.redr_type_name, r.dept, f.lend_date, f.time_unit, f.ret_date, "
+        "f.norm_ret_date, f.renew_date, f.renew_times, f.asback_date, f.asback_times, f.rule_no_f, f.prop_no, "
+        "m.m_title, m.m_author, m.m_publisher, m.m_call_no, l.location_name, f.real_fine_amt, f.fine_amt, "
+        "f.fine_date, f.bill_no, f.resp_wkr, f.remark, r.code08, i.marc_rec_no "
+        "from exceed_fine_lst f join reader r on r.cert_id = f.cert_id "
+        "join reader_type t on t.redr_type_code = r.redr_type_code join item i on i.prop_no = f.prop_no "
+        "left join marc m on m.marc_rec_no = i.marc_rec_no join location_lst l on l.location = f.location_f "
+        "where f.bill_no like 'RV%'";
+    // the record's texts, before the briefs are made to differ from them
+    QMap<QString, QStringList> record = rowsBy(13, sql);
+    for (QStringList &t : record) {
+        const QStringList copy = recordTexts(t.takeLast());
+        for (int k = 0; k < 4; ++k)
+            t[14 + k] = copy[k];
+        for (int i : {19, 20})
+            t[i] = QString::number(t[i].toDouble(), 'f', 2);
+    }
+    exec("update marc set m_title = m_title || '（简）', m_author = m_author || '等', "
+         "m_publisher = m_publisher || '社', m_call_no = m_call_no || '-1' "
+         "where marc_rec_no in (select i.marc_rec_no from item i join exceed_fine_lst f on f.prop_no = i.prop_no "
+         "where f.bill_no like 'RV%')");
+    exec("update item set marc_rec_no = '9999999999' where prop_no = 'P0000043'");
+    QMap<QString, QStringList> brief = rowsBy(13, sql);
+    for (QStringList &t : brief) {
+        t.removeLast();
+        for (int i : {19, 20})
+            t[i] = plain(t[i]);
+    }
+    ASSERT_EQ(brief.value("P0000043").mid(14, 4), QStringList(4, QString()));
+    ASSERT_NE(brief.value("P0000041")[14], record.value("P0000041")[14]);
+
+    const struct {
+        int page;
+        QStringList bills;  // the marked page rows
+        QStringList props;  // the rows shown, in their order
+    } cases[] = {
+        {5, {bill("03")}, {"P0000046"}},
+        {6, {bill("08")}, {"P0000047"}},
+        {5, {bill("01")}, {"P0000041", "P0000042", "P0000043"}},
+        {5, {bill("01"), bill("03")}, {"P0000041", "P0000042", "P0000043", "P0000046"}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.bills.join(',').toStdString());
+        SpreadSheet *page = cashBookPage("S000044", c.page);
+        // the upper page row's bill is listed first
+        if (c.bills.size() == 2 && pageRow(*page, c.bills[1]) < pageRow(*page, c.bills[0]))
+            c.props = c.props.mid(3) + c.props.mid(0, 3);
+        openBills(*page, c.page, c.bills, [&](BillDetail &w) {
+            ASSERT_EQ(w.spd->maxRows(), c.props.size());
+            if (c.props.size() == 1) {
+                ASSERT_TRUE(w.fraPage->isVisible());
+                const QStringList want = record.value(c.props[0]);
+                EXPECT_EQ(joined(boxes(w)), joined(want));
+                for (int i : {14, 15, 16})
+                    EXPECT_EQ(w.txtValue[i]->text(1, 1), want[i]) << "box " << i;
+                EXPECT_EQ(joined(row(w.spd, 1)), joined(want));
+                return;
+            }
+            QStringList props;
+            for (int r = 1; r <= w.spd->maxRows(); ++r) {
+                props << w.spd->text(14, r);
+                EXPECT_EQ(joined(row(w.spd, r)), joined(brief.value(props.back()))) << "list row " << r;
+            }
+            EXPECT_EQ(copiesByBill(w.spd, 23, 14), c.props.join(',')) << "the upper page row's bill first";
+            if (c.page == 5) {
+                // receipts of the first and the last row, marked by clicks: every printed field of its own row
+                const int last = w.spd->maxRows();
+                testsupport::clickCell(*w.spd, 1, 1);
+                testsupport::clickCell(*w.spd, 1, last, Qt::ControlModifier);
+                basLibCommon::PrtTable slips;
+                printing::Seams().ShowSlip = [&](const basLibCommon::PrtTable &t, const QString &) { slips = t; };
+                QTest::mouseClick(static_cast<frmAccountE &>(w).cmdPrtBill, Qt::LeftButton);
+                ASSERT_EQ(slips.rowBound(), 2);
+                // receipt column <- field of the fine (-1: empty)
+                const int field[] = {-1, 13, -1, 14, 4, 6, -1, 20, 18, 7, 24, 19, 1, 0, 22, 23, 25};
+                for (int k = 1; k <= 2; ++k) {
+                    const QStringList want = brief.value(props[k == 1 ? 0 : last - 1]);
+                    QStringList printed, wanted;
+                    for (int col = 1; col <= 16; ++col) {
+                        printed << slips.text(k, col);
+                        wanted << (field[col] < 0 ? QString() : want[field[col]]);
+                    }
+                    EXPECT_EQ(joined(printed), joined(wanted)) << "receipt " << k;
+                    EXPECT_EQ(slips.text(k, 17), "ExceedFine");
+                }
+            }
+            for (int r = w.spd->maxRows(); r >= 1; --r) {
+                if (w.fraPage->isVisible())
+                    QTest::mouseClick(w.cmdLst, Qt::LeftButton);
+                ASSERT_TRUE(w.fraLst->isVisible());
+                testsupport::doubleClickCell(*w.spd, 3, r);
+                ASSERT_TRUE(w.fraPage->isVisible());
+                const QStringList want = brief.value(props[r - 1]);
+                EXPECT_EQ(joined(boxes(w)), joined(want)) << "detail of row " << r;
+                for (int i : {14, 15, 16})
+                    EXPECT_EQ(w.txtValue[i]->text(1, 1), want[i]) << "row " << r << " box " << i;
+            }
+        });
+    }
 }

@@ -673,3 +673,56 @@ TEST_F(BillDetailTest, AFineShowsEveryFieldOfItsOwnRow)
         });
     }
 }
+
+// Every field of a compensation is its own row's, for each of the three kinds opened from its page; a
+// bill with two rows of the kind shows one of them whole.
+TEST_F(BillDetailTest, ACompensationShowsEveryFieldOfItsOwnRow)
+{
+    exec("update lost_recoup_lst set tech_fee = right(prop_no, 1)::int, serv_fee = right(prop_no, 1)::int + 0.5, "
+         "src_price = right(prop_no, 2)::int + 0.25, resp_wkr = '00' || right(prop_no, 2), "
+         "remark = '说明' || prop_no, location_f = case prop_no when 'P0000053' then '02' else location_f end "
+         "where bill_no in ('" + bill("24") + "', '" + bill("27") + "')");
+    const QMap<QString, QStringList> want = rowsBy(
+        4, "select c.cert_id, r.name, t.redr_type_name, r.dept, c.prop_no, i.marc_rec_no, '', '', '', "
+           "l.location_name, c.src_price, c.real_recoup_amt, c.tech_fee, c.serv_fee, c.bill_no, c.resp_wkr, "
+           "c.remark, r.code08 from lost_recoup_lst c join reader r on r.cert_id = c.cert_id "
+           "join reader_type t on t.redr_type_code = r.redr_type_code join item i on i.prop_no = c.prop_no "
+           "join location_lst l on l.location = c.location_f where c.bill_no like 'RV%'");
+    ASSERT_EQ(want.size(), 4);
+    const auto shown = [&](const QString &prop) {
+        QStringList t = want.value(prop);
+        if (t.isEmpty())
+            return t;
+        const QStringList copy = recordTexts(t[5]);
+        for (int k = 0; k < 4; ++k)
+            t[5 + k] = copy[k];
+        for (int i : {10, 11, 12, 13})
+            t[i] = plain(t[i]);
+        return t;
+    };
+
+    const struct {
+        int page;
+        QString bill;
+        QStringList props;  // the rows of the kind under the bill
+    } cases[] = {
+        {3, bill("23") + "B", {"P0000051", "P0000054"}},
+        {4, bill("24") + "B", {"P0000052"}},
+        {7, bill("27") + "B", {"P0000053"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill.toStdString());
+        SpreadSheet *page = cashBookPage("S000046", c.page);
+        openBills(*page, c.page, {c.bill}, [&](BillDetail &w) {
+            ASSERT_TRUE(w.fraPage->isVisible());
+            const QStringList t = boxes(w);
+            EXPECT_TRUE(c.props.contains(t[4])) << qPrintable(t[4]);
+            EXPECT_EQ(joined(t), joined(shown(t[4])));
+            for (int i : {5, 6, 7})
+                EXPECT_EQ(w.txtValue[i]->text(1, 1), t[i]) << "box " << i;
+            QTest::mouseClick(w.cmdLst, Qt::LeftButton);
+            ASSERT_EQ(w.spd->maxRows(), 1);
+            EXPECT_EQ(joined(row(w.spd, 1)), joined(t));
+        });
+    }
+}

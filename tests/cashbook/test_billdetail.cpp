@@ -198,6 +198,16 @@ protected:
         }
         return out.join(u',');
     }
+    // Back to the list by 列表显示 when the detail is up, then a double click on listed row r: true when
+    // its detail is up.
+    static bool openListedRow(BillDetail &w, int r)
+    {
+        if (w.fraPage->isVisible())
+            QTest::mouseClick(w.cmdLst, Qt::LeftButton);
+        EXPECT_TRUE(w.fraLst->isVisible());
+        testsupport::doubleClickCell(*w.spd, 3, r);
+        return w.fraPage->isVisible();
+    }
     static std::string joined(const QStringList &texts) { return texts.join(u'|').toStdString(); }
     QString d, library;
 };
@@ -545,11 +555,7 @@ TEST_F(BillDetailTest, AViolationShowsEveryFieldOfItsOwnRow)
                 return;
             // each listed row's detail by a double click on it
             for (int r = w.spd->maxRows(); r >= 1; --r) {
-                if (w.fraPage->isVisible())
-                    QTest::mouseClick(w.cmdLst, Qt::LeftButton);
-                ASSERT_TRUE(w.fraLst->isVisible());
-                testsupport::doubleClickCell(*w.spd, 3, r);
-                ASSERT_TRUE(w.fraPage->isVisible());
+                ASSERT_TRUE(openListedRow(w, r));
                 EXPECT_EQ(joined(boxes(w)), joined(shown(props[r - 1]))) << "detail of row " << r;
             }
         });
@@ -660,11 +666,7 @@ TEST_F(BillDetailTest, AFineShowsEveryFieldOfItsOwnRow)
                 }
             }
             for (int r = w.spd->maxRows(); r >= 1; --r) {
-                if (w.fraPage->isVisible())
-                    QTest::mouseClick(w.cmdLst, Qt::LeftButton);
-                ASSERT_TRUE(w.fraLst->isVisible());
-                testsupport::doubleClickCell(*w.spd, 3, r);
-                ASSERT_TRUE(w.fraPage->isVisible());
+                ASSERT_TRUE(openListedRow(w, r));
                 const QStringList want = brief.value(props[r - 1]);
                 EXPECT_EQ(joined(boxes(w)), joined(want)) << "detail of row " << r;
                 for (int i : {14, 15, 16})

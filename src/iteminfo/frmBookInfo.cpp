@@ -171,6 +171,9 @@ void frmBookInfo::buildUi()
         if (key == 13) {
             key = 0;
             txtQuickSearch_KeyPress(13);
+        } else if (m_blnBusy) {
+            // a code scanned while the list fills would be added to the one being typed; its Return beeps
+            key = 0;
         }
     });
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);

@@ -22,6 +22,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,6 +187,8 @@ void frmRedrInfo::buildUi()
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);
     nameControls({{cboQuery, "cboQuery"}, {txtQuery, "txtQuery"}, {vsRedr, "vsRedr"}, {imgRedr, "imgRedr"},
                   {m_vsRedrInfo, "vsRedrInfo"}, {tbsRedrInfo, "tbsRedrInfo"}});
+    // a card scanned while the list fills would be added to the text its lookup was made for
+    dialogs::refuseInputWhileBusy({txtQuery}, m_blnBusy);
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

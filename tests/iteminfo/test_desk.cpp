@@ -1,5 +1,6 @@
 // The item window as the desk opens it: a right click on a loan, then Enter in the preset cell.
 #include "keyentry.h"
+#include "press.h"
 #include "iteminfofixture.h"
 #include "wireddesk.h"
 
@@ -165,4 +166,40 @@ TEST_F(ItemWindowFromDesk, ItemCommandAndSearchDuringATitleFillBeepAndLeaveTheLi
     // once the list is filled, the search runs again
     b->tbStandard_ButtonClick(QStringLiteral("Search"));
     EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+}
+
+// A barcode scanned into the quick search cell while the title list fills: its Return beeps and its
+// characters are not added to the code typed before, which the cell keeps and a search finds.
+TEST_F(ItemWindowFromDesk, ABarcodeScannedWhileTheTitleListFillsIsDropped)
+{
+    frmBookInfo *b = openWithLoans();
+    QApplication::processEvents();
+    b->cboQuickSearch->setCurrentIndex(b->cboQuickSearch->findText(QStringLiteral("条码号")));
+    b->txtQuickSearch_Click();
+    QPointer<QLineEdit> editor = b->txtQuickSearch->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("10000001"));
+    int beeps = -1;
+    const QStringList steps = fillWhile(b, {{"scan", [&] {
+                                                 ASSERT_TRUE(editor && editor->isVisible());
+                                                 const int before = platform::beepCount();
+                                                 scan(editor, QStringLiteral("10000004"));
+                                                 beeps = platform::beepCount() - before;
+                                             }}});
+    EXPECT_EQ(steps, QStringList{"scan"});
+    EXPECT_EQ(beeps, 1) << "the Return";
+    ASSERT_EQ(b->vsBookInfo->rows(), 403);
+
+    testsupport::clickCell(*b->txtQuickSearch, 1, 1);
+    QLineEdit *shown = nullptr;
+    for (QLineEdit *e : b->txtQuickSearch->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            shown = e;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("10000001"));
+    QTest::keyClick(shown, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), "");
+    ASSERT_EQ(b->vsBookInfo->rows(), 2);
+    EXPECT_EQ(b->vsBookInfo->text(1, 11), QStringLiteral("0000000001"));
 }

@@ -1,6 +1,7 @@
 // A reader scanned into the desk's reader box, as staff scan him: the information panel as the site's
 // settings file spells its fields, the reader kept on screen after a handheld loan is returned from
-// the book panel, and a universal-card reader while the card server is out of reach.
+// the book panel, a universal-card reader while the card server is out of reach, and a card scanned
+// while the last reader still loads.
 #include "test_readerload_fixture.h"
 
 #include "../lending/cfgfolder.h"
@@ -11,13 +12,16 @@
 #include "desk/upcalls.h"
 #include "readerid/register.h"
 #include "returning/register.h"
+#include "platform/sound.h"
 #include "keyentry.h"
 #include "press.h"
 #include "unicardserver.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 class ReaderScanTest : public ReaderLoadTest
@@ -227,4 +231,43 @@ TEST_F(ReaderScanTest, ErrorPageOfTheCardServerIsANetworkFaultInTheLendAndTheRet
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 
     basZE1Main::gstrGeneralUrl.clear();
+}
+
+namespace {
+// The next card scanned as the fine dialog closes, while the desk still loads the reader who owes: its
+// characters are not added to the card on screen and its Return beeps. The reader box shows the card
+// loaded, and the next reader is scanned afresh once the load is done.
+TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
+{
+    exec("update reader set debt_flag = 0.5 where cert_id = 'D0001'");
+    basZE1Main::gintLendFine = 1;
+    basZE1Main::gintDebtShow = 1;
+    int fines = 0, beeps = -1;
+    QString focused;
+    upcalls::Get().fines.ShowLendFine = [&](frmCircMain *, upcalls::FineFrom) {
+        ++fines;
+        QTimer::singleShot(0, w, [&] {
+            // the desk's own focus: the box the scanner types into
+            QLineEdit *box = qobject_cast<QLineEdit *>(w->focusWidget());
+            focused = box ? box->objectName() : QString();
+            const int before = platform::beepCount();
+            if (box)
+                testsupport::scan(box, QStringLiteral("R0000002"));
+            beeps = platform::beepCount() - before;
+        });
+    };
+    QApplication::setActiveWindow(w);
+    w->txtRedrBarCode->setFocus();  // where the first card was scanned
+    scanReader(QStringLiteral("R0000001"));
+    QApplication::processEvents();
+    ASSERT_EQ(fines, 1) << boxes();
+    EXPECT_EQ(focused, QStringLiteral("txtRedrBarCode"));
+    EXPECT_EQ(beeps, 1) << "the Return";
+    EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R0000001"));
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001"));
+
+    upcalls::Get().fines.ShowLendFine = {};
+    scanReader(QStringLiteral("R0000002"));
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0002")) << boxes();
+}
 }

@@ -1,6 +1,7 @@
 // The reader window: the seeded reader, the list of readers found, the card, the universal-card link,
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
 #include "membernames.h"
+#include "keyentry.h"
 #include "press.h"
 #include "readerinfofixture.h"
 
@@ -571,4 +572,35 @@ TEST_F(ReaderWindow, KeysThatMoveTheListsRowShowTheReaderTheyReach)
         EXPECT_EQ(w->m_strCertId, readers[row - 1]);
         before = row;
     }
+}
+
+namespace {
+// A card scanned into the lookup box while the list of a lookup still fills: refused with a beep, the
+// box keeps the text the list was looked up for, and the next scan at rest looks its reader up.
+TEST_F(ReaderWindow, ACardScannedWhileTheListFillsIsRefusedAndLeavesTheLookedUpText)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 300) g"));
+    frmRedrInfo *w = open();
+    w->cboQuery->setCurrentIndex(1);
+    bool busy = false;
+    int beeps = -1;
+    QTimer::singleShot(0, w, [&] {
+        busy = w->busy();
+        const int before = platform::beepCount();
+        testsupport::scan(w->txtQuery, QStringLiteral("D0001"));
+        beeps = platform::beepCount() - before;
+    });
+    testsupport::scan(w->txtQuery, QStringLiteral("Z"));
+    EXPECT_TRUE(busy);
+    EXPECT_GE(beeps, 1);
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("Z"));
+    EXPECT_EQ(listed(w).size(), 300);
+
+    testsupport::scan(w->txtQuery, QStringLiteral("D0001"));
+    EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+}
 }

@@ -6,6 +6,7 @@
 #include "runtime/raisederror.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -68,6 +69,15 @@ QString readKey(const QString &file, const QString &key)
     return value;
 }
 
+bool hasKey(const QString &file, const QString &key)
+{
+    // no value can hold a line break, so this default is never a stored value
+    const QString absent = QStringLiteral("\n");
+    QString value;
+    platform::getPrivateProfileString(QStringLiteral("BOOK-CONFIG"), key, absent, &value, 256, file);
+    return value != absent;
+}
+
 void raiseInvalidCall() { basLibCommon::RaiseError(5, QStringLiteral("basLTMore"), kInvalidCall); }
 }
 
@@ -106,13 +116,18 @@ double LeadingNumber(const QString &text)
     return number.toDouble();
 }
 
-int LoadBookConfig()
+int LoadBookConfig(bool *written)
 {
     const QString file = bookConfigFile();
     if (!QFile::exists(file))
         return 0;
+    QString key;
+    const auto read = [&file, &key](const char *name) {
+        key = QString::fromLatin1(name);
+        return readKey(file, key);
+    };
     try {
-        glngBarUse = long(toWhole(LeadingNumber(readKey(file, QStringLiteral("BAR_USE"))), std::numeric_limits<qint32>::min(),
+        glngBarUse = long(toWhole(LeadingNumber(read("BAR_USE")), std::numeric_limits<qint32>::min(),
                                   std::numeric_limits<qint32>::max()));
         // fixed-point amounts of four decimals within the range of the 64-bit currency type
         const auto currency = [](double v) {
@@ -120,22 +135,28 @@ int LoadBookConfig()
                 throw ConversionError{kOverflow};
             return roundEven(v * 10000.0) / 10000.0;
         };
-        gcurBarMax = currency(LeadingNumber(readKey(file, QStringLiteral("BAR_MAX"))));
-        gcurBarMin = currency(LeadingNumber(readKey(file, QStringLiteral("BAR_MIN"))));
-        gstrBarPrefix = readKey(file, QStringLiteral("BAR_PREFIX")).trimmed();
-        gstrBarSuffix = readKey(file, QStringLiteral("BAR_SUFFIX")).trimmed();
-        gintBarLength = int(toWhole(LeadingNumber(readKey(file, QStringLiteral("BAR_LENGTH"))), -32768, 32767));
-        gstrBarLengthRule = readKey(file, QStringLiteral("BAR_LENGTH_RULE")).trimmed();
+        gcurBarMax = currency(LeadingNumber(read("BAR_MAX")));
+        gcurBarMin = currency(LeadingNumber(read("BAR_MIN")));
+        gstrBarPrefix = read("BAR_PREFIX").trimmed();
+        gstrBarSuffix = read("BAR_SUFFIX").trimmed();
+        gintBarLength = int(toWhole(LeadingNumber(read("BAR_LENGTH")), -32768, 32767));
+        gstrBarLengthRule = read("BAR_LENGTH_RULE").trimmed();
         // The cut is taken as a whole: half of it, beside an earlier start, would fail every scan.
-        const int zjhu = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU")));
-        const int zjhuFrom = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_FROM")));
-        const int zjhuLen = strictInt16(readKey(file, QStringLiteral("BAR_ZJHU_LEN")));
+        const int zjhu = strictInt16(read("BAR_ZJHU"));
+        const int zjhuFrom = strictInt16(read("BAR_ZJHU_FROM"));
+        const int zjhuLen = strictInt16(read("BAR_ZJHU_LEN"));
         gintBarZjhu = zjhu;
         gintBarZjhuFrom = zjhuFrom;
         gintBarZjhuLen = zjhuLen;
     } catch (const ConversionError &) {
         platform::beep();
         basLibCommon::LIB_WriteLogFile(QStringLiteral("系统初始化"), kBookConfigError, 0);
+        if (written) {
+            // A site that never set up the cut has none of its keys; one of them alone is a cut half set.
+            const QStringList cut{QStringLiteral("BAR_ZJHU"), QStringLiteral("BAR_ZJHU_FROM"), QStringLiteral("BAR_ZJHU_LEN")};
+            *written = hasKey(file, key)
+                       || (cut.contains(key) && std::any_of(cut.begin(), cut.end(), [&file](const QString &k) { return hasKey(file, k); }));
+        }
         return -1;
     }
     return 0;
@@ -171,7 +192,8 @@ int ParseBarLengthRule()
 void InitItemBarcodeRules()
 {
     // The log line alone would leave the desk scanning with rules nobody knows are half read.
-    if (LoadBookConfig() < 0)
+    bool written = false;
+    if (LoadBookConfig(&written) < 0 && written)
         basLibCommon::ShowMsg(QStringLiteral("E") + kBookConfigError);
     if (gintBarLength == 1 && ParseBarLengthRule() == -1) {
         gintBarLength = 0;

@@ -28,8 +28,9 @@ extern int gintBarZjhuLen;
 extern QList<BarLengthRule> gudtBarLengthRule;
 
 // Reads book_config.ini into the globals above. A missing file changes nothing (0). A value that
-// does not convert ends the reading at that key: beep, error-log line, -1.
-int LoadBookConfig();
+// does not convert ends the reading at that key: beep, error-log line, -1; written (when given) then
+// says whether the site wrote that key (or another key of the cut): a missing cut is no error to show.
+int LoadBookConfig(bool *written = nullptr);
 // Parses gstrBarLengthRule into gudtBarLengthRule: 0 when every entry parsed, -1 otherwise (a field
 // that is no number is shown as an error box first).
 int ParseBarLengthRule();

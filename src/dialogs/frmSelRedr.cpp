@@ -40,6 +40,18 @@ frmSelRedr::frmSelRedr(QWidget *parent)
     basLibCommon::CenterForm(this, 0);
 }
 
+void frmSelRedr::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (spdRedr->maxRows() < 1)
+        return;
+    for (int row = 1; row <= spdRedr->maxRows(); ++row)
+        if (spdRedr->rowSelected(row))
+            return;
+    spdRedr->setActiveCell(1, 1);
+    spdRedr->setRowSelected(1, true);
+}
+
 void frmSelRedr::cmdOK_Click()
 {
     QString bar;

@@ -28,6 +28,8 @@ public:
 
 protected:
     void reject() override {}
+    // The caller fills the list before each showing: its first hit is then current and chosen.
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmSelRedr>;

@@ -11,7 +11,8 @@
 using controls::twipsToPx;
 
 libWaitMsg::libWaitMsg()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // past the window manager: the box is on the screen when shown, not when the manager gets to it
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("libWaitMsg"));
     setWindowTitle(QStringLiteral(" "));
@@ -42,6 +43,18 @@ libWaitMsg::libWaitMsg()
     ProgressBar1->setMaximum(100);
     Timer1->start();
     Timer2->start();
+}
+
+void libWaitMsg::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (!visible)
+        return;
+    // The report that the box is on the screen comes as an event, which the blocked caller would take
+    // only after its query; an event-loop turn here would run the callers' own queued steps before
+    // their query. The box is on the screen once shown, so it is painted now.
+    setAttribute(Qt::WA_Mapped);
+    repaint();
 }
 
 void libWaitMsg::resizeEvent(QResizeEvent* e)

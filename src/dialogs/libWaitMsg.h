@@ -23,6 +23,9 @@ public:
     void Timer2_Timer();
     int counter() const { return m_counter; }
 
+    // Shown, the box is painted at once: its caller blocks on a query next and lets no event in.
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 

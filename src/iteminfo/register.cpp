@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
+#include "desk/unownedwindow.h"
 #include "iteminfo/frmBookInfo.h"
 #include "dialogs/windowkit.h"
 #include "platform/sound.h"
@@ -17,8 +18,7 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
         platform::beep();
         return;
     }
-    frmBookInfo *w = frmBookInfo::instance();
-    dialogs::adopt(w, owner, Qt::Window);
+    frmBookInfo *w = desk::unownedWindow<frmBookInfo>(owner);
     w->m_strMarcNo = args.marcRecNo;
     w->pInitialize();
     if (!args.searchKind.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
+#include "desk/unownedwindow.h"
 #include "maintenance/densequeue.h"
 #include "printing/printwindows.h"
 #include "runtime/basLibCommon.h"
@@ -97,8 +98,7 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void frmDenseStat::ShowModeless(frmCircMain *desk)
 {
-    frmDenseStat *w = instance();
-    dialogs::adopt(w, desk, Qt::Window);
+    frmDenseStat *w = desk::unownedWindow<frmDenseStat>(desk);
     CenterForm(w, 0);
     dialogs::present(w);
 }

@@ -1,6 +1,7 @@
 #include "reservations/register.h"
 
 #include "desk/frmCircMain.h"
+#include "desk/unownedwindow.h"
 #include "desk/upcalls.h"
 #include "reservations/frmBookSeek.h"
 #include "reservations/frmPregArri.h"
@@ -22,8 +23,7 @@ void Register()
         QObject::connect(w->cmdPregCancel, &QPushButton::clicked, w, [w] { CancelSelectedPregs(w); });
     });
     upcalls::Get().commands.insert(QStringLiteral("mnuPregShelf"), [](frmCircMain *desk) {
-        frmPregBrowse *w = frmPregBrowse::instance();
-        dialogs::showOwned(w, desk, w->windowFlags() | Qt::Window);
+        dialogs::present(desk::unownedWindow<frmPregBrowse>(desk));
     });
     e.txtPregBookCallNo_Click = txtPregBookCallNo_Click;
     upcalls::Get().commands.insert(QStringLiteral("cmdSeekBook"), [](frmCircMain *) { frmBookSeek::instance()->Open(); });

@@ -113,15 +113,16 @@ TEST(SharedPick, MsgBreaksTheLineWhereTheMessageDoes)
 TEST(SharedPick, SelRedrTakesTheLastSelectedRowAndNeedsOne)
 {
     frmSelRedr *dlg = frmSelRedr::instance();
+    dlg->show();
+    dlg->cmdOK_Click();  // no hit, nothing selected: nothing answered, the dialog stays
+    EXPECT_FALSE(dlg->blnSelRedr);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->hide();
+
     dlg->spdRedr->setMaxRows(3);
     for (int r = 1; r <= 3; ++r)
         dlg->spdRedr->setText(3, r, QStringLiteral("BAR%1").arg(r));
-
     dlg->show();
-    dlg->cmdOK_Click();  // nothing selected: nothing answered, the dialog stays
-    EXPECT_FALSE(dlg->blnSelRedr);
-    EXPECT_TRUE(dlg->isVisible());
-
     dlg->spdRedr->setRowSelected(1, true);
     dlg->spdRedr->setRowSelected(3, true);
     dlg->cmdOK_Click();

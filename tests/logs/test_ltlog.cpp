@@ -592,3 +592,43 @@ TEST_F(LTLog, EscapeLeavesTheListedLogOpenOnlyReturnClosesIt)
     EXPECT_FALSE(frmLTLog::exists());
     f = nullptr;
 }
+
+namespace {
+// Paints of the wait box's text, whichever box instance is up.
+class WaitTextPaints : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("lbls") && o->parent()
+            && o->parent()->objectName() == QLatin1String("libWaitMsg"))
+            ++paints;
+        return false;
+    }
+};
+}
+
+// The search blocks on its query with no event let in: the wait box is on the screen, text painted,
+// when the log's query goes to the server.
+TEST_F(LTLog, WaitBoxIsPaintedWhenTheQueryGoesOut)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 59, 59));
+    type(0);
+    WaitTextPaints counter;
+    qApp->installEventFilter(&counter);
+    QStringList atQuery;
+    basLibCommon::SetStatementObserver([&](const QString &sql) {
+        if (sql.contains(QLatin1String("lend_hist")) && atQuery.isEmpty())
+            atQuery << QStringLiteral("%1 %2").arg(counter.paints > 0).arg(
+                libWaitMsg::exists() && libWaitMsg::instance()->isVisible() ? libWaitMsg::instance()->lbls->text() : QString());
+    });
+    auto restore = qScopeGuard([&] {
+        basLibCommon::SetStatementObserver({});
+        qApp->removeEventFilter(&counter);
+    });
+    f->cmdSeek->click();
+    EXPECT_EQ(atQuery, QStringList{QStringLiteral("1 正在查询数据，请稍后……")});
+    EXPECT_EQ(column(f->spdLend, 8).size(), 5);
+}

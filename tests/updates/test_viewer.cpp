@@ -1,6 +1,7 @@
 // The release-note window: grouping, the menu's states, collapsing, zoom and opening a note's file.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "press.h"
 
 #include "app/wiring.h"
 #include "controls/flexgrid.h"
@@ -440,4 +441,24 @@ TEST_F(ReleaseViewerFromLogin, LicenceLinkShowsTheShippedAgreement)
     EXPECT_TRUE(text.startsWith(QStringLiteral("最终用户许可协议"))) << qPrintable(text.left(40));
     EXPECT_TRUE(text.contains(QStringLiteral("重要：")));
 }
+}
+
+// The command that opens the note's file reads the current row: the arrow keys that move the row set
+// whether it is offered, as a click on the row does.
+TEST_F(ReleaseViewer, ArrowKeysOfferTheFileCommandAsAClickDoes)
+{
+    const int group = groupRow(QStringLiteral("R2")), item = group + 1;
+    ASSERT_GT(group, 0);
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, cellCentre(item, 2));
+    ASSERT_EQ(g->row(), item);
+    EXPECT_TRUE(w->mnnViewInExplorer->isEnabled());
+    testsupport::keyOnList(g->view(), Qt::Key_Up);
+    ASSERT_EQ(g->row(), group);
+    EXPECT_FALSE(w->mnnViewInExplorer->isEnabled()) << "a group row has no file";
+    testsupport::keyOnList(g->view(), Qt::Key_Down);
+    ASSERT_EQ(g->row(), item);
+    EXPECT_TRUE(w->mnnViewInExplorer->isEnabled());
+    testsupport::keyOnList(g->view(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_LT(g->row(), item);
+    EXPECT_FALSE(w->mnnViewInExplorer->isEnabled()) << "row " << g->row() << ": no note there";
 }

@@ -94,6 +94,8 @@ frmLastUpdating::frmLastUpdating(QWidget *parent)
     connect(mnuFontZoomOut, &QAction::triggered, this, [this] { mnuFontZoomOut_Click(); });
     connect(mnnViewInExplorer, &QAction::triggered, this, [this] { mnnViewInExplorer_Click(); });
     connect(vsUpdating, &FlexGrid::clicked, this, [this] { vsUpdating_Click(); });
+    // the keys move the row the menu's file command reads, without a click
+    connect(vsUpdating, &FlexGrid::currentCellChanged, this, [this] { vsUpdating_Click(); });
     connect(vsUpdating, &FlexGrid::doubleClicked, this, [this] { vsUpdating_DblClick(); });
     connect(vsUpdating, &FlexGrid::mousePressed, this, [this](int button, int, int, int) { vsUpdating_MouseDown(button); });
     connect(vsUpdating, &FlexGrid::mouseMoved, this, [this](int, int, int, int) {
@@ -332,7 +334,11 @@ bool frmLastUpdating::eventFilter(QObject *watched, QEvent *e)
     return QDialog::eventFilter(watched, e);
 }
 
-void frmLastUpdating::vsUpdating_Click() { mnnViewInExplorer->setEnabled(!IsGroupRow(vsUpdating->row())); }
+void frmLastUpdating::vsUpdating_Click()
+{
+    const int r = vsUpdating->row();
+    mnnViewInExplorer->setEnabled(r >= vsUpdating->fixedRows() && r < vsUpdating->rows() && !IsGroupRow(r));
+}
 
 void frmLastUpdating::vsUpdating_DblClick()
 {

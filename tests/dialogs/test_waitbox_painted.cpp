@@ -1,3 +1,4 @@
+#include "waitboxpaints.h"
 #include "dialogs/libWaitMsg.h"
 #include "dialogs/windowkit.h"
 
@@ -7,28 +8,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-// Counts the paints of the wait box's text, whichever box instance is up.
-class WaitTextPaints : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("lbls") && o->parent()
-            && o->parent()->objectName() == QLatin1String("libWaitMsg"))
-            ++paints;
-        return false;
-    }
-};
-}
-
 // A query window's search as staff start it: the click shows the wait box, then the query blocks with
 // no event let in. The box and its text are on the screen when the query starts, and a step the window
 // had queued still runs after the query, not before it.
 TEST(WaitBoxBeforeABlockingQuery, IsPaintedAndLetsNoQueuedStepRunFirst)
 {
-    WaitTextPaints counter;
+    testsupport::WaitTextPaints counter;
     qApp->installEventFilter(&counter);
     QWidget window;
     auto *search = new QPushButton(QStringLiteral("检索"), &window);

@@ -1,5 +1,6 @@
 // 流通日志查询 on the demo library: five loans of today between 23:10 and 23:11, two of them returned,
 // listed through the window with its filters, the open-only view, the print and the chooser.
+#include "waitboxpaints.h"
 #include "deskfixture.h"
 #include "modalscript.h"
 #include "press.h"
@@ -593,21 +594,6 @@ TEST_F(LTLog, EscapeLeavesTheListedLogOpenOnlyReturnClosesIt)
     f = nullptr;
 }
 
-namespace {
-// Paints of the wait box's text, whichever box instance is up.
-class WaitTextPaints : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("lbls") && o->parent()
-            && o->parent()->objectName() == QLatin1String("libWaitMsg"))
-            ++paints;
-        return false;
-    }
-};
-}
 
 // The search blocks on its query with no event let in: the wait box is on the screen, text painted,
 // when the log's query goes to the server.
@@ -616,7 +602,7 @@ TEST_F(LTLog, WaitBoxIsPaintedWhenTheQueryGoesOut)
     open();
     period(QTime(23, 10, 0), QTime(23, 59, 59));
     type(0);
-    WaitTextPaints counter;
+    testsupport::WaitTextPaints counter;
     qApp->installEventFilter(&counter);
     QStringList atQuery;
     basLibCommon::SetStatementObserver([&](const QString &sql) {

@@ -1,5 +1,6 @@
 // The add-in manager from the desk's menu: what it shows of each add-in, installing packages,
 // marking an add-in for removal, its option command, and the close that carries the removal out.
+#include "barclick.h"
 #include "deskaddinfixture.h"
 #include "desk/frmCircMain.h"
 #include "extensions/addins/cAddinsCollection.h"
@@ -32,7 +33,11 @@ protected:
     {
         openWindow();
         w->pInitialize();
-        w->cmdBar_ItemClick(QStringLiteral("mnuToolAddins"));
+        // the desk on screen, its tool menu clicked as staff click it
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        EXPECT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuToolAddins")));
         frmAddinManager *m = frmAddinManager::instance();
         EXPECT_TRUE(m->isVisible());
         return m;
@@ -150,7 +155,7 @@ TEST_F(AddinManager, TheCommandBringsAMinimisedManagerBack)
     m->showMinimized();
     QApplication::processEvents();
     ASSERT_TRUE(m->isMinimized());
-    w->cmdBar_ItemClick(QStringLiteral("mnuToolAddins"));
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuToolAddins")));
     QApplication::processEvents();
     EXPECT_EQ(frmAddinManager::instance(), m);
     EXPECT_FALSE(m->isMinimized());

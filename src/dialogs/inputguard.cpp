@@ -20,10 +20,7 @@ protected:
             return false;
         switch (e->type()) {
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            // moving on, and a modifier held down alone, are no choice
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control
-                || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr)
+            if (onlyMovesOn(static_cast<QKeyEvent *>(e)->key()))
                 return false;
             platform::beep();
             return true;
@@ -57,6 +54,17 @@ protected:
         return e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape;
     }
 };
+}
+
+bool onlyMovesOn(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void refuseInputWhileBusy(const QList<QWidget *> &controls, const bool &busy)

@@ -7,6 +7,9 @@ class QWidget;
 
 namespace dialogs {
 
+// Tab, Shift+Tab and a modifier held down alone: keys that move on or wait for another, choosing nothing.
+bool onlyMovesOn(int key);
+
 // While busy is true, a click, a key or the wheel on any of these controls changes nothing and beeps
 // (Tab and Shift+Tab still move on), so a run that lets events in is not spoilt by a choice made meanwhile.
 // busy must outlive the controls: a member of their window.

@@ -40,7 +40,7 @@ constexpr int IconRole = Qt::UserRole + 1;  // "Readed" or "UnReaded"
 bool isWebAddress(const QString &text)
 {
     const QUrl url(text.trimmed());
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+    return url.isValid() && WebBrowser::isWebAddress(url) && !url.host().isEmpty();
 }
 
 // A link news names its page as staff write it: "www.x.cn/a" is the web page "http://www.x.cn/a".

@@ -26,9 +26,9 @@ QString decodePage(const QByteArray &bytes)
         decoder = QStringDecoder(QStringDecoder::Utf8);
     return decoder.decode(bytes);
 }
-
-bool isWebAddress(const QUrl &url) { return url.scheme() == u"http" || url.scheme() == u"https"; }
 }
+
+bool WebBrowser::isWebAddress(const QUrl &url) { return url.scheme() == u"http" || url.scheme() == u"https"; }
 
 WebBrowser::WebBrowser(QWidget *parent) : QTextBrowser(parent)
 {

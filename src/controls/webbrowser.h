@@ -16,6 +16,8 @@ class WebBrowser : public QTextBrowser
 public:
     explicit WebBrowser(QWidget *parent = nullptr);
 
+    // Whether the pane fetches the address from the web (http or https) rather than from disk.
+    static bool isWebAddress(const QUrl &url);
     // Shows the address and makes it the newest history entry.
     void Navigate(const QString &address);
     void GoBack();

@@ -492,10 +492,6 @@ void frmBookInfo::cmdRefresh_Click()
 
 void frmBookInfo::tbStandard_ButtonClick(const QString &key)
 {
-    if (m_blnBusy) {
-        platform::beep();
-        return;
-    }
     if (key == QLatin1String("Search")) {
         if (txtQuickSearch->rows() > 1 && !txtQuickSearch->text(1, 1).trimmed().isEmpty())
             txtQuickSearch_KeyPress(13);

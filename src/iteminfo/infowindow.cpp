@@ -54,8 +54,14 @@ void InfoWindow::startToolbar()
 
 QPushButton *InfoWindow::addTool(const char *key, const char *caption, const char *tip)
 {
-    return dialogs::addKeyedButton(tbStandard, {key, caption, tip},
-                                   [this](const QString &pressed) { tbStandard_ButtonClick(pressed); });
+    return dialogs::addKeyedButton(tbStandard, {key, caption, tip}, [this](const QString &pressed) {
+        // a run of this window lets events in: a button pressed meanwhile would start another under it
+        if (m_blnBusy) {
+            platform::beep();
+            return;
+        }
+        tbStandard_ButtonClick(pressed);
+    });
 }
 
 void InfoWindow::finishToolbar() { tbPrint = addTool("Print", "打印"); }

@@ -72,6 +72,7 @@ public:
     QPushButton *cmdBak = nullptr;
     controls::FlexGrid *vsInfo = nullptr;
 
+    // A toolbar button pressed; while the window is busy the press beeps instead and this is not called.
     virtual void tbStandard_ButtonClick(const QString &key) = 0;
     virtual void vsInfo_KeyUp(int keyCode) = 0;
     void vsInfo_Click();

@@ -520,10 +520,6 @@ void frmRedrInfo::PrintInfo() { printGrid(vsInfo, QStringLiteral("读者信息")
 
 void frmRedrInfo::tbStandard_ButtonClick(const QString &key)
 {
-    if (m_blnBusy) {
-        platform::beep();
-        return;
-    }
     if (key == QLatin1String("Search")) {
         m_lRedrSearch = 0;
         if (!txtQuery->text().trimmed().isEmpty())

@@ -425,7 +425,7 @@ TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryRea
         [] { upcalls::Call(upcalls::Get().readerinfo.ShowRedrInfo, nullptr); },
         [w] {
             w->txtQuery->clear();
-            w->tbStandard_ButtonClick(QStringLiteral("Search"));
+            w->tbSearch->click();
         },
     };
     QStringList fired;

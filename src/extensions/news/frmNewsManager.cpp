@@ -40,7 +40,7 @@ constexpr int IconRole = Qt::UserRole + 1;  // "Readed" or "UnReaded"
 bool isWebAddress(const QString &text)
 {
     const QUrl url(text.trimmed());
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+    return url.isValid() && WebBrowser::isWebAddress(url) && !url.host().isEmpty();
 }
 
 // A link news names its page as staff write it: "www.x.cn/a" is the web page "http://www.x.cn/a".
@@ -387,12 +387,12 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
     if (!entry)
         return;
     // the read mark goes to the news shown, once it was shown long enough
-    m_shownKey = entry->data(0, KeyRole).toString();
+    m_shownId = entry->data(0, KeyRole).toString().mid(1);
     if (entry->data(0, IconRole).toString() == u"UnReaded")
         tmReaded->start();
     else
         tmReaded->stop();
-    const NewsRecord record = FindNews(m_shownKey.mid(1));
+    const NewsRecord record = FindNews(m_shownId);
     lblIssue->setText(record.IssueOrgName);
     lblTime->setText(record.IssueTime);
     lblSubject->setText(record.Subject);
@@ -400,8 +400,8 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
         txtNews->setPlainText(record.Content);
         m_content->setCurrentWidget(txtNews);
     } else if (record.NewsType == u"L") {
-        if (isWebAddress(linkAddress(record.Content))) {
-            wbNews->Navigate(linkAddress(record.Content));
+        if (const QString address = linkAddress(record.Content); isWebAddress(address)) {
+            wbNews->Navigate(address);
             m_content->setCurrentWidget(wbNews);
         } else {
             // Only web addresses are opened: a channel must not make the desk show a local file.
@@ -416,9 +416,8 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
 
 void frmNewsManager::tmReaded_Timer()
 {
-    for (int i = 0; i < lvTree->topLevelItemCount(); ++i)
-        if (lvTree->topLevelItem(i)->data(0, KeyRole).toString() == m_shownKey)
-            setIcon(lvTree->topLevelItem(i), QStringLiteral("Readed"));
+    if (QTreeWidgetItem *entry = entryOf(m_shownId))
+        setIcon(entry, QStringLiteral("Readed"));
     tmReaded->stop();
 }
 

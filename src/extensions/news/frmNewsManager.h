@@ -83,7 +83,7 @@ private:
     QStackedWidget *m_content;
     QVector<news::NewsRecord> m_news;
     QString m_headerState = QStringLiteral("UnChecked");
-    QString m_shownKey;  // the key of the news the panel shows
+    QString m_shownId;  // the news the panel shows
     int m_checkCycle = 0;
     int m_timeout = 0;
     QString m_lastNewsTime;

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -180,8 +181,16 @@ void frmBookInfo::buildUi()
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });
     dialogs::onEachActivation(this, [this] {
-        txtQuickSearch->setFocus();
-        txtQuickSearch_Click();
+        const auto toSearchCell = [this] {
+            txtQuickSearch->setFocus();
+            txtQuickSearch_Click();
+        };
+        if (!m_backFromBox)
+            return toSearchCell();
+        // back from the search's own box the platform puts back the closed editor's focus after this
+        // step: the cell is opened once that is done, or the next scan finds no editor
+        m_backFromBox = false;
+        QTimer::singleShot(0, this, toSearchCell);
     });
     nameControls({{cboQuickSearch, "cboQuickSearch"}, {txtQuickSearch, "txtQuickSearch"}, {chkOnly, "chkOnly"},
                   {vsBook, "vsBook"}, {vsBookInfo, "vsBookInfo"}, {tbsBookInfo, "tbsBookInfo"},
@@ -566,6 +575,7 @@ void frmBookInfo::txtQuickSearch_KeyPress(int keyAscii)
         if (self)
             m_strQuickText = txtQuickSearch->text(1, 1).trimmed().toUpper();
     } else {
+        m_backFromBox = true;
         ShowMsg(QStringLiteral("IBM001"));
     }
     // the next scan replaces the code searched, whatever was clicked to search it

@@ -86,6 +86,7 @@ private:
 
     QString m_strQuickText;
     bool m_blnClosing = false;
+    bool m_backFromBox = false;  // the search showed its own box; the activation after it opens the cell late
     QString m_strBakMarcNo;
     QString m_strOkMarcNo;  // the record the dialog's OK chose, shown after the list is filled
     // What a click refused while busy goes back to: the title row last shown.

@@ -5,9 +5,9 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
-#include "fines/choicewatch.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
+#include "fines/listbusyguard.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
 #include "readerid/universalinet.h"
@@ -200,8 +200,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(tmrCredit, &QTimer::timeout, this, &frmLendFine::tmrCredit_Timer);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     txtTrueFineExceed->installEventFilter(this);
-    new fines::ChoiceWatch(
-        spdFine, [this] { return m_settling; }, [this] { countChoiceIfChanged(); });
+    new fines::ListBusyGuard(spdFine, [this] { return m_settling; });
     FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
     FilterMaskedKeys(txtCredit, QStringLiteral("####"));
     FilterMaskedKeys(txtTrueFineExceed, QStringLiteral("####.##"));
@@ -441,12 +440,6 @@ void frmLendFine::spdFine_Click(int col, int row)
 {
     Q_UNUSED(col);
     countChoice(row);
-}
-
-void frmLendFine::countChoiceIfChanged()
-{
-    if (!m_settling && !m_busy && selectedRows() != m_counted)
-        countChoice(0);
 }
 
 void frmLendFine::countChoice(int row)

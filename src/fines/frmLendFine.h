@@ -124,8 +124,6 @@ private:
     // The click handling of the list: a red row chosen is unchosen with its box, and the totals, the
     // proposed amount and the buttons are counted again from the rows chosen now.
     void countChoice(int row);
-    // A choice the list changed without a click (a press released elsewhere, a key) is counted at once.
-    void countChoiceIfChanged();
     // True when the totals shown are those of the rows chosen; otherwise they are counted again, a box
     // says so and the money buttons do nothing this time.
     bool choiceCounted();

@@ -391,7 +391,6 @@ void frmLendFine::initShowForm(bool &flag)
         }
     }
     spdFine->setRedraw(true);
-    m_counted = selectedRows();
     txtRemark->clear();
     txtTotalFine->setText(m_total.text());
     txtAllowFine->setText(m_payable.text());
@@ -439,26 +438,13 @@ void frmLendFine::initShowForm(bool &flag)
 void frmLendFine::spdFine_Click(int col, int row)
 {
     Q_UNUSED(col);
-    countChoice(row);
-}
-
-void frmLendFine::countChoice(int row)
-{
-    // the clicked row first, then any other red row the choice took in
-    QVector<int> red;
-    if (isRedRow(row))
-        red << row;
-    for (int r = 1; r <= spdFine->maxRows(); ++r)
-        if (r != row && isRedRow(r) && spdFine->rowSelected(r))
-            red << r;
-    QPointer<frmLendFine> self(this);
-    for (int r : red) {
-        spdFine->setRowSelected(r, false);
-        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, r) + QStringLiteral(" 的超期违约金"));
+    if (isRedRow(row)) {
+        spdFine->setRowSelected(row, false);
+        QPointer<frmLendFine> self(this);
+        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, row) + QStringLiteral(" 的超期违约金"));
         if (!self)
             return;
     }
-    m_counted = selectedRows();
     m_payable = Money();
     m_intCount = 0;
     for (int r = 1; r <= spdFine->maxRows(); ++r) {

@@ -5,9 +5,9 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
-#include "fines/choicewatch.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
+#include "fines/listbusyguard.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
 #include "readerid/universalinet.h"
@@ -200,8 +200,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     connect(tmrCredit, &QTimer::timeout, this, &frmLendFine::tmrCredit_Timer);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmLendFine::txtBillNo_Change);
     txtTrueFineExceed->installEventFilter(this);
-    new fines::ChoiceWatch(
-        spdFine, [this] { return m_settling; }, [this] { countChoiceIfChanged(); });
+    new fines::ListBusyGuard(spdFine, [this] { return m_settling; });
     FilterTypedKeys(txtBillNo, [this](int key) { return TextLenReached(txtBillNo, key, 80); });
     FilterMaskedKeys(txtCredit, QStringLiteral("####"));
     FilterMaskedKeys(txtTrueFineExceed, QStringLiteral("####.##"));
@@ -392,7 +391,6 @@ void frmLendFine::initShowForm(bool &flag)
         }
     }
     spdFine->setRedraw(true);
-    m_counted = selectedRows();
     txtRemark->clear();
     txtTotalFine->setText(m_total.text());
     txtAllowFine->setText(m_payable.text());
@@ -440,32 +438,13 @@ void frmLendFine::initShowForm(bool &flag)
 void frmLendFine::spdFine_Click(int col, int row)
 {
     Q_UNUSED(col);
-    countChoice(row);
-}
-
-void frmLendFine::countChoiceIfChanged()
-{
-    if (!m_settling && !m_busy && selectedRows() != m_counted)
-        countChoice(0);
-}
-
-void frmLendFine::countChoice(int row)
-{
-    // the clicked row first, then any other red row the choice took in
-    QVector<int> red;
-    if (isRedRow(row))
-        red << row;
-    for (int r = 1; r <= spdFine->maxRows(); ++r)
-        if (r != row && isRedRow(r) && spdFine->rowSelected(r))
-            red << r;
-    QPointer<frmLendFine> self(this);
-    for (int r : red) {
-        spdFine->setRowSelected(r, false);
-        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, r) + QStringLiteral(" 的超期违约金"));
+    if (isRedRow(row)) {
+        spdFine->setRowSelected(row, false);
+        QPointer<frmLendFine> self(this);
+        ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->text(ColLocation, row) + QStringLiteral(" 的超期违约金"));
         if (!self)
             return;
     }
-    m_counted = selectedRows();
     m_payable = Money();
     m_intCount = 0;
     for (int r = 1; r <= spdFine->maxRows(); ++r) {

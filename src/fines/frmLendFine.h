@@ -121,14 +121,6 @@ private:
     // it held more than the amount needs (said in a box, the box emptied to 0), or, for a settlement
     // (beyondHeldRefused), more than the reader holds (said in a box, the box cut to his points).
     bool matchPoints(bool beyondHeldRefused = false);
-    // The click handling of the list: a red row chosen is unchosen with its box, and the totals, the
-    // proposed amount and the buttons are counted again from the rows chosen now.
-    void countChoice(int row);
-    // A choice the list changed without a click (a press released elsewhere, a key) is counted at once.
-    void countChoiceIfChanged();
-    // True when the totals shown are those of the rows chosen; otherwise they are counted again, a box
-    // says so and the money buttons do nothing this time.
-    bool choiceCounted();
 
     QString m_strRedrName;
     Money m_total;
@@ -138,7 +130,6 @@ private:
     long m_lngPointRate = -99999999;
     QVector<int> m_rowOf;      // per grid row: its result row
     QVector<bool> m_red;       // per grid row: a location this desk may not settle
-    QVector<int> m_counted;    // the grid rows the totals were counted from
     bool m_busy = false;
     bool m_checkingPay = false;
     bool m_closing = false;

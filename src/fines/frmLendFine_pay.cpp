@@ -74,7 +74,7 @@ void frmLendFine::cmdCancel_Click()
 
 void frmLendFine::cmdOK_Click()
 {
-    if (dialogs::refuseWhenBusy(m_settling) || !choiceCounted())
+    if (dialogs::refuseWhenBusy(m_settling))
         return;
     dialogs::BusyGuard busy(this, m_settling);
     // points typed since the timer last looked are valued now, or the reader would give up points the
@@ -89,22 +89,10 @@ void frmLendFine::cmdOK_Click()
 
 void frmLendFine::cmdCancelExceed_Click()
 {
-    if (dialogs::refuseWhenBusy(m_settling) || !choiceCounted())
+    if (dialogs::refuseWhenBusy(m_settling))
         return;
     dialogs::BusyGuard busy(this, m_settling);
     pay(fines::PaymentWhat::WaiveFines);
-}
-
-bool frmLendFine::choiceCounted()
-{
-    if (selectedRows() == m_counted)
-        return true;
-    // the totals on screen are not those of the rows chosen: counted again, and the operator sees them
-    QPointer<frmLendFine> self(this);
-    countChoice(0);
-    if (self)
-        ShowMsg(QStringLiteral("E所选记录已改变,请核对可交款后重新操作!"));
-    return false;
 }
 
 fines::PaymentForm frmLendFine::paymentForm(fines::PaymentWhat what) const

@@ -6,9 +6,9 @@
 #include "desk/deskservices.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
-#include "fines/choicewatch.h"
 #include "fines/fineservices.h"
 #include "fines/frmVoltEdit.h"
+#include "fines/listbusyguard.h"
 #include "fines/paychannels.h"
 #include "fines/voltrecords.h"
 #include "platform/modal.h"
@@ -131,8 +131,7 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     FilterTypedKeys(txtBillNoVolt, [box = txtBillNoVolt](int key) { return TextLenReached(box, key, 80); });
 
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
-    new ChoiceWatch(
-        spdVolt, [this] { return m_busy; }, [this] { handleChoiceIfChanged(); });
+    new ListBusyGuard(spdVolt, [this] { return m_busy; });
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
     connect(txtBillNoVolt, &QLineEdit::textChanged, this, &frmVoltFine::txtBillNoVolt_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &frmVoltFine::cmdAdd_Click);
@@ -156,26 +155,6 @@ void frmVoltFine::reject()
         QWidget *self = this;
         UnloadForm(self);
     }
-}
-
-void frmVoltFine::handleChoiceIfChanged()
-{
-    if (m_busy)
-        return;
-    // a row newly chosen first: its handling unchooses the others
-    int changed = 0;
-    for (int r = 1; r <= spdVolt->maxRows(); ++r) {
-        if (spdVolt->rowSelected(r) == m_handled.contains(r))
-            continue;
-        if (spdVolt->rowSelected(r)) {
-            changed = r;
-            break;
-        }
-        if (changed == 0)
-            changed = r;
-    }
-    if (changed > 0)
-        spdVolt_Click(1, changed);
 }
 
 int frmVoltFine::chosenIndex() const
@@ -264,7 +243,6 @@ bool frmVoltFine::initShowForm()
         }
     }
     spdVolt->setRedraw(true);
-    m_handled.clear();
 
     cmdHandOver->setEnabled(total > Money());
     cmdCancelVolt->setEnabled(false);
@@ -302,10 +280,6 @@ void frmVoltFine::spdVolt_Click(int, int row)
         cmdCancelVolt->setEnabled(false);
         cmdAdd->setEnabled(true);
     }
-    m_handled.clear();
-    for (int r = 1; r <= spdVolt->maxRows(); ++r)
-        if (spdVolt->rowSelected(r))
-            m_handled << r;
     spdVolt->setToolTipText(spdVolt->text(ColRemark, row));
 }
 

@@ -71,9 +71,6 @@ private:
     friend class basLibCommon::OneInstance<frmVoltFine>;
     explicit frmVoltFine(QWidget *parent = nullptr);
 
-    // A choice the list changed without a click (a press released elsewhere, a key) runs the click
-    // handling for the row it changed.
-    void handleChoiceIfChanged();
     // The row the buttons act on, when the list still shows it chosen; -1 otherwise.
     int chosenIndex() const;
 
@@ -83,7 +80,6 @@ private:
 
     QueryResult m_varVolt;
     int m_selIndex = -1;
-    QVector<int> m_handled;  // the rows chosen when the click handling last ran
     bool m_busy = false;
 };
 

@@ -182,14 +182,13 @@ int LendJob::writeLoan()
     // A write the server gave up to break a deadlock with another desk stored nothing: it runs again
     // once that desk has let go of the copy.
     const bool commitWithWrite = !desk.universalCard;
-    const QString copyLock = basLTMore::CopyLockSql(item.propNo);
     int deadlocks = 0;
     const auto write = [&](int *failedAt) {
         const QStringList calls{gstrSql};
         for (;;) {
             PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});
             const int rc = CallsThenLogAndWork(calls, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
-            if (rc >= 0 || !basLTMore::WaitAfterDeadlock(copyLock, deadlocks))
+            if (rc >= 0 || !basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(item.propNo), deadlocks))
                 return rc;
             DbBeginTrans();
         }

@@ -165,9 +165,8 @@ QString ReturnSoundFile(int overdue)
 }
 
 namespace {
-// The write the server gave up to break a deadlock with another desk: nothing of it was stored.
-constexpr int kGivenUp = -2;
-constexpr long kDeadlock = 60;
+// A failed write whose error is still pending: the caller waits out a deadlock or reports it.
+constexpr int kFailedPending = -2;
 
 int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
 {
@@ -211,10 +210,10 @@ int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
             ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
             return -1;
         }
-        return gudtDbError.OraErrNo == kDeadlock ? kGivenUp : fail();
+        return kFailedPending;
     }
     if (markFetchedCopy(job, desk) < 0)
-        return gudtDbError.OraErrNo == kDeadlock ? kGivenUp : fail();
+        return kFailedPending;
 
     // a failed upload is queued under the time it failed, also for a return dated on a closed day
     if (gintGeneralRedr == -1 && desk.inet
@@ -250,7 +249,7 @@ int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
     int deadlocks = 0;
     for (;;) {
         const int rc = writeReturnOnce(job, desk);
-        if (rc != kGivenUp)
+        if (rc != kFailedPending)
             return rc;
         if (!basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(job.propNo()), deadlocks))
             return fail();

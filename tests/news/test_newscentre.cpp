@@ -312,12 +312,13 @@ TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
     ASSERT_TRUE(w->SaveNewsXml(fresh));
     w->AddNewsItem(fresh);
     QTreeWidgetItem *added = w->lvTree->topLevelItem(5);
-    const QIcon unread = added->icon(0);
+    EXPECT_EQ(added->data(0, Qt::UserRole + 1).toString(), "UnReaded");
     w->lvTree_ItemClick(added);
     EXPECT_TRUE(w->tmReaded->isActive());
     w->tmReaded_Timer();
     EXPECT_FALSE(w->tmReaded->isActive());
-    EXPECT_NE(added->icon(0).cacheKey(), unread.cacheKey());
+    // the read state itself: every standard icon has a key of its own, so the icons' keys always differ
+    EXPECT_EQ(added->data(0, Qt::UserRole + 1).toString(), "Readed");
 
     // The header checks everything, then nothing.
     w->lvTree_ColumnClick();

@@ -107,9 +107,10 @@ int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const
                        InetControl &inet);
 
 // One settled fine of a universal-card reader, sent after the fine transaction was committed. Not
-// accepted: "ELT177", CR LF and the text, then a kind "3" row holding the encoded message and the
-// server date-time is inserted and committed at once (a failed insert is reported). Answers true when
-// the server accepted. A transport failure raises a run-time error.
+// accepted, or a server out of reach (its text "网络故障"): "ELT177", CR LF and the text, then a kind
+// "3" row holding the encoded message and the server date-time is inserted and committed at once, so
+// the upload window can send it later (a failed insert or commit is reported). Answers true only when
+// the server accepted; it raises nothing, as the payment stands whatever the server answers.
 bool SendGeneralFine(const QString &message, InetControl &inet);
 
 // Stores one transaction the server did not accept; in the open transaction when there is one.

@@ -246,7 +246,8 @@ void frmBookSeek::intBookSeek()
 void frmBookSeek::subShowPage(int)
 {
     // Events run between rows, so a scroll can start a nested pass; the marker fills each row once. A
-    // search, OK or Cancel meanwhile is ignored, and a window gone meanwhile ends the pass.
+    // search or OK meanwhile is ignored; Cancel hides the dialog at once and the pass fills the rest of
+    // the hidden list; a window gone meanwhile ends the pass.
     const bool outer = !m_busy;
     m_busy = true;
     QPointer<frmBookSeek> alive(this);

@@ -12,14 +12,14 @@ namespace reservations {
 // "" when nothing is left.
 QString PrepareSeekValue(const QString &code, const QString &text, QString *isbnShown = nullptr);
 
-// The desk cell's count statement for kind code and the cell's text: always a prefix match, the text
-// taken as written (a typed "%" or "_" is no wildcard); property
+// The desk cell's count statement for kind code and the cell's text: always a prefix match, in which
+// a typed "%" or "_" is a wildcard, as staff know them, and a "\" matches itself; property
 // numbers and barcodes are looked up in indi_acct. "" when the text comes to nothing. shown gets the
 // text the cell is to show (the converted standard number for kind "05").
 QString CountSeekSql(const QString &code, const QString &text, QString *shown = nullptr);
 
 // One condition row of the dialog: code "" when its kind list shows no choice; op 0 front match,
-// 1 any match, 2 exact.
+// 1 any match (in both a typed "%" or "_" is a wildcard), 2 exact (the value as typed).
 struct SeekRow {
     QString code;
     int op = 0;

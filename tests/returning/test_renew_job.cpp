@@ -203,10 +203,8 @@ TEST_F(RenewJobTest, AnotherDeskHoldingTheReaderAndWaitingForTheLoanIsWaitedFor)
 }
 
 // A circle the lock order does not rule out (another desk holds the loan's history row and asks for
-// the reader the renewal holds): the server gives the renewal up, which is refused with a box of its
-// own and can be scanned again.
-// The server gives the renewal up to break a circle with another desk: nothing of it was stored, and it
-// is written again once that desk has let go, with no box.
+// the reader the renewal holds): the server gives the renewal up to break it, nothing of it is stored,
+// and it is written again once that desk has let go, with no box.
 TEST_F(RenewJobTest, DeadlockWithAnotherDeskIsWaitedOutAndTheRenewalWritten)
 {
     RenewJob j = job(RenewJob::ByBarcode, QStringLiteral("10000795"));

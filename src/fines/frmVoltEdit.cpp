@@ -482,7 +482,11 @@ int frmVoltEdit::intCheckValidity()
                     return -1;
                 billBox->setText(gstrWkrNo + QString(stamp).remove(u'-').remove(u':'));
             } else {
-                const int used = basLTFunc::IsBillNoUsed(billBox->text().trimmed());
+                // the cash book holds bill numbers upper-cased: a number typed in lower case is the same bill
+                const QString bill = billBox->text().trimmed().toUpper();
+                if (bill != billBox->text())
+                    billBox->setText(bill);
+                const int used = basLTFunc::IsBillNoUsed(bill);
                 if (used < 0)
                     return -1;
                 if (used > 0) {

@@ -17,7 +17,7 @@ const long kDeadlock = 60;
 
 QString RenewCreditCode()
 {
-    return basLTMore::SysParaNumber(50) == 1 ? QStringLiteral("100002") : QString();
+    return basLTMore::CreditPointsOn() ? QStringLiteral("100002") : QString();
 }
 
 QString RenewBookCall(const QString &propNo, const QString &certId, const QString &dueDate, const QString &worker,

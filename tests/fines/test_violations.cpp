@@ -576,6 +576,22 @@ TEST_F(VoltTest, TypeDefaultsOfANewViolation)
     EXPECT_FALSE(e->cboFineType->isEnabled()) << "locked without 4043";
 }
 
+// The points box opens where parameter 50 reads as the number 1, as in the fine dialog and at the lend.
+TEST_F(VoltTest, PointsBoxFollowsParameter50ReadAsANumber)
+{
+    const struct {
+        const char *para50;
+        bool enabled;
+    } cases[] = {{"1", true}, {"1.0", true}, {"1abc", true}, {" 1 ", true}, {"1.5", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.para50);
+        setSysPara(QStringLiteral("50"), QLatin1String(c.para50));
+        frmVoltEdit *e = newForm();
+        EXPECT_EQ(e->chkCredit->isEnabled(), c.enabled);
+        frmVoltEdit::unload();
+    }
+}
+
 TEST_F(VoltTest, ValidityChecksInOrder)
 {
     exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "

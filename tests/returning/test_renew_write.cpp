@@ -232,6 +232,52 @@ TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 }
 
+// An accepted password spares its reader the prompt only while he is the last reader handled: once
+// another reader's copy came back at the desk, his next renewal asks again.
+TEST_F(RenewTest, AnAcceptedPasswordLapsesWhenAnotherReaderIsHandled)
+{
+    basZE1Main::gintRedrPwdCheck = 1;
+    basZE1Main::gintReNew = 1;
+    returning::Register();
+    w->AttachItemBoxes();
+    w->m_intNoHandInput = 0;
+    w->resize(1024, 768);
+    w->show();
+    QApplication::processEvents();
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    exec("update reader set password='4321' where cert_id='D0001'");
+    const QString other = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id = 'D0002' "
+        "and l.norm_ret_date >= '%1' order by i.bar_code limit 1").arg(day(0)));
+    ASSERT_FALSE(other.isEmpty());
+    const auto accept = [](QDialog *d) {
+        auto *p = qobject_cast<frmChkPwd *>(d);
+        ASSERT_NE(p, nullptr);
+        QTest::keyClicks(p->txtPwd, QStringLiteral("4321"));
+        QTest::keyClick(p->txtPwd, Qt::Key_Return);
+    };
+    w->pSetCircMode(2);
+    platform::seam::queueDialog(accept);
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    ASSERT_EQ(renewLogs(), 1) << boxes();
+
+    // D0002's copy returned: he is the last reader handled now
+    platform::seam::clear();
+    w->pSetCircMode(1);
+    testsupport::scan(w->txtRetBookBarCode, other);
+    ASSERT_EQ(scalar("select count(*) from lend_lst l join item i on i.prop_no = l.prop_no where i.bar_code = '" + other + "'"),
+              "0") << boxes();
+    ASSERT_EQ(basZE1Main::gstrSeekCertId, QStringLiteral("D0002"));
+
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1', renew_times=0 where prop_no='P0000795'").arg(day(5)));
+    platform::seam::clear();
+    w->pSetCircMode(2);
+    platform::seam::queueDialog(accept);
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+    EXPECT_EQ(renewLogs(), 2) << boxes();
+}
+
 // The reader box asks the same password: a prompt there cancelled leaves the reader unconfirmed, and his
 // copy scanned for a renewal asks again; accepted there, it does not.
 TEST_F(RenewTest, PasswordAtTheReaderBoxCountsOnlyWhenAccepted)

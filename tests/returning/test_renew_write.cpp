@@ -413,3 +413,41 @@ TEST_F(RenewOnScreenTest, RefusalAfterTheLockRollsBackAndNoLoanRowIsRefused)
     EXPECT_EQ(renewOnScreen(QStringLiteral("10000004")), -1);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT140"))});
 }
+
+// A deadlock the retries do not clear: the renewal and the return store nothing and say the record is
+// locked, as the lend does and as after any lock another desk holds.
+TEST_F(RenewTest, ADeadlockTheRetriesDoNotClearReadsAsALockedRecord)
+{
+    exec("create function t_deadlock() returns trigger language plpgsql as $$ begin "
+         "raise exception 'deadlock detected' using errcode = '40P01'; end $$");
+    exec("create trigger t_deadlock before insert on log_detl for each row execute function t_deadlock()");
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    const QString other = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id = 'D0002' "
+        "and l.norm_ret_date >= '%1' order by i.bar_code limit 1").arg(day(0)));
+    ASSERT_FALSE(other.isEmpty());
+    const auto loans = [this] { return scalar("select string_agg(prop_no || ':' || renew_times, ',' order by prop_no) "
+                                              "from lend_lst where cert_id in ('D0001', 'D0002')"); };
+    const QString before = loans();
+    const struct {
+        const char *name;
+        std::function<int()> run;
+    } writes[] = {
+        {"renewal", [this] { return renewByBarcode(QStringLiteral("10000795")); }},
+        {"return",
+         [this, other] {
+             w->pSetCircMode(1);
+             w->txtRetBookBarCode->setText(other);
+             return w->intRetBook();
+         }},
+    };
+    for (const auto &c : writes) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        EXPECT_LT(c.run(), 0);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该记录已经被锁定!")});
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(loans(), before);
+        EXPECT_EQ(renewLogs(), 0);
+    }
+}

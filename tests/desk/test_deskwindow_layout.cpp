@@ -213,6 +213,9 @@ TEST_F(DeskLayout, LoginSetUpOfTheGridsListsAndTimers)
     w->vsLend->setRows(5);
     w->vsLend->setText(0, 0, QStringLiteral("3"));
     gstrSeekRedrCertId = QStringLiteral("X");
+    // a login while a lend delay runs and the re-login clock is off
+    w->tmrLendDelay->start(60000);
+    w->tmrReLogin->stop();
     w->pInitDeskControls();
     for (controls::FlexGrid *g : {w->vsLend, w->vsRet, w->vsVolt, w->vsPreg, w->vsHist}) {
         SCOPED_TRACE(qPrintable(g->objectName()));

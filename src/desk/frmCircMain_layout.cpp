@@ -92,7 +92,7 @@ void frmCircMain::Form_Resize()
     for (QLabel *l : {lblCurLended, lblCurCredit, lblCurMoney})
         l->adjustSize();
     moveTo(lblCurLended, Wout - Wd(lblCurLended) - 420, B + 100);
-    const bool credit = basLTMore::SysParaNumber(50) == 1;
+    const bool credit = basLTMore::CreditPointsOn();
     if (credit) {
         moveTo(lblCurCredit, Wout - Wd(lblCurLended) - Wd(lblCurCredit) - 720, B + 100);
         moveTo(lblCurMoney, Wout - Wd(lblCurLended) - Wd(lblCurMoney) - Wd(lblCurCredit) - 1000, B + 100);

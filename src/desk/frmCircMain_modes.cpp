@@ -71,7 +71,7 @@ void frmCircMain::resetCounterLabels()
     lblCurLended->show();
     lblCurCredit->setText(QStringLiteral("当前积分：0"));
     lblCurCredit->adjustSize();
-    lblCurCredit->setVisible(basLTMore::SysParaNumber(50) == 1);
+    lblCurCredit->setVisible(basLTMore::CreditPointsOn());
     lblCurMoney->setText(QStringLiteral("借阅总价(当前/最大)：0/0"));
     lblCurMoney->adjustSize();
     lblCurMoney->hide();

@@ -58,4 +58,15 @@ bool WaitAfterDeadlock(const QString &lockSql, int &tries)
     WaitForLock(lockSql);
     return true;
 }
+
+int WriteWaitingOutDeadlocks(const QString &propNo, const std::function<int()> &write)
+{
+    int tries = 0;
+    for (;;) {
+        const int rc = write();
+        if (rc >= 0 || !WaitAfterDeadlock(CopyLockSql(propNo), tries))
+            return rc;
+        basLibCommon::DbBeginTrans();
+    }
+}
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 namespace basLTMore {
 // After a locking query failed because another desk holds the row (Oracle error 54): runs the same
 // query with every lower-case "nowait" removed, which blocks until the other desk ends its
@@ -17,4 +19,8 @@ QString CopyLockSql(const QString &propNo);
 // rows waited for, and the answer is true: write again. False for any other failure, and once a write
 // was given up three times (tries counts them), with the error left for the caller to report.
 bool WaitAfterDeadlock(const QString &lockSql, int &tries);
+// The write of a loan of the copy (the lend, the return, the renewal): run, and after a deadlock waited
+// out (WaitAfterDeadlock on the copy's row) run again in a new transaction. The write's last answer; a
+// failure's error is left pending for the caller's report, where a deadlock reads as a locked record.
+int WriteWaitingOutDeadlocks(const QString &propNo, const std::function<int()> &write);
 }

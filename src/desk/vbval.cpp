@@ -48,4 +48,10 @@ double SysParaNumber(int code)
 {
     return ValLeading(variantText(basLibCommon::GetSysPara(code)));
 }
+
+bool CreditPointsOn() { return SysParaNumber(50) == 1; }
+
+double FineRounding() { return SysParaNumber(9); }
+
+bool PregOwnLocationTakes() { return SysParaNumber(41) == 1; }
 }

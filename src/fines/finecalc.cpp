@@ -14,14 +14,13 @@ QString lastDigitZero(QString text)
 }
 }
 
-QString ProposedPayText(int roundingMode, Money payable, const QString &currentText)
+QString ProposedPayText(double roundingMode, Money payable, const QString &currentText)
 {
-    switch (roundingMode) {
-    case 0:
-    case 1: return lastDigitZero(payable.text());
-    case 2: return lastDigitZero((payable + Money::fromFen(5)).text());
-    default: return currentText;
-    }
+    if (roundingMode == 0 || roundingMode == 1)
+        return lastDigitZero(payable.text());
+    if (roundingMode == 2)
+        return lastDigitZero((payable + Money::fromFen(5)).text());
+    return currentText;
 }
 
 Money PointsValue(qint64 points, qint64 rate)

@@ -11,7 +11,7 @@ namespace fines {
 
 // The amount proposed in the pay box, rounded down to 0.1 yuan by system parameter 9: 0 or 1 cut the
 // payable amount, 2 rounds it half up; any other value leaves the box's current text.
-QString ProposedPayText(int roundingMode, Money payable, const QString &currentText);
+QString ProposedPayText(double roundingMode, Money payable, const QString &currentText);
 
 // The money value of credit points at rate points per 0.1 yuan (the rate's sign is ignored), half
 // away from zero. 0 for a rate of 0.

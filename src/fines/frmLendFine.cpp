@@ -5,6 +5,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/lockwait.h"
+#include "desk/vbval.h"
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "fines/listbusyguard.h"
@@ -282,7 +283,7 @@ bool frmLendFine::isRedRow(int gridRow) const
 
 void frmLendFine::proposePay(Money payable)
 {
-    txtTrueFineExceed->setText(fines::ProposedPayText(GetSysPara(9).toInt(), payable, txtTrueFineExceed->text()));
+    txtTrueFineExceed->setText(fines::ProposedPayText(basLTMore::FineRounding(), payable, txtTrueFineExceed->text()));
 }
 
 void frmLendFine::failAndUnload()
@@ -419,7 +420,7 @@ void frmLendFine::initShowForm(bool &flag)
 
     m_lngPointRate = kNoRate;
     bool pointsOn = false;
-    if (GetSysPara(50).toInt() == 1) {
+    if (basLTMore::CreditPointsOn()) {
         m_lngPointRate = basLTMore::GetCreditNum(QStringLiteral("900002"));
         // a rate of 0 or above would divide by zero or make points raise the amount
         pointsOn = m_lngPointRate < 0 && m_lngPointRate != kNoRate;

@@ -4,6 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/vbval.h"
 #include "dialogs/windowkit.h"
 #include "fines/paychannels.h"
 #include "fines/voltrecords.h"
@@ -246,7 +247,7 @@ int frmVoltEdit::intFillForm()
     chkOverFine->setChecked(false);
     chkOverFine->setEnabled(CheckModuleRight(QStringLiteral("4050"), 0, false));
     chkCredit->setChecked(false);
-    chkCredit->setEnabled(GetSysPara(50).toString().trimmed().toDouble() == 1);
+    chkCredit->setEnabled(basLTMore::CreditPointsOn());
     chkPreg->setChecked(false);
     if (intFillCbo() < 0)
         return -1;
@@ -482,7 +483,11 @@ int frmVoltEdit::intCheckValidity()
                     return -1;
                 billBox->setText(gstrWkrNo + QString(stamp).remove(u'-').remove(u':'));
             } else {
-                const int used = basLTFunc::IsBillNoUsed(billBox->text().trimmed());
+                // the cash book holds bill numbers upper-cased: a number typed in lower case is the same bill
+                const QString bill = billBox->text().trimmed().toUpper();
+                if (bill != billBox->text())
+                    billBox->setText(bill);
+                const int used = basLTFunc::IsBillNoUsed(bill);
                 if (used < 0)
                     return -1;
                 if (used > 0) {

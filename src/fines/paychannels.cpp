@@ -131,13 +131,28 @@ QByteArray QrPaymentForm(const QrPayment &p)
     return form.toLatin1();
 }
 
+namespace {
+// An answer without a byte-order mark: NUL bytes are no text of UTF-8 or GBK, but the high bytes of
+// UTF-16 code units; where they stand tells the byte order ("0" is 30 00 or 00 30).
+QStringConverter::Encoding UnmarkedEncoding(const QByteArray &body)
+{
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        if (body[i] == '\0')
+            ++(i % 2 ? odd : even);
+    if (even == 0 && odd == 0)
+        return QStringConverter::Utf8;
+    return odd >= even ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+}
+
 bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
 {
     if (status < 200 || status > 299)
         return false;
     // The money may be taken whatever the answer's bytes: read as text (by its byte-order mark, else
     // UTF-8) with bad bytes replaced, so only the gateway's own words decide.
-    QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(QStringConverter::Utf8));
+    QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(UnmarkedEncoding(body)));
     const QString text = QString(decoder.decode(body)).trimmed();
     if (text.isEmpty())
         return false;

@@ -88,7 +88,7 @@ int LendJob::commitAndReport()
 // The credit code sent with the loan: none while credit points are off (system parameter 50).
 QString LendJob::credit() const
 {
-    if (basLTMore::SysParaNumber(50) != 1)
+    if (!basLTMore::CreditPointsOn())
         return QString();
     return blnCreditLend ? QStringLiteral("900001") : QStringLiteral("100001");
 }

@@ -36,7 +36,7 @@ bool LendJob::limitPasses(const QString &request, const QString &refused, const 
         endChecks(shown, commitBeforeMessage);
         return false;
     };
-    if (basLTMore::SysParaNumber(50) != 1)
+    if (!basLTMore::CreditPointsOn())
         return refuse(refused, commitFirst);
     if (!firstLimit && blnCreditLend)
         return true;

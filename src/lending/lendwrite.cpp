@@ -182,16 +182,12 @@ int LendJob::writeLoan()
     // A write the server gave up to break a deadlock with another desk stored nothing: it runs again
     // once that desk has let go of the copy.
     const bool commitWithWrite = !desk.universalCard;
-    int deadlocks = 0;
     const auto write = [&](int *failedAt) {
         const QStringList calls{gstrSql};
-        for (;;) {
+        return basLTMore::WriteWaitingOutDeadlocks(item.propNo, [&] {
             PrefetchSelects({basLTMore::ReaderCreditNumSql(reader.certId)});
-            const int rc = CallsThenLogAndWork(calls, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
-            if (rc >= 0 || !basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(item.propNo), deadlocks))
-                return rc;
-            DbBeginTrans();
-        }
+            return CallsThenLogAndWork(calls, logRow, QStringLiteral("401"), failedAt, commitWithWrite);
+        });
     };
     if (!blnReleLend) {
         gstrSql = LendBookNewCall(reader.certId, item.propNo, dueDate, ruleNo, attachment, desk.worker, blnPregLend,

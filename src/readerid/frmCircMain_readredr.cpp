@@ -492,7 +492,7 @@ int admit(Loading &ld)
 
     if (!ld.marks.fetchedLoan && AtLoanLimit(ld.loans.recordCount(), ld.num(ColMaxLendQty))
         && !overrideGranted(QStringLiteral("ELT110"))) {
-        const LoanLimitCheck limit = LoanLimitAtLimit(basLTMore::SysParaNumber(50) == 1,
+        const LoanLimitCheck limit = LoanLimitAtLimit(basLTMore::CreditPointsOn(),
                                                       basLTMore::GetCreditNum(QStringLiteral("900001")),
                                                       long(ld.num(ColCreditNum)));
         if (limit.kind == LoanLimitCheck::Refuse) {

@@ -156,9 +156,10 @@ void frmGeneralInfo::showList(int kind)
 {
     SpreadSheet *spd = listOfKind(kind);
     const QString today = GetSysInfo(1).toString();
-    spd->setMaxRows(0);
     spd->setColHidden(5, true);
+    // a server out of reach raises here: the rows of the last answer stay for the operator
     const QString reply = basLTFunc::QueryGeneralReader(G_Cert_id, kind, *inetGeneral);
+    spd->setMaxRows(0);
     if (reply.isEmpty())
         return;
     // The list has as many rows as the reply declares, even when fewer records came; a count no

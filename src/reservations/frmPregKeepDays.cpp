@@ -2,6 +2,7 @@
 
 #include "controls/inputhelpers.h"
 #include "desk/deskservices.h"
+#include "desk/vbval.h"
 #include "platform/modal.h"
 #include "reservations/pregplace.h"
 #include "runtime/basCodeFunc.h"
@@ -113,7 +114,7 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
 int frmPregKeepDays::initForm()
 {
     const bool travels = basLTMore::GetLocationPregFlags(strTackLoca, 1) == 1;
-    const bool ownOffered = GetSysPara(41).toString().trimmed() == QLatin1String("1");
+    const bool ownOffered = basLTMore::PregOwnLocationTakes();
     const QString campus = basLTMore::GetLocationProperty(strTackLoca);
     m_codes.clear();
     if (ownOffered)

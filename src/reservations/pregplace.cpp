@@ -6,6 +6,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/lockwait.h"
+#include "desk/vbval.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
@@ -63,7 +64,7 @@ PregDesk PregDesk::fromGlobals()
     d.worker = gstrWkrNo;
     d.selMode = basZE1Main::gintPregSelMode;
     d.queuePara = wholeNumber(GetSysPara(8));
-    d.creditOn = wholeNumber(GetSysPara(50)) == 1;
+    d.creditOn = basLTMore::CreditPointsOn();
     return d;
 }
 

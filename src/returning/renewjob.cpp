@@ -70,6 +70,7 @@ RenewDesk RenewDesk::fromGlobals()
     d.location = GetSysInfo(3).toString();
     d.readerOnScreen = gstrCurCertId;
     d.passwordAccepted = gstrPwdCertId;
+    d.lastHandled = gstrSeekCertId;
     d.lendFine = gintLendFine;
     d.redrPwdCheck = gintRedrPwdCheck;
     d.regionalLoans = gintHasLendLstAll == -1;
@@ -233,7 +234,8 @@ int RenewJob::lockLoan()
     // the loan's reader is now the desk's
     basZE1Main::gstrCurCertId = certId;
     basZE1Main::gstrSeekRedrCertId = row.text(2, LrCardBarcode);
-    sameReader = certId == desk.passwordAccepted;
+    // his accepted password spares him the prompt only while no other reader was handled since
+    sameReader = certId == desk.passwordAccepted && certId == desk.lastHandled;
     basZE1Main::gstrSeekCertId = certId;
     return 0;
 }

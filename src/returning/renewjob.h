@@ -39,7 +39,8 @@ struct RenewDesk {
     QString location;          // the desk's location (gstrCurLoca)
     QString locationProperty;  // property (campus) of the desk's location
     QString readerOnScreen;    // gstrCurCertId when the renewal starts
-    QString passwordAccepted;  // gstrPwdCertId: no password is asked again for him
+    QString passwordAccepted;  // gstrPwdCertId: no password is asked again for him while he is lastHandled
+    QString lastHandled;       // gstrSeekCertId when the renewal starts: the last reader handled at the desk
     QString readerDept;        // department of the reader on screen (his record's column 21)
     QVector<RedrInfoField> fields;  // the reader panel's fields (element 0 unused)
     int lendFine = 0;          // setting LendFine: 1 offers the fine dialog for a reader in debt

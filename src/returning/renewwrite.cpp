@@ -12,12 +12,11 @@ namespace renewal {
 
 namespace {
 const long kRenewLoanGone = 20111;  // LT_renewbook: no such loan any more
-const long kDeadlock = 60;
 }
 
 QString RenewCreditCode()
 {
-    return basLTMore::SysParaNumber(50) == 1 ? QStringLiteral("100002") : QString();
+    return basLTMore::CreditPointsOn() ? QStringLiteral("100002") : QString();
 }
 
 QString RenewBookCall(const QString &propNo, const QString &certId, const QString &dueDate, const QString &worker,
@@ -31,8 +30,8 @@ int WriteRenewal(const RenewWrite &w)
 {
     // A renewal the server gave up to break a deadlock with another desk stored nothing: it runs again
     // once that desk has let go of the copy.
-    int deadlocks = 0;
-    for (;;) {
+    int failedAt = -1;
+    const int rc = basLTMore::WriteWaitingOutDeadlocks(w.propNo, [&] {
         // Joins the transaction of the renewal for the reader on screen, which holds the loan's lock.
         DbBeginTrans();
         gstrSql = RenewBookCall(w.propNo, w.loanCertId, w.dueDate, GetSysInfo(4).toString(), RenewCreditCode());
@@ -44,30 +43,19 @@ int WriteRenewal(const RenewWrite &w)
         // The commit goes with them; the credit points and what else the desk shows after the renewal are
         // read after it, in the same round trip.
         PrefetchSelects(QStringList{basLTMore::ReaderCreditNumSql(w.logCertId)} + w.readsAfter);
-        int failedAt = -1;
-        if (CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt, true) >= 0)
-            return 0;
-        if (failedAt == 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
-            // another desk returned the copy between this renewal's checks and its write
-            DbRollback();
-            ClearDbError();
-            ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
-            return -1;
-        }
-        if (basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(w.propNo), deadlocks))
-            continue;
-        if (gudtDbError.OraErrNo == kDeadlock) {
-            // given up again and again: nothing is stored; it can be scanned again
-            const QString detail = gudtDbError.ErrDesc;
-            DbRollback();
-            ClearDbError();
-            LIB_WriteLogFile(QStringLiteral("续借"), detail, 0);
-            ShowMsg(QStringLiteral("E该书或其读者正由其他工作站处理,续借未完成,请重新续借!"));
-            return -1;
-        }
+        return CallsThenLogAndWork({gstrSql}, logRow, QStringLiteral("403"), &failedAt, true);
+    });
+    if (rc >= 0)
+        return 0;
+    if (failedAt == 0 && gudtDbError.OraErrNo == kRenewLoanGone) {
+        // another desk returned the copy between this renewal's checks and its write
         DbRollback();
-        ShowDbError();
+        ClearDbError();
+        ShowMsg(QStringLiteral("E该书的借阅记录已不存在,可能已在其他工作站归还!"));
         return -1;
     }
+    DbRollback();
+    ShowDbError();
+    return -1;
 }
 }

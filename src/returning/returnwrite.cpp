@@ -246,14 +246,8 @@ int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
 int WriteReturn(ReturnJob &job, const ReturnDesk &desk)
 {
     // a return given up for a deadlock runs again once the other desk has let go of the copy
-    int deadlocks = 0;
-    for (;;) {
-        const int rc = writeReturnOnce(job, desk);
-        if (rc != kFailedPending)
-            return rc;
-        if (!basLTMore::WaitAfterDeadlock(basLTMore::CopyLockSql(job.propNo()), deadlocks))
-            return fail();
-    }
+    const int rc = basLTMore::WriteWaitingOutDeadlocks(job.propNo(), [&] { return writeReturnOnce(job, desk); });
+    return rc == kFailedPending ? fail() : rc;
 }
 
 void AfterReturnCommit(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)

@@ -23,17 +23,18 @@ ToolRun run(const QStringList &arguments, const QByteArray &input)
 }
 }
 
-// What the command writes is what the program reads back from PWD, line ends and all spellings.
+// What the command writes is what the program reads back from PWD, line ends and all spellings, and
+// what it wrote before: the tarvex.ini files in use hold these texts.
 TEST(ScramblePassword, WritesWhatTheProgramReadsBack)
 {
     const struct {
-        const char *name, *typed, *password;
+        const char *name, *typed, *password, *stored;
     } cases[] = {
-        {"plain", "secret\n", "secret"},
-        {"Windows line end", "secret\r\n", "secret"},
-        {"no line end", "secret", "secret"},
-        {"Chinese and blanks kept", " 口令 pw\u3000\n", " 口令 pw\u3000"},
-        {"empty", "\n", ""},
+        {"plain", "secret\n", "secret", "27041104000C"},
+        {"Windows line end", "secret\r\n", "secret", "27041104000C"},
+        {"no line end", "secret", "secret", "27041104000C"},
+        {"Chinese and blanks kept", " 口令 pw\u3000\n", " 口令 pw\u3000", "74DEA8B78B583C1EC3E5"},
+        {"empty", "\n", "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +42,8 @@ TEST(ScramblePassword, WritesWhatTheProgramReadsBack)
         ASSERT_EQ(r.status, 0) << r.err.constData();
         ASSERT_TRUE(r.out.endsWith('\n'));
         const QString stored = QString::fromLatin1(r.out.chopped(1));
-        EXPECT_EQ(basLibCommon::UnscramblePwd(stored), QString::fromUtf8(c.password));
+        EXPECT_EQ(stored, QLatin1String(c.stored));
+        EXPECT_EQ(basLibCommon::UnscramblePwd(QLatin1String(c.stored)), QString::fromUtf8(c.password));
         for (const QChar ch : stored)
             EXPECT_TRUE(ch.isDigit() || (ch >= u'A' && ch <= u'F')) << qPrintable(stored);
     }

@@ -396,11 +396,16 @@ TEST_F(BillDetailTest, Compensations)
     EXPECT_EQ(p.info[0], library + "书刊退赔明细帐目清单");
     EXPECT_EQ(p.report, "书刊退赔明细");
 
-    // a bill with two rows of the kind: the first only
+    // a bill with two rows of the kind: the first only, its reader's barcode in the hint, though the
+    // second row is another reader's
+    exec("update lost_recoup_lst set cert_id = 'S000045' where bill_no = '" + bill("23") + "' and remark = '第二行'");
     frmAccountAmends two(nullptr, "Amends", {bill("23") + "B"});
     EXPECT_TRUE(two.fraPage->isVisibleTo(&two));
     EXPECT_EQ(two.spd->maxRows(), 1);
     EXPECT_EQ(boxes(two)[16], "");
+    EXPECT_EQ(boxes(two)[0], "S000046");
+    two.txtAmends_MouseMove(0);
+    EXPECT_EQ(two.txt[0]->toolTip(), "R0000046");
     // no row of the kind: the detail view with every field empty, one empty list row behind it
     frmAccountAmends wrong(nullptr, "Rtn", {bill("23") + "B"});
     EXPECT_TRUE(wrong.fraPage->isVisibleTo(&wrong));

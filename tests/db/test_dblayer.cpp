@@ -193,6 +193,9 @@ TEST_F(DbLayer, ReporterChoosesTheMessage)
         {2292, "ORA-02292: integrity constraint (ZOVI.FK_ITEM_REF_CALL) violated", "该索书号已经被相关记录引用!"},
         {2292, "ORA-02292: integrity constraint (ZOVI.FK_X_REF_ITEM) violated", "该财产已经被相关记录引用!"},
         {54, "ORA-00054: resource busy", "该记录已经被锁定!"},
+        // a deadlock the retries did not clear: nothing was stored, the operator scans again
+        {60, "ORA-00060: deadlock detected while waiting for resource", "该记录已经被锁定!"},
+        {942, "ORA-00942: table or view does not exist", "数据库操作失败!"},
     };
     for (const auto &c : cases) {
         gudtDbError.ErrKind = 1005;

@@ -139,20 +139,23 @@ TEST_F(DeskLayout, CountersStandRightAlignedAndMoveWithCreditPoints)
 }
 
 // Parameters read as numbers take the text's leading number; the credit counter and the re-login clock
-// follow that number, not the text.
+// follow that number, not the text, and so do the readers of the parameters compared with 1.
 TEST_F(DeskLayout, NumericParametersReadTheirLeadingNumber)
 {
     const struct {
         const char *text;
         double value;
-    } cases[] = {{"", 0}, {"abc", 0}, {"2小时", 2}, {" 3", 3}, {"01", 1}};
+    } cases[] = {{"", 0}, {"abc", 0}, {"2小时", 2}, {" 3", 3}, {"01", 1}, {"1.0", 1}, {"1.5", 1.5}, {"1abc", 1}, {" 1 ", 1}};
     showWindow(1024, 768);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        setSysPara(QStringLiteral("50"), QString::fromUtf8(c.text));
-        setSysPara(QStringLiteral("72"), QString::fromUtf8(c.text));
+        for (const char *code : {"9", "41", "50", "72"})
+            setSysPara(QString::fromLatin1(code), QString::fromUtf8(c.text));
         EXPECT_EQ(basLTMore::SysParaNumber(50), c.value);
         EXPECT_EQ(basLTMore::SysParaNumber(72), c.value);
+        EXPECT_EQ(basLTMore::CreditPointsOn(), c.value == 1);
+        EXPECT_EQ(basLTMore::PregOwnLocationTakes(), c.value == 1);
+        EXPECT_EQ(basLTMore::FineRounding(), c.value);
         w->pSetLendMode();
         EXPECT_EQ(w->lblCurCredit->isVisible(), c.value == 1);
         w->tmrReLogin->stop();
@@ -210,6 +213,9 @@ TEST_F(DeskLayout, LoginSetUpOfTheGridsListsAndTimers)
     w->vsLend->setRows(5);
     w->vsLend->setText(0, 0, QStringLiteral("3"));
     gstrSeekRedrCertId = QStringLiteral("X");
+    // a login while a lend delay runs and the re-login clock is off
+    w->tmrLendDelay->start(60000);
+    w->tmrReLogin->stop();
     w->pInitDeskControls();
     for (controls::FlexGrid *g : {w->vsLend, w->vsRet, w->vsVolt, w->vsPreg, w->vsHist}) {
         SCOPED_TRACE(qPrintable(g->objectName()));

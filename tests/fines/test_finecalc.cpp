@@ -9,12 +9,13 @@ using namespace fines;
 TEST(FineCalc, ProposedAmountByRoundingMode)
 {
     struct Case {
-        int mode;
+        double mode;
         qint64 payable;
         const char *expected;
     } cases[] = {
         {0, 996, "9.90"}, {1, 996, "9.90"}, {0, 1237, "12.30"}, {1, 0, "0.00"},
         {2, 996, "10.00"}, {2, 1234, "12.30"}, {2, 1235, "12.40"}, {5, 996, "kept"}, {-1, 996, "kept"},
+        {1.5, 996, "kept"}, {0.5, 996, "kept"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProposedPayText(c.mode, Money::fromFen(c.payable), QStringLiteral("kept")), QString::fromLatin1(c.expected))

@@ -360,7 +360,8 @@ TEST_F(LendFineTest, ProposedAmountFollowsParameter9)
     const struct {
         const char *mode;
         const char *proposed;
-    } cases[] = {{"0", "9.90"}, {"1", "9.90"}, {"2", "10.00"}, {"5", "typed"}};
+    } cases[] = {{"0", "9.90"},    {"1", "9.90"},     {"2", "10.00"},  {"5", "typed"}, {"1.0", "9.90"},
+                 {"1.5", "typed"}, {"1abc", "9.90"}, {" 2 ", "10.00"}, {"", "9.90"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         setSysPara(QStringLiteral("9"), QLatin1String(c.mode));
@@ -370,6 +371,25 @@ TEST_F(LendFineTest, ProposedAmountFollowsParameter9)
         ASSERT_FALSE(flag);
         EXPECT_EQ(f->txtTrueFineExceed->text(), QLatin1String(c.proposed));
         EXPECT_EQ(f->maxPay(), Money::fromFen(1001));
+        f->reject();
+    }
+}
+
+// Credit points are on where parameter 50 reads as the number 1, as at the lend and the renewal.
+TEST_F(LendFineTest, PointControlsFollowParameter50ReadAsANumber)
+{
+    const struct {
+        const char *para50;
+        bool shown;
+    } cases[] = {{"1", true}, {"1.0", true}, {"1abc", true}, {" 1 ", true}, {"1.5", false}, {"", false}, {"0", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.para50);
+        setSysPara(QStringLiteral("50"), QLatin1String(c.para50));
+        bool flag = true;
+        frmLendFine *f = load("D0031", "4.0", flag);
+        ASSERT_FALSE(flag);
+        EXPECT_EQ(!f->chkCredit->isHidden(), c.shown);
+        EXPECT_EQ(!f->txtCredit->isHidden(), c.shown);
         f->reject();
     }
 }

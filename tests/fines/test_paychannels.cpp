@@ -243,6 +243,12 @@ TEST_F(PayChannelTest, QrPayments)
                          {QStringLiteral("cBytes"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 4f 4b")}})},
                          {QStringLiteral("cGbk"), obj({{QStringLiteral("hex"), QStringLiteral("d6 a7 b8 b6 b3 c9 b9 a6")}})},
                          {QStringLiteral("cWide0"), obj({{QStringLiteral("hex"), QStringLiteral("ff fe 30 00")}})},
+                         // UTF-16 without a byte-order mark, in both byte orders
+                         {QStringLiteral("cLe0"), obj({{QStringLiteral("hex"), QStringLiteral("30 00 0d 00 0a 00")}})},
+                         {QStringLiteral("cBe0"), obj({{QStringLiteral("hex"), QStringLiteral("00 30")}})},
+                         {QStringLiteral("cLeE"), obj({{QStringLiteral("hex"), QStringLiteral("45 00 52 00 52 00 4f 00 52 00")}})},
+                         {QStringLiteral("cBe1"), obj({{QStringLiteral("hex"), QStringLiteral("00 31")}})},
+                         {QStringLiteral("cLe10"), obj({{QStringLiteral("hex"), QStringLiteral("31 00 30 00")}})},
                          {QStringLiteral("c1"), QStringLiteral("1")},
                          {QStringLiteral("cDrop"), obj({{QStringLiteral("drop"), true}})}}));
     ASSERT_GT(gateway.port(), 0);
@@ -258,6 +264,9 @@ TEST_F(PayChannelTest, QrPayments)
         {"cEmpty", fines::PaidAnswer::NotZeroOrError, 1}, {"c500", fines::PaidAnswer::NotZeroOrError, 1},
         {"cBig", fines::PaidAnswer::NotZeroOrError, 0}, {"cBytes", fines::PaidAnswer::NotZeroOrError, 0},
         {"cGbk", fines::PaidAnswer::NotZeroOrError, 0}, {"cWide0", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cLe0", fines::PaidAnswer::NotZeroOrError, 1}, {"cBe0", fines::PaidAnswer::NotZeroOrError, 1},
+        {"cLeE", fines::PaidAnswer::NotZeroOrError, 1}, {"cBe1", fines::PaidAnswer::ExactlyOne, 0},
+        {"cLe10", fines::PaidAnswer::ExactlyOne, 1}, {"cLe10", fines::PaidAnswer::NotZeroOrError, 0},
         {"OK", fines::PaidAnswer::ExactlyOne, 1}, {"c1", fines::PaidAnswer::ExactlyOne, 0},
         {"cDrop", fines::PaidAnswer::NotZeroOrError, 2},
     };

@@ -576,6 +576,22 @@ TEST_F(VoltTest, TypeDefaultsOfANewViolation)
     EXPECT_FALSE(e->cboFineType->isEnabled()) << "locked without 4043";
 }
 
+// The points box opens where parameter 50 reads as the number 1, as in the fine dialog and at the lend.
+TEST_F(VoltTest, PointsBoxFollowsParameter50ReadAsANumber)
+{
+    const struct {
+        const char *para50;
+        bool enabled;
+    } cases[] = {{"1", true}, {"1.0", true}, {"1abc", true}, {" 1 ", true}, {"1.5", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.para50);
+        setSysPara(QStringLiteral("50"), QLatin1String(c.para50));
+        frmVoltEdit *e = newForm();
+        EXPECT_EQ(e->chkCredit->isEnabled(), c.enabled);
+        frmVoltEdit::unload();
+    }
+}
+
 TEST_F(VoltTest, ValidityChecksInOrder)
 {
     exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "
@@ -1270,6 +1286,37 @@ TEST_F(VoltTest, ARefusedCheckPutsTheFocusInItsBox)
         frmVoltEdit::unload();
     }
     EXPECT_EQ(states("D0071"), before) << "nothing stored";
+}
+
+// A bill number typed in any case is the bill the cash book holds upper-cased: typed into the bill box and
+// confirmed by 确认's Alt key, the focus never leaving the box, it is refused as in use.
+TEST_F(VoltTest, ABillNumberTypedInAnyCaseIsFoundInTheCashBook)
+{
+    exec(QStringLiteral("INSERT INTO deposit_account_lst (cert_id, payment_item, payment_time, payment_flag, "
+                        "payment_money, payment_type, bill_no) VALUES ('D0001', '5', '2020-01-0100:00:00', '1', 1, '0', 'USED')"));
+    const QString before = states("D0071");
+    for (const char *typed : {"used", " Used ", "USED"}) {
+        SCOPED_TRACE(typed);
+        frmVoltEdit *e = newForm();
+        e->show();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+        chooseType(e, "损坏书刊");
+        e->chkOverFine->setChecked(true);
+        box(e, 7)->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box(e, 7), QString::fromLatin1(typed));
+        platform::seam::clear();
+        QTest::keyClick(box(e, 7), Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(200);  // a mnemonic clicks its button a moment later
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{shown(QStringLiteral("ELT179"))});
+        ASSERT_TRUE(frmVoltEdit::exists());
+        EXPECT_TRUE(box(e, 7)->text().isEmpty());
+        const QWidget *f = QApplication::focusWidget();
+        EXPECT_EQ(f ? f->objectName() : QString(), QStringLiteral("txtRedrVolt7"));
+        frmVoltEdit::unload();
+    }
+    EXPECT_EQ(states("D0071"), before) << "nothing stored";
+    EXPECT_FALSE(gblnInTrans);
 }
 
 // A form whose kind is neither new nor change stores nothing, yet says it saved and closes.

@@ -52,3 +52,18 @@ TEST_F(LendTest, aLendGivenUpForADeadlockIsWrittenAgain)
     EXPECT_EQ(scalar("select count(*) from lend_hist where prop_no_f = 'P0000001' and ret_date is null"), "1");
     EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P0000001'"), "1");
 }
+
+// A deadlock the retries do not clear: nothing of the lend stays, and it reads as a locked record, which
+// the operator meets after any lock another desk holds, not as a failed database operation.
+TEST_F(LendTest, aDeadlockTheRetriesDoNotClearReadsAsALockedRecord)
+{
+    exec("create function t_deadlock() returns trigger language plpgsql as $$ begin "
+         "raise exception 'deadlock detected' using errcode = '40P01'; end $$");
+    exec("create trigger t_deadlock before insert on log_detl for each row execute function t_deadlock()");
+    lending::LendJob j = job("S000032", "10000001");
+    EXPECT_EQ(lend(j), -1);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("该记录已经被锁定!")});
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000001'"), "0");
+    EXPECT_EQ(scalar("select book_lend_flag from item where prop_no = 'P0000001'"), "0");
+}

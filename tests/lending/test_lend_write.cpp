@@ -367,6 +367,10 @@ TEST_F(LendTest, historyLineAndSlipCarryTheLoan)
 // loan and its due date.
 TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
 {
+    // a clock a week later at each reading, so a second reading would date what it touched differently
+    exec("create sequence t_clock_weeks");
+    exec("create or replace procedure SYS_GetServerDate(INOUT svrdate varchar) language plpgsql as $$ begin "
+         "svrdate := to_char(sys_now() + nextval('t_clock_weeks') * interval '7 days', 'yyyy-mm-ddhh24:mi:ss'); end $$");
     lending::LendJob j = job("S000032", "10000001");
     const long before = basLibCommon::RoundTrips();
     testsupport::TripLog log;
@@ -386,7 +390,11 @@ TEST_F(LendTest, readsTravelWithTheLendsOwnStatements)
     EXPECT_EQ(log.onlyTripOf("xt_log_detl"), write);
     EXPECT_EQ(log.onlyTripOf("CREDIT_NUM"), write);
     EXPECT_EQ(basLibCommon::RoundTrips() - before, 3) << log.layout();
-    EXPECT_EQ(j.lendTime.left(10), j.dueDate.left(10) < j.lendTime.left(10) ? j.dueDate.left(10) : j.lendTime.left(10));
+    EXPECT_EQ(log.of("SYS_GetServerDate").size(), 1) << log.layout();
+    EXPECT_EQ(j.lendTime.left(10), day(7));
+    EXPECT_EQ(j.dueDate, day(37));  // rule 0000000001: 30 days from the lend day
+    EXPECT_EQ(scalar("select replace(lend_date, ' ', '') || '/' || norm_ret_date from lend_lst where prop_no = 'P0000001'"),
+              j.lendTime + "/" + j.dueDate);
 }
 
 // A lend held up in a dialog for more than a second is not dated by the clock reading the lock

@@ -270,8 +270,8 @@ TEST_F(CurLoca, RestoreToTheHoldingLocationOrToAChosenOneLogsEveryRow)
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41006'"), "5");
     platform::seam::queueBoxAnswer(1);
     f->cmdCurLoca->click();
-    EXPECT_EQ(scalar("select count(distinct cur_loca) || cur_loca from item where prop_no in ('" + returns.join("','")
-                     + "') group by cur_loca"), "103");
+    EXPECT_EQ(scalar("select string_agg(distinct cur_loca, ',') from item where prop_no in ('" + returns.join("','") + "')"),
+              "03");
     EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41006' and data2 = '期刊阅览室'"), "5");
 }
 

@@ -90,6 +90,12 @@ TEST_F(HttpDownloadTest, TimeoutFiresOnTheTickAfterItsSecondsUnlessTheBodyCame)
     serve({{"/slow", QJsonObject{{"delay", 20}, {"body", "late"}}}, {"/b", "fine"}});
     queue.AddHttpDownload("slow", url("/slow"), file("slow.txt"), 80, false, 3);
     queue.AddHttpDownload("b", url("/b"), file("b.txt"), 80, false, 3);
+    // whether the time-out still ran when b's body began to come
+    QStringList timerAtBody;
+    QObject::connect(&queue, &cHttpDownload::StateChanged, [&](const QString &key, int state, qint64, qint64) {
+        if (key == QLatin1String("b") && state == 3)
+            timerAtBody << (tmTimeout.isActive() ? QStringLiteral("running") : QStringLiteral("off"));
+    });
     queue.StartDownload();
     EXPECT_TRUE(tmTimeout.isActive());
     for (int tick = 1; tick <= 3; ++tick)
@@ -99,7 +105,8 @@ TEST_F(HttpDownloadTest, TimeoutFiresOnTheTickAfterItsSecondsUnlessTheBodyCame)
     ASSERT_TRUE(log.states.contains("slow:6:0:0")) << qPrintable(log.states.join(' '));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(log.compact.mid(3), QStringList({"b:1", "b:2", "b:3...", "b:4", ":8"}));
-    // The first chunk switched the timer off: later ticks do nothing.
+    // The first chunk switched the timer off: no tick times the item out after its body began.
+    EXPECT_EQ(timerAtBody, QStringList{QStringLiteral("off")});
     EXPECT_FALSE(tmTimeout.isActive());
     EXPECT_FALSE(QFile::exists(file("slow.txt")));
 }

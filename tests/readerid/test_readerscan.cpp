@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -153,11 +155,12 @@ TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
     const struct {
         const char *name;
         QString url;
+        const char *why;  // what the day's log line says
     } servers[] = {
-        {"nobody listens", QStringLiteral("http://127.0.0.1:1")},
-        {"no answer within the time-out", silent.baseUrl()},
-        {"HTTP 500", failing.baseUrl()},
-        {"HTTP 404", missing.baseUrl()},
+        {"nobody listens", QStringLiteral("http://127.0.0.1:1"), "Connection refused"},
+        {"no answer within the time-out", silent.baseUrl(), "请求超时"},
+        {"HTTP 500", failing.baseUrl(), "Internal Server Error"},
+        {"HTTP 404", missing.baseUrl(), "Not Found"},
     };
     for (const auto &s : servers) {
         for (const bool keep : {false, true}) {
@@ -175,7 +178,14 @@ TEST_F(ReaderScanTest, CardServerOutOfReachGivesNoCardData)
             EXPECT_FALSE(basLibCommon::gblnInTrans) << name;
             QFile log(logs.path() + u'/' + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
                       + QStringLiteral("_Log.log"));
-            EXPECT_TRUE(log.open(QIODevice::ReadOnly) && log.size() > 0) << name << ": nothing logged";
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << name << ": nothing logged";
+            const QString text = QStringDecoder("GBK").decode(log.readAll());
+            const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1) << name << ": " << lines.join(u'|').toStdString();
+            const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;(.+)$"));
+            const QRegularExpressionMatch m = line.match(lines[0]);
+            ASSERT_TRUE(m.hasMatch()) << name << ": " << lines[0].toStdString();
+            EXPECT_TRUE(m.captured(1).contains(QString::fromUtf8(s.why))) << name << ": " << lines[0].toStdString();
         }
     }
     basLTFunc::InetControl::setDefaultRequestTimeout(30000);

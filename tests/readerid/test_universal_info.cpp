@@ -143,16 +143,26 @@ TEST_F(HolderWindow, ListsColourOverdueLoansAndOpenDebts)
 
 TEST_F(HolderWindow, ServerOutOfReachIsReportedAndTheTabKeepsItsRows)
 {
-    UnicardServer server("timeout");
-    ASSERT_TRUE(server.running());
-    basZE1Main::gstrGeneralUrl = server.baseUrl();
+    // the debts listed once while the server answered
+    const QString debts = "2" + US + "ok" + US + record(17, {{15, "0"}}) + RS + record(17, {{15, "1"}}) + GS;
+    UnicardServer answering("accept", {{"/general/redrsearch.php", QJsonObject{{"3" + US + "G1", debts}}}});
+    UnicardServer silent("timeout");
+    ASSERT_TRUE(answering.running() && silent.running());
+    basZE1Main::gstrGeneralUrl = answering.baseUrl();
     frmGeneralInfo *w = frmGeneralInfo::instance();
     w->inetGeneral->setRequestTimeout(300);
     w->G_Cert_id = "G1";
-    w->spdDebt->setMaxRows(0);
+    w->tabGeneral_Click(3);
+    ASSERT_EQ(w->spdDebt->maxRows(), 2);
+    ASSERT_TRUE(testsupport::boxTexts().isEmpty());
+
+    // then out of reach: told, and the rows stay
+    basZE1Main::gstrGeneralUrl = silent.baseUrl();
     w->tabGeneral_Click(3);
     EXPECT_EQ(testsupport::boxTexts().size(), 1);
-    EXPECT_EQ(w->spdDebt->maxRows(), 0);
+    EXPECT_EQ(w->spdDebt->maxRows(), 2);
+    EXPECT_EQ(w->spdDebt->text(17, 1), "f16");
+    EXPECT_EQ(w->spdDebt->foreColor(2, 1), 255);
     EXPECT_FALSE(w->inetGeneral->StillExecuting());
 }
 

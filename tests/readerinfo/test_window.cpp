@@ -4,6 +4,7 @@
 #include "keyentry.h"
 #include "press.h"
 #include "readerinfofixture.h"
+#include "triplog.h"
 
 #include "desk/upcalls.h"
 #include "platform/sound.h"
@@ -20,6 +21,7 @@
 #include "runtime/printtable.h"
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -269,12 +271,22 @@ TEST_F(ReaderWindow, UniversalCardLinkFollowsTypeAndCode02)
     }
 }
 
+// The stored portrait is one the window shows where portraits are on, so the stock picture shown
+// where they are off is the setting's doing.
 TEST_F(ReaderWindow, PictureIsTheStockOneUnlessPortraitsAreOn)
 {
+    exec(testsupport::portraitInsert(QStringLiteral("D0001")));
     basZE1Main::gintRedrPic = 0;
-    exec(QStringLiteral("delete from reader_portrait where p_cert_id = 'D0001'; insert into reader_portrait (p_cert_id, rearder_portrait) values ('D0001', decode('ffd8ffe0', 'hex'))"));
     frmRedrInfo *w = open(QStringLiteral("D0001"));
     EXPECT_EQ(w->imgRedr->pixmap().toImage(), w->imgDefault.toImage());
+    frmRedrInfo::unload();
+
+    basZE1Main::gintRedrPic = 1;
+    w = open(QStringLiteral("D0001"));
+    const QImage shown = w->imgRedr->pixmap().toImage();
+    EXPECT_NE(shown, w->imgDefault.toImage());
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    basZE1Main::gintRedrPic = 0;
 }
 
 TEST_F(ReaderWindow, TabsCarryTheirColumnsAndDateRanges)

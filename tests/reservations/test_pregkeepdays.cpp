@@ -107,6 +107,12 @@ TEST_F(KeepDaysTest, PickUpPlacesByTransportAndParameter41)
         {"1", "0", {"L01", "L11", "03"}},
         {"0", "1", {"01"}},
         {"0", "0", {"L01"}},
+        // the parameter compared as a number
+        {"1", "1.0", {"01", "L11", "03"}},
+        {"1", "1.5", {"L01", "L11", "03"}},
+        {"0", "1abc", {"01"}},
+        {"0", " 1 ", {"01"}},
+        {"0", "", {"L01"}},
     };
     for (const Row &r : rows) {
         exec(QStringLiteral("update location_lst set preg_trans_flag = '%1' where location = '01'").arg(r.transFlag));

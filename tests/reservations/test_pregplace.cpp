@@ -286,6 +286,19 @@ TEST_F(PregTest, PlacedWithItsQueuePlaceLogAndWorkload)
               QStringLiteral("0,1,0.00"));
 }
 
+// The reservation earns points where parameter 50 reads as the number 1, as the lend and the renewal do.
+TEST_F(PregTest, CreditPointsFollowParameter50ReadAsANumber)
+{
+    const struct {
+        const char *para50;
+        bool on;
+    } cases[] = {{"1", true}, {"1.0", true}, {"1abc", true}, {" 1 ", true}, {"1.5", false}, {"", false}, {"0", false}};
+    for (const auto &c : cases) {
+        setSysPara("50", c.para50);
+        EXPECT_EQ(PregDesk::fromGlobals().creditOn, c.on) << c.para50;
+    }
+}
+
 TEST_F(PregTest, DeliveryCreditsAndTheOverrideInTheLog)
 {
     setSysPara("50", "0");

@@ -232,6 +232,52 @@ TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
 }
 
+// An accepted password spares its reader the prompt only while he is the last reader handled: once
+// another reader's copy came back at the desk, his next renewal asks again.
+TEST_F(RenewTest, AnAcceptedPasswordLapsesWhenAnotherReaderIsHandled)
+{
+    basZE1Main::gintRedrPwdCheck = 1;
+    basZE1Main::gintReNew = 1;
+    returning::Register();
+    w->AttachItemBoxes();
+    w->m_intNoHandInput = 0;
+    w->resize(1024, 768);
+    w->show();
+    QApplication::processEvents();
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    exec("update reader set password='4321' where cert_id='D0001'");
+    const QString other = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id = 'D0002' "
+        "and l.norm_ret_date >= '%1' order by i.bar_code limit 1").arg(day(0)));
+    ASSERT_FALSE(other.isEmpty());
+    const auto accept = [](QDialog *d) {
+        auto *p = qobject_cast<frmChkPwd *>(d);
+        ASSERT_NE(p, nullptr);
+        QTest::keyClicks(p->txtPwd, QStringLiteral("4321"));
+        QTest::keyClick(p->txtPwd, Qt::Key_Return);
+    };
+    w->pSetCircMode(2);
+    platform::seam::queueDialog(accept);
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    ASSERT_EQ(renewLogs(), 1) << boxes();
+
+    // D0002's copy returned: he is the last reader handled now
+    platform::seam::clear();
+    w->pSetCircMode(1);
+    testsupport::scan(w->txtRetBookBarCode, other);
+    ASSERT_EQ(scalar("select count(*) from lend_lst l join item i on i.prop_no = l.prop_no where i.bar_code = '" + other + "'"),
+              "0") << boxes();
+    ASSERT_EQ(basZE1Main::gstrSeekCertId, QStringLiteral("D0002"));
+
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1', renew_times=0 where prop_no='P0000795'").arg(day(5)));
+    platform::seam::clear();
+    w->pSetCircMode(2);
+    platform::seam::queueDialog(accept);
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmChkPwd")});
+    EXPECT_EQ(renewLogs(), 2) << boxes();
+}
+
 // The reader box asks the same password: a prompt there cancelled leaves the reader unconfirmed, and his
 // copy scanned for a renewal asks again; accepted there, it does not.
 TEST_F(RenewTest, PasswordAtTheReaderBoxCountsOnlyWhenAccepted)
@@ -366,4 +412,42 @@ TEST_F(RenewOnScreenTest, RefusalAfterTheLockRollsBackAndNoLoanRowIsRefused)
     platform::seam::clear();
     EXPECT_EQ(renewOnScreen(QStringLiteral("10000004")), -1);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{shownText(QStringLiteral("ELT140"))});
+}
+
+// A deadlock the retries do not clear: the renewal and the return store nothing and say the record is
+// locked, as the lend does and as after any lock another desk holds.
+TEST_F(RenewTest, ADeadlockTheRetriesDoNotClearReadsAsALockedRecord)
+{
+    exec("create function t_deadlock() returns trigger language plpgsql as $$ begin "
+         "raise exception 'deadlock detected' using errcode = '40P01'; end $$");
+    exec("create trigger t_deadlock before insert on log_detl for each row execute function t_deadlock()");
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    const QString other = scalar(QStringLiteral(
+        "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id = 'D0002' "
+        "and l.norm_ret_date >= '%1' order by i.bar_code limit 1").arg(day(0)));
+    ASSERT_FALSE(other.isEmpty());
+    const auto loans = [this] { return scalar("select string_agg(prop_no || ':' || renew_times, ',' order by prop_no) "
+                                              "from lend_lst where cert_id in ('D0001', 'D0002')"); };
+    const QString before = loans();
+    const struct {
+        const char *name;
+        std::function<int()> run;
+    } writes[] = {
+        {"renewal", [this] { return renewByBarcode(QStringLiteral("10000795")); }},
+        {"return",
+         [this, other] {
+             w->pSetCircMode(1);
+             w->txtRetBookBarCode->setText(other);
+             return w->intRetBook();
+         }},
+    };
+    for (const auto &c : writes) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        EXPECT_LT(c.run(), 0);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该记录已经被锁定!")});
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(loans(), before);
+        EXPECT_EQ(renewLogs(), 0);
+    }
 }

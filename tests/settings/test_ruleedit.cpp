@@ -35,6 +35,11 @@ void type(frmRuleEditNew *e, int field, const QString &keys)
     focusOn(e->txtField[field]);
     QTest::keyClicks(e->txtField[field], keys);
 }
+// Delete as the desktop sends it: the key carries the DEL character as its text.
+void pressDelete(QWidget *box)
+{
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+}
 }
 
 class RuleEdit : public testsupport::DeskTest
@@ -165,7 +170,7 @@ TEST_F(RuleEdit, AmountAndWholeNumberKeys)
         e->txtField[22]->setCursorPosition(3);
         QTest::keyClick(e->txtField[22], Qt::Key_Backspace);
         e->txtField[22]->setCursorPosition(2);
-        QTest::keyClick(e->txtField[22], Qt::Key_Delete);
+        pressDelete(e->txtField[22]);
         seen << e->txtField[22]->text();
         e->txtField[22]->setCursorPosition(2);
         QTest::keyClicks(e->txtField[22], QStringLiteral("999"));  // five digits before the point at most
@@ -372,11 +377,11 @@ TEST_F(RuleEdit, SelectedValuesAreOvertypedAndDeletedWhole)
         e->txtField[23]->setText(QStringLiteral("12.50"));
         focusOn(e->txtField[4]);
         e->txtField[4]->selectAll();
-        QTest::keyClick(e->txtField[4], Qt::Key_Delete);
+        pressDelete(e->txtField[4]);
         seen << e->txtField[4]->text();
         QTest::keyClicks(e->txtField[4], QStringLiteral("45"));
         e->txtField[4]->setCursorPosition(1);
-        QTest::keyClick(e->txtField[4], Qt::Key_Delete);
+        pressDelete(e->txtField[4]);
         seen << e->txtField[4]->text();
 
         for (int field : {22, 23}) {

@@ -16,6 +16,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QRadioButton>
@@ -538,6 +542,58 @@ TEST_F(ItemWindow, TheMarcTabShowsTheWholeRecordThroughEveryResize)
     b->resize(1000, 900);
     QApplication::processEvents();
     wholeRecordReached();
+}
+
+// A click on the MARC record opens it read-only over the cell, its lines as the cell shows them: a
+// field is selected by the keys and copied; nothing typed changes it, and Escape gives the cell back.
+TEST_F(ItemWindow, AClickOnTheMarcRecordOpensItLineByLineToCopyAField)
+{
+    frmBookInfo *b = open(QStringLiteral("0000900001"));
+    b->resize(900, 700);
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    const int marcTab = 13 - 1;
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(marcTab).center());
+    QApplication::processEvents();
+    const QString record = b->txtMarc->text(1, 1);
+    const QStringList lines = record.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    QWidget *cell = b->txtMarc->view()->viewport();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, 10));
+    QApplication::processEvents();
+    auto *editor = b->findChild<QTextEdit *>(QStringLiteral("txtMarcEdit"));
+    ASSERT_TRUE(editor && editor->isVisible()) << "no record editor opened by the click";
+    for (const QLineEdit *line : b->txtMarc->findChildren<QLineEdit *>())
+        EXPECT_FALSE(line->isVisible()) << "a one-line editor over the record";
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->geometry(), b->txtMarc->rect());
+    EXPECT_EQ(editor->font(), b->txtMarc->shownFont(1, 1));
+    EXPECT_EQ(editor->toPlainText().split(u'\n', Qt::SkipEmptyParts), lines) << "one line a field";
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    // the second field, chosen with a click and the keys, and copied
+    const QTextBlock second = editor->document()->findBlockByNumber(1);
+    QTextCursor at(second);
+    const QPoint onIt = editor->cursorRect(at).center() + QPoint(20, 0);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, onIt);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), lines.at(1));
+    QTest::keyClicks(editor, QStringLiteral("x1"));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->toPlainText().split(u'\n', Qt::SkipEmptyParts), lines);
+    EXPECT_EQ(b->txtMarc->text(1, 1), record);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(b->txtMarc->text(1, 1), record);
+    // opened again, then another tab: it goes with the record's tab
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, 10));
+    ASSERT_TRUE(editor->isVisible());
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(0).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisibleTo(b));
 }
 
 // A click on the tab already in front loads it again (the record may have changed meanwhile); while a

@@ -13,9 +13,14 @@
 #include "modalscript.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QScreen>
+#include <QSet>
 #include <QEvent>
 #include <QStringEncoder>
 #include <QFile>
@@ -382,6 +387,44 @@ TEST_F(FieldFiles, ChooserKeepsNineToTwelveFields)
     // a field ticked last stands last
     dlg->lvRedrInfo->item(13)->setCheckState(Qt::Checked);
     EXPECT_EQ(dlg->lvSelected->item(dlg->lvSelected->count() - 1)->text(), QStringLiteral("项13"));
+}
+
+// 读者信息项设定 from the desk's menu, with 12 fields ticked: at one, two or three tiles a row every
+// tile stands inside the list, none below its edge, and the dialog opens centred on the screen.
+TEST_F(FieldFiles, ChooserShowsEveryTileAndOpensCentred)
+{
+    entries(14, 12);
+    for (int perRow : {2, 1, 3}) {
+        SCOPED_TRACE(perRow);
+        gintInfoCol = perRow;
+        QStringList outside;
+        QRect frame, screen;
+        int rowsShown = 0;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<frmSetInfoShow *>(d);
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            QListWidget *tiles = dlg->lvSelected;
+            ASSERT_EQ(tiles->count(), 12);
+            QSet<int> tops;
+            for (int i = 0; i < tiles->count(); ++i) {
+                const QRect r = tiles->visualItemRect(tiles->item(i));
+                tops << r.top();
+                if (!tiles->viewport()->rect().contains(r))
+                    outside << tiles->item(i)->text();
+            }
+            rowsShown = int(tops.size());
+            frame = dlg->frameGeometry();
+            screen = dlg->screen()->geometry();
+        });
+        m_desk->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
+        EXPECT_EQ(rowsShown, (12 + perRow - 1) / perRow);
+        EXPECT_EQ(outside, QStringList()) << "tiles below the list's edge";
+        const QPoint at = basLibCommon::CenterPosition(screen.width() * 15, screen.height() * 15, frame.width() * 15,
+                                                       frame.height() * 15, 0, 0) / 15;
+        EXPECT_NEAR(frame.left(), at.x(), 2);
+        EXPECT_NEAR(frame.top(), at.y(), 2);
+    }
 }
 
 // Apply lays the desk's panel out from the tiles (two per row while gintInfoCol is 2) without saving;

@@ -132,6 +132,8 @@ protected:
     {
         clearFieldTables();
         platform::seam::clear();
+        m_savedLog = basLibCommon::gstrPath[4];
+        basLibCommon::gstrPath[4] = m_logs.path() + u'/';
         m_desk = frmCircMain::instance();
         m_sheet = m_desk->spdInfo;
     }
@@ -140,7 +142,18 @@ protected:
         frmSetInfoShow::unload();
         frmCircMain::unload();
         clearFieldTables();
+        basLibCommon::gstrPath[4] = m_savedLog;
     }
+    // The lines of today's error log.
+    QStringList errorLog() const
+    {
+        QFile f(m_logs.filePath(basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString(QStringDecoder("GBK").decode(f.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    QTemporaryDir m_logs;
+    QString m_savedLog;
     QString valueAt(int row, int col) const { return m_sheet->text(3 * col - 1, 2 * row); }
     frmCircMain *m_desk = nullptr;
     controls::SpreadSheet *m_sheet = nullptr;
@@ -165,8 +178,11 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_EQ(f[1].Code, QStringLiteral("NAME"));
     EXPECT_EQ(f[2].Code, QStringLiteral("CERT_ID"));
     EXPECT_EQ(f[3].Code, QStringLiteral("DEBT_FLAG"));
-    EXPECT_EQ(testsupport::boxTexts().join(u'|').toStdString(),
-              QStringLiteral("读者信息显示设置中的字段无法识别，未显示：坏码(NAME FROM reader --)").toStdString());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    const QStringList logged = errorLog();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：坏码(NAME FROM reader --)")))
+        << logged.first().toStdString();
     EXPECT_EQ(m_sheet->maxCols(), 9);
     EXPECT_EQ(m_sheet->maxRows(), 9);
     // 1R2C3: sheet row 4, caption column 7, value column 8
@@ -177,7 +193,8 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_FALSE(m_desk->vsInfo->isVisibleTo(m_desk));
 }
 
-// Letter case does not matter; a code of another table or none known is named in one box and left out.
+// Letter case does not matter; a code of another table or none known is named in one line of the
+// error log, shows no box, and is left out.
 TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
 {
     setEntry(0, "有效期", "reader_cert.End_Date", "1R1C1");
@@ -186,8 +203,12 @@ TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
     setEntry(3, "状态", "READER_CERT.nope", "1R2C2");
     setEntry(4, "证件号", "cert_id", "1R3C1");
     m_desk->pRefreshRedrPanel();
-    EXPECT_EQ(testsupport::boxTexts(),
-              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    const QStringList logged = errorLog();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(
+        QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")))
+        << logged.first().toStdString();
     const QVector<RedrInfoField> &f = m_desk->m_udtRedrField;
     ASSERT_EQ(f.size(), 4);
     // one spelling for every comparison the panel makes

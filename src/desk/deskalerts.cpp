@@ -28,8 +28,10 @@ void PromptLocation(const QueryResult &operLoca, const QString &strLoca)
         if (row < 0 || operLoca.text(row, 8).isEmpty())
             return;
         QThread::msleep(20);
+        // the alert is the notice; a sound file gone or no player on the machine leaves it silent
         platform::playSoundAsync(basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString()
-                                                         + QStringLiteral("sound\\") + operLoca.text(row, 8)));
+                                                         + QStringLiteral("sound\\") + operLoca.text(row, 8)),
+                                 platform::Unplayable::Silent);
         frmPush *push = frmPush::instance();
         push->setWindowTitle(QStringLiteral("馆藏地提示"));
         push->lblInfo->setText(QStringLiteral("书刊馆藏地：\r\n\r\n") + operLoca.text(row, 1));

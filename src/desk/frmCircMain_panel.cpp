@@ -64,9 +64,11 @@ void frmCircMain::BuildReaderInfoFields()
         m_udtRedrField[0].Col = qMax(m_udtRedrField[0].Col, f.Col);
         m_udtRedrField[0].Row = qMax(m_udtRedrField[0].Row, f.Row);
     }
-    // Said once, so that the site knows why a field it configured stays off the panel.
+    // Into the error log, one line a build, so that the site can find why a field it configured stays
+    // off the panel; the desk staff who log in cannot mend the file.
     if (!unknown.isEmpty())
-        basLibCommon::ShowMsg(QStringLiteral("E读者信息显示设置中的字段无法识别，未显示：") + unknown.join(QStringLiteral("、")));
+        basLibCommon::LIB_WriteLogFile(QString(), QStringLiteral("读者信息显示设置中的字段无法识别，未显示：")
+                                                      + unknown.join(QStringLiteral("、")), 0);
 }
 
 void frmCircMain::ShowReaderInfo(const QVector<RedrInfoField> &fields)

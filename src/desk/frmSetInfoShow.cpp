@@ -23,6 +23,7 @@ using namespace basZE1Main;
 namespace {
 constexpr int kMaxTiles = 12, kMinTiles = 9;
 constexpr int kTileListWidthPx = 3675 / 15;
+constexpr int kTileHeightPx = 40;
 
 bool hasCode(int n) { return readerfields::IsReaderFieldCode(gstrRedrFieldCol[n].trimmed()); }
 
@@ -83,6 +84,7 @@ frmSetInfoShow::frmSetInfoShow(QWidget *parent) : QDialog(parent, Qt::Dialog | Q
         cboCol->setEnabled(false);
         FillFieldLists(gintInfoCol);
     });
+    adjustSize();  // centred at the size it opens with
     basLibCommon::CenterForm(this, 0);
 }
 
@@ -133,7 +135,11 @@ void frmSetInfoShow::FillFieldLists(int k)
         lvSelected->clear();
         // k tiles stand side by side in the tile list
         const int perRow = qBound(1, k, 3);
-        lvSelected->setGridSize(QSize(kTileListWidthPx / perRow, 40));
+        lvSelected->setGridSize(QSize(kTileListWidthPx / perRow, kTileHeightPx));
+        // room for the most rows the tiles can take: a scroll bar would narrow the list and put the
+        // tiles into other rows than the panel gets
+        const int rows = (kMaxTiles + perRow - 1) / perRow;
+        lvSelected->setMinimumHeight(rows * kTileHeightPx + 2 * lvSelected->frameWidth());
         lvRedrInfo->clear();
         QVector<Tile> tiles;
         for (int n = 0; n < 40; ++n) {

@@ -46,7 +46,6 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseBu
 
     connect(OKButton, &QPushButton::clicked, this, [this] { answer(1); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { answer(2); });
-    basLibCommon::CenterForm(this, 0);
     dialogs::focusOnEachActivation(this, txtMsg);
 }
 
@@ -64,6 +63,9 @@ int frmMsg::initForm(const QString &strMsgID, int iMode)
 
 void frmMsg::showEvent(QShowEvent *event)
 {
+    // centred at the size this message gives it, not at the size before its first layout
+    if (!event->spontaneous())
+        basLibCommon::CenterForm(this, 0);
     QDialog::showEvent(event);
     txtMsg->setFocus();
 }

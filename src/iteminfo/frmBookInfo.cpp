@@ -42,7 +42,9 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -142,7 +144,19 @@ void frmBookInfo::buildUi()
         vsBook->setText(r, c, vsBook->property("shownText").toString());
         vsBook->setEditable(0);
     });
-    connect(txtMarc, &FlexGrid::clicked, this, [this] { txtMarc->editCell(); });
+    txtMarcEdit = new QTextEdit(txtMarc);
+    txtMarcEdit->setReadOnly(true);
+    txtMarcEdit->setAcceptRichText(false);
+    txtMarcEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtMarcEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+    txtMarcEdit->setFrameShape(QFrame::NoFrame);
+    txtMarcEdit->hide();
+    txtMarcEdit->installEventFilter(this);
+    txtMarc->installEventFilter(this);
+    connect(txtMarc, &FlexGrid::mouseReleased, this, [this](int button, int, int xTw, int yTw) {
+        if (button == 1)
+            openMarcEditor(QPoint(controls::twipsToPx(xTw), controls::twipsToPx(yTw)));
+    });
     wireTabs([this] { tbsBookInfo_Click(); });
     connect(optInfo[0], &QRadioButton::clicked, this, [this] {
         vsItemInfo->hide();
@@ -194,7 +208,8 @@ void frmBookInfo::buildUi()
     });
     nameControls({{cboQuickSearch, "cboQuickSearch"}, {txtQuickSearch, "txtQuickSearch"}, {chkOnly, "chkOnly"},
                   {vsBook, "vsBook"}, {vsBookInfo, "vsBookInfo"}, {tbsBookInfo, "tbsBookInfo"},
-                  {vsItemInfo, "vsItemInfo"}, {txtMarc, "txtMarc"}});
+                  {vsItemInfo, "vsItemInfo"}, {txtMarc, "txtMarc"},
+                  {txtMarcEdit, "txtMarcEdit"}});
     for (int i = 0; i < 2; ++i)
         controls::nameControls({{optInfo[i], "optInfo"}}, i);
 }
@@ -260,7 +275,8 @@ void frmBookInfo::pInitialize()
     SetCtlFont(vsInfo);
     SetCtlFont(vsItemInfo);
     InitInputGrid(txtMarc);
-    txtMarc->setEditMaxLength(0);
+    // a click opens txtMarcEdit; the cell's own one-line editor would run the lines together
+    txtMarc->setEditable(0);
     // a field longer than the tab is wide goes on below, not past its edge, and a record taller than
     // the tab scrolls
     txtMarc->setWordWrap(true);
@@ -369,6 +385,36 @@ void frmBookInfo::ShowBookCard()
             vsBook->setText(1 + 2 * k, 2 + 3 * j, vsBookInfo->text(r, from[k][j]));
 }
 
+// ---- the MARC record's editor ------------------------------------------------------------------
+
+void frmBookInfo::openMarcEditor(const QPoint &at)
+{
+    if (txtMarc->rows() < 2 || txtMarc->cols() < 2)
+        return;
+    QString text = txtMarc->text(1, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    txtMarcEdit->setFont(txtMarc->shownFont(1, 1));
+    txtMarcEdit->setPlainText(text);
+    txtMarcEdit->setGeometry(txtMarc->rect());
+    txtMarcEdit->show();
+    txtMarcEdit->raise();
+    // the lines stay where the cell showed them, and the caret goes where the click was
+    txtMarcEdit->verticalScrollBar()->setValue(txtMarc->view()->verticalScrollBar()->value());
+    txtMarcEdit->setTextCursor(txtMarcEdit->cursorForPosition(txtMarcEdit->viewport()->mapFrom(txtMarc, at)));
+    txtMarcEdit->setFocus(Qt::MouseFocusReason);
+}
+
+void frmBookInfo::closeMarcEditor()
+{
+    if (txtMarcEdit->isHidden())
+        return;
+    const bool hadFocus = txtMarcEdit->hasFocus();
+    txtMarcEdit->hide();
+    txtMarcEdit->clear();
+    if (hadFocus && txtMarc->isVisible())
+        txtMarc->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- tabs -------------------------------------------------------------------------------------
 
 void frmBookInfo::selectTab(int position) { moveToTab(position); }
@@ -381,6 +427,7 @@ void frmBookInfo::arrangeDetail(const QString &key)
     optInfo[0]->setVisible(holdings);
     optInfo[1]->setVisible(holdings);
     fraDate->setVisible(history);
+    closeMarcEditor();
     txtMarc->setVisible(marc);
     const bool copies = holdings && optInfo[1]->isChecked();
     vsItemInfo->setVisible(copies);
@@ -670,6 +717,24 @@ void frmBookInfo::closeEvent(QCloseEvent *e)
 
 bool frmBookInfo::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == txtMarc && e->type() == QEvent::Resize && !txtMarcEdit->isHidden())
+        txtMarcEdit->setGeometry(txtMarc->rect());
+    if (o == txtMarcEdit) {
+        // its own menu or another program taken up to paste what was copied leaves it open
+        const auto away = [e] {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+            return why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
+        };
+        if (e->type() == QEvent::FocusOut && away())
+            QTimer::singleShot(0, this, [this] {
+                if (!txtMarcEdit->hasFocus())
+                    closeMarcEditor();
+            });
+        else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+            closeMarcEditor();
+            return true;
+        }
+    }
     if (o == tbsBookInfo) {
         if (e->type() == QEvent::KeyRelease)
             tbsBookInfo_KeyUp(static_cast<QKeyEvent *>(e)->key() == Qt::Key_Insert ? 45 : 0);

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QRadioButton;
+class QTextEdit;
 namespace basBMFunc {
 struct MarcBrief;
 }
@@ -42,6 +43,9 @@ public:
     QTabBar *tbsBookInfo;
     controls::FlexGrid *vsItemInfo;
     controls::FlexGrid *txtMarc;
+    // Opened over txtMarc by a click: the record as the cell shows it, line by line, to select and copy
+    // from; it edits nothing.
+    QTextEdit *txtMarcEdit;
     QRadioButton *optInfo[2];
 
     void tbStandard_ButtonClick(const QString &key) override;
@@ -83,6 +87,8 @@ private:
     void arrangeDetail(const QString &key);
     void saveQuickList();
     void addTitleRow(const basBMFunc::MarcBrief *brief);
+    void openMarcEditor(const QPoint &at);  // at: the click, in txtMarc's coordinates
+    void closeMarcEditor();
 
     QString m_strQuickText;
     bool m_blnClosing = false;

@@ -25,18 +25,20 @@ void beep()
         QApplication::beep();
 }
 
-void playSoundAsync(const QString &path)
+void playSoundAsync(const QString &path, Unplayable instead)
 {
     g_played << path;
-    if (!QFileInfo(path).isFile()) {
-        beep();
-        return;
-    }
+    const auto cannot = [instead] {
+        if (instead == Unplayable::Beep)
+            beep();
+    };
+    if (!QFileInfo(path).isFile())
+        return cannot();
     if (quiet())
         return;
     const QString aplay = QStandardPaths::findExecutable(QStringLiteral("aplay"));
     if (aplay.isEmpty() || !QProcess::startDetached(aplay, {QStringLiteral("-q"), path}))
-        beep();
+        cannot();
 }
 
 int beepCount() { return g_beeps; }

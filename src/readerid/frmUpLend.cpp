@@ -152,16 +152,21 @@ void frmUpLend::cmdUp_Click()
             ShowMsg(QStringLiteral("E网络忙,上载失败"));
             return;
         }
-        basLTFunc::GeneralReply reply;
+        QString answer;
         try {
-            reply = basLTFunc::ParseGeneralReply(inetGeneral->OpenURL(basLTFunc::GeneralUrl(pages[tab], encoded)));
+            answer = inetGeneral->OpenURL(basLTFunc::GeneralUrl(pages[tab], encoded));
         } catch (const RaisedError &e) {
-            DbRollback();
-            basLTFunc::InetControl::ReportError(e);
-            // The server is out of reach: the other rows would only wait for the same time-out.
-            LoadUpErrors();
-            return;
+            // An error page is an answer, one that is no message: a network fault for this row alone.
+            // Without any answer the server is out of reach, and the other rows would only wait for
+            // the same time-out.
+            if (e.number() != basLTFunc::InetControl::ErrHttpStatus) {
+                DbRollback();
+                basLTFunc::InetControl::ReportError(e);
+                LoadUpErrors();
+                return;
+            }
         }
+        const basLTFunc::GeneralReply reply = basLTFunc::ParseGeneralReply(answer);
         if (reply.status == QLatin1String("1")) {
             if (DbCommitTrans() < 0)
                 ShowDbError();

@@ -206,6 +206,9 @@ void frmRedrInfo::pInitialize()
     // earlier use of the window left in the mode.
     m_lRedrSearch = 0;
     subInitForm();
+    // the reader statement failed and the window went: no tab is loaded for him
+    if (IsUnloading(this))
+        return;
     if (!m_strCertId.isEmpty())
         selectTab(kLoansTab);
     tbsRedrInfo_Click();
@@ -315,7 +318,7 @@ void frmRedrInfo::frmRedrInfoSet(const QString &certid, const QString &barcode, 
         m_strRedrCertId = barcode;
         QPointer<frmRedrInfo> self(this);
         subInitForm();
-        if (!self)
+        if (!self || IsUnloading(this))
             return;
         selectTab(kLoansTab);
         tbsRedrInfo_Click();  // also when the loans tab was already in front
@@ -624,7 +627,7 @@ void frmRedrInfo::cmdRedrQuery_Click()
     m_vsRedrInfo->setRows(1);
     m_lRedrSearch = 0;
     subInitForm();
-    if (!self)
+    if (!self || IsUnloading(this))
         return;
     platform::BusyCursor wait;
     selectTab(kLoansTab);
@@ -644,6 +647,14 @@ void frmRedrInfo::closeEvent(QCloseEvent *e)
     if (batchLoaded())
         unloadBatch();
     e->accept();
+}
+
+void frmRedrInfo::setVisible(bool visible)
+{
+    // a window that unloaded itself while it was set up is not shown by the desk's show after it
+    if (visible && IsUnloading(this))
+        return;
+    InfoWindow::setVisible(visible);
 }
 
 void frmRedrInfo::showEvent(QShowEvent *e)

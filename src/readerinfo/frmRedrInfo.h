@@ -72,6 +72,7 @@ public:
     bool generalLinked() const { return m_blnGeneral; }
     QString generalCertId() const { return m_strGeneralCertId; }
     QString lastQuery() const { return m_strLastQuery; }
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

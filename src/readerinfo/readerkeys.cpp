@@ -18,7 +18,10 @@ QStringList ReadReaderKeys(const QString &path, const QString &separator, const 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return values;
-    QStringDecoder gbk("GBK");
+    // A file marked as Unicode (an editor's "UTF-8 with BOM" or "Unicode") is read as marked; any
+    // other is in the system's code page.
+    QStringDecoder decoder("GBK");
+    bool sniffed = false;
     QString pending;
     auto take = [&values](const QString &piece) {
         const QString v = TrimBlanks(piece).toUpper();
@@ -56,7 +59,13 @@ QStringList ReadReaderKeys(const QString &path, const QString &separator, const 
         const qint64 n = file.read(buffer, sizeof buffer);
         if (n <= 0)
             break;  // the end, or a read error: the values so far
-        pending += gbk.decode(QByteArrayView(buffer, n));
+        QByteArrayView bytes(buffer, n);
+        if (!sniffed) {
+            sniffed = true;
+            if (const auto unicode = QStringConverter::encodingForData(bytes))
+                decoder = QStringDecoder(*unicode);
+        }
+        pending += decoder.decode(bytes);
         pending.remove(QChar(0));
         split(false);
     }

@@ -108,7 +108,6 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     connect(chkSend, &QCheckBox::clicked, this, [this] { chkSend_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    CenterForm(this, 0);
 }
 
 int frmPregKeepDays::initForm()
@@ -142,6 +141,9 @@ int frmPregKeepDays::initForm()
 
 void frmPregKeepDays::showEvent(QShowEvent *event)
 {
+    // centred once it has the size the caller's texts and the pick-up places give it
+    if (!event->spontaneous())
+        CenterForm(this, 0);
     QDialog::showEvent(event);
     txtPregKeepDays_Change();
 }

@@ -24,18 +24,19 @@ constexpr int kRed = 255;
 
 int loadList(frmCircMain *w)
 {
-    QList<int> fields;
-    QString bad;
-    if (!LendDisplayFields(fields, &bad)) {
-        // the site's LT_book.ini names a display field that is no number
-        ReportRuntimeError(RuntimeError{13, QStringLiteral("类型不匹配: ") + bad, QStringLiteral("frmCircMain.pLoadRedrPregList")});
-        return -1;
-    }
     gstrSql = ReaderPregListSql(w->m_varCert.text(2, 0));
     QueryResult rows;
     gintRet = DbSelect(gstrSql, rows);
     if (gintRet < 0) {
         ShowDbError();
+        return -1;
+    }
+    // The display fields fill the title columns of a reservation: a reader with none is listed whatever
+    // the site's LT_book.ini names.
+    QList<int> fields;
+    QString bad;
+    if (rows.recordCount() > 0 && !LendDisplayFields(fields, &bad)) {
+        ReportRuntimeError(RuntimeError{13, QStringLiteral("类型不匹配: ") + bad, QStringLiteral("frmCircMain.pLoadRedrPregList")});
         return -1;
     }
 

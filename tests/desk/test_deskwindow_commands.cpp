@@ -5,6 +5,7 @@
 #include "circ/portrait.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmSetInfoShow.h"
 #include "desk/liveupdate.h"
@@ -19,6 +20,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QKeyEvent>
 #include <QFrame>
 #include <QImage>
@@ -371,6 +376,51 @@ TEST_F(DeskCommands, LoginSetsTheDeskUp)
     EXPECT_FALSE(w->cmdBar->item(QStringLiteral("mnuUpLend"))->isEnabled());
     EXPECT_EQ(w->sbStatusBar->currentMessage(), scalar(QStringLiteral("SELECT sys_para_value FROM sys_comm_para WHERE sys_para_code = '1'")) + QStringLiteral(" - 0001"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM modu_attr_lst WHERE modu_code = '4097'")), QStringLiteral("1"));
+}
+
+// The reader panel's settings naming a field the panel does not know: the login and a re-login leave it
+// off the panel, each with one line of the error log, and show no box; the chooser does not list it,
+// so its 应用 lays the panel out without it, silently.
+TEST_F(DeskCommands, AnUnknownPanelFieldIsLoggedAtEachBuildWithoutABox)
+{
+    const QString settings = basLibCommon::LocalPath(basLibCommon::GetSysInfo(14).toString() + QStringLiteral("LT\\ze1_readershow.ini"));
+    QDir().mkpath(QFileInfo(settings).path());
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QString text = QStringLiteral("[读者]\r\n");
+    const char *codes[] = {"CERT_ID", "NAME", "SEX", "DEPT", "R_DEP_ID", "REDR_TYPE_CODE", "LEND_GRD", "VOLT_FLAG", "DEBT_FLAG"};
+    for (int i = 0; i < 9; ++i)
+        text += QStringLiteral("R%1=项%1:%2:1R%3C%4\r\n").arg(i, 3, 10, QLatin1Char('0')).arg(QLatin1String(codes[i])).arg(i / 2 + 1).arg(i % 2 + 1);
+    text += QStringLiteral("R009=未知:no_such:1R5C2\r\n");
+    f.write(QStringEncoder("GBK").encode(text));
+    f.close();
+    ASSERT_EQ(LoadReaderShowIni(), 0);
+
+    platform::seam::clear();
+    w->pInitialize();
+    w->pInitialize();
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *chooser = qobject_cast<frmSetInfoShow *>(d);
+        ASSERT_NE(chooser, nullptr);
+        QTest::mouseClick(chooser->cmdApply, Qt::LeftButton);
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
+    for (const QString &box : testsupport::boxTexts())
+        EXPECT_FALSE(box.contains(QStringLiteral("no_such"))) << box.toStdString();
+    QFile log(basLibCommon::LocalPath(basLibCommon::gstrPath[4]) + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd"))
+              + QStringLiteral("_Log.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QString &line : QString(QStringDecoder("GBK").decode(log.readAll())).split(QStringLiteral("\r\n"))) {
+        if (line.contains(QStringLiteral("no_such"))) {
+            ++lines;
+            EXPECT_TRUE(line.endsWith(QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：未知(no_such)"))) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(lines, 2) << "one a build: the login and the re-login";
+    for (const RedrInfoField &field : w->m_udtRedrField)
+        EXPECT_NE(field.Code.toUpper(), QStringLiteral("NO_SUCH"));
+    EXPECT_EQ(w->m_udtRedrField.size(), 10);
 }
 
 TEST_F(DeskCommands, LoginOffersThePendingUploads)

@@ -13,9 +13,14 @@
 #include "modalscript.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QScreen>
+#include <QSet>
 #include <QEvent>
 #include <QStringEncoder>
 #include <QFile>
@@ -127,6 +132,8 @@ protected:
     {
         clearFieldTables();
         platform::seam::clear();
+        m_savedLog = basLibCommon::gstrPath[4];
+        basLibCommon::gstrPath[4] = m_logs.path() + u'/';
         m_desk = frmCircMain::instance();
         m_sheet = m_desk->spdInfo;
     }
@@ -135,7 +142,18 @@ protected:
         frmSetInfoShow::unload();
         frmCircMain::unload();
         clearFieldTables();
+        basLibCommon::gstrPath[4] = m_savedLog;
     }
+    // The lines of today's error log.
+    QStringList errorLog() const
+    {
+        QFile f(m_logs.filePath(basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString(QStringDecoder("GBK").decode(f.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    QTemporaryDir m_logs;
+    QString m_savedLog;
     QString valueAt(int row, int col) const { return m_sheet->text(3 * col - 1, 2 * row); }
     frmCircMain *m_desk = nullptr;
     controls::SpreadSheet *m_sheet = nullptr;
@@ -160,8 +178,11 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_EQ(f[1].Code, QStringLiteral("NAME"));
     EXPECT_EQ(f[2].Code, QStringLiteral("CERT_ID"));
     EXPECT_EQ(f[3].Code, QStringLiteral("DEBT_FLAG"));
-    EXPECT_EQ(testsupport::boxTexts().join(u'|').toStdString(),
-              QStringLiteral("读者信息显示设置中的字段无法识别，未显示：坏码(NAME FROM reader --)").toStdString());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    const QStringList logged = errorLog();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：坏码(NAME FROM reader --)")))
+        << logged.first().toStdString();
     EXPECT_EQ(m_sheet->maxCols(), 9);
     EXPECT_EQ(m_sheet->maxRows(), 9);
     // 1R2C3: sheet row 4, caption column 7, value column 8
@@ -172,7 +193,8 @@ TEST_F(PanelWindow, BuildsTheSheetFromTheSettings)
     EXPECT_FALSE(m_desk->vsInfo->isVisibleTo(m_desk));
 }
 
-// Letter case does not matter; a code of another table or none known is named in one box and left out.
+// Letter case does not matter; a code of another table or none known is named in one line of the
+// error log, shows no box, and is left out.
 TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
 {
     setEntry(0, "有效期", "reader_cert.End_Date", "1R1C1");
@@ -181,8 +203,12 @@ TEST_F(PanelWindow, DisplayFileWithMixedCaseAndUnknownTables)
     setEntry(3, "状态", "READER_CERT.nope", "1R2C2");
     setEntry(4, "证件号", "cert_id", "1R3C1");
     m_desk->pRefreshRedrPanel();
-    EXPECT_EQ(testsupport::boxTexts(),
-              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    const QStringList logged = errorLog();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(
+        QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：价格(item.price)、状态(READER_CERT.nope)")))
+        << logged.first().toStdString();
     const QVector<RedrInfoField> &f = m_desk->m_udtRedrField;
     ASSERT_EQ(f.size(), 4);
     // one spelling for every comparison the panel makes
@@ -382,6 +408,44 @@ TEST_F(FieldFiles, ChooserKeepsNineToTwelveFields)
     // a field ticked last stands last
     dlg->lvRedrInfo->item(13)->setCheckState(Qt::Checked);
     EXPECT_EQ(dlg->lvSelected->item(dlg->lvSelected->count() - 1)->text(), QStringLiteral("项13"));
+}
+
+// 读者信息项设定 from the desk's menu, with 12 fields ticked: at one, two or three tiles a row every
+// tile stands inside the list, none below its edge, and the dialog opens centred on the screen.
+TEST_F(FieldFiles, ChooserShowsEveryTileAndOpensCentred)
+{
+    entries(14, 12);
+    for (int perRow : {2, 1, 3}) {
+        SCOPED_TRACE(perRow);
+        gintInfoCol = perRow;
+        QStringList outside;
+        QRect frame, screen;
+        int rowsShown = 0;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<frmSetInfoShow *>(d);
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            QListWidget *tiles = dlg->lvSelected;
+            ASSERT_EQ(tiles->count(), 12);
+            QSet<int> tops;
+            for (int i = 0; i < tiles->count(); ++i) {
+                const QRect r = tiles->visualItemRect(tiles->item(i));
+                tops << r.top();
+                if (!tiles->viewport()->rect().contains(r))
+                    outside << tiles->item(i)->text();
+            }
+            rowsShown = int(tops.size());
+            frame = dlg->frameGeometry();
+            screen = dlg->screen()->geometry();
+        });
+        m_desk->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
+        EXPECT_EQ(rowsShown, (12 + perRow - 1) / perRow);
+        EXPECT_EQ(outside, QStringList()) << "tiles below the list's edge";
+        const QPoint at = basLibCommon::CenterPosition(screen.width() * 15, screen.height() * 15, frame.width() * 15,
+                                                       frame.height() * 15, 0, 0) / 15;
+        EXPECT_NEAR(frame.left(), at.x(), 2);
+        EXPECT_NEAR(frame.top(), at.y(), 2);
+    }
 }
 
 // Apply lays the desk's panel out from the tiles (two per row while gintInfoCol is 2) without saving;

@@ -2,6 +2,7 @@
 #include "modalscript.h"
 #include "controls/spreadsheet.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/forms.h"
 #include "dialogs/frmDataType.h"
 #include "dialogs/frmMaxPic.h"
 #include "dialogs/frmMsg.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -107,6 +109,39 @@ TEST(SharedPick, MsgBreaksTheLineWhereTheMessageDoes)
     const int oneLine = dlg->lblMsg->fontMetrics().height();
     EXPECT_GE(dlg->lblMsg->sizeHint().height(), 2 * oneLine) << "two lines drawn";
     gvarMsgCache = QueryResult();
+    frmMsg::unload();
+}
+
+// A literal text keeps every character unless it leads with its box letter; the dialog opens centred
+// at the size the text gives it, each time it is shown.
+TEST(SharedPick, MsgShowsALiteralWholeAndOpensCentred)
+{
+    gvarMsgCache = QueryResult();
+    const struct {
+        const char *request, *shown;
+    } cases[] = {
+        {"附件:光盘1张", "附件:光盘1张"},
+        {"CD-ROM 1", "CD-ROM 1"},
+        {"QLT102光盘1张", "LT102光盘1张"},
+        {"E附件不全", "附件不全"},
+    };
+    frmMsg *dlg = frmMsg::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request);
+        dlg->initForm(QString::fromUtf8(c.request), 0);
+        EXPECT_EQ(dlg->lblMsg->text(), QString::fromUtf8(c.shown));
+    }
+    for (const QString &text : {QStringLiteral("Q短"), QStringLiteral("Q") + QString(400, QChar(0x957F))}) {
+        dlg->initForm(text, 0);
+        dlg->show();
+        QApplication::processEvents();
+        const QRect frame = dlg->frameGeometry(), screen = dlg->screen()->geometry();
+        const QPoint at = CenterPosition(screen.width() * 15, screen.height() * 15, frame.width() * 15,
+                                         frame.height() * 15, 0, 0) / 15;
+        EXPECT_NEAR(frame.left(), at.x(), 2) << frame.width() << " wide";
+        EXPECT_NEAR(frame.top(), at.y(), 2) << frame.height() << " high";
+        dlg->hide();
+    }
     frmMsg::unload();
 }
 

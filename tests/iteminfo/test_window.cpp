@@ -3,6 +3,7 @@
 #include "iteminfofixture.h"
 #include "membernames.h"
 #include "press.h"
+#include "shownchoice.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -15,10 +16,15 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QRadioButton>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
@@ -348,6 +354,60 @@ TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
     }
 }
 
+// What is typed into the title list (a letter, a digit, a scan, an input method's word) moves no
+// highlight: the row shown chosen is the record the card and the tabs show, and the one 打印 prints.
+TEST_F(ItemWindow, TypingIntoTheTitleListLeavesTheTitleShownChosen)
+{
+    frmBookInfo *b = open();
+    QueryResult list(3, 1);
+    for (int i = 0; i < 3; ++i)
+        list.set(i + 2, 0, QStringLiteral("000000000%1").arg(i + 1));
+    basBMFunc::gvarMarcNoList = list;
+    b->vsBookInfo->setRows(1);
+    b->frmBookInfoSet();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    controls::FlexGrid *g = b->vsBookInfo;
+    ASSERT_EQ(g->rows(), 4);
+    ASSERT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
+    const QString shownTitle = b->vsBook->text(1, 2);
+    // the first character of every cell of the last row: one of them is what the view's search finds
+    QString typed;
+    for (int c = 0; c < 11; ++c)
+        if (!g->text(3, c).isEmpty())
+            typed += g->text(3, c).at(0);
+    ASSERT_FALSE(typed.isEmpty());
+    const auto stillTheFirst = [&](const char *how) {
+        SCOPED_TRACE(how);
+        QApplication::processEvents();
+        EXPECT_EQ(g->row(), 1);
+        EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{1});
+        EXPECT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
+        EXPECT_EQ(b->vsBook->text(1, 2), shownTitle);
+    };
+    QTableView *view = g->view();
+    for (const QChar ch : typed) {
+        view->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(view, QString(ch));
+        stillTheFirst(qPrintable(QStringLiteral("typed ") + ch));
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(view, QStringLiteral("3"));
+    stillTheFirst("a row number");
+    QTest::keyClicks(view, QStringLiteral("10000002"));
+    QTest::keyClick(view, Qt::Key_Return);
+    stillTheFirst("a barcode scanned");
+    QInputMethodEvent word;
+    word.setCommitString(g->text(2, 1).left(1) + g->text(3, 1).left(1));
+    QApplication::sendEvent(view, &word);
+    stillTheFirst("an input method's word");
+    // the keys that move the row still show the record they reach
+    testsupport::keyOnList(view, Qt::Key_Down);
+    EXPECT_EQ(b->m_strMarcNo, g->text(2, 11));
+    EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{2});
+}
+
 // A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.
 TEST_F(ItemWindow, TabFromTheTabStripGoesToTheDateRowUnderIt)
 {
@@ -482,6 +542,58 @@ TEST_F(ItemWindow, TheMarcTabShowsTheWholeRecordThroughEveryResize)
     b->resize(1000, 900);
     QApplication::processEvents();
     wholeRecordReached();
+}
+
+// A click on the MARC record opens it read-only over the cell, its lines as the cell shows them: a
+// field is selected by the keys and copied; nothing typed changes it, and Escape gives the cell back.
+TEST_F(ItemWindow, AClickOnTheMarcRecordOpensItLineByLineToCopyAField)
+{
+    frmBookInfo *b = open(QStringLiteral("0000900001"));
+    b->resize(900, 700);
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    const int marcTab = 13 - 1;
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(marcTab).center());
+    QApplication::processEvents();
+    const QString record = b->txtMarc->text(1, 1);
+    const QStringList lines = record.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    QWidget *cell = b->txtMarc->view()->viewport();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, 10));
+    QApplication::processEvents();
+    auto *editor = b->findChild<QTextEdit *>(QStringLiteral("txtMarcEdit"));
+    ASSERT_TRUE(editor && editor->isVisible()) << "no record editor opened by the click";
+    for (const QLineEdit *line : b->txtMarc->findChildren<QLineEdit *>())
+        EXPECT_FALSE(line->isVisible()) << "a one-line editor over the record";
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->geometry(), b->txtMarc->rect());
+    EXPECT_EQ(editor->font(), b->txtMarc->shownFont(1, 1));
+    EXPECT_EQ(editor->toPlainText().split(u'\n', Qt::SkipEmptyParts), lines) << "one line a field";
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    // the second field, chosen with a click and the keys, and copied
+    const QTextBlock second = editor->document()->findBlockByNumber(1);
+    QTextCursor at(second);
+    const QPoint onIt = editor->cursorRect(at).center() + QPoint(20, 0);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, onIt);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), lines.at(1));
+    QTest::keyClicks(editor, QStringLiteral("x1"));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->toPlainText().split(u'\n', Qt::SkipEmptyParts), lines);
+    EXPECT_EQ(b->txtMarc->text(1, 1), record);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(b->txtMarc->text(1, 1), record);
+    // opened again, then another tab: it goes with the record's tab
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, 10));
+    ASSERT_TRUE(editor->isVisible());
+    QTest::mouseClick(b->tbsBookInfo, Qt::LeftButton, {}, b->tbsBookInfo->tabRect(0).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisibleTo(b));
 }
 
 // A click on the tab already in front loads it again (the record may have changed meanwhile); while a

@@ -3,6 +3,7 @@
 #include "lendfixture.h"
 
 #include "controls/flexgrid.h"
+#include "dialogs/frmPush.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
 #include "platform/settingsstore.h"
@@ -120,6 +121,29 @@ TEST_F(LendWindowTest, lendShowsTheLoanOnTheDesk)
     EXPECT_EQ(w->lblCurLended->text(), "借阅册数(当前/最大)：2/15");
     EXPECT_TRUE(w->vsHist->text(1, 1).startsWith("【借】10000004"));
     EXPECT_TRUE(w->vsHist->text(2, 1).startsWith("【借】10000001"));
+}
+
+// A copy of a location whose alert names a sound file that is gone (or a machine without a player):
+// the lend shows the location notice and sounds nothing, no beep instead.
+TEST_F(LendWindowTest, locationAlertWithoutItsSoundFileIsSilent)
+{
+    putReaderOnScreen("S000032");
+    const QString location = scalar("select location from item where bar_code = '10000001'");
+    int row = -1;
+    for (int i = 2; i < basCodeFunc::gvarOperLoca.recordCount() + 2; ++i)
+        if (basCodeFunc::gvarOperLoca.text(i, 0) == location && row < 0)
+            row = i;
+    ASSERT_GE(row, 2) << "the copy's location is one of the desk's";
+    basCodeFunc::gvarOperLoca.set(row, 8, QStringLiteral("gone.wav"));
+    frmPush::unload();
+    platform::resetSoundLog();
+    ASSERT_EQ(scan("10000001"), 0) << testsupport::boxTexts().join('|').toStdString();
+    ASSERT_EQ(platform::playedSounds().size(), 1);
+    EXPECT_TRUE(platform::playedSounds().first().endsWith(QStringLiteral("sound/gone.wav")));
+    EXPECT_EQ(platform::beepCount(), 0);
+    ASSERT_TRUE(frmPush::exists());
+    EXPECT_EQ(frmPush::instance()->windowTitle(), QStringLiteral("馆藏地提示"));
+    frmPush::unload();
 }
 
 TEST_F(LendWindowTest, lendAfterAPdaLoanWasClickedTakesThePdaReturnAway)

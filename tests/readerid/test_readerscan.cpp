@@ -81,7 +81,8 @@ protected:
 
 // The private fields are masked for every worker however the file spells their codes; the debt cell
 // is the one the debt update refreshes whatever the case of its code. A code that names no column is
-// named once and left off the panel; an entry with a blank code is no field.
+// named in one line of the error log, shows no box, and is left off the panel; an entry with a blank
+// code is no field.
 TEST_F(ReaderScanTest, PanelFieldsAreKnownHoweverTheSettingsSpellThem)
 {
     exec(QStringLiteral("update reader set mobile='13800001111', tele='0571-1234', password='abc123', debt_flag=12.5, "
@@ -90,8 +91,11 @@ TEST_F(ReaderScanTest, PanelFieldsAreKnownHoweverTheSettingsSpellThem)
                    QStringLiteral("密码:password:1R2C1"), QStringLiteral("欠款:debt_flag:1R2C2"),
                    QStringLiteral("姓名:\tName :1R3C1"), QStringLiteral("未知:no_such:1R3C2"),
                    QStringLiteral("空白: :1R4C1")});
-    EXPECT_EQ(testsupport::boxTexts(),
-              QStringList{QStringLiteral("读者信息显示设置中的字段无法识别，未显示：未知(no_such)")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    const QStringList logged = m_cfg.errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(QStringLiteral(";读者信息显示设置中的字段无法识别，未显示：未知(no_such)")))
+        << logged.first().toStdString();
     platform::seam::clear();
     upcalls::Get().fines.ShowLendFine = [](frmCircMain *, upcalls::FineFrom) {};
 

@@ -180,6 +180,35 @@ TEST_F(UpLendWindow, GarbageAnswerIsANetworkFaultAndTheRowStays)
     EXPECT_EQ(left("1").size(), 1);
 }
 
+// A card server answering with an error page (404, 500): each row fails with the network fault and
+// stays, the next row is still sent, and the upload ends as usual.
+TEST_F(UpLendWindow, AnErrorPageIsANetworkFaultForItsRowAndTheNextRowIsSent)
+{
+    for (const char *status : {"500", "404"}) {
+        SCOPED_TRACE(status);
+        exec("delete from lt_up_error");
+        queue("1", loan("P0000001"), "2024-05-0110:00:00");
+        queue("1", loan("P0000002"), "2024-05-0110:00:01");
+        UnicardServer server("status", {}, {"--status", status});
+        ASSERT_TRUE(server.running());
+        if (frmUpLend::exists())
+            frmUpLend::unload();
+        frmUpLend *w = open(server);
+        w->show();
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);
+        QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("是否上载借书日志上载?"),
+                                                       QStringLiteral("上载失败!\n网络故障"),
+                                                       QStringLiteral("上载失败!\n网络故障"),
+                                                       QStringLiteral("操作完成!")}));
+        EXPECT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(left("1"), QStringList({loan("P0000001"), loan("P0000002")}));
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_EQ(w->spdLend->maxRows(), 2);
+    }
+}
+
 TEST_F(UpLendWindow, DeleteRemovesExactlyTheRowsClickedInTheShownTab)
 {
     queue("1", loan("P0000001"), "2024-05-0110:00:00");

@@ -250,6 +250,11 @@ TEST_F(BatchSearchWindow, ListConditionsQuotesAndOneRowPerReader)
     EXPECT_EQ(s->m_strRedrID, QStringLiteral("D0001"));
 }
 
+namespace {
+QByteArray utf16le(const QString &text) { return QStringEncoder(QStringConverter::Utf16LE).encode(text); }
+QByteArray utf16be(const QString &text) { return QStringEncoder(QStringConverter::Utf16BE).encode(text); }
+}
+
 TEST(ReaderKeyFile, ValuesOfLinesAndSeparators)
 {
     QTemporaryDir dir;
@@ -269,6 +274,13 @@ TEST(ReaderKeyFile, ValuesOfLinesAndSeparators)
         {"a separator of two characters", "A1||A2||a3||", QStringLiteral("||"), {"A1", "A2", "A3"}},
         {"a tab separator", "A1\tA2\r\n", QStringLiteral("\t"), {"A1", "A2"}},
         {"GBK text", gbkName + "\r\n", {}, {QStringLiteral("王A")}},
+        {"UTF-8 marked", "\xEF\xBB\xBF" + QStringLiteral("王a\r\nb1").toUtf8(), {}, {QStringLiteral("王A"), "B1"}},
+        {"UTF-8 marked, separated", "\xEF\xBB\xBF" "a1,A2", QStringLiteral(","), {"A1", "A2"}},
+        {"UTF-8 unmarked, plain letters", "a1\r\nA2", {}, {"A1", "A2"}},
+        {"UTF-16 marked, little end first", QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("王a\r\nb1")), {},
+         {QStringLiteral("王A"), "B1"}},
+        {"UTF-16 marked, big end first", QByteArray("\xFE\xFF", 2) + utf16be(QStringLiteral("a1,王")),
+         QStringLiteral(","), {"A1", QStringLiteral("王")}},
         {"an empty file", "", QStringLiteral(","), {}},
     };
     for (const Case &c : cases) {
@@ -356,6 +368,33 @@ TEST_F(BatchSearchWindow, FileOfCardBarcodesListsItsReadersOnceAndLeavesNoScratc
     s->cmdFile_Click();
     EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
+}
+
+// A file of card barcodes saved by an editor as GBK, UTF-8 with or without a byte-order mark, or as
+// "Unicode": every reader of the file is found, the first line's too.
+TEST_F(BatchSearchWindow, KeyFilesInEveryEncodingFindEveryReader)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    ASSERT_TRUE(s->optOut[1]->isChecked());
+    const QString text = QStringLiteral("R0000002\r\nR0000001\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"GBK", QStringEncoder("GBK").encode(text)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 without a mark", text.toUtf8()},
+        {"UTF-16 with a mark", QByteArray("\xFF\xFE", 2) + utf16le(text)},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        platform::seam::clear();
+        scriptFileSearch({}, writeFile(f.bytes));
+        s->cmdFile->click();
+        EXPECT_EQ(testsupport::boxTexts(), QStringList());
+        EXPECT_EQ(certIds(s), (QStringList{"D0001", "D0002"}));
+    }
 }
 
 TEST_F(BatchSearchWindow, CardStateColumnAndTheFlagOKHandsBack)

@@ -13,10 +13,23 @@
 #include <QTableView>
 
 #include <QTest>
+#include <QPointer>
+#include <functional>
+#include <libpq-fe.h>
+#include <utility>
 
 using namespace readerinfo;
 
 namespace {
+struct ShowCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Show;
+        return false;
+    }
+};
+
 class ReaderWindowFromDesk : public testsupport::WiredDesk<>
 {
 protected:
@@ -131,4 +144,35 @@ TEST_F(ReaderWindowFromDesk, EachShowingFromTheDeskPutsTheFocusInTheLookupBox)
     // the lookup leaves its text selected in the box, ready for the next scan
     EXPECT_EQ(QApplication::focusWidget(), r->txtQuery);
     EXPECT_EQ(r->txtQuery->selectedText(), QStringLiteral("D0003"));
+}
+
+// The connection gone when staff open the reader window from the desk (the menu, or a right click on
+// the photo): the failed reader statement asks once whether to reconnect; the window goes without
+// loading the loans tab (which would ask again) and does not come up after the desk's show.
+TEST_F(ReaderWindowFromDesk, AFailedReaderStatementAsksOnceAndTheWindowStaysAway)
+{
+    const QString question = QStringLiteral("网络非正常中断，重新连接数据库？");
+    const std::pair<const char *, std::function<void()>> openings[] = {
+        {"the menu", [this] { upcalls::Get().commands.value(QStringLiteral("mnuInfoSeekReader"))(w); }},
+        {"the photo", [this] { w->imgReader_MouseDown(2); }},
+    };
+    for (const auto &[how, openIt] : openings) {
+        SCOPED_TRACE(how);
+        basZE1Main::gstrSeekCertId = QStringLiteral("D0001");
+        exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(2);  // no reconnection: every later statement would fail too
+        platform::seam::queueBoxAnswer(2);
+        QPointer<frmRedrInfo> r = frmRedrInfo::instance();
+        ShowCount shown;
+        r->installEventFilter(&shown);
+        openIt();
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{question});
+        EXPECT_EQ(shown.count, 0) << "the window came up";
+        EXPECT_FALSE(r && r->isVisible());
+        EXPECT_FALSE(frmRedrInfo::exists());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(r.isNull());
+        ASSERT_GE(basLibCommon::LIB_DB_Connect(), 0);
+    }
 }

@@ -5,6 +5,7 @@
 #include "press.h"
 
 #include "reservations/frmPregKeepDays.h"
+#include "reservations/pregplace.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -222,4 +224,36 @@ TEST_F(KeepDaysTest, CancelIsNotConfirmed)
     EXPECT_FALSE(dlg->blnOK);
     EXPECT_EQ(dlg->strTackLoca, QStringLiteral("01"));
 }
+}
+
+// The dialog as a reservation shows it opens in the middle of the screen at the size it is shown with,
+// with pick-up places and without any (the notice line under the list).
+TEST_F(KeepDaysTest, OpensCentredAtTheSizeItIsShownWith)
+{
+    for (bool places : {true, false}) {
+        SCOPED_TRACE(places);
+        if (!places) {
+            exec("update campus set take_location = NULL");
+            setSysPara(QStringLiteral("41"), QStringLiteral("0"));
+            reloadCaches();
+        }
+        QRect frame, screen;
+        platform::seam::queueDialog([&](QDialog *d) {
+            QApplication::processEvents();
+            frame = d->frameGeometry();
+            screen = d->screen()->geometry();
+        });
+        reservations::KeepDaysAsk ask;
+        ask.location = QStringLiteral("01");
+        ask.today = QStringLiteral("2024-02-20");
+        ask.maxDays = 30;
+        ask.canSend = true;
+        ask.address = QStringLiteral("东区宿舍5号楼302");
+        reservations::AskKeepDays(ask);
+        ASSERT_TRUE(frame.isValid());
+        const QPoint at = basLibCommon::CenterPosition(screen.width() * 15, screen.height() * 15, frame.width() * 15,
+                                                       frame.height() * 15, 0, 0) / 15;
+        EXPECT_NEAR(frame.left(), at.x(), 2) << frame.width() << " wide";
+        EXPECT_NEAR(frame.top(), at.y(), 2) << frame.height() << " high";
+    }
 }

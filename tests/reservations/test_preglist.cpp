@@ -217,6 +217,29 @@ TEST_F(ReaderPregList, DisplayFieldsComeFromTheFirstThreeLendEntries)
     }
 }
 
+// A [LEND] display number that is no number only matters for a title to show: a reader without open
+// reservations is let into reservation mode with an empty list; one with them is refused as before.
+TEST_F(ReaderPregList, ADamagedDisplayNumberRefusesOnlyAReaderWithReservations)
+{
+    writeLend({"001=题名;1;200a"});
+    basLTFunc::gintLendBookFieldCount = 0;
+    basLTFunc::LoadBookIni();
+    ASSERT_EQ(scalar("select count(*) from preg_lst where cert_id = 'D0018' and preg_flag = '0'"), "0");
+    platform::seam::clear();
+    enterReader(QStringLiteral("R0000018"));
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0018"));
+    EXPECT_TRUE(w->vsPreg->isVisible());
+    EXPECT_EQ(w->vsPreg->rows(), 1);
+    EXPECT_FALSE(w->cmdPregCancel->isEnabled());
+
+    platform::seam::clear();
+    enterReader();
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1) << boxes();
+    EXPECT_EQ(platform::seam::shownBoxes()[0].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(w->m_intStatus, 3);
+}
+
 // A missing or unreadable LT_book.ini, and a record that is gone: the list loads with empty fields.
 TEST_F(ReaderPregList, MissingFileOrRecordGivesEmptyFields)
 {

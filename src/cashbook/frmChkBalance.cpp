@@ -66,6 +66,7 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
         chk->addWidget(txtBalance[i], i / 2, (i % 2) * 2 + 1);
     }
     FilterTypedKeys(txtBalance[0], [this](int key) { return txtBalance_KeyPress(0, key); });
+    TakeNoInputMethod(txtBalance[0]);
     txtBalance[2]->setReadOnly(true);
     top->addWidget(fraChk);
 

@@ -7,9 +7,12 @@
 #include "runtime/keyfilter.h"
 #include "runtime/textutil.h"
 
-#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -186,16 +189,109 @@ protected:
 private:
     std::function<int(int)> m_keyPress;
 };
+
+const char kCommitTyper[] = "committedTextTyper";
+
+// The key a keyboard sends with a character: its capital's code for ASCII, as Qt names the keys.
+int keyOf(const QString& character)
+{
+    const QChar c = character.at(0);
+    return character.size() == 1 && c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
+}
+
+class CommittedTextTyper : public QObject
+{
+public:
+    explicit CommittedTextTyper(QWidget* box) : QObject(box) { setObjectName(QLatin1String(kCommitTyper)); }
+
+    std::function<bool()> noInputMethod;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::InputMethodQuery)
+            return answerQuery(static_cast<QWidget*>(watched), static_cast<QInputMethodQueryEvent*>(event));
+        if (event->type() != QEvent::InputMethod)
+            return false;
+        const auto* im = static_cast<const QInputMethodEvent*>(event);
+        const bool wasComposing = m_composing;
+        m_composing = !im->preeditString().isEmpty();
+        if (im->commitString().isEmpty())
+            return false;
+        const QString committed = im->commitString();
+        const QString composing = im->preeditString();
+        const QList<QInputMethodEvent::Attribute> attributes = im->attributes();
+        QPointer<QObject> box(watched);
+        // the composition ends before the characters go in, as a typed key finds the box
+        if (wasComposing) {
+            m_composing = false;
+            QInputMethodEvent ended;
+            QCoreApplication::sendEvent(box, &ended);
+        }
+        for (qsizetype i = 0; i < committed.size() && box; ++i) {
+            const qsizetype n = committed.at(i).isHighSurrogate() && i + 1 < committed.size() ? 2 : 1;
+            const QString character = committed.mid(i, n);
+            i += n - 1;
+            QKeyEvent press(QEvent::KeyPress, keyOf(character), Qt::NoModifier, character);
+            QCoreApplication::sendEvent(box, &press);
+            if (!box)
+                break;
+            QKeyEvent release(QEvent::KeyRelease, keyOf(character), Qt::NoModifier, character);
+            QCoreApplication::sendEvent(box, &release);
+        }
+        if (box && !composing.isEmpty()) {
+            QInputMethodEvent next(composing, attributes);
+            QCoreApplication::sendEvent(box, &next);
+        }
+        return true;
+    }
+
+private:
+    bool answerQuery(QWidget* box, QInputMethodQueryEvent* query) const
+    {
+        if (!noInputMethod || !(query->queries() & Qt::ImEnabled) || !noInputMethod())
+            return false;
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto q = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+            if (q)
+                query->setValue(q, q == Qt::ImEnabled ? QVariant(false) : box->inputMethodQuery(q));
+        }
+        query->accept();
+        return true;
+    }
+
+    bool m_composing = false;
+};
+
+CommittedTextTyper* typerOf(QWidget* box)
+{
+    auto* typer = static_cast<CommittedTextTyper*>(
+        box->findChild<QObject*>(QLatin1String(kCommitTyper), Qt::FindDirectChildrenOnly));
+    if (!typer) {
+        typer = new CommittedTextTyper(box);
+        box->installEventFilter(typer);
+    }
+    return typer;
+}
 }
 
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress)
 {
     box->installEventFilter(new TypedKeyFilter(box, std::move(keyPress)));
+    TypeCommittedText(box);
 }
 
 void FilterMaskedKeys(QLineEdit* box, const QString& mask)
 {
     FilterTypedKeys(box, [box, mask](int key) { return key < 128 ? FilterMaskKey(box, key, mask) : 0; });
+    TakeNoInputMethod(box);
+}
+
+void TypeCommittedText(QWidget* box) { typerOf(box); }
+
+void TakeNoInputMethod(QWidget* box, std::function<bool()> when)
+{
+    typerOf(box)->noInputMethod = when ? std::move(when) : [] { return true; };
 }
 
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)

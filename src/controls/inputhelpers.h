@@ -59,7 +59,19 @@ int TypedChar(const QKeyEvent* key);
 // key passes untouched.
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress);
 // FilterTypedKeys with the box's mask (FilterMaskKey); no mask lets a character beyond ASCII through.
+// A masked box takes digits only: it takes no input method either (TakeNoInputMethod).
 void FilterMaskedKeys(QLineEdit* box, const QString& mask);
+
+// Text an input method commits into the box (a converted word, a full-width character) reaches it as
+// typed keys, one character after the other, so that every key filter of the box judges each
+// character as if it had been typed; a refused character is dropped as a refused key is. The
+// composition the method shows meanwhile is not text yet and passes. FilterTypedKeys does this for
+// its box; a box that judges its own keys (a combo box, a date box) asks for it itself.
+void TypeCommittedText(QWidget* box);
+// The box tells the platform it takes no input method, so a keyboard's or a scanner's keys reach it as
+// they are, whatever method the desk has on; text committed to it all the same is typed key by key
+// (TypeCommittedText). With when, only while when() holds, asked each time the box gets the focus.
+void TakeNoInputMethod(QWidget* box, std::function<bool()> when = {});
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

@@ -1,4 +1,5 @@
 #include "desk/frmCircLogo.h"
+#include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 #include "controls/themecontrol.h"
 #include "desk/upcalls.h"
@@ -171,6 +172,8 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     // The combo box has the focus and hands typed keys to its line edit directly, past any filter there.
     cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
+    // worker numbers are codes; a word committed all the same is typed into the four characters
+    basLibCommon::TakeNoInputMethod(cboUser);
     txtPwd->installEventFilter(this);
 
     // Loading the window.

@@ -1,5 +1,6 @@
 #include "dialogs/dialogutil.h"
 
+#include "controls/inputhelpers.h"
 #include "platform/modal.h"
 #include "runtime/forms.h"
 
@@ -121,7 +122,12 @@ private:
 
 QObject *tabLeavesFilter(QWidget *control) { return new TabLeaves(control); }
 
-void tabLeavesBox(QWidget *box) { box->installEventFilter(tabLeavesFilter(box)); }
+void tabLeavesBox(QWidget *box)
+{
+    box->installEventFilter(tabLeavesFilter(box));
+    // its fields take digits only, typed as keys
+    basLibCommon::TakeNoInputMethod(box);
+}
 
 void tabRowArrowsForTheMouse(QTabBar *tabs)
 {

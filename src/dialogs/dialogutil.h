@@ -46,7 +46,7 @@ void tabChain(const QList<QWidget *> &widgets);
 // as the control.
 QObject *tabLeavesFilter(QWidget *control);
 // A date or time box left by Tab and Shift+Tab as every other box is, not walked field by field: its
-// fields are reached with the arrow keys and filled by typing.
+// fields are reached with the arrow keys and filled by typing. It takes no input method.
 void tabLeavesBox(QWidget *box);
 // The arrows that scroll a long tab row are for the mouse (the arrow keys walk the tabs): Tab goes on
 // from the strip to what is under it.

@@ -2,7 +2,9 @@
 
 #include "platform/sound.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ public:
     BusyInputFilter(QObject *parent, const bool &busy) : QObject(parent), m_busy(busy) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (!m_busy)
             return false;
@@ -23,6 +25,16 @@ protected:
             if (onlyMovesOn(static_cast<QKeyEvent *>(e)->key()))
                 return false;
             platform::beep();
+            return true;
+        }
+        case QEvent::InputMethod: {
+            // committed text is refused as typed keys are; the composition shown meanwhile is no input
+            auto *im = static_cast<QInputMethodEvent *>(e);
+            if (im->commitString().isEmpty())
+                return false;
+            platform::beep();
+            QInputMethodEvent composing(im->preeditString(), im->attributes());
+            QCoreApplication::sendEvent(watched, &composing);
             return true;
         }
         case QEvent::MouseButtonPress:

@@ -10,8 +10,9 @@ namespace dialogs {
 // Tab, Shift+Tab and a modifier held down alone: keys that move on or wait for another, choosing nothing.
 bool onlyMovesOn(int key);
 
-// While busy is true, a click, a key or the wheel on any of these controls changes nothing and beeps
-// (Tab and Shift+Tab still move on), so a run that lets events in is not spoilt by a choice made meanwhile.
+// While busy is true, a click, a key, text an input method commits or the wheel on any of these controls
+// changes nothing and beeps (Tab and Shift+Tab still move on), so a run that lets events in is not
+// spoilt by a choice made meanwhile.
 // busy must outlive the controls: a member of their window.
 void refuseInputWhileBusy(const QList<QWidget *> &controls, const bool &busy);
 

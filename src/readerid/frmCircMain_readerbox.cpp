@@ -3,6 +3,7 @@
 #include "desk/frmCircMain.h"
 
 #include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
 #include "dialogs/windowkit.h"
@@ -129,6 +130,13 @@ void frmCircMain::AttachReaderBox()
         box->installEventFilter(filter);
         connect(box, &QLineEdit::textChanged, this, [this, box] { InputBox_Change(box); });
     }
+    // A scanner types its code through the desk's input method, which would compose its letters into
+    // words: the item boxes take codes only, and the reader and single boxes, where a name may be typed,
+    // take none while typing by hand is refused anyway.
+    basLibCommon::TakeNoInputMethod(txtLendBookBarCode);
+    basLibCommon::TakeNoInputMethod(txtRetBookBarCode);
+    for (QLineEdit *box : {txtRedrBarCode, txtSimBarCode})
+        basLibCommon::TakeNoInputMethod(box, [this] { return m_intNoHandInput != 0; });
     txtLendBookBarCode->setMouseTracking(true);
 }
 

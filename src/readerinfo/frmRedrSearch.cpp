@@ -128,11 +128,13 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
                 [box] { box->setText(TrimBlanks(box->text()).toUpper()); });
     }
     // the dates of modes 3 and 4 are typed into the date mask; the other modes take any text
-    for (QLineEdit *box : {txtFromDate, txtToDate})
+    for (QLineEdit *box : {txtFromDate, txtToDate}) {
         FilterTypedKeys(box, [this, box](int key) {
             const int mode = selectedMode();
             return mode == 3 || mode == 4 ? FilterMaskKey(box, key, QStringLiteral("####-##-##")) : key;
         });
+        TakeNoInputMethod(box, [this] { return selectedMode() == 3 || selectedMode() == 4; });
+    }
 }
 
 frmRedrSearch::~frmRedrSearch()

@@ -103,7 +103,7 @@ frmPregKeepDays::frmPregKeepDays() : QDialog(nullptr, Qt::Dialog | Qt::WindowClo
     grid->addLayout(buttons, 7, 0, 1, 2);
 
     txtPregKeepDays->installEventFilter(this);
-    FilterTypedKeys(txtPregKeepDays, [box = txtPregKeepDays](int key) { return FilterMaskKey(box, key, QStringLiteral("####")); });
+    FilterMaskedKeys(txtPregKeepDays, QStringLiteral("####"));
     connect(txtPregKeepDays, &QLineEdit::textChanged, this, [this] { txtPregKeepDays_Change(); });
     connect(chkSend, &QCheckBox::clicked, this, [this] { chkSend_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

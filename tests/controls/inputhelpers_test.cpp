@@ -2,9 +2,12 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "runtime/basLibCommon.h"
+#include "imecommit.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(InputHelpers, LimitTextBytesCutsByGbkBytesWithoutSplittingACharacter)
@@ -98,4 +101,100 @@ TEST(InputHelpers, AutoFitGivesEachColumnItsWidestTextPlusOne)
     EXPECT_DOUBLE_EQ(s.colWidth(3), s.maxTextColWidth(3) + 1);
     EXPECT_GT(s.colWidth(2), s.colWidth(3));
     EXPECT_TRUE(s.redraw());
+}
+
+namespace {
+// A box of its own window, shown with the focus, as the input method finds it.
+void focus(QLineEdit& box)
+{
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+    QApplication::processEvents();
+}
+}
+
+// What an input method commits goes in as the keys it is made of: the box's key filter judges each
+// character against the text the ones before it left, and drops what it would drop typed. The
+// composition shown meanwhile is no text.
+TEST(InputHelpers, CommittedTextPassesTheKeyFilterCharacterByCharacter)
+{
+    struct Case {
+        const char* name;
+        QString mask;  // "" for a box of four characters at most
+        QString before;
+        QString committed;
+        QStringList composing;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"ideographic full stop in an amount", QStringLiteral("####.##"), QString(), QStringLiteral("12。5"),
+         {QStringLiteral("12.5")}, QStringLiteral("125")},
+        {"an amount committed whole", QStringLiteral("####.##"), QString(), QStringLiteral("12.5"), {},
+         QStringLiteral("12.5")},
+        {"full-width digits", QStringLiteral("####.##"), QString(), QStringLiteral("１２"), {}, QString()},
+        {"a composed word", QStringLiteral("####"), QString(), QStringLiteral("书"),
+         {QStringLiteral("s"), QStringLiteral("sh"), QStringLiteral("shu")}, QString()},
+        {"past the amount's decimals", QStringLiteral("####.##"), QStringLiteral("1234.56"), QStringLiteral("7"), {},
+         QStringLiteral("1234.56")},
+        {"a date with the wrong separator", QStringLiteral("####-##-##"), QString(), QStringLiteral("2026/05"), {},
+         QStringLiteral("2026")},
+        {"a month past twelve", QStringLiteral("####-##-##"), QStringLiteral("2026-"), QStringLiteral("13"), {},
+         QStringLiteral("2026-1")},
+        {"words up to the length", QString(), QStringLiteral("ab"), QStringLiteral("书本子"),
+         {QStringLiteral("shubenzi")}, QStringLiteral("ab书本")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit box;
+        if (c.mask.isEmpty())
+            basLibCommon::FilterTypedKeys(&box, [&box](int key) { return basLibCommon::TextLenReached(&box, key, 4); });
+        else
+            basLibCommon::FilterMaskedKeys(&box, c.mask);
+        focus(box);
+        ASSERT_EQ(QGuiApplication::focusObject(), &box);
+        box.setText(c.before);
+        for (const QString& step : c.composing) {
+            testsupport::imeCommit(QString(), {step});
+            EXPECT_EQ(box.text(), c.before) << "the composition " << step.toStdString() << " went in";
+        }
+        testsupport::imeCommit(c.committed);
+        EXPECT_EQ(box.text(), c.kept);
+
+        // the same characters typed leave the same text
+        QLineEdit typed;
+        if (c.mask.isEmpty())
+            basLibCommon::FilterTypedKeys(&typed, [&typed](int key) { return basLibCommon::TextLenReached(&typed, key, 4); });
+        else
+            basLibCommon::FilterMaskedKeys(&typed, c.mask);
+        typed.setText(c.before);
+        for (const QChar ch : c.committed)
+            QTest::sendKeyEvent(QTest::Click, &typed, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        EXPECT_EQ(typed.text(), c.kept);
+    }
+}
+
+// A masked box takes digits only and tells the platform it takes no input method, so the keyboard's
+// digits and points reach it as typed whatever method is on; a box of any text keeps its method.
+TEST(InputHelpers, MaskedBoxesTakeNoInputMethod)
+{
+    QLineEdit amount;
+    basLibCommon::FilterMaskedKeys(&amount, QStringLiteral("####.##"));
+    focus(amount);
+    EXPECT_FALSE(testsupport::focusTakesInputMethod());
+
+    QLineEdit bill;
+    basLibCommon::FilterTypedKeys(&bill, [&bill](int key) { return basLibCommon::TextLenReached(&bill, key, 80); });
+    focus(bill);
+    EXPECT_TRUE(testsupport::focusTakesInputMethod());
+
+    bool codesOnly = true;
+    QLineEdit card;
+    basLibCommon::TakeNoInputMethod(&card, [&codesOnly] { return codesOnly; });
+    focus(card);
+    EXPECT_FALSE(testsupport::focusTakesInputMethod());
+    codesOnly = false;
+    EXPECT_TRUE(testsupport::focusTakesInputMethod());
+    testsupport::imeCommit(QStringLiteral("张三"), {QStringLiteral("zhangsan")});
+    EXPECT_EQ(card.text(), QStringLiteral("张三"));
 }

@@ -1,6 +1,7 @@
 // The login window: the login button's whole procedure, the forced password change, re-login and
 // the keyboard rules of its boxes.
 #include "dbfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 #include "resetseams.h"
 #include "desk/basZE1Main.h"
@@ -234,6 +235,26 @@ TEST_F(LoginWindow, WorkerBoxStopsAtFourCharacters)
     box->selectAll();
     QTest::keyClicks(keys, QStringLiteral("r"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("r"));
+}
+
+// Worker numbers are codes: the worker box takes no input method, and text committed to it all the same
+// is typed into its four characters as keys are.
+TEST_F(LoginWindow, WorkerBoxTakesInputMethodTextAsTypedKeys)
+{
+    frmCircLogo *logo = loginPanel("", "");
+    logo->show();
+    QApplication::setActiveWindow(logo);
+    logo->cboUser->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusObject(), logo->cboUser);
+    EXPECT_FALSE(testsupport::focusTakesInputMethod());
+    testsupport::imeCommit(QStringLiteral("12。5"), {QStringLiteral("12.5")});
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("12。5"));
+    testsupport::imeCommit(QStringLiteral("书"), {QStringLiteral("s"), QStringLiteral("shu")});
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("12。5")) << "a fifth character went in";
+    logo->cboUser->lineEdit()->selectAll();
+    testsupport::imeCommit(QStringLiteral("１２００３"));
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("１２００"));
 }
 
 // Keys only, as at the desk: the cursor is in a box of every panel shown, and Escape on the

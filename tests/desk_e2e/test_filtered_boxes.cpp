@@ -1,6 +1,8 @@
 // Every box that filters typed keys keeps the keyboard: Tab and Shift+Tab leave it, Delete deletes,
-// Return reaches the box and Escape closes a window with a cancel button, whatever the box holds; and
-// only the characters typed are judged, against the text they would leave.
+// Return reaches the box and Escape closes a window with a cancel button, whatever the box holds; only
+// the characters typed are judged, against the text they would leave; and text from the desk's input
+// method is judged as the characters it is made of.
+#include "imecommit.h"
 #include "wireddesk.h"
 
 #include "cashbook/frmChkBalance.h"
@@ -75,6 +77,62 @@ QLineEdit *redrSearchDate(int mode)
     return f->txtFromDate;
 }
 
+// The boxes' windows opened as the tests below need them; each answers its box.
+QLineEdit *simDelayDate()
+{
+    frmSimDelay *d = frmSimDelay::instance();
+    d->txtDelay[1]->setText(QStringLiteral("2026-12-02"));
+    d->show();
+    return d->txtDelay[2];
+}
+
+QLineEdit *keepDays()
+{
+    frmPregKeepDays *d = frmPregKeepDays::instance();
+    d->show();
+    return d->txtPregKeepDays;
+}
+
+QLineEdit *balance()
+{
+    auto *d = new cashbook::frmChkBalance;
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->show();
+    return d->txtBalance[0];
+}
+
+QLineEdit *lendFineBox(QLineEdit *frmLendFine::*box)
+{
+    frmLendFine::instance()->show();
+    return frmLendFine::instance()->*box;
+}
+
+QLineEdit *voltFineBill()
+{
+    frmVoltFine::instance()->show();
+    return frmVoltFine::instance()->txtBillNoVolt;
+}
+
+QLineEdit *voltEditBox(int index)
+{
+    basZE1Main::gstrCurCertId = QStringLiteral("D0071");
+    frmVoltEdit *e = frmVoltEdit::instance();
+    e->m_meVoltDeal = 0;
+    e->Form_Load();
+    e->show();
+    return e->txtRedrVolt[index];
+}
+
+void closeWindowOf(QPointer<QLineEdit> box)
+{
+    QPointer<QWidget> window = box ? box->window() : nullptr;
+    if (window) {
+        window->hide();
+        QWidget *form = window.data();
+        basLibCommon::UnloadForm(form);
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 }
 
 class FilteredBoxes : public testsupport::CodeTablesDesk
@@ -85,61 +143,20 @@ TEST_F(FilteredBoxes, LetTheKeyboardThroughAndJudgeOnlyTypedCharacters)
 {
     const QString bill80(80, u'B');
     const FilteredBox boxes[] = {
-        {"temporary extension's due date",
-         [] {
-             frmSimDelay *d = frmSimDelay::instance();
-             d->txtDelay[1]->setText(QStringLiteral("2026-12-02"));
-             d->show();
-             return d->txtDelay[2];
-         },
-         QStringLiteral("2026-12-02"), "a2x0/2", "202", true, true},
+        {"temporary extension's due date", simDelayDate, QStringLiteral("2026-12-02"), "a2x0/2", "202", true, true},
         {"batch reader search's from date, mode 3", [] { return redrSearchDate(3); }, QStringLiteral("2026-01-31"),
          "3a2", "2", true, true},
         {"batch reader search's from date, mode 4", [] { return redrSearchDate(4); }, QStringLiteral("2025-12-01"),
          "19", "19", true, true},
-        {"keep days",
-         [] {
-             frmPregKeepDays *d = frmPregKeepDays::instance();
-             d->show();
-             return d->txtPregKeepDays;
-         },
-         QStringLiteral("1234"), "7.x8", "78", false, true},
-        {"balance check's balance",
-         [] {
-             auto *d = new cashbook::frmChkBalance;
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
-             return d->txtBalance[0];
-         },
-         QStringLiteral("1234.56"), "12.3.4a", "12.34", true, false},
-        {"fine dialog's paid amount",
-         [] {
-             frmLendFine::instance()->show();
-             return frmLendFine::instance()->txtTrueFineExceed;
-         },
+        {"keep days", keepDays, QStringLiteral("1234"), "7.x8", "78", false, true},
+        {"balance check's balance", balance, QStringLiteral("1234.56"), "12.3.4a", "12.34", true, false},
+        {"fine dialog's paid amount", [] { return lendFineBox(&frmLendFine::txtTrueFineExceed); },
          QStringLiteral("1000.00"), "5中.5", "5.5", true, false},
-        {"fine dialog's bill number",
-         [bill80] {
-             frmLendFine::instance()->show();
-             return frmLendFine::instance()->txtBillNo;
-         },
-         bill80, "a-1", "a-1", true, false},
-        {"violation list's bill number",
-         [] {
-             frmVoltFine::instance()->show();
-             return frmVoltFine::instance()->txtBillNoVolt;
-         },
-         bill80, "x y", "x y", true, false},
-        {"violation form's end date",
-         [] {
-             basZE1Main::gstrCurCertId = QStringLiteral("D0071");
-             frmVoltEdit *e = frmVoltEdit::instance();
-             e->m_meVoltDeal = 0;
-             e->Form_Load();
-             e->show();
-             return e->txtRedrVolt[8];
-         },
-         QStringLiteral("2026-05-31"), "2026-13", "2026-1", true, false},
+        {"fine dialog's bill number", [] { return lendFineBox(&frmLendFine::txtBillNo); }, bill80, "a-1", "a-1", true,
+         false},
+        {"violation list's bill number", voltFineBill, bill80, "x y", "x y", true, false},
+        {"violation form's end date", [] { return voltEditBox(8); }, QStringLiteral("2026-05-31"), "2026-13", "2026-1",
+         true, false},
     };
     for (const FilteredBox &c : boxes) {
         SCOPED_TRACE(c.name);
@@ -184,11 +201,78 @@ TEST_F(FilteredBoxes, LetTheKeyboardThroughAndJudgeOnlyTypedCharacters)
             QApplication::processEvents();
             EXPECT_FALSE(window && window->isVisible()) << "Escape does not close";
         }
-        if (window) {
-            window->hide();
-            QWidget *form = window.data();
-            basLibCommon::UnloadForm(form);
+        closeWindowOf(box);
+    }
+}
+
+namespace {
+// The points box of a window, shown and usable as the points option leaves it.
+QLineEdit *pointsBox(QLineEdit *box)
+{
+    box->setVisible(true);
+    box->setEnabled(true);
+    return box;
+}
+}
+
+// With the Chinese input method on, "12.5" typed into an amount arrives as "12。5", digits may come
+// full-width and a word may be committed: each character goes through the box's filter as if typed and
+// is dropped where a typed key is, so an amount keeps its digits and refuses the full stop, full-width
+// digits and words as its keys do. Boxes of digits, amounts and dates take no input method at all, so
+// the keyboard's own digits and point reach them; the receipt-number boxes keep it for any text.
+TEST_F(FilteredBoxes, JudgeInputMethodTextAsTheKeysItIsMadeOf)
+{
+    struct Case {
+        const char *name;
+        std::function<QLineEdit *()> open;
+        QString full;
+        QString kept[3];  // what each of the commits leaves in the empty box
+        bool takesInputMethod;
+    };
+    const QString commits[] = {QStringLiteral("12。5"), QStringLiteral("１２"), QStringLiteral("书")};
+    const QStringList composing[] = {{QStringLiteral("12.5")}, {}, {QStringLiteral("s"), QStringLiteral("sh"), QStringLiteral("shu")}};
+    const QString bill80(80, u'B');
+    const Case cases[] = {
+        {"temporary extension's due date", simDelayDate, QStringLiteral("2026-12-02"), {"1", "", ""}, false},
+        {"batch reader search's from date, mode 3", [] { return redrSearchDate(3); }, QStringLiteral("2026-01-31"),
+         {"1", "", ""}, false},
+        {"keep days", keepDays, QStringLiteral("1234"), {"125", "", ""}, false},
+        {"balance check's balance", balance, QStringLiteral("1234.56"), {"125", "", ""}, false},
+        {"fine dialog's paid amount", [] { return lendFineBox(&frmLendFine::txtTrueFineExceed); },
+         QStringLiteral("1000.00"), {"125", "", ""}, false},
+        {"fine dialog's points", [] { return pointsBox(lendFineBox(&frmLendFine::txtCredit)); },
+         QStringLiteral("1234"), {"125", "", ""}, false},
+        {"fine dialog's bill number", [] { return lendFineBox(&frmLendFine::txtBillNo); }, bill80,
+         {commits[0], commits[1], commits[2]}, true},
+        {"violation list's bill number", voltFineBill, bill80, {commits[0], commits[1], commits[2]}, true},
+        {"violation form's amount", [] { return voltEditBox(5); }, QStringLiteral("1000.00"), {"125", "", ""}, false},
+        {"violation form's end date", [] { return voltEditBox(8); }, QStringLiteral("2026-05-31"), {"1", "", ""},
+         false},
+        {"violation form's points", [] { return pointsBox(voltEditBox(12)); }, QStringLiteral("1234"),
+         {"125", "", ""}, false},
+        {"violation form's bill number", [] { return voltEditBox(7); }, bill80,
+         {commits[0], commits[1], commits[2]}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QLineEdit> box = c.open();
+        ASSERT_TRUE(box);
+        activate(box->window());
+        fill(box, QString(), 0);
+        ASSERT_EQ(QGuiApplication::focusObject(), box.data());
+        EXPECT_EQ(testsupport::focusTakesInputMethod(), c.takesInputMethod);
+        for (int i = 0; i < 3; ++i) {
+            fill(box, QString(), 0);
+            testsupport::imeCommit(commits[i], composing[i]);
+            EXPECT_EQ(box->text(), c.kept[i]) << "committed " << commits[i].toStdString();
         }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // a full box takes no more; its whole text selected, a commit replaces it as a key does
+        fill(box, c.full, int(c.full.size()));
+        testsupport::imeCommit(c.full.left(1));
+        EXPECT_EQ(box->text(), c.full);
+        box->selectAll();
+        testsupport::imeCommit(c.full.left(1));
+        EXPECT_EQ(box->text(), c.full.left(1));
+        closeWindowOf(box);
     }
 }

@@ -1,15 +1,20 @@
 // Odd terms in the operation-log search's record, property, reader and data boxes: nothing found and
-// nothing said, never a failed statement.
+// nothing said, never a failed statement. Input-method text in the log windows' date and time boxes.
 #include "deskfixture.h"
+#include "imecommit.h"
 
 #include "badterms.h"
 #include "controls/spreadsheet.h"
+#include "logs/frmLTLog.h"
 #include "logs/frmLogSearch.h"
+#include "logs/frmLogStat.h"
 #include "logs/logpanel.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
 
 using testsupport::BadTerms;
 using testsupport::FailureShown;
@@ -22,6 +27,10 @@ protected:
     {
         if (frmLogSearch::exists())
             frmLogSearch::unload();
+        if (frmLogStat::exists())
+            frmLogStat::unload();
+        if (frmLTLog::exists())
+            frmLTLog::unload();
         DeskTest::TearDown();
     }
 };
@@ -52,5 +61,51 @@ TEST_F(LogBadInput, SearchBoxesFindNothing)
             if (box != p->txtMarc || t.text.trimmed().size() == 10)
                 EXPECT_EQ(s->spdLog->maxRows(), 0) << where;
         }
+    }
+}
+
+// The date and time boxes of the lending log, the log search and the log statistics take digits only:
+// they take no input method, and text committed to them all the same goes into the field at the caret
+// as the same keys typed would, so a word or full-width digits change nothing.
+TEST_F(LogBadInput, DateBoxesTakeInputMethodTextAsTypedKeys)
+{
+    frmLTLog *ltlog = frmLTLog::instance();
+    ltlog->show();
+    frmLogSearch::ShowModeless(nullptr, QString());
+    frmLogStat::ShowModeless(nullptr, QString());
+    QApplication::processEvents();
+    logs::LogPanel *search = frmLogSearch::instance()->Frame1, *stat = frmLogStat::instance()->Frame1;
+    QDateTimeEdit *const boxes[] = {ltlog->dtpFrom, ltlog->dtpFromTime, ltlog->dtpTo, ltlog->dtpToTime,
+                                    search->DTPicker1[0], search->DTPicker1[1], stat->DTPicker1[0], stat->DTPicker1[1]};
+    for (QDateTimeEdit *box : boxes) {
+        SCOPED_TRACE(box->window()->objectName().toStdString() + "." + box->objectName().toStdString());
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), box);
+        EXPECT_FALSE(testsupport::focusTakesInputMethod());
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        const QDateTime start = box->dateTime();
+        const QString shown = box->text();
+        auto fromTheStart = [&] {
+            box->setDateTime(start);
+            edit->setCursorPosition(0);
+        };
+        fromTheStart();
+        testsupport::imeCommit(QStringLiteral("书"), {QStringLiteral("shu")});
+        EXPECT_EQ(box->text(), shown);
+        testsupport::imeCommit(QStringLiteral("１２"));
+        EXPECT_EQ(box->text(), shown);
+
+        fromTheStart();
+        testsupport::imeCommit(QStringLiteral("12。5"), {QStringLiteral("12.5")});
+        const QString committed = box->text();
+        fromTheStart();
+        for (const QChar c : QStringLiteral("12。5"))
+            QTest::sendKeyEvent(QTest::Click, box, c.unicode() < 128 ? Qt::Key(c.unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        EXPECT_EQ(committed, box->text());
+        EXPECT_NE(committed, shown) << "the digits were not typed";
     }
 }

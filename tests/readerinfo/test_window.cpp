@@ -1,5 +1,6 @@
 // The reader window: the seeded reader, the list of readers found, the card, the universal-card link,
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
+#include "imecommit.h"
 #include "membernames.h"
 #include "keyentry.h"
 #include "press.h"
@@ -649,5 +650,41 @@ TEST_F(ReaderWindow, ACardScannedWhileTheListFillsIsRefusedAndLeavesTheLookedUpT
 
     testsupport::scan(w->txtQuery, QStringLiteral("D0001"));
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+}
+
+// A name the input method commits into the lookup box while the list still fills is refused as a
+// typed key is, with a beep; at rest the same name goes in.
+TEST_F(ReaderWindow, InputMethodTextWhileTheListFillsIsRefusedAsKeysAre)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 300) g"));
+    frmRedrInfo *w = open();
+    w->cboQuery->setCurrentIndex(1);
+    QApplication::setActiveWindow(w);
+    bool busy = false;
+    int beeps = -1;
+    QString during;
+    QTimer::singleShot(0, w, [&] {
+        busy = w->busy();
+        w->txtQuery->setFocus();
+        ASSERT_EQ(QGuiApplication::focusObject(), w->txtQuery);
+        const int before = platform::beepCount();
+        testsupport::imeCommit(QStringLiteral("赵七"), {QStringLiteral("zhao"), QStringLiteral("zhaoqi")});
+        beeps = platform::beepCount() - before;
+        during = w->txtQuery->text();
+    });
+    testsupport::scan(w->txtQuery, QStringLiteral("Z"));
+    EXPECT_TRUE(busy);
+    EXPECT_GE(beeps, 1);
+    EXPECT_EQ(during, QStringLiteral("Z"));
+    EXPECT_EQ(listed(w).size(), 300);
+
+    w->txtQuery->clear();
+    w->txtQuery->setFocus();
+    testsupport::imeCommit(QStringLiteral("赵七"), {QStringLiteral("zhaoqi")});
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("赵七"));
 }
 }

@@ -1,5 +1,6 @@
 // The rule editor in its three modes, its keys, its help pane and its save through LT_circ_rule.
 #include "deskfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 
 #include "platform/gbk.h"
@@ -398,4 +399,32 @@ TEST_F(RuleEdit, SelectedValuesAreOvertypedAndDeletedWhole)
         e->reject();
     });
     EXPECT_EQ(seen, QStringList({"", "4", "7.25", "7.25", "12399.50"}));
+}
+
+// The rule's numbers take digits only: they take no input method, and text committed to them all the
+// same is typed key by key, so the ideographic full stop, full-width digits and words stay out; the
+// rule's name keeps the method.
+TEST_F(RuleEdit, NumberFieldsTakeInputMethodTextAsTypedKeys)
+{
+    QStringList seen;
+    QList<bool> takes;
+    open(0, QString(), [&](frmRuleEditNew *e) {
+        for (int field : {3, 23}) {
+            focusOn(e->txtField[field]);
+            EXPECT_EQ(QGuiApplication::focusObject(), e->txtField[field]);
+            takes << testsupport::focusTakesInputMethod();
+            for (const QString &committed : {QStringLiteral("12。5"), QStringLiteral("１２"), QStringLiteral("书")}) {
+                e->txtField[field]->clear();
+                testsupport::imeCommit(committed);
+                seen << e->txtField[field]->text();
+            }
+        }
+        focusOn(e->txtField[1]);
+        takes << testsupport::focusTakesInputMethod();
+        testsupport::imeCommit(QStringLiteral("教师规则"), {QStringLiteral("jiaoshi")});
+        seen << e->txtField[1]->text();
+        e->reject();
+    });
+    EXPECT_EQ(takes, QList<bool>({false, false, true}));
+    EXPECT_EQ(seen, QStringList({"125", "", "", "125", "", "", QStringLiteral("教师规则")}));
 }

@@ -1,5 +1,6 @@
 // The release-note window: grouping, the menu's states, collapsing, zoom and opening a note's file.
 #include "dbfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 #include "press.h"
 
@@ -231,6 +232,24 @@ TEST_F(ReleaseViewer, ZoomBoundsAndReset)
     EXPECT_DOUBLE_EQ(g->fontSize(), 8.0);
     w->mnuFontZoomOut->trigger();
     EXPECT_DOUBLE_EQ(g->fontSize(), 8.0);
+}
+
+// The menu shows the zoom keys full-width, as the Chinese input method gives them: typed with it or
+// committed by it, "＋" and "－" zoom as "+" and "-" do.
+TEST_F(ReleaseViewer, FullWidthPlusAndMinusZoomAsTheMenuShowsThem)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusObject(), g->view());
+    testsupport::imeCommit(QStringLiteral("＋"));
+    EXPECT_DOUBLE_EQ(g->fontSize(), 9.5);
+    QTest::sendKeyEvent(QTest::Click, g->view(), Qt::Key_unknown, QStringLiteral("＋"), Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(g->fontSize(), 10.0);
+    testsupport::imeCommit(QStringLiteral("－－"));
+    EXPECT_DOUBLE_EQ(g->fontSize(), 9.0);
+    QTest::sendKeyEvent(QTest::Click, g->view(), Qt::Key_unknown, QStringLiteral("－"), Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(g->fontSize(), 8.5);
 }
 
 TEST_F(ReleaseViewer, F5OpensTheNoteFileOfAnItemOnly)

@@ -1,5 +1,6 @@
 #include "extensions/updates/frmLastUpdating.h"
 #include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 #include "platform/modal.h"
 #include "platform/process.h"
@@ -105,8 +106,9 @@ frmLastUpdating::frmLastUpdating(QWidget *parent)
     connect(vsUpdating, &FlexGrid::beforeSort, this, [this](int c, bool &cancel) { vsUpdating_BeforeSort(c, cancel); });
     connect(vsUpdating, &FlexGrid::beforeUserMove, this,
             [this](int c, int to, bool &cancel) { vsUpdating_BeforeMoveColumn(c, to, cancel); });
-    // The window sees the keys before the grid does.
+    // The window sees the keys before the grid does, those an input method commits included.
     vsUpdating->view()->installEventFilter(this);
+    basLibCommon::TypeCommittedText(vsUpdating->view());
 }
 
 frmLastUpdating::~frmLastUpdating() = default;
@@ -322,11 +324,12 @@ bool frmLastUpdating::eventFilter(QObject *watched, QEvent *e)
             mnnViewInExplorer_Click();
             return true;
         }
-        if (k->text() == QLatin1String("+")) {
+        // the menu shows the full-width signs, which an input method gives for the keys
+        if (k->text() == QLatin1String("+") || k->text() == QStringLiteral("＋")) {
             mnuFontZoomIn_Click();
             return true;
         }
-        if (k->text() == QLatin1String("-")) {
+        if (k->text() == QLatin1String("-") || k->text() == QStringLiteral("－")) {
             mnuFontZoomOut_Click();
             return true;
         }

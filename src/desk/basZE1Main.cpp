@@ -7,6 +7,7 @@
 #include "platform/privateprofile.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/workfolders.h"
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
@@ -108,6 +109,13 @@ void Main(const QString &commandLine)
             EndProgram();
             return;
         }
+        // Told once here: the log writers only beep, at every lend and return.
+        const QStringList unmade = MakeWorkFolders();
+        if (!unmade.isEmpty())
+            plainBox(QStringLiteral("程序文件夹下的以下文件夹无法建立，错误日志、每日流通日志和写入其中的文件将会丢失，"
+                                    "请与系统管理员联系：\n")
+                         + unmade.join(u'\n'),
+                     platform::BoxIcon::Warning);
 
         logo->ShowStatus(QStringLiteral("连接数据库..."));
         if (LIB_DB_Connect() < 0) {

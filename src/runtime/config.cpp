@@ -1,5 +1,6 @@
 // tarvex.ini, the folder table, and the caches of messages and system parameters.
 #include "runtime/basLibCommon.h"
+#include "runtime/workfolders.h"
 #include "platform/clock.h"
 #include "platform/privateprofile.h"
 #include "platform/sound.h"
@@ -7,8 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <utility>
+#include <sys/stat.h>
 
 namespace basLibCommon {
 
@@ -88,6 +94,51 @@ int InitSysConfig()
         LIB_WriteLogFile(QString(), QStringLiteral("初始化文件[tarvex.ini]出错，请与系统管理员联系，恢复正常的文件。"), 0);
         return -1;
     }
+}
+
+QString MakeFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    // from the first missing folder down, so that a refusal is the refusal of the folder it happened at
+    QStringList missing;
+    for (QString p = folder; !QFileInfo(p).isDir(); p = QFileInfo(p).path()) {
+        const QFileInfo there(p);
+        if (there.exists() || there.isSymLink())
+            return p == folder ? QStringLiteral("同名文件已存在") : QStringLiteral("路径未找到");
+        missing.prepend(p);
+        if (there.path() == p)
+            break;
+    }
+    for (const QString &p : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(p).constData(), 0777) == 0)
+            continue;
+        const int err = errno;
+        if (err == EEXIST && QFileInfo(p).isDir())
+            continue;  // another desk of this folder made it meanwhile
+        if (err == EACCES || err == EPERM || err == EROFS)
+            return QStringLiteral("没有权限");
+        if (err == ENOSPC)
+            return QStringLiteral("磁盘已满");
+        if (err == ENOENT || err == ENOTDIR)
+            return QStringLiteral("路径未找到");
+        return qt_error_string(err);
+    }
+    return QString();
+}
+
+QStringList MakeWorkFolders()
+{
+    // The installation ships none of them: a copied program folder gets them at its first start.
+    QStringList unmade;
+    for (const int index : {4, 5, 6, 2, 1}) {
+        if (gstrPath[index].isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(LocalPath(gstrPath[index]));
+        const QString why = MakeFolder(folder);
+        if (!why.isEmpty())
+            unmade << folder + QStringLiteral("（") + why + QStringLiteral("）");
+    }
+    return unmade;
 }
 
 int LoadMsgAndSysPara()

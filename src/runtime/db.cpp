@@ -157,18 +157,95 @@ int defaultHasLendLstAll()
 }
 }
 
+namespace {
+// The connection as tarvex.ini names it, and nothing else. Whatever the parameters leave out, libpq
+// takes from the environment, its local socket and the account's name, and would start the desk on
+// whatever database answers there: a file that names no server, database or user connects nowhere.
+struct NamedConnection {
+    std::vector<QByteArray> keys, values;
+    QString missing;  // why the file names no connection
+};
+
+NamedConnection namedConnection(const QString &dsn, const QString &uid, const QString &pwd)
+{
+    NamedConnection c;
+    std::vector<std::pair<QByteArray, QByteArray>> named;
+    const auto value = [&named](const char *key) -> QByteArray * {
+        for (auto &kv : named)
+            if (kv.first == key)
+                return &kv.second;
+        return nullptr;
+    };
+    const auto set = [&](const char *key, const QByteArray &v) {
+        if (QByteArray *there = value(key))
+            *there = v;
+        else
+            named.emplace_back(key, v);
+    };
+    const QString text = dsn.trimmed();
+    if (text.isEmpty()) {
+        c.missing = QStringLiteral("tarvex.ini 未指明数据库连接：没有 [LIB-DATA] 的 LIB_SERVER，或它所指的节中没有 DSN");
+        return c;
+    }
+    // A DSN of keywords or a URI names its parts; a bare word is the database's name.
+    if (text.contains(u'=') || text.startsWith(QLatin1String("postgres://"))
+        || text.startsWith(QLatin1String("postgresql://"))) {
+        char *error = nullptr;
+        PQconninfoOption *options = PQconninfoParse(text.toUtf8().constData(), &error);
+        if (!options) {
+            c.missing = QStringLiteral("tarvex.ini 的 DSN 无法识别：") + QString::fromUtf8(error ? error : "").trimmed();
+            PQfreemem(error);
+            return c;
+        }
+        for (const PQconninfoOption *o = options; o->keyword; ++o)
+            if (o->val && *o->val)
+                set(o->keyword, o->val);
+        PQconninfoFree(options);
+    } else {
+        set("dbname", text.toUtf8());
+    }
+    if (!uid.isEmpty())
+        set("user", uid.toUtf8());
+    if (!pwd.isEmpty())
+        set("password", pwd.toUtf8());
+    if (!value("host") && !value("hostaddr"))
+        c.missing = QStringLiteral("tarvex.ini 的 DSN 未指明数据库服务器（host）");
+    else if (!value("dbname"))
+        c.missing = QStringLiteral("tarvex.ini 的 DSN 未指明数据库（dbname）");
+    else if (!value("user"))
+        c.missing = QStringLiteral("tarvex.ini 未指明数据库用户（UID）");
+    if (!c.missing.isEmpty())
+        return c;
+    if (!value("port"))
+        set("port", "5432");  // the server's own port, not one the environment names
+    set("connect_timeout", "10");
+    set("options", "-c search_path=public,oracle -c client_encoding=UTF8");
+    set("application_name", "zovi");
+    for (const auto &[key, v] : named) {
+        c.keys.push_back(key);
+        c.values.push_back(v);
+    }
+    return c;
+}
+}
+
 int LIB_DB_Connect()
 {
     platform::BusyCursor busy;
     try {
         db().close();
-        const QByteArray dsn = gstrDbDsn.toUtf8(), uid = gstrDbUid.toUtf8(), pwd = gstrDbPwd.toUtf8();
-        const char *keys[] = {"dbname", "user", "password", "connect_timeout", "options", "application_name", nullptr};
-        const char *vals[] = {dsn.constData(), uid.isEmpty() ? nullptr : uid.constData(),
-                              pwd.isEmpty() ? nullptr : pwd.constData(), "10",
-                              "-c search_path=public,oracle -c client_encoding=UTF8", "zovi", nullptr};
+        const NamedConnection named = namedConnection(gstrDbDsn, gstrDbUid, gstrDbPwd);
+        if (!named.missing.isEmpty())
+            throw std::runtime_error(named.missing.toStdString());
+        std::vector<const char *> keys, vals;
+        for (size_t i = 0; i < named.keys.size(); ++i) {
+            keys.push_back(named.keys[i].constData());
+            vals.push_back(named.values[i].constData());
+        }
+        keys.push_back(nullptr);
+        vals.push_back(nullptr);
         ++db().roundTrips;
-        db().open(PQconnectdbParams(keys, vals, 1));
+        db().open(PQconnectdbParams(keys.data(), vals.data(), 0));
         if (PQstatus(db().raw()) != CONNECTION_OK)
             throw std::runtime_error(QString::fromUtf8(PQerrorMessage(db().raw())).trimmed().toStdString());
         // The file search's scratch table, the session's own: its rows end with the transaction that

@@ -1,7 +1,10 @@
 // tarvex.ini reading and the folder table.
 #include "runtime/basLibCommon.h"
+#include "runtime/workfolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,4 +54,38 @@ TEST(Config, MissingOrBrokenFileGivesEmptySettings)
     EXPECT_EQ(LIB_DB_Connect(), -1);
     EXPECT_EQ(gudtDbError.ErrKind, 1001);
     ClearDbError();
+}
+
+// The installation ships none of the folders the program writes into: they are made where they are
+// missing, and one that cannot be made is answered by its path and why, with nothing made in its place.
+TEST(Config, MakesTheFoldersTheProgramWritesInto)
+{
+    QTemporaryDir dir;
+    qputenv("ZOVI_HOME", dir.path().toUtf8());
+    ASSERT_EQ(InitSysConfig(), 0);
+    {
+        QFile inTheWay(dir.path() + "/TMP");
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("DAT"));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(MakeWorkFolders(), QStringList{dir.path() + QStringLiteral("/TMP（同名文件已存在）")});
+        for (const char *folder : {"LOG", "DAT", "DOC", "BIN"})
+            EXPECT_TRUE(QFileInfo(dir.path() + '/' + folder).isDir()) << folder;
+        EXPECT_TRUE(QFileInfo(dir.path() + "/TMP").isFile());
+    }
+
+    // a program folder nobody may write into, not even this test's root account
+    const QString readOnly = QStringLiteral("/sys/kernel");
+    ASSERT_TRUE(QFileInfo(readOnly).isDir());
+    qputenv("ZOVI_HOME", readOnly.toUtf8());
+    ASSERT_EQ(InitSysConfig(), 0);
+    QStringList expected;
+    for (const char *folder : {"LOG", "TMP", "DAT", "DOC", "BIN"})
+        expected << readOnly + '/' + folder + QStringLiteral("（没有权限）");
+    EXPECT_EQ(MakeWorkFolders(), expected);
+    EXPECT_EQ(MakeFolder(readOnly + "/LOG/sub"), QStringLiteral("没有权限"));
+    EXPECT_EQ(MakeFolder(dir.path() + "/TMP/sub"), QStringLiteral("路径未找到"));
+    EXPECT_EQ(MakeFolder(dir.path() + "/new/sub"), QString());
+    EXPECT_TRUE(QFileInfo(dir.path() + "/new/sub").isDir());
 }

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/workfolders.h"
 #include "runtime/fileutil.h"
 #include "runtime/raisederror.h"
 
@@ -201,10 +202,17 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
     QApplication::processEvents();
     if (!self)
         return;
+    QString madePackagesDir;
     struct Done {
         PackageWindow *w;
-        ~Done() { w->m_installing = false; }
-    } done{this};
+        const QString &madeFolder;
+        ~Done()
+        {
+            w->m_installing = false;
+            if (!madeFolder.isEmpty())
+                QDir().rmdir(madeFolder);  // only while empty
+        }
+    } done{this, madePackagesDir};
     const auto invalid = [&invalidText] { box(QStringLiteral("错误提示"), invalidText, platform::BoxIcon::Error); };
     // What this install put in place, to be taken out again when it stops.
     QList<QTreeWidgetItem *> taken;
@@ -233,11 +241,21 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
         // Unpacked beside the packages folder first, so that nothing of it is where the login reads
         // packages until it was taken in, and nothing that is there is ever written.
         const QString packagesDir = QDir::cleanPath(basLibCommon::LocalPath(mUtility::SetPathSlash(folder, false)));
+        // The installation ships no packages folder: it is made before anything moves in, and taken
+        // away again when nothing did.
+        if (!QFileInfo(packagesDir).isDir()) {
+            const QString why = basLibCommon::MakeFolder(packagesDir);
+            if (!why.isEmpty())
+                throw InstallStopped{QStringLiteral("安装失败：无法建立文件夹 ") + packagesDir + QStringLiteral("（") + why
+                                     + QStringLiteral("）")};
+            madePackagesDir = packagesDir;
+        }
         const QFileInfo packagesInfo(packagesDir);
         QTemporaryDir staging(packagesInfo.absolutePath() + QStringLiteral("/.") + packagesInfo.fileName()
                               + QStringLiteral("-install-XXXXXX"));
         if (!staging.isValid())
-            throw InstallStopped{QStringLiteral("安装失败：") + package};
+            throw InstallStopped{QStringLiteral("安装失败：无法在文件夹 ") + packagesInfo.absolutePath()
+                                 + QStringLiteral(" 中建立安装用的临时文件夹")};
         m_cUnzip->UnzipFolder = staging.path();
         m_cUnzip->UseFolderNames = true;
         const bool unpacked = m_cUnzip->Unzip();

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,27 @@ constexpr int kCellPad = 30;       // text inset from a grid cell's lines
 constexpr double kTwipsPerPoint = 20.0;
 
 int pointsToTwips(double pt) { return int(std::lround(pt * kTwipsPerPoint)); }
+
+// The platform has no printer set-up dialog of its own: its print dialog without what only a print
+// takes, the pages, the copies and their order (its tab of them), since a set-up prints nothing. The
+// dialog shows that tab again at every showing, whatever its options say.
+class PrinterSetupDialog : public QPrintDialog
+{
+public:
+    using QPrintDialog::QPrintDialog;
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (!visible)
+            return;
+        auto *tabs = findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QWidget *copies = findChild<QWidget *>(QStringLiteral("copiesTab"));
+        if (tabs && copies && tabs->indexOf(copies) >= 0)
+            tabs->removeTab(tabs->indexOf(copies));
+        if (copies)
+            copies->hide();
+    }
+};
 
 int qtAlign(int align)
 {
@@ -106,9 +128,7 @@ bool PrintControl::setupDialog(int kind)
         dialog.setObjectName(QStringLiteral("dlgPageSetup"));
         answer = platform::runModal(&dialog);
     } else {
-        // The platform has no printer set-up dialog of its own: the print dialog without what only a
-        // print needs (pages, copies), confirmed as a set-up is.
-        QPrintDialog dialog(m_printer.get(), window());
+        PrinterSetupDialog dialog(m_printer.get(), window());
         dialog.setObjectName(QStringLiteral("dlgPrinterSetup"));
         dialog.setWindowTitle(QStringLiteral("打印机设置"));
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);

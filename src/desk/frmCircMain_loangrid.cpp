@@ -156,7 +156,7 @@ void frmCircMain::vsLend_MouseDown(int button)
         return;
     const QString marcRecNo = basLTMore::GetMarcRecNo(0, barcode);
     upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this,
-                  upcalls::ItemWindowArgs{marcRecNo, QStringLiteral("条码号"), barcode});
+                  upcalls::ItemWindowArgs{marcRecNo, QStringLiteral("条码号"), barcode, true});
 }
 
 void frmCircMain::vsLend_MouseMove()

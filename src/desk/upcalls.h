@@ -100,6 +100,7 @@ struct ItemWindowArgs {
     QString marcRecNo;   // the record shown; "" for none
     QString searchKind;  // the quick search's kind caption ("条码号", "标准号"), "" for none
     QString searchText;
+    bool deskOwned = false;  // kept above the desk as its own window; else a window of its own
 };
 struct ItemInfo {
     std::function<void(frmCircMain *owner, const ItemWindowArgs &)> ShowBookInfo;  // modeless

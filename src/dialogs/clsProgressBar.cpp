@@ -146,8 +146,23 @@ void clsProgressBar::Show()
 void clsProgressBar::SetLockSource(QObject* objSrc)
 {
     m_lockSource = objSrc;
-    if (auto* w = qobject_cast<QWidget*>(objSrc))
-        w->setEnabled(false);
+    auto* w = qobject_cast<QWidget*>(objSrc);
+    if (!w)
+        return;
+    // The progress is the locked window's own: above it, and reachable while a modal window is
+    // locked, which would otherwise block the Cancel of a window outside it.
+    if (m_frmRate && w->isWindow() && m_frmRate->parentWidget() != w) {
+        const bool shown = m_frmRate->isVisible();
+        const QPoint at = m_frmRate->pos();
+        m_frmRate->setParent(w, m_frmRate->windowFlags());
+        m_frmRate->move(at);
+        if (shown)
+            m_frmRate->show();
+    }
+    w->setEnabled(false);
+    // a window's disabling reaches the windows it owns; its progress stays usable
+    if (m_frmRate)
+        m_frmRate->setEnabled(true);
 }
 
 bool clsProgressBar::CountVisible() const { return !m_frmRate->lblCount->isHidden(); }

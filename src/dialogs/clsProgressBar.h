@@ -31,7 +31,7 @@ public:
     void setTitle(const QString& s);
     void Show();                  // not modal; the clock starts here
     bool Interrupt() const { return m_interrupt; }
-    // A window given here stays disabled while the progress object lives.
+    // A window given here stays disabled while the progress object lives, and owns the progress window.
     void SetLockSource(QObject* objSrc);
     bool CountVisible() const;
     void setCountVisible(bool on);

@@ -14,7 +14,8 @@ ExpDb::~ExpDb() { Close(); }
 bool ExpDb::fail(const QString &what)
 {
     m_error = what;
-    if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
+    m_code = m_db ? sqlite3_errcode(m_db) : SQLITE_OK;
+    if (m_code != SQLITE_OK)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
     return false;
 }
@@ -52,6 +53,7 @@ bool ExpDb::openWith(const QString &path, bool exclusive)
 {
     Close();
     m_error.clear();
+    m_code = SQLITE_OK;
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("文件不存在: ") + path);
     sqlite3 *h = nullptr;
@@ -112,6 +114,7 @@ bool ExpDb::Execute(const QString &sql)
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         m_error = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
+        m_code = rc;
         sqlite3_free(msg);
         return false;
     }

@@ -44,6 +44,8 @@ public:
     void CommitIfOpen();
 
     QString error() const { return m_error; }
+    // The library's result code of the last failure; 0 when error() is a text of our own.
+    int errorCode() const { return m_code; }
 
 private:
     bool openWith(const QString &path, bool exclusive);
@@ -52,6 +54,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_error;
+    int m_code = 0;
     QHash<QString, sqlite3_stmt *> m_inserts;  // by table and columns; they own the statements
     // The statements of the last table and titles InsertRow had, by which cells were filled.
     QString m_rowTable;

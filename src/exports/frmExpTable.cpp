@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <sqlite3.h>
 
 namespace basExport {
 
@@ -29,6 +30,38 @@ using controls::twipsToPx;
 namespace {
 constexpr int kTallTw = 3015;
 
+// Why the file took no new table, in words staff read; the library's own text is English.
+QString NewTableFault(const ExpDb &db)
+{
+    switch (db.errorCode() & 0xff) {
+    case SQLITE_OK:
+        return db.error();  // a text of our own
+    case SQLITE_ERROR:
+        if (db.error().contains(QLatin1String("already")))
+            return QStringLiteral("文件中已有同名的表或索引");
+        if (db.error().contains(QLatin1String("too many columns")))
+            return QStringLiteral("列数超过文件允许的数目");
+        return QStringLiteral("文件不接受这个表的定义");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return QStringLiteral("文件是只读的，不能写入");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("文件正被其他程序使用");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写文件出错");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件已损坏或不是SQLite数据库文件");
+    default:
+        return QStringLiteral("数据库文件出错（错误码%1）").arg(db.errorCode());
+    }
+}
 }
 
 ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *name)
@@ -149,7 +182,8 @@ ExpTableDialog::Choice ExpTableDialog::ChooseTable()
             ok = db.Open(gstrExpFile) && db.CreateTextTable(table, names);
         }
         if (!ok) {
-            ShowWholeError(db.error());
+            basLibCommon::LIB_WriteLogFile(objectName() + QStringLiteral(".cmdOK_Click"), db.error(), 0);
+            ShowWholeError(QStringLiteral("新建表“%1”失败：%2").arg(table, NewTableFault(db)));
             return Choice::Failed;
         }
     }

@@ -18,7 +18,10 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
         platform::beep();
         return;
     }
-    frmBookInfo *w = desk::unownedWindow<frmBookInfo>(owner);
+    // the one window takes the owner of whoever shows it now
+    frmBookInfo *w = args.deskOwned ? frmBookInfo::instance() : desk::unownedWindow<frmBookInfo>(owner);
+    if (args.deskOwned)
+        dialogs::adopt(w, owner, w->windowFlags() | Qt::Window);
     w->m_strMarcNo = args.marcRecNo;
     w->pInitialize();
     if (!args.searchKind.isEmpty()) {

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -240,7 +243,7 @@ void frmLogSearch::ArrangeControls()
         m_split = bottomTop - m_detailHeight - 100;
     const int sheetW = std::max(0, innerW - 2 * kLeft);
     Frame1->setGeometry(twipsToPx(kLeft), twipsToPx(60), twipsToPx(sheetW), Frame1->sizeHint().height());
-    const int sheetTop = pxToTwips(Frame1->geometry().bottom()) + 60;
+    const int sheetTop = resultTop();
     const int sheetH = std::max(0, m_split - sheetTop);
     spdLog->setGeometry(twipsToPx(kLeft), twipsToPx(sheetTop), twipsToPx(sheetW), twipsToPx(sheetH));
     for (int c = 1; c <= spdLog->maxCols(); ++c)
@@ -249,6 +252,18 @@ void frmLogSearch::ArrangeControls()
     const int infoTop = sheetTop + sheetH + kSplitBar;
     spdInfo->setGeometry(twipsToPx(kLeft), twipsToPx(infoTop), twipsToPx(sheetW),
                          twipsToPx(std::max(0, bottomTop - infoTop - 80)));
+}
+
+int frmLogSearch::resultTop() const { return pxToTwips(Frame1->geometry().bottom()) + 60; }
+
+// The bar dragged up stops where the result sheet still shows its titles, one row and its scroll bar.
+int frmLogSearch::splitFloor() const
+{
+    QTableView *v = spdLog->view();
+    const int rows = v->horizontalHeader()->isVisible() ? v->horizontalHeader()->height() : 0;
+    const int least = 2 * v->frameWidth() + rows + v->verticalHeader()->defaultSectionSize()
+        + v->horizontalScrollBar()->sizeHint().height();
+    return std::max(kMinSplit, resultTop() + pxToTwips(least));
 }
 
 void frmLogSearch::picSplit_MouseDown()
@@ -266,8 +281,8 @@ void frmLogSearch::picSplit_MouseMove(Qt::MouseButtons buttons, int y)
     int pos = topOf(picSplit) + y;
     if (innerH - pos < kBottomKeep)
         pos = innerH - kBottomKeep;
-    if (pos < kMinSplit)
-        pos = kMinSplit;
+    if (pos < splitFloor())
+        pos = splitFloor();
     lblSplit->move(lblSplit->x(), twipsToPx(pos));
     m_split = pos;
 }
@@ -275,8 +290,8 @@ void frmLogSearch::picSplit_MouseMove(Qt::MouseButtons buttons, int y)
 void frmLogSearch::picSplit_MouseUp()
 {
     lblSplit->hide();
-    if (m_split < kMinSplit)
-        m_split = kMinSplit;
+    if (m_split < splitFloor())
+        m_split = splitFloor();
     m_dragging = true;
     ArrangeControls();
     m_dragging = false;

@@ -41,6 +41,8 @@ public:
     void picSplit_MouseMove(Qt::MouseButtons buttons, int y);
     void picSplit_MouseUp();
     int splitPosition() const { return m_split; }
+    // the highest the bar can be dragged to
+    int splitFloor() const;
     int detailHeight() const { return m_detailHeight; }
     // top and height of a control in twips
     static int topOf(const QWidget *w);
@@ -59,6 +61,7 @@ private:
     void Form_Load();
     void InitResultSheet();
     void ArrangeControls();
+    int resultTop() const;
     bool fillItemHalf(QString sql);
 
     int m_detailHeight = 0;

@@ -251,7 +251,6 @@ void frmCurLoca::cmdSeek_Click()
         return;
     }
     maintenance::ReturnRange range{from, to};
-    lblNum->setText(countText(0));
     if (chkLocation->isChecked()) {
         range.byLocation = true;
         range.locations = chosen(lstLocation, basCodeFunc::gvarOperLoca, 0);
@@ -270,6 +269,8 @@ void frmCurLoca::cmdSeek_Click()
         ShowDbError();
         return;
     }
+    // a failed listing leaves the rows and their count as they were
+    lblNum->setText(countText(0));
     const int n = rows.recordCount();
     spdRet->setMaxRows(0);
     spdRet->setMaxRows(n);

@@ -14,8 +14,10 @@
 #include "runtime/printtable.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,6 +76,7 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
     spdShow->setText(3, 0, QStringLiteral("队列次数"));
     spdShow->setOperationMode(SpreadSheet::ModeReadOnly);
     spdShow->setUserEditing(false);
+    spdShow->installEventFilter(this);
 
     Toolbar1 = dialogs::keyedToolBar(this, {{"go", "查询(&S)", "统计"}, {"print", "打印(&P)", "打印"}, {"exit", "退出(&E)", "退出"}},
                                      [this](const QString &key) { Toolbar1_ButtonClick(key); });
@@ -94,6 +97,21 @@ frmDenseStat::frmDenseStat(QWidget *parent) : QWidget(parent, Qt::Window)
     if (frmCircMain::exists())
         setWindowIcon(frmCircMain::instance()->windowIcon());
     dialogs::focusOnEachActivation(this, DTPicker1[0]);
+}
+
+bool frmDenseStat::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == spdShow && event->type() == QEvent::Resize)
+        shareColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The three columns share the list's width less 750 twips, its row numbers and scroll bar.
+void frmDenseStat::shareColumns()
+{
+    const int each = std::max(0, controls::pxToTwips(spdShow->width()) - 750) / 3;
+    for (int c = 1; c <= 3; ++c)
+        spdShow->setColWidth(c, spdShow->twipsToColWidth(each));
 }
 
 void frmDenseStat::ShowModeless(frmCircMain *desk)

@@ -30,7 +30,11 @@ public:
     void count();
     void print();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class basLibCommon::OneInstance<frmDenseStat>;
     explicit frmDenseStat(QWidget *parent = nullptr);
+    void shareColumns();
 };

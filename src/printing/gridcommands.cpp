@@ -1,6 +1,7 @@
 #include "printing/gridcommands.h"
 
 #include "controls/flexgrid.h"
+#include "dialogs/fontchoice.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
@@ -461,10 +462,11 @@ bool GridCommands::ChooseFont(QWidget *parent, const QFont &start, QFont &chosen
 {
     QFontDialog dlg(start, parent);
     dlg.setObjectName(QStringLiteral("dlgSetupFont"));
+    dialogs::offerOnlyTaken(dlg, dialogs::FontTaken::NameSizeBoldItalic);
     if (platform::runModal(&dlg) != QDialog::Accepted)
         return false;
     const QFont f = dlg.currentFont();
-    // name, weight, slant and size; underline, strike-through and colour are not taken
+    // name, weight, slant and size
     chosen = QFont(f.family());
     chosen.setBold(f.bold());
     chosen.setItalic(f.italic());

@@ -2,6 +2,7 @@
 
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "desk/unownedwindow.h"
 #include "desk/upcalls.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrDetail.h"
@@ -27,10 +28,13 @@ bool filling()
     return true;
 }
 
-frmRedrInfo *open(frmCircMain *owner)
+// The one window takes the owner of whoever shows it now: kept above the desk as its own, or a
+// window of its own beside it.
+frmRedrInfo *open(frmCircMain *deskWindow, bool deskOwned)
 {
-    frmRedrInfo *w = frmRedrInfo::instance();
-    dialogs::adopt(w, owner, Qt::Window);
+    frmRedrInfo *w = deskOwned ? frmRedrInfo::instance() : desk::unownedWindow<frmRedrInfo>(deskWindow);
+    if (deskOwned)
+        dialogs::adopt(w, deskWindow, w->windowFlags() | Qt::Window);
     w->pInitialize();
     return w;
 }
@@ -41,7 +45,7 @@ void ShowRedrInfo(frmCircMain *owner)
 {
     if (filling())
         return;
-    frmRedrInfo *w = open(owner);
+    frmRedrInfo *w = open(owner, true);
     w->cboQuery->setCurrentIndex(1);
     w->txtQuery->setText(basZE1Main::gstrSeekCertId);
     dialogs::present(w);
@@ -71,7 +75,7 @@ void Register()
     });
     upcalls::Get().commands.insert(QStringLiteral("mnuInfoSeekReader"), [](frmCircMain *w) {
         if (!filling())
-            dialogs::present(open(w));
+            dialogs::present(open(w, false));
     });
 }
 }

@@ -242,7 +242,7 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
         return rows.text(2, 0);
     if (rows.recordCount() > 1) {
         upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this,
-                      upcalls::ItemWindowArgs{QString(), QStringLiteral("标准号"), strStdNo});
+                      upcalls::ItemWindowArgs{QString(), QStringLiteral("标准号"), strStdNo, true});
         return QString();
     }
     return found;

@@ -8,6 +8,8 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
+#include "dialogs/windowkit.h"
+#include "readerid/frmChkPwd.h"
 #include "readerid/regional.h"
 #include "returning/renewdisplay.h"
 #include "returning/renewjob.h"
@@ -103,6 +105,12 @@ int runRenewal(frmCircMain *w, bool byBarcode)
         desk.readerDept = w->m_varCert.text(2, 21);
         desk.fields = w->m_udtRedrField;
         RenewJob job(byBarcode ? RenewJob::ByBarcode : RenewJob::OnScreen, w->txtLendBookBarCode->text(), desk);
+        // the reader's password prompt stays above the desk, as the reader box's does
+        job.passwordDialog = [w, ask = job.passwordDialog](const QString &password) {
+            frmChkPwd *prompt = frmChkPwd::instance();
+            dialogs::adopt(prompt, w, prompt->windowFlags());
+            return ask(password);
+        };
 
         job.screen.readerFound = [w](const RenewJob &j) {
             w->pClearInfoPanel();

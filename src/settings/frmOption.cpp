@@ -3,6 +3,7 @@
 #include "circ/deskconfig.h"
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
+#include "dialogs/fontchoice.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
@@ -289,6 +290,7 @@ void frmOption::cmdChangeFont_Click()
 {
     QFontDialog dialog(lblFont->font(), this);
     dialog.setObjectName(QStringLiteral("dlgOpen"));
+    dialogs::offerOnlyTaken(dialog, dialogs::FontTaken::NameSizeBold);
     if (platform::runModal(&dialog) != QDialog::Accepted)
         return;
     const QFont font = dialog.selectedFont();

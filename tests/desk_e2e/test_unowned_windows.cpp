@@ -1,18 +1,27 @@
 // The reservation shelf, the queue statistics and the item window, opened from the desk's menu, are
 // windows of their own: not kept above the desk, they can go behind it. Closing the desk still closes
-// them.
+// them. The item and reader windows take the owner of whatever shows them.
+#include "barclick.h"
+#include "keyentry.h"
+#include "press.h"
 #include "wireddesk.h"
 
+#include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
 #include "maintenance/frmDenseStat.h"
 #include "platform/modal.h"
+#include "readerinfo/frmRedrInfo.h"
 #include "reservations/frmPregBrowse.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
 
 using iteminfo::frmBookInfo;
+using readerinfo::frmRedrInfo;
 
 namespace {
 class UnownedWindows : public testsupport::WiredDesk<>
@@ -62,4 +71,115 @@ TEST_F(UnownedWindows, OpenBesideTheDeskAndCloseWithIt)
     EXPECT_FALSE(frmPregBrowse::exists());
     EXPECT_FALSE(frmDenseStat::exists());
     EXPECT_FALSE(frmBookInfo::exists());
+}
+
+namespace {
+class WindowOwners : public testsupport::WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
+        m_itemBoxes = true;
+        WiredDesk::SetUp();
+    }
+    void beforeWindow() override
+    {
+        ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
+        ASSERT_EQ(basLTFunc::LoadReaderIni(), 0);
+        basZE1Main::gintBookBar = 0;
+    }
+    void TearDown() override
+    {
+        if (frmBookInfo::exists())
+            frmBookInfo::unload();
+        if (frmRedrInfo::exists())
+            frmRedrInfo::unload();
+        DeskTest::TearDown();
+    }
+    // The row clicked, which makes it current, then the right button on it.
+    void rightClick(controls::FlexGrid *g, int row)
+    {
+        testsupport::clickCell(*g, row, 1);
+        QTest::mouseClick(g->view()->viewport(), Qt::RightButton, {}, testsupport::cellPoint(*g, row, 1));
+        QApplication::processEvents();
+    }
+};
+
+QWidget *itemWindow() { return frmBookInfo::exists() ? frmBookInfo::instance() : nullptr; }
+QWidget *readerWindow() { return frmRedrInfo::exists() ? static_cast<QWidget *>(frmRedrInfo::instance()) : nullptr; }
+}
+
+// Each opener in turn, so that every row finds the one window of its class with the other owner: the
+// menu shows it as a window of its own, the desk's grids, return box and photo keep it above the desk.
+TEST_F(WindowOwners, EachOpenerGivesTheOneWindowItsOwner)
+{
+    const QString isbnOf = QStringLiteral("select min(marc_idx_cont) from marc_idx where marc_idx_grp='05' "
+                                          "and marc_data_code in ('010a','020a') and marc_rec_no = "
+                                          "(select marc_rec_no from item where bar_code='10000005')");
+    const QString isbn = scalar(isbnOf);
+    ASSERT_FALSE(isbn.isEmpty());
+    // two copies of the title lent by hand-held terminal: the standard number finds both
+    exec("update lend_lst set pda_flag='1' where prop_no in ('P0000005','P0000006')");
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    int lent = -1;
+    for (int r = 1; r < w->vsLend->rows(); ++r)
+        if (w->vsLend->text(r, 1) == QLatin1String("10000001"))
+            lent = r;
+    ASSERT_GT(lent, 0) << boxes();
+
+    const struct {
+        const char *opener;
+        std::function<void()> open;
+        std::function<QWidget *()> window;
+        bool deskOwned;
+    } rows[] = {
+        {"书刊信息查询", [this] { ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekBook"))); },
+         itemWindow, false},
+        {"loan list, right button", [this, lent] { rightClick(w->vsLend, lent); }, itemWindow, true},
+        {"returned list, right button",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+             testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+             ASSERT_EQ(w->vsRet->text(1, 1), QStringLiteral("10000001")) << boxes();
+             rightClick(w->vsRet, 1);
+         },
+         itemWindow, false},
+        {"return box, a standard number of two loans",
+         [this, isbn] { testsupport::scan(w->txtRetBookBarCode, QStringLiteral("III") + isbn); }, itemWindow, true},
+        {"reader photo, right click",
+         [this] {
+             QTest::mouseClick(w->imgReader, Qt::RightButton, {}, w->imgReader->rect().center());
+             QApplication::processEvents();
+         },
+         readerWindow, true},
+        {"读者信息查询", [this] { ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekReader"))); },
+         readerWindow, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.opener);
+        platform::seam::clear();
+        r.open();
+        QWidget *f = r.window();
+        ASSERT_NE(f, nullptr) << boxes();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->isWindow());
+        EXPECT_FALSE(f->isModal());
+        EXPECT_EQ(f->parentWidget(), r.deskOwned ? w : nullptr);
+        ASSERT_NE(f->windowHandle(), nullptr);
+        EXPECT_EQ(f->windowHandle()->transientParent(), r.deskOwned ? w->windowHandle() : nullptr)
+            << "kept above the desk by the window system";
+    }
+    EXPECT_EQ(frmBookInfo::instance()->cboQuickSearch->currentText(), QStringLiteral("标准号"));
+
+    // the desk's closing closes both, whichever owner they had last
+    QPointer<QWidget> item(itemWindow()), reader(readerWindow());
+    platform::seam::queueBoxAnswer(1);
+    EXPECT_TRUE(w->close());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(item);
+    EXPECT_FALSE(reader);
 }

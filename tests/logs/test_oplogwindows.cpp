@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -347,16 +349,27 @@ TEST_F(OpLogWindows, SplitterStopsAtItsLimitsAndAResizeRestoresTheDetailHeight)
     const int innerH = controls::pxToTwips(s->height());
     const int designInfo = frmLogSearch::heightOf(s->spdInfo);
     ASSERT_GT(designInfo, 0);
+    // the bar pressed, dragged with the button held to toTop twips from the window's top, and let go
     auto drag = [&](int toTop) {
-        s->picSplit_MouseDown();
+        QWidget *bar = s->picSplit;
+        const QPoint from(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
         EXPECT_TRUE(s->lblSplit->isVisible());
-        s->picSplit_MouseMove(Qt::LeftButton, toTop - frmLogSearch::topOf(s->picSplit));
-        s->picSplit_MouseUp();
+        const QPointF to(from.x(), controls::twipsToPx(toTop) - bar->y());
+        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to.toPoint());
+        QApplication::processEvents();
         EXPECT_FALSE(s->lblSplit->isVisible());
     };
+    // dragged up, the bar stops where the result list still shows its titles and first row
     drag(300);
-    EXPECT_EQ(s->splitPosition(), 1200);
-    EXPECT_EQ(frmLogSearch::heightOf(s->spdLog), std::max(0, 1200 - frmLogSearch::topOf(s->spdLog)) / 15 * 15);
+    EXPECT_GE(s->splitPosition(), 1200);
+    EXPECT_NEAR(s->splitPosition(), frmLogSearch::topOf(s->picSplit), 15);
+    QTableView *list = s->spdLog->view();
+    ASSERT_GT(s->spdLog->maxRows(), 0);
+    EXPECT_GT(frmLogSearch::heightOf(s->spdLog), 0);
+    EXPECT_LE(list->rowViewportPosition(0) + list->rowHeight(0), list->viewport()->height()) << "no row shows";
     drag(innerH - 100);
     EXPECT_EQ(s->splitPosition(), innerH - 800);
     EXPECT_NEAR(frmLogSearch::topOf(s->spdLog) + frmLogSearch::heightOf(s->spdLog), innerH - 800, 15);

@@ -3,6 +3,8 @@
 #include "exportfixture.h"
 #include "exports/expdb.h"
 
+#include <QTest>
+
 using namespace exporttest;
 using basExport::frmExpTable;
 
@@ -147,19 +149,43 @@ TEST_F(TableDialog, NamesTheFileCannotTakeAreRefusedWithAMessage)
         }
     }
 
-    // A table that exists already: the file's refusal is shown and the dialog ends without a table.
-    const QString path = newFile(QStringLiteral("dup.db"));
+    // A new table the file refuses: the box says why in Chinese, the library's own English goes to the
+    // error log, and the dialog ends without a table.
     setColumns({QStringLiteral("x")});
-    sqliteExec(path, QStringLiteral("CREATE TABLE T(x)"));
-    platform::seam::clear();
-    frmExpTable dlg;
-    dlg.mode = 1;
-    ASSERT_TRUE(dlg.Load());
-    dlg.optTable[0]->click();
-    dlg.txtTable->setText(QStringLiteral("t"));
-    dlg.cmdOK->click();
-    EXPECT_EQ(testsupport::boxTexts().size(), 1);
-    EXPECT_TRUE(testsupport::lastBoxText().contains(QStringLiteral("already exists")));
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_TRUE(basExport::gstrExpTable.isEmpty());
+    const struct {
+        const char *file;
+        const char *schema;
+        bool lockedElsewhere;
+        QString reason;
+    } refused[] = {
+        {"dup.db", "CREATE TABLE T(x)", false, QStringLiteral("文件中已有同名的表或索引")},
+        {"index.db", "CREATE TABLE A(x); CREATE INDEX T ON A(x)", false, QStringLiteral("文件中已有同名的表或索引")},
+        {"locked.db", "CREATE TABLE A(x)", true, QStringLiteral("文件正被其他程序使用")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.file);
+        const QString path = newFile(QLatin1String(c.file));
+        sqliteExec(path, QLatin1String(c.schema));
+        sqlite3 *other = nullptr;
+        if (c.lockedElsewhere) {
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        platform::seam::clear();
+        const int logged = logLines().size();
+        frmExpTable dlg;
+        dlg.mode = c.lockedElsewhere ? 0 : 1;
+        ASSERT_TRUE(dlg.Load());
+        dlg.optTable[0]->click();
+        QTest::keyClicks(dlg.txtTable, QStringLiteral(" t "));
+        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("新建表“T”失败：") + c.reason});
+        EXPECT_EQ(logLines().size(), logged + 1);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_TRUE(basExport::gstrExpTable.isEmpty());
+    }
 }

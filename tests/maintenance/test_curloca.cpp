@@ -376,6 +376,33 @@ TEST_F(CurLoca, PrintHandsTheGridAndThePageTextsToThePreview)
     EXPECT_EQ(gvarPrtData.text(3, 1), f->spdRet->text(1, 3));
 }
 
+// A listing the server refuses says so and leaves the rows and their count as they were, on the
+// window and on the printed page.
+TEST_F(CurLoca, AFailedListingKeepsTheRowsAndTheirCount)
+{
+    open();
+    f->cmdSeek->click();
+    ASSERT_EQ(f->spdRet->maxRows(), 5);
+    const QStringList rows = column(frmCurLoca::ColPropNo);
+    exec("alter table lend_hist rename to lend_hist_gone");
+    platform::seam::clear();
+    f->cmdSeek->click();
+    exec("alter table lend_hist_gone rename to lend_hist");
+    EXPECT_EQ(boxTexts(), QStringList{"数据库操作失败!"});
+    EXPECT_EQ(column(frmCurLoca::ColPropNo), rows);
+    EXPECT_EQ(f->lblNum->text(), "总计还书: 5 册");
+    EXPECT_TRUE(f->cmdSeek->isEnabled());
+
+    QString countLine;
+    platform::seam::queueDialog([&](QDialog *d) {
+        if (auto *p = qobject_cast<printing::frmFlexPrint *>(d))
+            countLine = p->lblInfo(6)->text();
+        d->reject();
+    });
+    f->cmdPrint->click();
+    EXPECT_EQ(countLine, "总计还书: 5 册");
+}
+
 TEST_F(CurLoca, ClosingTheWindowStopsTheFillAtOnce)
 {
     open();

@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QLineEdit>
@@ -420,6 +421,33 @@ TEST_F(DenseQueue, StatisticsRunByKeysInAWindowNoSmallerThanItsLayout)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     EXPECT_FALSE(frmDenseStat::exists());
+}
+
+// Made wider, taller or back to its least size, the list's three columns share its width less 750
+// twips: none is left blank at the right, and no column runs under the edge.
+TEST_F(DenseQueue, StatisticsColumnsShareTheListsWidthAtEverySize)
+{
+    fill();
+    frmDenseStat *s = frmDenseStat::instance();
+    s->show();
+    s->Toolbar1_ButtonClick("go");
+    ASSERT_EQ(s->spdShow->maxRows(), 9);
+    for (const QSize size : {QSize(1400, 900), QSize(900, 600), QSize(200, 150), s->size() + QSize(300, 0)}) {
+        s->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(s->width());
+        const int sheet = controls::pxToTwips(s->spdShow->width());
+        QList<int> widths;
+        for (int c = 1; c <= 3; ++c)
+            widths << s->spdShow->colWidthToTwips(s->spdShow->colWidth(c));
+        EXPECT_NEAR(widths[0], (sheet - 750) / 3, 30);
+        EXPECT_NEAR(widths[1], widths[0], 15);
+        EXPECT_NEAR(widths[2], widths[0], 15);
+        QTableView *v = s->spdShow->view();
+        const int right = v->columnViewportPosition(2) + v->columnWidth(2);  // the third column
+        EXPECT_LE(right, v->viewport()->width()) << "the last column runs under the edge";
+        EXPECT_GE(right, v->viewport()->width() - 50) << "blank at the right";
+    }
 }
 
 // ---- the location chooser ---------------------------------------------------------------------

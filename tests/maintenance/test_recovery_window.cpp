@@ -6,6 +6,9 @@
 #include "press.h"
 
 #include "app/wiring.h"
+#include "dialogs/frmShowRate.h"
+#include "exports/basExport.h"
+#include "exports/frmExpTable.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "recovery/frmCircRecover.h"
@@ -18,10 +21,16 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <libpq-fe.h>
+#include <qpa/qwindowsysteminterface.h>
+#include <sqlite3.h>
 
 using testsupport::boxTexts;
 
@@ -336,4 +345,114 @@ TEST_F(RecoveryWindow, PressedButtonsRunAndPressesDuringTheReplayAreRefused)
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << "no export dialog opened meanwhile";
     EXPECT_EQ(scalar("select count(*) from circ_recover"), "2");
     EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no = 'P0000004'"), "D0001");
+}
+
+namespace {
+// A click as the mouse gives it: put into the window system's queue, taken in by the next event pump,
+// and dropped there when a modal window blocks the window under the pointer.
+void queuedClick(QWidget *button)
+{
+    QWidget *top = button->window();
+    const QPoint at = button->rect().center();
+    const QPointF local(button->mapTo(top, at)), global(button->mapToGlobal(at));
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+}
+
+// The window stands modal over the desk as the desk runs it. Its long export into a UNICODE text or a
+// database file: 取消 clicked half-way stops the copy there, and the window is given back at once.
+TEST_F(RecoveryWindow, CancelOfAnExportReachesTheProgressOverTheModalWindow)
+{
+    f = frmCircRecover::instance();
+    f->setWindowModality(Qt::ApplicationModal);  // as its run from the desk shows it
+    f->show();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    const int rows = 60000;
+    f->spdCircRecover->setRedraw(false);
+    f->spdCircRecover->setMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        f->spdCircRecover->setText(frmCircRecover::ColType, r, QStringLiteral("借"));
+        f->spdCircRecover->setText(frmCircRecover::ColReader, r, QStringLiteral("D%1").arg(r, 5, 10, QLatin1Char('0')));
+    }
+    f->spdCircRecover->setRedraw(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    const struct {
+        const char *kind;
+        int filter;  // of the save dialog, counted from 1
+        QString file;
+        std::function<int(const QString &)> written;
+    } cases[] = {
+        {"UNICODE text", 2, dir.filePath("recover.txt"),
+         [](const QString &path) {
+             QFile file(path);
+             return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : -1;
+         }},
+        {"SQLite file", 3, dir.filePath("recover.db"),
+         [](const QString &path) {
+             sqlite3 *db = nullptr;
+             sqlite3_stmt *st = nullptr;
+             int n = -1;
+             if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                 && sqlite3_prepare_v2(db, "SELECT count(*) FROM RECOVER", -1, &st, nullptr) == SQLITE_OK
+                 && sqlite3_step(st) == SQLITE_ROW)
+                 n = sqlite3_column_int(st, 0);
+             sqlite3_finalize(st);
+             sqlite3_close(db);
+             return n;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        platform::seam::clear();
+        platform::seam::queueDialog([&c](QDialog *d) {
+            auto *save = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(save, nullptr);
+            save->selectNameFilter(save->nameFilters().value(c.filter - 1));
+            save->selectFile(c.file);
+            d->accept();
+        });
+        if (c.filter == 3)
+            platform::seam::queueDialog([](QDialog *d) {
+                auto *t = qobject_cast<basExport::ExpTableDialog *>(d);
+                ASSERT_NE(t, nullptr);
+                t->optTable[0]->click();
+                t->txtTable->setText(QStringLiteral("recover"));
+                t->cmdOK->click();
+            });
+        bool posted = false, lockedMeanwhile = false, progressOwned = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *rate = qobject_cast<frmShowRate *>(top);
+                if (!rate || !rate->isVisible() || posted)
+                    continue;
+                const int shown = rate->lblCount->text().section(QStringLiteral("现 "), 1).section(u'条', 0, 0).toInt();
+                if (shown < rows / 4)
+                    continue;
+                posted = true;
+                lockedMeanwhile = !f->isEnabled();
+                progressOwned = rate->windowHandle() && rate->windowHandle()->transientParent() == f->windowHandle();
+                queuedClick(rate->cmdCancel);
+            }
+        });
+        watch.start();
+        QTest::mouseClick(f->cmdExport, Qt::LeftButton);
+        watch.stop();
+        ASSERT_TRUE(posted) << boxes();
+        EXPECT_TRUE(lockedMeanwhile);
+        EXPECT_TRUE(progressOwned);
+        const int written = c.written(c.file);
+        EXPECT_GE(written, rows / 4);
+        EXPECT_LT(written, rows / 2) << "the copy ran on after 取消";
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+        EXPECT_TRUE(f->isEnabled());
+        EXPECT_FALSE(basExport::Running());
+    }
 }

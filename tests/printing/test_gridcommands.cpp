@@ -9,6 +9,8 @@
 #include "printing/gridcommands.h"
 #include "printing/slips.h"
 
+#include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QColorDialog>
 #include <QLabel>
@@ -730,4 +732,50 @@ TEST_F(GridCommandTest, DataFontOverADraggedBlockSetsItalicThereOnly)
     for (int r = 2; r < g->rows(); ++r)
         for (int c = 1; c < g->cols(); ++c)
             EXPECT_EQ(g->shownFont(r, c).italic(), r <= 3 && c <= 2) << r << "," << c;
+}
+
+// Both 字体 commands take a font's name, weight, slant and size: their dialog offers no underline or
+// strike-out for a worker to tick, and still offers the slanted styles.
+TEST_F(GridCommandTest, TheFontDialogsOfferNoUnderlineOrStrikeOut)
+{
+    fillTable(2, 2);
+    openShown();
+    const struct {
+        const char *command;
+        std::function<void()> open;
+    } openers[] = {
+        {"数据 字体", [this] { cmd->menuDataFont->trigger(); }},
+        {"文本操作 字体",
+         [this] {
+             QTest::mousePress(w->lblInfo(3), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+             ASSERT_TRUE(cmd->menuLabel->isVisible());
+             cmd->menuFont->trigger();
+             shownPopup();
+         }},
+    };
+    for (const auto &o : openers) {
+        SCOPED_TRACE(o.command);
+        QStringList ticks;
+        bool slantOffered = false;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *fd = qobject_cast<QFontDialog *>(d);
+            ASSERT_NE(fd, nullptr);
+            for (QCheckBox *box : d->findChildren<QCheckBox *>())
+                if (box->isVisible())
+                    ticks << box->text();
+            QFont slanted;
+            for (const QString &family : QFontDatabase::families())
+                for (const QString &style : QFontDatabase::styles(family))
+                    if (QFontDatabase::italic(family, style))
+                        slanted = QFontDatabase::font(family, style, 12);
+            fd->setCurrentFont(slanted);
+            slantOffered = fd->currentFont().italic();
+            d->reject();
+        });
+        o.open();
+        EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
+        platform::seam::clear();
+        EXPECT_EQ(ticks, QStringList());
+        EXPECT_TRUE(slantOffered);
+    }
 }

@@ -116,3 +116,53 @@ TEST_F(PrintTest, PrinterSetupIsConfirmedWithOkPrintsNothingAndTheNextPrintUsesI
     EXPECT_NE(confirmPrint, QStringLiteral("确定"));
     EXPECT_EQ(pdfPages(chosen).size(), 1);
 }
+
+// 打印机设置 with its options opened, as a worker opens them: the printer and what stays with it, but
+// not the pages, the copies or their order, which a set-up that prints nothing cannot apply. The
+// print dialog after it still offers them.
+TEST_F(PrintTest, PrinterSetupOffersNoPagesCopiesOrPrintOrder)
+{
+    fillTable(3, 2);
+    frmFlexPrint *w = open();
+    w->show();
+    const QStringList printOnly{QStringLiteral("gbPrintRange"), QStringLiteral("printAll"), QStringLiteral("printRange"),
+                                QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("pagesRadioButton"),
+                                QStringLiteral("pageSetCombo"), QStringLiteral("copies"), QStringLiteral("collate"),
+                                QStringLiteral("reverse")};
+    // the widgets of those a worker sees, the options shown and each tab of them chosen in turn
+    auto shownOf = [&](QDialog *d) {
+        QAbstractButton *options = nullptr;
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *b : buttons->buttons())
+            if (buttons->standardButton(b) == QDialogButtonBox::NoButton)
+                options = b;
+        EXPECT_NE(options, nullptr);
+        if (options)
+            QTest::mouseClick(options, Qt::LeftButton);
+        QStringList shown;
+        auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs"));
+        EXPECT_TRUE(tabs && tabs->isVisible());
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            for (QWidget *c : d->findChildren<QWidget *>())
+                if (c->isVisible() && printOnly.contains(c->objectName()) && !shown.contains(c->objectName()))
+                    shown << c->objectName();
+        }
+        return shown;
+    };
+    QStringList inSetup, inPrint;
+    platform::seam::queueDialog([&](QDialog *d) {
+        inSetup = shownOf(d);
+        d->reject();
+    });
+    w->menuSetup->trigger();
+    EXPECT_EQ(inSetup, QStringList());
+
+    platform::seam::queueDialog([&](QDialog *d) {
+        inPrint = shownOf(d);
+        d->reject();
+    });
+    w->menuPrint->trigger();
+    EXPECT_TRUE(inPrint.contains(QStringLiteral("printRange")) && inPrint.contains(QStringLiteral("copies")))
+        << qPrintable(inPrint.join(u' '));
+}

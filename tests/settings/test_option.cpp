@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -597,4 +599,43 @@ TEST_F(OptionDialog, ASecondOrThirdReaderKindEmptiedByKeysIsStoredAsNone)
         f->cmdOK->click();
     }));
     EXPECT_EQ(gintRedrChkBar2, -1);
+}
+
+// The settings' font dialog offers what the desk takes of a font, its name, size and weight: nothing
+// to tick for underline or strike-out, and no slanted style of a family that has some.
+TEST_F(OptionDialog, TheFontDialogOffersNameSizeAndWeightOnly)
+{
+    QString slanted;
+    for (const QString &family : QFontDatabase::families())
+        for (const QString &style : QFontDatabase::styles(family))
+            if (slanted.isEmpty() && QFontDatabase::italic(family, style))
+                slanted = family;
+    ASSERT_FALSE(slanted.isEmpty()) << "no font with a slanted style installed";
+    QStringList ticks, styles;
+    ASSERT_TRUE(options([&](frmOption *f) {
+        platform::seam::queueDialog([&](QDialog *d) {
+            for (QCheckBox *box : d->findChildren<QCheckBox *>())
+                if (box->isVisible())
+                    ticks << box->text();
+            const QList<QListView *> lists = d->findChildren<QListView *>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(lists.size(), 3);
+            // the family clicked in the list of families
+            QListView *families = lists[0];
+            const QModelIndexList at = families->model()->match(families->model()->index(0, 0), Qt::DisplayRole,
+                                                                slanted, 1, Qt::MatchExactly);
+            ASSERT_EQ(at.size(), 1);
+            families->scrollTo(at[0]);
+            QTest::mouseClick(families->viewport(), Qt::LeftButton, {}, families->visualRect(at[0]).center());
+            for (int r = 0; r < lists[1]->model()->rowCount(); ++r)
+                styles << lists[1]->model()->index(r, 0).data().toString();
+            d->accept();
+        });
+        f->cmdChangeFont->click();
+        f->cmdExit->click();
+    }));
+    EXPECT_EQ(ticks, QStringList());
+    ASSERT_FALSE(styles.isEmpty());
+    for (const QString &style : styles)
+        EXPECT_FALSE(QFontDatabase::italic(slanted, style)) << qPrintable(style);
+    EXPECT_EQ(basLibCommon::gstrFontName, slanted);
 }

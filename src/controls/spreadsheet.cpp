@@ -65,6 +65,15 @@ SpreadSheet::~SpreadSheet()
 
 QTableView* SpreadSheet::view() const { return m_view; }
 
+QList<QWidget*> SpreadSheet::inputParts() const
+{
+    QList<QWidget*> parts{m_view, m_view->viewport(), m_view->horizontalHeader(), m_view->horizontalHeader()->viewport(),
+                          m_view->verticalHeader(), m_view->verticalHeader()->viewport()};
+    if (auto* corner = m_view->findChild<QAbstractButton*>(QStringLiteral("cornerButton")))
+        parts << corner;
+    return parts;
+}
+
 bool SpreadSheet::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick) {

@@ -130,6 +130,9 @@ public:
     int topRow() const;
 
     QTableView* view() const;
+    // Every part that takes the operator's clicks, keys and wheel: the view, its cells, the column and
+    // row headers and the corner.
+    QList<QWidget*> inputParts() const;
 
 signals:
     void clicked(int col, int row);                    // after the click changed the row's selection

@@ -7,6 +7,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -226,6 +227,8 @@ void frmCircMain::buildControls()
     dtpCloseRet->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpCloseRet->setCalendarPopup(true);
     dialogs::tabLeavesBox(dtpCloseRet);
+    // every line of a barcode-file import is returned on the day shown when it started
+    dialogs::refuseInputWhileBusy({dtpCloseRet, dtpCloseRet->findChild<QLineEdit *>()}, m_blnImporting);
     // The desk is no dialog: a plain button would ignore Return with the focus.
     cmdSeekBook = dialogs::plainButton(QStringLiteral("图书检索...(&O)"), m_client, QStringLiteral("cmdSeekBook"));
     cmdSeekBook->resize(tw(1425, 300));

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using controls::FlexGrid;
@@ -97,6 +98,22 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
     connect(cmdCancel, &QPushButton::clicked, this, &frmMarcNoSeek::cmdCancel_Click);
     connect(spdBookLst, &controls::SpreadSheet::topLeftChanged, this,
             [this](int, int, int, int newTop) { subShowPage(newTop); });
+    spdBookLst->view()->viewport()->installEventFilter(this);
+}
+
+bool frmMarcNoSeek::eventFilter(QObject *watched, QEvent *event)
+{
+    // an enlarged dialog has room for rows that were not filled yet
+    if (event->type() == QEvent::Resize && watched == spdBookLst->view()->viewport())
+        subShowPage(spdBookLst->topRow());
+    return QDialog::eventFilter(watched, event);
+}
+
+int frmMarcNoSeek::lastRowShown() const
+{
+    const QTableView *view = spdBookLst->view();
+    const int row = view->rowAt(view->viewport()->height() - 1);
+    return row < 0 ? spdBookLst->maxRows() : row + 1;
 }
 
 frmMarcNoSeek::~frmMarcNoSeek()
@@ -293,7 +310,8 @@ int frmMarcNoSeek::intBookSeek()
 
 void frmMarcNoSeek::subShowPage(int intStartLine)
 {
-    const int last = std::min(intStartLine + 9, spdBookLst->maxRows());
+    // ten rows from the top, or as many as the list shows: a row in sight is never left blank
+    const int last = std::min(std::max(intStartLine + 9, lastRowShown()), spdBookLst->maxRows());
     if (intStartLine < 1 || last < intStartLine)
         return;
     spdBookLst->setRedraw(false);

@@ -56,12 +56,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Escape is 取消, as the close box is: an earlier search's hits are not handed over again.
     void reject() override;
 
 private:
     void Load();
     QString kindCode(int row) const;
+    int lastRowShown() const;  // the last hit row the list has room for
 
     frmBookInfo *m_window = nullptr;
     bool m_blnLoaded = false;

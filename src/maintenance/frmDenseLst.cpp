@@ -103,7 +103,7 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
     connect(spdLst, &SpreadSheet::clicked, this, [this](int, int) { enableButtons(); });
     connect(spdLst, &SpreadSheet::selectionChanged, this, &frmDenseLst::enableButtons);
     // the cancel and the delete read the chosen rows as they go: the choice stays as it was meanwhile
-    dialogs::refuseInputWhileBusy({spdLst->view(), spdLst->view()->viewport(), cboType, chkActive}, m_busy);
+    dialogs::refuseInputWhileBusy(spdLst->inputParts() + QList<QWidget *>{cboType, chkActive}, m_busy);
 
     Form_Load();
 }

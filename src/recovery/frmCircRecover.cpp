@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -433,6 +434,18 @@ bool frmCircRecover::eventFilter(QObject *watched, QEvent *event)
             spdCircRecover->setToolTipText(spdCircRecover->text(c, r));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmCircRecover::keyPressEvent(QKeyEvent *event)
+{
+    // Escape while a run goes on would end it after the current row with no summary and no log: it is
+    // refused like the window's other input; the close box still ends the run
+    if (event->matches(QKeySequence::Cancel) && m_busy) {
+        platform::beep();
+        event->accept();
+        return;
+    }
+    QueryWindow::keyPressEvent(event);
 }
 
 void frmCircRecover::reject() { close(); }

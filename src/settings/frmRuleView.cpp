@@ -6,6 +6,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/keptchoice.h"
 #include "runtime/money.h"
 #include "runtime/raisederror.h"
 
@@ -77,6 +78,8 @@ frmRuleView::frmRuleView(QWidget *parent)
     cmbLocation->setObjectName(QStringLiteral("cmbLocation"));
     lstBookType = new QListWidget(this);
     lstBookType->setObjectName(QStringLiteral("lstBookType"));
+    // 检索 reads the type shown chosen: a Ctrl+click cannot leave the list with none
+    dialogs::keepChoiceShown(lstBookType);
     cmdSearch = dialogs::plainButton(QStringLiteral("检索(&S)"), this, QStringLiteral("cmdSearch"));
     search->addWidget(lblTitle0);
     search->addWidget(new QLabel(QStringLiteral("读者类型："), this));
@@ -227,7 +230,8 @@ void frmRuleView::cmdSearch_Click()
         };
         const QString redrType = codeOf(m_varRedrType, cmbRedrType->currentIndex());
         const QString loca = codeOf(m_varLocation, cmbLocation->currentIndex());
-        const QString circType = codeOf(m_varCircType, lstBookType->currentRow());
+        const QList<QListWidgetItem *> chosen = lstBookType->selectedItems();
+        const QString circType = codeOf(m_varCircType, chosen.isEmpty() ? -1 : lstBookType->row(chosen.first()));
 
         const int p = basLTFunc::FindCircRule(loca, circType, redrType, m_strDept);
         QueryResult rule;

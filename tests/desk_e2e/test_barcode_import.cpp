@@ -10,6 +10,10 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QDateEdit>
+#include <QApplication>
+#include <QTest>
 
 namespace {
 class BarcodeImport : public ProgramEndToEnd
@@ -98,5 +102,60 @@ TEST_F(BarcodeImport, ClosedLibraryReturnClickedDuringTheImportChangesNothing)
                      "where i.bar_code = '10000004'"),
               day(0))
         << shown();
+}
+}
+
+namespace {
+// The closed-library day does not move while the file is read: a wheel turn and keys on it between the
+// lines are refused with a beep, and every line is returned on the day it showed when the import began.
+TEST_F(BarcodeImport, TheClosedLibraryDayStaysWhileTheFileIsRead)
+{
+    lendTwoAndWriteTheFile();
+    if (HasFatalFailure())
+        return;
+    {
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("10000004\r\n");
+    }
+    const QString &path = m_path;
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuCloseRet")));
+    ASSERT_TRUE(w->dtpCloseRet->isVisibleTo(w));
+    const QDate closedDay = w->dtpCloseRet->date();
+    ASSERT_EQ(closedDay.toString(QStringLiteral("yyyy-MM-dd")), day(-1));
+
+    platform::seam::clear();
+    int beeps = -1;
+    bool touchedDuringTheImport = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        static_cast<QFileDialog *>(d)->selectFile(path);
+        d->accept();
+        // after the first line the operator turns the wheel on the date and types into it
+        QTimer::singleShot(0, w, [&] {
+            QTimer::singleShot(0, w, [&] {
+                touchedDuringTheImport = w->m_blnImporting;
+                const int before = platform::beepCount();
+                QDateEdit *date = w->dtpCloseRet;
+                const QPointF at(date->width() / 4.0, date->height() / 2.0);
+                QWheelEvent wheel(at, date->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(date, &wheel);
+                QTest::keyClick(date, Qt::Key_Up);
+                QTest::keyClicks(date, QStringLiteral("20"));
+                beeps = platform::beepCount() - before;
+            });
+        });
+    });
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuLendRetBar")));
+    ASSERT_TRUE(touchedDuringTheImport);
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(w->dtpCloseRet->date(), closedDay);
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+    for (const char *barcode : {"10000101", "10000004"})
+        EXPECT_EQ(scalar(QStringLiteral("select left(h.ret_date, 10) from lend_hist h join item i on i.prop_no = h.prop_no_f "
+                                        "where i.bar_code = '%1' order by h.lend_date desc limit 1").arg(QLatin1String(barcode))),
+                  day(-1))
+            << barcode << " " << shown();
 }
 }

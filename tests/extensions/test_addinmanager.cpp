@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -320,4 +321,48 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     platform::seam::clear();
     m->lblGetOther_Click();
     EXPECT_EQ(platform::seam::openedTargets().value(0), QStringLiteral("http://www.tarvex.cn/addins.php"));
+}
+
+// The install dialog shows its filters as written, once each.
+TEST_F(AddinManager, TheInstallDialogShowsItsFiltersAsWritten)
+{
+    frmAddinManager *m = open();
+    QStringList captions;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        for (int i = 0; i < types->count(); ++i)
+            captions << types->itemText(i);
+        d->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(m->button(QStringLiteral("Install")), Qt::LeftButton);
+    EXPECT_EQ(captions, (QStringList{"插件文件 (*.hpz)", "所有文件(*.*)"}));
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+}
+
+// A Ctrl+click on the chosen add-in leaves it chosen: 卸载插件 acts on the add-in the tree shows chosen.
+TEST_F(AddinManager, ACtrlClickLeavesTheChosenAddinChosen)
+{
+    addAddin(QStringLiteral("one"), manifest(QStringLiteral("one"), QStringLiteral("第一")), QString());
+    addAddin(QStringLiteral("two"), manifest(QStringLiteral("two"), QStringLiteral("第二")), QString());
+    frmAddinManager *m = open();
+    ASSERT_EQ(m->tvTree->topLevelItemCount(), 2);
+    QApplication::setActiveWindow(m);
+    QTreeWidgetItem *second = m->tvTree->topLevelItem(0);
+    if (frmAddinManager::nodeKey(second) != QLatin1String("Ktwo"))
+        second = m->tvTree->topLevelItem(1);
+    if (m->tvTree->currentItem() == second) {  // the other one chosen first
+        QTreeWidgetItem *other = m->tvTree->topLevelItem(m->tvTree->indexOfTopLevelItem(second) == 0 ? 1 : 0);
+        QTest::mouseClick(m->tvTree->viewport(), Qt::LeftButton, {}, m->tvTree->visualItemRect(other).center());
+    }
+    const QPoint at = m->tvTree->visualItemRect(second).center();
+    QTest::mouseClick(m->tvTree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(m->tvTree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(m->tvTree->selectedItems(), QList<QTreeWidgetItem *>{second});
+    QTest::keyClick(m->tvTree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(m->tvTree->selectedItems(), QList<QTreeWidgetItem *>{second});
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(m->button(QStringLiteral("UnInstall")), Qt::LeftButton);
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("two"))->Status, 2);
+    EXPECT_NE(gobjAddins->Addin(QStringLiteral("one"))->Status, 2);
 }

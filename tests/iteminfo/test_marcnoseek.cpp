@@ -292,3 +292,29 @@ TEST_F(MarcNoSeek, EscapeIsCancelAndHandsTheEarlierHitsNotAgain)
     EXPECT_EQ(b->vsBookInfo->row(), 2);
     EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
 }
+
+// An enlarged dialog shows more than ten hits: every row it has room for is filled, so OK never takes a
+// row nobody could read.
+TEST_F(MarcNoSeek, EveryHitRowInSightOfATallerDialogIsFilled)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    int lastInSight = 0;
+    QStringList blank;
+    seek(b, [&](frmMarcNoSeek *s) {
+        criterion(s, 0, QStringLiteral("索书号"), QStringLiteral("/"), 1);
+        s->cmdSearch_Click();
+        ASSERT_GE(s->varBookLst.recordCount(), 30);
+        s->show();
+        s->resize(s->width(), s->height() + 500);
+        QApplication::processEvents();
+        const QTableView *view = s->spdBookLst->view();
+        const int last = view->rowAt(view->viewport()->height() - 1);
+        lastInSight = last < 0 ? s->spdBookLst->maxRows() : last + 1;
+        for (int r = s->spdBookLst->topRow(); r <= lastInSight; ++r)
+            if (s->spdBookLst->text(6, r) != QLatin1String("1"))
+                blank << QString::number(r);
+        s->cmdCancel_Click();
+    });
+    EXPECT_GT(lastInSight, 10);
+    EXPECT_TRUE(blank.isEmpty()) << "rows in sight left blank: " << blank.join(u',').toStdString();
+}

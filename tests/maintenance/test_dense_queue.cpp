@@ -23,6 +23,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/printtable.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -619,7 +621,8 @@ TEST_F(DenseQueue, ChooserByKeysAlone)
 }
 
 // The rows chosen by clicks on the list are the rows cancelled; a click on the list while the cancel
-// goes through them is refused with a beep and changes nothing of the choice.
+// goes through them, on a cell, a row number, a column caption or the corner, is refused with a beep and
+// changes nothing of the choice.
 TEST_F(DenseQueue, RowsChosenByClicksAreCancelledAndAClickMeanwhileIsRefused)
 {
     fill();
@@ -645,11 +648,18 @@ TEST_F(DenseQueue, RowsChosenByClicksAreCancelledAndAClickMeanwhileIsRefused)
         const int before = platform::beepCount();
         testsupport::clickCell(*l->spdLst, frmDenseLst::ColTitle, rowOf("9"));
         testsupport::keyOnList(l->spdLst->view(), Qt::Key_A, Qt::ControlModifier);
+        QHeaderView *rows = l->spdLst->view()->verticalHeader();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(rows->width() / 2, rows->sectionViewportPosition(rowOf("9") - 1) + 2));
+        QHeaderView *cols = l->spdLst->view()->horizontalHeader();
+        QTest::mouseClick(cols->viewport(), Qt::LeftButton, {},
+                          QPoint(cols->sectionViewportPosition(frmDenseLst::ColTitle - 1) + 2, cols->height() / 2));
+        QTest::mouseClick(l->spdLst->view()->findChild<QAbstractButton *>(QStringLiteral("cornerButton")), Qt::LeftButton);
         beeps = platform::beepCount() - before;
     });
     platform::seam::queueBoxAnswer(1);
     QTest::mouseClick(l->cmdDel, Qt::LeftButton);
-    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(beeps, 5);
     EXPECT_EQ(states(), "1A,27,38,49,5A,6A,78,8X,93,103,118");
     EXPECT_FALSE(l->spdLst->rowSelected(rowOf("9")));
 }

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -455,4 +456,58 @@ TEST_F(RecoveryWindow, CancelOfAnExportReachesTheProgressOverTheModalWindow)
         EXPECT_TRUE(f->isEnabled());
         EXPECT_FALSE(basExport::Running());
     }
+}
+
+// Escape while an import or a replay runs is refused with a beep like the window's other input: the run
+// goes to its end with its summary, its message and its log, and the window stays open.
+TEST_F(RecoveryWindow, EscapeDuringAnImportOrAReplayIsRefused)
+{
+    const QString file = writeLog(day(0) + "_LTLog.txt", {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",
+    });
+    open();
+    QApplication::setActiveWindow(f);
+    QPointer<frmCircRecover> window(f);
+    // Escape on the button pressed, once the run is busy
+    int beeps = -1;
+    QTimer escape;
+    escape.setInterval(0);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (!window || !window->busy())
+            return;
+        escape.stop();
+        const int before = platform::beepCount();
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != window)
+            target = window->cmdSeek;
+        QTest::keyClick(target, Qt::Key_Escape);
+        beeps = platform::beepCount() - before;
+    });
+
+    escape.start();
+    chooseFile(file);
+    QTest::mouseClick(f->cmdFile, Qt::LeftButton);
+    ASSERT_TRUE(window) << "Escape closed the window during the import";
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->lblInfo(0)->text(), "导入文件：" + day(0) + "_LTLog.txt，成功/失败：2/0");
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+
+    QTest::mouseClick(f->cmdSeek, Qt::LeftButton);
+    ASSERT_EQ(f->spdCircRecover->maxRows(), 2);
+    platform::seam::clear();
+    beeps = -1;
+    escape.start();
+    QTest::mouseClick(f->cmdRecover, Qt::LeftButton);
+    ASSERT_TRUE(window) << "Escape closed the window during the replay";
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(column(frmCircRecover::ColFlag),
+              (QStringList{"恢复成功", "恢复失败：未匹配到对应有效借阅记录，不能恢复还书记录"}));
+    const QString logFile = recovery::RecoveryLogFileName(basLibCommon::ClientNow().date());
+    EXPECT_EQ(f->lblInfo(0)->text(), "流通数据恢复（成功/失败：1/1）\n日志文件：" + logFile);
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+    EXPECT_EQ(platform::seam::openedTargets(), QStringList{logFile});
+
+    f = nullptr;
 }

@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -242,6 +244,8 @@ TEST_F(NewsCentre, BadAnswersStoreNothingAndTheCheckEnds)
     EXPECT_TRUE(states.contains("d:6") || states.contains("d:7")) << qPrintable(states.join(' '));
     EXPECT_TRUE(states.contains("c:7"));
     EXPECT_TRUE(states.contains("e:7"));
+    // the channels that gave no answer are named; those that answered something unreadable are not
+    EXPECT_EQ(testsupport::lastBoxText(), "消息频道 c、d、e 没有应答！");
     EXPECT_TRUE(storeFolders().isEmpty());
     EXPECT_EQ(w->lvTree->topLevelItemCount(), 0);
     EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
@@ -297,10 +301,10 @@ TEST_F(NewsCentre, WindowShowsMarksChecksAndDeletes)
     w->lvTree_ItemClick(w->lvTree->topLevelItem(2));
     EXPECT_EQ(w->contentInFront(), w->wbNews);
     EXPECT_EQ(w->wbNews->toPlainText().trimmed(), "saved page");
-    // A link that is no web address shows nothing.
+    // A link that is no web address is not opened: its address is shown as text.
     w->lvTree_ItemClick(w->lvTree->topLevelItem(1));
     EXPECT_EQ(w->contentInFront(), w->txtNews);
-    EXPECT_EQ(w->txtNews->toPlainText(), QString());
+    EXPECT_EQ(w->txtNews->toPlainText(), "file:///etc/hostname");
     // An unknown type changes the labels only.
     w->lvTree_ItemClick(w->lvTree->topLevelItem(2));
     w->lvTree_ItemClick(w->lvTree->topLevelItem(3));
@@ -486,4 +490,65 @@ TEST_F(NewsCentre, ALinkPageComesWhileTheWindowTakesKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->wbNews->loading(); }, 5000));
     EXPECT_EQ(w->wbNews->toPlainText().trimmed(), "无前缀页");
     EXPECT_EQ(w->wbNews->LocationURL(), server.base + "/plain.htm");
+}
+
+namespace {
+QImage pictureOf(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
+}
+
+// The list driven by the mouse: the column header shows its select-all state as a picture, and a click
+// on another news shows it once, so a link page is fetched once.
+TEST_F(NewsCentre, TheHeaderShowsItsStateAndAClickShowsANewsOnce)
+{
+    ASSERT_TRUE(server.start({{"/link.htm", QJsonObject{{"body", "<html><body>链接页</body></html>"}}}}));
+    storeNews({"61", "文字", "正文", "", "", "", "T"});
+    storeNews({"62", "链接", server.base + "/link.htm", "", "", "", "L"});
+    frmNewsManager *w = openWindow();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QTreeWidgetItem *header = w->lvTree->headerItem();
+    EXPECT_EQ(header->data(0, Qt::UserRole + 1).toString(), "UnChecked");
+    const QImage unchecked = pictureOf(header->icon(0));
+    ASSERT_FALSE(unchecked.isNull());
+
+    QHeaderView *columns = w->lvTree->header();
+    QTest::mouseClick(columns->viewport(), Qt::LeftButton, {}, QPoint(columns->sectionSize(0) / 2, columns->height() / 2));
+    EXPECT_EQ(w->headerState(), "Checked");
+    EXPECT_EQ(header->data(0, Qt::UserRole + 1).toString(), "Checked");
+    EXPECT_NE(pictureOf(header->icon(0)), unchecked);
+    EXPECT_EQ(w->lvTree->topLevelItem(1)->checkState(0), Qt::Checked);
+    QTest::mouseClick(columns->viewport(), Qt::LeftButton, {}, QPoint(columns->sectionSize(0) / 2, columns->height() / 2));
+    EXPECT_EQ(header->data(0, Qt::UserRole + 1).toString(), "UnChecked");
+    EXPECT_EQ(pictureOf(header->icon(0)), unchecked);
+
+    clickEntry(w, w->lvTree->topLevelItem(1));
+    EXPECT_EQ(w->lblSubject->text(), "链接");
+    EXPECT_EQ(w->wbNews->LocationURL(), server.base + "/link.htm");
+    EXPECT_FALSE(w->wbNews->canGoBack()) << "the click opened the page twice";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->wbNews->loading(); }, 5000));
+    EXPECT_EQ(server.requests(), QStringList{"/link.htm"});
+}
+
+// A news whose file cannot be read is listed with empty fields, to be seen and deleted; one that cannot
+// be stored is listed for this opening and said once the check has ended.
+TEST_F(NewsCentre, NewsThatCannotBeReadOrStoredAreListedAndSaid)
+{
+    serveChannel({{"/ch/CheckLastNews.aspx", "<?xml version=\"1.0\" encoding=\"GB2312\"?><R>"
+                                             "<Table><NEWS_ID>72</NEWS_ID><SUBJECT>存不下</SUBJECT><CONTENT>文</CONTENT><NEWS_TYPE>T</NEWS_TYPE></Table>"
+                                             "<Table><NEWS_ID>73</NEWS_ID><SUBJECT>存得下</SUBJECT><NEWS_TYPE>T</NEWS_TYPE></Table></R>"}});
+    storeNews({"70", "可读", "正文", "", "", "", "T"});
+    ASSERT_TRUE(QDir().mkpath(news::NewsItemFolder("71") + "/news.xml"));  // no file to read
+    {
+        QFile blocker(news::NewsItemFolder("72"));  // a file where the news' folder would go
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    frmNewsManager *w = openWindow();
+    EXPECT_EQ(entries(w), QStringList({"可读", ""}));
+    platform::seam::clear();
+    check(w);
+    EXPECT_EQ(entries(w), QStringList({"可读", "", "存不下", "存得下"}));
+    ASSERT_EQ(platform::seam::shownBoxes().size(), 1) << qPrintable(testsupport::boxTexts().join('|'));
+    EXPECT_TRUE(testsupport::lastBoxText().startsWith("消息 72 无法保存：无法创建文件夹 ")) << qPrintable(testsupport::lastBoxText());
+    clickEntry(w, entryNamed(w, "存不下"));
+    EXPECT_EQ(w->txtNews->toPlainText(), "文");
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 // The shown fields: rule_no, name, unit, term, renewal start, first fine, other fine, and the three boxes.
@@ -160,4 +161,32 @@ TEST_F(RuleView, TheServerGoneIsReportedAndTheWindowStaysUsable)
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{"网络非正常中断，重新连接数据库？"});
     ASSERT_EQ(basLibCommon::LIB_DB_Connect(), 0);
+}
+
+// The circulation type 检索 resolves is the one the list shows chosen: a Ctrl+click or Ctrl+Space on the
+// chosen type leaves it chosen, and the rule shown is its rule.
+TEST_F(RuleView, ACtrlClickLeavesTheChosenTypeChosen)
+{
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000027"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, "D0027") << boxes();
+    platform::seam::clear();
+    QStringList seen;
+    ASSERT_TRUE(command("mnuRedrRule", [&](QDialog *d) {
+        auto *v = qobject_cast<frmRuleView *>(d);
+        ASSERT_NE(v, nullptr);
+        QListWidget *list = v->lstBookType;
+        const auto items = list->findItems(QStringLiteral("短期借阅"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        const QPoint at = list->visualItemRect(items.front()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        seen << QStringList(list->selectedItems().size() == 1 ? list->selectedItems().front()->text() : QString("none"));
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        seen << QStringList(list->selectedItems().size() == 1 ? list->selectedItems().front()->text() : QString("none"));
+        QTest::mouseClick(v->cmdSearch, Qt::LeftButton);
+        seen << shown(v).section(u'|', 0, 1);
+        d->reject();
+    })) << boxes();
+    EXPECT_EQ(seen, (QStringList{"短期借阅", "短期借阅", "0000000003|短期借阅"}));
 }

@@ -138,7 +138,7 @@ void frmAddinManager::InstallAddin()
     if (!gobjAddins)
         return;
     const QString package = platform::showOpenFileDialog(this, QStringLiteral("选择要安装的插件"),
-                                                         QStringLiteral("插件文件") + QChar(0) + QStringLiteral("*.hpz") + QChar(0)
+                                                         QStringLiteral("插件文件 (*.hpz)") + QChar(0) + QStringLiteral("*.hpz") + QChar(0)
                                                              + QStringLiteral("所有文件(*.*)") + QChar(0) + QStringLiteral("*.*") + QChar(0),
                                                          QString());
     if (package.isEmpty())

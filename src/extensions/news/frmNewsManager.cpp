@@ -1,6 +1,7 @@
 #include "extensions/news/frmNewsManager.h"
 
 #include "controls/legacycontrol.h"
+#include "dialogs/keptchoice.h"
 #include "dialogs/keyedtoolbar.h"
 #include "controls/webbrowser.h"
 #include "platform/inetcontrol.h"
@@ -18,10 +19,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -57,6 +61,21 @@ void reportError(long number, const QString &description)
     basLibCommon::gudtDbError.ErrDesc = basLibCommon::gErr.Description;
     basLibCommon::gudtDbError.ErrSource = basLibCommon::gErr.Source;
     basLibCommon::ShowDbError();
+}
+
+// The header's select-all picture: a check box, ticked for "Checked".
+QIcon checkPicture(bool checked)
+{
+    QStyle *style = QApplication::style();
+    const int side = style->pixelMetric(QStyle::PM_IndicatorWidth);
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionButton box;
+    box.rect = picture.rect();
+    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter);
+    return QIcon(picture);
 }
 
 void setIcon(QTreeWidgetItem *entry, const QString &state)
@@ -118,9 +137,8 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     lvTree->setRootIsDecorated(false);
     lvTree->header()->setSectionsClickable(true);
     connect(lvTree->header(), &QHeaderView::sectionClicked, this, [this] { lvTree_ColumnClick(); });
-    connect(lvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *entry) { lvTree_ItemClick(entry); });
-    // the arrow keys show the news they move to, as a click does
-    connect(lvTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *entry) { lvTree_ItemClick(entry); });
+    // a click and the arrow keys show the news they choose, once: a link page is fetched once a click
+    dialogs::onChoice(lvTree, [this](const QModelIndex &index) { lvTree_ItemClick(lvTree->itemFromIndex(index)); });
     splitter->addWidget(lvTree);
 
     auto *right = new QWidget;
@@ -170,8 +188,10 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     m_news.clear();
     m_CheckNews = new news::cHttpDownload(this);
     m_HttpDownload = new news::cHttpDownload(this);
-    connect(m_CheckNews, &news::cHttpDownload::StateChanged, this, [this](const QString &, int state, qint64, qint64) {
-        if (state == 8)
+    connect(m_CheckNews, &news::cHttpDownload::StateChanged, this, [this](const QString &key, int state, qint64, qint64) {
+        if (state == 4)
+            m_answered << key;
+        else if (state == 8)
             OnDownloadsDone();
     });
     connect(m_HttpDownload, &news::cHttpDownload::StateChanged, this, [this](const QString &, int state, qint64, qint64) {
@@ -236,6 +256,7 @@ void frmNewsManager::CheckNews()
     m_HttpDownload->StopDownload();
     m_CheckNews->Clear();
     m_CheckNews->Init(inetNews, tmTimeout, tmRetry);
+    m_answered.clear();
     const QueryResult &channels = news::gvarNewsChannels;
     if (channels.isEmpty() || channels.recordCount() == 0) {
         platform::MessageBoxRequest box;
@@ -261,9 +282,14 @@ void frmNewsManager::CheckNews()
 void frmNewsManager::OnDownloadsDone()
 {
     m_HttpDownload->Clear();
+    m_unsaved.clear();
+    QStringList silent;
     const QueryResult &channels = news::gvarNewsChannels;
     for (int i = 1; !channels.isEmpty() && i <= channels.recordCount(); ++i) {
-        const QString tmp = news::NewsFolder() + QStringLiteral("tmp") + channels.text(i + 1, 0) + QStringLiteral(".tmp");
+        const QString key = channels.text(i + 1, 0);
+        const QString tmp = news::NewsFolder() + QStringLiteral("tmp") + key + QStringLiteral(".tmp");
+        if (!m_answered.contains(key))
+            silent << key;
         ParseNewsAnswer(tmp);
         mUtility::DeleteFile(tmp);
     }
@@ -273,6 +299,22 @@ void frmNewsManager::OnDownloadsDone()
     } else {
         HideProgress();
     }
+    QPointer<frmNewsManager> self(this);
+    if (!silent.isEmpty())
+        tell(QStringLiteral("消息频道 ") + silent.join(QStringLiteral("、")) + QStringLiteral(" 没有应答！"),
+             platform::BoxIcon::Warning);
+    if (self && !m_unsaved.isEmpty())
+        tell(QStringLiteral("消息 ") + m_unsaved.join(QStringLiteral("、")) + QStringLiteral(" 无法保存：") + m_unsavedWhy,
+             platform::BoxIcon::Error);
+}
+
+void frmNewsManager::tell(const QString &text, platform::BoxIcon icon)
+{
+    platform::MessageBoxRequest box;
+    box.title = QStringLiteral("提示");
+    box.text = text;
+    box.icon = icon;
+    platform::messageBox(box);
 }
 
 void frmNewsManager::queuePage(const NewsRecord &record)
@@ -299,8 +341,7 @@ void frmNewsManager::ParseNewsAnswer(const QString &file)
         record.Readed = false;
         if (record.IssueTime > m_lastNewsTime)
             m_lastNewsTime = record.IssueTime;
-        if (!SaveNewsXml(record))
-            continue;
+        const bool stored = SaveNewsXml(record);
         auto known = std::find_if(m_news.begin(), m_news.end(),
                                   [&](const NewsRecord &r) { return r.NewsID == record.NewsID; });
         if (known == m_news.end())
@@ -310,16 +351,34 @@ void frmNewsManager::ParseNewsAnswer(const QString &file)
         // listed is what the list shows: a news deleted from it and sent again comes back
         if (!entryOf(record.NewsID))
             AddNewsItem(record);
-        if (record.NewsType == u"W")
+        if (record.NewsType == u"W" && stored)
             queuePage(record);
     }
 }
 
-bool frmNewsManager::SaveNewsXml(const NewsRecord &record) { return news::WriteNewsXml(record); }
+bool frmNewsManager::SaveNewsXml(const NewsRecord &record)
+{
+    QString why;
+    if (news::WriteNewsXml(record, &why))
+        return true;
+    // listed all the same for this opening; said once the check has ended
+    if (m_unsaved.isEmpty())
+        m_unsavedWhy = why;
+    m_unsaved << record.NewsID;
+    return false;
+}
+
+void frmNewsManager::showHeaderState()
+{
+    QTreeWidgetItem *header = lvTree->headerItem();
+    header->setIcon(0, checkPicture(m_headerState == u"Checked"));
+    header->setData(0, IconRole, m_headerState);
+}
 
 void frmNewsManager::LoadNewsList()
 {
     m_headerState = QStringLiteral("UnChecked");
+    showHeaderState();
     lvTree->clear();
     const QDir store(news::NewsFolder());
     const QStringList folders = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -330,9 +389,9 @@ void frmNewsManager::LoadNewsList()
             const QString file = store.filePath(folder) + QStringLiteral("/news.xml");
             if (!QFile::exists(file))
                 continue;
+            // a file that cannot be read is listed with empty fields, so it can be seen and deleted
             NewsRecord record;
-            if (!news::ReadNewsXml(file, record))
-                continue;
+            news::ReadNewsXml(file, record);
             // The entry stands for its folder, whatever the file inside says.
             record.NewsID = folder;
             record.Readed = true;
@@ -377,8 +436,10 @@ void frmNewsManager::showFirstEntry()
     if (lvTree->topLevelItemCount() == 0)
         return;
     QTreeWidgetItem *first = lvTree->topLevelItem(0);
-    lvTree_ItemClick(first);
-    lvTree->setCurrentItem(first);
+    if (lvTree->currentItem() == first)
+        lvTree_ItemClick(first);
+    else
+        lvTree->setCurrentItem(first);  // shown through the change of entry
     lvTree->setFocus();
 }
 
@@ -404,8 +465,9 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *entry)
             wbNews->Navigate(address);
             m_content->setCurrentWidget(wbNews);
         } else {
-            // Only web addresses are opened: a channel must not make the desk show a local file.
-            txtNews->clear();
+            // Only web addresses are opened: a channel must not make the desk show a local file. The
+            // address is shown as text, so staff see what the news names.
+            txtNews->setPlainText(record.Content);
             m_content->setCurrentWidget(txtNews);
         }
     } else if (record.NewsType == u"W") {
@@ -425,6 +487,7 @@ void frmNewsManager::lvTree_ColumnClick()
 {
     const bool check = m_headerState == u"UnChecked";
     m_headerState = check ? QStringLiteral("Checked") : QStringLiteral("UnChecked");
+    showHeaderState();
     for (int i = 0; i < lvTree->topLevelItemCount(); ++i)
         lvTree->topLevelItem(i)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
 }

@@ -5,6 +5,8 @@
 #include "extensions/news/newsstore.h"
 
 #include <QMainWindow>
+#include <QSet>
+#include <QStringList>
 #include <QVector>
 
 class QLabel;
@@ -15,7 +17,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class WebBrowser;
-namespace platform { class InetControl; }
+namespace platform { class InetControl; enum class BoxIcon; }
 
 class frmNewsManager : public QMainWindow
 {
@@ -78,7 +80,9 @@ protected:
 private:
     explicit frmNewsManager(QWidget *owner);
     void showFirstEntry();
+    void showHeaderState();
     void queuePage(const news::NewsRecord &record);
+    static void tell(const QString &text, platform::BoxIcon icon);
 
     QStackedWidget *m_content;
     QVector<news::NewsRecord> m_news;
@@ -87,4 +91,7 @@ private:
     int m_checkCycle = 0;
     int m_timeout = 0;
     QString m_lastNewsTime;
+    QSet<QString> m_answered;  // the channels whose answer came in this check
+    QStringList m_unsaved;     // the news of this check that could not be stored, and why the first not
+    QString m_unsavedWhy;
 };

@@ -4,6 +4,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QDate>
@@ -137,11 +138,14 @@ QVector<NewsRecord> ReadNewsAnswer(const QString &path)
     return rows;
 }
 
-bool WriteNewsXml(const NewsRecord &record)
+bool WriteNewsXml(const NewsRecord &record, QString *error)
 {
     const QString folder = NewsItemFolder(record.NewsID);
-    if (mUtility::CreateFolderTree(folder) != 0)
+    if (mUtility::CreateFolderTree(folder) != 0) {
+        if (error)
+            *error = QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(folder);
         return false;
+    }
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("News"));
     doc.appendChild(root);
@@ -155,10 +159,15 @@ bool WriteNewsXml(const NewsRecord &record)
         root.appendChild(e);
     }
     QSaveFile file(folder + QStringLiteral("/news.xml"));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(doc.toByteArray(-1));
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(doc.toByteArray(-1));
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(file.fileName()) + QStringLiteral("：")
+            + file.errorString();
+    return false;
 }
 
 bool ReadNewsXml(const QString &path, NewsRecord &record)

@@ -47,8 +47,9 @@ QString CheckAddress(const QString &base, const QString &lastNewsTime);
 // The rows of a channel answer ("Table" children of the top-level nodes, names in any case). Nothing
 // for a missing or malformed file.
 QVector<NewsRecord> ReadNewsAnswer(const QString &file);
-// Writes news.xml of the record into its folder; false when the folder or file cannot be written.
-bool WriteNewsXml(const NewsRecord &record);
+// Writes news.xml of the record into its folder; false when the folder or file cannot be written, with
+// what failed in *error.
+bool WriteNewsXml(const NewsRecord &record, QString *error = nullptr);
 // Fills the record from a news.xml; false when the file cannot be read. A file that is no XML leaves
 // the record empty and answers true.
 bool ReadNewsXml(const QString &file, NewsRecord &record);

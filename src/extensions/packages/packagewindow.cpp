@@ -1,4 +1,5 @@
 #include "extensions/packages/packagewindow.h"
+#include "dialogs/keptchoice.h"
 #include "dialogs/keyedtoolbar.h"
 #include "extensions/packages/cUnzip.h"
 #include "platform/modal.h"
@@ -57,8 +58,12 @@ void PackageWindow::buildTree()
     tvTree->setHeaderHidden(true);
     tvTree->setRootIsDecorated(false);
     tvTree->setIconSize(QSize(24, 24));
-    connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvTree_NodeClick(node); });
-    connect(tvTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) { if (node) tvTree_NodeClick(node); });
+    // a click, the arrow keys and a typed letter show the node they choose, once; the buttons act on
+    // the node shown chosen, which a Ctrl+click cannot unchoose
+    dialogs::onChoice(tvTree, [this](const QModelIndex &index) {
+        if (QTreeWidgetItem *node = tvTree->itemFromIndex(index))
+            tvTree_NodeClick(node);
+    });
 }
 
 void PackageWindow::buildBusyStrip()
@@ -380,8 +385,10 @@ bool PackageWindow::showFirstNode(std::initializer_list<const char *> offWhenEmp
         return false;
     }
     QTreeWidgetItem *first = tvTree->topLevelItem(0);
-    tvTree_NodeClick(first);
-    tvTree->setCurrentItem(first);
+    if (tvTree->currentItem() == first)
+        tvTree_NodeClick(first);
+    else
+        tvTree->setCurrentItem(first);  // shown through the change of node
     return true;
 }
 

@@ -83,7 +83,9 @@ QTreeWidgetItem *frmThemeManager::addNode(const cTheme *theme)
     const QString imageKey = QStringLiteral("K") + theme->ID;
     if (!theme->DemoIcon.isNull())
         m_images.insert(imageKey, QIcon(theme->DemoIcon));
-    const bool current = theme->ID == gstrStyleID;
+    // the mark goes to the theme applied: on a desk without themes the stored ID names none, and a
+    // theme of that ID installed later is not applied until staff apply it
+    const bool current = gobjCurTheme && theme == gobjCurTheme;
     auto *node = new QTreeWidgetItem(tvTree, QStringList{current ? theme->Name + QStringLiteral("(当前应用主题)") : theme->Name});
     node->setData(0, kKeyRole, (current ? QStringLiteral("A") : QStringLiteral("K")) + theme->ID);
     setNodeImage(node, imageKey);

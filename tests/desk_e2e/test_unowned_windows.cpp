@@ -6,7 +6,9 @@
 #include "press.h"
 #include "wireddesk.h"
 
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
+#include "desk/basZE1Main.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
 #include "maintenance/frmDenseStat.h"
@@ -15,6 +17,7 @@
 #include "reservations/frmPregBrowse.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>

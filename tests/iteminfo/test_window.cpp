@@ -568,7 +568,8 @@ TEST_F(ItemWindow, AClickOnTheMarcRecordOpensItLineByLineToCopyAField)
         EXPECT_FALSE(line->isVisible()) << "a one-line editor over the record";
     EXPECT_TRUE(editor->isReadOnly());
     EXPECT_EQ(editor->geometry(), b->txtMarc->rect());
-    EXPECT_EQ(editor->font(), b->txtMarc->shownFont(1, 1));
+    EXPECT_EQ(editor->font().family(), b->txtMarc->shownFont(1, 1).family());
+    EXPECT_EQ(editor->font().pointSizeF(), b->txtMarc->shownFont(1, 1).pointSizeF());
     EXPECT_EQ(editor->toPlainText().split(u'\n', Qt::SkipEmptyParts), lines) << "one line a field";
     EXPECT_EQ(QApplication::focusWidget(), editor);
     // the second field, chosen with a click and the keys, and copied

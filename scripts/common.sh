@@ -21,7 +21,7 @@ pg_paths() {
 }
 
 PACKAGES=(cmake ninja-build g++ pkg-config git ca-certificates python3
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl1-mesa-dev
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-client-15
   libgtest-dev googletest libbenchmark-dev libzip-dev libsqlite3-dev libisal-dev
   fonts-wqy-microhei xvfb xauth ccache lld procps poppler-utils qt6-translations-l10n)

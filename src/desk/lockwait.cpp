@@ -1,11 +1,13 @@
 #include "desk/lockwait.h"
 
 #include "platform/busycursor.h"
+#include "platform/inputwait.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <exception>
+#include <optional>
 
 namespace basLTMore {
 
@@ -15,6 +17,7 @@ int WaitForLock(const QString &strSql)
     int result = -1;
     // the wait has no time limit; the busy cursor tells the operator the desk did not hang
     platform::BusyCursor busy;
+    std::optional<platform::InputWait> held(std::in_place);
     try {
         gstrSql = strSql;
         gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
@@ -24,6 +27,7 @@ int WaitForLock(const QString &strSql)
     } catch (const std::exception &) {
         result = -1;
     }
+    held.reset();
     busy.release();
     return result;
 }

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <exception>
-#include <optional>
 
 namespace basLTMore {
 
@@ -17,17 +16,18 @@ int WaitForLock(const QString &strSql)
     int result = -1;
     // the wait has no time limit; the busy cursor tells the operator the desk did not hang
     platform::BusyCursor busy;
-    std::optional<platform::InputWait> held(std::in_place);
-    try {
-        gstrSql = strSql;
-        gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
-        gintRet = DbSelect(gstrSql, gvarResult);
-        DbRollback();
-        result = 0;
-    } catch (const std::exception &) {
-        result = -1;
+    {
+        const platform::InputWait held;
+        try {
+            gstrSql = strSql;
+            gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
+            gintRet = DbSelect(gstrSql, gvarResult);
+            DbRollback();
+            result = 0;
+        } catch (const std::exception &) {
+            result = -1;
+        }
     }
-    held.reset();
     busy.release();
     return result;
 }

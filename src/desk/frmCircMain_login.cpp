@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircLogo.h"
 #include "desk/upcalls.h"
+#include "platform/inputwait.h"
 #include "platform/modal.h"
 #include "platform/process.h"
 #include "platform/settingsstore.h"
@@ -181,7 +182,10 @@ void frmCircMain::pReconnectCard()
     const QString batch = mUtility::SetPathSlash(LocalPath(GetSysInfo(10).toString()), true) + QStringLiteral("redrcard.bat");
     if (mUtility::FileExists(batch))
         platform::startDetached(QStringLiteral("/bin/sh"), {batch});
-    QThread::msleep(1000);
+    {
+        const platform::InputWait held;
+        QThread::msleep(1000);
+    }
     upcalls::Call(upcalls::Get().fines.ReleaseCardIntf);
     upcalls::Call(upcalls::Get().fines.CreateCardIntf);
     if (gstrQrType == QLatin1String("2") && gstrQrAddr.toUpper() == QLatin1String("NEWCAP"))

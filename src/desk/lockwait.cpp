@@ -1,6 +1,7 @@
 #include "desk/lockwait.h"
 
 #include "platform/busycursor.h"
+#include "platform/inputwait.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -15,14 +16,17 @@ int WaitForLock(const QString &strSql)
     int result = -1;
     // the wait has no time limit; the busy cursor tells the operator the desk did not hang
     platform::BusyCursor busy;
-    try {
-        gstrSql = strSql;
-        gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
-        gintRet = DbSelect(gstrSql, gvarResult);
-        DbRollback();
-        result = 0;
-    } catch (const std::exception &) {
-        result = -1;
+    {
+        const platform::InputWait held;
+        try {
+            gstrSql = strSql;
+            gstrSql.remove(QStringLiteral("nowait"), Qt::CaseSensitive);
+            gintRet = DbSelect(gstrSql, gvarResult);
+            DbRollback();
+            result = 0;
+        } catch (const std::exception &) {
+            result = -1;
+        }
     }
     busy.release();
     return result;

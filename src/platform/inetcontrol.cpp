@@ -2,6 +2,7 @@
 
 #include "platform/busycursor.h"
 #include "platform/gbk.h"
+#include "platform/inputwait.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -78,8 +79,10 @@ QByteArray InetControl::OpenURLBytes(const QString &url)
     });
     if (m_timeoutMs > 0)
         timer.start(m_timeoutMs);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        const InputWait held;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     timer.stop();
 
     const QByteArray body = reply->readAll();
@@ -108,8 +111,10 @@ InetControl::PostAnswer InetControl::PostForm(const QString &url, const QByteArr
     QNetworkReply *reply = net()->post(request, body);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        const InputWait held;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     PostAnswer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/inputwait.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +27,7 @@ bool runnable(const QString &program)
 
 int runAndWait(const QString &program, const QStringList &arguments, QString *errorText)
 {
+    const InputWait held;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);

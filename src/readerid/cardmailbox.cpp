@@ -1,6 +1,7 @@
 #include "readerid/cardmailbox.h"
 
 #include "desk/deskglobals.h"
+#include "platform/inputwait.h"
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
 #include "runtime/basLibCommon.h"
@@ -12,9 +13,10 @@ namespace readerid {
 
 namespace {
 // The desk does not let window events run while it waits: the decoder answers a card the reader is
-// holding up, and nothing else may happen at the desk meanwhile.
+// holding up, and nothing else may happen at the desk meanwhile, nor after it for what was done then.
 void waitOneSecond()
 {
+    const platform::InputWait held;
     if (const auto &wait = Seams().CardMailboxWait)
         wait();
     else

@@ -1,17 +1,23 @@
 // The virtual-card mailbox of a logged-in desk while its decoder (tools/vcard_decoder.py) comes and
-// goes: however often either side starts again, both stay on one mailbox and a card is decoded.
+// goes: however often either side starts again, both stay on one mailbox and a card is decoded. And
+// what the operator does while the desk waits for the decoder does nothing after the wait.
 #include "barclick.h"
+#include "platformqueue.h"
 #include "programfixture.h"
 #include "zovi_testpaths.h"
 
+#include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
+#include "platform/sound.h"
 #include "readerid/cardmailbox.h"
 #include "readerid/seams.h"
 #include "runtime/CSharedString.h"
 #include "runtime/MessageCom.h"
 
 #include <QProcess>
+#include <QTableView>
+#include <QTest>
 #include <QThread>
 #include <unistd.h>
 
@@ -128,5 +134,47 @@ TEST_F(CardMailboxDesk, TheDecoderRestartedUnderALoggedInDeskDecodesTheNextCard)
         for (const QString &text : testsupport::boxTexts())
             EXPECT_FALSE(text.contains(QStringLiteral("虚拟卡解码失败"))) << qPrintable(text);
     }
+}
+
+// The decoder is slow to answer: while the desk waits, the operator scans another card and double-clicks
+// the loan list. The decoded card's reader is loaded, and neither the other card nor the double click
+// acts once he is on screen.
+TEST_F(CardMailboxDesk, InputMadeWhileTheDeskWaitsForTheDecoderDoesNothingAfterIt)
+{
+    deskSetting("Card", QStringLiteral("1"));
+    exec("update sys_comm_para set sys_para_value = '2' where sys_para_code = 'QR_TYPE'");
+    exec("update sys_comm_para set sys_para_value = 'NEWCAP' where sys_para_code = 'QR_ADDR'");
+    lendBySql(QStringLiteral("10000101"), QStringLiteral("D0012"), -3, 20, QStringLiteral("0000000001"));
+    startWithMailbox(QStringLiteral("RedrCardFineH%1").arg(::getpid()));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    // the loan list's first row and the reader box, as they stand while the decoder is asked
+    const testsupport::QueuedTarget onList = testsupport::queuedTarget(w->vsLend->view()->viewport(), QPoint(40, 30));
+    const testsupport::QueuedTarget onBox = testsupport::queuedTarget(box("txtRedrBarCode"));
+    int waits = 0;
+    readerid::Seams().CardMailboxWait = [&] {
+        if (++waits == 1) {
+            testsupport::queuedScan(onBox, QStringLiteral("R0000001"));
+            testsupport::queuedDoubleClick(onList);
+            QThread::msleep(200);
+            return;
+        }
+        MessageCom::gobjCardMailbox.setItem(QStringLiteral("CS801R0000012"));
+    };
+    platform::seam::clear();
+    const int beeps = platform::beepCount();
+    const QString loans = scalar("select count(*) from lend_lst where cert_id = 'D0012'");
+    scan(box("txtRedrBarCode"), kCardText);
+    QTest::qWait(400);
+
+    EXPECT_GE(waits, 2);
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0012")) << shown();
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << shown();
+    // his overdue debt opens the fine dialog; the temporary extension stays shut
+    EXPECT_FALSE(platform::seam::shownDialogs().contains(QStringLiteral("frmSimDelay")))
+        << qPrintable(platform::seam::shownDialogs().join(u','));
+    EXPECT_GT(platform::beepCount(), beeps);
+    EXPECT_EQ(scalar("select count(*) from lend_lst where cert_id = 'D0012'"), loans);
 }
 }

@@ -1,9 +1,16 @@
 // The desk at work while one of its handlers runs: the lend delay waits for the fine dialog a command
-// opened, and a command that comes while a lend waits for the universal-card server is refused.
+// opened, a command that comes while a lend waits for the universal-card server is refused, and what
+// the operator does while the desk waits (for the card server, a lock, the reconnect, the upgrade
+// program) is refused with a beep and does nothing after the wait.
+#include "barclick.h"
+#include "lockwaits.h"
+#include "platformqueue.h"
 #include "programfixture.h"
 #include "press.h"
 
 #include "desk/deskglobals.h"
+#include "platform/inputwait.h"
+#include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
@@ -11,8 +18,14 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <libpq-fe.h>
+
+#include <atomic>
 
 namespace {
 
@@ -47,6 +60,55 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // What the operator does while the desk waits, put into the platform's queue as the mouse and the
+    // scanner put it: a double click on the loan list's first loan (单本临时延期), a wheel turn over the
+    // list, and a code scanned into the box that has the focus. The targets are taken now, in the GUI
+    // thread; the step may run in any thread.
+    std::function<void()> operatorInput(const QString &code)
+    {
+        const testsupport::QueuedTarget onLoan =
+            testsupport::queuedTarget(w->vsLend->view()->viewport(), testsupport::cellPoint(*w->vsLend, 1, 1));
+        return [onLoan, code] {
+            testsupport::queuedDoubleClick(onLoan);
+            testsupport::queuedWheel(onLoan);
+            testsupport::queuedScan(onLoan, code);
+        };
+    }
+    // The events the wait held reach the desk, if they do at all, once it is back in its event loop.
+    static void settle() { QTest::qWait(400); }
+
+    // Nothing of the input acted: no window opened, no box beyond those of the handler that waited, the
+    // reader on screen as before and the scanned copy not lent; the refusal beeped.
+    void expectNothingActed(const QString &reader, const QString &copy, int beepsBefore,
+                            const QStringList &boxesOfTheWait = {})
+    {
+        EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << qPrintable(platform::seam::shownDialogs().join(u','));
+        EXPECT_EQ(testsupport::boxTexts(), boxesOfTheWait) << shown();
+        EXPECT_EQ(basZE1Main::gstrCurCertId, reader);
+        EXPECT_EQ(scalar("select count(*) from lend_lst l join item i on i.prop_no = l.prop_no where i.bar_code = '"
+                         + copy + "'"),
+                  "0")
+            << "the copy scanned during the wait is not lent";
+        EXPECT_GT(platform::beepCount(), beepsBefore);
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+    }
+    // D0012 on screen with a loan of his in the list's first row.
+    void readerWithALoan()
+    {
+        lendBySql(QStringLiteral("10000101"), QLatin1String(kFineReader), -3, 20, QStringLiteral("0000000001"));
+        start();
+        if (HasFatalFailure())
+            return;
+        scan(box("txtRedrBarCode"), QLatin1String(kFineReaderCard));
+        ASSERT_EQ(basZE1Main::gstrCurCertId, kFineReader) << shown();
+        ASSERT_GE(w->vsLend->rows(), 2) << "his loan is listed";
+        platform::seam::clear();
+    }
+    static testsupport::WhileBlocked duringTheWait(std::function<void()> step)
+    {
+        return testsupport::WhileBlocked([] { return platform::inputWaitRuns(); }, std::move(step));
     }
 };
 
@@ -140,44 +202,124 @@ TEST_F(DeskBusy, CommandSentWhileALendWaitsForItsCardServerIsRefused)
 }
 
 
-// A double click on the loan list while a lend waits for the universal-card server opens no temporary
-// extension over the half-made loan: it beeps and does nothing, and the loan is whole.
-TEST_F(DeskBusy, DoubleClickOnTheLoanListWhileALendWaitsDoesNothing)
+// While a lend waits for the universal-card server the operator double-clicks the loan list, turns the
+// wheel and scans the next copy: none of it opens the temporary extension or lends the copy after the
+// lend, which is whole.
+TEST_F(DeskBusy, InputMadeWhileALendWaitsForTheCardServerDoesNothingAfterIt)
 {
     testsupport::UnicardServer server(QStringLiteral("accept"), {}, {QStringLiteral("--delay"), QStringLiteral("2")});
     ASSERT_TRUE(server.running());
-    lendBySql(QStringLiteral("10000101"), QLatin1String(kFineReader), -3, 20, QStringLiteral("0000000001"));
-    start();
+    readerWithALoan();
     if (HasFatalFailure())
         return;
-    scan(box("txtRedrBarCode"), QLatin1String(kFineReaderCard));
-    ASSERT_EQ(basZE1Main::gstrCurCertId, kFineReader) << shown();
-    ASSERT_GE(w->vsLend->rows(), 2) << "his loan is listed";
     // his loans go to the universal-card server, which answers after two seconds
     basZE1Main::gstrGeneralUrl = server.baseUrl();
     basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB01");
     basZE1Main::gintGeneralRedr = -1;
-    const QString copy = QStringLiteral("10000001");
-
-    bool duringTheLend = false;
-    int beepsBefore = 0, beepsAfter = 0;
-    QStringList opened;
-    QTimer::singleShot(500, w, [&] {
-        duringTheLend = basLibCommon::gblnInTrans;
-        beepsBefore = platform::beepCount();
-        testsupport::doubleClickCell(*w->vsLend, 1, 1);
-        beepsAfter = platform::beepCount();
-        opened = platform::seam::shownDialogs();
-    });
-    platform::seam::clear();
-    scan(box("txtLendBookBarCode"), copy);
+    const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
+    const int beeps = platform::beepCount();
+    {
+        const testsupport::WhileBlocked operatorActs = duringTheWait(operatorInput(next));
+        scan(box("txtLendBookBarCode"), copy);
+        EXPECT_TRUE(operatorActs.fired());
+    }
+    settle();
     basZE1Main::gstrGeneralUrl.clear();
     basZE1Main::gintGeneralRedr = 0;
 
-    ASSERT_TRUE(duringTheLend) << "the click came while the lend's transaction was open; " << shown();
-    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u','));
-    EXPECT_GT(beepsAfter, beepsBefore);
     EXPECT_EQ(loansOf(copy), 1) << shown();
-    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(server.requests().size(), 1);
+    expectNothingActed(QLatin1String(kFineReader), next, beeps);
+}
+
+// A lend that waits for the reader's loans another desk holds: what the operator does until that desk
+// lets go is refused, and the lend, refused for the lock, is all that happened.
+TEST_F(DeskBusy, InputMadeWhileALendWaitsForALockDoesNothingAfterIt)
+{
+    readerWithALoan();
+    if (HasFatalFailure())
+        return;
+    const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
+    QueryResult me;
+    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
+    const QString deskPid = me.text(2, 0);
+    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
+    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    // the other desk holds the reader's loans, which the lend's check locks
+    ASSERT_EQ(testsupport::runOn(other, QStringLiteral("select 1 from lend_lst where cert_id = '%1' for update")
+                                            .arg(QLatin1String(kFineReader))),
+              QString());
+
+    const int beeps = platform::beepCount();
+    std::atomic<bool> waited{false};
+    {
+        const std::function<void()> input = operatorInput(next);
+        const testsupport::WhileBlocked otherDesk([&] { return testsupport::waitsForALock(watch, deskPid); }, [&] {
+            waited = true;
+            input();
+            QThread::msleep(300);
+            testsupport::runOn(other, "commit");
+        });
+        scan(box("txtLendBookBarCode"), copy);
+    }
+    const QStringList boxesOfTheLend = testsupport::boxTexts();
+    PQfinish(other);
+    PQfinish(watch);
+    settle();
+    ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
+    EXPECT_EQ(loansOf(copy), 0);
+    expectNothingActed(QLatin1String(kFineReader), next, beeps, boxesOfTheLend);
+}
+
+// 重新连接一卡通 sleeps a second while the card services start again: a card scanned meanwhile is not read
+// after it.
+TEST_F(DeskBusy, ACardScannedDuringTheReconnectIsNotReadAfterIt)
+{
+    deskSetting("Card", QStringLiteral("1"));  // the command is shown with the one-card interface
+    start();
+    if (HasFatalFailure())
+        return;
+    box("txtRedrBarCode")->setFocus();
+    const testsupport::QueuedTarget onDesk = testsupport::queuedTarget(box("txtRedrBarCode"));
+    const int beeps = platform::beepCount();
+    {
+        const testsupport::WhileBlocked operatorActs =
+            duringTheWait([onDesk] { testsupport::queuedScan(onDesk, QLatin1String(kFineReaderCard)); });
+        ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("menuReconn")));
+        EXPECT_TRUE(operatorActs.fired());
+    }
+    settle();
+    EXPECT_EQ(box("txtRedrBarCode")->text(), QString());
+    expectNothingActed(QString(), QStringLiteral("-"), beeps);
+}
+
+// The upgrade program runs to its end: what the operator does meanwhile does nothing after it.
+TEST_F(DeskBusy, InputMadeWhileTheUpgradeProgramRunsDoesNothingAfterIt)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("upgrade.sh"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 1\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    readerWithALoan();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
+                                      program));
+    box("txtLendBookBarCode")->setFocus();
+    const QString next = QStringLiteral("10000004");
+    const int beeps = platform::beepCount();
+    {
+        const testsupport::WhileBlocked operatorActs = duringTheWait(operatorInput(next));
+        // the key reaches the dispatcher from an add-in's menu item; the desk's own bar has none
+        w->cmdBar_ItemClick(QStringLiteral("mnuToolUpgrade"));
+        EXPECT_TRUE(operatorActs.fired()) << "the upgrade program ran";
+    }
+    settle();
+    expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
 }

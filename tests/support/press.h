@@ -1,8 +1,9 @@
 #pragma once
 // What staff do with the mouse and the keys, done to the widget as they do it: a click on a list's cell
 // through its view (a press and a release, also a release that slips onto the next cell or off the
-// grid), a tick by the mouse or by Space, a tool-bar button clicked and then a scan. A test that uses
-// these runs the handler a user signal reaches, not one it calls itself.
+// grid), a double click (a click, then the double click and its release), a tick by the mouse or by
+// Space, a tool-bar button clicked and then a scan. A test that uses these runs the handler a user
+// signal reaches, not one it calls itself.
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 
@@ -61,6 +62,7 @@ inline void doubleClickCell(controls::SpreadSheet &s, int col, int row)
     const QPoint p = cellPoint(s, col, row);
     QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, {}, p);
     QTest::mouseDClick(s.view()->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(s.view()->viewport(), Qt::LeftButton, {}, p);
     QApplication::processEvents();
 }
 inline void doubleClickCell(controls::FlexGrid &g, int row, int col)
@@ -68,6 +70,7 @@ inline void doubleClickCell(controls::FlexGrid &g, int row, int col)
     const QPoint p = cellPoint(g, row, col);
     QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, p);
     QTest::mouseDClick(g.view()->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(g.view()->viewport(), Qt::LeftButton, {}, p);
     QApplication::processEvents();
 }
 

@@ -1,0 +1,140 @@
+#include "platform/inputwait.h"
+
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+std::atomic<int> g_waiting{0};
+
+class Gate : public QObject
+{
+public:
+    static Gate *get()
+    {
+        static QPointer<Gate> gate;
+        if (!gate && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            gate = new Gate(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(gate);
+        }
+        return gate;
+    }
+
+    void begin()
+    {
+        if (m_depth++ > 0 || m_draining)
+            return;
+        m_beeped = false;
+        m_modal = QApplication::activeModalWidget();
+    }
+
+    void end()
+    {
+        if (--m_depth > 0 || m_draining)
+            return;
+        // Held input reaches the program only through the event loop: one turn of it, timers left out,
+        // hands all of it to the filter while it still refuses.
+        m_draining = true;
+        try {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers
+                                            | QEventLoop::X11ExcludeTimers);
+        } catch (...) {
+        }
+        m_draining = false;
+    }
+
+    bool runs() const { return m_depth > 0 || m_draining; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        // the platform's own input reaches a window first, then the window passes it to a widget
+        const bool fromPlatform = watched->isWindowType();
+        if (type == QEvent::MouseButtonPress && fromPlatform) {
+            m_pressBeforeRefused = m_lastPressRefused;
+            m_lastPressRefused = false;
+        }
+        if (!runs()) {
+            // The platform makes the first press after the wait a double click when the press before it
+            // was refused: the press is a click of its own, the double click no choice of the operator's.
+            return type == QEvent::MouseButtonDblClick && fromPlatform && m_pressBeforeRefused;
+        }
+        switch (type) {
+        case QEvent::MouseButtonPress: {
+            const bool refused = refuse(true);
+            if (fromPlatform)
+                m_lastPressRefused = refused;
+            return refused;
+        }
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return refuse(true);
+        case QEvent::InputMethod:
+            return refuse(!static_cast<QInputMethodEvent *>(e)->commitString().isEmpty());
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return refuse(false);
+        case QEvent::MouseMove:
+            // a pointer moved with a button down drags what the refused press would have taken
+            return static_cast<QMouseEvent *>(e)->buttons() != Qt::NoButton && refuse(false);
+        default:
+            return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    // A window opened inside the wait, such as a box that reports its failure, takes its own input.
+    bool refuse(bool beeps)
+    {
+        if (QApplication::activeModalWidget() != m_modal)
+            return false;
+        if (beeps && !m_beeped) {
+            m_beeped = true;
+            beep();
+        }
+        return true;
+    }
+
+    int m_depth = 0;
+    bool m_draining = false;
+    bool m_beeped = false;
+    bool m_lastPressRefused = false, m_pressBeforeRefused = false;
+    QPointer<QWidget> m_modal;
+};
+}
+
+InputWait::InputWait()
+{
+    ++g_waiting;
+    if (Gate *gate = Gate::get())
+        gate->begin();
+}
+
+InputWait::~InputWait()
+{
+    --g_waiting;
+    if (Gate *gate = Gate::get())
+        gate->end();
+}
+
+bool inputWaitRuns() { return g_waiting > 0; }
+}

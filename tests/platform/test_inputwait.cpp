@@ -1,0 +1,162 @@
+// Waits that take no input: a request to a slow server (the card server, the e-card service, an
+// upload), a form posted to a slow payment gateway, a program run to its end (the upgrade launcher).
+// What the operator does during one, put into the platform's queue as a real mouse and keyboard put it,
+// is refused with a beep and does nothing after the wait; the same input after the wait acts.
+#include "platform/inetcontrol.h"
+#include "platform/inputwait.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platformqueue.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// An HTTP server in this thread that answers every request after ms milliseconds.
+class SlowServer
+{
+public:
+    explicit SlowServer(int ms)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, ms] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                QPointer<QTcpSocket> socket(s);
+                QTimer::singleShot(ms, s, [socket] {
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+// A window with what the input would change: a button, a list that scrolls, a box that takes a scan.
+struct Window {
+    QWidget top;
+    QPushButton *button = new QPushButton(QStringLiteral("确定"));
+    QListWidget *list = new QListWidget;
+    QLineEdit *box = new QLineEdit;
+    int clicks = 0, doubleClicks = 0, enters = 0;
+
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&top);
+        layout->addWidget(box);
+        layout->addWidget(button);
+        layout->addWidget(list);
+        // the box keeps the focus, so the scan goes into it whatever was clicked before
+        button->setFocusPolicy(Qt::NoFocus);
+        list->setFocusPolicy(Qt::NoFocus);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, [this] { ++doubleClicks; });
+        QObject::connect(box, &QLineEdit::returnPressed, [this] { ++enters; });
+        top.resize(300, 400);
+        top.show();
+        QApplication::setActiveWindow(&top);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&top));
+        box->setFocus();
+        QApplication::processEvents();
+    }
+    // A click on the button, a double click on the list's first row, a wheel turn over the list and a
+    // code scanned into the box; the targets taken in the GUI thread, the posting done by the step.
+    std::function<void()> everything()
+    {
+        const testsupport::QueuedTarget onButton = testsupport::queuedTarget(button);
+        const testsupport::QueuedTarget onRow =
+            testsupport::queuedTarget(list->viewport(), list->visualItemRect(list->item(0)).center());
+        return [onButton, onRow] {
+            testsupport::queuedClick(onButton);
+            testsupport::queuedDoubleClick(onRow);
+            testsupport::queuedWheel(onRow);
+            testsupport::queuedScan(onButton, QStringLiteral("B0001"));
+        };
+    }
+};
+
+void settle() { QTest::qWait(300); }
+
+struct WaitCase {
+    const char *name;
+    std::function<void(SlowServer &)> run;
+};
+
+const WaitCase kWaits[] = {
+    {"a request to a slow server", [](SlowServer &server) { platform::InetControl().OpenURL(server.url()); }},
+    {"a form posted to a slow gateway",
+     [](SlowServer &server) { platform::InetControl().PostForm(server.url(), QByteArrayLiteral("a=1")); }},
+    {"a program run to its end", [](SlowServer &) { platform::runAndWait(QStringLiteral("sleep"), {QStringLiteral("1")}); }},
+};
+
+TEST(InputWait, WhatIsDoneDuringAWaitIsRefusedAndActsNotAfterIt)
+{
+    for (const WaitCase &c : kWaits) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        SlowServer server(800);
+        const int beeps = platform::beepCount();
+        {
+            const testsupport::WhileBlocked operatorActs([] { return platform::inputWaitRuns(); }, w.everything());
+            c.run(server);
+            EXPECT_TRUE(operatorActs.fired()) << "the input came while the wait ran";
+        }
+        settle();
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_EQ(w.doubleClicks, 0);
+        EXPECT_EQ(w.list->verticalScrollBar()->value(), 0) << "the wheel turned nothing";
+        EXPECT_EQ(w.box->text(), QString());
+        EXPECT_EQ(w.enters, 0);
+        EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the wait";
+
+        // The same input once the wait is over acts, each piece once: a click of the list right after
+        // the wait is no double click with one refused in it.
+        w.everything()();
+        settle();
+        EXPECT_EQ(w.clicks, 1);
+        EXPECT_EQ(w.doubleClicks, 1);
+        EXPECT_GT(w.list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(w.box->text(), QStringLiteral("B0001"));
+        EXPECT_EQ(w.enters, 1);
+        EXPECT_EQ(platform::beepCount(), beeps + 1);
+    }
+}
+
+// A box opened inside the wait (one that reports its failure) takes its own input.
+TEST(InputWait, AWindowOpenedInsideTheWaitTakesItsClicks)
+{
+    Window w;
+    QDialog box;
+    auto *ok = new QPushButton(QStringLiteral("确定"), &box);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    int answer = -1;
+    {
+        const platform::InputWait held;
+        QTimer::singleShot(0, &box, [&] {
+            const testsupport::QueuedTarget onOk = testsupport::queuedTarget(ok);
+            testsupport::queuedClick(onOk);
+        });
+        answer = box.exec();
+    }
+    EXPECT_EQ(answer, QDialog::Accepted);
+}
+}

@@ -66,7 +66,7 @@ TEST_F(LogBadInput, SearchBoxesFindNothing)
 
 // The date and time boxes of the lending log, the log search and the log statistics take digits only:
 // they take no input method, and text committed to them all the same goes into the field at the caret
-// as the same keys typed would, so a word or full-width digits change nothing.
+// as the same keys typed would: a word or full-width digits change nothing, digits type over a field.
 TEST_F(LogBadInput, DateBoxesTakeInputMethodTextAsTypedKeys)
 {
     frmLTLog *ltlog = frmLTLog::instance();
@@ -88,11 +88,16 @@ TEST_F(LogBadInput, DateBoxesTakeInputMethodTextAsTypedKeys)
         ASSERT_NE(edit, nullptr);
         const QDateTime start = box->dateTime();
         const QString shown = box->text();
+        // the first field selected, as a click or the arrows leave it for typing over
         auto fromTheStart = [&] {
             box->setDateTime(start);
-            edit->setCursorPosition(0);
+            int field = 0;
+            while (field < shown.size() && shown.at(field).isDigit())
+                ++field;
+            edit->setSelection(0, field);
         };
-        fromTheStart();
+        box->setDateTime(start);
+        edit->setCursorPosition(0);
         testsupport::imeCommit(QStringLiteral("书"), {QStringLiteral("shu")});
         EXPECT_EQ(box->text(), shown);
         testsupport::imeCommit(QStringLiteral("１２"));

@@ -663,7 +663,9 @@ TEST_F(ReaderWindow, InputMethodTextWhileTheListFillsIsRefusedAsKeysAre)
                         "from generate_series(1, 300) g"));
     frmRedrInfo *w = open();
     w->cboQuery->setCurrentIndex(1);
+    w->show();
     QApplication::setActiveWindow(w);
+    QApplication::processEvents();
     bool busy = false;
     int beeps = -1;
     QString during;

@@ -8,7 +8,7 @@
 
 #include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
-#include "desk/basZE1Main.h"
+#include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
 #include "maintenance/frmDenseStat.h"

@@ -15,14 +15,11 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -30,31 +27,6 @@ using controls::FlexGrid;
 using namespace basLibCommon;
 
 namespace iteminfo {
-
-namespace {
-// The list shows the record (reader) its rows were chosen by; the view's own type-ahead would move the
-// highlight to another row on a letter, a digit or a scan typed into it, with nothing loaded for it.
-class NoTypeAhead : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const auto *k = static_cast<QKeyEvent *>(e);
-            const bool command = k->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (!command && !k->text().isEmpty() && k->text().at(0).isPrint())
-                return true;
-        } else if (e->type() == QEvent::InputMethod) {
-            if (!static_cast<QInputMethodEvent *>(e)->commitString().isEmpty())
-                return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
-}
 
 InfoWindow::InfoWindow(const QString &name, const QString &title)
     : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
@@ -257,8 +229,6 @@ void InfoWindow::initList(FlexGrid *list, const char *const (&captions)[10], int
     }
     list->setColHidden(11, true);
     list->setSelectionMode(FlexGrid::SelByRow);
-    if (!list->view()->findChild<NoTypeAhead *>(QString(), Qt::FindDirectChildrenOnly))
-        list->view()->installEventFilter(new NoTypeAhead(list->view()));
     list->setRedraw(FlexGrid::RedrawOn);
 }
 

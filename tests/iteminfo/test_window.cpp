@@ -3,7 +3,6 @@
 #include "iteminfofixture.h"
 #include "membernames.h"
 #include "press.h"
-#include "shownchoice.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -24,7 +23,6 @@
 #include <QToolBar>
 #include <QRadioButton>
 #include <QFontMetrics>
-#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
@@ -352,60 +350,6 @@ TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
         EXPECT_EQ(b->m_strMarcNo, QLatin1String(s.record));
         EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
     }
-}
-
-// What is typed into the title list (a letter, a digit, a scan, an input method's word) moves no
-// highlight: the row shown chosen is the record the card and the tabs show, and the one 打印 prints.
-TEST_F(ItemWindow, TypingIntoTheTitleListLeavesTheTitleShownChosen)
-{
-    frmBookInfo *b = open();
-    QueryResult list(3, 1);
-    for (int i = 0; i < 3; ++i)
-        list.set(i + 2, 0, QStringLiteral("000000000%1").arg(i + 1));
-    basBMFunc::gvarMarcNoList = list;
-    b->vsBookInfo->setRows(1);
-    b->frmBookInfoSet();
-    b->show();
-    QApplication::setActiveWindow(b);
-    QApplication::processEvents();
-    controls::FlexGrid *g = b->vsBookInfo;
-    ASSERT_EQ(g->rows(), 4);
-    ASSERT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
-    const QString shownTitle = b->vsBook->text(1, 2);
-    // the first character of every cell of the last row: one of them is what the view's search finds
-    QString typed;
-    for (int c = 0; c < 11; ++c)
-        if (!g->text(3, c).isEmpty())
-            typed += g->text(3, c).at(0);
-    ASSERT_FALSE(typed.isEmpty());
-    const auto stillTheFirst = [&](const char *how) {
-        SCOPED_TRACE(how);
-        QApplication::processEvents();
-        EXPECT_EQ(g->row(), 1);
-        EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{1});
-        EXPECT_EQ(b->m_strMarcNo, QStringLiteral("0000000001"));
-        EXPECT_EQ(b->vsBook->text(1, 2), shownTitle);
-    };
-    QTableView *view = g->view();
-    for (const QChar ch : typed) {
-        view->setFocus(Qt::OtherFocusReason);
-        QTest::keyClicks(view, QString(ch));
-        stillTheFirst(qPrintable(QStringLiteral("typed ") + ch));
-    }
-    view->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(view, QStringLiteral("3"));
-    stillTheFirst("a row number");
-    QTest::keyClicks(view, QStringLiteral("10000002"));
-    QTest::keyClick(view, Qt::Key_Return);
-    stillTheFirst("a barcode scanned");
-    QInputMethodEvent word;
-    word.setCommitString(g->text(2, 1).left(1) + g->text(3, 1).left(1));
-    QApplication::sendEvent(view, &word);
-    stillTheFirst("an input method's word");
-    // the keys that move the row still show the record they reach
-    testsupport::keyOnList(view, Qt::Key_Down);
-    EXPECT_EQ(b->m_strMarcNo, g->text(2, 11));
-    EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{2});
 }
 
 // A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.

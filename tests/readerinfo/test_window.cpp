@@ -4,7 +4,6 @@
 #include "membernames.h"
 #include "keyentry.h"
 #include "press.h"
-#include "shownchoice.h"
 #include "readerinfofixture.h"
 #include "triplog.h"
 
@@ -585,40 +584,6 @@ TEST_F(ReaderWindow, KeysThatMoveTheListsRowShowTheReaderTheyReach)
         ASSERT_GE(row, 1);
         EXPECT_EQ(w->m_strCertId, readers[row - 1]);
         before = row;
-    }
-}
-
-// A card, a letter or a digit typed into the reader list moves no highlight: the row shown chosen is
-// the reader on the card and the tabs.
-TEST_F(ReaderWindow, TypingIntoTheReaderListLeavesTheReaderShownChosen)
-{
-    frmRedrInfo *w = open();
-    w->show();
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-    lookup(w, 1, QStringLiteral("D000"));
-    const QStringList readers = listed(w);
-    ASSERT_GE(readers.size(), 3);
-    ASSERT_EQ(w->m_strCertId, readers.first());
-    controls::FlexGrid *g = w->vsRedrInfo();
-    QTableView *view = g->view();
-    QString typed;
-    for (int c = 0; c < 11; ++c)
-        if (!g->text(3, c).isEmpty())
-            typed += g->text(3, c).at(0);
-    for (const QString &keys : {typed, QStringLiteral("3"), g->text(2, 1) + QStringLiteral("\r")}) {
-        SCOPED_TRACE(keys.toStdString());
-        view->setFocus(Qt::OtherFocusReason);
-        for (const QChar ch : keys) {
-            if (ch == u'\r')
-                QTest::keyClick(view, Qt::Key_Return);
-            else
-                QTest::keyClicks(view, QString(ch));
-        }
-        QApplication::processEvents();
-        EXPECT_EQ(g->row(), 1);
-        EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{1});
-        EXPECT_EQ(w->m_strCertId, readers.first());
     }
 }
 

@@ -86,25 +86,29 @@ void report(const QString &what, const Timed &t, const QString &note = QString()
 }
 
 // A measurement beside its floor, the cheapest way this machine does the same work, measured in the
-// same run: "floor: WHAT p50 .. ms  ratio .. (target ..)".
-void reportFloor(const QString &what, const Timed &measured, const QVector<double> &floor, double target)
+// same run: "floor: WHAT p50 .. ms  ratio .. (target ..)", and the same of the processor time, which
+// moves less than the wall time on a shared machine.
+void reportFloor(const QString &what, const Timed &measured, const Timed &floor, double target)
 {
-    if (measured.ms.isEmpty() || floor.isEmpty())
+    if (measured.ms.isEmpty() || floor.ms.isEmpty())
         return;
-    const double m = percentile(measured.ms, 50), f = percentile(floor, 50);
-    out << QStringLiteral("  floor: %1  n=%2  p50 %3 ms  p99 %4 ms  ratio %5  (target <= %6)")
+    const double m = percentile(measured.ms, 50), f = percentile(floor.ms, 50);
+    const double mc = percentile(measured.cpu, 50), fc = percentile(floor.cpu, 50);
+    out << QStringLiteral("  floor: %1  n=%2  p50 %3 ms  p99 %4 ms  cpu p50 %5 ms  ratio %6 (cpu %7)  target <= %8")
                .arg(what)
-               .arg(floor.size())
+               .arg(floor.ms.size())
                .arg(ms(f))
-               .arg(ms(percentile(floor, 99)))
+               .arg(ms(percentile(floor.ms, 99)))
+               .arg(ms(fc))
                .arg(f > 0 ? m / f : 0.0, 0, 'f', 2)
+               .arg(fc > 0 ? mc / fc : 0.0, 0, 'f', 2)
                .arg(target, 0, 'f', 2)
         << Qt::endl;
 }
 
 // The floor of an export: the finished file's bytes, read into memory beforehand, written to a new
 // file beside it (opened, written, closed); ms, or -1 when the file cannot be read or written.
-double writeFloor(const QString &path)
+double writeFloor(const QString &path, double *cpu)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -115,10 +119,12 @@ double writeFloor(const QString &path)
     QFile::remove(copy);
     QElapsedTimer clock;
     clock.start();
+    const double cpu0 = cpuMs();
     QFile f(copy);
     const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
     f.close();
     const double took = double(clock.nsecsElapsed()) / 1e6;
+    *cpu = cpuMs() - cpu0;
     QFile::remove(copy);
     return ok ? took : -1;
 }
@@ -127,10 +133,11 @@ double writeFloor(const QString &path)
 // them once laid out, drawn straight onto Qt's PDF painter page by page, at the same places, fonts
 // and resolution, without reading the grid or laying anything out; ms, -1 when the file fails.
 double drawFloor(const QVector<controls::PrintPage> &pages, const QPageLayout &layout, int dpi, int pageW, int pageH,
-                 const QString &path)
+                 const QString &path, double *cpu)
 {
     QElapsedTimer clock;
     clock.start();
+    const double cpu0 = cpuMs();
     QPdfWriter pdf(path);
     pdf.setResolution(dpi);
     pdf.setPageLayout(layout);
@@ -181,6 +188,7 @@ double drawFloor(const QVector<controls::PrintPage> &pages, const QPageLayout &l
     }
     if (!p.end())
         return -1;
+    *cpu = cpuMs() - cpu0;
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -248,7 +256,7 @@ bool fill(Desk &desk, frmLTLog *w, Sql &sql, int rows)
 
 // The fill apart from the query: the window's own statement answered first, then the window's fill
 // timed from the result in hand until the list is painted.
-bool fillAlone(Desk &desk, frmLTLog *w, int iterations, QVector<double> *fills = nullptr)
+bool fillAlone(Desk &desk, frmLTLog *w, int iterations, Timed *fills = nullptr)
 {
     const logs::LTLogQuery q = w->conditions();
     QueryResult rows;
@@ -265,7 +273,7 @@ bool fillAlone(Desk &desk, frmLTLog *w, int iterations, QVector<double> *fills =
     report(QStringLiteral("fill, result in hand until painted (%1 rows)").arg(w->spdLend->maxRows()), t,
            rows.recordCount() >= 100000 ? QStringLiteral("target < 1000 ms") : QString());
     if (fills)
-        *fills = t.ms;
+        *fills = t;
     return w->spdLend->maxRows() == rows.recordCount();
 }
 
@@ -308,10 +316,9 @@ Opened awaitPainted(printing::frmFlexPrint *p, const QElapsedTimer &clock, doubl
 
 // 打印: the list into the print table and the preview, timed until its grid is painted; then the
 // preview's 打印 command to a PDF file, answered in the print dialog as the tests answer it.
-void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const QVector<double> &fillFloor)
+void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const Timed &fillFloor)
 {
-    Timed open, print, whole;
-    QVector<double> drawn;
+    Timed open, print, whole, drawn;
     int floorPages = -1;
     int pages = -1, gridRows = 0;
     qint64 bytes = 0;
@@ -368,11 +375,12 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
         }
         QFile::remove(pdf);
         const QString floorPdf = dir + QStringLiteral("/floor%1.pdf").arg(i);
-        const double floorMs = drawFloor(pagesPrinted, layout, dpi, pageW, pageH, floorPdf);
+        double floorCpu = 0;
+        const double floorMs = drawFloor(pagesPrinted, layout, dpi, pageW, pageH, floorPdf, &floorCpu);
         if (floorMs < 0)
             problems << QStringLiteral("run %1: the floor's PDF was not written").arg(i + 1);
         else
-            drawn << floorMs;
+            drawn.add(floorMs, floorCpu, Sample{});
         if (i == 0)
             floorPages = pdfPages(floorPdf);
         QFile::remove(floorPdf);
@@ -560,8 +568,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
     for (const Target &t : targets) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String(t.part)))
             continue;
-        Timed chosen, button;
-        QVector<double> written;
+        Timed chosen, button, written;
         QStringList problems;
         QString size;
         for (int i = 0; i < iterations; ++i) {
@@ -600,11 +607,12 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             button.add(s.screenMs, buttonCpu, s);
             if (i == 0)
                 size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
-            const double floorMs = writeFloor(path);
+            double floorCpu = 0;
+            const double floorMs = writeFloor(path, &floorCpu);
             if (floorMs < 0)
                 problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
             else
-                written << floorMs;
+                written.add(floorMs, floorCpu, Sample{});
             QFile::remove(path);
         }
         report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
@@ -618,7 +626,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
 
 // 打印 on the export's list: the preview opened and timed until its grid is painted, then closed, N
 // times, so that the open of the long list has a p50 and p99 of its own.
-void previewOpens(Desk &desk, frmLTLog *w, int iterations, const QVector<double> &fillFloor)
+void previewOpens(Desk &desk, frmLTLog *w, int iterations, const Timed &fillFloor)
 {
     Timed open;
     QStringList problems;
@@ -657,8 +665,7 @@ void previewOpens(Desk &desk, frmLTLog *w, int iterations, const QVector<double>
 // table's rows.
 void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
 {
-    Timed chosen, open;
-    QVector<double> written;
+    Timed chosen, open, written;
     QStringList problems;
     int gridRows = 0;
     QString size;
@@ -699,11 +706,12 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
                 chosen.add(afterMs, cpuMs() - choiceCpu, s);
                 if (i == 0)
                     size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
-                const double floorMs = writeFloor(path);
+                double floorCpu = 0;
+                const double floorMs = writeFloor(path, &floorCpu);
                 if (floorMs < 0)
                     problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
                 else
-                    written << floorMs;
+                    written.add(floorMs, floorCpu, Sample{});
                 QFile::remove(path);
             }
         });
@@ -747,7 +755,7 @@ int RunGridBench(const GridOptions &o)
 
     const auto wanted = [&](const char *part) { return o.parts.isEmpty() || o.parts.contains(QLatin1String(part)); };
     if (wanted("preview")) {
-        QVector<double> fills;
+        Timed fills;
         if (!fill(desk, w, sql, o.previewRows) || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
         preview(desk, w, o.iterations, dir.path(), fills);
@@ -761,7 +769,7 @@ int RunGridBench(const GridOptions &o)
     }
     if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite") || wanted("preview-open")
         || wanted("preview-sqlite")) {
-        QVector<double> fills;
+        Timed fills;
         if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
         exports(desk, w, o.iterations, dir.path(), o.parts);
@@ -792,7 +800,7 @@ int RunGridBench(const GridOptions &o)
         });
         query.add(s.screenMs, cpuMs() - cpu0, s);
         report(QStringLiteral("lending log, the last 30 days: query and fill (%1 loans)").arg(w->spdLend->maxRows()), query);
-        QVector<double> fills;
+        Timed fills;
         if (w->spdLend->maxRows() == 0 || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
         previewOpens(desk, w, o.iterations, fills);

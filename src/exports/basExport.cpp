@@ -92,24 +92,11 @@ const QString kSaved = QStringLiteral("I数据已成功保存!");
 void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
 {
     QPointer<controls::SpreadSheet> sheet(spd);
-    const bool existed = QFile::exists(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
         return;
     }
-    // A write that fails (a full disk) takes back what this copy appended, so no half list is left
-    // under the name; a cancelled copy keeps what it wrote.
-    const qint64 before = file.size();
-    const auto failed = [&] {
-        const QString why = file.errorString();
-        file.close();
-        if (!existed)
-            QFile::remove(path);
-        else if (QFileInfo(path).isFile())
-            QFile::resize(path, before);
-        Fail(QStringLiteral("SaveSpreadToFile"), why);
-    };
     auto prg = std::make_unique<clsProgressBar>();
     prg->setMax(spd->maxRows());
     prg->setMin(0);
@@ -130,13 +117,13 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
         for (long i = 0; i < glngExpColCount; ++i)
             cells << sheet->text(gudtExpCols[i].Col, r);
         if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0) {
-            failed();
+            Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
             return;
         }
         shown = prg->ValueAdd(1);
     }
     if (!file.flush()) {
-        failed();
+        Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
         return;
     }
     file.close();

@@ -7,7 +7,6 @@
 #include "runtime/basLibCommon.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace basExport {
 
@@ -24,10 +23,8 @@ void WriteSideLog(const QString &logFile, const QString &line)
 
 bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QString &logFile, QString *error)
 {
-    // written beside the file and put in its place whole: a disk that fills half-way leaves no half
-    // file under the name, and a file it was to replace stays as it was
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = file.errorString() + QStringLiteral(": ") + path;
         WriteSideLog(logFile, *error);
         return false;
@@ -43,11 +40,12 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0)
             break;
     }
-    if (!file.commit()) {
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         *error = file.errorString() + QStringLiteral(": ") + path;
         WriteSideLog(logFile, *error);
         return false;
     }
+    file.close();
     WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(spd->maxRows() + 1).arg(path));
     return true;
 }

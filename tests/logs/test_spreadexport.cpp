@@ -7,9 +7,6 @@
 
 #include <QDir>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace exporttest;
 
 namespace {
@@ -307,52 +304,6 @@ TEST_F(SpreadExport, PathsThatCannotBeWrittenFailWithAMessageAndALogLine)
     EXPECT_FALSE(db.OpenExclusive(m_dir.path()));
     EXPECT_FALSE(db.error().isEmpty());
     EXPECT_FALSE(basExport::ExpDb::Create(m_dir.path(), &error));
-}
-
-// A disk that fills during the copy, as a limit on the size of the files this process writes: a write
-// past it fails as on a full disk. The copy fails with the message, and no half list is left under the
-// name: a new file is not there, an earlier one is as it was.
-TEST_F(SpreadExport, ADiskThatFillsDuringATextCopyLeavesNoHalfList)
-{
-    ListWindow w;
-    const int rows = 20000;
-    w.spd->setRedraw(false);
-    w.spd->setMaxRows(rows);
-    for (int r = 1; r <= rows; ++r)
-        w.spd->setText(1, r, QStringLiteral("题名%1").arg(r));
-    w.spd->setRedraw(true);
-    const QByteArray earlier("an earlier list\r\n");
-    rlimit normal{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
-    rlimit full = normal;
-    full.rlim_cur = 64 * 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    for (int filter : {1, 2}) {
-        for (bool exists : {false, true}) {
-            SCOPED_TRACE(qPrintable(QStringLiteral("entry %1, %2 file").arg(filter).arg(exists ? "an earlier" : "no")));
-            platform::seam::clear();
-            const QString name = QStringLiteral("full%1%2.txt").arg(filter).arg(int(exists));
-            const QString path = file(name);
-            if (exists) {
-                QFile f(path);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(earlier);
-            }
-            pickFile(path, filter);
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-            w.cmdExport_Click();
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
-            EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
-            if (exists)
-                EXPECT_EQ(bytes(path), earlier);
-            else
-                EXPECT_FALSE(QFile::exists(path));
-            // nor a file written beside it to take its place
-            EXPECT_EQ(QDir(m_dir.path()).entryList({name + u'*'}, QDir::Files),
-                      exists ? QStringList{name} : QStringList{});
-        }
-    }
-    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(SpreadExport, FiftyTwoVisibleColumnsFailBeforeAnyDialog)

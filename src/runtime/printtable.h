@@ -27,9 +27,8 @@ public:
     bool contains(int r, int c) const { return r >= 0 && c >= 0 && r <= m_rows && c <= m_cols; }
     // Outside the bounds: an invalid value; writing there is ignored.
     QVariant at(int r, int c) const;
-    QString text(int r, int c) const;
+    QString text(int r, int c) const { return at(r, c).toString(); }
     void set(int r, int c, const QVariant &v);
-    void setText(int r, int c, const QString &text);  // set(r, c, text) without a second copy
     // Row r's cells given as (column, value), e.g. a slip by the column names of its kind.
     void setRow(int r, std::initializer_list<std::pair<int, QVariant>> cells);
 

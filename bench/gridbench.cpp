@@ -30,6 +30,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTextStream>
 #include <QThread>
 #include <QTimeEdit>
@@ -80,6 +83,113 @@ void report(const QString &what, const Timed &t, const QString &note = QString()
     if (!note.isEmpty())
         out << "  " << note;
     out << Qt::endl;
+}
+
+// A measurement beside its floor, the cheapest way this machine does the same work, measured in the
+// same run: "floor: WHAT p50 .. ms  ratio .. (target ..)", and the same of the processor time, which
+// moves less than the wall time on a shared machine.
+void reportFloor(const QString &what, const Timed &measured, const Timed &floor, double target)
+{
+    if (measured.ms.isEmpty() || floor.ms.isEmpty())
+        return;
+    const double m = percentile(measured.ms, 50), f = percentile(floor.ms, 50);
+    const double mc = percentile(measured.cpu, 50), fc = percentile(floor.cpu, 50);
+    out << QStringLiteral("  floor: %1  n=%2  p50 %3 ms  p99 %4 ms  cpu p50 %5 ms  ratio %6 (cpu %7)  target <= %8")
+               .arg(what)
+               .arg(floor.ms.size())
+               .arg(ms(f))
+               .arg(ms(percentile(floor.ms, 99)))
+               .arg(ms(fc))
+               .arg(f > 0 ? m / f : 0.0, 0, 'f', 2)
+               .arg(fc > 0 ? mc / fc : 0.0, 0, 'f', 2)
+               .arg(target, 0, 'f', 2)
+        << Qt::endl;
+}
+
+// The floor of an export: the finished file's bytes, read into memory beforehand, written to a new
+// file beside it (opened, written, closed); ms, or -1 when the file cannot be read or written.
+double writeFloor(const QString &path, double *cpu)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const QString copy = path + QStringLiteral(".floor");
+    QFile::remove(copy);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = cpuMs();
+    QFile f(copy);
+    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    const double took = double(clock.nsecsElapsed()) / 1e6;
+    *cpu = cpuMs() - cpu0;
+    QFile::remove(copy);
+    return ok ? took : -1;
+}
+
+// The floor of the print to PDF: the document's texts, fills and lines as the print control holds
+// them once laid out, drawn straight onto Qt's PDF painter page by page, at the same places, fonts
+// and resolution, without reading the grid or laying anything out; ms, -1 when the file fails.
+double drawFloor(const QVector<controls::PrintPage> &pages, const QPageLayout &layout, int dpi, int pageW, int pageH,
+                 const QString &path, double *cpu)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = cpuMs();
+    QPdfWriter pdf(path);
+    pdf.setResolution(dpi);
+    pdf.setPageLayout(layout);
+    QPainter p;
+    if (!p.begin(&pdf))
+        return -1;
+    p.scale(dpi / 1440.0, dpi / 1440.0);
+    const QRect paper(0, 0, pageW, pageH);
+    const auto sides = [&p](const QRect &r, int w, const QColor &c, int which) {
+        w = qMax(1, qMin(w, qMin(r.width(), r.height())));
+        if (which & controls::PrintItem::LineLeft)
+            p.fillRect(QRect(r.left(), r.top(), w, r.height()), c);
+        if (which & controls::PrintItem::LineTop)
+            p.fillRect(QRect(r.left(), r.top(), r.width(), w), c);
+        if (which & controls::PrintItem::LineRight)
+            p.fillRect(QRect(r.right() + 1 - w, r.top(), w, r.height()), c);
+        if (which & controls::PrintItem::LineBottom)
+            p.fillRect(QRect(r.left(), r.bottom() + 1 - w, r.width(), w), c);
+    };
+    QFont last;
+    bool fontSet = false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !pdf.newPage())
+            return -1;
+        for (const controls::PrintItem &item : pages[i].items) {
+            if (item.role != controls::PrintItem::Frame && !paper.contains(item.rect.topLeft()))
+                continue;  // the print leaves these out too
+            if (item.fill.isValid())
+                p.fillRect(item.rect, item.fill);
+            if (!item.text.isEmpty()) {
+                if (!fontSet || !(item.font == last)) {
+                    p.setFont(controls::twipFont(item.font));
+                    last = item.font;
+                    fontSet = true;
+                }
+                p.setPen(item.color);
+                // a cell's text sits 30 twips inside its lines, as printed
+                p.drawText(item.role == controls::PrintItem::Cell ? item.rect.adjusted(30, 0, -30, 0) : item.rect,
+                           item.align, item.text);
+            }
+            if (item.lines)
+                sides(item.rect, item.lineWidth, item.lineColor, item.lines);
+            if (item.bottomWidth > 0)
+                sides(item.rect, item.bottomWidth, item.bottomColor, controls::PrintItem::LineBottom);
+            if (item.border)
+                sides(item.rect, item.lineWidth, item.lineColor, 15);
+        }
+    }
+    if (!p.end())
+        return -1;
+    *cpu = cpuMs() - cpu0;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 // Notes when a widget or any widget inside it is painted.
@@ -146,7 +256,7 @@ bool fill(Desk &desk, frmLTLog *w, Sql &sql, int rows)
 
 // The fill apart from the query: the window's own statement answered first, then the window's fill
 // timed from the result in hand until the list is painted.
-bool fillAlone(Desk &desk, frmLTLog *w, int iterations)
+bool fillAlone(Desk &desk, frmLTLog *w, int iterations, Timed *fills = nullptr)
 {
     const logs::LTLogQuery q = w->conditions();
     QueryResult rows;
@@ -162,6 +272,8 @@ bool fillAlone(Desk &desk, frmLTLog *w, int iterations)
     }
     report(QStringLiteral("fill, result in hand until painted (%1 rows)").arg(w->spdLend->maxRows()), t,
            rows.recordCount() >= 100000 ? QStringLiteral("target < 1000 ms") : QString());
+    if (fills)
+        *fills = t;
     return w->spdLend->maxRows() == rows.recordCount();
 }
 
@@ -204,9 +316,10 @@ Opened awaitPainted(printing::frmFlexPrint *p, const QElapsedTimer &clock, doubl
 
 // 打印: the list into the print table and the preview, timed until its grid is painted; then the
 // preview's 打印 command to a PDF file, answered in the print dialog as the tests answer it.
-void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
+void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const Timed &fillFloor)
 {
-    Timed open, print, whole;
+    Timed open, print, whole, drawn;
+    int floorPages = -1;
     int pages = -1, gridRows = 0;
     qint64 bytes = 0;
     QStringList problems;
@@ -214,6 +327,9 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
         const QString pdf = dir + QStringLiteral("/preview%1.pdf").arg(i);
         Opened opened;
         double printMs = -1, printCpu = 0;
+        QVector<controls::PrintPage> pagesPrinted;
+        QPageLayout layout;
+        int dpi = 0, pageW = 0, pageH = 0;
         QElapsedTimer clock;
         const double cpu0 = cpuMs();
         const Sample s = desk.time([&] {
@@ -221,10 +337,16 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
             onPreview(problems, [&](printing::frmFlexPrint *p) {
                 opened = awaitPainted(p, clock, cpu0, problems);
                 gridRows = opened.rows;
-                platform::seam::queueDialog([pdf](QDialog *pd) {
+                platform::seam::queueDialog([&, pdf, p](QDialog *pd) {
                     if (auto *printDialog = qobject_cast<QPrintDialog *>(pd)) {
                         printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
                         printDialog->printer()->setOutputFileName(pdf);
+                        // the document as laid out for this print, kept for its floor
+                        pagesPrinted = p->vpOrder->pages();
+                        layout = printDialog->printer()->pageLayout();
+                        dpi = printDialog->printer()->resolution();
+                        pageW = p->vpOrder->pageWidth();
+                        pageH = p->vpOrder->pageHeight();
                         pd->done(QDialog::Accepted);
                     }
                 });
@@ -252,9 +374,22 @@ void preview(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
             bytes = QFileInfo(pdf).size();
         }
         QFile::remove(pdf);
+        const QString floorPdf = dir + QStringLiteral("/floor%1.pdf").arg(i);
+        double floorCpu = 0;
+        const double floorMs = drawFloor(pagesPrinted, layout, dpi, pageW, pageH, floorPdf, &floorCpu);
+        if (floorMs < 0)
+            problems << QStringLiteral("run %1: the floor's PDF was not written").arg(i + 1);
+        else
+            drawn.add(floorMs, floorCpu, Sample{});
+        if (i == 0)
+            floorPages = pdfPages(floorPdf);
+        QFile::remove(floorPdf);
     }
     report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open, QStringLiteral("target < 2000 ms"));
+    reportFloor(QStringLiteral("fill of the same rows, result in hand until painted"), open, fillFloor, 1.5);
     report(QStringLiteral("print to PDF (%1 pages, %2 MB)").arg(pages).arg(double(bytes) / 1e6, 0, 'f', 1), print);
+    reportFloor(QStringLiteral("the same texts and lines straight onto the PDF painter (%1 pages)").arg(floorPages), print,
+                drawn, 2);
     report(QStringLiteral("print button to preview closed"), whole);
     problems.removeDuplicates();
     for (const QString &p : problems)
@@ -433,7 +568,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
     for (const Target &t : targets) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String(t.part)))
             continue;
-        Timed chosen, button;
+        Timed chosen, button, written;
         QStringList problems;
         QString size;
         for (int i = 0; i < iterations; ++i) {
@@ -472,10 +607,17 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             button.add(s.screenMs, buttonCpu, s);
             if (i == 0)
                 size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
+            double floorCpu = 0;
+            const double floorMs = writeFloor(path, &floorCpu);
+            if (floorMs < 0)
+                problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
+            else
+                written.add(floorMs, floorCpu, Sample{});
             QFile::remove(path);
         }
         report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
                QStringLiteral("%1 %2").arg(size, QLatin1String(t.target)).trimmed());
+        reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 3);
         report(QStringLiteral("  from the button"), button);
         for (const QString &p : problems)
             out << "  " << p << Qt::endl;
@@ -484,7 +626,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
 
 // 打印 on the export's list: the preview opened and timed until its grid is painted, then closed, N
 // times, so that the open of the long list has a p50 and p99 of its own.
-void previewOpens(Desk &desk, frmLTLog *w, int iterations)
+void previewOpens(Desk &desk, frmLTLog *w, int iterations, const Timed &fillFloor)
 {
     Timed open;
     QStringList problems;
@@ -511,6 +653,7 @@ void previewOpens(Desk &desk, frmLTLog *w, int iterations)
         open.add(opened.ms, opened.cpu, s);
     }
     report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open, QStringLiteral("target < 2000 ms"));
+    reportFloor(QStringLiteral("fill of the same rows, result in hand until painted"), open, fillFloor, 1.5);
     problems.removeDuplicates();
     for (const QString &p : problems)
         out << "  " << p << Qt::endl;
@@ -522,7 +665,7 @@ void previewOpens(Desk &desk, frmLTLog *w, int iterations)
 // table's rows.
 void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
 {
-    Timed chosen, open;
+    Timed chosen, open, written;
     QStringList problems;
     int gridRows = 0;
     QString size;
@@ -563,6 +706,12 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
                 chosen.add(afterMs, cpuMs() - choiceCpu, s);
                 if (i == 0)
                     size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
+                double floorCpu = 0;
+                const double floorMs = writeFloor(path, &floorCpu);
+                if (floorMs < 0)
+                    problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
+                else
+                    written.add(floorMs, floorCpu, Sample{});
                 QFile::remove(path);
             }
         });
@@ -572,6 +721,7 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
     report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open);
     report(QStringLiteral("preview's SQLite database file, after the file is chosen"), chosen,
            QStringLiteral("%1 target < 1000 ms").arg(size).trimmed());
+    reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 3);
     QStringList others = whole.boxes;
     others.removeAll(QStringLiteral("数据导出完毕!"));
     if (!others.isEmpty())
@@ -605,9 +755,10 @@ int RunGridBench(const GridOptions &o)
 
     const auto wanted = [&](const char *part) { return o.parts.isEmpty() || o.parts.contains(QLatin1String(part)); };
     if (wanted("preview")) {
-        if (!fill(desk, w, sql, o.previewRows) || !fillAlone(desk, w, o.iterations))
+        Timed fills;
+        if (!fill(desk, w, sql, o.previewRows) || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
-        preview(desk, w, o.iterations, dir.path());
+        preview(desk, w, o.iterations, dir.path(), fills);
     }
     // only when asked for: it writes into the library while it runs
     if (o.parts.contains(QLatin1String("save"))) {
@@ -618,11 +769,12 @@ int RunGridBench(const GridOptions &o)
     }
     if (wanted("text") || wanted("unicode") || wanted("xlsx") || wanted("sqlite") || wanted("preview-open")
         || wanted("preview-sqlite")) {
-        if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations))
+        Timed fills;
+        if (!fill(desk, w, sql, o.exportRows) || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
         exports(desk, w, o.iterations, dir.path(), o.parts);
         if (wanted("preview-open"))
-            previewOpens(desk, w, o.iterations);
+            previewOpens(desk, w, o.iterations, fills);
         if (wanted("preview-sqlite"))
             previewToDatabase(desk, w, o.iterations, dir.path());
     }
@@ -648,9 +800,10 @@ int RunGridBench(const GridOptions &o)
         });
         query.add(s.screenMs, cpuMs() - cpu0, s);
         report(QStringLiteral("lending log, the last 30 days: query and fill (%1 loans)").arg(w->spdLend->maxRows()), query);
-        if (w->spdLend->maxRows() == 0)
+        Timed fills;
+        if (w->spdLend->maxRows() == 0 || !fillAlone(desk, w, o.iterations, &fills))
             return 2;
-        previewOpens(desk, w, o.iterations);
+        previewOpens(desk, w, o.iterations, fills);
     }
     frmLTLog::unload();
     return 0;

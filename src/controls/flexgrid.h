@@ -130,6 +130,9 @@ public:
     void setAutoSizeMode(SizeMode m) { m_autoSizeMode = m; }
     SizeMode autoSizeMode() const { return m_autoSizeMode; }
     void autoSize(int c1, int c2 = -1);
+    // Column widths fitted as autoSize fits them, when the grid is next laid out for painting, or
+    // sooner when a width is read: a scan's new row is fitted once its transaction's work is done.
+    void autoSizeColsBeforePaint(int c1, int c2);
     void setExtendLastCol(bool on);
     bool extendLastCol() const { return m_extendLastCol; }
     void setWordWrap(bool on);
@@ -463,6 +466,8 @@ private:
     int m_faceGeneration = 0;
     QHash<QString, std::shared_ptr<QHash<QString, int>>> m_measured;
     SizeMode m_autoSizeMode = SizeColWidths;
+    void fitColsNow() const;             // what autoSizeColsBeforePaint left
+    mutable int m_fitFrom = -1, m_fitTo = -1;
     bool m_extendLastCol = false;
     bool m_wordWrap = false;
     int m_mergeCells = 0;

@@ -36,6 +36,7 @@ int FlexGrid::defaultRowHeight() const
 int FlexGrid::colWidth(int c) const
 {
     checkCol(c);
+    fitColsNow();
     return m_cols[c].width < 0 ? defaultColWidth() : m_cols[c].width;
 }
 
@@ -258,6 +259,36 @@ private:
 };
 
 } // namespace
+
+void FlexGrid::autoSizeColsBeforePaint(int c1, int c2)
+{
+    checkCol(c1);
+    checkCol(c2);
+    if (c1 > c2)
+        std::swap(c1, c2);
+    m_fitFrom = m_fitFrom < 0 ? c1 : qMin(m_fitFrom, c1);
+    m_fitTo = qMax(m_fitTo, c2);
+    // a grid that is not painted now fits at once, as autoSize does
+    if (m_viewDirty || m_redraw == RedrawOff || !m_view->isVisible())
+        fitColsNow();
+    else
+        m_view->layOutBeforePaint();
+}
+
+void FlexGrid::fitColsNow() const
+{
+    if (m_fitFrom < 0)
+        return;
+    const int from = m_fitFrom, to = qMin(m_fitTo, cols() - 1);
+    m_fitFrom = m_fitTo = -1;
+    if (from > to)
+        return;
+    auto* self = const_cast<FlexGrid*>(this);
+    const SizeMode mode = m_autoSizeMode;
+    self->m_autoSizeMode = SizeColWidths;
+    self->autoSize(from, to);
+    self->m_autoSizeMode = mode;
+}
 
 void FlexGrid::autoSize(int c1, int c2)
 {

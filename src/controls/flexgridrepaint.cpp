@@ -269,6 +269,7 @@ void FlexGridView::layOutBeforePaint()
 
 void FlexGridView::layOut()
 {
+    m_grid->fitColsNow();                    // its new widths are laid out below
     m_layOutPosted = false;
     m_paintRequested = false;
     repaintWritten();

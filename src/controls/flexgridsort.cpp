@@ -176,6 +176,7 @@ QJsonObject FlexGrid::toJson(SaveWhat what) const
     o[QStringLiteral("grid")] = g;
 
     QJsonArray columns;
+    fitColsNow();
     for (const Column& c : m_cols) {
         QJsonObject jc;
         jc[QStringLiteral("width")] = c.width;

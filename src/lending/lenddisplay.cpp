@@ -91,7 +91,7 @@ void addLoanRow(frmCircMain *w, const LendJob &job)
         if (g->cell(FlexGrid::CellBackColor, row, c).toLongLong() != kFetchedBack)
             g->setCell(FlexGrid::CellBackColor, row, c, row, c, kPaleBlue);
     setRowLook(g, row, kBlue, g->fontSize() + 1, g->rowHeight(0) + 150);
-    g->autoSize(0, last);
+    g->autoSizeColsBeforePaint(0, last);
     g->select(row, 1);
     g->update();
 }

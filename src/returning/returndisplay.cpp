@@ -233,7 +233,7 @@ void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)
     } else {
         hideReturned(w);
     }
-    w->vsLend->autoSize(0, w->vsLend->cols() - 1);
+    w->vsLend->autoSizeColsBeforePaint(0, w->vsLend->cols() - 1);
 
     const basBMFunc::MarcRecord rec = basBMFunc::ReadMarcRecord(job.loanCol(LoanMarcRecNo));
     const Titles t{basBMFunc::GetMarcTitle(rec, 0), basBMFunc::GetMarcTitle(rec, 1), basBMFunc::GetMarcTitle(rec, 2),

@@ -575,6 +575,53 @@ TEST(FlexGrid, FittingAgainAfterChangesGivesTheWidthsOfAFreshFit)
     }
 }
 
+TEST(FlexGrid, ColumnsFittedBeforePaintGetAutoSizesWidthsOnScreenAndWhenRead)
+{
+    const auto fill = [](FlexGrid& g) {
+        makeList(g, 3, 3);
+        g.setText(0, 0, QStringLiteral("序号"));
+        g.setText(1, 1, QStringLiteral("书名"));
+        g.setText(2, 1, QStringLiteral("一个比其余都长得多的题名"));
+        g.setText(2, 2, QStringLiteral("P0318475"));
+        g.setCell(FlexGrid::CellFontSize, 2, 0, 2, 2, g.fontSize() + 1);
+    };
+    FlexGrid now;
+    fill(now);
+    now.autoSize(0, 2);
+
+    // shown: the view takes the widths when it is laid out for its next paint
+    FlexGrid later;
+    fill(later);
+    later.resize(400, 200);
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    later.autoSizeColsBeforePaint(2, 0);
+    QCoreApplication::processEvents();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(later.view()->columnWidth(c), now.view()->columnWidth(c)) << "column " << c;
+        EXPECT_EQ(later.colWidth(c), now.colWidth(c)) << "column " << c;
+    }
+
+    // a width read before that paint is already the fitted one, and a row dropped meanwhile is not fitted
+    later.setText(1, 1, QStringLiteral("更长的题名，比原来那一行还要长出许多许多"));
+    later.autoSizeColsBeforePaint(0, 2);
+    later.setRows(2);
+    FlexGrid twin;
+    fill(twin);
+    twin.setText(1, 1, later.text(1, 1));
+    twin.setRows(2);
+    twin.autoSize(0, 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(later.colWidth(c), twin.colWidth(c)) << "column " << c;
+
+    // not shown: fitted at once
+    FlexGrid hidden;
+    fill(hidden);
+    hidden.autoSizeColsBeforePaint(0, 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(hidden.view()->columnWidth(c), now.view()->columnWidth(c)) << "column " << c;
+}
+
 TEST(FlexGrid, FittingRowHeightsTogetherGivesEachRowItsHeightAlone)
 {
     // The same texts in columns of other widths and in other fonts: each row must be as tall as it

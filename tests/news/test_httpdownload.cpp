@@ -55,12 +55,31 @@ TEST_F(HttpDownloadTest, TwoItemsRunInTurnAndAreWritten)
     EXPECT_TRUE(log.states.contains("a:2:3000:0"));
     EXPECT_TRUE(log.states.contains("a:3:3000:1024"));
     EXPECT_TRUE(log.states.contains("a:4:3000:3000"));
+    // A small body comes with its header: its length is known before it is read.
+    EXPECT_TRUE(log.states.contains("b:2:5:0")) << log.states.join(u' ').toStdString();
     EXPECT_EQ(readAll(file("a.bin")), QByteArray(3000, 'x'));
     EXPECT_EQ(readAll(file("b.txt")), QByteArray("hello"));
     EXPECT_FALSE(queue.StillExecuting());
     EXPECT_FALSE(tmTimeout.isActive());
     EXPECT_FALSE(tmRetry.isActive());
     EXPECT_EQ(queue.CompletedCount(), 2);
+}
+
+TEST_F(HttpDownloadTest, ABodyHandledBeforeItsHeaderIsReportedAgainstItsLength)
+{
+    serve({{"/a", QJsonObject{{"size", 3000}}}});
+    // The whole answer is in and handled before the queue gets to its header.
+    QObject::connect(&inet, &platform::InetControl::StateChanged, [this](int state) {
+        if (state == platform::InetControl::icResponseReceived)
+            (void)QTest::qWaitFor([&] { return log.has(8); }, 5000);
+    });
+    queue.Init(&inet, &tmTimeout, &tmRetry);
+    queue.AddHttpDownload("a", url("/a"), file("a.bin"), 80, false, 0);
+    queue.StartDownload();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(log.states.contains("a:2:3000:0")) << log.states.join(u' ').toStdString();
+    EXPECT_TRUE(log.states.contains("a:4:3000:3000"));
+    EXPECT_EQ(readAll(file("a.bin")), QByteArray(3000, 'x'));
 }
 
 TEST_F(HttpDownloadTest, QueueingRules)

@@ -233,6 +233,10 @@ void cHttpDownload::onInetState(int state)
     // The retry tick must not send the request again while a completed body waits to be read.
     if (state == platform::InetControl::icResponseCompleted)
         m_reading = true;
+    // The length is taken before the events run: the body can complete inside them and must be
+    // reported against it.
+    if (state == platform::InetControl::icResponseReceived)
+        takeContentLength(*it);
     QCoreApplication::processEvents();
     if (!self)
         return;
@@ -241,16 +245,6 @@ void cHttpDownload::onInetState(int state)
         return;
     }
     switch (state) {
-    case platform::InetControl::icResponseReceived:
-        if (m_contentLength == 0) {
-            bool ok = false;
-            const qint64 length = m_inet->GetHeader(QStringLiteral("Content-Length")).trimmed().toLongLong(&ok);
-            if (ok && length > 0) {
-                m_contentLength = length;
-                it->FileLength = length;
-            }
-        }
-        break;
     case platform::InetControl::icResponseCompleted:
         readBody();
         break;
@@ -262,6 +256,18 @@ void cHttpDownload::onInetState(int state)
         break;
     default:
         break;
+    }
+}
+
+void cHttpDownload::takeContentLength(Item &it)
+{
+    if (m_contentLength != 0)
+        return;
+    bool ok = false;
+    const qint64 length = m_inet->GetHeader(QStringLiteral("Content-Length")).trimmed().toLongLong(&ok);
+    if (ok && length > 0) {
+        m_contentLength = length;
+        it.FileLength = length;
     }
 }
 
@@ -291,6 +297,8 @@ void cHttpDownload::readBody()
         if (self && m_running)
             moveOn();
     };
+    // The completion can be handled before the header's own state is.
+    takeContentLength(*current());
     QByteArray chunk;
     do {
         QCoreApplication::processEvents();

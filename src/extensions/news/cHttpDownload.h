@@ -62,6 +62,7 @@ private:
     void moveOn();
     void retry();
     void onInetState(int state);
+    void takeContentLength(Item &it);
     void readBody();
     void closeFile();
     Item *current();

@@ -114,8 +114,9 @@ TEST(ProgressBar, TextsOfAFastCopyEndOnTheExactCount)
         platform::setClientNow(t0.addSecs(10));
         for (int i = 0; i < 12345; ++i)
             prg.ValueAdd(1);
-        QTest::qWait(250);
-        EXPECT_EQ(w->lblCount->text(), QStringLiteral("总计 100000条, 现 12345条"));
+        // caught up once the pump runs after the interval (the first paint of the texts can take longer)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->lblCount->text() == QStringLiteral("总计 100000条, 现 12345条"); }, 5000))
+            << qPrintable(w->lblCount->text());
         EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:01:11"));
         for (int i = 0; i < 100000; ++i)
             prg.ValueAdd(1);

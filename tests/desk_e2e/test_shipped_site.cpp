@@ -4,6 +4,7 @@
 
 #include "../extensions/zipmaker.h"
 #include "barclick.h"
+#include "modalscript.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircLogo.h"
 #include "desk/ltlog.h"
@@ -20,6 +21,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTreeWidget>
+
+using testsupport::chooseFile;
 
 namespace {
 
@@ -70,16 +73,6 @@ protected:
         const QString path = m_store.path() + u'/' + name;
         EXPECT_TRUE(addintest::makeZip(path, entries));
         return path;
-    }
-    // The file dialog answers with the file under the filter at index filter; the question after it OK.
-    static void chooseFile(const QString &file, int filter = 0)
-    {
-        platform::seam::queueDialog([file, filter](QDialog *d) {
-            auto *dialog = static_cast<QFileDialog *>(d);
-            dialog->selectNameFilter(dialog->nameFilters().value(filter));
-            dialog->selectFile(file);
-            d->done(QDialog::Accepted);
-        });
     }
     static QStringList nodes(const PackageWindow *m)
     {

@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 
 using testsupport::boxTexts;
+using testsupport::chooseFile;
 
 namespace {
 constexpr quint32 rgb(int r, int g, int b) { return quint32(r) | quint32(g) << 8 | quint32(b) << 16; }
@@ -64,16 +65,6 @@ protected:
         f->dtpFrom->setDate(QDate::fromString(day(-30), "yyyy-MM-dd"));
         QApplication::processEvents();
         return f;
-    }
-    // The file dialog answers with this file under the filter at index filter.
-    static void chooseFile(const QString &file, int filter = 0)
-    {
-        platform::seam::queueDialog([file, filter](QDialog *d) {
-            auto *dialog = static_cast<QFileDialog *>(d);
-            dialog->selectNameFilter(dialog->nameFilters().value(filter));
-            dialog->selectFile(file);
-            d->done(QDialog::Accepted);
-        });
     }
     QString logRow(const char *type)
     {

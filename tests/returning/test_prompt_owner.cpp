@@ -11,17 +11,8 @@
 
 TEST_F(RenewTest, ThePasswordPromptIsTheDesksOwnAtTheReaderBoxAndAtARenewal)
 {
-    basZE1Main::gintRedrPwdCheck = 1;
-    basZE1Main::gintReNew = 1;
-    returning::Register();
-    w->AttachReaderBox();
-    w->AttachItemBoxes();
-    w->m_intNoHandInput = 0;
-    w->resize(1024, 768);
-    w->show();
-    QApplication::processEvents();
+    showDeskAskingPasswords(true);
     exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
-    exec("update reader set password='4321' where cert_id='D0001'");
 
     const struct {
         const char *where;

@@ -14,10 +14,12 @@
 #include "platform/settingsstore.h"
 #include "desk/upcalls.h"
 #include "readerid/frmChkPwd.h"
+#include "returning/register.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,24 @@ protected:
     {
         frmChkPwd::unload();
         DeskTest::TearDown();
+    }
+
+    // The desk asks readers' passwords at renewals (and at the reader box when it has one); D0001's is 4321.
+    void showDeskAskingPasswords(bool readerBox, int circMode = 0)
+    {
+        basZE1Main::gintRedrPwdCheck = 1;
+        basZE1Main::gintReNew = 1;
+        returning::Register();
+        if (readerBox)
+            w->AttachReaderBox();
+        w->AttachItemBoxes();
+        w->m_intNoHandInput = 0;
+        if (circMode)
+            w->pSetCircMode(circMode);
+        w->resize(1024, 768);
+        w->show();
+        QApplication::processEvents();
+        exec("update reader set password='4321' where cert_id='D0001'");
     }
 
 public:

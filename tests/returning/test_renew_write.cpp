@@ -175,17 +175,8 @@ TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
 // same copy scanned again asks again.
 TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
 {
-    basZE1Main::gintRedrPwdCheck = 1;
-    basZE1Main::gintReNew = 1;
-    returning::Register();
-    w->AttachItemBoxes();
-    w->m_intNoHandInput = 0;
-    w->pSetCircMode(2);
-    w->resize(1024, 768);
-    w->show();
-    QApplication::processEvents();
+    showDeskAskingPasswords(false, 2);
     exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
-    exec("update reader set password='4321' where cert_id='D0001'");
     const auto typed = [](const QString &password) {
         return [password](QDialog *d) {
             auto *p = qobject_cast<frmChkPwd *>(d);
@@ -236,16 +227,8 @@ TEST_F(RenewTest, OnlyAnAcceptedPasswordSparesTheNextPrompt)
 // another reader's copy came back at the desk, his next renewal asks again.
 TEST_F(RenewTest, AnAcceptedPasswordLapsesWhenAnotherReaderIsHandled)
 {
-    basZE1Main::gintRedrPwdCheck = 1;
-    basZE1Main::gintReNew = 1;
-    returning::Register();
-    w->AttachItemBoxes();
-    w->m_intNoHandInput = 0;
-    w->resize(1024, 768);
-    w->show();
-    QApplication::processEvents();
+    showDeskAskingPasswords(false);
     exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
-    exec("update reader set password='4321' where cert_id='D0001'");
     const QString other = scalar(QStringLiteral(
         "select i.bar_code from lend_lst l join item i on i.prop_no = l.prop_no where l.cert_id = 'D0002' "
         "and l.norm_ret_date >= '%1' order by i.bar_code limit 1").arg(day(0)));
@@ -282,16 +265,7 @@ TEST_F(RenewTest, AnAcceptedPasswordLapsesWhenAnotherReaderIsHandled)
 // copy scanned for a renewal asks again; accepted there, it does not.
 TEST_F(RenewTest, PasswordAtTheReaderBoxCountsOnlyWhenAccepted)
 {
-    basZE1Main::gintRedrPwdCheck = 1;
-    basZE1Main::gintReNew = 1;
-    returning::Register();
-    w->AttachReaderBox();
-    w->AttachItemBoxes();
-    w->m_intNoHandInput = 0;
-    w->resize(1024, 768);
-    w->show();
-    QApplication::processEvents();
-    exec("update reader set password='4321' where cert_id='D0001'");
+    showDeskAskingPasswords(true);
     const auto answer = [](const char *password) {
         return [password](QDialog *d) {
             auto *p = qobject_cast<frmChkPwd *>(d);

@@ -2,6 +2,8 @@
 // Helpers to script and read the boxes a test provokes.
 #include "platform/modal.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QStringList>
 
 namespace testsupport {
@@ -17,5 +19,15 @@ inline QString lastBoxText()
 {
     const auto &boxes = platform::seam::shownBoxes();
     return boxes.isEmpty() ? QString() : boxes.back().text;
+}
+// The next file dialog answers with this file under the filter at index filter.
+inline void chooseFile(const QString &file, int filter = 0)
+{
+    platform::seam::queueDialog([file, filter](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        dialog->selectFile(file);
+        d->done(QDialog::Accepted);
+    });
 }
 }

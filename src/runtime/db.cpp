@@ -220,6 +220,8 @@ NamedConnection namedConnection(const QString &dsn, const QString &uid, const QS
         set("port", "5432");  // the server's own port, not one the environment names
     set("connect_timeout", "10");
     set("options", "-c search_path=public,oracle -c client_encoding=UTF8");
+    // named outright: the environment's PGCLIENTENCODING would otherwise win over the options above
+    set("client_encoding", "UTF8");
     set("application_name", "zovi");
     for (const auto &[key, v] : named) {
         c.keys.push_back(key);
@@ -227,6 +229,32 @@ NamedConnection namedConnection(const QString &dsn, const QString &uid, const QS
     }
     return c;
 }
+
+// For the connect, the environment may not steer a named server elsewhere: an address that libpq takes
+// over the host's name, or a service whose file names another server.
+class EnvironmentSetAside
+{
+public:
+    EnvironmentSetAside()
+    {
+        for (const char *name : kNames)
+            m_kept.emplace_back(name, qgetenv(name));
+        for (const char *name : kNames)
+            qunsetenv(name);
+    }
+    ~EnvironmentSetAside()
+    {
+        for (const auto &[name, value] : m_kept)
+            if (!value.isNull())
+                qputenv(name, value);
+    }
+    EnvironmentSetAside(const EnvironmentSetAside &) = delete;
+    EnvironmentSetAside &operator=(const EnvironmentSetAside &) = delete;
+
+private:
+    static constexpr const char *kNames[] = {"PGHOSTADDR", "PGSERVICE"};
+    std::vector<std::pair<const char *, QByteArray>> m_kept;
+};
 }
 
 int LIB_DB_Connect()
@@ -245,7 +273,10 @@ int LIB_DB_Connect()
         keys.push_back(nullptr);
         vals.push_back(nullptr);
         ++db().roundTrips;
-        db().open(PQconnectdbParams(keys.data(), vals.data(), 0));
+        {
+            const EnvironmentSetAside aside;
+            db().open(PQconnectdbParams(keys.data(), vals.data(), 0));
+        }
         if (PQstatus(db().raw()) != CONNECTION_OK)
             throw std::runtime_error(QString::fromUtf8(PQerrorMessage(db().raw())).trimmed().toStdString());
         // The file search's scratch table, the session's own: its rows end with the transaction that

@@ -247,6 +247,36 @@ TEST_F(ShippedSite, FoldersThatCannotBeMadeAreToldOnce)
     EXPECT_TRUE(QDir(m_site.path()).entryList({QStringLiteral(".*-install-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
+// The environment cannot take the desk away from the server tarvex.ini names, nor change how it talks to
+// it: an address or a service named there is not used, and the session speaks UTF-8 whatever it says.
+TEST_F(ShippedSite, TheEnvironmentDoesNotSteerTheConnectTarvexIniNames)
+{
+    const char *names[] = {"PGHOSTADDR", "PGSERVICE", "PGCLIENTENCODING"};
+    const char *values[] = {"127.0.0.1", "zovi_nowhere", "LATIN1"};
+    QByteArray kept[3];
+    for (int i = 0; i < 3; ++i) {
+        kept[i] = qgetenv(names[i]);
+        qputenv(names[i], values[i]);
+    }
+    app::RegisterAll();
+    platform::seam::clear();
+    bool ended = false;
+    try {
+        basZE1Main::Main(QStringLiteral("0001/1111"));
+    } catch (const basLibCommon::ProgramEnded &) {
+        ended = true;
+    }
+    for (int i = 0; i < 3; ++i)
+        kept[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], kept[i]);
+    ASSERT_FALSE(ended) << shown();
+    ASSERT_TRUE(frmCircMain::exists() && frmCircMain::instance()->isVisible()) << shown();
+    QueryResult r;
+    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select current_setting('client_encoding')"), r), 0);
+    EXPECT_EQ(r.text(2, 0), QStringLiteral("UTF8"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(qgetenv(names[i]), kept[i]) << names[i] << " is not as it was";
+}
+
 // A tarvex.ini that is missing, empty or names no logon section, or a logon section that leaves out the
 // server, the database or the user, ends the start at the connect, although the environment names a
 // database that answers: the desk connects to no database the file does not name. The error log says

@@ -15,11 +15,14 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -27,6 +30,35 @@ using controls::FlexGrid;
 using namespace basLibCommon;
 
 namespace iteminfo {
+
+namespace {
+// The list's own type-ahead would move its highlight to the next row whose cell begins with what was
+// typed (a letter, a digit, each character of a scan, an input method's word) while the card and the
+// tabs stay on the record chosen: what is typed there is dropped, the keys that move the row are not.
+class NoTypeAhead : public QObject
+{
+public:
+    explicit NoTypeAhead(QObject *view) : QObject(view) { setObjectName(name()); }
+    // the filter is found by its name: a class without a meta-object of its own would match any child
+    static QString name() { return QStringLiteral("noTypeAhead"); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            // Ctrl, Alt or the Windows key alone make a command, which the view does not search with
+            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+            const bool command = mods == Qt::ControlModifier || mods == Qt::AltModifier || mods == Qt::MetaModifier;
+            if (!command && !k->text().isEmpty() && k->text().at(0).isPrint())
+                return true;
+        } else if (e->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent *>(e)->commitString().isEmpty()) {
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+}
 
 InfoWindow::InfoWindow(const QString &name, const QString &title)
     : QWidget(nullptr, Qt::Window), m_grids(new InfoGrid(this))
@@ -229,6 +261,8 @@ void InfoWindow::initList(FlexGrid *list, const char *const (&captions)[10], int
     }
     list->setColHidden(11, true);
     list->setSelectionMode(FlexGrid::SelByRow);
+    if (!list->view()->findChild<QObject *>(NoTypeAhead::name(), Qt::FindDirectChildrenOnly))
+        list->view()->installEventFilter(new NoTypeAhead(list->view()));
     list->setRedraw(FlexGrid::RedrawOn);
 }
 

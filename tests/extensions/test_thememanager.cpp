@@ -418,3 +418,56 @@ TEST_F(ThemeDesk, TheChosenThemeIsTheOneShownAndApplied)
     EXPECT_EQ(gstrStyleID, QStringLiteral("JadeTheme"));
     EXPECT_EQ(nodes(m), (QStringList{"KDefaultTheme=经典", "AJadeTheme=青玉(当前应用主题)"}));
 }
+
+// On a desk with no theme left the stored ID names none: a theme of that ID installed later is not
+// marked as applied, and can be applied and uninstalled. The install dialog shows its filters as
+// written, and under "所有文件(*.*)" lists a package whose name has no dot.
+TEST_F(ThemeDesk, AThemeInstalledOnADeskWithoutThemesIsNotMarkedApplied)
+{
+    keepDemoThemes({});
+    login(QStringLiteral("JadeTheme"));
+    ASSERT_EQ(gobjCurTheme, nullptr);
+    frmThemeManager *m = openManager();
+    const QString jade = QStringLiteral(ZOVI_SOURCE_DIR "/site/themes/dudo.tarvex.ze1.jade.1/");
+    QList<addintest::ZipEntry> entries;
+    for (const char *file : {"theme.xml", "icon.png", "preview.png"}) {
+        QFile f(jade + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        entries.append({QByteArray("dudo.tarvex.ze1.jade.1/") + file, f.readAll()});
+    }
+    const QString folder = m_store.path() + QStringLiteral("/packages");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(addintest::makeZip(folder + QStringLiteral("/jadetheme"), entries));
+
+    QStringList captions, listed;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        for (int i = 0; i < types->count(); ++i)
+            captions << types->itemText(i);
+        dialog->setDirectory(folder);
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const auto names = [list] {
+            QStringList out;
+            for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                out << list->model()->index(r, 0, list->rootIndex()).data().toString();
+            return out;
+        };
+        (void)QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000);
+        listed = names();
+        d->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(m->button(QStringLiteral("Install")), Qt::LeftButton);
+    EXPECT_EQ(captions, (QStringList{"主题文件 (*.htz)", "所有文件(*.*)"}));
+    EXPECT_EQ(listed, QStringList{"jadetheme"});
+    install(m, folder + QStringLiteral("/jadetheme"));
+    EXPECT_EQ(nodes(m), QStringList{"KJadeTheme=青玉"}) << qPrintable(testsupport::boxTexts().join('|'));
+    EXPECT_TRUE(enabled(m, "Apply"));
+
+    QTest::mouseClick(m->button(QStringLiteral("Apply")), Qt::LeftButton);
+    EXPECT_EQ(w->picInfo->palette().color(QPalette::Window), kJade);
+    EXPECT_EQ(nodes(m), QStringList{"AJadeTheme=青玉(当前应用主题)"});
+}

@@ -1,8 +1,10 @@
 // The item window: opening on a record, the quick search into the title list, the tabs' dispatch,
 // the date refresh, the backup switch and closing.
+#include "imecommit.h"
 #include "iteminfofixture.h"
 #include "membernames.h"
 #include "press.h"
+#include "shownchoice.h"
 
 #include "iteminfo/infocaptions.h"
 #include "iteminfo/seams.h"
@@ -350,6 +352,89 @@ TEST_F(ItemWindow, ArrowKeysInTheTitleListShowEachRecord)
         EXPECT_EQ(b->m_strMarcNo, QLatin1String(s.record));
         EXPECT_EQ(b->selectedKey(), QStringLiteral("CallNoInfo"));
     }
+}
+
+namespace {
+// Every cell of a grid, row after row: what it shows and what 打印 prints of it.
+QStringList gridTexts(const controls::FlexGrid *g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rows(); ++r)
+        for (int c = 0; c < g->cols(); ++c)
+            out << g->text(r, c);
+    return out;
+}
+
+// Characters typed on the keyboard into w, each as its key delivers it (a Chinese character as the
+// text of a key without a Latin code).
+void typeChars(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        const char latin = ch.toLatin1();
+        QTest::sendKeyEvent(QTest::Click, w, latin ? QTest::asciiToKey(latin) : Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+}
+
+// What is typed into the title list (a row number, a letter, a character of a title, a scan, an input
+// method's word) moves no highlight: the row shown chosen stays the record the card, the tabs and 打印
+// show, and the arrow keys still go on from it.
+TEST_F(ItemWindow, TypingIntoTheTitleListLeavesTheRecordShownChosen)
+{
+    frmBookInfo *b = open();
+    b->show();
+    QApplication::setActiveWindow(b);
+    QApplication::processEvents();
+    quickSearch(b, QStringLiteral("索书号"), QStringLiteral("U4/"));
+    controls::FlexGrid *g = b->vsBookInfo;
+    ASSERT_GE(g->rows(), 11);
+    QTableView *view = g->view();
+    const QString first = g->text(1, 11);
+    // a title of another row that begins with another character than the first row's
+    int other = 2;
+    while (other < g->rows() && g->text(other, 1).left(1) == g->text(1, 1).left(1))
+        ++other;
+    ASSERT_LT(other, g->rows());
+    const QString otherTitle = g->text(other, 1);
+    const struct {
+        const char *how;
+        int col;  // the cell of the first row clicked before typing
+        QString keys;
+        bool enter;
+        QString imeWord;
+    } cases[] = {
+        {"a row number", 0, QStringLiteral("3"), false, {}},
+        {"a letter in the call numbers", 9, QStringLiteral("u"), false, {}},
+        {"a title's character", 1, otherTitle.left(1), false, {}},
+        {"a barcode scanned", 0, QStringLiteral("10000002"), true, {}},
+        {"an input method's word", 1, {}, false, otherTitle.left(2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        // each typing a search of its own, as after a pause
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        testsupport::clickCell(*g, 1, c.col);
+        ASSERT_EQ(b->m_strMarcNo, first);
+        const QStringList card = gridTexts(b->vsBook), shown = gridTexts(b->vsInfo);
+        const QString tab = b->selectedKey();
+        view->setFocus(Qt::OtherFocusReason);
+        typeChars(view, c.keys);
+        if (c.enter)
+            QTest::keyClick(view, Qt::Key_Return);
+        if (!c.imeWord.isEmpty())
+            testsupport::imeCommit(c.imeWord, {c.imeWord.left(1)});
+        QApplication::processEvents();
+        EXPECT_EQ(g->row(), 1);
+        EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{1});
+        EXPECT_EQ(b->m_strMarcNo, first);
+        EXPECT_EQ(gridTexts(b->vsBook), card);
+        EXPECT_EQ(b->selectedKey(), tab);
+        EXPECT_EQ(gridTexts(b->vsInfo), shown);
+    }
+    // the keys that move the row go on from the record shown
+    testsupport::keyOnList(view, Qt::Key_Down);
+    EXPECT_EQ(b->m_strMarcNo, g->text(2, 11));
+    EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{2});
 }
 
 // A tab row too long for the window scrolls with arrows of its own; Tab and Shift+Tab pass them by.

@@ -5,6 +5,7 @@
 #include "keyentry.h"
 #include "press.h"
 #include "readerinfofixture.h"
+#include "shownchoice.h"
 #include "triplog.h"
 
 #include "desk/upcalls.h"
@@ -585,6 +586,63 @@ TEST_F(ReaderWindow, KeysThatMoveTheListsRowShowTheReaderTheyReach)
         EXPECT_EQ(w->m_strCertId, readers[row - 1]);
         before = row;
     }
+}
+
+// What is typed into the reader list (a card scanned, a character of a name, an input method's word)
+// moves no highlight: the row shown chosen stays the reader on the card and the tabs.
+TEST_F(ReaderWindow, TypingIntoTheReaderListLeavesTheReaderShownChosen)
+{
+    frmRedrInfo *w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    lookup(w, 1, QStringLiteral("D000"));
+    const QStringList readers = listed(w);
+    ASSERT_GE(readers.size(), 3);
+    controls::FlexGrid *g = w->vsRedrInfo();
+    QTableView *view = g->view();
+    // a name of another row that begins with another character than the first row's
+    int other = 2;
+    while (other < g->rows() && g->text(other, 3).left(1) == g->text(1, 3).left(1))
+        ++other;
+    ASSERT_LT(other, g->rows());
+    const QString otherName = g->text(other, 3);
+    const struct {
+        const char *how;
+        int col;  // the cell of the first row clicked before typing
+        QString keys;
+        bool enter;
+        QString imeWord;
+    } cases[] = {
+        {"a card scanned", 2, readers[2], true, {}},
+        {"a name's character", 3, otherName.left(1), false, {}},
+        {"an input method's word", 3, {}, false, otherName},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        // each typing a search of its own, as after a pause
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        testsupport::clickCell(*g, 1, c.col);
+        ASSERT_EQ(w->m_strCertId, readers.first());
+        const QString tab = w->selectedKey();
+        view->setFocus(Qt::OtherFocusReason);
+        for (const QChar ch : c.keys) {
+            const char latin = ch.toLatin1();
+            QTest::sendKeyEvent(QTest::Click, view, latin ? QTest::asciiToKey(latin) : Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        if (c.enter)
+            QTest::keyClick(view, Qt::Key_Return);
+        if (!c.imeWord.isEmpty())
+            testsupport::imeCommit(c.imeWord, {c.imeWord.left(1)});
+        QApplication::processEvents();
+        EXPECT_EQ(g->row(), 1);
+        EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{1});
+        EXPECT_EQ(w->m_strCertId, readers.first());
+        EXPECT_EQ(w->selectedKey(), tab);
+    }
+    testsupport::keyOnList(view, Qt::Key_Down);
+    EXPECT_EQ(w->m_strCertId, readers[1]);
+    EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{2});
 }
 
 namespace {

@@ -34,6 +34,7 @@ TEST(ScramblePassword, WritesWhatTheProgramReadsBack)
         {"Windows line end", "secret\r\n", "secret", "27041104000C"},
         {"no line end", "secret", "secret", "27041104000C"},
         {"Chinese and blanks kept", " 口令 pw\u3000\n", " 口令 pw\u3000", "74DEA8B78B583C1EC3E5"},
+        {"longer than the key", "library-desk-2026!\n", "library-desk-2026!", "38081004040A35440621113F4C4046574E6D"},
         {"empty", "\n", "", ""},
     };
     for (const auto &c : cases) {

@@ -2,6 +2,7 @@
 // (rows and columns grown, dropped, inserted, removed and moved) or writes them.
 
 #include "controls/flexgrid_p.h"
+#include "platform/largepages.h"
 
 #include <QHeaderView>
 #include <algorithm>
@@ -57,8 +58,10 @@ FlexGrid::Row FlexGrid::makeRow(int position) const
 void FlexGrid::reserveCells(qsizetype rows)
 {
     const qsizetype wanted = rows * m_cols.size();
-    if (wanted > m_cells.capacity())
+    if (wanted > m_cells.capacity()) {
         m_cells.reserve(qMax(wanted, 2 * m_cells.capacity()));
+        platform::preferLargePages(m_cells.constData(), m_cells.capacity() * qsizetype(sizeof(Cell)));
+    }
 }
 
 void FlexGrid::insertCells(int first, int count)

@@ -107,10 +107,15 @@ void frmFlexPrint::Load()
         initRawGrid(grdOrder);
     }
     grdOrder->setMergeCells(1);
-    // Automatic sizing makes no column wider than 4000 twips.
+    // Automatic sizing makes no column wider than 4000 twips. A wide grid's numbers column was fitted by
+    // the build just now and, unlike a narrow grid's, not scaled since: only the limit is left to apply,
+    // without measuring every row's number again.
     grdOrder->setAutoSizeMaxWidth(4000);
     grdOrder->setAutoSizeMode(FlexGrid::SizeColWidths);
-    grdOrder->autoSize(0);
+    if (grdOrder->cols() > 12)
+        grdOrder->setColWidth(0, qMin(grdOrder->colWidth(0), 4000));
+    else
+        grdOrder->autoSize(0);
     grdOrder->setAutoSizeMode(FlexGrid::SizeRowHeights);
     grdOrder->setRowHeightMin(300);
     grdOrder->setScrollBars(3);
@@ -159,7 +164,7 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
                 grd->setText(i + 1, j, table.text(i, j));
         }
         if (!transposed)
-            grd->setRowData(i + 1, table.at(i, 0));
+            grd->setRowData(i + 1, table.cell(i, 0));
     }
     // every column knows the table column it came from, whatever its title becomes
     if (!transposed)
@@ -168,6 +173,7 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
     if (!transposed && grd->text(0, 0).isEmpty())
         grd->setText(0, 0, QStringLiteral("序号"));
     static const QString amountMarks = QStringLiteral("数套价洋");
+    QVector<int> amounts;
     for (int j = 1; j < cols; ++j) {
         grd->setText(0, j, grd->text(1, j));
         grd->setCell(FlexGrid::CellAlignment, 0, j, 0, j, int(FlexGrid::CenterCenter));
@@ -175,8 +181,15 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
         if (j > 1)
             for (const QChar ch : amountMarks)
                 amount = amount || grd->text(0, j).contains(ch);
-        grd->setCell(FlexGrid::CellAlignment, 1, j, rows - 1, j,
-                     int(amount ? FlexGrid::RightCenter : FlexGrid::LeftCenter));
+        if (amount)
+            amounts << j;
+    }
+    // the body left-aligned in one pass along the rows, then the amount columns turned right: a column at
+    // a time would cross every row of a long report once per column
+    if (cols > 1) {
+        grd->setCell(FlexGrid::CellAlignment, 1, 1, rows - 1, cols - 1, int(FlexGrid::LeftCenter));
+        for (const int j : std::as_const(amounts))
+            grd->setCell(FlexGrid::CellAlignment, 1, j, rows - 1, j, int(FlexGrid::RightCenter));
     }
     // the running numbers are always the window's own grid's
     FlexGrid *own = grdOrder;

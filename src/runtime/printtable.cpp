@@ -1,5 +1,6 @@
 #include "runtime/printtable.h"
 
+#include "platform/largepages.h"
 #include "runtime/basLibCommon.h"
 
 namespace basLibCommon {
@@ -31,6 +32,22 @@ QVariant PrtTable::at(int r, int c) const
     return m_cells.at(qsizetype(r) * (m_cols + 1) + c);
 }
 
+void PrtTable::adopt(int rows, int cols, QVector<QVariant> &&cells)
+{
+    Q_ASSERT(cells.size() == qsizetype(rows + 1) * (cols + 1));
+    m_rows = rows;
+    m_cols = cols;
+    m_cells = std::move(cells);
+}
+
+const QVariant &PrtTable::cell(int r, int c) const
+{
+    static const QVariant unwritten;
+    if (!contains(r, c))
+        return unwritten;
+    return m_cells.at(qsizetype(r) * (m_cols + 1) + c);
+}
+
 void PrtTable::set(int r, int c, const QVariant &v)
 {
     if (contains(r, c))
@@ -58,17 +75,21 @@ basLibCommon::PrtTable GridTable(const GridCopy &copy)
     for (int r = 1; r <= copy.lastRow; ++r)
         if (!copy.keep || copy.keep(r))
             rows << r;
-    basLibCommon::PrtTable table;
-    table.resize(int(rows.size()) - 1, qMax(copy.cols, 0));
-    for (int k = 0; k < rows.size(); ++k) {
+    const int cols = qMax(copy.cols, 0);
+    // A long list's cells are written once, in order, into memory taken in one piece: sizing the table
+    // first would write every cell twice, and each text is moved in rather than shared twice.
+    QVector<QVariant> cells;
+    cells.reserve(rows.size() * (cols + 1));
+    platform::preferLargePages(cells.constData(), cells.capacity() * qsizetype(sizeof(QVariant)));
+    for (const int r : std::as_const(rows)) {
         if (copy.between && !copy.between())
             return {};
-        const int r = rows[k];
-        if (copy.key)
-            table.set(k, 0, copy.key(r));
-        for (int c = 1; c <= copy.cols; ++c)
-            table.set(k, c, copy.text(r, c));
+        cells.emplace_back(copy.key ? copy.key(r) : QVariant());
+        for (int c = 1; c <= cols; ++c)
+            cells.emplace_back(copy.text(r, c));
     }
+    basLibCommon::PrtTable table;
+    table.adopt(int(rows.size()) - 1, cols, std::move(cells));
     return table;
 }
 }

@@ -15,6 +15,14 @@
 #include <utility>
 
 namespace basLibCommon {
+class PrtTable;
+}
+namespace printing {
+struct GridCopy;
+basLibCommon::PrtTable GridTable(const GridCopy &copy);
+}
+
+namespace basLibCommon {
 
 class PrtTable
 {
@@ -27,12 +35,17 @@ public:
     bool contains(int r, int c) const { return r >= 0 && c >= 0 && r <= m_rows && c <= m_cols; }
     // Outside the bounds: an invalid value; writing there is ignored.
     QVariant at(int r, int c) const;
-    QString text(int r, int c) const { return at(r, c).toString(); }
+    const QVariant &cell(int r, int c) const;   // as at(), without copying the value
+    QString text(int r, int c) const { return cell(r, c).toString(); }
     void set(int r, int c, const QVariant &v);
     // Row r's cells given as (column, value), e.g. a slip by the column names of its kind.
     void setRow(int r, std::initializer_list<std::pair<int, QVariant>> cells);
 
 private:
+    friend PrtTable printing::GridTable(const printing::GridCopy &copy);
+    // Takes cells already laid out row after row, (rows + 1) x (cols + 1) of them.
+    void adopt(int rows, int cols, QVector<QVariant> &&cells);
+
     int m_rows = -1, m_cols = -1;
     QVector<QVariant> m_cells;
 };

@@ -409,3 +409,44 @@ TEST_F(PrintTest, LargeReportOpensAndPrintsEveryPage)
     EXPECT_TRUE(last.contains(QStringLiteral("第 %1 页，共 %1 页").arg(pages)));
     std::printf("opened in %lld ms, %d pages printed in %lld ms\n", opened, pages, clock.elapsed() - opened);
 }
+
+// A wide report with an amount column, a 2,000-character field and empty cells: the numbers column is
+// as a fit of it now gives it, and the pages printed are the same whether the operator looked at
+// them first or not.
+TEST_F(PrintTest, PagesPrintedAreTheSameWhetherThePreviewShowedThemFirst)
+{
+    QTemporaryDir dir;
+    const auto printed = [&](bool shownFirst, const QString &name) {
+        fillTable(150, 14);
+        gvarPrtData.set(0, 3, QStringLiteral("单价"));
+        gvarPrtData.set(7, 5, QString(2000, QChar(u'长')));
+        for (int r = 10; r <= 20; ++r)
+            gvarPrtData.set(r, 2, QString());
+        frmFlexPrint *w = open();
+        controls::FlexGrid *g = w->grdOrder;
+        const int numbers = g->colWidth(0);
+        g->setAutoSizeMode(controls::FlexGrid::SizeColWidths);
+        g->autoSize(0);
+        g->setAutoSizeMode(controls::FlexGrid::SizeRowHeights);
+        EXPECT_EQ(g->colWidth(0), numbers);
+        EXPECT_EQ(g->cell(controls::FlexGrid::CellAlignment, 5, 3).toInt(), int(controls::FlexGrid::RightCenter));
+        EXPECT_EQ(g->cell(controls::FlexGrid::CellAlignment, 5, 4).toInt(), int(controls::FlexGrid::LeftCenter));
+        w->show();
+        if (shownFirst) {
+            w->menuPreview->trigger();
+            EXPECT_GT(w->vpOrder->pageCount(), 2);
+            w->menuPreview->trigger();
+        }
+        const QString pdf = dir.filePath(name);
+        queuePrintTo(pdf);
+        w->menuPrint->trigger();
+        frmFlexPrint::unload();
+        return testsupport::pdfPages(pdf);
+    };
+    const QStringList direct = printed(false, QStringLiteral("direct.pdf"));
+    const QStringList afterPreview = printed(true, QStringLiteral("shown.pdf"));
+    ASSERT_GT(direct.size(), 2);
+    EXPECT_EQ(afterPreview, direct);
+    EXPECT_TRUE(direct.join(QString()).contains(QStringLiteral("150-14")));
+    EXPECT_TRUE(direct.last().contains(QStringLiteral("第 %1 页，共 %1 页").arg(direct.size())));
+}

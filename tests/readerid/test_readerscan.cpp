@@ -292,7 +292,7 @@ TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
 }
 
 // A campus e-card code scanned into the reader box waits for the decoding service: the next card scanned
-// and a click on the loan list meanwhile are refused with a beep, and nothing of them acts once the
+// and a double click on the loan list meanwhile are refused with a beep, and nothing of them acts once the
 // reader is on screen.
 TEST_F(ReaderScanTest, InputMadeWhileTheECardServiceDecodesDoesNothingAfterIt)
 {
@@ -326,8 +326,8 @@ TEST_F(ReaderScanTest, InputMadeWhileTheECardServiceDecodesDoesNothingAfterIt)
     {
         // the service has the code: the desk waits for its answer
         const testsupport::WhileBlocked operatorActs([requests] { return QFileInfo(requests).size() > 0; }, [=] {
-            testsupport::queuedDoubleClick(onLoans);
             testsupport::queuedScan(onBox, QStringLiteral("R0000002"));
+            testsupport::queuedDoubleClick(onLoans);
         });
         scanReader(code);
         EXPECT_TRUE(operatorActs.fired());

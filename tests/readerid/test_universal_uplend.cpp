@@ -371,7 +371,7 @@ TEST_F(UpLendWindow, ClicksMadeWhileARowIsSentAreRefused)
         EXPECT_TRUE(operatorActs.fired());
     }
     QTest::qWait(300);
-    EXPECT_TRUE(frmUpLend::exists()) << "退出 did not act";
+    EXPECT_TRUE(frmUpLend::exists() && w->isVisible()) << "退出 did not act";
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(testsupport::boxTexts(),
               QStringList({QStringLiteral("是否上载借书日志上载?"), QStringLiteral("操作完成!")}));

@@ -4,6 +4,7 @@
 #include "fines/cardintf.h"
 #include "fines/fineservices.h"
 #include "platform/inputbox.h"
+#include "platform/inputwait.h"
 #include "readerid/universalinet.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -183,8 +184,12 @@ PayOutcome PayByCard(const PaymentCall &call)
     if (!gobjCardIntf)
         RaiseError(35764, QStringLiteral("CardIntf"), QStringLiteral("一卡通接口对象未创建"));
     qint16 result = -1;
-    gobjCardIntf->Pay(call.cardCertId, call.cardBarcode, call.amount.toDouble(), qint16(mode), call.payTime,
-                      call.cardRemark, result);
+    {
+        // the agent's socket blocks the desk until the reader has paid or given up at the agent
+        const platform::InputWait held;
+        gobjCardIntf->Pay(call.cardCertId, call.cardBarcode, call.amount.toDouble(), qint16(mode), call.payTime,
+                          call.cardRemark, result);
+    }
     if (result == 0)
         return PayOutcome::Paid;
     ShowMsg(QStringLiteral("ELT181") + gobjCardIntf->LastErrorText());

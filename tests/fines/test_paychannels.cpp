@@ -1,10 +1,11 @@
 // The payment channels against the stand-in card agent and payment gateway (tools/onecard_agent.py,
 // tools/pay_gateway.py): what each channel sends, how an answer is judged, and what a settlement of
 // the fine dialog leaves in the database after each; the pay-kind box; the dialog driven through its
-// controls.
+// controls, also while a payment waits for its peer.
 #include "deskfixture.h"
 #include "modalscript.h"
 #include "cardbox.h"
+#include "platformqueue.h"
 #include "standin.h"
 #include "press.h"
 
@@ -16,9 +17,11 @@
 #include "fines/frmLendFine.h"
 #include "fines/paychannels.h"
 #include "platform/privateprofile.h"
+#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -376,6 +379,72 @@ TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)
     EXPECT_EQ(gateway.log().size(), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = 'D0031'"), "1");
     EXPECT_EQ(fineFlag(), "1");
+}
+
+// While a payment waits for its peer (the payment gateway, the one-card agent) the cashier clicks 结算
+// again, clicks the first fine and clicks 取消: each is refused with a beep, and once the peer refuses the
+// payment the dialog stands as the refusal left it: one request, the same fines chosen, nothing stored.
+TEST_F(PayChannelTest, InputMadeWhileAPaymentWaitsDoesNothingAfterIt)
+{
+    StandIn gateway(QStringLiteral("pay_gateway.py"),
+                    obj({{QStringLiteral("slow"), obj({{QStringLiteral("delay"), 2}, {QStringLiteral("body"), QStringLiteral("0")}})}}));
+    StandIn agent(QStringLiteral("onecard_agent.py"),
+                  obj({{QStringLiteral("D0031"), obj({{QStringLiteral("delay"), 2}, {QStringLiteral("code"), 7},
+                                                      {QStringLiteral("text"), QStringLiteral("卡余额不足")}})}}));
+    ASSERT_GT(gateway.port(), 0);
+    ASSERT_GT(agent.port(), 0);
+    gstrAliPay = gateway.url();
+    gobjCardIntf = std::make_unique<fines::CardIntf>(agent.address());
+    const struct {
+        const char *name;
+        int kind;
+        const char *code;  // asked for by the QR kinds
+        const StandIn *peer;
+        const char *refusal;
+    } cases[] = {
+        {"payment gateway", fines::PayAli, "slow", &gateway, "E支付失败"},
+        {"one-card agent", fines::PayCard, "", &agent, "ELT181卡余额不足"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmLendFine *f = open();
+        f->show();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+        const bool chosen = f->spdFine->rowSelected(1);
+        const testsupport::QueuedTarget onSettle = testsupport::queuedTarget(f->cmdOK);
+        const testsupport::QueuedTarget onFine =
+            testsupport::queuedTarget(f->spdFine->view()->viewport(), testsupport::cellPoint(*f->spdFine, 1, 1));
+        const testsupport::QueuedTarget onCancel = testsupport::queuedTarget(f->cmdCancel);
+        const qsizetype asked = c.peer->log().size();
+        const int beeps = platform::beepCount();
+        QStringList boxesOfThePayment;
+        {
+            // the peer has the request: the dialog waits for its answer
+            const StandIn *peer = c.peer;
+            const testsupport::WhileBlocked cashier([peer, asked] { return peer->log().size() > asked; }, [=] {
+                testsupport::queuedClick(onSettle);
+                testsupport::queuedClick(onFine);
+                testsupport::queuedClick(onCancel);
+            });
+            settle(f, c.kind, {1}, QString::fromLatin1(c.code));
+            boxesOfThePayment = boxTexts();
+            EXPECT_TRUE(cashier.fired());
+        }
+        QTest::qWait(400);
+        EXPECT_EQ(boxesOfThePayment.value(boxesOfThePayment.size() - 1), shown(QString::fromUtf8(c.refusal)));
+        EXPECT_EQ(boxTexts(), boxesOfThePayment) << "结算 did not act again";
+        ASSERT_TRUE(frmLendFine::exists()) << "取消 did not act";
+        EXPECT_EQ(f->spdFine->rowSelected(1), chosen) << "the click did not choose the fine";
+        EXPECT_EQ(c.peer->log().size(), asked + 1);
+        EXPECT_EQ(platform::seam::shownDialogs().size(), *c.code ? 1 : 0);
+        EXPECT_FALSE(stored());
+        EXPECT_EQ(fineFlag(), "0");
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_GT(platform::beepCount(), beeps);
+        frmLendFine::unload();
+        DbRollback();
+    }
 }
 
 TEST_F(PayChannelTest, ThePointsTimerKeepsStillWhileASettlementWaits)

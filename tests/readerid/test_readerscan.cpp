@@ -1,7 +1,8 @@
 // A reader scanned into the desk's reader box, as staff scan him: the information panel as the site's
 // settings file spells its fields, the reader kept on screen after a handheld loan is returned from
 // the book panel, a universal-card reader while the card server is out of reach, and a card scanned
-// while the last reader still loads.
+// while the last reader still loads or while the campus e-card service decodes his code.
+#include "readerid_peers.h"
 #include "test_readerload_fixture.h"
 
 #include "../lending/cfgfolder.h"
@@ -14,11 +15,15 @@
 #include "returning/register.h"
 #include "platform/sound.h"
 #include "keyentry.h"
+#include "platformqueue.h"
 #include "press.h"
 #include "unicardserver.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -284,4 +289,55 @@ TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
     scanReader(QStringLiteral("R0000002"));
     EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0002")) << boxes();
 }
+}
+
+// A campus e-card code scanned into the reader box waits for the decoding service: the next card scanned
+// and a double click on the loan list meanwhile are refused with a beep, and nothing of them acts once the
+// reader is on screen.
+TEST_F(ReaderScanTest, InputMadeWhileTheECardServiceDecodesDoesNothingAfterIt)
+{
+    setRights({"4000", "4001", "4002", "4003"});
+    w->AttachItemBoxes();
+    readeridtest::IdentSettings settings;
+    const QString code = QStringLiteral("DEC0123456789ABCDEFGH");  // long enough to be decoded
+    QTemporaryDir dir;
+    QFile answers(dir.filePath(QStringLiteral("answers.json")));
+    ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+    answers.write(QJsonDocument(QJsonObject{{QStringLiteral("decode"),
+                                             QJsonObject{{code, QJsonObject{{QStringLiteral("body"), QStringLiteral("D0001")},
+                                                                            {QStringLiteral("delay"), 2}}}}}})
+                      .toJson());
+    answers.close();
+    const QString requests = dir.filePath(QStringLiteral("requests.jsonl"));
+    readeridtest::Peer service;
+    const QString first =
+        service.start(QStringLiteral("ecard_server.py"), {QStringLiteral("--data"), answers.fileName(), QStringLiteral("--log"), requests});
+    ASSERT_TRUE(first.startsWith(QStringLiteral("PORT "))) << qPrintable(first);
+    basZE1Main::gstrQrType = QStringLiteral("3");
+    basZE1Main::gstrQrAddr = QStringLiteral("http://127.0.0.1:%1/decode/").arg(first.mid(5));
+    basLTFunc::InetControl::setDefaultRequestTimeout(10000);
+
+    QApplication::setActiveWindow(w);
+    w->txtRedrBarCode->setFocus();
+    const testsupport::QueuedTarget onBox = testsupport::queuedTarget(w->txtRedrBarCode);
+    const testsupport::QueuedTarget onLoans = testsupport::queuedTarget(w->vsLend->view()->viewport());
+    const int beeps = platform::beepCount();
+    platform::seam::clear();
+    {
+        // the service has the code: the desk waits for its answer
+        const testsupport::WhileBlocked operatorActs([requests] { return QFileInfo(requests).size() > 0; }, [=] {
+            testsupport::queuedScan(onBox, QStringLiteral("R0000002"));
+            testsupport::queuedDoubleClick(onLoans);
+        });
+        scanReader(code);
+        EXPECT_TRUE(operatorActs.fired());
+    }
+    QTest::qWait(400);
+    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
+
+    EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001")) << boxes();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList()) << boxes();
+    EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << qPrintable(platform::seam::shownDialogs().join(u','));
+    EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty() && w->txtRedrBarCode->text() != QStringLiteral("R0000002"));
+    EXPECT_GT(platform::beepCount(), beeps);
 }

@@ -3,6 +3,7 @@
 #include "deskfixture.h"
 #include "modalscript.h"
 #include "keyentry.h"
+#include "platformqueue.h"
 #include "press.h"
 #include "unicardserver.h"
 
@@ -12,6 +13,7 @@
 #include "readerid/frmUpLend.h"
 #include "readerid/register.h"
 #include "readerid/universalcard.h"
+#include "platform/sound.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -342,4 +344,37 @@ TEST_F(UpLendWindow, EscapeLeavesAsExitDoes)
     EXPECT_FALSE(frmUpLend::exists());
     EXPECT_EQ(left("1").size(), 1);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// 上载 and 退出 clicked while a row is being sent: both refused, so the rows go once and the window stays.
+TEST_F(UpLendWindow, ClicksMadeWhileARowIsSentAreRefused)
+{
+    queue("1", loan("P0000001"), "2024-05-0110:00:00");
+    UnicardServer server("accept", {}, {"--delay", "1"});
+    ASSERT_TRUE(server.running());
+    InetControl::setDefaultRequestTimeout(30000);
+    frmUpLend *w = open(server);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    const testsupport::QueuedTarget onUp = testsupport::queuedTarget(w->cmdUp);
+    const testsupport::QueuedTarget onExit = testsupport::queuedTarget(w->cmdExit);
+    const int beeps = platform::beepCount();
+    platform::seam::queueBoxAnswer(1);
+    {
+        // the server has the row: the window waits for its answer
+        const testsupport::WhileBlocked operatorActs([&server] { return !server.requests().isEmpty(); }, [onUp, onExit] {
+            testsupport::queuedClick(onUp);
+            testsupport::queuedClick(onExit);
+        });
+        QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+        EXPECT_TRUE(operatorActs.fired());
+    }
+    QTest::qWait(300);
+    EXPECT_TRUE(frmUpLend::exists() && w->isVisible()) << "退出 did not act";
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(testsupport::boxTexts(),
+              QStringList({QStringLiteral("是否上载借书日志上载?"), QStringLiteral("操作完成!")}));
+    EXPECT_EQ(left("1"), QStringList());
+    EXPECT_GT(platform::beepCount(), beeps);
 }

@@ -127,8 +127,6 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     const int rows = spd->maxRows();
     RowPump pump;
     bool shown = true;
-    QStringList cells;
-    cells.reserve(glngExpColCount);
     for (int r = 0; r <= rows; ++r) {
         pump(shown);
         if (!sheet || prg->Interrupt()) {
@@ -137,10 +135,7 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
                 failed();
             return;
         }
-        cells.clear();
-        for (long i = 0; i < glngExpColCount; ++i)
-            cells << sheet->text(gudtExpCols[i].Col, r);
-        out.addRow(cells);
+        out.addRow(int(glngExpColCount), [&](int i) { return sheet->text(gudtExpCols[i].Col, r); });
         if (out.full() && !write()) {
             failed();
             return;

@@ -54,13 +54,8 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         rows.clear();
         return ok;
     };
-    QStringList cells;
-    cells.reserve(cols.size());
     for (int r = 0; r <= spd->maxRows(); ++r) {
-        cells.clear();
-        for (int c : cols)
-            cells << spd->text(c, r);
-        rows.addRow(cells);
+        rows.addRow(int(cols.size()), [&](int i) { return spd->text(cols[i], r); });
         if (rows.full() && !write())
             return failed();
     }

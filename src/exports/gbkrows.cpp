@@ -27,54 +27,39 @@ quint32 learn(char16_t c)
     g_bytes[c].store(e, std::memory_order_relaxed);
     return e;
 }
+}
 
-// Appends the text's bytes at p; nullptr when it holds a character left to the converter (a surrogate,
-// whose pair may be what follows).
-char *put(const QString &text, char *p)
+bool GbkRows::put(const QString &text, bool bar)
 {
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + 1 + 2 * text.size());
+    char *p = m_bytes.data() + at;
+    if (bar)
+        *p++ = '|';
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c < 0x80) {
             *p++ = char(c);
             continue;
         }
-        if (QChar::isSurrogate(c))
-            return nullptr;
-        quint32 e = g_bytes[c].load(std::memory_order_relaxed);
+        quint32 e = QChar::isSurrogate(c) ? kOther : g_bytes[c].load(std::memory_order_relaxed);
         if (e == 0)
             e = learn(c);
-        if (e == kOther)
-            return nullptr;
+        if (e == kOther) {
+            m_bytes.resize(at);
+            return false;
+        }
         *p++ = char(e & 0xFF);
         if ((e >> 16) == 2)
             *p++ = char((e >> 8) & 0xFF);
     }
-    return p;
-}
+    m_bytes.resize(p - m_bytes.data());
+    return true;
 }
 
-void GbkRows::addRow(const QStringList &cells)
+void GbkRows::addJoined(const QStringList &cells)
 {
-    const qsizetype at = m_bytes.size();
-    qsizetype most = 2 + cells.size();
-    for (const QString &c : cells)
-        most += 2 * c.size();
-    m_bytes.resize(at + most);
-    char *const start = m_bytes.data() + at;
-    char *p = start;
-    for (qsizetype i = 0; p && i < cells.size(); ++i) {
-        if (i > 0)
-            *p++ = '|';
-        p = put(cells[i], p);
-    }
-    if (!p) {
-        m_bytes.resize(at);
-        m_bytes += platform::toGbk(cells.join(u'|'));
-        m_bytes += "\r\n";
-        return;
-    }
-    *p++ = '\r';
-    *p++ = '\n';
-    m_bytes.resize(at + (p - start));
+    m_bytes += platform::toGbk(cells.join(u'|'));
+    m_bytes += "\r\n";
 }
 }

@@ -396,6 +396,20 @@ TEST_F(SpreadExport, ADiskThatFillsDuringTheCopyLeavesNoHalfFile)
             EXPECT_EQ(w.spd->maxRows(), rows);
         }
     }
+    // The database file takes back the copy's rows as one transaction: the table is there, whole, and
+    // holds none of them.
+    {
+        platform::seam::clear();
+        const QString path = file(QStringLiteral("full.db"));
+        pickFile(path, 3);
+        newTable(QStringLiteral("t"));
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        w.cmdExport_Click();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
+        EXPECT_EQ(sqliteRows(path, QStringLiteral("PRAGMA integrity_check")), QStringList({QStringLiteral("ok")}));
+        EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM T")), QStringList({QStringLiteral("0")}));
+    }
     std::signal(SIGXFSZ, previous);
 }
 

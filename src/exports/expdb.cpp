@@ -57,9 +57,7 @@ bool ExpDb::openWith(const QString &path, bool exclusive)
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("文件不存在: ") + path);
     sqlite3 *h = nullptr;
-    // One connection on one thread: no locking of its own; and room for a long copy's pages, which the
-    // default cache wrote out and read back several times before the commit.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     m_db = h;
     if (rc != SQLITE_OK) {
         fail(QStringLiteral("无法打开文件 ") + path);
@@ -73,7 +71,6 @@ bool ExpDb::openWith(const QString &path, bool exclusive)
         m_error = e;
         return false;
     }
-    Execute(QStringLiteral("PRAGMA cache_size = -65536"));
     if (exclusive) {
         if (!Execute(QStringLiteral("BEGIN EXCLUSIVE")) || !Execute(QStringLiteral("COMMIT"))) {
             const QString e = m_error;

@@ -29,14 +29,17 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
 {
     // A file (or a new one) is written beside and put in its place whole: a disk that fills half-way
     // leaves no half list under the name, and a list it was to replace stays as it was. Anything else
-    // (a device) is written as it is.
+    // (a device), or a file in a folder that takes no new file, is written as it is.
     const QFileInfo info(path);
     const bool whole = !info.exists() || info.isFile();
     std::unique_ptr<QFileDevice> file;
-    if (whole)
-        file = std::make_unique<QSaveFile>(path);
-    else
+    if (whole) {
+        auto save = std::make_unique<QSaveFile>(path);
+        save->setDirectWriteFallback(true);
+        file = std::move(save);
+    } else {
         file = std::make_unique<QFile>(path);
+    }
     auto failed = [&] {
         *error = file->errorString() + QStringLiteral(": ") + path;
         WriteSideLog(logFile, *error);

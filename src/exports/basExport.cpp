@@ -4,6 +4,7 @@
 #include "controls/spreadsheet.h"
 #include "exports/expdb.h"
 #include "exports/frmExpTable.h"
+#include "exports/gbkrows.h"
 #include "exports/rowpump.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
@@ -92,11 +93,30 @@ const QString kSaved = QStringLiteral("I数据已成功保存!");
 void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
 {
     QPointer<controls::SpreadSheet> sheet(spd);
+    const bool existed = QFileInfo::exists(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
         return;
     }
+    // A write that fails (a full disk) takes back what this copy appended, so no half list is left
+    // under the name; a cancelled copy keeps what it wrote.
+    const qint64 before = file.size();
+    const auto failed = [&] {
+        const QString why = file.errorString();
+        file.close();
+        if (!existed)
+            QFile::remove(path);
+        else if (QFileInfo(path).isFile())
+            QFile::resize(path, before);
+        Fail(QStringLiteral("SaveSpreadToFile"), why);
+    };
+    GbkRows out;
+    const auto write = [&] {
+        const bool ok = file.write(out.bytes()) == out.bytes().size() && file.error() == QFileDevice::NoError;
+        out.clear();
+        return ok;
+    };
     auto prg = std::make_unique<clsProgressBar>();
     prg->setMax(spd->maxRows());
     prg->setMin(0);
@@ -107,23 +127,23 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     const int rows = spd->maxRows();
     RowPump pump;
     bool shown = true;
-    QStringList cells;
-    cells.reserve(glngExpColCount);
     for (int r = 0; r <= rows; ++r) {
         pump(shown);
-        if (!sheet || prg->Interrupt())
-            return;  // what was written stays
-        cells.clear();
-        for (long i = 0; i < glngExpColCount; ++i)
-            cells << sheet->text(gudtExpCols[i].Col, r);
-        if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0) {
-            Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
+        if (!sheet || prg->Interrupt()) {
+            // what was written stays
+            if (!write())
+                failed();
+            return;
+        }
+        out.addRow(int(glngExpColCount), [&](int i) { return sheet->text(gudtExpCols[i].Col, r); });
+        if (out.full() && !write()) {
+            failed();
             return;
         }
         shown = prg->ValueAdd(1);
     }
-    if (!file.flush()) {
-        Fail(QStringLiteral("SaveSpreadToFile"), file.errorString());
+    if (!write()) {
+        failed();
         return;
     }
     file.close();

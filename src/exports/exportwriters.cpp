@@ -2,11 +2,15 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/basExport.h"
+#include "exports/gbkrows.h"
 #include "exports/sheetzip.h"
 #include "platform/gbk.h"
 #include "runtime/basLibCommon.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
 
 namespace basExport {
 
@@ -23,29 +27,45 @@ void WriteSideLog(const QString &logFile, const QString &line)
 
 bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QString &logFile, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = file.errorString() + QStringLiteral(": ") + path;
+    // A file (or a new one) is written beside and put in its place whole: a disk that fills half-way
+    // leaves no half list under the name, and a list it was to replace stays as it was. Anything else
+    // (a device), or a file in a folder that takes no new file, is written as it is.
+    const QFileInfo info(path);
+    const bool whole = !info.exists() || info.isFile();
+    std::unique_ptr<QFileDevice> file;
+    if (whole) {
+        auto save = std::make_unique<QSaveFile>(path);
+        save->setDirectWriteFallback(true);
+        file = std::move(save);
+    } else {
+        file = std::make_unique<QFile>(path);
+    }
+    auto failed = [&] {
+        *error = file->errorString() + QStringLiteral(": ") + path;
         WriteSideLog(logFile, *error);
         return false;
-    }
+    };
+    if (!file->open(whole ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed();
     QVector<int> cols;
     for (int c = 1; c <= spd->maxCols(); ++c)
         if (!spd->colHidden(c))
             cols << c;
+    GbkRows rows;
+    auto write = [&] {
+        const bool ok = file->write(rows.bytes()) == rows.bytes().size() && file->error() == QFileDevice::NoError;
+        rows.clear();
+        return ok;
+    };
     for (int r = 0; r <= spd->maxRows(); ++r) {
-        QStringList cells;
-        for (int c : cols)
-            cells << spd->text(c, r);
-        if (file.write(platform::toGbk(cells.join(u'|')) + "\r\n") < 0)
-            break;
+        rows.addRow(int(cols.size()), [&](int i) { return spd->text(cols[i], r); });
+        if (rows.full() && !write())
+            return failed();
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        *error = file.errorString() + QStringLiteral(": ") + path;
-        WriteSideLog(logFile, *error);
-        return false;
-    }
-    file.close();
+    if (!write() || !file->flush() || file->error() != QFileDevice::NoError)
+        return failed();
+    if (whole ? !static_cast<QSaveFile *>(file.get())->commit() : (file->close(), file->error() != QFileDevice::NoError))
+        return failed();
     WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(spd->maxRows() + 1).arg(path));
     return true;
 }

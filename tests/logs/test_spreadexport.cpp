@@ -7,6 +7,9 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace exporttest;
 
 namespace {
@@ -192,6 +195,46 @@ TEST_F(SpreadExport, ExistingTablesMissingColumnsCancelledDialogAndFilesThatAreN
     EXPECT_EQ(bytes(text), QByteArray("these are notes, not a database file at all\n"));
 }
 
+// The text lists hold, for every character, the bytes the GBK converter makes of the whole row: every
+// character of the basic plane, pairs of surrogates, surrogates without their pair (also next to a
+// "|" or at the end of a cell), characters GBK cannot hold, long and empty cells.
+TEST_F(SpreadExport, TextListsHoldTheConvertersBytesOfEveryRow)
+{
+    ListWindow w;
+    QStringList texts;
+    QString chunk;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        chunk += QChar(char16_t(c));
+        if (chunk.size() == 700) {
+            texts << chunk;
+            chunk.clear();
+        }
+    }
+    texts << chunk << QStringLiteral("😀 smile") << QString(QChar(0xD83D)) << QString(QChar(0xDE00)) + u'x'
+          << QStringLiteral("a") + QChar(0xD800) << QString(2000, QChar(0x4E2D)) << QString() << QStringLiteral("€|¥");
+    const int rows = int(texts.size());
+    w.spd->setMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        w.spd->setText(1, r, texts[r - 1]);
+        w.spd->setText(2, r, texts[(r + 3) % rows]);
+        w.spd->setText(3, r, QStringLiteral("hidden"));
+        w.spd->setText(4, r, texts[(r * 7) % rows]);
+    }
+    QByteArray expected;
+    for (int r = 0; r <= rows; ++r)
+        expected += platform::toGbk(QStringList({w.spd->text(1, r), w.spd->text(2, r), w.spd->text(4, r)}).join(u'|'))
+                    + "\r\n";
+    for (int filter : {1, 2}) {
+        SCOPED_TRACE(filter);
+        platform::seam::clear();
+        const QString path = file(QStringLiteral("every%1.txt").arg(filter));
+        pickFile(path, filter);
+        w.cmdExport_Click();
+        EXPECT_EQ(testsupport::boxTexts(), saved());
+        EXPECT_TRUE(bytes(path) == expected);
+    }
+}
+
 TEST_F(SpreadExport, CancelStopsALongCopyKeepingWhatWasWritten)
 {
     ListWindow w;
@@ -304,6 +347,70 @@ TEST_F(SpreadExport, PathsThatCannotBeWrittenFailWithAMessageAndALogLine)
     EXPECT_FALSE(db.OpenExclusive(m_dir.path()));
     EXPECT_FALSE(db.error().isEmpty());
     EXPECT_FALSE(basExport::ExpDb::Create(m_dir.path(), &error));
+}
+
+// A disk that fills during the copy, as a limit on the size of the files this process writes: a write
+// past it fails as on a full disk. The copy fails with the message, and no half list is left under the
+// name: a new file is not there, an earlier one is as it was (the UNICODE entry's appended rows taken
+// back), nor is a file written beside it to take its place.
+TEST_F(SpreadExport, ADiskThatFillsDuringTheCopyLeavesNoHalfFile)
+{
+    ListWindow w;
+    const int rows = 20000;
+    w.spd->setRedraw(false);
+    w.spd->setMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        w.spd->setText(1, r, QStringLiteral("题名%1").arg(r));
+        w.spd->setText(4, r, QString::number(quint64(r) * 2654435761u % 1000000007u, 36));
+    }
+    w.spd->setRedraw(true);
+    const QByteArray earlier("an earlier list\r\n");
+    rlimit normal{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    rlimit full = normal;
+    full.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (int filter : {1, 2, 4}) {
+        for (bool exists : {false, true}) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("entry %1, %2 file").arg(filter).arg(exists ? "an earlier" : "no")));
+            platform::seam::clear();
+            const QString name = QStringLiteral("full%1%2.%3").arg(filter).arg(int(exists)).arg(filter == 4 ? "xlsx" : "txt");
+            const QString path = file(name);
+            if (exists) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(earlier);
+            }
+            const int logged = logLines().size();
+            pickFile(path, filter);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+            w.cmdExport_Click();
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+            EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
+            EXPECT_EQ(logLines().size(), logged + 1);
+            if (exists)
+                EXPECT_EQ(bytes(path), earlier);
+            else
+                EXPECT_FALSE(QFile::exists(path));
+            EXPECT_EQ(QDir(m_dir.path()).entryList({name + u'*'}, QDir::Files), exists ? QStringList{name} : QStringList{});
+            EXPECT_EQ(w.spd->maxRows(), rows);
+        }
+    }
+    // The database file takes back the copy's rows as one transaction: the table is there, whole, and
+    // holds none of them.
+    {
+        platform::seam::clear();
+        const QString path = file(QStringLiteral("full.db"));
+        pickFile(path, 3);
+        newTable(QStringLiteral("t"));
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        w.cmdExport_Click();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206"))}));
+        EXPECT_EQ(sqliteRows(path, QStringLiteral("PRAGMA integrity_check")), QStringList({QStringLiteral("ok")}));
+        EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM T")), QStringList({QStringLiteral("0")}));
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(SpreadExport, FiftyTwoVisibleColumnsFailBeforeAnyDialog)

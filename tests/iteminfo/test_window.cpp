@@ -364,16 +364,6 @@ QStringList gridTexts(const controls::FlexGrid *g)
             out << g->text(r, c);
     return out;
 }
-
-// Characters typed on the keyboard into w, each as its key delivers it (a Chinese character as the
-// text of a key without a Latin code).
-void typeChars(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const char latin = ch.toLatin1();
-        QTest::sendKeyEvent(QTest::Click, w, latin ? QTest::asciiToKey(latin) : Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 }
 
 // What is typed into the title list (a row number, a letter, a character of a title, a scan, an input
@@ -411,19 +401,11 @@ TEST_F(ItemWindow, TypingIntoTheTitleListLeavesTheRecordShownChosen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
-        // each typing a search of its own, as after a pause
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
         testsupport::clickCell(*g, 1, c.col);
         ASSERT_EQ(b->m_strMarcNo, first);
         const QStringList card = gridTexts(b->vsBook), shown = gridTexts(b->vsInfo);
         const QString tab = b->selectedKey();
-        view->setFocus(Qt::OtherFocusReason);
-        typeChars(view, c.keys);
-        if (c.enter)
-            QTest::keyClick(view, Qt::Key_Return);
-        if (!c.imeWord.isEmpty())
-            testsupport::imeCommit(c.imeWord, {c.imeWord.left(1)});
-        QApplication::processEvents();
+        testsupport::typeIntoList(view, c.keys, c.enter, c.imeWord);
         EXPECT_EQ(g->row(), 1);
         EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{1});
         EXPECT_EQ(b->m_strMarcNo, first);

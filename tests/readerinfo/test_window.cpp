@@ -620,21 +620,10 @@ TEST_F(ReaderWindow, TypingIntoTheReaderListLeavesTheReaderShownChosen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
-        // each typing a search of its own, as after a pause
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
         testsupport::clickCell(*g, 1, c.col);
         ASSERT_EQ(w->m_strCertId, readers.first());
         const QString tab = w->selectedKey();
-        view->setFocus(Qt::OtherFocusReason);
-        for (const QChar ch : c.keys) {
-            const char latin = ch.toLatin1();
-            QTest::sendKeyEvent(QTest::Click, view, latin ? QTest::asciiToKey(latin) : Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-        if (c.enter)
-            QTest::keyClick(view, Qt::Key_Return);
-        if (!c.imeWord.isEmpty())
-            testsupport::imeCommit(c.imeWord, {c.imeWord.left(1)});
-        QApplication::processEvents();
+        testsupport::typeIntoList(view, c.keys, c.enter, c.imeWord);
         EXPECT_EQ(g->row(), 1);
         EXPECT_EQ(testsupport::shownChosenRowsBesideFocus(*g), QList<int>{1});
         EXPECT_EQ(w->m_strCertId, readers.first());

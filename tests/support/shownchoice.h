@@ -2,13 +2,25 @@
 // The rows a list shows chosen, read from what it paints: a choice the operator cannot see is no choice
 // staff made.
 #include "controls/flexgrid.h"
+#include "imecommit.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QList>
 #include <QPalette>
 #include <QTableView>
+#include <QTest>
 
 namespace testsupport {
+
+// A row painted chosen shows the highlight one pixel inside its cell, clear of its text and lines.
+inline bool paintedChosen(const QImage &image, const QPalette &pal, const QRect &cell)
+{
+    if (!cell.isValid() || !image.rect().contains(cell.topLeft() + QPoint(1, 2)))
+        return false;
+    const QColor c = image.pixelColor(cell.left() + 1, cell.top() + 2);
+    return c == pal.color(QPalette::Active, QPalette::Highlight) || c == pal.color(QPalette::Inactive, QPalette::Highlight);
+}
 
 // The data rows of a grid painted in the highlight colour (read one pixel inside each row's first shown
 // cell, clear of its text and lines).
@@ -22,11 +34,7 @@ inline QList<int> shownChosenRows(controls::FlexGrid &g)
         ++col;
     QList<int> rows;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const QRect cell = v->visualRect(v->model()->index(r, col));
-        if (!cell.isValid() || !image.rect().contains(cell.topLeft() + QPoint(1, 2)))
-            continue;
-        const QColor c = image.pixelColor(cell.left() + 1, cell.top() + 2);
-        if (c == pal.color(QPalette::Active, QPalette::Highlight) || c == pal.color(QPalette::Inactive, QPalette::Highlight))
+        if (paintedChosen(image, pal, v->visualRect(v->model()->index(r, col))))
             rows << r;
     }
     return rows;
@@ -48,12 +56,28 @@ inline QList<int> shownChosenRowsBesideFocus(controls::FlexGrid &g)
             const QRect cell = v->visualRect(v->model()->index(r, col));
             if (!cell.isValid() || !image.rect().contains(cell.topLeft() + QPoint(1, 2)))
                 continue;
-            const QColor c = image.pixelColor(cell.left() + 1, cell.top() + 2);
-            if (c == pal.color(QPalette::Active, QPalette::Highlight) || c == pal.color(QPalette::Inactive, QPalette::Highlight))
+            if (paintedChosen(image, pal, cell))
                 rows << r;
             break;
         }
     }
     return rows;
+}
+
+// Typed into a list as a search of its own, after a pause: each character as a key with its text, Return
+// when enter, then an input method's word.
+inline void typeIntoList(QTableView *view, const QString &keys, bool enter, const QString &imeWord)
+{
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    view->setFocus(Qt::OtherFocusReason);
+    for (const QChar ch : keys) {
+        const char latin = ch.toLatin1();
+        QTest::sendKeyEvent(QTest::Click, view, latin ? QTest::asciiToKey(latin) : Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    if (enter)
+        QTest::keyClick(view, Qt::Key_Return);
+    if (!imeWord.isEmpty())
+        imeCommit(imeWord, {imeWord.left(1)});
+    QApplication::processEvents();
 }
 }

@@ -129,6 +129,20 @@ double writeFloor(const QString &path, double *cpu)
     return ok ? took : -1;
 }
 
+// After run i of an export: the file's size noted at the first run, its floor measured, the file removed.
+void floorThenRemove(const QString &path, int i, QString &size, Timed &written, QStringList &problems)
+{
+    if (i == 0)
+        size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
+    double floorCpu = 0;
+    const double floorMs = writeFloor(path, &floorCpu);
+    if (floorMs < 0)
+        problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
+    else
+        written.add(floorMs, floorCpu, Sample{});
+    QFile::remove(path);
+}
+
 // The floor of the print to PDF: the document's texts, fills and lines as the print control holds
 // them once laid out, drawn straight onto Qt's PDF painter page by page, at the same places, fonts
 // and resolution, without reading the grid or laying anything out; ms, -1 when the file fails.
@@ -605,15 +619,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             // the time until the file is written, before the box saying so was answered
             chosen.add(afterMs, afterCpu, s);
             button.add(s.screenMs, buttonCpu, s);
-            if (i == 0)
-                size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
-            double floorCpu = 0;
-            const double floorMs = writeFloor(path, &floorCpu);
-            if (floorMs < 0)
-                problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
-            else
-                written.add(floorMs, floorCpu, Sample{});
-            QFile::remove(path);
+            floorThenRemove(path, i, size, written, problems);
         }
         report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
                QStringLiteral("%1 %2").arg(size, QLatin1String(t.target)).trimmed());
@@ -704,15 +710,7 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
                     continue;
                 }
                 chosen.add(afterMs, cpuMs() - choiceCpu, s);
-                if (i == 0)
-                    size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
-                double floorCpu = 0;
-                const double floorMs = writeFloor(path, &floorCpu);
-                if (floorMs < 0)
-                    problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
-                else
-                    written.add(floorMs, floorCpu, Sample{});
-                QFile::remove(path);
+                floorThenRemove(path, i, size, written, problems);
             }
         });
         w->cmdPrint->click();

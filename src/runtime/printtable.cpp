@@ -25,12 +25,7 @@ void PrtTable::resize(int rows, int cols)
     }
 }
 
-QVariant PrtTable::at(int r, int c) const
-{
-    if (!contains(r, c))
-        return {};
-    return m_cells.at(qsizetype(r) * (m_cols + 1) + c);
-}
+QVariant PrtTable::at(int r, int c) const { return cell(r, c); }
 
 void PrtTable::adopt(int rows, int cols, QVector<QVariant> &&cells)
 {

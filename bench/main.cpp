@@ -14,6 +14,7 @@
 #include "windowbench.h"
 
 #include "app/wiring.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "runtime/basLibCommon.h"
 
@@ -424,7 +425,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::readLocalZoneOnce();
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zovi"));
 
     QCommandLineParser args;

@@ -1,6 +1,7 @@
 #include "app/tools.h"
 #include "app/translation.h"
 #include "app/wiring.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "desk/basZE1Main.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char **argv)
         if (status >= 0)
             return status;
     }
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zovi"));
     app::LoadPlatformTranslation();
     app::RegisterAll();

@@ -1,8 +1,11 @@
 #include "platform/inputwait.h"
 
+#include "platform/application.h"
+
 #include "platform/sound.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -39,6 +42,25 @@ public:
     {
         if (--m_depth > 0 || m_draining)
             return;
+        takeIn();
+    }
+
+    // After a handler that kept the event loop waiting: what the platform held meanwhile is refused,
+    // unless a wait inside it already took it in or one around it will.
+    void handlerWaited(QWidget *modalBefore)
+    {
+        if (m_depth > 0 || m_draining)
+            return;
+        m_beeped = false;
+        m_modal = modalBefore;
+        takeIn();
+    }
+
+    bool runs() const { return m_depth > 0 || m_draining; }
+
+private:
+    void takeIn()
+    {
         // Held input reaches the program only through the event loop: one turn of it, timers left out,
         // hands all of it to the filter while it still refuses.
         m_draining = true;
@@ -49,8 +71,6 @@ public:
         }
         m_draining = false;
     }
-
-    bool runs() const { return m_depth > 0 || m_draining; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -99,7 +119,6 @@ protected:
         }
     }
 
-private:
     using QObject::QObject;
 
     // A window opened inside the wait, such as a box that reports its failure, takes its own input.
@@ -137,4 +156,41 @@ InputWait::~InputWait()
 }
 
 bool inputWaitRuns() { return g_waiting > 0; }
+
+namespace {
+// Handlers the event loop runs, as opposed to events a handler sends on its own: the platform's events
+// reach a window first; timers, queued calls and sockets come from the loop only.
+bool startsHandler(const QObject *receiver, const QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+        return true;
+    default:
+        return e->spontaneous() && receiver->isWindowType();
+    }
+}
+}
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    Gate::get();
+}
+
+bool Application::notify(QObject *receiver, QEvent *e)
+{
+    if (!startsHandler(receiver, e))
+        return QApplication::notify(receiver, e);
+    const QPointer<QWidget> modalBefore = activeModalWidget();
+    QElapsedTimer took;
+    took.start();
+    const bool done = QApplication::notify(receiver, e);
+    if (took.elapsed() >= kHandlerWaitMs)
+        if (Gate *gate = Gate::get())
+            gate->handlerWaited(modalBefore);
+    return done;
+}
 }

@@ -322,4 +322,45 @@ TEST_F(DeskBusy, InputMadeWhileTheUpgradeProgramRunsDoesNothingAfterIt)
     settle();
     expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
+
+// A copy scanned while another desk holds the table of copies: the lend waits in a plain statement
+// until it lets go. What the operator does meanwhile does nothing after it; the lend itself is whole.
+TEST_F(DeskBusy, InputMadeWhileAStatementWaitsDoesNothingAfterIt)
+{
+    readerWithALoan();
+    if (HasFatalFailure())
+        return;
+    QueryResult me;
+    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
+    const QString deskPid = me.text(2, 0);
+    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
+    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "lock table item in access exclusive mode"), QString());
+
+    box("txtLendBookBarCode")->setFocus();
+    const testsupport::QueuedTarget onLendBox = testsupport::queuedTarget(box("txtLendBookBarCode"));
+    const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
+    const int beeps = platform::beepCount();
+    std::atomic<bool> waited{false};
+    {
+        const std::function<void()> input = operatorInput(next);
+        const testsupport::WhileBlocked otherDesk([&] { return testsupport::waitsForALock(watch, deskPid); }, [&] {
+            waited = true;
+            input();
+            QThread::msleep(300);
+            testsupport::runOn(other, "commit");
+        });
+        // the copy comes as the scanner gives it, so its handler runs from the event loop
+        testsupport::queuedScan(onLendBox, copy);
+        QTest::qWaitFor([&] { return waited.load(); }, 8000);
+    }
+    PQfinish(other);
+    PQfinish(watch);
+    settle();
+    ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
+    EXPECT_EQ(loansOf(copy), 1) << shown();
+    expectNothingActed(QLatin1String(kFineReader), next, beeps);
+}
 }

@@ -2,6 +2,7 @@
 // upload), a form posted to a slow payment gateway, a program run to its end (the upgrade launcher).
 // What the operator does during one, put into the platform's queue as a real mouse and keyboard put it,
 // is refused with a beep and does nothing after the wait; the same input after the wait acts.
+#include "platform/application.h"
 #include "platform/inetcontrol.h"
 #include "platform/inputwait.h"
 #include "platform/process.h"
@@ -17,10 +18,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -158,5 +161,86 @@ TEST(InputWait, AWindowOpenedInsideTheWaitTakesItsClicks)
         answer = box.exec();
     }
     EXPECT_EQ(answer, QDialog::Accepted);
+}
+
+// A handler that keeps the event loop waiting on anything else (a statement the server is slow to answer,
+// the login's connect, a wait box's work, a fade) holds input all the same; it started from the loop by
+// a click, a timer or a queued call.
+struct HandlerCase {
+    const char *name;
+    std::function<void(Window &, std::function<void()>)> start;
+};
+
+const HandlerCase kHandlers[] = {
+    {"a click whose handler waits",
+     [](Window &w, std::function<void()> handler) {
+         auto *slow = new QPushButton(QStringLiteral("慢"), &w.top);
+         slow->setGeometry(0, 380, 60, 20);
+         slow->setFocusPolicy(Qt::NoFocus);
+         slow->show();
+         QObject::connect(slow, &QPushButton::clicked, handler);
+         testsupport::queuedClick(testsupport::queuedTarget(slow));
+     }},
+    {"a timer whose handler waits", [](Window &w, std::function<void()> handler) { QTimer::singleShot(0, &w.top, handler); }},
+    {"a queued call that waits",
+     [](Window &w, std::function<void()> handler) { QMetaObject::invokeMethod(&w.top, handler, Qt::QueuedConnection); }},
+};
+
+TEST(InputWait, WhatIsDoneWhileAHandlerKeepsTheLoopWaitingIsRefusedAfterIt)
+{
+    ASSERT_NE(dynamic_cast<platform::Application *>(QCoreApplication::instance()), nullptr);
+    for (const HandlerCase &c : kHandlers) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        const int beeps = platform::beepCount();
+        std::atomic<bool> inHandler{false};
+        bool handled = false;
+        {
+            const testsupport::WhileBlocked operatorActs([&] { return inHandler.load(); }, w.everything());
+            c.start(w, [&] {
+                inHandler = true;
+                QThread::msleep(600);
+                handled = true;
+            });
+            QTest::qWaitFor([&] { return handled; }, 5000);
+            EXPECT_TRUE(operatorActs.fired());
+        }
+        ASSERT_TRUE(handled);
+        settle();
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_EQ(w.doubleClicks, 0);
+        EXPECT_EQ(w.list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(w.box->text(), QString());
+        EXPECT_EQ(w.enters, 0);
+        EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the handler";
+
+        w.everything()();
+        settle();
+        EXPECT_EQ(w.clicks, 1);
+        EXPECT_EQ(w.doubleClicks, 1);
+        EXPECT_EQ(w.box->text(), QStringLiteral("B0001"));
+        EXPECT_EQ(w.enters, 1);
+        EXPECT_EQ(platform::beepCount(), beeps + 1);
+    }
+}
+
+// Codes scanned one after another, each looked up by a handler as quick as a desk's: none of the next
+// code's characters is taken for input made during a wait.
+TEST(InputWait, ScansBehindQuickHandlersAllArrive)
+{
+    Window w;
+    QStringList codes;
+    QObject::connect(w.box, &QLineEdit::returnPressed, [&] {
+        QThread::msleep(20);
+        codes << w.box->text();
+        w.box->clear();
+    });
+    const int beeps = platform::beepCount();
+    const testsupport::QueuedTarget onBox = testsupport::queuedTarget(w.box);
+    for (const char *code : {"B0001", "B0002", "B0003"})
+        testsupport::queuedScan(onBox, QString::fromLatin1(code));
+    settle();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("B0001"), QStringLiteral("B0002"), QStringLiteral("B0003")}));
+    EXPECT_EQ(platform::beepCount(), beeps);
 }
 }

@@ -1,4 +1,5 @@
 // One main for every test program: an offscreen application, scripted boxes, and no real exit.
+#include "platform/application.h"
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
     qputenv("ZOVI_QUIET", "1");
     // Test programs run side by side: each finds only its own windows.
     qputenv("ZOVI_WINDOW_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     platform::seam::setScripted(true);
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
     ::testing::InitGoogleTest(&argc, argv);

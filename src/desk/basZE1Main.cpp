@@ -3,6 +3,7 @@
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "platform/inputwait.h"
 #include "platform/modal.h"
 #include "platform/privateprofile.h"
 #include "runtime/basLTMoreCodes.h"
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 #include <memory>
+#include <optional>
 
 namespace basZE1Main {
 
@@ -93,6 +95,10 @@ void Main(const QString &commandLine)
     try {
         frmCircMain::instance();  // loaded, not shown
         logo = frmCircLogo::instance();
+        // The start connects and reads the codes while the window shows: what is typed or clicked into
+        // it meanwhile would land in the login's boxes once it is done.
+        std::optional<platform::InputWait> starting;
+        starting.emplace();
         logo->SetMode(QString());
         logo->show();
         logo->setCursor(Qt::WaitCursor);
@@ -177,6 +183,7 @@ void Main(const QString &commandLine)
         }
 
         gintHasLendLstAll = HasLendLstAllView();
+        starting.reset();
         if (frmCircLogo::exists())
             logo->unsetCursor();
     } catch (const ProgramEnded &) {

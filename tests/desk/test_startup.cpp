@@ -1,17 +1,24 @@
 // Program start: the status steps, the version check and the ways start-up ends.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 #include "resetseams.h"
 #include "desk/basZE1Main.h"
 #include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
 #include "desk/seams.h"
+#include "platform/sound.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTest>
+#include <QThread>
+#include <libpq-fe.h>
+
+#include <atomic>
 
 using namespace basLibCommon;
 
@@ -106,6 +113,50 @@ TEST_F(Startup, MissingConfigurationEndsWithTheConnectFailure)
     EXPECT_THROW(basZE1Main::Main(QString()), ProgramEnded);
     EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("与数据库连接失败，启动失败！"));
     EXPECT_EQ(frmCircLogo::instance()->m_statusLog.last(), QStringLiteral("连接数据库..."));
+}
+
+// The start reads the messages while another session holds them: a worker number and Return typed into
+// the window meanwhile land nowhere once the login panel shows, and no login is tried.
+TEST_F(Startup, WhatIsTypedWhileTheStartWaitsDoesNothingAfterIt)
+{
+    int logins = 0;
+    desk::Seams().Login = [&](frmCircLogo *) { ++logins; };
+    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
+    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    ASSERT_EQ(testsupport::runOn(other, "lock table msg_mst in access exclusive mode"), QString());
+    const testsupport::QueuedTarget onLogin = testsupport::queuedTarget(frmCircLogo::instance());
+    const int beeps = platform::beepCount();
+    std::atomic<bool> waited{false};
+    {
+        const testsupport::WhileBlocked operatorTypes(
+            [&] {
+                QueryResult r;
+                return testsupport::runOn(watch, QStringLiteral("select 1 from pg_stat_activity where datname = "
+                                                                "current_database() and wait_event_type = 'Lock'"),
+                                          &r)
+                           .isEmpty()
+                    && r.recordCount() > 0;
+            },
+            [&] {
+                waited = true;
+                testsupport::queuedScan(onLogin, QStringLiteral("9"));
+                QThread::msleep(300);
+                testsupport::runOn(other, "commit");
+            });
+        basZE1Main::Main(QString());
+    }
+    PQfinish(other);
+    PQfinish(watch);
+    QTest::qWait(300);
+    ASSERT_TRUE(waited) << "the start never waited for the other session";
+    frmCircLogo *logo = frmCircLogo::instance();
+    EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
+    EXPECT_FALSE(logo->cboUser->currentText().contains(u'9')) << qPrintable(logo->cboUser->currentText());
+    EXPECT_EQ(logins, 0);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << qPrintable(testsupport::lastBoxText());
+    EXPECT_GT(platform::beepCount(), beeps);
 }
 
 TEST_F(Startup, DatabaseWithoutMarcTablesEndsTheProgram)

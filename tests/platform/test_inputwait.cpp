@@ -7,6 +7,7 @@
 #include "platform/inputwait.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "inputwindow.h"
 #include "platformqueue.h"
 
 #include <QApplication>
@@ -52,52 +53,8 @@ private:
     QTcpServer m_server;
 };
 
-// A window with what the input would change: a button, a list that scrolls, a box that takes a scan.
-struct Window {
-    QWidget top;
-    QPushButton *button = new QPushButton(QStringLiteral("确定"));
-    QListWidget *list = new QListWidget;
-    QLineEdit *box = new QLineEdit;
-    int clicks = 0, doubleClicks = 0, enters = 0;
-
-    Window()
-    {
-        auto *layout = new QVBoxLayout(&top);
-        layout->addWidget(box);
-        layout->addWidget(button);
-        layout->addWidget(list);
-        // the box keeps the focus, so the scan goes into it whatever was clicked before
-        button->setFocusPolicy(Qt::NoFocus);
-        list->setFocusPolicy(Qt::NoFocus);
-        for (int i = 0; i < 200; ++i)
-            list->addItem(QStringLiteral("row %1").arg(i));
-        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, [this] { ++doubleClicks; });
-        QObject::connect(box, &QLineEdit::returnPressed, [this] { ++enters; });
-        top.resize(300, 400);
-        top.show();
-        QApplication::setActiveWindow(&top);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&top));
-        box->setFocus();
-        QApplication::processEvents();
-    }
-    // A click on the button, a double click on the list's first row, a wheel turn over the list and a
-    // code scanned into the box; the targets taken in the GUI thread, the posting done by the step.
-    std::function<void()> everything()
-    {
-        const testsupport::QueuedTarget onButton = testsupport::queuedTarget(button);
-        const testsupport::QueuedTarget onRow =
-            testsupport::queuedTarget(list->viewport(), list->visualItemRect(list->item(0)).center());
-        return [onButton, onRow] {
-            testsupport::queuedClick(onButton);
-            testsupport::queuedDoubleClick(onRow);
-            testsupport::queuedWheel(onRow);
-            testsupport::queuedScan(onButton, QStringLiteral("B0001"));
-        };
-    }
-};
-
-void settle() { QTest::qWait(300); }
+using testsupport::settle;
+using Window = testsupport::InputWindow;
 
 struct WaitCase {
     const char *name;
@@ -124,22 +81,14 @@ TEST(InputWait, WhatIsDoneDuringAWaitIsRefusedAndActsNotAfterIt)
             EXPECT_TRUE(operatorActs.fired()) << "the input came while the wait ran";
         }
         settle();
-        EXPECT_EQ(w.clicks, 0);
-        EXPECT_EQ(w.doubleClicks, 0);
-        EXPECT_EQ(w.list->verticalScrollBar()->value(), 0) << "the wheel turned nothing";
-        EXPECT_EQ(w.box->text(), QString());
-        EXPECT_EQ(w.enters, 0);
+        w.expectUntouched();
         EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the wait";
 
         // The same input once the wait is over acts, each piece once: a click of the list right after
         // the wait is no double click with one refused in it.
         w.everything()();
         settle();
-        EXPECT_EQ(w.clicks, 1);
-        EXPECT_EQ(w.doubleClicks, 1);
-        EXPECT_GT(w.list->verticalScrollBar()->value(), 0);
-        EXPECT_EQ(w.box->text(), QStringLiteral("B0001"));
-        EXPECT_EQ(w.enters, 1);
+        w.expectActedOnce();
         EXPECT_EQ(platform::beepCount(), beeps + 1);
     }
 }
@@ -207,19 +156,12 @@ TEST(InputWait, WhatIsDoneWhileAHandlerKeepsTheLoopWaitingIsRefusedAfterIt)
         }
         ASSERT_TRUE(handled);
         settle();
-        EXPECT_EQ(w.clicks, 0);
-        EXPECT_EQ(w.doubleClicks, 0);
-        EXPECT_EQ(w.list->verticalScrollBar()->value(), 0);
-        EXPECT_EQ(w.box->text(), QString());
-        EXPECT_EQ(w.enters, 0);
+        w.expectUntouched();
         EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the handler";
 
         w.everything()();
         settle();
-        EXPECT_EQ(w.clicks, 1);
-        EXPECT_EQ(w.doubleClicks, 1);
-        EXPECT_EQ(w.box->text(), QStringLiteral("B0001"));
-        EXPECT_EQ(w.enters, 1);
+        w.expectActedOnce();
         EXPECT_EQ(platform::beepCount(), beeps + 1);
     }
 }

@@ -17,4 +17,9 @@ public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *e) override;
 };
+
+// Before a modal box takes input inside a handler: when the handler has kept the event loop waiting
+// kHandlerWaitMs or longer, what the platform held meanwhile is refused here, or the box's own loop
+// would hand it to the box (a scanned code's Return pressing its button unread).
+void refuseHeldInput();
 }

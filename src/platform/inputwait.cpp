@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -158,6 +159,10 @@ InputWait::~InputWait()
 bool inputWaitRuns() { return g_waiting > 0; }
 
 namespace {
+// When each handler the event loop runs began, or last had its held input refused; innermost last.
+std::vector<qint64> g_handlers;
+QElapsedTimer g_clock;
+
 // Handlers the event loop runs, as opposed to events a handler sends on its own: the platform's events
 // reach a window first; timers, queued calls and sockets come from the loop only.
 bool startsHandler(const QObject *receiver, const QEvent *e)
@@ -177,6 +182,7 @@ bool startsHandler(const QObject *receiver, const QEvent *e)
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    g_clock.start();
     Gate::get();
 }
 
@@ -185,12 +191,29 @@ bool Application::notify(QObject *receiver, QEvent *e)
     if (!startsHandler(receiver, e))
         return QApplication::notify(receiver, e);
     const QPointer<QWidget> modalBefore = activeModalWidget();
-    QElapsedTimer took;
-    took.start();
-    const bool done = QApplication::notify(receiver, e);
-    if (took.elapsed() >= kHandlerWaitMs)
+    g_handlers.push_back(g_clock.elapsed());
+    struct Popped {
+        ~Popped() { g_handlers.pop_back(); }
+    };
+    bool done = false;
+    qint64 since = 0;
+    {
+        const Popped popped;
+        done = QApplication::notify(receiver, e);
+        since = g_handlers.back();
+    }
+    if (g_clock.elapsed() - since >= kHandlerWaitMs)
         if (Gate *gate = Gate::get())
             gate->handlerWaited(modalBefore);
     return done;
+}
+
+void refuseHeldInput()
+{
+    if (g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
+        return;
+    if (Gate *gate = Gate::get())
+        gate->handlerWaited(QApplication::activeModalWidget());
+    g_handlers.back() = g_clock.elapsed();
 }
 }

@@ -1,5 +1,7 @@
 #include "platform/modal.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -36,6 +38,7 @@ QMessageBox::Icon toQt(BoxIcon icon)
 
 int messageBox(MessageBoxRequest request)
 {
+    refuseHeldInput();
     const OpenMark open;
     int answer;
     if (g_scripted) {
@@ -74,6 +77,7 @@ int messageBox(MessageBoxRequest request)
 
 int runModal(QDialog *dialog)
 {
+    refuseHeldInput();
     g_dialogs << dialog->objectName();
     const OpenMark open;
     if (!g_scripted)

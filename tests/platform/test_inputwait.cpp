@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/inetcontrol.h"
 #include "platform/inputwait.h"
+#include "platform/modal.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "inputwindow.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -184,5 +186,49 @@ TEST(InputWait, ScansBehindQuickHandlersAllArrive)
     settle();
     EXPECT_EQ(codes, (QStringList{QStringLiteral("B0001"), QStringLiteral("B0002"), QStringLiteral("B0003")}));
     EXPECT_EQ(platform::beepCount(), beeps);
+}
+
+// A handler that waits and then asks: the code scanned meanwhile is refused with its beep before the box
+// takes input (the box would take it for the window it blocks and drop it unheard), and the box waits
+// for the operator's answer.
+TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
+{
+    Window w;
+    struct Shown {
+        Shown() { platform::seam::setScripted(false); }
+        ~Shown() { platform::seam::setScripted(true); }
+    } realBoxes;
+    const int beeps = platform::beepCount();
+    std::atomic<bool> inHandler{false};
+    bool done = false, openWhenAnswered = false;
+    int answer = -1;
+    {
+        const testsupport::WhileBlocked operatorScans([&] { return inHandler.load(); },
+                                                      [] { testsupport::queuedScanToFocus(QStringLiteral("B0001")); });
+        QTimer::singleShot(0, &w.top, [&] {
+            inHandler = true;
+            QThread::msleep(600);
+            QTimer::singleShot(300, &w.top, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    openWhenAnswered = true;
+                    box->defaultButton()->click();
+                }
+            });
+            platform::MessageBoxRequest ask;
+            ask.text = QStringLiteral("继续吗？");
+            ask.okCancel = true;
+            answer = platform::messageBox(ask);
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        EXPECT_TRUE(operatorScans.fired());
+    }
+    settle();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(openWhenAnswered) << "the held Return answered the box";
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(w.box->text(), QString());
+    EXPECT_EQ(w.enters, 0);
+    EXPECT_EQ(platform::beepCount(), beeps + 1) << "the scan is refused as input made during a wait";
 }
 }

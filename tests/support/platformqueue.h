@@ -80,6 +80,13 @@ inline void queuedScan(const QueuedTarget &t, const QString &code)
     detail::key(t.window, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
 }
 
+// A code scanned as the keyboard gives it: to whichever window has the focus when the program takes
+// the keys, not to one named at posting.
+inline void queuedScanToFocus(const QString &code)
+{
+    queuedScan(QueuedTarget{}, code);
+}
+
 // Runs a step in a thread of its own once ready() answers true (asked every 10 ms, for at most 30
 // seconds), so that it acts while the GUI thread is blocked; joined when the object goes. fired() tells
 // whether the step ran.

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -43,31 +44,34 @@ public:
     {
         if (--m_depth > 0 || m_draining)
             return;
-        takeIn();
+        takeIn(false);
     }
 
-    // After a handler that kept the event loop waiting: what the platform held meanwhile is refused,
-    // unless a wait inside it already took it in or one around it will.
-    void handlerWaited(QWidget *modalBefore)
+    // After a handler that kept the event loop waiting, or inside it before a box takes input: what the
+    // platform held meanwhile is refused, unless a wait inside it already took it in or one around it
+    // will.
+    void handlerWaited(QWidget *modal, bool handlerDone)
     {
         if (m_depth > 0 || m_draining)
             return;
         m_beeped = false;
-        m_modal = modalBefore;
-        takeIn();
+        m_modal = modal;
+        takeIn(handlerDone);
     }
 
     bool runs() const { return m_depth > 0 || m_draining; }
 
 private:
-    void takeIn()
+    void takeIn(bool handlerDone)
     {
-        // Held input reaches the program only through the event loop: one turn of it, timers left out,
-        // hands all of it to the filter while it still refuses.
+        // Held input reaches the program only through the event loop: one turn of it hands all of it to
+        // the filter while it still refuses. Timers and sockets wait while the handler still runs; once
+        // it is done they take their turn as they would have, or a reply's socket is left unheard.
         m_draining = true;
         try {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers
-                                            | QEventLoop::X11ExcludeTimers);
+            QCoreApplication::processEvents(handlerDone ? QEventLoop::AllEvents
+                                                        : QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers
+                                                              | QEventLoop::X11ExcludeTimers);
         } catch (...) {
         }
         m_draining = false;
@@ -188,7 +192,8 @@ Application::Application(int &argc, char **argv)
 
 bool Application::notify(QObject *receiver, QEvent *e)
 {
-    if (!startsHandler(receiver, e))
+    // other threads' loops (the network's, a server's) take no input of the operator's
+    if (!startsHandler(receiver, e) || QThread::currentThread() != thread())
         return QApplication::notify(receiver, e);
     const QPointer<QWidget> modalBefore = activeModalWidget();
     g_handlers.push_back(g_clock.elapsed());
@@ -204,16 +209,17 @@ bool Application::notify(QObject *receiver, QEvent *e)
     }
     if (g_clock.elapsed() - since >= kHandlerWaitMs)
         if (Gate *gate = Gate::get())
-            gate->handlerWaited(modalBefore);
+            gate->handlerWaited(modalBefore, true);
     return done;
 }
 
 void refuseHeldInput()
 {
-    if (g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()
+        || g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
         return;
     if (Gate *gate = Gate::get())
-        gate->handlerWaited(QApplication::activeModalWidget());
+        gate->handlerWaited(QApplication::activeModalWidget(), false);
     g_handlers.back() = g_clock.elapsed();
 }
 }

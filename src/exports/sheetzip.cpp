@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QVector>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -158,6 +157,21 @@ bool blankAtEnd(const QString &t)
 constexpr char kRowOpen[] = "<row r=\"", kRowOpenEnd[] = "\">", kRowClose[] = "</row>", kCellOpen[] = "<c r=\"",
                kCellType[] = "\" t=\"inlineStr\"><is><t", kPreserve[] = " xml:space=\"preserve\">", kPlain[] = ">",
                kCellClose[] = "</t></is></c>";
+// n >= 0 in decimal at out; answers the digits' count. A formatted print per row was a tenth of the
+// workbook.
+qsizetype decimal(int n, char *out)
+{
+    char digits[12];
+    qsizetype k = 0;
+    do {
+        digits[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    for (qsizetype i = 0; i < k; ++i)
+        out[i] = digits[k - 1 - i];
+    return k;
+}
+
 template <size_t N>
 constexpr qsizetype bytesOf(const char (&)[N])
 {
@@ -229,7 +243,7 @@ private:
     qint64 row(int r)
     {
         char rowNo[16];
-        const qsizetype rowNoLen = std::snprintf(rowNo, sizeof rowNo, "%d", r + 1);
+        const qsizetype rowNoLen = decimal(r + 1, rowNo);
         qint64 bytes = 0;
         for (int c = 0; c < m_cols; ++c) {
             const QString text = m_cell(r, c);

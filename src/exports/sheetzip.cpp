@@ -4,6 +4,9 @@
 #include <QVector>
 #include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
@@ -111,6 +114,24 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
         ++k;
     };
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+        // eight characters at a time while they are ASCII written as they are, most of a sheet
+        while (n - i >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i other = _mm_or_si128(
+                _mm_or_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(units, _mm_set1_epi16(0x20))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('&')), _mm_cmpeq_epi16(units, _mm_set1_epi16('<'))),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')), _mm_cmpeq_epi16(units, _mm_set1_epi16('_')))));
+            if (_mm_movemask_epi8(other) != 0)
+                break;
+            if constexpr (Write)
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
+            k += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
+#endif
         char32_t c = s[i];
         if (c < 0x80) {
             switch (kAscii[c]) {

@@ -47,12 +47,17 @@ clsProgressBar::~clsProgressBar()
 
 // The bar holds whole numbers; the bounds and value are kept as given. A maximum not above the
 // minimum is accepted (an empty copy shows a full bar).
+int clsProgressBar::barValue() const
+{
+    const double span = m_max - m_min;
+    return span > 0 ? int(std::lround(qBound(0.0, (m_value - m_min) / span, 1.0) * 1000)) : 1000;
+}
+
 void clsProgressBar::showBar()
 {
     QProgressBar* bar = m_frmRate->prgTime;
-    const double span = m_max - m_min;
     bar->setRange(0, 1000);
-    bar->setValue(span > 0 ? int(std::lround(qBound(0.0, (m_value - m_min) / span, 1.0) * 1000)) : 1000);
+    bar->setValue(barValue());
 }
 
 double clsProgressBar::Max() const { return m_max; }
@@ -93,9 +98,14 @@ qint64 clsProgressBar::textStep() const
 
 bool clsProgressBar::ValueAdd(int iPrg)
 {
-    setValue(m_value + iPrg >= m_max ? m_max : m_value + iPrg);
-    // A copy adds one row at a time, and writing both texts for every row cost more than copying the
-    // row: they follow the count by thousandths of the total, and by time while it moves slower.
+    // A copy adds one row at a time: the bar is told only when what it shows moves (a thousandth),
+    // as asking it for every row was a third of a long copy.
+    const int shown = barValue();
+    m_value = float(m_value + iPrg >= m_max ? m_max : m_value + iPrg);
+    if (barValue() != shown)
+        showBar();
+    // Writing both texts for every row cost more than copying the row: they follow the count by
+    // thousandths of the total, and by time while it moves slower.
     if (m_value >= m_max || textStep() != m_textStep || !m_textClock.isValid() || m_textClock.hasExpired(kTextEveryMs)) {
         writeTexts();
         return true;
@@ -117,9 +127,16 @@ void clsProgressBar::writeTexts()
     const bool paintNow = !m_textPause.isActive();
     if (!paintNow)
         paintTexts(false);
-    m_frmRate->lblRemain->setText(RemainText(qint64(remain)));
-    m_frmRate->lblCount->setText(QStringLiteral("总计 ") + number(m_max) + QStringLiteral("条") + QStringLiteral(", 现 ")
-                                 + number(m_value) + QStringLiteral("条"));
+    // the remaining time moves by seconds, the count by rows: a text is only made when it moves
+    if (qint64(remain) != m_remainShown) {
+        m_remainShown = qint64(remain);
+        m_frmRate->lblRemain->setText(RemainText(m_remainShown));
+    }
+    if (m_maxText.isEmpty() || m_maxTextOf != m_max) {
+        m_maxTextOf = m_max;
+        m_maxText = QStringLiteral("总计 ") + number(m_max) + QStringLiteral("条") + QStringLiteral(", 现 ");
+    }
+    m_frmRate->lblCount->setText(m_maxText + number(m_value) + QStringLiteral("条"));
     if (paintNow)
         m_textPause.start();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <limits>
 
 class frmShowRate;
 class QWidget;
@@ -44,6 +45,7 @@ public:
 private:
     void frmRate_CancelOper() { m_interrupt = true; }
     void showBar();
+    int barValue() const;  // what the bar shows of the count, in thousandths
     void paintTexts(bool on);
     void writeTexts();
     qint64 textStep() const;
@@ -59,4 +61,7 @@ private:
     QTimer m_textCatchUp;
     QElapsedTimer m_textClock;
     qint64 m_textStep = -1;  // the thousandth of the span the texts were written at
+    qint64 m_remainShown = std::numeric_limits<qint64>::min();  // the seconds the remaining-time text shows
+    QString m_maxText;          // the count line up to the count, made for the maximum m_maxTextOf
+    double m_maxTextOf = 0;
 };

@@ -113,7 +113,7 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     };
     GbkRows out;
     const auto write = [&] {
-        const bool ok = file.write(out.bytes()) == out.bytes().size() && file.error() == QFileDevice::NoError;
+        const bool ok = file.write(out.bytes().data(), out.bytes().size()) == out.bytes().size() && file.error() == QFileDevice::NoError;
         out.clear();
         return ok;
     };

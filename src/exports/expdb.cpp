@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sqlite3.h>
 
 namespace basExport {
@@ -121,12 +124,41 @@ bool ExpDb::Execute(const QString &sql)
     return true;
 }
 
-static bool hasSurrogate(const QString &text)
+// text as UTF-8 at out, ASCII eight characters at a time; nullptr when it holds a surrogate, which is
+// left to the caller. The converter's bytes: was most of a row's own time.
+static char *putUtf8(const QString &text, char *out)
 {
-    for (const QChar c : text)
-        if (c.isSurrogate())
-            return true;
-    return false;
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = s + text.size();
+    while (s < end) {
+#ifdef __SSE2__
+        while (end - s >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
+                != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            s += 8;
+            out += 8;
+        }
+        if (s == end)
+            break;
+#endif
+        const char16_t c = *s++;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            return nullptr;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
@@ -193,12 +225,11 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         if (!m_filled[i])
             continue;
         char *const from = end;
-        if (hasSurrogate(cells[i])) {
+        end = putUtf8(cells[i], from);
+        if (!end) {
             // as toUtf8() writes a surrogate without its pair, which the encoder writes otherwise
             const QByteArray utf8 = cells[i].toUtf8();
-            end = std::copy(utf8.cbegin(), utf8.cend(), end);
-        } else {
-            end = m_encoder.appendToBuffer(end, cells[i]);
+            end = std::copy(utf8.cbegin(), utf8.cend(), from);
         }
         sqlite3_bind_text(st, ++at, from, int(end - from), SQLITE_STATIC);
     }

@@ -53,7 +53,7 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
             cols << c;
     GbkRows rows;
     auto write = [&] {
-        const bool ok = file->write(rows.bytes()) == rows.bytes().size() && file->error() == QFileDevice::NoError;
+        const bool ok = file->write(rows.bytes().data(), rows.bytes().size()) == rows.bytes().size() && file->error() == QFileDevice::NoError;
         rows.clear();
         return ok;
     };

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace basExport {
 
@@ -31,13 +35,30 @@ quint32 learn(char16_t c)
 
 bool GbkRows::put(const QString &text, bool bar)
 {
-    const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + 1 + 2 * text.size());
-    char *p = m_bytes.data() + at;
+    const qsizetype n = text.size();
+    room(1 + 2 * n);
+    char *const from = m_buffer.get() + m_end;
+    char *p = from;
     if (bar)
         *p++ = '|';
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = s + n;
+    while (s < end) {
+#ifdef __SSE2__
+        // ASCII, most of a list, eight characters at a time
+        while (end - s >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
+                != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(units, units));
+            s += 8;
+            p += 8;
+        }
+        if (s == end)
+            break;
+#endif
+        const char16_t c = *s++;
         if (c < 0x80) {
             *p++ = char(c);
             continue;
@@ -45,21 +66,29 @@ bool GbkRows::put(const QString &text, bool bar)
         quint32 e = QChar::isSurrogate(c) ? kOther : g_bytes[c].load(std::memory_order_relaxed);
         if (e == 0)
             e = learn(c);
-        if (e == kOther) {
-            m_bytes.resize(at);
+        if (e == kOther)
             return false;
-        }
         *p++ = char(e & 0xFF);
         if ((e >> 16) == 2)
             *p++ = char((e >> 8) & 0xFF);
     }
-    m_bytes.resize(p - m_bytes.data());
+    m_end += p - from;
     return true;
+}
+
+void GbkRows::grow(qsizetype n)
+{
+    m_capacity = m_end + n + kBlock;
+    std::unique_ptr<char[]> bigger(new char[size_t(m_capacity)]);
+    std::memcpy(bigger.get(), m_buffer.get(), size_t(m_end));
+    m_buffer = std::move(bigger);
 }
 
 void GbkRows::addJoined(const QStringList &cells)
 {
-    m_bytes += platform::toGbk(cells.join(u'|'));
-    m_bytes += "\r\n";
+    const QByteArray row = platform::toGbk(cells.join(u'|')) + "\r\n";
+    room(row.size());
+    std::memcpy(m_buffer.get() + m_end, row.constData(), size_t(row.size()));
+    m_end += row.size();
 }
 }

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QVector>
 #include <array>
-#include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
@@ -112,6 +114,24 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
         ++k;
     };
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+        // eight characters at a time while they are ASCII written as they are, most of a sheet
+        while (n - i >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i other = _mm_or_si128(
+                _mm_or_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(units, _mm_set1_epi16(0x20))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('&')), _mm_cmpeq_epi16(units, _mm_set1_epi16('<'))),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')), _mm_cmpeq_epi16(units, _mm_set1_epi16('_')))));
+            if (_mm_movemask_epi8(other) != 0)
+                break;
+            if constexpr (Write)
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
+            k += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
+#endif
         char32_t c = s[i];
         if (c < 0x80) {
             switch (kAscii[c]) {
@@ -158,6 +178,21 @@ bool blankAtEnd(const QString &t)
 constexpr char kRowOpen[] = "<row r=\"", kRowOpenEnd[] = "\">", kRowClose[] = "</row>", kCellOpen[] = "<c r=\"",
                kCellType[] = "\" t=\"inlineStr\"><is><t", kPreserve[] = " xml:space=\"preserve\">", kPlain[] = ">",
                kCellClose[] = "</t></is></c>";
+// n >= 0 in decimal at out; answers the digits' count. A formatted print per row was a tenth of the
+// workbook.
+qsizetype decimal(int n, char *out)
+{
+    char digits[12];
+    qsizetype k = 0;
+    do {
+        digits[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    for (qsizetype i = 0; i < k; ++i)
+        out[i] = digits[k - 1 - i];
+    return k;
+}
+
 template <size_t N>
 constexpr qsizetype bytesOf(const char (&)[N])
 {
@@ -229,7 +264,7 @@ private:
     qint64 row(int r)
     {
         char rowNo[16];
-        const qsizetype rowNoLen = std::snprintf(rowNo, sizeof rowNo, "%d", r + 1);
+        const qsizetype rowNoLen = decimal(r + 1, rowNo);
         qint64 bytes = 0;
         for (int c = 0; c < m_cols; ++c) {
             const QString text = m_cell(r, c);

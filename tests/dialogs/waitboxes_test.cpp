@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,44 @@ TEST(ProgressBar, TextsOfAFastCopyEndOnTheExactCount)
         EXPECT_EQ(w->lblRemain->text(), QStringLiteral("0:00:00"));
     }
     platform::clearClientNow();
+}
+
+// The bar is told of the count only when what it shows moves: after every row it still shows the
+// count's thousandths of the span, rounded, whatever the span and steps, and the count line the count
+// once the thousandth moves.
+TEST(ProgressBar, TheBarShowsEveryRowsThousandthsOfTheSpan)
+{
+    const struct {
+        double min, max;
+        int step;
+    } cases[] = {{0, 3, 1}, {0, 1999, 1}, {5, 100005, 1}, {0, 100000, 7}, {0, 2500, 600}, {10, 10, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1..%2 by %3").arg(c.min).arg(c.max).arg(c.step)));
+        clsProgressBar prg;
+        prg.setMax(c.max);
+        prg.setMin(c.min);
+        prg.setValue(c.min);
+        prg.Show();
+        QProgressBar *bar = prg.window()->prgTime;
+        const double span = c.max - c.min;
+        int wrong = 0;
+        qint64 step = -1;
+        for (double v = c.min; v < c.max + c.step;) {
+            prg.ValueAdd(c.step);
+            v = qMin(v + c.step, c.max);
+            const int expected = span > 0 ? int(std::lround((v - c.min) / span * 1000)) : 1000;
+            if (bar->value() != expected && wrong++ < 3)
+                ADD_FAILURE() << "at " << v << " the bar shows " << bar->value() << ", not " << expected;
+            const qint64 thousandth = span > 0 ? qint64(std::floor((v - c.min) * 1000 / span)) : -1;
+            if (thousandth != step) {
+                step = thousandth;
+                EXPECT_EQ(prg.window()->lblCount->text(), QStringLiteral("总计 %1条, 现 %2条").arg(c.max).arg(v));
+            }
+            if (v >= c.max)
+                break;
+        }
+        EXPECT_EQ(bar->value(), 1000);
+    }
 }
 
 TEST(ProgressBar, CancelSetsInterruptForGoodAndTheLockSourceComesBack)

@@ -59,6 +59,37 @@ TEST_F(ExpDbRows, BoundRowsStoreWhatEachRowsStatementStores)
                       }));
 }
 
+// Every character of the basic plane, pairs of surrogates and surrogates without their pair, behind
+// ASCII runs of every length: the stored bytes are the cell's toUtf8().
+TEST_F(ExpDbRows, EveryCharacterIsStoredAsItsUtf8)
+{
+    QStringList cells;
+    QString chunk;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        chunk += QChar(char16_t(c));
+        if (chunk.size() == 500) {
+            cells << chunk;
+            chunk.clear();
+        }
+    }
+    cells << chunk << QStringLiteral("😀 smile") << QStringLiteral("abcdefghijklmnop") + QChar(0xDE00);
+    for (int n = 0; n <= 17; ++n)
+        cells << QString(n, u'a') + QStringLiteral("中") + QString(n, u'b') + QChar(0x7FF) + QString(17 - n, u'c');
+    const QString path = file(QStringLiteral("utf8.db"));
+    QString error;
+    ASSERT_TRUE(ExpDb::Create(path, &error)) << error.toStdString();
+    ExpDb db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (a TEXT)")));
+    for (const QString &cell : cells)
+        ASSERT_TRUE(db.InsertRow(QStringLiteral("t"), {QStringLiteral("a")}, {cell})) << db.error().toStdString();
+    db.Close();
+    const QStringList stored = sqliteRows(path, QStringLiteral("SELECT hex(a) FROM t ORDER BY rowid"));
+    ASSERT_EQ(stored.size(), cells.size());
+    for (int i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(stored[i], QString::fromLatin1(cells[i].toUtf8().toHex().toUpper())) << "cell " << i;
+}
+
 TEST_F(ExpDbRows, AColumnTheTableLacksFailsTheRowWithTheFilesReason)
 {
     const QString path = file(QStringLiteral("narrow.db"));

@@ -171,6 +171,12 @@ TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
         {"a pair and a non-character that XML allows", units({0xD83D, 0xDE00, 0xFDD0}), {}},
         {"32,767 characters, escaped ones too", QString(32767 - 7, QChar(u'\x02')) + QStringLiteral("_x0041_"), {}},
         {"only blanks", QStringLiteral(" \t "), {}},
+        {"long ASCII runs around entities and escapes",
+         QStringLiteral("abcdefghijklm&nopqrstu<vwxyz0123>456789ab_x0041_cdefghij_kl_x00e9_mnopqrstuvw"), {}},
+        {"long ASCII runs around controls, DEL and other characters",
+         QStringLiteral("abcdefghij") + QChar(u'\x01') + QStringLiteral("klmnopqrstuvw") + QChar(0x7F)
+             + QStringLiteral("xyz01234中文56789abcdefgh") + QChar(0xE9) + QStringLiteral("ijklmnopq\tr\nstuvwxyz01234567"),
+         {}},
     };
     const int n = int(std::size(cases));
     QTemporaryDir dir;

@@ -121,6 +121,48 @@ TEST_F(SpreadExport, EveryFilterEntryWritesItsKindOfFile)
     }
 }
 
+// A list of no rows and of one row through every entry: the header alone or with the row, and the
+// progress of the counted copies ends on its total.
+TEST_F(SpreadExport, EmptyAndOneRowListsThroughEveryEntry)
+{
+    ListWindow w;
+    const QByteArray header = platform::toGbk(QStringLiteral("书名/题名|备 注|读者")) + "\r\n";
+    const QByteArray row = QByteArray("It's||") + platform::toGbk(QStringLiteral("张三")) + "\r\n";
+    for (int rows : {0, 1}) {
+        SCOPED_TRACE(rows);
+        w.spd->setMaxRows(rows);
+        if (rows == 1)
+            for (int c = 1; c <= 4; ++c)
+                w.spd->setText(c, 1, QStringList({QStringLiteral("It's"), QString(), QStringLiteral("secret"), QStringLiteral("张三")})[c - 1]);
+        for (int filter : {1, 2, 3, 4}) {
+            SCOPED_TRACE(filter);
+            platform::seam::clear();
+            const QString path = file(QStringLiteral("rows%1_%2.%3").arg(rows).arg(filter).arg(filter == 3 ? "db" : filter == 4 ? "xlsx" : "txt"));
+            pickFile(path, filter);
+            if (filter == 3)
+                newTable(QStringLiteral("t"));
+            ProgressWatch watch;
+            w.cmdExport_Click();
+            EXPECT_EQ(testsupport::boxTexts(), saved());
+            if (filter <= 2)
+                EXPECT_EQ(bytes(path), rows ? header + row : header);
+            if (filter == 2)
+                EXPECT_EQ(watch.counts.value(watch.counts.size() - 1, -1), rows);
+            if (filter == 3)
+                EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM T")),
+                          rows ? QStringList{QStringLiteral("It's|<null>|张三")} : QStringList{});
+            if (filter == 4) {
+                const QStringList titles{QStringLiteral("书名/题名"), QStringLiteral("备 注"), QStringLiteral("隐藏"),
+                                         QStringLiteral("读者")};
+                const QStringList first{QStringLiteral("It's"), QString(), QStringLiteral("secret"), QStringLiteral("张三")};
+                const QVector<QStringList> expected = rows ? QVector<QStringList>({first, titles}) : QVector<QStringList>({titles});
+                EXPECT_EQ(readWorkbook(path), expected);
+            }
+            EXPECT_EQ(w.spd->maxRows(), rows);
+        }
+    }
+}
+
 TEST_F(SpreadExport, ExistingTablesMissingColumnsCancelledDialogAndFilesThatAreNoDatabase)
 {
     ListWindow w;

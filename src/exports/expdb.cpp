@@ -1,13 +1,11 @@
 #include "exports/expdb.h"
+#include "exports/asciirun.h"
 
 #include "exports/basExport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <sqlite3.h>
 
 namespace basExport {
@@ -131,19 +129,14 @@ static char *putUtf8(const QString &text, char *out)
     const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = s + text.size();
     while (s < end) {
-#ifdef __SSE2__
-        while (end - s >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
-                != 0xFFFF)
+        {
+            // ASCII, most of a list, eight characters at a time
+            const qsizetype run = copyAsciiBlocks(s, end, out);
+            s += run;
+            out += run;
+            if (s == end)
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
-            s += 8;
-            out += 8;
         }
-        if (s == end)
-            break;
-#endif
         const char16_t c = *s++;
         if (c < 0x80) {
             *out++ = char(c);

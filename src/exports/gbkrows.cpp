@@ -1,13 +1,11 @@
 #include "exports/gbkrows.h"
+#include "exports/asciirun.h"
 
 #include "platform/gbk.h"
 
 #include <array>
 #include <atomic>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace basExport {
 
@@ -44,20 +42,14 @@ bool GbkRows::put(const QString &text, bool bar)
     const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = s + n;
     while (s < end) {
-#ifdef __SSE2__
-        // ASCII, most of a list, eight characters at a time
-        while (end - s >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
-                != 0xFFFF)
+        {
+            // ASCII, most of a list, eight characters at a time
+            const qsizetype run = copyAsciiBlocks(s, end, p);
+            s += run;
+            p += run;
+            if (s == end)
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(units, units));
-            s += 8;
-            p += 8;
         }
-        if (s == end)
-            break;
-#endif
         const char16_t c = *s++;
         if (c < 0x80) {
             *p++ = char(c);

@@ -127,9 +127,12 @@ public:
     void setRowHeightMin(int tw) { m_rowHeightMin = tw; }
     int rowHeightMin() const { return m_rowHeightMin; }
     void setAutoSizeMaxWidth(int tw) { m_autoSizeMax = tw; }
+    int autoSizeMaxWidth() const { return m_autoSizeMax; }
     void setAutoSizeMode(SizeMode m) { m_autoSizeMode = m; }
     SizeMode autoSizeMode() const { return m_autoSizeMode; }
     void autoSize(int c1, int c2 = -1);
+    // Row heights fitted to columns c1 .. c2 as autoSize fits them, for rows r1 .. r2 only.
+    void autoSizeRows(int c1, int c2, int r1, int r2);
     // Column widths fitted as autoSize fits them, when the grid is next laid out for painting, or
     // sooner when a width is read: a scan's new row is fitted once its transaction's work is done.
     void autoSizeColsBeforePaint(int c1, int c2);

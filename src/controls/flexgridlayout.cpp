@@ -341,6 +341,17 @@ void FlexGrid::autoSize(int c1, int c2)
         }
         return;
     }
+    autoSizeRows(c1, c2, 0, rows() - 1);
+}
+
+void FlexGrid::autoSizeRows(int c1, int c2, int r1, int r2)
+{
+    checkCol(c1);
+    checkCol(c2);
+    if (c1 > c2)
+        std::swap(c1, c2);
+    r1 = qMax(r1, 0);
+    r2 = qMin(r2, rows() - 1);
     // Laying a text out is most of the cost. A column repeats its texts (places, kinds, workers), so
     // each text is laid out once per font and width; the cells of a column share their format, so
     // its font is found once per column and format, not once per cell.
@@ -372,7 +383,7 @@ void FlexGrid::autoSize(int c1, int c2)
     };
     const int least = defaultRowHeight();
     const auto fit = [&] {
-        for (int r = 0; r < rows(); ++r) {
+        for (int r = r1; r <= r2; ++r) {
             int tallest = 0;
             for (Column& col : columns) {
                 const Cell& cell = cellAt(r, col.c);

@@ -18,13 +18,13 @@ void frmFlexPrint::addOutputCommands()
         auto *a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
         menu->addAction(a);
-        connect(a, &QAction::triggered, this, guarded(std::move(run)));
+        connect(a, &QAction::triggered, this, menuCommand(std::move(run)));
         return a;
     };
     menuChan = new QAction(QStringLiteral("输出项设置(&C)"), this);
     menuChan->setObjectName(QStringLiteral("menuChan"));
     menuBar->insertAction(menuPage, menuChan);
-    connect(menuChan, &QAction::triggered, this, guarded([this] { ShowColumnSetup(grdOrder); }));
+    connect(menuChan, &QAction::triggered, this, menuCommand([this] { ShowColumnSetup(grdOrder); }));
 
     menuExport = new QMenu(QStringLiteral("导出(&E)"), this);
     menuExport->setObjectName(QStringLiteral("menuExport"));

@@ -7,6 +7,7 @@
 #include "printing/frmFlexPrtCustom.h"
 #include "printing/frmFlexPrtStyle.h"
 #include "printing/gridcommands.h"
+#include "printing/previewfit.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/printtable.h"
 
@@ -74,6 +75,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     setTwGeometry(grdOrder, {680, 1500, 9675, 6000});
     setTwGeometry(Frame1, {0, 0, vpOrder->pageWidth(), 9000});
     gridCommands = new GridCommands(this, this, &m_iAddOrder);
+    rowFit = new RowFit(grdOrder, this);
 }
 
 QLineEdit *frmFlexPrint::lblInfo(int i)
@@ -115,7 +117,7 @@ void frmFlexPrint::Load()
     if (grdOrder->cols() > 12)
         grdOrder->setColWidth(0, qMin(grdOrder->colWidth(0), 4000));
     else
-        grdOrder->autoSize(0);
+        FitNumbersColumn(*grdOrder);
     grdOrder->setAutoSizeMode(FlexGrid::SizeRowHeights);
     grdOrder->setRowHeightMin(300);
     grdOrder->setScrollBars(3);
@@ -137,6 +139,9 @@ void frmFlexPrint::initRawGridTransPos(FlexGrid *grd)
 
 void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
 {
+    // the rows of the grid being replaced need no fitting
+    if (grd == grdOrder)
+        rowFit->cancel();
     const basLibCommon::PrtTable &table = m_report.table;
     const int R = table.rowBound(), C = table.colBound();
     grd->setRedraw(FlexGrid::RedrawOff);
@@ -209,13 +214,17 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
     grd->setHighLight(0);
     if (!transposed) {
         grd->setAutoSizeMode(FlexGrid::SizeColWidths);
-        grd->autoSize(0);
+        FitNumbersColumn(*grd);
         grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
     }
     if (grdOrder->cols() > 12) {
         grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
-        if (cols > 1)
-            grd->autoSize(1, cols - 1);
+        if (cols > 1) {
+            if (grd == grdOrder)
+                fitRowHeights(1, cols - 1);
+            else
+                grd->autoSize(1, cols - 1);
+        }
     } else {
         ProperSize();
     }
@@ -233,6 +242,7 @@ void frmFlexPrint::Form_Unload()
     m_strApp.clear();
     m_iAddOrder = 0;
     m_iSimplePrint = 0;
+    rowFit->cancel();
     if (vpOrder->pageCount() > 0)
         vpOrder->killDoc();
     if (frmFlexPrtStyle::exists()) {

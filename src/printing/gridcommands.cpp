@@ -77,6 +77,7 @@ void GridCommands::buildMenus()
     auto guard = [this](std::function<void()> f) {
         return [this, f = std::move(f)] {
             try {
+                m_page->layOutRest();
                 f();
             } catch (const std::exception &e) {
                 QApplication::restoreOverrideCursor();
@@ -311,6 +312,7 @@ void GridCommands::addRestoreItem(const QString &title)
     a->setProperty("itemNumber", number);
     connect(a, &QAction::triggered, this, [this, number] {
         try {
+            m_page->layOutRest();
             menuNewCol_Click(number);
         } catch (const std::exception &e) {
             basLibCommon::ShowMsg(QStringLiteral("E") + QString::fromUtf8(e.what()));

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
 #include "dialogs/inputguard.h"
+#include "printing/previewfit.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -88,6 +89,14 @@ std::function<void()> PrintPage::guarded(std::function<void()> command)
     };
 }
 
+std::function<void()> PrintPage::menuCommand(std::function<void()> command)
+{
+    return guarded([this, command = std::move(command)] {
+        layOutRest();
+        command();
+    });
+}
+
 void PrintPage::addPrintCommands(std::function<void()> print)
 {
     auto add = [this](const QString &text, const char *name) {
@@ -101,10 +110,10 @@ void PrintPage::addPrintCommands(std::function<void()> print)
     menuPreview = add(QStringLiteral("打印预览(&V)"), "menuPreview");
     if (!print)
         print = [this] { menuPrint_Click(); };
-    connect(menuSetup, &QAction::triggered, this, guarded([this] { menuSetup_Click(); }));
-    connect(menuPage, &QAction::triggered, this, guarded([this] { menuPage_Click(); }));
-    connect(menuPrint, &QAction::triggered, this, guarded(std::move(print)));
-    connect(menuPreview, &QAction::triggered, this, guarded([this] { menuPreview_Click(); }));
+    connect(menuSetup, &QAction::triggered, this, menuCommand([this] { menuSetup_Click(); }));
+    connect(menuPage, &QAction::triggered, this, menuCommand([this] { menuPage_Click(); }));
+    connect(menuPrint, &QAction::triggered, this, menuCommand(std::move(print)));
+    connect(menuPreview, &QAction::triggered, this, menuCommand([this] { menuPreview_Click(); }));
 }
 
 PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip(slipLayout)
@@ -307,7 +316,7 @@ void PrintPage::resizePassReport(int W, int H)
             step([&] { grdOrder->setColHidden(c, true); });
     step([&] {
         grdOrder->setAutoSizeMode(controls::FlexGrid::SizeColWidths);
-        grdOrder->autoSize(0);
+        FitNumbersColumn(*grdOrder);
     });
     grdOrder->setAutoSizeMode(controls::FlexGrid::SizeRowHeights);
 
@@ -453,8 +462,24 @@ void PrintPage::ProperSize()
     }
     grdOrder->setAutoSizeMode(FlexGrid::SizeRowHeights);
     if (cols > 1)
-        grdOrder->autoSize(1, cols - 1);
+        fitRowHeights(1, cols - 1);
     grdOrder->setRedraw(FlexGrid::RedrawBuffered);
+}
+
+void PrintPage::layOutRest()
+{
+    if (rowFit)
+        rowFit->finish();
+}
+
+void PrintPage::fitRowHeights(int c1, int c2)
+{
+    if (rowFit) {
+        rowFit->start(c1, c2);
+        return;
+    }
+    grdOrder->setAutoSizeMode(controls::FlexGrid::SizeRowHeights);
+    grdOrder->autoSize(c1, c2);
 }
 
 void PrintPage::vsb_Change()
@@ -482,6 +507,7 @@ void PrintPage::PrintCaptionBox(int i)
 
 void PrintPage::BuildPrintDocument()
 {
+    layOutRest();
     if (m_slip) {
         vpOrder->setFooter(QStringLiteral(" "));
         vpOrder->reset();

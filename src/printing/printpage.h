@@ -26,6 +26,8 @@ class PrintControl;
 
 namespace printing {
 
+class RowFit;
+
 struct TwRect {
     int left = 0, top = 0, width = 0, height = 0;
     int right() const { return left + width; }
@@ -90,6 +92,11 @@ public:
 
     // A command whose failure ends it with a message, the window staying usable.
     static std::function<void()> guarded(std::function<void()> command);
+    // A command of this window's menus: guarded, the grid's layout left for later finished first.
+    std::function<void()> menuCommand(std::function<void()> command);
+
+    // The report's row heights not fitted yet, fitted now (for whatever reads or changes the grid).
+    void layOutRest();
 
     int innerWidth() const;           // W and H, twips
     int innerHeight() const;
@@ -106,8 +113,12 @@ protected:
     void resizePassSlip(int W, int H);
     void placeScrollBars(TwRect &f, int W, int H);
     void placeFollowing(int i, int k, int lineTop, const TwRect &grid);
+    // Row heights of columns c1 .. c2 fitted, as autoSize fits them; the report fits a long grid's
+    // rows past the first screenful later (rowFit).
+    void fitRowHeights(int c1, int c2);
 
     bool m_slip;
+    RowFit *rowFit = nullptr;
 };
 
 } // namespace printing

@@ -1,10 +1,11 @@
 #include "controls/celltext.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
-#include <QStaticText>
 #include <QTextLayout>
+#include <cmath>
 
 namespace controls {
 
@@ -23,7 +24,7 @@ size_t qHash(const Key& k, size_t seed = 0)
 
 struct Laid {
     bool plain = false;      // one line, left to right, nothing drawText would treat specially
-    QStaticText glyphs;
+    QList<QGlyphRun> glyphs; // as the line laid them out, the baseline at the line's ascent
     qreal advance = 0;       // the line's advance without trailing spaces
     qreal natural = 0;       // its natural width
     qreal height = 0;        // ascent + descent
@@ -59,6 +60,7 @@ const Laid& laidOut(QPainter* p, const QString& text)
         c.clear();
     Laid laid;
     if (!needsLayoutEngine(text)) {
+        // The glyphs are kept from this layout: shaped once, for the extent and the drawing.
         QTextLayout layout(text, key.font, p->device());
         QTextOption option;
         option.setWrapMode(QTextOption::ManualWrap);
@@ -73,9 +75,7 @@ const Laid& laidOut(QPainter* p, const QString& text)
             laid.advance = line.horizontalAdvance();
             laid.natural = line.naturalTextWidth();
             laid.height = line.ascent() + line.descent();
-            laid.glyphs.setText(text);
-            laid.glyphs.setTextFormat(Qt::PlainText);
-            laid.glyphs.prepare(QTransform(), key.font);
+            laid.glyphs = line.glyphRuns();
         }
     }
     return *c.insert(std::move(key), std::move(laid));
@@ -118,7 +118,11 @@ void drawCellText(QPainter* p, const QRect& r, int flags, const QString& text)
         p->save();
         p->setClipRect(r, Qt::IntersectClip);
     }
-    p->drawStaticText(QPointF(r.x() + xoff, r.y() + yoff), laid.glyphs);
+    // drawText cuts its line's position to 64ths of a pixel before it adds the glyphs' offsets
+    const auto fixed = [](qreal v) { return std::trunc(v * 64) / 64; };
+    const QPointF at(fixed(r.x() + xoff), fixed(r.y() + yoff));
+    for (const QGlyphRun& run : laid.glyphs)
+        p->drawGlyphRun(at, run);
     if (clip)
         p->restore();
 }

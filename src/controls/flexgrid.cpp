@@ -323,7 +323,7 @@ void FlexGrid::select(int r, int c, int r2, int c2)
     m_colSel = c2;
     applySelectionToView();
     if (!m_viewDirty)
-        m_view->scrollTo(m_model->index(r, c));
+        m_view->scrollBeforePaint(m_model->index(r, c));
 }
 
 QString FlexGrid::currentText() const

@@ -5,6 +5,7 @@
 #include "controls/flexgrid.h"
 
 #include <QAbstractTableModel>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -62,6 +63,9 @@ public:
     // the view is background and stays so.
     void updateCells();
     void doItemsLayout() override;
+    // Scrolls to the cell when the view is next laid out; scrollNow() does the scrolls that wait.
+    void scrollBeforePaint(const QModelIndex& index);
+    void scrollNow();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -113,6 +117,8 @@ private:
     bool m_sizingNewRows = false;
     QList<QRect> m_written;              // cells written since the view last compared them
     bool m_paintRequested = false;
+    bool m_scrollToCurrent = false;      // the current cell is to be scrolled into view at the layout
+    QPersistentModelIndex m_scrollTarget;  // and this cell
     // where cells were painted since the view was last painted whole, and the scroll offset it was
     // last painted at
     QRect m_shown;

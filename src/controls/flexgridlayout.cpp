@@ -133,12 +133,14 @@ void FlexGrid::setRowHidden(int r, bool on)
 int FlexGrid::colPos(int c) const
 {
     checkCol(c);
+    m_view->scrollNow();
     return pxToTwips(m_view->columnViewportPosition(c) + m_view->viewport()->x());
 }
 
 int FlexGrid::rowPos(int r) const
 {
     checkRow(r);
+    m_view->scrollNow();
     return pxToTwips(m_view->rowViewportPosition(r) + m_view->viewport()->y());
 }
 

@@ -7,6 +7,7 @@
 #include "controls/flexgrid_p.h"
 #include "controls/quietrepaint.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -233,10 +234,47 @@ bool FlexGridView::showsSelection() const
 
 void FlexGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (showsSelection())
+    if (showsSelection()) {
         QTableView::currentChanged(current, previous);
-    else
-        withoutRepaint(this, [&] { QTableView::currentChanged(current, previous); });
+        return;
+    }
+    // The program moved a current cell that does not show, with no cell open: all that is left to do
+    // is scrolling it into view, which needs the rows laid out. While the program is still changing
+    // them (a layout is posted), asking where the cell is would lay them out now and again for the
+    // paint, so the scroll waits for the layout before the paint.
+    if (m_grid->m_syncing && m_layOutPosted && isVisible() && state() == NoState && m_grid->m_editRow < 0
+        && !QAccessible::isActive()) {
+        m_scrollToCurrent = true;
+        layOutBeforePaint();
+        return;
+    }
+    m_scrollToCurrent = false;
+    withoutRepaint(this, [&] { QTableView::currentChanged(current, previous); });
+}
+
+// Where a cell is needs the rows laid out: while the program changes them, a scroll it asks for is
+// done with the layout before the paint (or when a position is asked for).
+void FlexGridView::scrollBeforePaint(const QModelIndex& index)
+{
+    if (!isVisible() || !m_layOutPosted) {
+        scrollTo(index);
+        return;
+    }
+    m_scrollTarget = index;
+    layOutBeforePaint();
+}
+
+void FlexGridView::scrollNow()
+{
+    if (std::exchange(m_scrollToCurrent, false)) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && hasAutoScroll() && isVisible())
+            withoutRepaint(this, [&] { scrollTo(current); });
+    }
+    if (m_scrollTarget.isValid()) {
+        const QModelIndex target = std::exchange(m_scrollTarget, QPersistentModelIndex());
+        scrollTo(target);
+    }
 }
 
 void FlexGridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -291,6 +329,7 @@ void FlexGridView::layOut()
     // new ranges moved the view: every cell is somewhere else now
     if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
         viewport()->update();
+    scrollNow();                             // moves what is on screen, as a scroll does
 }
 
 } // namespace controls

@@ -352,3 +352,81 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
         EXPECT_EQ(stalePixels(window), 0) << c.name;
     }
 }
+
+namespace {
+
+// Pixels that differ by more than a trace of anti-aliasing.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 || qAbs(qBlue(p) - qBlue(q)) > 40)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// The grid keeps the glyphs of the texts it painted. After a cell's text, its column's width or the
+// font changes, the window must show the new text where a painter that lays out every text afresh
+// puts it: the second grid wraps words, so each of its texts, all of which fit, goes to drawText.
+TEST(Redraw, ChangedTextWidthOrFontShowsTheNewText)
+{
+    FlexGrid g, fresh;
+    for (FlexGrid* x : {&g, &fresh}) {
+        x->resize(520, 120);
+        x->setRows(3);
+        x->setCols(3);
+        for (int c = 0; c < 3; ++c)
+            x->setColWidth(c, 2300);
+        x->setFixedRows(1);
+        x->setFixedCols(0);
+        x->setHighLight(0);
+        x->setFocusRect(false);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                x->setText(r, c, QStringLiteral("旧文本 old %1").arg(r * 3 + c));
+        x->setColAlignment(1, FlexGrid::RightCenter);
+        x->setColAlignment(2, FlexGrid::CenterCenter);
+        x->show();
+    }
+    fresh.setWordWrap(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    settle();
+    const struct {
+        const char* name;
+        std::function<void(FlexGrid&)> change;
+    } changes[] = {
+        {"texts changed", [](FlexGrid& x) {
+             x.setText(1, 0, QStringLiteral("新文本 new"));
+             x.setText(1, 1, QStringLiteral("右对齐 right"));
+             x.setText(2, 2, QStringLiteral("居中 centred"));
+         }},
+        {"a text changed back", [](FlexGrid& x) { x.setText(1, 0, QStringLiteral("旧文本 old 3")); }},
+        {"columns narrowed and widened", [](FlexGrid& x) {
+             x.setColWidth(0, 2000);
+             x.setColWidth(1, 2900);
+             x.setColWidth(2, 2100);
+         }},
+        {"a cell's font made larger and bold", [](FlexGrid& x) {
+             x.setCell(FlexGrid::CellFontSize, 1, 1, 1, 1, 14.0);
+             x.setCell(FlexGrid::CellFontBold, 1, 1, 1, 1, true);
+         }},
+        {"the grid's font changed", [](FlexGrid& x) { x.setFontSize(x.fontSize() + 2); }},
+        {"the same text in the old font again", [](FlexGrid& x) { x.setFontSize(x.fontSize() - 2); }},
+    };
+    for (const auto& c : changes) {
+        c.change(g);
+        c.change(fresh);
+        settle();
+        const QImage shown = g.screen()->grabWindow(g.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage want = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(differingPixels(shown, want), 0) << c.name;
+    }
+}

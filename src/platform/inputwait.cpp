@@ -167,18 +167,23 @@ namespace {
 std::vector<qint64> g_handlers;
 QElapsedTimer g_clock;
 
-// Handlers the event loop runs, as opposed to events a handler sends on its own: the platform's events
-// reach a window first; timers, queued calls and sockets come from the loop only.
+// The operator's input as the platform hands it to a window: its handlers are the ones staff wait on.
+// Timers, queued calls and sockets are not watched here.
 bool startsHandler(const QObject *receiver, const QEvent *e)
 {
+    if (!e->spontaneous() || !receiver->isWindowType())
+        return false;
     switch (e->type()) {
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-    case QEvent::SockAct:
-    case QEvent::SockClose:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
         return true;
     default:
-        return e->spontaneous() && receiver->isWindowType();
+        return false;
     }
 }
 }

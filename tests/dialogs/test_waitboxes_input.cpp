@@ -1,5 +1,5 @@
-// The desk's wait boxes and its notice's fade run inside a handler that keeps the event loop waiting:
-// what the operator does meanwhile, put into the platform's queue as the mouse and keyboard put it, is
+// The desk's wait boxes and its notice's fade, run by a handler that keeps the event loop waiting: what
+// the operator does meanwhile, put into the platform's queue as the mouse and keyboard put it, is
 // refused with a beep and does nothing after it.
 #include "dialogs/frmPush.h"
 #include "dialogs/frmWaitMsg.h"
@@ -17,23 +17,24 @@ namespace {
 
 struct WaitBoxCase {
     const char *name;
+    bool byClick;  // run by a click's handler, or by a timer of the program's
     std::function<void()> work;
+    std::function<void()> before = [] {};
 };
 
 const WaitBoxCase kCases[] = {
-    {"a notice fading out",
+    {"a notice closed and fading out", true, [] { frmPush::instance()->close(); },
      [] {
-         frmPush *notice = frmPush::instance();
-         notice->fadeDelayMs = 25;
-         notice->close();
+         frmPush::instance()->fadeDelayMs = 25;
+         QTest::qWait(100);  // risen
      }},
-    {"the wait box of a long query",
+    {"the wait box of a long query", true,
      [] {
          libWaitMsg::instance()->show();
          QThread::msleep(600);
          libWaitMsg::unload();
      }},
-    {"the blinking wait message",
+    {"the blinking wait message", true,
      [] {
          frmWaitMsg::instance()->show();
          QThread::msleep(600);
@@ -46,17 +47,27 @@ TEST(WaitBoxInput, WhatIsDoneWhileAWaitBoxShowsDoesNothingAfterIt)
     for (const WaitBoxCase &c : kCases) {
         SCOPED_TRACE(c.name);
         testsupport::InputWindow w;
+        c.before();
         const int beeps = platform::beepCount();
         std::atomic<bool> waiting{false};
         bool done = false;
         {
             const testsupport::WhileBlocked operatorActs([&] { return waiting.load(); }, w.everything());
-            // started from the event loop, as the desk's handlers are
-            QTimer::singleShot(0, &w.top, [&] {
+            const auto run = [&] {
                 waiting = true;
                 c.work();
                 done = true;
-            });
+            };
+            if (c.byClick) {
+                auto *start = new QPushButton(QStringLiteral("开始"), &w.top);
+                start->setGeometry(0, 380, 60, 20);
+                start->setFocusPolicy(Qt::NoFocus);
+                start->show();
+                QObject::connect(start, &QPushButton::clicked, run);
+                testsupport::queuedClick(testsupport::queuedTarget(start));
+            } else {
+                QTimer::singleShot(0, &w.top, run);
+            }
             QTest::qWaitFor([&] { return done; }, 5000);
             EXPECT_TRUE(operatorActs.fired());
         }

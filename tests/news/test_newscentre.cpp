@@ -251,6 +251,30 @@ TEST_F(NewsCentre, BadAnswersStoreNothingAndTheCheckEnds)
     EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
 }
 
+// The progress strip sits in the tool bar: once a check has ended it stays hidden however the bar is
+// laid out again (a resize of the window), and it shows again for the next check.
+TEST_F(NewsCentre, TheProgressStripStaysHiddenAfterACheckWhenTheBarIsLaidOutAgain)
+{
+    serveChannel({{"/ch/CheckLastNews.aspx", "<?xml version=\"1.0\" encoding=\"GB2312\"?><R></R>"}});
+    frmNewsManager *w = openWindow();
+    check(w);
+    const QWidget *strip = w->picProcess;
+    // the bar shows and hides its widgets when it is next laid out
+    auto stripShown = [&] {
+        QTest::qWait(50);
+        return strip->isVisibleTo(w->tbStandard);
+    };
+    EXPECT_FALSE(stripShown());
+    for (const int width : {w->width() + 80, w->width() - 40}) {
+        w->resize(width, w->height());
+        EXPECT_FALSE(stripShown()) << "at width " << width;
+    }
+    w->tbStandard_ButtonClick("Check");
+    EXPECT_TRUE(w->progressVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->progressVisible(); }, 10000));
+    EXPECT_FALSE(stripShown());
+}
+
 TEST_F(NewsCentre, ACheckWhilePagesAreFetchedStopsThemFirst)
 {
     // The pages' queue shares the control with the check: it must not read the new answer as its page.

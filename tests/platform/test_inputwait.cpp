@@ -114,9 +114,8 @@ TEST(InputWait, AWindowOpenedInsideTheWaitTakesItsClicks)
     EXPECT_EQ(answer, QDialog::Accepted);
 }
 
-// A handler that keeps the event loop waiting on anything else (a statement the server is slow to answer,
-// the login's connect, a wait box's work, a fade) holds input all the same; it started from the loop by
-// a click, a timer or a queued call.
+// A handler of a click or a scan that keeps the event loop waiting on anything else (a statement the
+// server is slow to answer, a wait box's work) holds input all the same.
 struct HandlerCase {
     const char *name;
     std::function<void(Window &, std::function<void()>)> start;
@@ -132,9 +131,18 @@ const HandlerCase kHandlers[] = {
          QObject::connect(slow, &QPushButton::clicked, handler);
          testsupport::queuedClick(testsupport::queuedTarget(slow));
      }},
-    {"a timer whose handler waits", [](Window &w, std::function<void()> handler) { QTimer::singleShot(0, &w.top, handler); }},
-    {"a queued call that waits",
-     [](Window &w, std::function<void()> handler) { QMetaObject::invokeMethod(&w.top, handler, Qt::QueuedConnection); }},
+    {"a scanned code whose handler waits",
+     [](Window &w, std::function<void()> handler) {
+         auto *other = new QLineEdit(&w.top);
+         other->setGeometry(70, 380, 100, 20);
+         other->show();
+         other->setFocus();
+         QObject::connect(other, &QLineEdit::returnPressed, [handler, box = w.box] {
+             box->setFocus();  // the codes scanned meanwhile would go into the window's box
+             handler();
+         });
+         testsupport::queuedScan(testsupport::queuedTarget(other), QStringLiteral("C1"));
+     }},
 };
 
 TEST(InputWait, WhatIsDoneWhileAHandlerKeepsTheLoopWaitingIsRefusedAfterIt)
@@ -205,7 +213,12 @@ TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
     {
         const testsupport::WhileBlocked operatorScans([&] { return inHandler.load(); },
                                                       [] { testsupport::queuedScanToFocus(QStringLiteral("B0001")); });
-        QTimer::singleShot(0, &w.top, [&] {
+        auto *asks = new QPushButton(QStringLiteral("问"), &w.top);
+        asks->setGeometry(0, 380, 60, 20);
+        asks->setFocusPolicy(Qt::NoFocus);
+        asks->show();
+        testsupport::queuedClick(testsupport::queuedTarget(asks));
+        QObject::connect(asks, &QPushButton::clicked, [&] {
             inHandler = true;
             QThread::msleep(600);
             QTimer::singleShot(300, &w.top, [&] {

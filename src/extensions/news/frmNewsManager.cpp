@@ -127,7 +127,7 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     imgProcess = new QLabel(picProcess);
     imgProcess->setFixedSize(14, 12);
     imgProcess->setStyleSheet(QStringLiteral("background: #3a7bd5;"));
-    tbStandard->addWidget(picProcess);
+    picProcessAction = tbStandard->addWidget(picProcess);
 
     auto *splitter = new QSplitter;
     lvTree = new QTreeWidget;
@@ -198,13 +198,13 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
         if (state == 8)
             HideProgress();
     });
-    picProcess->setVisible(false);
+    picProcessAction->setVisible(false);
     imgProcess->setVisible(false);
     LoadNewsList();
 }
 
 QWidget *frmNewsManager::contentInFront() const { return m_content->currentWidget(); }
-bool frmNewsManager::progressVisible() const { return picProcess->isVisibleTo(tbStandard); }
+bool frmNewsManager::progressVisible() const { return picProcessAction->isVisible(); }
 
 void frmNewsManager::tbStandard_ButtonClick(const QString &key)
 {
@@ -275,8 +275,9 @@ void frmNewsManager::CheckNews()
         m_CheckNews->AddHttpDownload(key, news::CheckAddress(channels.text(i + 1, 2), m_lastNewsTime), tmp, 80, false,
                                      timeout);
     }
-    m_CheckNews->StartDownload();
+    // shown first: a check whose channels all end inside the start hides the strip there
     ShowProgress();
+    m_CheckNews->StartDownload();
 }
 
 void frmNewsManager::OnDownloadsDone()
@@ -523,7 +524,7 @@ void frmNewsManager::DeleteSelectedNews()
 
 void frmNewsManager::ShowProgress()
 {
-    picProcess->setVisible(true);
+    picProcessAction->setVisible(true);
     imgProcess->setVisible(true);
     tmProcess->setInterval(20);
     tmProcess->start();
@@ -531,7 +532,7 @@ void frmNewsManager::ShowProgress()
 
 void frmNewsManager::HideProgress()
 {
-    picProcess->setVisible(false);
+    picProcessAction->setVisible(false);
     imgProcess->setVisible(false);
     tmProcess->stop();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QAction;
 class QLabel;
 class QStackedWidget;
 class QTextEdit;
@@ -68,6 +69,7 @@ public:
     QTextEdit *txtNews;
     WebBrowser *wbNews;
     QWidget *picProcess;
+    QAction *picProcessAction = nullptr;  // the strip's place in the bar, which shows or hides it
     QLabel *imgProcess;
     platform::InetControl *inetNews;
     QTimer *tmTimeout, *tmRetry, *tmProcess, *tmReaded;

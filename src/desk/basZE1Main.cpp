@@ -6,6 +6,7 @@
 #include "platform/inputwait.h"
 #include "platform/modal.h"
 #include "platform/privateprofile.h"
+#include "platform/windowfinder.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/workfolders.h"
@@ -46,7 +47,9 @@ bool PrevInstance()
     if (lock)
         return false;
     // one lock per user account: a desk of another account on the machine is no copy of this one
-    auto candidate = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/zovi-desk-%1.lock").arg(::getuid()));
+    const QString scope = platform::programScope();
+    auto candidate = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/zovi-desk-%1").arg(::getuid())
+                                                 + (scope.isEmpty() ? QString() : u'-' + scope) + QStringLiteral(".lock"));
     candidate->setStaleLockTime(0);
     if (!candidate->tryLock(0))
         return true;

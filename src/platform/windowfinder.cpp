@@ -7,11 +7,12 @@
 #include <QWidget>
 
 namespace platform {
+QString programScope() { return qEnvironmentVariable("ZOVI_WINDOW_SCOPE"); }
+
 namespace {
 QString serverName(const QString &title)
 {
-    // ZOVI_WINDOW_SCOPE keeps programs that must not see each other apart (test programs running at once).
-    const QByteArray key = qgetenv("USER") + '\n' + qgetenv("ZOVI_WINDOW_SCOPE") + '\n' + title.toUtf8();
+    const QByteArray key = qgetenv("USER") + '\n' + programScope().toUtf8() + '\n' + title.toUtf8();
     return QStringLiteral("zovi-window-") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex());
 }
 }

@@ -14,4 +14,7 @@ bool publishWindow(QWidget *window, const QString &title);
 // True when a running program published a window of exactly this title; that window comes to the
 // front. Waits at most timeoutMs for the other program to answer.
 bool raiseWindowByTitle(const QString &title, int timeoutMs = 500);
+// What keeps programs that must not see each other apart (test programs running at once): empty for
+// the desk as staff run it.
+QString programScope();
 }

@@ -8,6 +8,7 @@
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
 #include "desk/upcalls.h"
+#include "platform/inputwait.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmMaxPic.h"
 #include "dialogs/windowkit.h"
@@ -226,6 +227,7 @@ void frmCircMain::tmrLendDelay_Timer()
     // A dialog open over the desk may be working for the reader on screen.
     if (deskBusy())
         return;
+    const platform::HeldInputWatch ticking;
     try {
         if (m_intStatus == 0)
             pSetLendMode();

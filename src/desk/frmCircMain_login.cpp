@@ -194,7 +194,13 @@ void frmCircMain::pReconnectCard()
 
 // ---- timers --------------------------------------------------------------------------------------------
 
-void frmCircMain::tmLink_Timer() { LinkCheck(false); }
+// The desk's timers run statements under no handler of the operator's: one kept waiting by the server
+// refuses what was done meanwhile.
+void frmCircMain::tmLink_Timer()
+{
+    const platform::HeldInputWatch ticking;
+    LinkCheck(false);
+}
 
 void frmCircMain::LinkCheck(bool atLogin)
 {
@@ -238,6 +244,7 @@ void frmCircMain::LinkCheck(bool atLogin)
 
 void frmCircMain::tmrReLogin_Timer()
 {
+    const platform::HeldInputWatch ticking;
     tmrReLogin->stop();
     // A re-login while a handler of the desk runs would start the desk afresh under it (and end its
     // transaction): the minute that makes it due is counted once the desk is at rest.

@@ -1,6 +1,7 @@
 #include "dialogs/frmPush.h"
 
 #include "controls/legacycontrol.h"
+#include "platform/inputwait.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,6 +92,8 @@ void frmPush::Timer2_Timer()
 
 void frmPush::fadeOut()
 {
+    // a close on the notice's own timer starts the fade under no handler of the operator's
+    const platform::HeldInputWatch fading;
     m_fadeSteps.clear();
     for (int alpha = 255; alpha >= 10; alpha -= 10) {
         m_fadeSteps.append(alpha);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
 #include <vector>
@@ -72,6 +73,10 @@ private:
             QCoreApplication::processEvents(handlerDone ? QEventLoop::AllEvents
                                                         : QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers
                                                               | QEventLoop::X11ExcludeTimers);
+            // A turn of the loop inside the wait that let no input in (a paint, a fade step) leaves the
+            // platform's queue unannounced to the next turn: what is still queued is handed over here.
+            if (QWindowSystemInterface::windowSystemEventsQueued())
+                QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         } catch (...) {
         }
         m_draining = false;
@@ -200,28 +205,38 @@ bool Application::notify(QObject *receiver, QEvent *e)
     // other threads' loops (the network's, a server's) take no input of the operator's
     if (!startsHandler(receiver, e) || QThread::currentThread() != thread())
         return QApplication::notify(receiver, e);
-    const QPointer<QWidget> modalBefore = activeModalWidget();
+    const HeldInputWatch watch(true);
+    return QApplication::notify(receiver, e);
+}
+
+HeldInputWatch::HeldInputWatch()
+    : HeldInputWatch(false)
+{
+}
+
+// handlerDone: the watched handler is all the event loop runs, so timers and sockets may take their turn
+// in the refusal; inside a handler that goes on they wait for it.
+HeldInputWatch::HeldInputWatch(bool handlerDone)
+    : m_handlerDone(handlerDone)
+    , m_modal(qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeModalWidget() : nullptr)
+{
+    if (!g_clock.isValid())
+        g_clock.start();
     g_handlers.push_back(g_clock.elapsed());
-    struct Popped {
-        ~Popped() { g_handlers.pop_back(); }
-    };
-    bool done = false;
-    qint64 since = 0;
-    {
-        const Popped popped;
-        done = QApplication::notify(receiver, e);
-        since = g_handlers.back();
-    }
+}
+
+HeldInputWatch::~HeldInputWatch()
+{
+    const qint64 since = g_handlers.back();
+    g_handlers.pop_back();
     if (g_clock.elapsed() - since >= kHandlerWaitMs)
         if (Gate *gate = Gate::get())
-            gate->handlerWaited(modalBefore, true);
-    return done;
+            gate->handlerWaited(qobject_cast<QWidget *>(m_modal.data()), m_handlerDone);
 }
 
 void refuseHeldInput()
 {
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()
-        || g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
+    if (g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
         return;
     if (Gate *gate = Gate::get())
         gate->handlerWaited(QApplication::activeModalWidget(), false);

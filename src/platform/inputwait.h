@@ -3,6 +3,7 @@
 // lock, a sleep, a program run to its end. The platform holds the clicks and keys made meanwhile and
 // would hand them over once the handler returns, to act on whatever the screen shows then; they are
 // refused instead.
+#include <QPointer>
 
 namespace platform {
 
@@ -17,6 +18,25 @@ public:
     ~InputWait();
     InputWait(const InputWait &) = delete;
     InputWait &operator=(const InputWait &) = delete;
+};
+
+// A handler the operator did not start (a timer's tick, a pause between downloads, a notice fading out)
+// may keep the event loop waiting too: when the scope lasted kHandlerWaitMs or longer, the clicks and
+// keys the platform held meanwhile are refused with a beep, as after a handler of the operator's own
+// input, instead of acting once it returns. Input made before a short one is left alone. Nests.
+class HeldInputWatch
+{
+public:
+    HeldInputWatch();
+    ~HeldInputWatch();
+    HeldInputWatch(const HeldInputWatch &) = delete;
+    HeldInputWatch &operator=(const HeldInputWatch &) = delete;
+
+private:
+    friend class Application;
+    explicit HeldInputWatch(bool handlerDone);
+    bool m_handlerDone = false;
+    QPointer<QObject> m_modal;
 };
 
 // True while an InputWait runs (not while it takes in what it held); may be asked from any thread.

@@ -110,6 +110,19 @@ protected:
     {
         return testsupport::WhileBlocked([] { return platform::inputWaitRuns(); }, std::move(step));
     }
+    // Once the desk's session waits for what the other desk holds: the operator's input, 300 ms more of
+    // waiting, and the other desk lets go. waited tells whether the desk waited at all.
+    static testsupport::WhileBlocked whileTheDeskWaitsFor(testsupport::OtherDesk &other, const QString &deskPid,
+                                                          std::function<void()> input, std::atomic<bool> &waited)
+    {
+        return testsupport::WhileBlocked([&other, deskPid] { return other.waitedForBy(deskPid); },
+                                         [&other, &waited, input = std::move(input)] {
+                                             waited = true;
+                                             input();
+                                             QThread::msleep(300);
+                                             other.letsGo();
+                                         });
+    }
 };
 
 TEST_F(DeskBusy, LendDelayWaitsForTheFineDialogOpenedByItsCommand)
@@ -240,33 +253,20 @@ TEST_F(DeskBusy, InputMadeWhileALendWaitsForALockDoesNothingAfterIt)
     if (HasFatalFailure())
         return;
     const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
-    QueryResult me;
-    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
-    const QString deskPid = me.text(2, 0);
-    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
-    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
+    const QString deskPid = testsupport::deskSessionPid();
+    testsupport::OtherDesk other(dsn());
     // the other desk holds the reader's loans, which the lend's check locks
-    ASSERT_EQ(testsupport::runOn(other, QStringLiteral("select 1 from lend_lst where cert_id = '%1' for update")
-                                            .arg(QLatin1String(kFineReader))),
+    ASSERT_EQ(other.holds({QStringLiteral("select 1 from lend_lst where cert_id = '%1' for update")
+                               .arg(QLatin1String(kFineReader))}),
               QString());
 
     const int beeps = platform::beepCount();
     std::atomic<bool> waited{false};
     {
-        const std::function<void()> input = operatorInput(next);
-        const testsupport::WhileBlocked otherDesk([&] { return testsupport::waitsForALock(watch, deskPid); }, [&] {
-            waited = true;
-            input();
-            QThread::msleep(300);
-            testsupport::runOn(other, "commit");
-        });
+        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
         scan(box("txtLendBookBarCode"), copy);
     }
     const QStringList boxesOfTheLend = testsupport::boxTexts();
-    PQfinish(other);
-    PQfinish(watch);
     settle();
     ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
     EXPECT_EQ(loansOf(copy), 0);
@@ -330,14 +330,9 @@ TEST_F(DeskBusy, InputMadeWhileAStatementWaitsDoesNothingAfterIt)
     readerWithALoan();
     if (HasFatalFailure())
         return;
-    QueryResult me;
-    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
-    const QString deskPid = me.text(2, 0);
-    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
-    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
-    ASSERT_EQ(testsupport::runOn(other, "lock table item in access exclusive mode"), QString());
+    const QString deskPid = testsupport::deskSessionPid();
+    testsupport::OtherDesk other(dsn());
+    ASSERT_EQ(other.holds({QStringLiteral("lock table item in access exclusive mode")}), QString());
 
     box("txtLendBookBarCode")->setFocus();
     const testsupport::QueuedTarget onLendBox = testsupport::queuedTarget(box("txtLendBookBarCode"));
@@ -345,22 +340,46 @@ TEST_F(DeskBusy, InputMadeWhileAStatementWaitsDoesNothingAfterIt)
     const int beeps = platform::beepCount();
     std::atomic<bool> waited{false};
     {
-        const std::function<void()> input = operatorInput(next);
-        const testsupport::WhileBlocked otherDesk([&] { return testsupport::waitsForALock(watch, deskPid); }, [&] {
-            waited = true;
-            input();
-            QThread::msleep(300);
-            testsupport::runOn(other, "commit");
-        });
+        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
         // the copy comes as the scanner gives it, so its handler runs from the event loop
         testsupport::queuedScan(onLendBox, copy);
         QTest::qWaitFor([&] { return waited.load(); }, 8000);
     }
-    PQfinish(other);
-    PQfinish(watch);
     settle();
     ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
     EXPECT_EQ(loansOf(copy), 1) << shown();
     expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
+
+// The desk's keep-alive tick runs its statement under no handler of the operator's: while the server
+// keeps it waiting, what the operator does is refused, and nothing of it acts after the tick.
+TEST_F(DeskBusy, InputMadeWhileATimersStatementWaitsDoesNothingAfterIt)
+{
+    readerWithALoan();
+    if (HasFatalFailure())
+        return;
+    const QString deskPid = testsupport::deskSessionPid();
+    testsupport::OtherDesk other(dsn());
+    ASSERT_EQ(other.holds({QStringLiteral("lock table oracle.dual in access exclusive mode")}), QString());
+
+    box("txtLendBookBarCode")->setFocus();
+    const QString next = QStringLiteral("10000004");
+    const int beeps = platform::beepCount();
+    std::atomic<bool> waited{false};
+    bool ticked = false;
+    {
+        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
+        // a tick as its timer gives it, from the event loop
+        QTimer::singleShot(0, w, [&] {
+            w->tmLink_Timer();
+            ticked = true;
+        });
+        QTest::qWaitFor([&] { return ticked; }, 8000);
+    }
+    settle();
+    ASSERT_TRUE(waited) << "the tick never waited for the other desk; " << shown();
+    ASSERT_TRUE(ticked);
+    expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
+}
+

@@ -1,5 +1,5 @@
-// The desk's wait boxes and its notice's fade, run by a handler that keeps the event loop waiting: what
-// the operator does meanwhile, put into the platform's queue as the mouse and keyboard put it, is
+// The desk's wait boxes and its notice's fade, run by a handler that keeps the event loop waiting (the
+// operator's click or the program's own timer): what the operator does meanwhile, put into the platform's queue as the mouse and keyboard put it, is
 // refused with a beep and does nothing after it.
 #include "dialogs/frmPush.h"
 #include "dialogs/frmWaitMsg.h"
@@ -7,6 +7,7 @@
 #include "inputwindow.h"
 #include "platform/sound.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -27,6 +28,17 @@ const WaitBoxCase kCases[] = {
      [] {
          frmPush::instance()->fadeDelayMs = 25;
          QTest::qWait(100);  // risen
+     }},
+    {"a notice whose time on screen runs out", false,
+     [] {
+         // ten ticks of its own display timer: the last one closes it and the fade runs in that tick
+         const QPointer<frmPush> notice = frmPush::instance();
+         for (int tick = 0; tick < 10 && notice; ++tick)
+             notice->Timer2_Timer();
+     },
+     [] {
+         frmPush::instance()->fadeDelayMs = 25;
+         QTest::qWait(100);
      }},
     {"the wait box of a long query", true,
      [] {

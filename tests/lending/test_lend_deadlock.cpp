@@ -14,35 +14,27 @@
 TEST_F(LendTest, aLendGivenUpForADeadlockIsWrittenAgain)
 {
     setServerNow(day(0) + " 09:15:30");
-    QueryResult me;
-    ASSERT_GE(basLibCommon::DbSelect(QStringLiteral("select pg_backend_pid()"), me), 0);
-    const QString deskPid = me.text(2, 0);
-
-    PGconn *other = PQconnectdb(dsn().toUtf8().constData());
-    PGconn *watch = PQconnectdb(dsn().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    const QString deskPid = testsupport::deskSessionPid();
+    testsupport::OtherDesk other(dsn());
     // the other desk looks for the circle later than the lend does, so the lend is the one given up
-    ASSERT_EQ(testsupport::runOn(other, "set deadlock_timeout = '10s'"), QString());
-    ASSERT_EQ(testsupport::runOn(other, "begin"), QString());
-    ASSERT_EQ(testsupport::runOn(other, "update call_no_lst set year_circ_times = year_circ_times where call_no = 'U4/1'"),
+    ASSERT_EQ(testsupport::runOn(other.session, "set deadlock_timeout = '10s'"), QString());
+    ASSERT_EQ(other.holds({QStringLiteral("update call_no_lst set year_circ_times = year_circ_times where call_no = 'U4/1'")}),
               QString());
     std::atomic<bool> deskWaited{false};
     QString otherError;
     std::thread otherDesk([&] {
-        if (!testsupport::waitsForALock(watch, deskPid))
+        if (!other.waitedForBy(deskPid))
             return;
         deskWaited = true;
         // waits for the reader, which the lend holds: a circle, and the lend waited first
-        otherError = testsupport::runOn(other, "select 1 from reader where cert_id = 'S000032' for update");
+        otherError = testsupport::runOn(other.session, "select 1 from reader where cert_id = 'S000032' for update");
         QThread::msleep(300);
-        testsupport::runOn(other, "commit");
+        other.letsGo();
     });
 
     lending::LendJob j = job("S000032", "10000001");
     const int rc = lend(j);
     otherDesk.join();
-    PQfinish(other);
-    PQfinish(watch);
 
     ASSERT_TRUE(deskWaited) << "the lend never waited for the other desk";
     EXPECT_EQ(otherError.toStdString(), "");

@@ -3,12 +3,17 @@
 #include "resetseams.h"
 
 #include "extensions/news/seams.h"
+#include "inputwindow.h"
 #include "platform/inetcontrol.h"
+#include "platform/sound.h"
 #include "runtime/raisederror.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 using namespace newstest;
 using news::cHttpDownload;
@@ -223,4 +228,36 @@ TEST_F(HttpDownloadTest, OneCallItemsWriteTheBodyUnchangedOrFail)
     EXPECT_FALSE(QFile::exists(file("blank.htm")));
     EXPECT_FALSE(QFile::exists(file("err.htm")));
 }
+
+// The pause between two items comes inside the first item's network reply, under no handler of the
+// operator's: what is done meanwhile is refused with a beep and does nothing after the queue ends.
+TEST_F(HttpDownloadTest, WhatIsDoneDuringThePauseBetweenItemsDoesNothingAfterIt)
+{
+    serve({{"/a", "a"}, {"/b", "b"}});
+    testsupport::InputWindow w;
+    const std::function<void()> operatorActs = w.everything();
+    int pauses = 0;
+    news::Seams().Wait = [&](int ms) {
+        if (ms != 100)
+            return;
+        ++pauses;
+        operatorActs();
+        QThread::msleep(300);
+    };
+    queue.AddHttpDownload("a", url("/a"), file("a"), 80, false, 0);
+    queue.AddHttpDownload("b", url("/b"), file("b"), 80, false, 0);
+    const int beeps = platform::beepCount();
+    queue.StartDownload();
+    ASSERT_TRUE(waitForEnd());
+    testsupport::settle();
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(log.compact, QStringList({":0", "a:1", "a:2", "a:3...", "a:4", "b:1", "b:2", "b:3...", "b:4", ":8"}));
+    w.expectUntouched();
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+
+    operatorActs();
+    testsupport::settle();
+    w.expectActedOnce();
 }
+}
+

@@ -143,6 +143,16 @@ const HandlerCase kHandlers[] = {
          });
          testsupport::queuedScan(testsupport::queuedTarget(other), QStringLiteral("C1"));
      }},
+    // a tick of the program's own (a notice's fade, a desk timer's statement) that also turns the loop
+    // letting no input in, as a fade step does: that turn takes the platform's notice of the held input
+    {"a watched timer tick that waits",
+     [](Window &w, std::function<void()> handler) {
+         QTimer::singleShot(0, &w.top, [handler] {
+             const platform::HeldInputWatch watch;
+             handler();
+             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+         });
+     }},
 };
 
 TEST(InputWait, WhatIsDoneWhileAHandlerKeepsTheLoopWaitingIsRefusedAfterIt)

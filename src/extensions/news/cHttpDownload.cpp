@@ -3,6 +3,7 @@
 #include "extensions/news/seams.h"
 #include "platform/gbk.h"
 #include "platform/inetcontrol.h"
+#include "platform/inputwait.h"
 #include "runtime/raisederror.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ QString localPath(const QString &desUrl) { return QDir::fromNativeSeparators(QSt
 
 void Wait(int ms)
 {
+    // the pauses come inside network replies and timer ticks as well as in the operator's handlers
+    const platform::HeldInputWatch pausing;
     if (const auto &seam = Seams().Wait)
         seam(ms);
     else

@@ -14,7 +14,6 @@
 #include "readerid/universalinet.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
-#include "platform/inputwait.h"
 #include "runtime/money.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -474,7 +473,6 @@ void frmLendFine::tmrCredit_Timer()
     if (m_busy || m_settling)
         return;
     m_busy = true;
-    const platform::HeldInputWatch ticking;
     QPointer<frmLendFine> self(this);
     // what staff do meanwhile waits for the window's own handlers, not for this tick
     DoEvents(QEventLoop::ExcludeUserInputEvents);

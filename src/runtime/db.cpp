@@ -1,6 +1,7 @@
 // The desk's calls on the one connection: short forwards to dbl::Connection, and the shape of answers.
 #include "runtime/basLibCommon.h"
 #include "platform/busycursor.h"
+#include "platform/inputwait.h"
 #include "runtime/dbconnection.h"
 #include "platform/sound.h"
 
@@ -348,6 +349,8 @@ int DbCommitTransWithNext()
         return DbCommitTrans();
     // never past the current event: an idle desk must not keep the rows locked
     QTimer::singleShot(0, [] {
+        // the commit goes after the handler that left it: a server that keeps it waiting holds input too
+        const platform::HeldInputWatch committing;
         if (FlushPendingCommit() < 0)
             ShowDbError();
     });

@@ -381,5 +381,40 @@ TEST_F(DeskBusy, InputMadeWhileATimersStatementWaitsDoesNothingAfterIt)
     ASSERT_TRUE(ticked);
     expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
+
+// A commit left for the next request goes on its own once the handler that left it is done; when the
+// server keeps it waiting (here a check deferred to the commit waits for another desk), what the
+// operator does meanwhile is refused too, and the commit is whole.
+TEST_F(DeskBusy, InputMadeWhileALeftCommitWaitsDoesNothingAfterIt)
+{
+    readerWithALoan();
+    if (HasFatalFailure())
+        return;
+    exec(QStringLiteral("create table commit_gate (n int)"));
+    exec(QStringLiteral("create table commit_gate_written (n int)"));
+    exec(QStringLiteral("create function t_commit_gate() returns trigger language plpgsql as $$ begin "
+                        "lock table commit_gate in access share mode; return null; end $$"));
+    exec(QStringLiteral("create constraint trigger commit_gate after insert on commit_gate_written deferrable "
+                        "initially deferred for each row execute function t_commit_gate()"));
+    const QString deskPid = testsupport::deskSessionPid();
+    testsupport::OtherDesk other(dsn());
+    ASSERT_EQ(other.holds({QStringLiteral("lock table commit_gate in access exclusive mode")}), QString());
+
+    box("txtLendBookBarCode")->setFocus();
+    const QString next = QStringLiteral("10000004");
+    const int beeps = platform::beepCount();
+    std::atomic<bool> waited{false};
+    {
+        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
+        ASSERT_EQ(basLibCommon::DbBeginTrans(), 0);
+        ASSERT_EQ(basLibCommon::LIB_DB_Execute(QStringLiteral("insert into commit_gate_written values (1)")), 0);
+        ASSERT_EQ(basLibCommon::DbCommitTransWithNext(), 0);
+        QTest::qWaitFor([&] { return waited.load(); }, 8000);
+    }
+    settle();
+    ASSERT_TRUE(waited) << "the commit never waited for the other desk; " << shown();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from commit_gate_written")), QStringLiteral("1"));
+    expectNothingActed(QLatin1String(kFineReader), next, beeps);
+}
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -205,6 +206,9 @@ bool Application::notify(QObject *receiver, QEvent *e)
     // other threads' loops (the network's, a server's) take no input of the operator's
     if (!startsHandler(receiver, e) || QThread::currentThread() != thread())
         return QApplication::notify(receiver, e);
+    // Input reaching the program inside a handler (a box it asks with) was taken, not held: the handlers
+    // around count their wait from here.
+    std::fill(g_handlers.begin(), g_handlers.end(), g_clock.elapsed());
     const HeldInputWatch watch(true);
     return QApplication::notify(receiver, e);
 }

@@ -254,4 +254,54 @@ TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
     EXPECT_EQ(w.enters, 0);
     EXPECT_EQ(platform::beepCount(), beeps + 1) << "the scan is refused as input made during a wait";
 }
+
+// The time a box the handler asks with is up belongs to the operator, not to a wait: the code scanned
+// as soon as the box is answered, while the handler finishes its work, goes into the window as after
+// any quick handler.
+TEST(InputWait, AScanRightAfterAnsweringAHandlersBoxIsTaken)
+{
+    Window w;
+    struct Shown {
+        Shown() { platform::seam::setScripted(false); }
+        ~Shown() { platform::seam::setScripted(true); }
+    } realBoxes;
+    const int beeps = platform::beepCount();
+    std::atomic<bool> asking{false}, answered{false};
+    bool done = false;
+    int answer = -1;
+    {
+        const testsupport::QueuedTarget onBox = testsupport::queuedTarget(w.box);
+        const testsupport::WhileBlocked operatorAnswersAndScans([&] { return asking.load(); }, [&answered, onBox] {
+            QThread::msleep(400);  // the box is up and read
+            testsupport::queuedScanToFocus(QString());  // Return: the box's default answer
+            for (int i = 0; i < 2000 && !answered; ++i)
+                QThread::msleep(1);
+            testsupport::queuedScan(onBox, QStringLiteral("B0001"));
+        });
+        auto *asks = new QPushButton(QStringLiteral("问"), &w.top);
+        asks->setGeometry(0, 380, 60, 20);
+        asks->setFocusPolicy(Qt::NoFocus);
+        asks->show();
+        QObject::connect(asks, &QPushButton::clicked, [&] {
+            asking = true;
+            platform::MessageBoxRequest ask;
+            ask.text = QStringLiteral("继续吗？");
+            ask.okCancel = true;
+            answer = platform::messageBox(ask);
+            answered = true;
+            QThread::msleep(40);  // what the handler does with the answer
+            done = true;
+        });
+        testsupport::queuedClick(testsupport::queuedTarget(asks));
+        QTest::qWaitFor([&] { return done; }, 5000);
+        EXPECT_TRUE(operatorAnswersAndScans.fired());
+    }
+    settle();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(w.box->text(), QStringLiteral("B0001"));
+    EXPECT_EQ(w.enters, 1);
+    EXPECT_EQ(platform::beepCount(), beeps);
 }
+}
+

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QFont;
+class QWidget;
 
 namespace controls {
 class FlexGrid;
@@ -22,6 +25,10 @@ void FitNumbersColumn(controls::FlexGrid &grid);
 // The widths FitNumbersColumn takes for texts of digits alone in a font, by their length: 0 where
 // the font's digits differ in width or kern, and every text must be measured.
 int DigitsWidth(const QFont &font, int length);
+
+// Runs `later` on a turn of the event loop after `widget` has first painted: work the first page
+// does not wait for. When the widget goes first, `later` is dropped without running.
+void AfterFirstPaint(QWidget *widget, std::function<void()> later);
 
 // The row heights of columns c1 .. c2 of a grid, as FlexGrid::autoSize fits them, fitted for the
 // first rows now and for the rest in steps on the event loop. Anything that reads or changes the

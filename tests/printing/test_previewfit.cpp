@@ -169,6 +169,81 @@ TEST_F(PrintTest, APreviewClosedWhileItStillLaysOutLeavesNothingBehind)
     gvarPrtData.resize(0, 0);
 }
 
+// A table's cells go into the grid as the table reads them out: texts as they are, anything else
+// converted, an unwritten cell empty.
+TEST_F(PrintTest, CellsThatAreNoTextsShowAsTheTableReadsThem)
+{
+    const QVariant cells[] = {QStringLiteral("题名"), QString(), QStringLiteral(""), 12, qlonglong(-7), 2.5, 0.0,
+                              true, QDate(2026, 12, 15), QByteArray("ab"), QVariant()};
+    const int cols = int(std::size(cells));
+    fillTable(2, cols);
+    for (int j = 1; j <= cols; ++j)
+        gvarPrtData.set(1, j, cells[j - 1]);
+    gvarPrtData.set(2, 3, QVariant());
+    for (const bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "transposed" : "as built");
+        frmFlexPrint *w = open();
+        FlexGrid *g = w->grdOrder;
+        if (transposed)
+            w->initRawGridTransPos(g);
+        for (int i = 0; i <= 2; ++i) {
+            for (int j = 1; j <= cols; ++j) {
+                const QString got = transposed ? g->text(j, i + 1) : g->text(i + 1, j);
+                EXPECT_EQ(got, gvarPrtData.text(i, j)) << "table cell " << i << ", " << j;
+            }
+        }
+        if (!transposed) {
+            EXPECT_EQ(g->text(2, 4), QStringLiteral("12"));
+            EXPECT_EQ(g->text(2, 9), QStringLiteral("2026-12-15"));
+        }
+        frmFlexPrint::unload();
+    }
+}
+
+// The last print's cells stay in the table until the next print, and then are let go: once the next
+// preview is on screen, or with it when it is closed before it ever painted.
+TEST_F(PrintTest, TheLastPrintsCellsAreLetGoOnceTheNextPreviewIsShownOrClosed)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(5);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    for (const bool painted : {true, false}) {
+        SCOPED_TRACE(painted ? "painted" : "closed unpainted");
+        const QString mark = QStringLiteral("上次%1").arg(int(painted));
+        fillTable(3, 2);
+        gvarPrtData.set(2, 0, mark);  // a row key: kept with its row, never painted or measured
+        frmFlexPrint *first = open();
+        first->show();
+        settle();
+        first->close();
+        settle();
+        ASSERT_FALSE(frmFlexPrint::exists());
+        EXPECT_FALSE(mark.isDetached()) << "the table keeps the last print";
+
+        basLibCommon::PrtTable next;
+        next.resize(RowFit::kStep + 10, 3);
+        for (int r = 0; r <= next.rowBound(); ++r)
+            for (int j = 1; j <= 3; ++j)
+                next.set(r, j, QStringLiteral("新%1-%2").arg(r).arg(j));
+        frmFlexPrint *w = printing::LoadReport({.table = next, .name = QStringLiteral("书刊借阅"), .simple = true});
+        w->show();
+        if (painted) {
+            settle();
+            EXPECT_EQ(w->grdOrder->text(3, 2), QStringLiteral("新2-2"));
+            EXPECT_TRUE(mark.isDetached()) << "let go while the preview is open";
+        }
+        w->close();
+        settle();
+        EXPECT_FALSE(frmFlexPrint::exists());
+        EXPECT_TRUE(mark.isDetached()) << "the last print's cells are let go";
+        EXPECT_EQ(gvarPrtData.text(2, 1), QStringLiteral("新2-1"));
+        EXPECT_EQ(basLibCommon::glngPrtRows, RowFit::kStep + 10);
+    }
+}
+
 // The numbers column's width is the grid's own fit of it in every font of this machine, bold or not:
 // numbers of one to five digits alone, then with a text that is no number and one of two lines among
 // them, and held to a largest width.

@@ -1,7 +1,8 @@
 #pragma once
 // What the report preview fits on opening, done as cheaply as gives the same result: the numbers
 // column without laying out every running number, and a long report's row heights a screenful at
-// once, the rest in steps while the desk is idle, or at once when the operator or a command needs it.
+// once, the rest in steps while the desk is idle, or at once when the operator or a command needs it;
+// and work the first page does not need, left until it is on screen.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>

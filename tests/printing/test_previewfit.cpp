@@ -61,12 +61,13 @@ TEST_F(PrintTest, RowsFittedLaterAreTheRowsAndPagesFittedAtOnce)
 {
     QTemporaryDir dir;
     const int rows = RowFit::kStep + 700;
-    enum Way { AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel };
+    enum Way { AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel, AfterACancelledPrint };
     for (const int cols : {14, 8}) {
         QVector<int> reference;
         QStringList referencePages;
         // the narrow report's widths are fitted over every row before its heights: one way of the rest
-        const QVector<Way> ways = cols > 12 ? QVector<Way>{AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel}
+        const QVector<Way> ways = cols > 12 ? QVector<Way>{AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel,
+                                                           AfterACancelledPrint}
                                             : QVector<Way>{AtOnce, PrintedAtOnce};
         for (const Way way : ways) {
             SCOPED_TRACE(QStringLiteral("%1 columns, way %2").arg(cols).arg(int(way)).toStdString());
@@ -96,6 +97,13 @@ TEST_F(PrintTest, RowsFittedLaterAreTheRowsAndPagesFittedAtOnce)
             case OnAKey:
                 QTest::keyClick(g->view(), Qt::Key_Down);
                 EXPECT_FALSE(fit->pending());
+                break;
+            case AfterACancelledPrint:
+                platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+                w->menuPrint->trigger();
+                EXPECT_FALSE(fit->pending());
+                EXPECT_EQ(w->vpOrder->pageCount(), 0);
+                EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
                 break;
             case OnTheWheel: {
                 QWheelEvent wheel(QPointF(20, 60), g->view()->viewport()->mapToGlobal(QPointF(20, 60)), QPoint(),

@@ -32,6 +32,16 @@ const QString kCaption = QStringLiteral("打印预览");
 // under the title, since the first layout pass hangs the grid below it.
 const TwRect kBoxes[7] = {{0, 300, 9645, 825}, {680, 1350, 4920, 495}, {0, 0, 4410, 525}, {0, 0, 4110, 540},
                           {0, 0, 5370, 555},   {0, 0, 4890, 660}, {0, 0, 9960, 660}};
+
+// A table cell's text as the grid takes it. Lists hand in texts: those go into the grid as they are,
+// without the copy a conversion makes of each of a long list's cells; anything else is converted.
+const QString &cellText(const QVariant &v, QString &converted)
+{
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString *>(v.constData());
+    converted = v.toString();
+    return converted;
+}
 }
 
 frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
@@ -161,12 +171,14 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
     grd->setFixedCols(1);
     const int rows = grd->rows(), cols = grd->cols();
     grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, cols - 1, 0xE0E0E0);
+    QString converted;
     for (int i = 0; i <= R; ++i) {
         for (int j = 1; j <= C; ++j) {
+            const QString &text = cellText(table.cell(i, j), converted);
             if (transposed)
-                grd->setText(j, i + 1, table.text(i, j));
+                grd->setText(j, i + 1, text);
             else
-                grd->setText(i + 1, j, table.text(i, j));
+                grd->setText(i + 1, j, text);
         }
         if (!transposed)
             grd->setRowData(i + 1, table.cell(i, 0));

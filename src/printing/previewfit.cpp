@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QWidget>
+
+#include <utility>
 
 namespace printing {
 
@@ -105,6 +108,43 @@ void FitNumbersColumn(FlexGrid &grid)
     if (grid.autoSizeMaxWidth() > 0)
         tw = qMin(tw, grid.autoSizeMaxWidth());
     grid.setColWidth(0, tw);
+}
+
+namespace {
+// Lives on the widget, so that it goes with it and `later` with it.
+class FirstPaint final : public QObject
+{
+public:
+    FirstPaint(QWidget *widget, std::function<void()> later) : QObject(widget), m_later(std::move(later))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [this] {
+                const auto later = std::exchange(m_later, {});
+                deleteLater();
+                if (later)
+                    later();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_later;
+    bool m_painted = false;
+};
+}
+
+void AfterFirstPaint(QWidget *widget, std::function<void()> later)
+{
+    if (widget)
+        new FirstPaint(widget, std::move(later));
 }
 
 RowFit::RowFit(FlexGrid *grid, QObject *parent) : QObject(parent), m_grid(grid)

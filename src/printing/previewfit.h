@@ -1,12 +1,16 @@
 #pragma once
 // What the report preview fits on opening, done as cheaply as gives the same result: the numbers
 // column without laying out every running number, and a long report's row heights a screenful at
-// once, the rest in steps while the desk is idle, or at once when the operator or a command needs it.
+// once, the rest in steps while the desk is idle, or at once when the operator or a command needs it;
+// and work the first page does not need, left until it is on screen.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QFont;
+class QWidget;
 
 namespace controls {
 class FlexGrid;
@@ -22,6 +26,10 @@ void FitNumbersColumn(controls::FlexGrid &grid);
 // The widths FitNumbersColumn takes for texts of digits alone in a font, by their length: 0 where
 // the font's digits differ in width or kern, and every text must be measured.
 int DigitsWidth(const QFont &font, int length);
+
+// Runs `later` on a turn of the event loop after `widget` has first painted: work the first page
+// does not wait for. When the widget goes first, `later` is dropped without running.
+void AfterFirstPaint(QWidget *widget, std::function<void()> later);
 
 // The row heights of columns c1 .. c2 of a grid, as FlexGrid::autoSize fits them, fitted for the
 // first rows now and for the rest in steps on the event loop. Anything that reads or changes the

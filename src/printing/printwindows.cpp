@@ -3,10 +3,15 @@
 #include "controls/flexgrid.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
+#include "printing/previewfit.h"
 #include "printing/seams.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
+
+#include <memory>
+#include <utility>
 
 namespace printing {
 
@@ -14,11 +19,13 @@ using basLibCommon::PrtTable;
 
 namespace {
 
-void setPrintTable(const PrtTable &table)
+// Answers what the table held before.
+PrtTable setPrintTable(const PrtTable &table)
 {
-    basLibCommon::gvarPrtData = table;
+    PrtTable before = std::exchange(basLibCommon::gvarPrtData, table);
     basLibCommon::glngPrtRows = table.rowBound();
     basLibCommon::glngPrtCols = table.colBound();
+    return before;
 }
 
 void showSlipWindow(const PrtTable &table, const QString &reportName)
@@ -43,13 +50,16 @@ void dropUnshownPreview()
 frmFlexPrint *LoadReport(const Report &report)
 {
     dropUnshownPreview();
-    setPrintTable(report.table);
+    // the last print's cells are let go once the new page is on screen: freeing a long list's texts
+    // costs a good part of writing them, and the page needs none of them
+    auto before = std::make_shared<PrtTable>(setPrintTable(report.table));
     frmFlexPrint *w = frmFlexPrint::instance();
     if (!w->loaded()) {
         w->m_report = report;
         frmFlexPrint::m_strApp = report.name;
         frmFlexPrint::m_iSimplePrint = report.simple ? 1 : 0;
         w->Load();
+        AfterFirstPaint(w->grdOrder->view()->viewport(), [before] { *before = PrtTable(); });
     }
     for (int i = 0; i < 7; ++i)
         w->lblInfo(i)->setText(report.captions.value(i));

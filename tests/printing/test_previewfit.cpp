@@ -61,12 +61,13 @@ TEST_F(PrintTest, RowsFittedLaterAreTheRowsAndPagesFittedAtOnce)
 {
     QTemporaryDir dir;
     const int rows = RowFit::kStep + 700;
-    enum Way { AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel };
+    enum Way { AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel, AfterACancelledPrint };
     for (const int cols : {14, 8}) {
         QVector<int> reference;
         QStringList referencePages;
         // the narrow report's widths are fitted over every row before its heights: one way of the rest
-        const QVector<Way> ways = cols > 12 ? QVector<Way>{AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel}
+        const QVector<Way> ways = cols > 12 ? QVector<Way>{AtOnce, PrintedAtOnce, InTheBackground, OnAKey, OnTheWheel,
+                                                           AfterACancelledPrint}
                                             : QVector<Way>{AtOnce, PrintedAtOnce};
         for (const Way way : ways) {
             SCOPED_TRACE(QStringLiteral("%1 columns, way %2").arg(cols).arg(int(way)).toStdString());
@@ -96,6 +97,13 @@ TEST_F(PrintTest, RowsFittedLaterAreTheRowsAndPagesFittedAtOnce)
             case OnAKey:
                 QTest::keyClick(g->view(), Qt::Key_Down);
                 EXPECT_FALSE(fit->pending());
+                break;
+            case AfterACancelledPrint:
+                platform::seam::queueDialog([](QDialog *d) { d->reject(); });
+                w->menuPrint->trigger();
+                EXPECT_FALSE(fit->pending());
+                EXPECT_EQ(w->vpOrder->pageCount(), 0);
+                EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
                 break;
             case OnTheWheel: {
                 QWheelEvent wheel(QPointF(20, 60), g->view()->viewport()->mapToGlobal(QPointF(20, 60)), QPoint(),
@@ -167,6 +175,81 @@ TEST_F(PrintTest, APreviewClosedWhileItStillLaysOutLeavesNothingBehind)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("1-3")));
     gvarPrtData.resize(0, 0);
+}
+
+// A table's cells go into the grid as the table reads them out: texts as they are, anything else
+// converted, an unwritten cell empty.
+TEST_F(PrintTest, CellsThatAreNoTextsShowAsTheTableReadsThem)
+{
+    const QVariant cells[] = {QStringLiteral("题名"), QString(), QStringLiteral(""), 12, qlonglong(-7), 2.5, 0.0,
+                              true, QDate(2026, 12, 15), QByteArray("ab"), QVariant()};
+    const int cols = int(std::size(cells));
+    fillTable(2, cols);
+    for (int j = 1; j <= cols; ++j)
+        gvarPrtData.set(1, j, cells[j - 1]);
+    gvarPrtData.set(2, 3, QVariant());
+    for (const bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "transposed" : "as built");
+        frmFlexPrint *w = open();
+        FlexGrid *g = w->grdOrder;
+        if (transposed)
+            w->initRawGridTransPos(g);
+        for (int i = 0; i <= 2; ++i) {
+            for (int j = 1; j <= cols; ++j) {
+                const QString got = transposed ? g->text(j, i + 1) : g->text(i + 1, j);
+                EXPECT_EQ(got, gvarPrtData.text(i, j)) << "table cell " << i << ", " << j;
+            }
+        }
+        if (!transposed) {
+            EXPECT_EQ(g->text(2, 4), QStringLiteral("12"));
+            EXPECT_EQ(g->text(2, 9), QStringLiteral("2026-12-15"));
+        }
+        frmFlexPrint::unload();
+    }
+}
+
+// The last print's cells stay in the table until the next print, and then are let go: once the next
+// preview is on screen, or with it when it is closed before it ever painted.
+TEST_F(PrintTest, TheLastPrintsCellsAreLetGoOnceTheNextPreviewIsShownOrClosed)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(5);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    for (const bool painted : {true, false}) {
+        SCOPED_TRACE(painted ? "painted" : "closed unpainted");
+        const QString mark = QStringLiteral("上次%1").arg(int(painted));
+        fillTable(3, 2);
+        gvarPrtData.set(2, 0, mark);  // a row key: kept with its row, never painted or measured
+        frmFlexPrint *first = open();
+        first->show();
+        settle();
+        first->close();
+        settle();
+        ASSERT_FALSE(frmFlexPrint::exists());
+        EXPECT_FALSE(mark.isDetached()) << "the table keeps the last print";
+
+        basLibCommon::PrtTable next;
+        next.resize(RowFit::kStep + 10, 3);
+        for (int r = 0; r <= next.rowBound(); ++r)
+            for (int j = 1; j <= 3; ++j)
+                next.set(r, j, QStringLiteral("新%1-%2").arg(r).arg(j));
+        frmFlexPrint *w = printing::LoadReport({.table = next, .name = QStringLiteral("书刊借阅"), .simple = true});
+        w->show();
+        if (painted) {
+            settle();
+            EXPECT_EQ(w->grdOrder->text(3, 2), QStringLiteral("新2-2"));
+            EXPECT_TRUE(mark.isDetached()) << "let go while the preview is open";
+        }
+        w->close();
+        settle();
+        EXPECT_FALSE(frmFlexPrint::exists());
+        EXPECT_TRUE(mark.isDetached()) << "the last print's cells are let go";
+        EXPECT_EQ(gvarPrtData.text(2, 1), QStringLiteral("新2-1"));
+        EXPECT_EQ(basLibCommon::glngPrtRows, RowFit::kStep + 10);
+    }
 }
 
 // The numbers column's width is the grid's own fit of it in every font of this machine, bold or not:

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// A handler of the operator's input that keeps the program from its event loop longer than this holds
-// what the operator does meanwhile, as any wait does: a slow statement, a wait box's work.
+// A handler that keeps the program from its event loop longer than this holds what the operator does
+// meanwhile, as any wait does: a slow statement, a wait box's work, a fade.
 inline constexpr int kHandlerWaitMs = 100;
 
 // A press, click, wheel turn or key the platform hands to a window: when its handler took

@@ -169,7 +169,7 @@ InputWait::~InputWait()
 bool inputWaitRuns() { return g_waiting > 0; }
 
 namespace {
-// When each handler the event loop runs began, or last had its held input refused; innermost last.
+// When each watched handler began, or last took input or had its held input refused; innermost last.
 std::vector<qint64> g_handlers;
 QElapsedTimer g_clock;
 
@@ -197,7 +197,6 @@ bool startsHandler(const QObject *receiver, const QEvent *e)
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    g_clock.start();
     Gate::get();
 }
 
@@ -235,7 +234,7 @@ HeldInputWatch::~HeldInputWatch()
     g_handlers.pop_back();
     if (g_clock.elapsed() - since >= kHandlerWaitMs)
         if (Gate *gate = Gate::get())
-            gate->handlerWaited(qobject_cast<QWidget *>(m_modal.data()), m_handlerDone);
+            gate->handlerWaited(m_modal, m_handlerDone);
 }
 
 void refuseHeldInput()

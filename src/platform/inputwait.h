@@ -5,6 +5,8 @@
 // refused instead.
 #include <QPointer>
 
+class QWidget;
+
 namespace platform {
 
 // For the life of the scope every press, click, wheel turn and key reaching the program is eaten, with
@@ -36,7 +38,7 @@ private:
     friend class Application;
     explicit HeldInputWatch(bool handlerDone);
     bool m_handlerDone = false;
-    QPointer<QObject> m_modal;
+    QPointer<QWidget> m_modal;
 };
 
 // True while an InputWait runs (not while it takes in what it held); may be asked from any thread.

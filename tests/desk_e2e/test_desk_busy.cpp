@@ -110,18 +110,34 @@ protected:
     {
         return testsupport::WhileBlocked([] { return platform::inputWaitRuns(); }, std::move(step));
     }
-    // Once the desk's session waits for what the other desk holds: the operator's input, 300 ms more of
-    // waiting, and the other desk lets go. waited tells whether the desk waited at all.
-    static testsupport::WhileBlocked whileTheDeskWaitsFor(testsupport::OtherDesk &other, const QString &deskPid,
-                                                          std::function<void()> input, std::atomic<bool> &waited)
+    // Another desk holds what its statements lock, in one open transaction; start() sets the desk to the
+    // work that waits for it. Once the desk's session waits: the operator's input (a scan of `next`),
+    // 300 ms more of waiting, and the other desk lets go. Nothing of the input acts afterwards; the boxes
+    // the work itself showed are kept apart when workShowsBoxes.
+    void expectInputMadeWhileTheDeskWaitsDoesNothing(const QStringList &otherHolds, const std::function<void()> &start,
+                                                     const QString &next, bool workShowsBoxes = false)
     {
-        return testsupport::WhileBlocked([&other, deskPid] { return other.waitedForBy(deskPid); },
-                                         [&other, &waited, input = std::move(input)] {
-                                             waited = true;
-                                             input();
-                                             QThread::msleep(300);
-                                             other.letsGo();
-                                         });
+        const QString deskPid = testsupport::deskSessionPid();
+        testsupport::OtherDesk other(dsn());
+        ASSERT_EQ(other.holds(otherHolds), QString());
+        box("txtLendBookBarCode")->setFocus();
+        const int beeps = platform::beepCount();
+        std::atomic<bool> waited{false};
+        {
+            const testsupport::WhileBlocked otherDesk([&other, deskPid] { return other.waitedForBy(deskPid); },
+                                                      [&other, &waited, input = operatorInput(next)] {
+                                                          waited = true;
+                                                          input();
+                                                          QThread::msleep(300);
+                                                          other.letsGo();
+                                                      });
+            start();
+            QTest::qWaitFor([&] { return waited.load(); }, 8000);
+        }
+        const QStringList boxesOfTheWork = workShowsBoxes ? testsupport::boxTexts() : QStringList();
+        settle();
+        ASSERT_TRUE(waited) << "the desk never waited for the other desk; " << shown();
+        expectNothingActed(QLatin1String(kFineReader), next, beeps, boxesOfTheWork);
     }
 };
 
@@ -252,25 +268,12 @@ TEST_F(DeskBusy, InputMadeWhileALendWaitsForALockDoesNothingAfterIt)
     readerWithALoan();
     if (HasFatalFailure())
         return;
-    const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
-    const QString deskPid = testsupport::deskSessionPid();
-    testsupport::OtherDesk other(dsn());
+    const QString copy = QStringLiteral("10000001");
     // the other desk holds the reader's loans, which the lend's check locks
-    ASSERT_EQ(other.holds({QStringLiteral("select 1 from lend_lst where cert_id = '%1' for update")
-                               .arg(QLatin1String(kFineReader))}),
-              QString());
-
-    const int beeps = platform::beepCount();
-    std::atomic<bool> waited{false};
-    {
-        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
-        scan(box("txtLendBookBarCode"), copy);
-    }
-    const QStringList boxesOfTheLend = testsupport::boxTexts();
-    settle();
-    ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
+    expectInputMadeWhileTheDeskWaitsDoesNothing(
+        {QStringLiteral("select 1 from lend_lst where cert_id = '%1' for update").arg(QLatin1String(kFineReader))},
+        [&] { scan(box("txtLendBookBarCode"), copy); }, QStringLiteral("10000004"), true);
     EXPECT_EQ(loansOf(copy), 0);
-    expectNothingActed(QLatin1String(kFineReader), next, beeps, boxesOfTheLend);
 }
 
 // 重新连接一卡通 sleeps a second while the card services start again: a card scanned meanwhile is not read
@@ -330,25 +333,13 @@ TEST_F(DeskBusy, InputMadeWhileAStatementWaitsDoesNothingAfterIt)
     readerWithALoan();
     if (HasFatalFailure())
         return;
-    const QString deskPid = testsupport::deskSessionPid();
-    testsupport::OtherDesk other(dsn());
-    ASSERT_EQ(other.holds({QStringLiteral("lock table item in access exclusive mode")}), QString());
-
-    box("txtLendBookBarCode")->setFocus();
-    const testsupport::QueuedTarget onLendBox = testsupport::queuedTarget(box("txtLendBookBarCode"));
-    const QString copy = QStringLiteral("10000001"), next = QStringLiteral("10000004");
-    const int beeps = platform::beepCount();
-    std::atomic<bool> waited{false};
-    {
-        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
-        // the copy comes as the scanner gives it, so its handler runs from the event loop
-        testsupport::queuedScan(onLendBox, copy);
-        QTest::qWaitFor([&] { return waited.load(); }, 8000);
-    }
-    settle();
-    ASSERT_TRUE(waited) << "the lend never waited for the other desk; " << shown();
+    const QString copy = QStringLiteral("10000001");
+    // the copy comes as the scanner gives it, so its handler runs from the event loop
+    expectInputMadeWhileTheDeskWaitsDoesNothing(
+        {QStringLiteral("lock table item in access exclusive mode")},
+        [&] { testsupport::queuedScan(testsupport::queuedTarget(box("txtLendBookBarCode")), copy); },
+        QStringLiteral("10000004"));
     EXPECT_EQ(loansOf(copy), 1) << shown();
-    expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
 
 // The desk's keep-alive tick runs its statement under no handler of the operator's: while the server
@@ -358,28 +349,17 @@ TEST_F(DeskBusy, InputMadeWhileATimersStatementWaitsDoesNothingAfterIt)
     readerWithALoan();
     if (HasFatalFailure())
         return;
-    const QString deskPid = testsupport::deskSessionPid();
-    testsupport::OtherDesk other(dsn());
-    ASSERT_EQ(other.holds({QStringLiteral("lock table oracle.dual in access exclusive mode")}), QString());
-
-    box("txtLendBookBarCode")->setFocus();
-    const QString next = QStringLiteral("10000004");
-    const int beeps = platform::beepCount();
-    std::atomic<bool> waited{false};
     bool ticked = false;
-    {
-        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
-        // a tick as its timer gives it, from the event loop
-        QTimer::singleShot(0, w, [&] {
-            w->tmLink_Timer();
-            ticked = true;
-        });
-        QTest::qWaitFor([&] { return ticked; }, 8000);
-    }
-    settle();
-    ASSERT_TRUE(waited) << "the tick never waited for the other desk; " << shown();
-    ASSERT_TRUE(ticked);
-    expectNothingActed(QLatin1String(kFineReader), next, beeps);
+    // a tick as its timer gives it, from the event loop
+    expectInputMadeWhileTheDeskWaitsDoesNothing({QStringLiteral("lock table oracle.dual in access exclusive mode")},
+                                                [&] {
+                                                    QTimer::singleShot(0, w, [&] {
+                                                        w->tmLink_Timer();
+                                                        ticked = true;
+                                                    });
+                                                },
+                                                QStringLiteral("10000004"));
+    EXPECT_TRUE(ticked);
 }
 
 // A commit left for the next request goes on its own once the handler that left it is done; when the
@@ -396,25 +376,16 @@ TEST_F(DeskBusy, InputMadeWhileALeftCommitWaitsDoesNothingAfterIt)
                         "lock table commit_gate in access share mode; return null; end $$"));
     exec(QStringLiteral("create constraint trigger commit_gate after insert on commit_gate_written deferrable "
                         "initially deferred for each row execute function t_commit_gate()"));
-    const QString deskPid = testsupport::deskSessionPid();
-    testsupport::OtherDesk other(dsn());
-    ASSERT_EQ(other.holds({QStringLiteral("lock table commit_gate in access exclusive mode")}), QString());
-
-    box("txtLendBookBarCode")->setFocus();
-    const QString next = QStringLiteral("10000004");
-    const int beeps = platform::beepCount();
-    std::atomic<bool> waited{false};
-    {
-        const testsupport::WhileBlocked otherDesk = whileTheDeskWaitsFor(other, deskPid, operatorInput(next), waited);
-        ASSERT_EQ(basLibCommon::DbBeginTrans(), 0);
-        ASSERT_EQ(basLibCommon::LIB_DB_Execute(QStringLiteral("insert into commit_gate_written values (1)")), 0);
-        ASSERT_EQ(basLibCommon::DbCommitTransWithNext(), 0);
-        QTest::qWaitFor([&] { return waited.load(); }, 8000);
-    }
-    settle();
-    ASSERT_TRUE(waited) << "the commit never waited for the other desk; " << shown();
+    expectInputMadeWhileTheDeskWaitsDoesNothing({QStringLiteral("lock table commit_gate in access exclusive mode")},
+                                                [] {
+                                                    ASSERT_EQ(basLibCommon::DbBeginTrans(), 0);
+                                                    ASSERT_EQ(basLibCommon::LIB_DB_Execute(QStringLiteral(
+                                                                  "insert into commit_gate_written values (1)")),
+                                                              0);
+                                                    ASSERT_EQ(basLibCommon::DbCommitTransWithNext(), 0);
+                                                },
+                                                QStringLiteral("10000004"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from commit_gate_written")), QStringLiteral("1"));
-    expectNothingActed(QLatin1String(kFineReader), next, beeps);
 }
 }
 

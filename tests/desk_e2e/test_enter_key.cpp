@@ -2,6 +2,7 @@
 // own modal loops (the seam steps aside), and a Return key on the button that has the focus closes
 // them, after which the desk's box takes the next scan.
 #include "keyentry.h"
+#include "modalscript.h"
 #include "programfixture.h"
 
 #include "cashbook/frmAccountE.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -78,8 +78,7 @@ QList<SeenModal> pressEnterOnEveryModal(const std::function<void()> &step)
                 modal->close();
         }
     });
-    platform::seam::setScripted(false);
-    const auto back = qScopeGuard([] { platform::seam::setScripted(true); });
+    const testsupport::RealBoxes realBoxes;
     poll.start();
     step();
     poll.stop();

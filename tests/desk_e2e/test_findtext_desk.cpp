@@ -2,6 +2,7 @@
 // box after a click on a list and after the command, so the current list is the one left last; neither
 // the deactivations right after the opening nor the end box lose it, and the search starts again there
 // after the end.
+#include "modalscript.h"
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 
 class FindTextOnTheDesk : public testsupport::CodeTablesDesk
@@ -64,8 +64,7 @@ TEST_F(FindTextOnTheDesk, SearchesTheListLeftLastThroughDeactivationsAndStartsAg
         boxes << box->text();
         box->done(QMessageBox::Ok);
     });
-    platform::seam::setScripted(false);
-    const auto back = qScopeGuard([] { platform::seam::setScripted(true); });
+    const testsupport::RealBoxes realBoxes;
     poll.start();
     QStringList seen;
     for (int press = 0; press < 3; ++press) {

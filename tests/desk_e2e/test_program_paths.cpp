@@ -27,13 +27,7 @@ void printSlipsTo(QDialog *d, const QString &pdf, QString *caption)
     auto *slips = qobject_cast<printing::frmPrtABF *>(d);
     ASSERT_NE(slips, nullptr) << d->objectName().toStdString();
     *caption = slips->windowTitle();
-    platform::seam::queueDialog([pdf](QDialog *pd) {
-        auto *printDialog = qobject_cast<QPrintDialog *>(pd);
-        ASSERT_NE(printDialog, nullptr) << pd->objectName().toStdString();
-        printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        printDialog->printer()->setOutputFileName(pdf);
-        pd->done(QDialog::Accepted);
-    });
+    testsupport::queuePrintToPdf(pdf);
     slips->menuPrint->trigger();
     d->reject();
 }

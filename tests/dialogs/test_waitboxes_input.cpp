@@ -71,12 +71,7 @@ TEST(WaitBoxInput, WhatIsDoneWhileAWaitBoxShowsDoesNothingAfterIt)
                 done = true;
             };
             if (c.byClick) {
-                auto *start = new QPushButton(QStringLiteral("开始"), &w.top);
-                start->setGeometry(0, 380, 60, 20);
-                start->setFocusPolicy(Qt::NoFocus);
-                start->show();
-                QObject::connect(start, &QPushButton::clicked, run);
-                testsupport::queuedClick(testsupport::queuedTarget(start));
+                testsupport::queuedClick(testsupport::queuedTarget(w.starter(QStringLiteral("开始"), run)));
             } else {
                 QTimer::singleShot(0, &w.top, run);
             }

@@ -200,13 +200,7 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
         p->menuChan->trigger();
         EXPECT_EQ(p->grdOrder->rows() - 2, 3);
         numberColumnRight = p->vpOrder->marginLeft() + p->grdOrder->colWidth(0);
-        platform::seam::queueDialog([&](QDialog *pd) {
-            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
-            ASSERT_NE(printDialog, nullptr);
-            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            printDialog->printer()->setOutputFileName(pdf);
-            pd->done(QDialog::Accepted);
-        });
+        testsupport::queuePrintToPdf(pdf);
         p->menuPrint->trigger();
         d->reject();
     });

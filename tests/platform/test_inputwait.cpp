@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "inputwindow.h"
+#include "modalscript.h"
 #include "platformqueue.h"
 
 #include <QApplication>
@@ -124,12 +125,7 @@ struct HandlerCase {
 const HandlerCase kHandlers[] = {
     {"a click whose handler waits",
      [](Window &w, std::function<void()> handler) {
-         auto *slow = new QPushButton(QStringLiteral("慢"), &w.top);
-         slow->setGeometry(0, 380, 60, 20);
-         slow->setFocusPolicy(Qt::NoFocus);
-         slow->show();
-         QObject::connect(slow, &QPushButton::clicked, handler);
-         testsupport::queuedClick(testsupport::queuedTarget(slow));
+         testsupport::queuedClick(testsupport::queuedTarget(w.starter(QStringLiteral("慢"), handler)));
      }},
     {"a scanned code whose handler waits",
      [](Window &w, std::function<void()> handler) {
@@ -212,10 +208,7 @@ TEST(InputWait, ScansBehindQuickHandlersAllArrive)
 TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
 {
     Window w;
-    struct Shown {
-        Shown() { platform::seam::setScripted(false); }
-        ~Shown() { platform::seam::setScripted(true); }
-    } realBoxes;
+    const testsupport::RealBoxes realBoxes;
     const int beeps = platform::beepCount();
     std::atomic<bool> inHandler{false};
     bool done = false, openWhenAnswered = false;
@@ -223,12 +216,7 @@ TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
     {
         const testsupport::WhileBlocked operatorScans([&] { return inHandler.load(); },
                                                       [] { testsupport::queuedScanToFocus(QStringLiteral("B0001")); });
-        auto *asks = new QPushButton(QStringLiteral("问"), &w.top);
-        asks->setGeometry(0, 380, 60, 20);
-        asks->setFocusPolicy(Qt::NoFocus);
-        asks->show();
-        testsupport::queuedClick(testsupport::queuedTarget(asks));
-        QObject::connect(asks, &QPushButton::clicked, [&] {
+        QPushButton *asks = w.starter(QStringLiteral("问"), [&] {
             inHandler = true;
             QThread::msleep(600);
             QTimer::singleShot(300, &w.top, [&] {
@@ -243,6 +231,7 @@ TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
             answer = platform::messageBox(ask);
             done = true;
         });
+        testsupport::queuedClick(testsupport::queuedTarget(asks));
         QTest::qWaitFor([&] { return done; }, 5000);
         EXPECT_TRUE(operatorScans.fired());
     }
@@ -261,10 +250,7 @@ TEST(InputWait, ABoxShownAfterAWaitRefusesWhatWasHeldFirst)
 TEST(InputWait, AScanRightAfterAnsweringAHandlersBoxIsTaken)
 {
     Window w;
-    struct Shown {
-        Shown() { platform::seam::setScripted(false); }
-        ~Shown() { platform::seam::setScripted(true); }
-    } realBoxes;
+    const testsupport::RealBoxes realBoxes;
     const int beeps = platform::beepCount();
     std::atomic<bool> asking{false}, answered{false};
     bool done = false;
@@ -278,11 +264,7 @@ TEST(InputWait, AScanRightAfterAnsweringAHandlersBoxIsTaken)
                 QThread::msleep(1);
             testsupport::queuedScan(onBox, QStringLiteral("B0001"));
         });
-        auto *asks = new QPushButton(QStringLiteral("问"), &w.top);
-        asks->setGeometry(0, 380, 60, 20);
-        asks->setFocusPolicy(Qt::NoFocus);
-        asks->show();
-        QObject::connect(asks, &QPushButton::clicked, [&] {
+        QPushButton *asks = w.starter(QStringLiteral("问"), [&] {
             asking = true;
             platform::MessageBoxRequest ask;
             ask.text = QStringLiteral("继续吗？");

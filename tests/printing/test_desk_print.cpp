@@ -131,13 +131,7 @@ TEST_F(DeskPrintTest, TheLoanListPrintsEveryColumnOfTheListOnPaper)
     platform::seam::queueDialog([&](QDialog *d) {
         auto *p = qobject_cast<frmFlexPrint *>(d);
         ASSERT_NE(p, nullptr);
-        platform::seam::queueDialog([&](QDialog *pd) {
-            auto *printDialog = qobject_cast<QPrintDialog *>(pd);
-            ASSERT_NE(printDialog, nullptr);
-            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            printDialog->printer()->setOutputFileName(pdf);
-            pd->done(QDialog::Accepted);
-        });
+        testsupport::queuePrintToPdf(pdf);
         p->menuPrint->trigger();
         d->reject();
     });
@@ -181,13 +175,7 @@ protected:
             for (int r = 2; r < p->grdOrder->rows(); ++r)
                 s.slips << p->grdOrder->text(r, 1);
             if (print) {
-                platform::seam::queueDialog([&](QDialog *pd) {
-                    auto *printDialog = qobject_cast<QPrintDialog *>(pd);
-                    ASSERT_NE(printDialog, nullptr);
-                    printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-                    printDialog->printer()->setOutputFileName(pdf);
-                    pd->done(QDialog::Accepted);
-                });
+                testsupport::queuePrintToPdf(pdf);
                 p->menuPrint->trigger();
             }
             d->reject();

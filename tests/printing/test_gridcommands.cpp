@@ -407,13 +407,7 @@ TEST_F(GridCommandTest, CaptionBoxCommandsHideRecolourRefontAndDeleteAddedBoxes)
     // the print document leaves the hidden box out and keeps the others
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("boxes.pdf"));
-    platform::seam::queueDialog([pdf](QDialog *d) {
-        auto *pd = qobject_cast<QPrintDialog *>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-        d->done(QDialog::Accepted);
-    });
+    testsupport::queuePrintToPdf(pdf);
     w->boxes[7]->move(w->boxes[7]->x(), 10);
     w->boxes[8]->move(w->boxes[8]->x(), 10);
     w->menuPrint->trigger();
@@ -560,13 +554,7 @@ TEST_F(GridCommandTest, MergingEqualNeighboursShowsAndPrintsTheTextOnce)
     QTemporaryDir dir;
     auto printed = [&](const QString &name) {
         const QString pdf = dir.filePath(name);
-        platform::seam::queueDialog([pdf](QDialog *d) {
-            auto *pd = qobject_cast<QPrintDialog *>(d);
-            ASSERT_NE(pd, nullptr);
-            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-            pd->printer()->setOutputFileName(pdf);
-            d->done(QDialog::Accepted);
-        });
+        testsupport::queuePrintToPdf(pdf);
         w->menuPrint->trigger();
         return testsupport::pdfPages(pdf).join(QString()).count(QStringLiteral("同一书名"));
     };

@@ -350,13 +350,7 @@ TEST_F(MarcColumnTest, ReportOfDemoRecordsGetsATitleColumnThroughThePopupAndPrin
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("titles.pdf"));
-    platform::seam::queueDialog([pdf](QDialog *d) {
-        auto *pd = qobject_cast<QPrintDialog *>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-        d->done(QDialog::Accepted);
-    });
+    testsupport::queuePrintToPdf(pdf);
     w->menuPrint->trigger();
     const QString text = testsupport::pdfPages(pdf).join(QString()).simplified().remove(u' ');
     for (int r : {2, 3, 11}) {

@@ -17,17 +17,6 @@ using printing::RowFit;
 
 namespace {
 
-void queuePdf(const QString &pdf)
-{
-    platform::seam::queueDialog([pdf](QDialog *d) {
-        auto *pd = qobject_cast<QPrintDialog *>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-        d->done(QDialog::Accepted);
-    });
-}
-
 QVector<int> heights(const FlexGrid *g)
 {
     QVector<int> out;
@@ -116,7 +105,7 @@ TEST_F(PrintTest, RowsFittedLaterAreTheRowsAndPagesFittedAtOnce)
             if (way != PrintedAtOnce)
                 EXPECT_EQ(g->rowHeight(rows - 2), g->rowHeight(8)) << "the tall field near the end is fitted";
             const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf").arg(cols).arg(int(way)));
-            queuePdf(pdf);
+            testsupport::queuePrintToPdf(pdf);
             w->menuPrint->trigger();
             EXPECT_FALSE(fit->pending());
             const QVector<int> got = heights(g);
@@ -169,7 +158,7 @@ TEST_F(PrintTest, APreviewClosedWhileItStillLaysOutLeavesNothingBehind)
     frmFlexPrint *again = open();
     again->show();
     const QString pdf = dir.filePath(QStringLiteral("again.pdf"));
-    queuePdf(pdf);
+    testsupport::queuePrintToPdf(pdf);
     again->menuPrint->trigger();
     const QStringList pages = testsupport::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);

@@ -40,17 +40,6 @@ void fillLendRows(int rows)
     }
 }
 
-void queuePrintTo(const QString &pdf)
-{
-    platform::seam::queueDialog([pdf](QDialog *d) {
-        auto *pd = qobject_cast<QPrintDialog *>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-        d->done(QDialog::Accepted);
-    });
-}
-
 // Non-empty lines, trimmed, with inner runs of blanks made one.
 QStringList lines(const QString &text)
 {
@@ -213,7 +202,7 @@ TEST_F(SlipWindowTest, PrintedSlipsKeepTheirLinesAndTwoToALineSitSideBySide)
         const basLibCommon::PrtTable rows = gvarPrtData;
         const QString pdf = dir.filePath(QStringLiteral("slip%1.pdf").arg(withTemplate));
         open(1, [&](frmPrtABF *s) {
-            queuePrintTo(pdf);
+            testsupport::queuePrintToPdf(pdf);
             s->menuPrint->trigger();
         });
         frmPrtABF::unload();
@@ -228,7 +217,7 @@ TEST_F(SlipWindowTest, PrintedSlipsKeepTheirLinesAndTwoToALineSitSideBySide)
     fillLendRows(2);
     const QString pdf = dir.filePath(QStringLiteral("two.pdf"));
     open(2, [&](frmPrtABF *s) {
-        queuePrintTo(pdf);
+        testsupport::queuePrintToPdf(pdf);
         s->menuPrint->trigger();
     });
     QVector<testsupport::PdfPageBox> sizes;
@@ -257,7 +246,7 @@ TEST_F(SlipWindowTest, AThousandSlipsOpenQuicklyAndAllPrint)
     open(1, [&](frmPrtABF *s) {
         openMs = opening.elapsed();
         EXPECT_EQ(s->grdOrder->rows(), 1000 + 2);
-        queuePrintTo(pdf);
+        testsupport::queuePrintToPdf(pdf);
         s->menuPrint->trigger();
     });
     EXPECT_LT(openMs, 10000);

@@ -20,17 +20,6 @@ QStringList cellTexts(const controls::PrintPage &page)
     return out;
 }
 
-void queuePdf(const QString &pdf)
-{
-    platform::seam::queueDialog([pdf](QDialog *d) {
-        auto *pd = qobject_cast<QPrintDialog *>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-        d->done(QDialog::Accepted);
-    });
-}
-
 // A grid as the report preview builds it, without the window: heading row 0, a hidden row 1, a
 // number column, data columns "Cj" of the given widths, rows "r-j".
 struct Sheet {
@@ -78,7 +67,7 @@ TEST_F(PrintTest, FifteenColumnsPrintInBandsEveryPageWithHeadingNumbersAndPageCo
     const int previewPages = w->vpOrder->pageCount();
     w->menuPreview->trigger();
     const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
-    queuePdf(pdf);
+    testsupport::queuePrintToPdf(pdf);
     w->menuPrint->trigger();
     const QStringList pages = testsupport::pdfPages(pdf);
     const int M = int(pages.size());

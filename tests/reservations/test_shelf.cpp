@@ -19,7 +19,6 @@
 #include "runtime/printtable.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -425,9 +424,7 @@ TEST_F(ShelfWindow, BackFromItsOwnBoxReturnSearchesAgain)
     s->dtStar->setDate(at(0));
     s->dtEnd->setDate(at(-1));
     // the box shown as staff see it, taken by the window system, and closed with its button
-    const bool scripted = platform::seam::scripted();
-    platform::seam::setScripted(false);
-    const auto restore = qScopeGuard([scripted] { platform::seam::setScripted(scripted); });
+    const testsupport::RealBoxes realBoxes;
     QString said;
     QTimer closer;  // the fill lets events run before the box comes up: wait for it
     QObject::connect(&closer, &QTimer::timeout, [&] {

@@ -44,6 +44,17 @@ struct InputWindow {
         box->setFocus();
         QApplication::processEvents();
     }
+    // A button below the list that starts what a test runs, clicked through the platform's queue; it
+    // takes no focus, so a scan still goes into the box.
+    QPushButton *starter(const QString &text, const std::function<void()> &onClick)
+    {
+        auto *b = new QPushButton(text, &top);
+        b->setGeometry(0, 380, 60, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->show();
+        QObject::connect(b, &QPushButton::clicked, onClick);
+        return b;
+    }
     // A click on the button, a double click on the list's first row, a wheel turn over the list and a
     // code scanned into the box; the targets taken in the GUI thread, the posting done by the step.
     std::function<void()> everything()

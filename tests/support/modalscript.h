@@ -20,6 +20,18 @@ inline QString lastBoxText()
     const auto &boxes = platform::seam::shownBoxes();
     return boxes.isEmpty() ? QString() : boxes.back().text;
 }
+// For its life the program's boxes are real ones, taken by the window system as staff see them.
+class RealBoxes
+{
+public:
+    RealBoxes() : m_scripted(platform::seam::scripted()) { platform::seam::setScripted(false); }
+    ~RealBoxes() { platform::seam::setScripted(m_scripted); }
+    RealBoxes(const RealBoxes &) = delete;
+    RealBoxes &operator=(const RealBoxes &) = delete;
+
+private:
+    const bool m_scripted;
+};
 // The next file dialog answers with this file under the filter at index filter.
 inline void chooseFile(const QString &file, int filter = 0)
 {

@@ -1,12 +1,29 @@
 #pragma once
 // What pdftotext reads from a PDF: the text of each page as laid out, and the words with their boxes
 // in twips from the page's top-left corner (1 pt = 20 twips).
+#include "platform/modal.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStringList>
 #include <QVector>
 #include <QXmlStreamReader>
+#include <gtest/gtest.h>
 
 namespace testsupport {
+
+// The print dialog the next print asks with, answered by printing into the PDF file pdf.
+inline void queuePrintToPdf(const QString &pdf)
+{
+    platform::seam::queueDialog([pdf](QDialog *d) {
+        auto *pd = qobject_cast<QPrintDialog *>(d);
+        ASSERT_NE(pd, nullptr) << d->objectName().toStdString();
+        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pd->printer()->setOutputFileName(pdf);
+        d->done(QDialog::Accepted);
+    });
+}
 
 struct PdfWord {
     int page = 0;            // 1-based

@@ -1,4 +1,5 @@
 #include "controls/celltext.h"
+#include "pixels.h"
 
 #include <QFont>
 #include <QImage>
@@ -8,19 +9,6 @@
 using controls::drawCellText;
 
 namespace {
-
-// Pixels that differ by more than a trace of anti-aliasing.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 || qAbs(qBlue(p) - qBlue(q)) > 40)
-                ++n;
-        }
-    return n;
-}
 
 template <typename Draw> QImage render(const QFont& font, Draw draw)
 {
@@ -58,7 +46,7 @@ TEST(CellText, DrawsWhereDrawTextDrawsAndClipsOverlongText)
                     for (int v : vs) {
                         const QImage want = render(font, [&](QPainter& p) { p.drawText(box, h | v, text); });
                         const QImage got = render(font, [&](QPainter& p) { drawCellText(&p, box, h | v, text); });
-                        EXPECT_EQ(differingPixels(want, got), 0)
+                        EXPECT_EQ(testsupport::differingPixels(want, got), 0)
                             << text.toStdString() << " box " << box.width() << "x" << box.height() << " flags " << (h | v)
                             << " bold " << font.bold() << " size " << font.pointSizeF();
                     }
@@ -80,6 +68,6 @@ TEST(CellText, WrappedAndMultiLineTextIsLeftToDrawText)
     for (const auto& c : cases) {
         const QImage want = render(QFont(), [&](QPainter& p) { p.drawText(box, c.flags, c.text); });
         const QImage got = render(QFont(), [&](QPainter& p) { drawCellText(&p, box, c.flags, c.text); });
-        EXPECT_EQ(differingPixels(want, got), 0) << c.text.toStdString();
+        EXPECT_EQ(testsupport::differingPixels(want, got), 0) << c.text.toStdString();
     }
 }

@@ -1,5 +1,6 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "pixels.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -353,25 +354,6 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
     }
 }
 
-namespace {
-
-// Pixels that differ by more than a trace of anti-aliasing.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 || qAbs(qBlue(p) - qBlue(q)) > 40)
-                ++n;
-        }
-    return n;
-}
-
-} // namespace
-
 // The grid keeps the glyphs of the texts it painted. After a cell's text, its column's width or the
 // font changes, the window must show the new text where a painter that lays out every text afresh
 // puts it: the second grid wraps words, so each of its texts, all of which fit, goes to drawText.
@@ -427,6 +409,6 @@ TEST(Redraw, ChangedTextWidthOrFontShowsTheNewText)
         settle();
         const QImage shown = g.screen()->grabWindow(g.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage want = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(differingPixels(shown, want), 0) << c.name;
+        EXPECT_EQ(testsupport::differingPixels(shown, want), 0) << c.name;
     }
 }

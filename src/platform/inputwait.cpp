@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 
+#include "platform/largepages.h"
 #include "platform/sound.h"
 
 #include <QApplication>
@@ -197,6 +198,7 @@ bool startsHandler(const QObject *receiver, const QEvent *e)
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    keepFreedStorage();
     Gate::get();
 }
 

@@ -7,6 +7,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -23,6 +26,19 @@ inline void preferLargePages(const void *data, qsizetype bytes)
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
+#endif
+}
+
+// Storage a long list lets go stays with the program for the next one. A block of more than 32 MB
+// was otherwise given back to the system when freed, and the next list's block came back as fresh
+// pages the system clears first: on a busy virtual machine that took longer than filling the list.
+// What is kept is reused as it is; only when more than 256 MB lies free at the heap's end does that
+// go back. Called once, as the program starts.
+inline void keepFreedStorage()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
 }

@@ -10,6 +10,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
+#include <vector>
 #include <zip.h>
 
 namespace basExport {
@@ -169,15 +170,20 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
     return k;
 }
 
-bool blankAtEnd(const QString &t)
+inline bool blankAtEnd(const char16_t *s, qsizetype n)
 {
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    return blank(t.front()) || blank(t.back());
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    return blank(s[0]) || blank(s[n - 1]);
 }
 
 constexpr char kRowOpen[] = "<row r=\"", kRowOpenEnd[] = "\">", kRowClose[] = "</row>", kCellOpen[] = "<c r=\"",
-               kCellType[] = "\" t=\"inlineStr\"><is><t", kPreserve[] = " xml:space=\"preserve\">", kPlain[] = ">",
-               kCellClose[] = "</t></is></c>";
+               kCellPreserve[] = "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">",
+               kCellPlain[] = "\" t=\"inlineStr\"><is><t>", kCellClose[] = "</t></is></c>";
+// A column's letters or a row's number, with room to be copied whole.
+struct Ref {
+    char text[8] = {};
+    qsizetype size = 0;
+};
 // n >= 0 in decimal at out; answers the digits' count. A formatted print per row was a tenth of the
 // workbook.
 qsizetype decimal(int n, char *out)
@@ -207,14 +213,16 @@ constexpr qsizetype bytesOf(const char (&)[N])
 // checksum were most of the export), for a file no larger.
 class SheetSource {
 public:
-    SheetSource(int rows, int cols, const std::function<QString(int, int)> &cell) : m_rows(rows), m_cols(cols), m_cell(cell)
+    SheetSource(int rows, int cols, const std::function<void(int, const QString **)> &rowTexts)
+        : m_rows(rows), m_cols(cols), m_rowTexts(rowTexts), m_texts(size_t(qMax(cols, 0))), m_colNames(size_t(qMax(cols, 0)))
     {
         zip_error_init(&m_zipError);
         for (int c = 0; c < cols; ++c) {
             QByteArray name;
             for (int n = c + 1; n > 0; n = (n - 1) / 26)
                 name.prepend(char('A' + (n - 1) % 26));
-            m_colNames << name;
+            std::memcpy(m_colNames[c].text, name.constData(), size_t(name.size()));
+            m_colNames[c].size = name.size();
         }
     }
     ~SheetSource() { zip_error_fini(&m_zipError); }
@@ -258,56 +266,71 @@ private:
         std::memcpy(m_buffer.get() + m_end, bytes, size_t(n));
         m_end += n;
     }
+    template <size_t N>
+    void append(const char (&bytes)[N])
+    {
+        std::memcpy(m_buffer.get() + m_end, bytes, N - 1);
+        m_end += qsizetype(N - 1);
+    }
+    // A reference copied whole and its bytes kept: one copy of a known size, whatever its length.
+    void append(const Ref &ref)
+    {
+        std::memcpy(m_buffer.get() + m_end, ref.text, sizeof ref.text);
+        m_end += ref.size;
+    }
 
     // Row r's bytes, appended to the buffer when Write; -1 when a cell cannot be written.
     template <bool Write>
     qint64 row(int r)
     {
-        char rowNo[16];
-        const qsizetype rowNoLen = decimal(r + 1, rowNo);
+        Ref rowNo;
+        rowNo.size = decimal(r + 1, rowNo.text);
+        m_rowTexts(r, m_texts.data());
+        // a row's start and end, counted with its first cell
+        const qint64 rowBytes = bytesOf(kRowOpen) + rowNo.size + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
+        // a cell's bytes but its text's and its column's
+        const qint64 cellBytes = bytesOf(kCellOpen) + rowNo.size + bytesOf(kCellClose);
         qint64 bytes = 0;
         for (int c = 0; c < m_cols; ++c) {
-            const QString text = m_cell(r, c);
-            if (text.isEmpty())
+            const QString &text = *m_texts[c];
+            const qsizetype n = text.size();
+            if (n == 0)
                 continue;
-            if (text.size() > kMaxText) {
+            if (n > kMaxText) {
                 m_error = QStringLiteral("文本超过 %1 个字符 (%2, %3)").arg(kMaxText).arg(r + 1).arg(c + 1);
                 return -1;
             }
-            const QByteArray &col = m_colNames[c];
-            const bool preserve = blankAtEnd(text);
+            const Ref &col = m_colNames[c];
             const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            const bool preserve = blankAtEnd(units, n);
             if constexpr (Write) {
-                reserve(bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kCellOpen) + col.size() + rowNoLen
-                        + bytesOf(kCellType) + bytesOf(kPreserve) + text.size() * kMaxPerUnit + bytesOf(kCellClose)
-                        + bytesOf(kRowClose));
+                reserve(rowBytes + cellBytes + qsizetype(sizeof col.text) + qsizetype(sizeof rowNo.text)
+                        + bytesOf(kCellPreserve) + n * kMaxPerUnit);
                 if (bytes == 0) {
-                    append(kRowOpen, bytesOf(kRowOpen));
-                    append(rowNo, rowNoLen);
-                    append(kRowOpenEnd, bytesOf(kRowOpenEnd));
+                    append(kRowOpen);
+                    append(rowNo);
+                    append(kRowOpenEnd);
                 }
-                append(kCellOpen, bytesOf(kCellOpen));
-                append(col.constData(), col.size());
-                append(rowNo, rowNoLen);
-                append(kCellType, bytesOf(kCellType));
+                append(kCellOpen);
+                append(col);
+                append(rowNo);
                 if (preserve)
-                    append(kPreserve, bytesOf(kPreserve));
+                    append(kCellPreserve);
                 else
-                    append(kPlain, bytesOf(kPlain));
+                    append(kCellPlain);
             }
-            const qsizetype textBytes = putText<Write>(units, text.size(), Write ? m_buffer.get() + m_end : nullptr);
+            const qsizetype textBytes = putText<Write>(units, n, Write ? m_buffer.get() + m_end : nullptr);
             if constexpr (Write) {
                 m_end += textBytes;
-                append(kCellClose, bytesOf(kCellClose));
+                append(kCellClose);
             }
             if (bytes == 0)
-                bytes = bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
-            bytes += bytesOf(kCellOpen) + col.size() + rowNoLen + bytesOf(kCellType)
-                     + (preserve ? bytesOf(kPreserve) : bytesOf(kPlain)) + textBytes + bytesOf(kCellClose);
+                bytes = rowBytes;
+            bytes += cellBytes + col.size + (preserve ? bytesOf(kCellPreserve) : bytesOf(kCellPlain)) + textBytes;
         }
         if constexpr (Write) {
             if (bytes != 0)
-                append(kRowClose, bytesOf(kRowClose));
+                append(kRowClose);
         }
         return bytes;
     }
@@ -415,8 +438,9 @@ private:
     }
 
     const int m_rows, m_cols;
-    const std::function<QString(int, int)> &m_cell;
-    QVector<QByteArray> m_colNames;
+    const std::function<void(int, const QString **)> &m_rowTexts;
+    std::vector<const QString *> m_texts;  // the cells of the row being read
+    std::vector<Ref> m_colNames;
     qint64 m_size = 0, m_written = 0;
     std::unique_ptr<char[]> m_buffer;  // the block of rows the compressor reads
     qsizetype m_capacity = 0, m_end = 0;
@@ -438,11 +462,26 @@ QString xmlAttribute(const QString &text)
 bool WriteTextWorkbook(const QString &path, const QString &sheet, int rows, int cols,
                        const std::function<QString(int, int)> &cell, QString *error)
 {
+    std::vector<QString> held(size_t(qMax(cols, 0)));
+    return WriteTextWorkbookRows(
+        path, sheet, rows, cols,
+        [&](int row, const QString **texts) {
+            for (int c = 0; c < cols; ++c) {
+                held[size_t(c)] = cell(row, c);
+                texts[c] = &held[size_t(c)];
+            }
+        },
+        error);
+}
+
+bool WriteTextWorkbookRows(const QString &path, const QString &sheet, int rows, int cols,
+                           const std::function<void(int, const QString **)> &rowTexts, QString *error)
+{
     if (rows > kMaxRows || cols > kMaxCols) {
         *error = QStringLiteral("超出工作表的行列范围 (%1 行, %2 列)").arg(rows).arg(cols);
         return false;
     }
-    SheetSource source(rows, cols, cell);
+    SheetSource source(rows, cols, rowTexts);
     if (!source.measure()) {
         *error = source.error();
         return false;

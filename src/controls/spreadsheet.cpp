@@ -298,6 +298,12 @@ QString SpreadSheet::text(int col, int row) const
     return m_rows[row].cells[col].text;
 }
 
+SpreadSheet::RowTexts SpreadSheet::rowTexts(int row, int lastCol) const
+{
+    checkCell(qMax(lastCol, 0), row);
+    return RowTexts(m_rows[row].cells.constData());
+}
+
 void SpreadSheet::setText(int col, int row, const QString& s)
 {
     checkCell(col, row);

@@ -183,6 +183,22 @@ private:
         double width = -1;
     };
 
+public:
+    // One row's texts for a copy of many cells: texts(col) is text(col, row) for columns 0 .. the last
+    // column asked for, read without a check or a copy per cell. Valid until the sheet changes.
+    class RowTexts {
+    public:
+        const QString& operator()(int col) const { return m_cells[col].text; }
+
+    private:
+        friend class SpreadSheet;
+        explicit RowTexts(const Cell* cells) : m_cells(cells) {}
+        const Cell* m_cells;
+    };
+    // Raises ControlError as text() does when row or lastCol is outside the sheet.
+    RowTexts rowTexts(int row, int lastCol) const;
+
+private:
     void checkCell(int col, int row) const;
     Row makeRow() const;
     template <typename F> void forCells(int col, int row, F f);

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/expdb.h"
+#include "exports/fetchahead.h"
 #include "exports/frmExpTable.h"
 #include "exports/gbkrows.h"
 #include "exports/rowpump.h"
@@ -88,6 +89,15 @@ QStringList ExpTitles()
     return titles;
 }
 
+// The highest sheet column of the export's columns (0 when none).
+int LastExpCol()
+{
+    int last = 0;
+    for (long i = 0; i < glngExpColCount; ++i)
+        last = qMax(last, gudtExpCols[i].Col);
+    return last;
+}
+
 const QString kSaved = QStringLiteral("I数据已成功保存!");
 
 void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
@@ -125,6 +135,7 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
     // the copy lets events in for its Cancel: the list's window waits, so nothing refills its rows
     prg->SetLockSource(spd->window());
     const int rows = spd->maxRows();
+    const int last = LastExpCol();
     RowPump pump;
     bool shown = true;
     for (int r = 0; r <= rows; ++r) {
@@ -135,7 +146,14 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
                 failed();
             return;
         }
-        out.addRow(int(glngExpColCount), [&](int i) { return sheet->text(gudtExpCols[i].Col, r); });
+        // a sheet changed under the copy fails on the cell it lacks, as a cell read alone does
+        if (r <= sheet->maxRows() && last <= sheet->maxCols()) {
+            const controls::SpreadSheet::RowTexts texts = sheet->rowTexts(r, last);
+            fetchRowsAhead(sheet.data(), r, last, int(glngExpColCount), [](int i) { return gudtExpCols[i].Col; });
+            out.addRow(int(glngExpColCount), [&](int i) -> const QString & { return texts(gudtExpCols[i].Col); });
+        } else {
+            out.addRow(int(glngExpColCount), [&](int i) { return sheet->text(gudtExpCols[i].Col, r); });
+        }
         if (out.full() && !write()) {
             failed();
             return;
@@ -234,16 +252,27 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
     }
     RowPump pump;
     bool shown = true;
+    const int last = LastExpCol();
     QStringList cells;
-    cells.reserve(glngExpColCount);
+    QVector<const QString *> texts(glngExpColCount);
     for (int r = 1; sheet && r <= sheet->maxRows(); ++r) {
         pump(shown);
         if (!sheet || prg->Interrupt())
             break;
-        cells.clear();
-        for (long i = 0; i < glngExpColCount; ++i)
-            cells << sheet->text(gudtExpCols[i].Col, r);
-        if (!db.InsertRow(gstrExpTable, titles, cells)) {
+        if (last <= sheet->maxCols()) {
+            const controls::SpreadSheet::RowTexts row = sheet->rowTexts(r, last);
+            for (long i = 0; i < glngExpColCount; ++i)
+                texts[i] = &row(gudtExpCols[i].Col);
+            fetchRowsAhead(sheet.data(), r, last, int(glngExpColCount), [](int i) { return gudtExpCols[i].Col; });
+        } else {
+            // a sheet changed under the copy fails on the cell it lacks, as a cell read alone does
+            cells.clear();
+            for (long i = 0; i < glngExpColCount; ++i)
+                cells << sheet->text(gudtExpCols[i].Col, r);
+            for (long i = 0; i < glngExpColCount; ++i)
+                texts[i] = &cells[i];
+        }
+        if (!db.InsertRow(gstrExpTable, titles, texts.constData(), int(glngExpColCount))) {
             const QString error = db.error();
             db.CommitIfOpen();
             db.Close();

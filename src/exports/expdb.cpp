@@ -10,6 +10,10 @@
 
 namespace basExport {
 
+// A connection is used by the thread that opened it alone: locking it for every call to the library
+// (each value bound, each row) was a tenth of a long copy.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
+
 ExpDb::~ExpDb() { Close(); }
 
 bool ExpDb::fail(const QString &what)
@@ -30,7 +34,8 @@ bool ExpDb::Create(const QString &path, QString *error)
     }
     ExpDb db;
     sqlite3 *h = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThread, nullptr);
     db.m_db = h;
     if (rc != SQLITE_OK) {
         db.fail(QStringLiteral("无法创建文件 ") + path);
@@ -58,7 +63,7 @@ bool ExpDb::openWith(const QString &path, bool exclusive)
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("文件不存在: ") + path);
     sqlite3 *h = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | kOneThread, nullptr);
     m_db = h;
     if (rc != SQLITE_OK) {
         fail(QStringLiteral("无法打开文件 ") + path);
@@ -181,6 +186,14 @@ sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
 
 bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QStringList &cells)
 {
+    m_cells.resize(cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        m_cells[i] = &cells[i];
+    return InsertRow(table, titles, m_cells.constData(), int(cells.size()));
+}
+
+bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QString *const *cells, int count)
+{
     if (!m_db)
         return fail(QStringLiteral("文件未打开"));
     // Parsing a statement per row was most of a long copy's time, and then quoting the names and
@@ -191,11 +204,11 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         m_rowTitles = titles;
         m_byFilled.clear();
     }
-    const int n = int(qMin(titles.size(), cells.size()));
+    const int n = int(qMin(titles.size(), qsizetype(count)));
     m_filled.resize(n);
     bool any = false;
     for (int i = 0; i < n; ++i) {
-        m_filled[i] = cells[i].isEmpty() ? 0 : 1;
+        m_filled[i] = cells[i]->isEmpty() ? 0 : 1;
         any = any || m_filled[i];
     }
     if (!any)
@@ -208,7 +221,7 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
     qsizetype need = 0;
     for (int i = 0; i < n; ++i)
         if (m_filled[i])
-            need += m_encoder.requiredSpace(cells[i].size());
+            need += m_encoder.requiredSpace(cells[i]->size());
     if (m_utf8.size() < need)
         m_utf8.resize(need);
     char *const base = m_utf8.data();
@@ -218,10 +231,10 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         if (!m_filled[i])
             continue;
         char *const from = end;
-        end = putUtf8(cells[i], from);
+        end = putUtf8(*cells[i], from);
         if (!end) {
             // as toUtf8() writes a surrogate without its pair, which the encoder writes otherwise
-            const QByteArray utf8 = cells[i].toUtf8();
+            const QByteArray utf8 = cells[i]->toUtf8();
             end = std::copy(utf8.cbegin(), utf8.cend(), from);
         }
         sqlite3_bind_text(st, ++at, from, int(end - from), SQLITE_STATIC);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,6 +39,8 @@ public:
     // One row into table: what InsertStatement(table, titles, cells) writes (the non-empty cells, as
     // text; nothing for a row of empty cells), through a statement kept for each set of columns.
     bool InsertRow(const QString &table, const QStringList &titles, const QStringList &cells);
+    // The same of the n texts *cells[0] .. *cells[n - 1], read in place.
+    bool InsertRow(const QString &table, const QStringList &titles, const QString *const *cells, int n);
     bool Begin() { return Execute(QStringLiteral("BEGIN")); }
     bool Commit() { return Execute(QStringLiteral("COMMIT")); }
     // Commits what the open transaction holds, if any; the first failure's description stays in error().
@@ -62,6 +65,7 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_byFilled;
     QByteArray m_filled;
     QByteArray m_utf8;  // the row's values
+    QVector<const QString *> m_cells;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 

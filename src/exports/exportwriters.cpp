@@ -2,6 +2,7 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/basExport.h"
+#include "exports/fetchahead.h"
 #include "exports/gbkrows.h"
 #include "exports/sheetzip.h"
 #include "platform/gbk.h"
@@ -57,8 +58,11 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         rows.clear();
         return ok;
     };
+    const int last = cols.isEmpty() ? 0 : cols.last();
     for (int r = 0; r <= spd->maxRows(); ++r) {
-        rows.addRow(int(cols.size()), [&](int i) { return spd->text(cols[i], r); });
+        const controls::SpreadSheet::RowTexts texts = spd->rowTexts(r, last);
+        fetchRowsAhead(spd, r, last, int(cols.size()), [&](int i) { return cols[i]; });
+        rows.addRow(int(cols.size()), [&](int i) -> const QString & { return texts(cols[i]); });
         if (rows.full() && !write())
             return failed();
     }
@@ -74,8 +78,14 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
 bool ExportToExcel(controls::SpreadSheet *spd, const QString &path, const QString &sheet, const QString &logFile,
                    QString *error)
 {
-    if (!WriteTextWorkbook(path, sheet, spd->maxRows(), spd->maxCols(),
-                           [spd](int r, int c) { return spd->text(c + 1, r + 1); }, error)) {
+    const int cols = spd->maxCols();
+    // the sheet's cells stay where they are while it is written
+    const auto rowTexts = [spd, cols](int r, const QString **texts) {
+        const controls::SpreadSheet::RowTexts row = spd->rowTexts(r + 1, cols);
+        for (int c = 0; c < cols; ++c)
+            texts[c] = &row(c + 1);
+    };
+    if (!WriteTextWorkbookRows(path, sheet, spd->maxRows(), cols, rowTexts, error)) {
         WriteSideLog(logFile, *error);
         return false;
     }

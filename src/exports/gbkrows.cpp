@@ -13,15 +13,19 @@ namespace {
 
 // A character's GBK bytes as the converter writes it alone, learned the first time it is met: bits
 // 0-15 the bytes (the first in the low byte), bits 16-17 how many; 0 not learned yet, kOther a
-// character of more than two bytes, left to the converter. GBK keeps no state between characters, so
-// a text is the bytes of its characters one after the other.
+// character of more than two bytes or a surrogate (whose pair may follow), left to the converter. GBK
+// keeps no state between characters, so a text is the bytes of its characters one after the other.
 constexpr quint32 kOther = 3u << 16;
 std::array<std::atomic<quint32>, 0x10000> g_bytes{};
 
 quint32 learn(char16_t c)
 {
-    const QByteArray b = platform::toGbk(QString(QChar(c)));
     quint32 e = kOther;
+    if (QChar::isSurrogate(c)) {
+        g_bytes[c].store(e, std::memory_order_relaxed);
+        return e;
+    }
+    const QByteArray b = platform::toGbk(QString(QChar(c)));
     if (b.size() == 1)
         e = (1u << 16) | uchar(b[0]);
     else if (b.size() == 2)
@@ -55,14 +59,15 @@ bool GbkRows::put(const QString &text, bool bar)
             *p++ = char(c);
             continue;
         }
-        quint32 e = QChar::isSurrogate(c) ? kOther : g_bytes[c].load(std::memory_order_relaxed);
+        quint32 e = g_bytes[c].load(std::memory_order_relaxed);
         if (e == 0)
             e = learn(c);
         if (e == kOther)
             return false;
-        *p++ = char(e & 0xFF);
-        if ((e >> 16) == 2)
-            *p++ = char((e >> 8) & 0xFF);
+        // both bytes stored, the count kept: there is room for two bytes a character
+        p[0] = char(e & 0xFF);
+        p[1] = char((e >> 8) & 0xFF);
+        p += e >> 16;
     }
     m_end += p - from;
     return true;

@@ -12,13 +12,14 @@ namespace basExport {
 class GbkRows {
 public:
     GbkRows() : m_capacity(kBlock + (64 << 10)), m_buffer(new char[size_t(m_capacity)]) {}
-    // Appends the n cells cell(0) .. cell(n - 1) joined by "|" and CR LF.
+    // Appends the n cells cell(0) .. cell(n - 1) joined by "|" and CR LF; cell may hand out a
+    // reference, which is read in place.
     template <class Cell>
     void addRow(int n, Cell cell)
     {
         const qsizetype at = m_end;
         for (int i = 0; i < n; ++i) {
-            const QString text = cell(i);
+            decltype(auto) text = cell(i);
             if (!put(text, i > 0)) {
                 m_end = at;
                 QStringList cells;

@@ -15,18 +15,27 @@ public:
         if (due(shownChanged))
             run();
     }
-    bool due(bool shownChanged = false) const
+    // The clock is read every few rows only: a row is copied in little more time than the clock takes.
+    bool due(bool shownChanged = false)
     {
-        return shownChanged || !m_clock.isValid() || m_clock.hasExpired(kEveryMs);
+        if (shownChanged || !m_clock.isValid())
+            return true;
+        if (++m_uncounted < kRowsPerLook)
+            return false;
+        m_uncounted = 0;
+        return m_clock.hasExpired(kEveryMs);
     }
     void run()
     {
         QCoreApplication::processEvents();
         m_clock.start();
+        m_uncounted = 0;
     }
 
 private:
     static constexpr qint64 kEveryMs = 5;
+    static constexpr int kRowsPerLook = 16;
     QElapsedTimer m_clock;
+    int m_uncounted = 0;
 };
 }

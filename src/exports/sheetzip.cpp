@@ -1,4 +1,5 @@
 #include "exports/sheetzip.h"
+#include "exports/fetchahead.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -10,6 +11,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
+#include <vector>
 #include <zip.h>
 
 namespace basExport {
@@ -169,15 +171,20 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
     return k;
 }
 
-bool blankAtEnd(const QString &t)
+inline bool blankAtEnd(const char16_t *s, qsizetype n)
 {
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    return blank(t.front()) || blank(t.back());
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    return blank(s[0]) || blank(s[n - 1]);
 }
 
 constexpr char kRowOpen[] = "<row r=\"", kRowOpenEnd[] = "\">", kRowClose[] = "</row>", kCellOpen[] = "<c r=\"",
-               kCellType[] = "\" t=\"inlineStr\"><is><t", kPreserve[] = " xml:space=\"preserve\">", kPlain[] = ">",
-               kCellClose[] = "</t></is></c>";
+               kCellPreserve[] = "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">",
+               kCellPlain[] = "\" t=\"inlineStr\"><is><t>", kCellClose[] = "</t></is></c>";
+// A column's letters or a row's number, with room to be copied whole.
+struct Ref {
+    char text[8] = {};
+    qsizetype size = 0;
+};
 // n >= 0 in decimal at out; answers the digits' count. A formatted print per row was a tenth of the
 // workbook.
 qsizetype decimal(int n, char *out)
@@ -207,14 +214,18 @@ constexpr qsizetype bytesOf(const char (&)[N])
 // checksum were most of the export), for a file no larger.
 class SheetSource {
 public:
-    SheetSource(int rows, int cols, const std::function<QString(int, int)> &cell) : m_rows(rows), m_cols(cols), m_cell(cell)
+    SheetSource(int rows, int cols, const std::function<void(int, const QString **)> &rowTexts)
+        : m_rows(rows), m_cols(cols), m_rowTexts(rowTexts), m_colNames(size_t(qMax(cols, 0)))
     {
         zip_error_init(&m_zipError);
+        for (std::vector<const QString *> &texts : m_ring)
+            texts.resize(size_t(qMax(cols, 0)));
         for (int c = 0; c < cols; ++c) {
             QByteArray name;
             for (int n = c + 1; n > 0; n = (n - 1) / 26)
                 name.prepend(char('A' + (n - 1) % 26));
-            m_colNames << name;
+            std::memcpy(m_colNames[c].text, name.constData(), size_t(name.size()));
+            m_colNames[c].size = name.size();
         }
     }
     ~SheetSource() { zip_error_fini(&m_zipError); }
@@ -258,58 +269,94 @@ private:
         std::memcpy(m_buffer.get() + m_end, bytes, size_t(n));
         m_end += n;
     }
+    template <size_t N>
+    void append(const char (&bytes)[N])
+    {
+        std::memcpy(m_buffer.get() + m_end, bytes, N - 1);
+        m_end += qsizetype(N - 1);
+    }
+    // A reference copied whole and its bytes kept: one copy of a known size, whatever its length.
+    void append(const Ref &ref)
+    {
+        std::memcpy(m_buffer.get() + m_end, ref.text, sizeof ref.text);
+        m_end += ref.size;
+    }
 
     // Row r's bytes, appended to the buffer when Write; -1 when a cell cannot be written.
     template <bool Write>
     qint64 row(int r)
     {
-        char rowNo[16];
-        const qsizetype rowNoLen = decimal(r + 1, rowNo);
+        Ref rowNo;
+        rowNo.size = decimal(r + 1, rowNo.text);
+        load(r);
+        // a row's start and end, counted with its first cell
+        const qint64 rowBytes = bytesOf(kRowOpen) + rowNo.size + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
+        // a cell's bytes but its text's and its column's
+        const qint64 cellBytes = bytesOf(kCellOpen) + rowNo.size + bytesOf(kCellClose);
         qint64 bytes = 0;
         for (int c = 0; c < m_cols; ++c) {
-            const QString text = m_cell(r, c);
-            if (text.isEmpty())
+            const QString &text = *m_texts[c];
+            const qsizetype n = text.size();
+            if (n == 0)
                 continue;
-            if (text.size() > kMaxText) {
+            if (n > kMaxText) {
                 m_error = QStringLiteral("文本超过 %1 个字符 (%2, %3)").arg(kMaxText).arg(r + 1).arg(c + 1);
                 return -1;
             }
-            const QByteArray &col = m_colNames[c];
-            const bool preserve = blankAtEnd(text);
+            const Ref &col = m_colNames[c];
             const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            const bool preserve = blankAtEnd(units, n);
             if constexpr (Write) {
-                reserve(bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kCellOpen) + col.size() + rowNoLen
-                        + bytesOf(kCellType) + bytesOf(kPreserve) + text.size() * kMaxPerUnit + bytesOf(kCellClose)
-                        + bytesOf(kRowClose));
+                reserve(rowBytes + cellBytes + qsizetype(sizeof col.text) + qsizetype(sizeof rowNo.text)
+                        + bytesOf(kCellPreserve) + n * kMaxPerUnit);
                 if (bytes == 0) {
-                    append(kRowOpen, bytesOf(kRowOpen));
-                    append(rowNo, rowNoLen);
-                    append(kRowOpenEnd, bytesOf(kRowOpenEnd));
+                    append(kRowOpen);
+                    append(rowNo);
+                    append(kRowOpenEnd);
                 }
-                append(kCellOpen, bytesOf(kCellOpen));
-                append(col.constData(), col.size());
-                append(rowNo, rowNoLen);
-                append(kCellType, bytesOf(kCellType));
+                append(kCellOpen);
+                append(col);
+                append(rowNo);
                 if (preserve)
-                    append(kPreserve, bytesOf(kPreserve));
+                    append(kCellPreserve);
                 else
-                    append(kPlain, bytesOf(kPlain));
+                    append(kCellPlain);
             }
-            const qsizetype textBytes = putText<Write>(units, text.size(), Write ? m_buffer.get() + m_end : nullptr);
+            const qsizetype textBytes = putText<Write>(units, n, Write ? m_buffer.get() + m_end : nullptr);
             if constexpr (Write) {
                 m_end += textBytes;
-                append(kCellClose, bytesOf(kCellClose));
+                append(kCellClose);
             }
             if (bytes == 0)
-                bytes = bytesOf(kRowOpen) + rowNoLen + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
-            bytes += bytesOf(kCellOpen) + col.size() + rowNoLen + bytesOf(kCellType)
-                     + (preserve ? bytesOf(kPreserve) : bytesOf(kPlain)) + textBytes + bytesOf(kCellClose);
+                bytes = rowBytes;
+            bytes += cellBytes + col.size + (preserve ? bytesOf(kCellPreserve) : bytesOf(kCellPlain)) + textBytes;
         }
         if constexpr (Write) {
             if (bytes != 0)
-                append(kRowClose, bytesOf(kRowClose));
+                append(kRowClose);
         }
         return bytes;
+    }
+
+    // Points m_texts at row r's cells; the rows are read in order from 0, each once a pass. The cells
+    // of row r + 2 and the texts of row r + 1 are asked for from memory while row r is written.
+    void load(int r)
+    {
+        if (r == 0)
+            m_asked = -1;
+        const int last = qMin(r + 2, m_rows - 1);
+        while (m_asked < last) {
+            ++m_asked;
+            std::vector<const QString *> &texts = m_ring[m_asked % 3];
+            m_rowTexts(m_asked, texts.data());
+            if (m_asked > r + 1)
+                for (const QString *t : texts)
+                    fetchCell(t);
+        }
+        if (r + 1 < m_rows)
+            for (const QString *t : m_ring[(r + 1) % 3])
+                fetchText(*t);
+        m_texts = m_ring[r % 3].data();
     }
 
     // The next block of rows (the head with the first, the tail after the last) handed to the
@@ -415,8 +462,11 @@ private:
     }
 
     const int m_rows, m_cols;
-    const std::function<QString(int, int)> &m_cell;
-    QVector<QByteArray> m_colNames;
+    const std::function<void(int, const QString **)> &m_rowTexts;
+    std::vector<const QString *> m_ring[3];  // the cells of rows asked for, by row % 3
+    const QString *const *m_texts = nullptr;  // those of the row being read
+    int m_asked = -1;                        // the last row asked for in this pass
+    std::vector<Ref> m_colNames;
     qint64 m_size = 0, m_written = 0;
     std::unique_ptr<char[]> m_buffer;  // the block of rows the compressor reads
     qsizetype m_capacity = 0, m_end = 0;
@@ -438,11 +488,31 @@ QString xmlAttribute(const QString &text)
 bool WriteTextWorkbook(const QString &path, const QString &sheet, int rows, int cols,
                        const std::function<QString(int, int)> &cell, QString *error)
 {
+    // three rows held, the one written and the two asked for ahead of it
+    std::vector<QString> held[3];
+    for (std::vector<QString> &h : held)
+        h.resize(size_t(qMax(cols, 0)));
+    int calls = 0;
+    return WriteTextWorkbookRows(
+        path, sheet, rows, cols,
+        [&](int row, const QString **texts) {
+            std::vector<QString> &into = held[calls++ % 3];
+            for (int c = 0; c < cols; ++c) {
+                into[size_t(c)] = cell(row, c);
+                texts[c] = &into[size_t(c)];
+            }
+        },
+        error);
+}
+
+bool WriteTextWorkbookRows(const QString &path, const QString &sheet, int rows, int cols,
+                           const std::function<void(int, const QString **)> &rowTexts, QString *error)
+{
     if (rows > kMaxRows || cols > kMaxCols) {
         *error = QStringLiteral("超出工作表的行列范围 (%1 行, %2 列)").arg(rows).arg(cols);
         return false;
     }
-    SheetSource source(rows, cols, cell);
+    SheetSource source(rows, cols, rowTexts);
     if (!source.measure()) {
         *error = source.error();
         return false;

@@ -67,6 +67,37 @@ TEST(SpreadSheet, DataAreOneBasedWithHeadersInRowAndColumnZero)
     EXPECT_EQ(s.text(1, 0), QStringLiteral("条码"));
 }
 
+// A row's texts read at once are what text() reads cell by cell, headers and hidden columns included,
+// and a position outside the sheet is refused as text() refuses it.
+TEST(SpreadSheet, RowTextsAreTheTextsOfTheRowAndRefuseWhatTextRefuses)
+{
+    SpreadSheet s;
+    s.setMaxCols(3);
+    s.setMaxRows(2);
+    s.setColHidden(2, true);
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 3; ++c)
+            s.setText(c, r, QStringLiteral("%1,%2").arg(c).arg(r));
+    s.setText(3, 2, QString());
+    for (int r = 0; r <= 2; ++r) {
+        const SpreadSheet::RowTexts row = s.rowTexts(r, 3);
+        for (int c = 0; c <= 3; ++c)
+            EXPECT_EQ(row(c), s.text(c, r)) << c << "," << r;
+    }
+    // taken again after an edit, the row shows it
+    s.setText(1, 1, QStringLiteral("改"));
+    EXPECT_EQ(s.rowTexts(1, 1)(1), QStringLiteral("改"));
+    const struct {
+        int row, lastCol;
+    } outside[] = {{3, 3}, {-1, 3}, {1, 4}, {2, 99}};
+    for (const auto &o : outside)
+        EXPECT_THROW(s.rowTexts(o.row, o.lastCol), ControlError) << o.row << "," << o.lastCol;
+    // fewer columns now: the last column asked for is checked again
+    s.setMaxCols(2);
+    EXPECT_THROW(s.rowTexts(1, 3), ControlError);
+    EXPECT_EQ(s.rowTexts(1, 2)(2), QStringLiteral("2,1"));
+}
+
 TEST(SpreadSheet, MinusOneAddressesWholeRowsColumnsAndTheSheet)
 {
     SpreadSheet s;

@@ -353,6 +353,52 @@ TEST_F(SpreadExport, AWindowClosedDuringTheCopyEndsItSafely)
     }
 }
 
+// Cells changed while a copy lets events in are read as they are when their row is written: every row
+// before the change holds the old text and every row after it the new one.
+TEST_F(SpreadExport, CellsChangedDuringTheCopyGoIntoTheRowsWrittenAfter)
+{
+    for (int filter : {2, 3}) {
+        SCOPED_TRACE(filter);
+        platform::seam::clear();
+        ListWindow w;
+        const int rows = 5000;
+        w.spd->setMaxRows(rows);
+        for (int r = 1; r <= rows; ++r)
+            w.spd->setText(4, r, QStringLiteral("读者%1").arg(r));
+        const QString path = file(QStringLiteral("changed%1").arg(filter));
+        pickFile(path, filter);
+        if (filter == 3)
+            newTable(QStringLiteral("t"));
+        QTimer editor;
+        editor.setInterval(0);
+        int ticks = 0;
+        QObject::connect(&editor, &QTimer::timeout, [&] {
+            if (++ticks == 50)
+                for (int r = 1; r <= rows; ++r)
+                    w.spd->setText(4, r, QStringLiteral("改%1").arg(r));
+        });
+        editor.start();
+        w.cmdExport_Click();
+        EXPECT_EQ(testsupport::boxTexts(), saved());
+        QStringList readers;
+        if (filter == 2) {
+            const QStringList lines = platform::fromGbk(bytes(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (int i = 1; i < lines.size(); ++i)
+                readers << lines[i].section(u'|', -1);
+        } else {
+            readers = sqliteRows(path, QStringLiteral("SELECT 读者 FROM T ORDER BY rowid"));
+        }
+        ASSERT_EQ(readers.size(), rows);
+        int changedFrom = 0;
+        while (changedFrom < rows && readers[changedFrom] == QStringLiteral("读者%1").arg(changedFrom + 1))
+            ++changedFrom;
+        EXPECT_GT(changedFrom, 0);
+        EXPECT_LT(changedFrom, rows);
+        for (int i = changedFrom; i < rows; ++i)
+            ASSERT_EQ(readers[i], QStringLiteral("改%1").arg(i + 1)) << "row " << i + 1;
+    }
+}
+
 TEST_F(SpreadExport, PathsThatCannotBeWrittenFailWithAMessageAndALogLine)
 {
     ListWindow w;

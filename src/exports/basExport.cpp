@@ -3,7 +3,6 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/expdb.h"
-#include "exports/fetchahead.h"
 #include "exports/frmExpTable.h"
 #include "exports/gbkrows.h"
 #include "exports/rowpump.h"
@@ -149,7 +148,6 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
         // a sheet changed under the copy fails on the cell it lacks, as a cell read alone does
         if (r <= sheet->maxRows() && last <= sheet->maxCols()) {
             const controls::SpreadSheet::RowTexts texts = sheet->rowTexts(r, last);
-            fetchRowsAhead(sheet.data(), r, last, int(glngExpColCount), [](int i) { return gudtExpCols[i].Col; });
             out.addRow(int(glngExpColCount), [&](int i) -> const QString & { return texts(gudtExpCols[i].Col); });
         } else {
             out.addRow(int(glngExpColCount), [&](int i) { return sheet->text(gudtExpCols[i].Col, r); });
@@ -263,7 +261,6 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
             const controls::SpreadSheet::RowTexts row = sheet->rowTexts(r, last);
             for (long i = 0; i < glngExpColCount; ++i)
                 texts[i] = &row(gudtExpCols[i].Col);
-            fetchRowsAhead(sheet.data(), r, last, int(glngExpColCount), [](int i) { return gudtExpCols[i].Col; });
         } else {
             // a sheet changed under the copy fails on the cell it lacks, as a cell read alone does
             cells.clear();

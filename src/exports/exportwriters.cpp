@@ -2,7 +2,6 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "exports/basExport.h"
-#include "exports/fetchahead.h"
 #include "exports/gbkrows.h"
 #include "exports/sheetzip.h"
 #include "platform/gbk.h"
@@ -61,7 +60,6 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
     const int last = cols.isEmpty() ? 0 : cols.last();
     for (int r = 0; r <= spd->maxRows(); ++r) {
         const controls::SpreadSheet::RowTexts texts = spd->rowTexts(r, last);
-        fetchRowsAhead(spd, r, last, int(cols.size()), [&](int i) { return cols[i]; });
         rows.addRow(int(cols.size()), [&](int i) -> const QString & { return texts(cols[i]); });
         if (rows.full() && !write())
             return failed();
@@ -79,7 +77,6 @@ bool ExportToExcel(controls::SpreadSheet *spd, const QString &path, const QStrin
                    QString *error)
 {
     const int cols = spd->maxCols();
-    // the sheet's cells stay where they are while it is written
     const auto rowTexts = [spd, cols](int r, const QString **texts) {
         const controls::SpreadSheet::RowTexts row = spd->rowTexts(r + 1, cols);
         for (int c = 0; c < cols; ++c)

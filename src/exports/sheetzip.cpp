@@ -1,5 +1,4 @@
 #include "exports/sheetzip.h"
-#include "exports/fetchahead.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -215,11 +214,9 @@ constexpr qsizetype bytesOf(const char (&)[N])
 class SheetSource {
 public:
     SheetSource(int rows, int cols, const std::function<void(int, const QString **)> &rowTexts)
-        : m_rows(rows), m_cols(cols), m_rowTexts(rowTexts), m_colNames(size_t(qMax(cols, 0)))
+        : m_rows(rows), m_cols(cols), m_rowTexts(rowTexts), m_texts(size_t(qMax(cols, 0))), m_colNames(size_t(qMax(cols, 0)))
     {
         zip_error_init(&m_zipError);
-        for (std::vector<const QString *> &texts : m_ring)
-            texts.resize(size_t(qMax(cols, 0)));
         for (int c = 0; c < cols; ++c) {
             QByteArray name;
             for (int n = c + 1; n > 0; n = (n - 1) / 26)
@@ -288,7 +285,7 @@ private:
     {
         Ref rowNo;
         rowNo.size = decimal(r + 1, rowNo.text);
-        load(r);
+        m_rowTexts(r, m_texts.data());
         // a row's start and end, counted with its first cell
         const qint64 rowBytes = bytesOf(kRowOpen) + rowNo.size + bytesOf(kRowOpenEnd) + bytesOf(kRowClose);
         // a cell's bytes but its text's and its column's
@@ -336,27 +333,6 @@ private:
                 append(kRowClose);
         }
         return bytes;
-    }
-
-    // Points m_texts at row r's cells; the rows are read in order from 0, each once a pass. The cells
-    // of row r + 2 and the texts of row r + 1 are asked for from memory while row r is written.
-    void load(int r)
-    {
-        if (r == 0)
-            m_asked = -1;
-        const int last = qMin(r + 2, m_rows - 1);
-        while (m_asked < last) {
-            ++m_asked;
-            std::vector<const QString *> &texts = m_ring[m_asked % 3];
-            m_rowTexts(m_asked, texts.data());
-            if (m_asked > r + 1)
-                for (const QString *t : texts)
-                    fetchCell(t);
-        }
-        if (r + 1 < m_rows)
-            for (const QString *t : m_ring[(r + 1) % 3])
-                fetchText(*t);
-        m_texts = m_ring[r % 3].data();
     }
 
     // The next block of rows (the head with the first, the tail after the last) handed to the
@@ -463,9 +439,7 @@ private:
 
     const int m_rows, m_cols;
     const std::function<void(int, const QString **)> &m_rowTexts;
-    std::vector<const QString *> m_ring[3];  // the cells of rows asked for, by row % 3
-    const QString *const *m_texts = nullptr;  // those of the row being read
-    int m_asked = -1;                        // the last row asked for in this pass
+    std::vector<const QString *> m_texts;  // the cells of the row being read
     std::vector<Ref> m_colNames;
     qint64 m_size = 0, m_written = 0;
     std::unique_ptr<char[]> m_buffer;  // the block of rows the compressor reads
@@ -488,18 +462,13 @@ QString xmlAttribute(const QString &text)
 bool WriteTextWorkbook(const QString &path, const QString &sheet, int rows, int cols,
                        const std::function<QString(int, int)> &cell, QString *error)
 {
-    // three rows held, the one written and the two asked for ahead of it
-    std::vector<QString> held[3];
-    for (std::vector<QString> &h : held)
-        h.resize(size_t(qMax(cols, 0)));
-    int calls = 0;
+    std::vector<QString> held(size_t(qMax(cols, 0)));
     return WriteTextWorkbookRows(
         path, sheet, rows, cols,
         [&](int row, const QString **texts) {
-            std::vector<QString> &into = held[calls++ % 3];
             for (int c = 0; c < cols; ++c) {
-                into[size_t(c)] = cell(row, c);
-                texts[c] = &into[size_t(c)];
+                held[size_t(c)] = cell(row, c);
+                texts[c] = &held[size_t(c)];
             }
         },
         error);

@@ -11,8 +11,7 @@ namespace basExport {
 bool WriteTextWorkbook(const QString &path, const QString &sheet, int rows, int cols,
                        const std::function<QString(int row, int col)> &cell, QString *error);
 // The same, the cells handed out a row at a time: rowTexts(row, texts) points texts[0] .. texts[cols - 1]
-// at the row's cells, which stay as they are for two more calls (the two rows after a row are asked for
-// while it is written).
+// at the row's cells, which stay as they are until the next call.
 bool WriteTextWorkbookRows(const QString &path, const QString &sheet, int rows, int cols,
                            const std::function<void(int row, const QString **texts)> &rowTexts, QString *error);
 }

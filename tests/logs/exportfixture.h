@@ -69,6 +69,37 @@ inline void newTable(const QString &name)
     });
 }
 
+// Accepts the next save dialog with path and the 1-based filter entry, and for the database file's
+// entry a new table "t" in the table dialog after it.
+inline void pickTarget(const QString &path, int filter)
+{
+    pickFile(path, filter);
+    if (filter == 3)
+        newTable(QStringLiteral("t"));
+}
+
+// Runs act once, on the n-th turn of the event loop from now: the copies let events in between rows.
+class AtTurn {
+public:
+    AtTurn(int n, std::function<void()> act) : m_n(n), m_act(std::move(act))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (++m_turns == m_n)
+                m_act();
+        });
+        m_timer.start();
+    }
+    int turns() const { return m_turns; }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    const int m_n;
+    const std::function<void()> m_act;
+    int m_turns = 0;
+};
+
 // Rows of the first sheet of a workbook: cell texts by column letter order, empty cells "". The XML
 // is read strictly: a sheet that is not well-formed XML gives the one row {"<XML error> ..."}. So is
 // the zip, as a spreadsheet program reads it: headers that disagree, or an entry whose data does not

@@ -211,17 +211,10 @@ TEST_F(GridExport, ALongCopyLetsTheWindowInNowAndThenAndStopsWhenTheReportCloses
     pickFile(closed);
     newTable(QStringLiteral("t"));
     FlexGrid *grid = g.release();
-    ticks = 0;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (++ticks == 2)
-            delete grid;
-    });
-    closer.start();
+    AtTurn closer(2, [grid] { delete grid; });
     toDatabase(grid);
     closer.stop();
-    EXPECT_GE(ticks, 2);
+    EXPECT_GE(closer.turns(), 2);
     EXPECT_TRUE(testsupport::boxTexts().isEmpty());
     EXPECT_FALSE(basExport::Running());
     const int kept = sqliteRows(closed, QStringLiteral("SELECT count(*) FROM T")).value(0).toInt();

@@ -138,9 +138,7 @@ TEST_F(SpreadExport, EmptyAndOneRowListsThroughEveryEntry)
             SCOPED_TRACE(filter);
             platform::seam::clear();
             const QString path = file(QStringLiteral("rows%1_%2.%3").arg(rows).arg(filter).arg(filter == 3 ? "db" : filter == 4 ? "xlsx" : "txt"));
-            pickFile(path, filter);
-            if (filter == 3)
-                newTable(QStringLiteral("t"));
+            pickTarget(path, filter);
             ProgressWatch watch;
             w.cmdExport_Click();
             EXPECT_EQ(testsupport::boxTexts(), saved());
@@ -331,19 +329,10 @@ TEST_F(SpreadExport, AWindowClosedDuringTheCopyEndsItSafely)
         auto *w = new ListWindow;
         w->spd->setMaxRows(2000);
         const QString path = file(QStringLiteral("closed%1").arg(filter));
-        pickFile(path, filter);
-        if (filter == 3)
-            newTable(QStringLiteral("t"));
-        QTimer closer;
-        closer.setInterval(0);
-        int ticks = 0;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (++ticks == 100)
-                delete w;
-        });
-        closer.start();
+        pickTarget(path, filter);
+        AtTurn closer(100, [w] { delete w; });
         basExport::SaveSpreadToFile(w->spd, w);
-        EXPECT_GE(ticks, 100);
+        EXPECT_GE(closer.turns(), 100);
         EXPECT_TRUE(testsupport::boxTexts().isEmpty());
         EXPECT_FALSE(basExport::Running());
         if (filter == 2)
@@ -366,18 +355,11 @@ TEST_F(SpreadExport, CellsChangedDuringTheCopyGoIntoTheRowsWrittenAfter)
         for (int r = 1; r <= rows; ++r)
             w.spd->setText(4, r, QStringLiteral("读者%1").arg(r));
         const QString path = file(QStringLiteral("changed%1").arg(filter));
-        pickFile(path, filter);
-        if (filter == 3)
-            newTable(QStringLiteral("t"));
-        QTimer editor;
-        editor.setInterval(0);
-        int ticks = 0;
-        QObject::connect(&editor, &QTimer::timeout, [&] {
-            if (++ticks == 50)
-                for (int r = 1; r <= rows; ++r)
-                    w.spd->setText(4, r, QStringLiteral("改%1").arg(r));
+        pickTarget(path, filter);
+        AtTurn editor(50, [&] {
+            for (int r = 1; r <= rows; ++r)
+                w.spd->setText(4, r, QStringLiteral("改%1").arg(r));
         });
-        editor.start();
         w.cmdExport_Click();
         EXPECT_EQ(testsupport::boxTexts(), saved());
         QStringList readers;

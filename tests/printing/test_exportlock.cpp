@@ -50,23 +50,15 @@ TEST_F(ListExportLock, TheListsWindowTakesNoClickWhileItsRowsAreCopied)
         QueryList w;
         w.show();
         const QString path = file(QStringLiteral("rows%1").arg(filter));
-        pickFile(path, filter);
-        if (filter == 3)
-            newTable(QStringLiteral("t"));
-        QTimer clicker;
-        clicker.setInterval(0);
-        int ticks = 0;
+        pickTarget(path, filter);
         bool enabledMeanwhile = true;
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            if (++ticks == 20) {
-                enabledMeanwhile = w.cmdQuery->isEnabled() && w.isEnabled();
-                QTest::mouseClick(w.cmdQuery, Qt::LeftButton);
-            }
+        AtTurn clicker(20, [&] {
+            enabledMeanwhile = w.cmdQuery->isEnabled() && w.isEnabled();
+            QTest::mouseClick(w.cmdQuery, Qt::LeftButton);
         });
-        clicker.start();
         basExport::SaveSpreadToFile(w.spd, &w);
         clicker.stop();
-        ASSERT_GE(ticks, 20);
+        ASSERT_GE(clicker.turns(), 20);
         EXPECT_FALSE(enabledMeanwhile);
         EXPECT_EQ(w.queries, 1);
         const QString saved = filter == 2 ? platform::fromGbk(bytes(path))

@@ -5,6 +5,7 @@
 // unless a request is posted for it.
 
 #include "controls/flexgrid_p.h"
+#include "controls/keptscrollbar.h"
 #include "controls/quietrepaint.h"
 
 #include <QAccessible>
@@ -220,10 +221,22 @@ bool FlexGridView::event(QEvent* e)
     case QEvent::LayoutDirectionChange:
         m_allChanged = true;                 // the view lays itself out again for these
         break;
+    case QEvent::MetaCall:                   // the area's own queued showing or hiding of a bar
+    case QEvent::LayoutRequest:
+    case QEvent::Resize: {
+        const BarBoxesInPlace boxes(this);
+        return QTableView::event(e);
+    }
     default:
         break;
     }
     return QTableView::event(e);
+}
+
+void FlexGridView::updateGeometries()
+{
+    const BarBoxesInPlace boxes(this);
+    QTableView::updateGeometries();
 }
 
 // Whether the current cell and the selection look any different from other cells.
@@ -324,8 +337,10 @@ void FlexGridView::layOut()
     };
     if (isVisible()
         && (mismatched(horizontalScrollBar(), horizontalScrollBarPolicy())
-            || mismatched(verticalScrollBar(), verticalScrollBarPolicy())))
+            || mismatched(verticalScrollBar(), verticalScrollBarPolicy()))) {
+        const BarBoxesInPlace boxes(this);
         setViewportMargins(viewportMargins());
+    }
     // new ranges moved the view: every cell is somewhere else now
     if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
         viewport()->update();

@@ -117,6 +117,7 @@ private:
     int m_goingY = -1, m_goingHeight = 0;
     bool m_sizingNewRows = false;
     QList<QRect> m_written;              // cells written since the view last compared them
+    QList<QPersistentModelIndex> m_repaintLaidOut;  // of them, those that changed
     bool m_paintRequested = false;
     bool m_scrollToCurrent = false;      // the current cell is to be scrolled into view at the layout
     QPersistentModelIndex m_scrollTarget;  // and this cell

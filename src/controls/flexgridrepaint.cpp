@@ -159,8 +159,12 @@ void FlexGridView::repaintWritten()
     for (const QRect& range : written) {
         for (int r = qMax(0, range.top()); r <= qMin(range.bottom(), rows - 1); ++r) {
             for (int c = qMax(0, range.left()); c <= qMin(range.right(), cols - 1); ++c)
-                if (!m_grid->cellAt(r, c).showsAsPainted())
+                if (!m_grid->cellAt(r, c).showsAsPainted()) {
                     model->cellsChanged(r, c, r, c);
+                    // the view leaves a changed cell to a layout it has pending, which repaints
+                    // nothing here: the cell is repainted where the layout puts it
+                    m_repaintLaidOut.append(QPersistentModelIndex(model->index(r, c)));
+                }
         }
     }
 }
@@ -345,6 +349,9 @@ void FlexGridView::layOut()
     if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
         viewport()->update();
     scrollNow();                             // moves what is on screen, as a scroll does
+    for (const QPersistentModelIndex& cell : std::exchange(m_repaintLaidOut, {}))
+        if (cell.isValid())
+            viewport()->update(visualRect(cell));
 }
 
 } // namespace controls

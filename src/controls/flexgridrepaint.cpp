@@ -150,8 +150,9 @@ void FlexGridView::cellsWritten(const QRect& cells)
 }
 
 // Marks the written cells that do not look as they were painted. The grid calls it before its rows
-// come or go, while the rows written are where they were.
-void FlexGridView::repaintWritten()
+// come or go, while the rows written are where they were. The view leaves a changed cell to a layout
+// it has pending, which here repaints nothing: such a cell is repainted where the layout puts it.
+void FlexGridView::repaintWritten(bool laidOut)
 {
     const QList<QRect> written = std::exchange(m_written, {});
     FlexGridModel* model = m_grid->m_model;
@@ -161,9 +162,8 @@ void FlexGridView::repaintWritten()
             for (int c = qMax(0, range.left()); c <= qMin(range.right(), cols - 1); ++c)
                 if (!m_grid->cellAt(r, c).showsAsPainted()) {
                     model->cellsChanged(r, c, r, c);
-                    // the view leaves a changed cell to a layout it has pending, which repaints
-                    // nothing here: the cell is repainted where the layout puts it
-                    m_repaintLaidOut.append(QPersistentModelIndex(model->index(r, c)));
+                    if (!laidOut)
+                        m_repaintLaidOut.append(QPersistentModelIndex(model->index(r, c)));
                 }
         }
     }
@@ -327,13 +327,13 @@ void FlexGridView::layOut()
     m_grid->fitColsNow();                    // its new widths are laid out below
     m_layOutPosted = false;
     m_paintRequested = false;
-    repaintWritten();
     const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     executeDelayedItemsLayout();
     if (m_sectionsResized) {
         m_sectionsResized = false;
         updateGeometries();                  // what QTableView's timer does for resized sections
     }
+    repaintWritten(true);
     // The new scroll ranges show or hide a bar only through a queued call, which would also come
     // after the paint; laying the children out again settles the bars now.
     const auto mismatched = [this](const QScrollBar* bar, Qt::ScrollBarPolicy policy) {

@@ -52,7 +52,7 @@ public:
     // Cells written (columns x rows of the rectangle): those that no longer look as painted are
     // repainted, found before the window next paints.
     void cellsWritten(const QRect& cells);
-    void repaintWritten();
+    void repaintWritten(bool laidOut = false);
     void sectionsShownOrHidden();
     // Lays the view out before the window next paints (rows and columns that came, went or resized).
     void layOutBeforePaint();
@@ -79,6 +79,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
+    void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
@@ -116,6 +117,7 @@ private:
     int m_goingY = -1, m_goingHeight = 0;
     bool m_sizingNewRows = false;
     QList<QRect> m_written;              // cells written since the view last compared them
+    QList<QPersistentModelIndex> m_repaintLaidOut;  // of them, those changed before rows came or went
     bool m_paintRequested = false;
     bool m_scrollToCurrent = false;      // the current cell is to be scrolled into view at the layout
     QPersistentModelIndex m_scrollTarget;  // and this cell

@@ -5,6 +5,7 @@
 // unless a request is posted for it.
 
 #include "controls/flexgrid_p.h"
+#include "controls/keptscrollbar.h"
 #include "controls/quietrepaint.h"
 
 #include <QAccessible>
@@ -149,8 +150,9 @@ void FlexGridView::cellsWritten(const QRect& cells)
 }
 
 // Marks the written cells that do not look as they were painted. The grid calls it before its rows
-// come or go, while the rows written are where they were.
-void FlexGridView::repaintWritten()
+// come or go, while the rows written are where they were. The view leaves a changed cell to a layout
+// it has pending, which here repaints nothing: such a cell is repainted where the layout puts it.
+void FlexGridView::repaintWritten(bool laidOut)
 {
     const QList<QRect> written = std::exchange(m_written, {});
     FlexGridModel* model = m_grid->m_model;
@@ -158,8 +160,11 @@ void FlexGridView::repaintWritten()
     for (const QRect& range : written) {
         for (int r = qMax(0, range.top()); r <= qMin(range.bottom(), rows - 1); ++r) {
             for (int c = qMax(0, range.left()); c <= qMin(range.right(), cols - 1); ++c)
-                if (!m_grid->cellAt(r, c).showsAsPainted())
+                if (!m_grid->cellAt(r, c).showsAsPainted()) {
                     model->cellsChanged(r, c, r, c);
+                    if (!laidOut)
+                        m_repaintLaidOut.append(QPersistentModelIndex(model->index(r, c)));
+                }
         }
     }
 }
@@ -220,10 +225,22 @@ bool FlexGridView::event(QEvent* e)
     case QEvent::LayoutDirectionChange:
         m_allChanged = true;                 // the view lays itself out again for these
         break;
+    case QEvent::MetaCall:                   // the area's own queued showing or hiding of a bar
+    case QEvent::LayoutRequest:
+    case QEvent::Resize: {
+        const BarBoxesInPlace boxes(this);
+        return QTableView::event(e);
+    }
     default:
         break;
     }
     return QTableView::event(e);
+}
+
+void FlexGridView::updateGeometries()
+{
+    const BarBoxesInPlace boxes(this);
+    QTableView::updateGeometries();
 }
 
 // Whether the current cell and the selection look any different from other cells.
@@ -310,13 +327,13 @@ void FlexGridView::layOut()
     m_grid->fitColsNow();                    // its new widths are laid out below
     m_layOutPosted = false;
     m_paintRequested = false;
-    repaintWritten();
     const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     executeDelayedItemsLayout();
     if (m_sectionsResized) {
         m_sectionsResized = false;
         updateGeometries();                  // what QTableView's timer does for resized sections
     }
+    repaintWritten(true);
     // The new scroll ranges show or hide a bar only through a queued call, which would also come
     // after the paint; laying the children out again settles the bars now.
     const auto mismatched = [this](const QScrollBar* bar, Qt::ScrollBarPolicy policy) {
@@ -324,12 +341,17 @@ void FlexGridView::layOut()
     };
     if (isVisible()
         && (mismatched(horizontalScrollBar(), horizontalScrollBarPolicy())
-            || mismatched(verticalScrollBar(), verticalScrollBarPolicy())))
+            || mismatched(verticalScrollBar(), verticalScrollBarPolicy()))) {
+        const BarBoxesInPlace boxes(this);
         setViewportMargins(viewportMargins());
+    }
     // new ranges moved the view: every cell is somewhere else now
     if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
         viewport()->update();
     scrollNow();                             // moves what is on screen, as a scroll does
+    for (const QPersistentModelIndex& cell : std::exchange(m_repaintLaidOut, {}))
+        if (cell.isValid())
+            viewport()->update(visualRect(cell));
 }
 
 } // namespace controls

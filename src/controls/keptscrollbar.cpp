@@ -1,6 +1,7 @@
 #include "controls/keptscrollbar.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -97,6 +98,52 @@ QPixmap KeptScrollBar::render(const Look& look)
     rest.subControls &= ~QStyle::SubControls(QStyle::SC_ScrollBarGroove);
     draw(picture, rest);
     return QPixmap::fromImage(std::move(picture));
+}
+
+BarBoxesInPlace::BarBoxesInPlace(QAbstractScrollArea* view) : m_view(view)
+{
+    const QScrollBar* bars[2] = {view->horizontalScrollBar(), view->verticalScrollBar()};
+    for (int i = 0; i < 2; ++i) {
+        Box& box = m_boxes[i];
+        box.widget = bars[i]->parentWidget();
+        if (!box.widget || box.widget == view)
+            continue;
+        box.geometry = box.widget->geometry();
+        box.visible = box.widget->isVisible();
+        box.held = box.widget->testAttribute(Qt::WA_UpdatesDisabled);
+        // the attribute alone: setUpdatesEnabled() would reach the bar inside, whose own changes repaint
+        box.widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+}
+
+BarBoxesInPlace::~BarBoxesInPlace()
+{
+    if (!m_view)
+        return;
+    const QRect cells = m_view->viewport()->geometry();
+    for (Box& box : m_boxes) {
+        QWidget* w = box.widget;
+        if (!w || w == m_view || box.held)
+            continue;
+        w->setAttribute(Qt::WA_UpdatesDisabled, false);
+        const bool visible = w->isVisible();
+        // a bar laid over the cells (a transient style's) is stacked over them for a reason
+        const bool over = (box.visible && box.geometry.intersects(cells)) || (visible && w->geometry().intersects(cells));
+        if (over || visible != box.visible || (visible && w->geometry() != box.geometry)) {
+            if (box.visible)
+                m_view->update(box.geometry);
+            if (visible)
+                m_view->update(w->geometry());
+        }
+        // Showing a box posts its repaint and its bar's for later, which would come after the
+        // window's paint and paint them again in a pass of their own; the area is marked above.
+        // (Sending them now instead would put later posted calls behind the paint request.)
+        if (visible && !box.visible) {
+            QCoreApplication::removePostedEvents(w, QEvent::UpdateLater);
+            for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+        }
+    }
 }
 
 void keepScrollBarPictures(QAbstractScrollArea* view)

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
@@ -36,6 +37,29 @@ private:
     Look m_look;
     QImage m_groove;
     Look m_grooveLook;
+};
+
+// Held while a scroll area may lay its children out. The area raises the boxes of both its bars at
+// every layout, which swaps them and repaints both, though they lie beside each other and beside the
+// viewport and nothing on screen changes. While held, a box marks no repaint of its own; when it is
+// let go, a box that moved, resized, showed or hid is repainted where it was and where it is, and
+// the repaint a box's showing posted for later joins the next paint instead of one of its own.
+class BarBoxesInPlace {
+public:
+    explicit BarBoxesInPlace(QAbstractScrollArea* view);
+    ~BarBoxesInPlace();
+    BarBoxesInPlace(const BarBoxesInPlace&) = delete;
+    BarBoxesInPlace& operator=(const BarBoxesInPlace&) = delete;
+
+private:
+    struct Box {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        bool visible = false;
+        bool held = false;                   // already held by an outer guard
+    };
+    QPointer<QAbstractScrollArea> m_view;    // a queued call may take the view away
+    Box m_boxes[2];
 };
 
 // Gives a view kept scroll bars. The bars it had go, and with them the view's own links to their

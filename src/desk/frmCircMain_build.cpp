@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,24 +37,55 @@ template <class W> W *make(QWidget *parent, const char *name, QSize size = QSize
 
 // The counters are labels that size themselves: a new text asks their parent for a layout, and the
 // labels take their new size then. Left at the size of "0/0", "1/10" would show as "1/1".
+// Working a label's size out lays its text out; the counters show the same few texts again and
+// again, so the size each text asks for is kept until the label's font or style changes.
 class CounterSizer : public QObject
 {
 public:
     CounterSizer(QWidget *parent, std::initializer_list<QLabel *> labels) : QObject(parent), m_labels(labels)
     {
         parent->installEventFilter(this);
+        for (QLabel *l : m_labels)
+            l->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != parent()) {
+            switch (event->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::Polish:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::ContentsRectChange:
+                m_sizes.remove(static_cast<QLabel *>(watched));
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
         if (event->type() == QEvent::LayoutRequest)
             for (QLabel *l : m_labels)
-                if (l->size() != l->sizeHint())
+                if (l->size() != wanted(l))
                     l->adjustSize();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QSize wanted(QLabel *l)
+    {
+        QHash<QString, QSize> &sizes = m_sizes[l];
+        const QString text = l->text();
+        const auto known = sizes.constFind(text);
+        if (known != sizes.constEnd())
+            return *known;
+        if (sizes.size() >= 500)
+            sizes.clear();
+        return *sizes.insert(text, l->sizeHint());
+    }
+
     QList<QLabel *> m_labels;
+    QHash<QLabel *, QHash<QString, QSize>> m_sizes;
 };
 
 // A mode banner: the mode's character on a coloured tile.

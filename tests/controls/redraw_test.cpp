@@ -412,3 +412,91 @@ TEST(Redraw, ChangedTextWidthOrFontShowsTheNewText)
         EXPECT_EQ(testsupport::differingPixels(shown, want), 0) << c.name;
     }
 }
+
+// A grid that shows both scroll bars lays its children out again when rows come: the bars that did
+// not change are not repainted then, nor later in a pass of their own; a bar that comes or goes is
+// painted with the change, in the same pass, and the window shows what a fresh paint shows.
+TEST(Redraw, BarsRepaintOnlyWhenTheyChangeAndInTheChangesPass)
+{
+    QWidget top;
+    top.resize(440, 240);
+    FlexGrid g(&top);
+    g.setGeometry(10, 10, 420, 220);
+    g.setRows(1);
+    g.setCols(3);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    fillRow(g, 0, QStringLiteral("题"));
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    settle();
+    QScrollBar* across = g.view()->horizontalScrollBar();
+    QScrollBar* down = g.view()->verticalScrollBar();
+    PaintCounter paints;
+    paints.watch(across);
+    paints.watch(down);
+    // Passes: window paint requests that painted something.
+    struct Passes : QObject {
+        QWidget* window = nullptr;
+        bool open = false;
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::UpdateRequest && o == window)
+                open = true;
+            else if (e->type() == QEvent::Paint && open)
+                open = false, ++count;
+            return false;
+        }
+    } passes;
+    passes.window = &top;
+    qApp->installEventFilter(&passes);
+    const auto addAtTop = [&](const QString& tag) {
+        paints.reset();
+        passes.count = 0;
+        g.addItem(QString(), 1);
+        fillRow(g, 1, tag);
+        g.autoSizeColsBeforePaint(0, g.cols() - 1);
+        g.update();
+        settle();
+    };
+
+    // the first row wide enough for the bar across: it comes, painted once with the rows
+    addAtTop(QStringLiteral("很长很长很长很长很长很长的一行"));
+    ASSERT_TRUE(across->isVisible());
+    EXPECT_EQ(paints[across], 1);
+    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(stalePixels(top), 0);
+
+    // rows until the bar down comes too
+    for (int i = 0; !down->isVisible() && i < 40; ++i)
+        addAtTop(QStringLiteral("行%1").arg(i));
+    ASSERT_TRUE(down->isVisible());
+    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(stalePixels(top), 0);
+
+    // with both shown, a row more changes the range down and nothing across
+    for (int i = 0; i < 3; ++i) {
+        addAtTop(QStringLiteral("再%1").arg(i));
+        EXPECT_EQ(paints[across], 0) << i;
+        EXPECT_EQ(paints[down], 1) << i;
+        EXPECT_EQ(passes.count, 1) << i;
+        EXPECT_EQ(stalePixels(top), 0) << i;
+    }
+
+    // the wide row goes: the bar across goes with it
+    paints.reset();
+    passes.count = 0;
+    for (int r = 1; r < g.rows(); ++r)
+        if (g.text(r, 0).startsWith(QStringLiteral("很长"))) {
+            g.removeItem(r);
+            break;
+        }
+    g.autoSizeColsBeforePaint(0, g.cols() - 1);
+    g.update();
+    settle();
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(stalePixels(top), 0);
+    qApp->removeEventFilter(&passes);
+}

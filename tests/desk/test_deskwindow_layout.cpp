@@ -138,6 +138,31 @@ TEST_F(DeskLayout, CountersStandRightAlignedAndMoveWithCreditPoints)
               (tw(w->frameGeometry().width()) - tw(w->lblCurLended->width()) - tw(w->lblCurMoney->width()) - 720) / 15);
 }
 
+// A counter takes the size of each text it shows, one it showed before included, and of its new
+// font for a text it showed in the old one.
+TEST_F(DeskLayout, CountersTakeTheSizeOfEachTextAndOfANewFont)
+{
+    showWindow(1024, 768);
+    w->pSetLendMode();
+    QLabel *l = w->lblCurLended;
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const char *text : {"借阅册数(当前/最大)：1/10", "借阅册数(当前/最大)：12/100", "借阅册数(当前/最大)：1/10"}) {
+        l->setText(QString::fromUtf8(text));
+        settle();
+        EXPECT_EQ(l->size(), l->sizeHint()) << text;
+    }
+    const QSize before = l->size();
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    l->setFont(f);
+    settle();
+    EXPECT_NE(l->size(), before);
+    EXPECT_EQ(l->size(), l->sizeHint());
+}
+
 // Parameters read as numbers take the text's leading number; the credit counter and the re-login clock
 // follow that number, not the text, and so do the readers of the parameters compared with 1.
 TEST_F(DeskLayout, NumericParametersReadTheirLeadingNumber)

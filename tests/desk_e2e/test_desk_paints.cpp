@@ -1,0 +1,154 @@
+// What the desk paints after a scan: the window once, and on screen exactly what it shows when
+// painted afresh (nothing left of the screen before the scan).
+#include "keyentry.h"
+#include "modalscript.h"
+#include "wireddesk.h"
+
+#include "controls/flexgrid.h"
+#include "desk/frmCircMain.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// Paint passes of one window (its paint requests that painted something) and the paints of the
+// widgets watched.
+class Paints : public QObject
+{
+public:
+    explicit Paints(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~Paints() override { qApp->removeEventFilter(this); }
+    void watch(QWidget *w) { m_counts[w] = 0; }
+    int passes() const { return m_passes; }
+    int operator[](QWidget *w) const { return m_counts.value(w); }
+    void reset()
+    {
+        m_passes = 0;
+        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
+            *it = 0;
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::UpdateRequest && o == m_window) {
+            m_open = true;
+        } else if (e->type() == QEvent::Paint) {
+            if (m_open && static_cast<QWidget *>(o)->window() == m_window) {
+                m_open = false;
+                ++m_passes;
+            }
+            const auto it = m_counts.find(static_cast<QWidget *>(o));
+            if (it != m_counts.end())
+                ++*it;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_open = false;
+    int m_passes = 0;
+    QHash<QWidget *, int> m_counts;
+};
+
+// Pixels where the window on screen differs from the window painted afresh.
+int stalePixels(QWidget *w)
+{
+    const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            n += shown.pixel(x, y) != fresh.pixel(x, y);
+    return n;
+}
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+}
+
+QAbstractScrollArea *area(controls::FlexGrid *g) { return g->findChild<QAbstractScrollArea *>(); }
+}
+
+class DeskPaints : public testsupport::WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOfDay = QStringLiteral("10:30:00");
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations;
+        // a blinking cursor would add passes of its own
+        m_flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        WiredDesk::SetUp();
+    }
+    void TearDown() override
+    {
+        WiredDesk::TearDown();
+        QApplication::setCursorFlashTime(m_flashTime);
+    }
+    int m_flashTime = 0;
+};
+
+TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
+{
+    Paints paints(w);
+    QScrollBar *lendAcross = area(w->vsLend)->horizontalScrollBar();
+    QScrollBar *histAcross = area(w->vsHist)->horizontalScrollBar();
+    QScrollBar *histDown = area(w->vsHist)->verticalScrollBar();
+    for (QWidget *bar : {lendAcross, histAcross, histDown})
+        paints.watch(bar);
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    settle();
+    testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
+    settle();
+    EXPECT_EQ(stalePixels(w), 0) << "reader loaded";
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    ASSERT_FALSE(lendAcross->isVisible());
+
+    const QStringList copies{QStringLiteral("10000101"), QStringLiteral("10000102"), QStringLiteral("10000106")};
+    for (const QString &copy : copies) {
+        QTest::keyClicks(w->txtLendBookBarCode, copy);
+        settle();
+        paints.reset();
+        QTest::keyClick(w->txtLendBookBarCode, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(paints.passes(), 1) << "lend " << copy.toStdString();
+        EXPECT_LE(paints[lendAcross], 1) << "lend " << copy.toStdString();
+        // the first loan's row is wider than the grid: its bar comes with it, in the same pass
+        if (copy == copies.first()) {
+            EXPECT_TRUE(lendAcross->isVisible());
+            EXPECT_EQ(paints[lendAcross], 1);
+        }
+        EXPECT_EQ(stalePixels(w), 0) << "lend " << copy.toStdString();
+    }
+    EXPECT_EQ(w->vsLend->rows(), 4) << boxes();
+
+    w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    settle();
+    for (const QString &copy : copies) {
+        QTest::keyClicks(w->txtRetBookBarCode, copy);
+        settle();
+        paints.reset();
+        QTest::keyClick(w->txtRetBookBarCode, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(paints.passes(), 1) << "return " << copy.toStdString();
+        EXPECT_LE(paints[histAcross], 1) << "return " << copy.toStdString();
+        EXPECT_LE(paints[histDown], 1) << "return " << copy.toStdString();
+        EXPECT_EQ(stalePixels(w), 0) << "return " << copy.toStdString();
+    }
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+}

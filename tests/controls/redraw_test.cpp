@@ -140,19 +140,7 @@ TEST(Redraw, SheetRepaintsCellsAndOnlyTheHeadersWhoseCaptionsChanged)
 
 namespace {
 
-// What the window shows (its backing store) against the window painted afresh.
-int stalePixels(QWidget& w)
-{
-    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != fresh.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            n += shown.pixel(x, y) != fresh.pixel(x, y);
-    return n;
-}
+using testsupport::stalePixels;
 
 void fillRow(FlexGrid& g, int r, const QString& tag)
 {

@@ -2,6 +2,7 @@
 // painted afresh (nothing left of the screen before the scan).
 #include "keyentry.h"
 #include "modalscript.h"
+#include "pixels.h"
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
@@ -59,20 +60,6 @@ private:
     QHash<QWidget *, int> m_counts;
 };
 
-// Pixels where the window on screen differs from the window painted afresh.
-int stalePixels(QWidget *w)
-{
-    const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != fresh.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            n += shown.pixel(x, y) != fresh.pixel(x, y);
-    return n;
-}
-
 void settle()
 {
     for (int i = 0; i < 4; ++i)
@@ -115,7 +102,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     settle();
     testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
     settle();
-    EXPECT_EQ(stalePixels(w), 0) << "reader loaded";
+    EXPECT_EQ(testsupport::stalePixels(*w), 0) << "reader loaded";
     ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
     ASSERT_FALSE(lendAcross->isVisible());
 
@@ -133,7 +120,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
             EXPECT_TRUE(lendAcross->isVisible());
             EXPECT_EQ(paints[lendAcross], 1);
         }
-        EXPECT_EQ(stalePixels(w), 0) << "lend " << copy.toStdString();
+        EXPECT_EQ(testsupport::stalePixels(*w), 0) << "lend " << copy.toStdString();
     }
     EXPECT_EQ(w->vsLend->rows(), 4) << boxes();
 
@@ -148,7 +135,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
         EXPECT_EQ(paints.passes(), 1) << "return " << copy.toStdString();
         EXPECT_LE(paints[histAcross], 1) << "return " << copy.toStdString();
         EXPECT_LE(paints[histDown], 1) << "return " << copy.toStdString();
-        EXPECT_EQ(stalePixels(w), 0) << "return " << copy.toStdString();
+        EXPECT_EQ(testsupport::stalePixels(*w), 0) << "return " << copy.toStdString();
     }
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
 }

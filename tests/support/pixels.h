@@ -1,6 +1,8 @@
 #pragma once
 // Comparing what was painted.
 #include <QImage>
+#include <QScreen>
+#include <QWidget>
 
 namespace testsupport {
 // Pixels that differ by more than a trace of anti-aliasing; -1 when the images differ in size.
@@ -15,6 +17,21 @@ inline int differingPixels(const QImage &a, const QImage &b)
             if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 || qAbs(qBlue(p) - qBlue(q)) > 40)
                 ++n;
         }
+    return n;
+}
+
+// Pixels where the window on screen (its backing store) differs from the window painted afresh: what a
+// repaint left out.
+inline int stalePixels(QWidget &w)
+{
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            n += shown.pixel(x, y) != fresh.pixel(x, y);
     return n;
 }
 }

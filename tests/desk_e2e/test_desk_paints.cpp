@@ -106,13 +106,17 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
     ASSERT_FALSE(lendAcross->isVisible());
 
-    const QStringList copies{QStringLiteral("10000101"), QStringLiteral("10000102"), QStringLiteral("10000106")};
-    for (const QString &copy : copies) {
-        QTest::keyClicks(w->txtLendBookBarCode, copy);
+    // the code typed, then its Return counted alone
+    const auto scanCounted = [&](QLineEdit *box, const QString &code) {
+        QTest::keyClicks(box, code);
         settle();
         paints.reset();
-        QTest::keyClick(w->txtLendBookBarCode, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Return);
         settle();
+    };
+    const QStringList copies{QStringLiteral("10000101"), QStringLiteral("10000102"), QStringLiteral("10000106")};
+    for (const QString &copy : copies) {
+        scanCounted(w->txtLendBookBarCode, copy);
         EXPECT_EQ(paints.passes(), 1) << "lend " << copy.toStdString();
         EXPECT_LE(paints[lendAcross], 1) << "lend " << copy.toStdString();
         // the first loan's row is wider than the grid: its bar comes with it, in the same pass
@@ -127,11 +131,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
     settle();
     for (const QString &copy : copies) {
-        QTest::keyClicks(w->txtRetBookBarCode, copy);
-        settle();
-        paints.reset();
-        QTest::keyClick(w->txtRetBookBarCode, Qt::Key_Return);
-        settle();
+        scanCounted(w->txtRetBookBarCode, copy);
         EXPECT_EQ(paints.passes(), 1) << "return " << copy.toStdString();
         EXPECT_LE(paints[histAcross], 1) << "return " << copy.toStdString();
         EXPECT_LE(paints[histDown], 1) << "return " << copy.toStdString();

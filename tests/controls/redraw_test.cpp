@@ -1,5 +1,6 @@
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
+#include "paintcount.h"
 #include "pixels.h"
 
 #include <QHeaderView>
@@ -18,32 +19,7 @@ using controls::SpreadSheet;
 
 namespace {
 
-// Counts the paint events each watched widget receives.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* w)
-    {
-        w->installEventFilter(this);
-        m_counts[w] = 0;
-    }
-    int operator[](QWidget* w) const { return m_counts.value(w); }
-    void reset()
-    {
-        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
-            *it = 0;
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++m_counts[static_cast<QWidget*>(o)];
-        return false;
-    }
-
-private:
-    QHash<QWidget*, int> m_counts;
-};
+using testsupport::PaintCounter;
 
 void settle()
 {
@@ -420,28 +396,11 @@ TEST(Redraw, BarsRepaintOnlyWhenTheyChangeAndInTheChangesPass)
     settle();
     QScrollBar* across = g.view()->horizontalScrollBar();
     QScrollBar* down = g.view()->verticalScrollBar();
-    PaintCounter paints;
+    PaintCounter paints(&top);
     paints.watch(across);
     paints.watch(down);
-    // Passes: window paint requests that painted something.
-    struct Passes : QObject {
-        QWidget* window = nullptr;
-        bool open = false;
-        int count = 0;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::UpdateRequest && o == window)
-                open = true;
-            else if (e->type() == QEvent::Paint && open)
-                open = false, ++count;
-            return false;
-        }
-    } passes;
-    passes.window = &top;
-    qApp->installEventFilter(&passes);
     const auto addAtTop = [&](const QString& tag) {
         paints.reset();
-        passes.count = 0;
         g.addItem(QString(), 1);
         fillRow(g, 1, tag);
         g.autoSizeColsBeforePaint(0, g.cols() - 1);
@@ -453,14 +412,14 @@ TEST(Redraw, BarsRepaintOnlyWhenTheyChangeAndInTheChangesPass)
     addAtTop(QStringLiteral("很长很长很长很长很长很长的一行"));
     ASSERT_TRUE(across->isVisible());
     EXPECT_EQ(paints[across], 1);
-    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(paints.passes(), 1);
     EXPECT_EQ(stalePixels(top), 0);
 
     // rows until the bar down comes too
     for (int i = 0; !down->isVisible() && i < 40; ++i)
         addAtTop(QStringLiteral("行%1").arg(i));
     ASSERT_TRUE(down->isVisible());
-    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(paints.passes(), 1);
     EXPECT_EQ(stalePixels(top), 0);
 
     // with both shown, a row more changes the range down and nothing across
@@ -468,13 +427,12 @@ TEST(Redraw, BarsRepaintOnlyWhenTheyChangeAndInTheChangesPass)
         addAtTop(QStringLiteral("再%1").arg(i));
         EXPECT_EQ(paints[across], 0) << i;
         EXPECT_EQ(paints[down], 1) << i;
-        EXPECT_EQ(passes.count, 1) << i;
+        EXPECT_EQ(paints.passes(), 1) << i;
         EXPECT_EQ(stalePixels(top), 0) << i;
     }
 
     // the wide row goes: the bar across goes with it
     paints.reset();
-    passes.count = 0;
     for (int r = 1; r < g.rows(); ++r)
         if (g.text(r, 0).startsWith(QStringLiteral("很长"))) {
             g.removeItem(r);
@@ -484,7 +442,6 @@ TEST(Redraw, BarsRepaintOnlyWhenTheyChangeAndInTheChangesPass)
     g.update();
     settle();
     EXPECT_FALSE(across->isVisible());
-    EXPECT_EQ(passes.count, 1);
+    EXPECT_EQ(paints.passes(), 1);
     EXPECT_EQ(stalePixels(top), 0);
-    qApp->removeEventFilter(&passes);
 }

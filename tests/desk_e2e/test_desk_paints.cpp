@@ -2,6 +2,7 @@
 // painted afresh (nothing left of the screen before the scan).
 #include "keyentry.h"
 #include "modalscript.h"
+#include "paintcount.h"
 #include "pixels.h"
 #include "wireddesk.h"
 
@@ -10,7 +11,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
@@ -18,47 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// Paint passes of one window (its paint requests that painted something) and the paints of the
-// widgets watched.
-class Paints : public QObject
-{
-public:
-    explicit Paints(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
-    ~Paints() override { qApp->removeEventFilter(this); }
-    void watch(QWidget *w) { m_counts[w] = 0; }
-    int passes() const { return m_passes; }
-    int operator[](QWidget *w) const { return m_counts.value(w); }
-    void reset()
-    {
-        m_passes = 0;
-        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
-            *it = 0;
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::UpdateRequest && o == m_window) {
-            m_open = true;
-        } else if (e->type() == QEvent::Paint) {
-            if (m_open && static_cast<QWidget *>(o)->window() == m_window) {
-                m_open = false;
-                ++m_passes;
-            }
-            const auto it = m_counts.find(static_cast<QWidget *>(o));
-            if (it != m_counts.end())
-                ++*it;
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    bool m_open = false;
-    int m_passes = 0;
-    QHash<QWidget *, int> m_counts;
-};
 
 void settle()
 {
@@ -91,7 +50,7 @@ protected:
 
 TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
 {
-    Paints paints(w);
+    testsupport::PaintCounter paints(w);
     QScrollBar *lendAcross = area(w->vsLend)->horizontalScrollBar();
     QScrollBar *histAcross = area(w->vsHist)->horizontalScrollBar();
     QScrollBar *histDown = area(w->vsHist)->verticalScrollBar();

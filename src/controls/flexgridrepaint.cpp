@@ -225,7 +225,7 @@ bool FlexGridView::event(QEvent* e)
     case QEvent::LayoutDirectionChange:
         m_allChanged = true;                 // the view lays itself out again for these
         break;
-    case QEvent::MetaCall:                   // the area's own queued showing or hiding of a bar
+    case QEvent::MetaCall:                   // the posted layout, and the area's queued showing or hiding of a bar
     case QEvent::LayoutRequest:
     case QEvent::Resize: {
         const BarBoxesInPlace boxes(this);
@@ -341,10 +341,8 @@ void FlexGridView::layOut()
     };
     if (isVisible()
         && (mismatched(horizontalScrollBar(), horizontalScrollBarPolicy())
-            || mismatched(verticalScrollBar(), verticalScrollBarPolicy()))) {
-        const BarBoxesInPlace boxes(this);
+            || mismatched(verticalScrollBar(), verticalScrollBarPolicy())))
         setViewportMargins(viewportMargins());
-    }
     // new ranges moved the view: every cell is somewhere else now
     if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
         viewport()->update();

@@ -1,5 +1,6 @@
 // What the desk paints after a scan: the window once, and on screen exactly what it shows when
 // painted afresh (nothing left of the screen before the scan).
+#include "barclick.h"
 #include "keyentry.h"
 #include "modalscript.h"
 #include "paintcount.h"
@@ -57,7 +58,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     for (QWidget *bar : {lendAcross, histAcross, histDown})
         paints.watch(bar);
 
-    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
     settle();
     testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000113"));
     settle();
@@ -87,7 +88,7 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     }
     EXPECT_EQ(w->vsLend->rows(), 4) << boxes();
 
-    w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
     settle();
     for (const QString &copy : copies) {
         scanCounted(w->txtRetBookBarCode, copy);

@@ -1,6 +1,7 @@
 #pragma once
 // ASCII, most of a list, copied to bytes eight characters at a time.
 #include <QtGlobal>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -8,19 +9,28 @@
 namespace basExport {
 
 // Writes the ASCII characters from s on to out, one byte each, in blocks of eight while a whole block is
-// ASCII; answers how many it wrote. The rest (the block with another character, the last few) is the
-// caller's to convert.
+// ASCII, then four at a time; answers how many it wrote. The rest (a block with another character, the
+// last three or fewer) is the caller's to convert. A list's cells are short, so their ends are most of
+// what is left after the blocks of eight.
 inline qsizetype copyAsciiBlocks(const char16_t *s, const char16_t *end, char *out)
 {
     qsizetype k = 0;
 #ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
     while (end - (s + k) >= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
-            != 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
         k += 8;
+    }
+    if (end - (s + k) >= 4) {
+        const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + k));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) & 0xFF) == 0xFF) {
+            const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+            std::memcpy(out + k, &four, 4);
+            k += 4;
+        }
     }
 #else
     Q_UNUSED(s);

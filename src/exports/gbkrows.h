@@ -5,9 +5,23 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <atomic>
 #include <memory>
 
+#include "exports/asciirun.h"
+
 namespace basExport {
+
+namespace gbk_detail {
+// A character's GBK bytes as the converter writes it alone, learned the first time it is met: bits
+// 0-15 the bytes (the first in the low byte), bits 16-17 how many; 0 not learned yet, kOther a
+// character of more than two bytes or a surrogate (whose pair may follow), left to the converter. GBK
+// keeps no state between characters, so a text is the bytes of its characters one after the other.
+constexpr quint32 kOther = 3u << 16;
+extern std::array<std::atomic<quint32>, 0x10000> g_bytes;
+quint32 learn(char16_t c);
+}
 
 class GbkRows {
 public:
@@ -40,8 +54,46 @@ public:
 
 private:
     // Appends "|" when bar and the text; false when it holds a character left to the converter (a
-    // surrogate, whose pair may be what follows), nothing appended then.
-    bool put(const QString &text, bool bar);
+    // surrogate, whose pair may be what follows), nothing appended then. Inline: a list's cells are
+    // short, and the call around each one cost as much as its characters.
+    Q_ALWAYS_INLINE bool put(const QString &text, bool bar)
+    {
+        const qsizetype n = text.size();
+        room(1 + 2 * n);
+        char *const from = m_buffer.get() + m_end;
+        char *p = from;
+        if (bar)
+            *p++ = '|';
+        const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *const end = s + n;
+        while (s < end) {
+            const qsizetype run = copyAsciiBlocks(s, end, p);
+            s += run;
+            p += run;
+            if (s == end)
+                break;
+            // what the blocks left, a character at a time, and on while they are not ASCII (a Chinese
+            // title is a run of them)
+            do {
+                const char16_t c = *s++;
+                if (c < 0x80) {
+                    *p++ = char(c);
+                    continue;
+                }
+                quint32 e = gbk_detail::g_bytes[c].load(std::memory_order_relaxed);
+                if (e == 0)
+                    e = gbk_detail::learn(c);
+                if (e == gbk_detail::kOther)
+                    return false;
+                // both bytes stored, the count kept: there is room for two bytes a character
+                p[0] = char(e & 0xFF);
+                p[1] = char((e >> 8) & 0xFF);
+                p += e >> 16;
+            } while (s < end && *s >= 0x80);
+        }
+        m_end += p - from;
+        return true;
+    }
     void addJoined(const QStringList &cells);
     // Room for n more bytes; only a row of long texts needs more than a block.
     void room(qsizetype n)

@@ -252,6 +252,18 @@ TEST_F(SpreadExport, TextListsHoldTheConvertersBytesOfEveryRow)
     }
     texts << chunk << QStringLiteral("😀 smile") << QString(QChar(0xD83D)) << QString(QChar(0xDE00)) + u'x'
           << QStringLiteral("a") + QChar(0xD800) << QString(2000, QChar(0x4E2D)) << QString() << QStringLiteral("€|¥");
+    // short cells, as most of a list's are: ASCII with one other character at each place, so that every
+    // length of ASCII run before and after it is met
+    for (int length = 1; length <= 19; ++length)
+        for (int at = -1; at < length; ++at)
+            for (char16_t other : {char16_t(0x4E2D), char16_t(0xE9), char16_t(0x80), char16_t(0xD83D)}) {
+                QString cell;
+                for (int i = 0; i < length; ++i)
+                    cell += i == at ? QChar(other) : QChar(char16_t(u'0' + i % 10));
+                texts << cell;
+                if (at < 0)
+                    break;
+            }
     const int rows = int(texts.size());
     w.spd->setMaxRows(rows);
     for (int r = 1; r <= rows; ++r) {

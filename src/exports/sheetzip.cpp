@@ -116,22 +116,38 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
     };
     for (qsizetype i = 0; i < n; ++i) {
 #ifdef __SSE2__
-        // eight characters at a time while they are ASCII written as they are, most of a sheet
-        while (n - i >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            const __m128i other = _mm_or_si128(
+        // eight characters at a time while they are ASCII written as they are, most of a sheet, then
+        // four; not tried on a character that is not ASCII, whose neighbours are most often not either
+        const auto other = [](__m128i units) {
+            return _mm_movemask_epi8(_mm_or_si128(
                 _mm_or_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(units, _mm_set1_epi16(0x20))),
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('&')), _mm_cmpeq_epi16(units, _mm_set1_epi16('<'))),
-                             _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')), _mm_cmpeq_epi16(units, _mm_set1_epi16('_')))));
-            if (_mm_movemask_epi8(other) != 0)
+                             _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')), _mm_cmpeq_epi16(units, _mm_set1_epi16('_'))))));
+        };
+        if (s[i] < 0x80) {
+            while (n - i >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+                if (other(units) != 0)
+                    break;
+                if constexpr (Write)
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
+                k += 8;
+                i += 8;
+            }
+            if (n - i >= 4) {
+                const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+                if ((other(units) & 0xFF) == 0) {
+                    if constexpr (Write) {
+                        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+                        std::memcpy(out + k, &four, 4);
+                    }
+                    k += 4;
+                    i += 4;
+                }
+            }
+            if (i == n)
                 break;
-            if constexpr (Write)
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
-            k += 8;
-            i += 8;
         }
-        if (i == n)
-            break;
 #endif
         char32_t c = s[i];
         if (c < 0x80) {

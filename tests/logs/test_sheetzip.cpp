@@ -197,6 +197,27 @@ TEST(SheetZip, OddTextsReadBackThroughAStrictReader)
     const QByteArray xml = entry(path, "xl/worksheets/sheet1.xml");
     EXPECT_FALSE(xml.contains("<f>"));
     EXPECT_EQ(xml.count("<c "), xml.count("t=\"inlineStr\""));
+
+    // short cells, as most of a list's are: ASCII with one character that is written otherwise at each
+    // place, so that every length of ASCII run before and after it is met
+    QStringList shorts, backs;
+    for (int length = 1; length <= 13; ++length)
+        for (int at = 0; at < length; ++at)
+            for (char16_t odd : {u'&', u'_', u'\x01', char16_t(0xE9), char16_t(0x4E2D), char16_t(0xFFFE)}) {
+                QString text;
+                for (int i = 0; i < length; ++i)
+                    text += i == at ? QChar(odd) : QChar(char16_t(u'a' + i));
+                shorts << text;
+                backs << (odd == 0xFFFE ? QString(text).replace(QChar(odd), fffd) : text);
+            }
+    const QString shortPath = dir.filePath(QStringLiteral("short.xlsx"));
+    ASSERT_TRUE(basExport::WriteTextWorkbook(shortPath, QStringLiteral("S"), int(shorts.size()), 1,
+                                             [&](int r, int) { return shorts[r]; }, &error))
+        << error.toStdString();
+    const QVector<QStringList> shortGot = readWorkbook(shortPath);
+    ASSERT_EQ(shortGot.size(), shorts.size());
+    for (int r = 0; r < shorts.size(); ++r)
+        EXPECT_EQ(shortGot[r].value(0), backs[r]) << "row " << r;
 }
 
 // The reader the export tests use checks the zip as a spreadsheet program does: a workbook with one

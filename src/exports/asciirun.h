@@ -39,4 +39,29 @@ inline qsizetype copyAsciiBlocks(const char16_t *s, const char16_t *end, char *o
 #endif
     return k;
 }
+
+// Writes s .. end at out, the ASCII characters a byte each and in blocks where they can, every other
+// character through other(c, out), which writes it and moves out on, or answers false to leave the
+// text to the caller; answers where the bytes end, or nullptr when other answered false. Blocks are
+// not tried after a character that is not ASCII while the next is not either: a Chinese title is a
+// run of them.
+template <class Other>
+inline char *putAsciiAnd(const char16_t *s, const char16_t *const end, char *out, Other other)
+{
+    while (s < end) {
+        const qsizetype run = copyAsciiBlocks(s, end, out);
+        s += run;
+        out += run;
+        if (s == end)
+            break;
+        do {
+            const char16_t c = *s++;
+            if (c < 0x80)
+                *out++ = char(c);
+            else if (!other(c, out))
+                return nullptr;
+        } while (s < end && *s >= 0x80);
+    }
+    return out;
+}
 }

@@ -132,31 +132,19 @@ bool ExpDb::Execute(const QString &sql)
 static char *putUtf8(const QString &text, char *out)
 {
     const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *const end = s + text.size();
-    while (s < end) {
-        {
-            // ASCII, most of a list, eight characters at a time
-            const qsizetype run = copyAsciiBlocks(s, end, out);
-            s += run;
-            out += run;
-            if (s == end)
-                break;
-        }
-        const char16_t c = *s++;
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
+    return putAsciiAnd(s, s + text.size(), out, [](char16_t c, char *&p) {
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isSurrogate(c)) {
-            return nullptr;
+            return false;
         } else {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)

@@ -65,32 +65,20 @@ private:
         if (bar)
             *p++ = '|';
         const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
-        const char16_t *const end = s + n;
-        while (s < end) {
-            const qsizetype run = copyAsciiBlocks(s, end, p);
-            s += run;
-            p += run;
-            if (s == end)
-                break;
-            // what the blocks left, a character at a time, and on while they are not ASCII (a Chinese
-            // title is a run of them)
-            do {
-                const char16_t c = *s++;
-                if (c < 0x80) {
-                    *p++ = char(c);
-                    continue;
-                }
-                quint32 e = gbk_detail::g_bytes[c].load(std::memory_order_relaxed);
-                if (e == 0)
-                    e = gbk_detail::learn(c);
-                if (e == gbk_detail::kOther)
-                    return false;
-                // both bytes stored, the count kept: there is room for two bytes a character
-                p[0] = char(e & 0xFF);
-                p[1] = char((e >> 8) & 0xFF);
-                p += e >> 16;
-            } while (s < end && *s >= 0x80);
-        }
+        p = putAsciiAnd(s, s + n, p, [](char16_t c, char *&out) {
+            quint32 e = gbk_detail::g_bytes[c].load(std::memory_order_relaxed);
+            if (e == 0)
+                e = gbk_detail::learn(c);
+            if (e == gbk_detail::kOther)
+                return false;
+            // both bytes stored, the count kept: there is room for two bytes a character
+            out[0] = char(e & 0xFF);
+            out[1] = char((e >> 8) & 0xFF);
+            out += e >> 16;
+            return true;
+        });
+        if (!p)
+            return false;
         m_end += p - from;
         return true;
     }

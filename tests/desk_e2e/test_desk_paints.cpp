@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -99,3 +100,55 @@ TEST_F(DeskPaints, EachLendAndReturnIsPaintedInOnePassAsAFreshPaintShowsIt)
     }
     EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
 }
+
+// The window's paint request can be queued before the scan's Return: the typed code's own. Qt sorts
+// a new event ahead of it only while it is not delivering posted events and has not delivered those
+// of one kind alone since: so neither after the deferred deletes were flushed, nor for a Return that
+// comes through the posted events. What the scan changes is still painted in that one pass.
+enum class QueuedBefore { DeletesFlushed, ReturnPosted };
+
+class DeskPaintsBehindARequest : public DeskPaints, public ::testing::WithParamInterface<QueuedBefore>
+{
+};
+
+TEST_P(DeskPaintsBehindARequest, TheScanIsPaintedWholeInOnePass)
+{
+    testsupport::PaintCounter paints(w);
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    settle();
+    const auto scanned = [&](QLineEdit *box, const QString &code, const std::string &what) {
+        SCOPED_TRACE(what);
+        box->setFocus();
+        settle();
+        QTest::keyClicks(box, code);
+        paints.reset();
+        if (GetParam() == QueuedBefore::DeletesFlushed) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::keyClick(box, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(paints.passes(), 1);
+            EXPECT_EQ(testsupport::stalePixels(*w), 0);
+        } else {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(box, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        }
+        settle();
+        EXPECT_EQ(paints.passes(), 1);
+        EXPECT_EQ(testsupport::stalePixels(*w), 0);
+    };
+    scanned(w->txtRedrBarCode, QStringLiteral("R0000113"), "reader");
+    ASSERT_TRUE(w->txtLendBookBarCode->isEnabled()) << boxes();
+    scanned(w->txtLendBookBarCode, QStringLiteral("10000101"), "first lend");
+    scanned(w->txtLendBookBarCode, QStringLiteral("10000102"), "second lend");
+    EXPECT_EQ(w->vsLend->rows(), 3) << boxes();
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+    settle();
+    scanned(w->txtRetBookBarCode, QStringLiteral("10000101"), "return");
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << boxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DeskPaintsBehindARequest,
+                         ::testing::Values(QueuedBefore::DeletesFlushed, QueuedBefore::ReturnPosted),
+                         [](const auto &info) {
+                             return info.param == QueuedBefore::DeletesFlushed ? "DeletesFlushed" : "ReturnPosted";
+                         });

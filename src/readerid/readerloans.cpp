@@ -144,7 +144,9 @@ void FillLoanGrid(controls::FlexGrid *grid, const QueryResult &loans, const Quer
         grid->setCell(controls::FlexGrid::CellForeColor, i, 1, i, last, colours.fore);
     }
     grid->setRedraw(controls::FlexGrid::RedrawOn);
-    grid->autoSize(0, last);
+    // fitted when the grid is laid out to be painted, as a lend's new row is: the fit is a fifth of a
+    // reader's loading and only the window needs it
+    grid->autoSizeColsBeforePaint(0, last);
 }
 
 QString ArrivalsSql(const QString &certId)

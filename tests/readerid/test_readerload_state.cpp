@@ -173,6 +173,13 @@ TEST_F(ReaderLoadTest, MixedLoansGiveCountsPriceMarksAndColours)
         EXPECT_EQ(g->rowHeight(r), g->rowHeight(0) + 30);
     }
     EXPECT_FALSE(g->text(1, 2).isEmpty());  // the title from the brief records
+    // the columns fit their texts as a fit made now fits them
+    QList<int> widths;
+    for (int c = 0; c < g->cols(); ++c)
+        widths << g->colWidth(c);
+    g->autoSize(0, g->cols() - 1);
+    for (int c = 0; c < g->cols(); ++c)
+        EXPECT_EQ(g->colWidth(c), widths[c]) << "column " << c;
     // the overdue refusal was lifted once; the abnormal state then passed without a second dialog
     EXPECT_EQ(m_overrideReasons, QStringList{basLibCommon::GetMsgText(QStringLiteral("ELT108"))});
 }

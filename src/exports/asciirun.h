@@ -8,36 +8,52 @@
 
 namespace basExport {
 
-// Writes the ASCII characters from s on to out, one byte each, in blocks of eight while a whole block is
-// ASCII, then four at a time; answers how many it wrote. The rest (a block with another character, the
-// last three or fewer) is the caller's to convert. A list's cells are short, so their ends are most of
-// what is left after the blocks of eight.
-inline qsizetype copyAsciiBlocks(const char16_t *s, const char16_t *end, char *out)
+#ifdef __SSE2__
+// Writes the characters from s on to out, one byte each, in blocks of eight while no character of a
+// block is one that special marks (its movemask, two bits a character), then four at a time; answers
+// how many it took. The rest (a block with another character, the last three or fewer) is the
+// caller's. A list's cells are short, so their ends are most of what is left after the blocks of
+// eight. Nothing is written when Write is false: the caller only counts.
+template <bool Write, class Special>
+Q_ALWAYS_INLINE qsizetype copyPlainBlocks(const char16_t *s, const char16_t *end, char *out, Special special)
 {
     qsizetype k = 0;
-#ifdef __SSE2__
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
     while (end - (s + k) >= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
+        if (special(units) != 0)
             break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
+        if constexpr (Write)
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
         k += 8;
     }
     if (end - (s + k) >= 4) {
         const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + k));
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) & 0xFF) == 0xFF) {
-            const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
-            std::memcpy(out + k, &four, 4);
+        if ((special(units) & 0xFF) == 0) {
+            if constexpr (Write) {
+                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+                std::memcpy(out + k, &four, 4);
+            }
             k += 4;
         }
     }
+    return k;
+}
+#endif
+
+// The ASCII characters from s on, written to out as copyPlainBlocks writes them.
+inline qsizetype copyAsciiBlocks(const char16_t *s, const char16_t *end, char *out)
+{
+#ifdef __SSE2__
+    return copyPlainBlocks<true>(s, end, out, [](__m128i units) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
+               ^ 0xFFFF;
+    });
 #else
     Q_UNUSED(s);
     Q_UNUSED(end);
     Q_UNUSED(out);
+    return 0;
 #endif
-    return k;
 }
 
 // Writes s .. end at out, the ASCII characters a byte each and in blocks where they can, every other

@@ -1,4 +1,5 @@
 #include "exports/sheetzip.h"
+#include "exports/asciirun.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -125,26 +126,9 @@ qsizetype putText(const char16_t *s, qsizetype n, char *out)
                              _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')), _mm_cmpeq_epi16(units, _mm_set1_epi16('_'))))));
         };
         if (s[i] < 0x80) {
-            while (n - i >= 8) {
-                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-                if (other(units) != 0)
-                    break;
-                if constexpr (Write)
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(units, units));
-                k += 8;
-                i += 8;
-            }
-            if (n - i >= 4) {
-                const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
-                if ((other(units) & 0xFF) == 0) {
-                    if constexpr (Write) {
-                        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
-                        std::memcpy(out + k, &four, 4);
-                    }
-                    k += 4;
-                    i += 4;
-                }
-            }
+            const qsizetype run = copyPlainBlocks<Write>(s + i, s + n, Write ? out + k : nullptr, other);
+            k += run;
+            i += run;
             if (i == n)
                 break;
         }

@@ -6,6 +6,7 @@
 
 #include "controls/flexgrid_p.h"
 #include "controls/keptscrollbar.h"
+#include "controls/paintrequest.h"
 #include "controls/quietrepaint.h"
 
 #include <QAccessible>
@@ -323,18 +324,11 @@ void FlexGridView::layOutBeforePaint()
     if (m_layOutPosted)
         return;
     m_layOutPosted = true;
-    // a posted call of normal priority runs before the window's paint request, which waits at low
     QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
-    // Not ahead of a request posted earlier, though, once Qt queues new events only behind those it
-    // holds: while it delivers them (a change made by a posted event, a key among them) and after it
-    // delivered those of one kind alone (the deferred deletes). The request then painted the window
-    // before the layout, and the grid again after it. So it is posted again, behind. Not from a
-    // layout: the request already waits behind that, and moving it would put off the whole paint for
-    // a follow-up that seldom changes anything.
+    // Not from a layout: the request already waits behind that, and moving it would put off the whole
+    // paint for a follow-up that seldom changes anything.
     if (isVisible() && layingOut == 0) {
-        QWidget* top = window();
-        QCoreApplication::removePostedEvents(top, QEvent::UpdateRequest);
-        QCoreApplication::postEvent(top, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        postPaintBehind(window());
         m_paintRequested = true;
     }
 }

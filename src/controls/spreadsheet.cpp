@@ -1,10 +1,10 @@
 #include "controls/spreadsheet_p.h"
+#include "controls/paintrequest.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -212,10 +212,10 @@ void SpreadSheet::cellChanged(int col, int row)
         return;
     }
     if (m_written.isEmpty()) {
-        // a posted call of normal priority runs before the window's paint request; that request is
-        // posted too, as a repaint marked while posted events run would wait for the next paint
+        // the request is posted too, as a repaint marked while posted events run would wait for the
+        // next paint
         QMetaObject::invokeMethod(this, [this] { repaintWritten(); }, Qt::QueuedConnection);
-        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        postPaintBehind(window());
     }
     m_written.append(QPoint(col, row));
 }
@@ -726,7 +726,7 @@ void SpreadSheet::setActiveCell(int col, int row)
         QMetaObject::invokeMethod(this, [this] { followActiveCell(); }, Qt::QueuedConnection);
         // a focused sheet shows the active cell: the frame it moves is painted with this paint
         if (m_view->hasFocus() || m_view->viewport()->hasFocus())
-            QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            postPaintBehind(window());
     }
 }
 

@@ -318,6 +318,64 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
     }
 }
 
+// A paint request may already wait when the sheet is written: the box's own, posted before Qt
+// delivered the deferred deletes alone, or before the posted call that writes. Qt then queues what
+// the sheet posts behind that request, which painted the window before the sheet had marked its cell:
+// the cell came in a second pass, or was missing from what the first one showed. A posted call's own
+// posts are delivered by the next round of events, so that way takes two.
+TEST(Redraw, SheetWrittenBehindAWaitingPaintRequestIsPaintedInOnePass)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    auto* sheet = new SpreadSheet(&window);
+    lay->addWidget(box);
+    lay->addWidget(sheet);
+    SpreadSheet& s = *sheet;
+    window.resize(420, 200);
+    s.setMaxCols(4);
+    s.setMaxRows(3);
+    s.setFontSize(14);
+    s.setText(1, 1, QStringLiteral("姓名："));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->setFocus();
+    settle();
+    PaintCounter paints(&window);
+    int n = 0;
+    const struct {
+        const char* name;
+        std::function<void(const std::function<void()>&)> writeBehind;
+        int rounds;
+    } ways[] = {
+        {"after the deferred deletes alone",
+         [](const std::function<void()>& write) {
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             write();
+         },
+         1},
+        {"from a posted call",
+         [](const std::function<void()>& write) { QMetaObject::invokeMethod(qApp, write, Qt::QueuedConnection); }, 2},
+    };
+    for (const auto& way : ways) {
+        for (const bool active : {false, true}) {
+            const std::string name = std::string(way.name) + (active ? ", the active cell moved" : "");
+            paints.reset();
+            box->update();
+            way.writeBehind([&s, &n, active] {
+                if (active)
+                    s.setActiveCell(2, 1);
+                s.setText(2, 1, QStringLiteral("读者%1").arg(++n));
+            });
+            for (int i = 0; i < way.rounds; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(paints.passes(), 1) << name;
+            EXPECT_EQ(stalePixels(window), 0) << name;
+            settle();
+        }
+    }
+}
+
 // The grid keeps the glyphs of the texts it painted. After a cell's text, its column's width or the
 // font changes, the window must show the new text where a painter that lays out every text afresh
 // puts it: the second grid wraps words, so each of its texts, all of which fit, goes to drawText.

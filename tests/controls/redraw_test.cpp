@@ -118,6 +118,23 @@ namespace {
 
 using testsupport::stalePixels;
 
+// A sheet under a box that has the focus, as the reader panel is on the desk.
+struct PanelBesideBox {
+    QWidget window;
+    QLineEdit* box = new QLineEdit(&window);
+    SpreadSheet* sheet = new SpreadSheet(&window);
+    PanelBesideBox(int cols, int rows)
+    {
+        auto* lay = new QVBoxLayout(&window);
+        lay->addWidget(box);
+        lay->addWidget(sheet);
+        window.resize(420, 200);
+        sheet->setMaxCols(cols);
+        sheet->setMaxRows(rows);
+        sheet->setFontSize(14);
+    }
+};
+
 void fillRow(FlexGrid& g, int r, const QString& tag)
 {
     for (int c = 0; c < g.cols(); ++c)
@@ -259,18 +276,10 @@ TEST(Redraw, AfterEachChangeTheWindowShowsWhatAFreshPaintShows)
 // the active cell following the writes, colours set, captions written; unfocused and focused.
 TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
 {
-    // a panel beside the box that has the focus, as on the desk
-    QWidget window;
-    auto* lay = new QVBoxLayout(&window);
-    auto* box = new QLineEdit(&window);
-    auto* sheet = new SpreadSheet(&window);
-    lay->addWidget(box);
-    lay->addWidget(sheet);
-    SpreadSheet& s = *sheet;
-    window.resize(420, 200);
-    s.setMaxCols(6);
-    s.setMaxRows(3);
-    s.setFontSize(14);
+    PanelBesideBox panel(6, 3);
+    QWidget& window = panel.window;
+    QLineEdit* box = panel.box;
+    SpreadSheet& s = *panel.sheet;
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 6; c += 3)
             s.setText(c, r, QStringLiteral("标签%1：").arg(r));
@@ -325,17 +334,10 @@ TEST(Redraw, SheetAfterEachChangeTheWindowShowsWhatAFreshPaintShows)
 // posts are delivered by the next round of events, so that way takes two.
 TEST(Redraw, SheetWrittenBehindAWaitingPaintRequestIsPaintedInOnePass)
 {
-    QWidget window;
-    auto* lay = new QVBoxLayout(&window);
-    auto* box = new QLineEdit(&window);
-    auto* sheet = new SpreadSheet(&window);
-    lay->addWidget(box);
-    lay->addWidget(sheet);
-    SpreadSheet& s = *sheet;
-    window.resize(420, 200);
-    s.setMaxCols(4);
-    s.setMaxRows(3);
-    s.setFontSize(14);
+    PanelBesideBox panel(4, 3);
+    QWidget& window = panel.window;
+    QLineEdit* box = panel.box;
+    SpreadSheet& s = *panel.sheet;
     s.setText(1, 1, QStringLiteral("姓名："));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

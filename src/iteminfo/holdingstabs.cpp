@@ -204,7 +204,7 @@ int ShowPageArriInfo(frmBookInfo *w)
     QString states;
     for (const char *s : {"11", "12", "13", "14", "17"})
         states += (states.isEmpty() ? QStringLiteral("    AND (item.book_stat_code = ") : QStringLiteral("    OR item.book_stat_code = "))
-                  + SqlStr(QLatin1String(s));
+                  + SqlStr(QString::fromLatin1(s));
     Fill fill;
     fill.rule = [](FlexGrid *g, int row, const QueryResult &res, int rec) {
         const QString values[] = {res.text(rec, 0),

@@ -586,16 +586,29 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt, bool commit, C
     return answer(-1);
 }
 
-QString SqlStr(const QVariant &value)
+QString SqlStr(const QString &text)
 {
     // The empty text is NULL, as the desk's statements expect of the server.
+    if (text.isEmpty())
+        return QStringLiteral("NULL");
+    // made at its length at once: a scan quotes dozens of texts
+    QString s(text.size() + text.count(u'\'') + 2, Qt::Uninitialized);
+    QChar *out = s.data();
+    *out++ = u'\'';
+    for (const QChar c : text) {
+        *out++ = c;
+        if (c == u'\'')
+            *out++ = c;
+    }
+    *out = u'\'';
+    return s;
+}
+
+QString SqlStr(const QVariant &value)
+{
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
-    QString s = variantText(value);
-    if (s.isEmpty())
-        return QStringLiteral("NULL");
-    s.replace(u'\'', QLatin1String("''"));
-    return u'\'' + s + u'\'';
+    return SqlStr(variantText(value));
 }
 
 

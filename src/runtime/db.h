@@ -99,6 +99,7 @@ int LIB_DB_CallProcs(const QStringList &procTexts, int *failedAt = nullptr, bool
 // transaction under its own savepoint); 0, or -1 with the failure in gudtDbError.
 int LIB_DB_ExecuteBound(const QString &sql, const QVariantList &params);
 QString SqlStr(const QVariant &value);
+QString SqlStr(const QString &text);  // as above, without making a variant of the text
 QString GetServerDate();  // "yyyy-mm-ddhh:mm:ss", empty after a reported failure
 // The server clock's read, for sending it ahead (PrefetchSelects) with the reads before a write.
 QString ServerDateRead();

@@ -312,7 +312,7 @@ QString frmRuleEditNew::FieldNumber(const QString &text)
 
 QString frmRuleEditNew::SaveCall() const
 {
-    auto flag = [](bool on, const char *yes, const char *no) { return SqlStr(QLatin1String(on ? yes : no)); };
+    auto flag = [](bool on, const char *yes, const char *no) { return SqlStr(QString::fromLatin1(on ? yes : no)); };
     QStringList a;
     a << SqlStr(txtField[0]->text()) << SqlStr(txtField[1]->text()) << flag(optTimeUnit[0]->isChecked(), "H", "D");
     for (int c = 3; c <= 5; ++c)

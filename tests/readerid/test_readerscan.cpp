@@ -216,7 +216,7 @@ TEST_F(ReaderScanTest, ErrorPageOfTheCardServerIsANetworkFaultInTheLendAndTheRet
     basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
     const auto universalType = [this](const char *certId) {
         basZE1Main::gintGeneralRedrType =
-            scalar(QStringLiteral("select redr_type_code from reader where cert_id=") + basLibCommon::SqlStr(certId)).toInt();
+            scalar(QStringLiteral("select redr_type_code from reader where cert_id=") + basLibCommon::SqlStr(QString::fromLatin1(certId))).toInt();
     };
     const QString lendFault = shown(QStringLiteral("ELT177")) + QStringLiteral("网络故障");
     const QString returnFault = shown(QStringLiteral("ELT177")) + QStringLiteral("\n网络故障");

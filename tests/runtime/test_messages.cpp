@@ -152,6 +152,20 @@ TEST(SqlLiteral, QuotesAndNull)
     EXPECT_EQ(SqlStr(12), QStringLiteral("'12'"));
     EXPECT_EQ(SqlStr(12.0), QStringLiteral("'12'"));
     EXPECT_EQ(SqlStr(0.5), QStringLiteral("'0.5'"));
+    // a text quotes the same given as itself or in a variant
+    const struct {
+        QString text, quoted;
+    } texts[] = {
+        {QStringLiteral("'"), QStringLiteral("''''")},
+        {QStringLiteral("''a'"), QStringLiteral("'''''a'''")},
+        {QStringLiteral("张'三"), QStringLiteral("'张''三'")},
+        {QStringLiteral("𠀀x"), QStringLiteral("'𠀀x'")},
+        {QStringLiteral(" "), QStringLiteral("' '")},
+    };
+    for (const auto &t : texts) {
+        EXPECT_EQ(SqlStr(t.text), t.quoted) << qPrintable(t.text);
+        EXPECT_EQ(SqlStr(QVariant(t.text)), t.quoted) << qPrintable(t.text);
+    }
 }
 
 TEST(Version, ClientVersionText)

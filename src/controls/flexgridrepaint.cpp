@@ -325,8 +325,9 @@ void FlexGridView::layOutBeforePaint()
         return;
     m_layOutPosted = true;
     QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
-    // Not from a layout: the request already waits behind that, and moving it would put off the whole
-    // paint for a follow-up that seldom changes anything.
+    // The window's paint request goes behind the layout, but not from a layout: the request already
+    // waits behind that, and moving it would put off the whole paint for a follow-up that seldom
+    // changes anything.
     if (isVisible() && layingOut == 0) {
         postPaintBehind(window());
         m_paintRequested = true;

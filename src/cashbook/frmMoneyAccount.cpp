@@ -18,6 +18,7 @@
 #include "runtime/db.h"
 #include "dialogs/gfrmCaller.h"
 #include "runtime/printtable.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +165,7 @@ void frmMoneyAccount::Form_Load()
 
 void frmMoneyAccount::subInitForm()
 {
-    const QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    const QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     for (QDateEdit *d : {dtpYMD, dtpBgn, dtpEnd})
         d->setDate(today);
     optShow[0]->setChecked(true);

@@ -4,6 +4,7 @@
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 
@@ -66,11 +67,11 @@ QString UpdateNewBookCircType(const QString &strLoca, const QString &strCallNo, 
     Q_UNUSED(strLoca);
     using namespace basLibCommon;
     const QString newBook = QStringLiteral("99");
-    const QDate inDate = QDate::fromString(strInDate, QStringLiteral("yyyy-MM-dd"));
+    const QDate inDate = basLibCommon::DayOfText(strInDate);
     if (!inDate.isValid())
         return newBook;
     const qint64 days = qint64(basLTMore::SysParaNumber(35));
-    const QString periodEnd = inDate.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString periodEnd = basLibCommon::DayText(inDate.addDays(days));
     if (periodEnd >= GetSysInfo(1).toString())
         return newBook;
 

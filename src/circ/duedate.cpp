@@ -2,6 +2,7 @@
 
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 #include <algorithm>
@@ -15,9 +16,6 @@ namespace {
 
 // Ten years of days: far more than any real run of closed days, small enough to answer at once.
 constexpr int kMaxSteps = 3660;
-
-QDate readDate(const QString &text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); }
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QueryResult rowsOfLocation(const QueryResult &cache, int locationField, const QString &strLoca)
 {
@@ -119,21 +117,21 @@ QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_da
             }
         }
         if (hit >= 0) {
-            const QDate end = readDate(varClose_day.text(hit, 1));
+            const QDate end = basLibCommon::DayOfText(varClose_day.text(hit, 1));
             if (!end.isValid())
                 return date;
             const qint64 ext = std::max<qint64>(0, qint64(varClose_day.number(hit, 2)));
-            date = dateText(end.addDays(ext + 1));
+            date = basLibCommon::DayText(end.addDays(ext + 1));
             continue;
         }
         if (varOpen_Time.recordCount() == 0)
             return date;
-        const QDate day = readDate(date);
+        const QDate day = basLibCommon::DayOfText(date);
         if (!day.isValid())
             return date;
         if (!isClosedWeekday(varOpen_Time, weekName(day)))
             return date;
-        date = dateText(day.addDays(1));
+        date = basLibCommon::DayText(day.addDays(1));
     }
     logNoOpenDay(strRetDate, varClose_day, varOpen_Time, QStringLiteral("的闭馆日连续超过十年"));
     return date;
@@ -141,7 +139,7 @@ QString strCalcRetDate(const QString &strRetDate, const QueryResult &varClose_da
 
 QDateTime ServerStamp(const QString &text)
 {
-    const QDate d = readDate(text.left(10));
+    const QDate d = basLibCommon::DayOfText(text.left(10));
     const QString clock = text.mid(10, 8);
     const QTime t = clock.isEmpty() ? QTime(0, 0) : QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
     if (!d.isValid() || !t.isValid())
@@ -159,8 +157,8 @@ int CountClosedDays(const QString &strFirst, const QString &strLast, const Query
         const QString end = varClose_day.text(row, 1);
         if (!(strFirst <= bgn && strLast >= bgn))
             continue;
-        const QDate from = readDate(bgn);
-        const QDate to = readDate(strLast >= end ? end : strLast);
+        const QDate from = basLibCommon::DayOfText(bgn);
+        const QDate to = basLibCommon::DayOfText(strLast >= end ? end : strLast);
         if (!from.isValid() || !to.isValid())
             return 0;
         if (to >= from)

@@ -10,6 +10,7 @@
 #include "controls/labelpicture.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/fileutil.h"
+#include "runtime/textutil.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -106,7 +107,7 @@ void frmCircMain::pSetRetMode()
     tmrLendDelay->stop();
     resetOverride(true);
     m_blnCloseRet = menuChecked(QStringLiteral("mnuCloseRet"));
-    const QDate server = QDate::fromString(GetSysInfo(1).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate server = basLibCommon::DayOfText(GetSysInfo(1).toString().left(10));
     if (server.isValid())
         dtpCloseRet->setDate(server.addDays(-1));
     pSetCircMode(1);

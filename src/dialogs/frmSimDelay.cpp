@@ -101,7 +101,7 @@ void frmSimDelay::cmdOK_Click()
     const QString lendKey = LendDateKey(txtDelay[0]->text());
     txtDelay[2]->setText(FormatDateStr(txtDelay[2]->text(), QStringLiteral("yyyy-mm-dd")));
     const QString newDue = txtDelay[2]->text();
-    if (!QDate::fromString(newDue, QStringLiteral("yyyy-MM-dd")).isValid() || newDue < lendKey.left(10)) {
+    if (!basLibCommon::DayOfText(newDue).isValid() || newDue < lendKey.left(10)) {
         ShowMsg(QStringLiteral("ECM202"));
         txtDelay[2]->setFocus();
         return;

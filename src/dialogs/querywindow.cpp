@@ -2,6 +2,7 @@
 
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -16,9 +17,9 @@ QString periodText(const QDateEdit *date, const QTimeEdit *time)
 void periodFromLogin(QDateEdit *from, QTimeEdit *fromTime, QDateEdit *to)
 {
     using basLibCommon::gstrLoginTime;
-    from->setDate(QDate::fromString(gstrLoginTime.left(10), QStringLiteral("yyyy-MM-dd")));
+    from->setDate(basLibCommon::DayOfText(gstrLoginTime.left(10)));
     fromTime->setTime(QTime::fromString(gstrLoginTime.mid(10), QStringLiteral("HH:mm:ss")));
-    to->setDate(QDate::fromString(basLibCommon::GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd")));
+    to->setDate(basLibCommon::DayOfText(basLibCommon::GetSysInfo(1).toString()));
 }
 
 bool fillWorkerList(QueryResult &workers, QListWidget *list,

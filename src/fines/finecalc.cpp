@@ -1,5 +1,7 @@
 #include "fines/finecalc.h"
 
+#include "runtime/textutil.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -66,8 +68,8 @@ QString PointsBeyondHeld(const QString &held)
 RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule)
 {
     RecomputedFine f;
-    const QDate due = QDate::fromString(dueDate.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QDate ret = QDate::fromString(returnDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate due = basLibCommon::DayOfText(dueDate.left(10));
+    const QDate ret = basLibCommon::DayOfText(returnDate.left(10));
     const qint64 late = due.isValid() && ret.isValid() ? due.daysTo(ret) : 0;
     if (closedDays > 0)
         f.remark = QStringLiteral("已扣减闭馆日%1天；").arg(closedDays);

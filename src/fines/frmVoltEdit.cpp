@@ -12,6 +12,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "runtime/textutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -362,7 +363,7 @@ void frmVoltEdit::cboVoltType_Click()
         const QString dfType = types.text(i + kRow, 2);
         const QString dfValue = types.text(i + kRow, 3);
         if (dfType == QLatin1String("1")) {
-            const QDate day = QDate::fromString(today(), QStringLiteral("yyyy-MM-dd"));
+            const QDate day = basLibCommon::DayOfText(today());
             txtRedrVolt[BEnd]->setText(day.addDays(qint64(dfValue.toDouble())).toString(QStringLiteral("yyyy-MM-dd")));
             txtRedrVolt[BEnd]->setReadOnly(!CheckModuleRight(QStringLiteral("4045"), 0, false));
         } else if (dfType == QLatin1String("2")) {

@@ -24,6 +24,7 @@
 #include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
+#include "runtime/textutil.h"
 
 #include <QAbstractItemView>
 #include <QTableView>
@@ -257,7 +258,7 @@ void frmBookInfo::pInitialize()
         cboLend->addItem(QStringLiteral("还书时间范围"));
         cboLend->setCurrentIndex(0);
     }
-    QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     if (!today.isValid())
         today = QDate::currentDate();
     dtpTo->setDate(today);

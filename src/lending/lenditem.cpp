@@ -13,6 +13,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/MarcRecord.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 
@@ -171,12 +172,12 @@ int LendJob::checkItem()
             < 0)
             return failedQuery();
         const QString returned = last.text(2, 0);
-        const QDate day = QDate::fromString(returned.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = basLibCommon::DayOfText(returned.left(10));
         if (day.isValid()) {
-            const QString limit = day.addDays(waitDays - 1).toString(QStringLiteral("yyyy-MM-dd"));
+            const QString limit = basLibCommon::DayText(day.addDays(waitDays - 1));
             if (limit >= GetSysInfo(1).toString()) {
                 // The message names the first day the title may be lent again, the day after the limit.
-                const QString request = QStringLiteral("ELT185") + day.addDays(waitDays).toString(QStringLiteral("yyyy-MM-dd"));
+                const QString request = QStringLiteral("ELT185") + basLibCommon::DayText(day.addDays(waitDays));
                 if (!basLTMore::CheckAdmAuth(request))
                     return refuseUnlocked(request);
             }

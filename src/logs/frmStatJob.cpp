@@ -6,6 +6,7 @@
 #include "platform/modal.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -109,7 +110,7 @@ void frmStatJob::Form_Load()
     for (int k = 1; k <= m_jobTypes.recordCount(); ++k)
         spdJob->setText(0, k, m_jobTypes.text(k + 1, 1));
     const QString today = GetSysInfo(1).toString();
-    calJob->setSelectedDate(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")));
+    calJob->setSelectedDate(basLibCommon::DayOfText(today));
     for (QLineEdit *box : {txtBgnDay, txtEndDay}) {
         box->setText(today);
         box->setReadOnly(true);

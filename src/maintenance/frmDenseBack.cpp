@@ -17,6 +17,7 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,7 +169,7 @@ void frmDenseBack::Form_Load()
     cboLoca->setCurrentIndex(cboLoca->count() - 1);
     // one read of the server clock for both ends
     const QString now = GetSysInfo(9).toString();
-    QDate today = QDate::fromString(now.left(10), QStringLiteral("yyyy-MM-dd"));
+    QDate today = basLibCommon::DayOfText(now.left(10));
     QTime time = QTime::fromString(now.right(8), QStringLiteral("HH:mm:ss"));
     if (!today.isValid())
         today = QDate::currentDate();

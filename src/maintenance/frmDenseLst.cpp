@@ -11,6 +11,7 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,7 +111,7 @@ frmDenseLst::frmDenseLst(QWidget *parent) : QueryWindow(parent)
 
 void frmDenseLst::Form_Load()
 {
-    QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     if (!today.isValid())
         today = QDate::currentDate();
     dtpFrom->setDate(today);

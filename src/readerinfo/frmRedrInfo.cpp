@@ -23,6 +23,7 @@
 #include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/inputguard.h"
+#include "runtime/textutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -442,7 +443,7 @@ bool frmRedrInfo::arrangeDate(const QString &key)
     }
     cmdRefresh->setToolTip(credit ? QStringLiteral("刷新显示指定时间段积分明细")
                                   : QStringLiteral("刷新显示指定时间段借阅历史"));
-    QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     const bool read = today.isValid();
     if (!read)
         today = QDate::currentDate();

@@ -14,6 +14,7 @@
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
+#include "runtime/textutil.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,7 +158,7 @@ void frmCircRecover::Form_Load()
         setWindowIcon(frmCircMain::instance()->windowIcon());
     cboType->addItems({kOnline, kOffline});
     cboType->setCurrentIndex(0);
-    const QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    const QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     dtpFrom->setDate(today);
     dtpTo->setDate(today);
     dtpFromTime->setTime(QTime(0, 0, 0));

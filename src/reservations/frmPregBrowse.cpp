@@ -17,6 +17,7 @@
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/printtable.h"
 #include "runtime/raisederror.h"
+#include "runtime/textutil.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -141,7 +142,7 @@ void frmPregBrowse::Form_Load()
     cboType->setCurrentIndex(0);
     subInitGrid();
 
-    const QDate today = QDate::fromString(GetSysInfo(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    const QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     dtStar->setDate(today);
     dtEnd->setDate(today);
     cmdOK->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "runtime/textutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,7 +154,7 @@ void frmPregKeepDays::txtPregKeepDays_Change()
     const QString text = txtPregKeepDays->text();
     if (text.isEmpty())
         return;
-    const QDate today = QDate::fromString(lblToday->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate today = basLibCommon::DayOfText(lblToday->text());
     if (today.isValid())
         lblEndDay->setText(today.addDays(leadingDays(text)).toString(QStringLiteral("yyyy-MM-dd")));
 }

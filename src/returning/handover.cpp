@@ -12,6 +12,7 @@
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmNotices.h"
 #include "dialogs/windowkit.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 #include <QLabel>
@@ -84,10 +85,10 @@ void showNotice(const HandOverDesk &desk, const QString &soundMsg,
 // The keep-end day on the copy's own location's calendar.
 QString keepEndDate(const QString &day, int keepDays, const QString &location)
 {
-    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = basLibCommon::DayOfText(day);
     if (!d.isValid())
         return day;
-    const QString plain = d.addDays(std::max(keepDays, 0)).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString plain = basLibCommon::DayText(d.addDays(std::max(keepDays, 0)));
     return basLTFunc::strCalcRetDate(plain, basLTFunc::GetLocaCloseDays(location),
                                      basLTFunc::GetLocaOpenTimes(location));
 }

@@ -1,6 +1,7 @@
 #include "returning/overdue.h"
 
 #include "circ/duedate.h"
+#include "runtime/textutil.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -9,10 +10,9 @@ namespace returning {
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QString kStamp = QStringLiteral("yyyy-MM-ddHH:mm:ss");
 
-QDate dayOf(const QString &text) { return QDate::fromString(text.left(10), kDay); }
+QDate dayOf(const QString &text) { return basLibCommon::DayOfText(QStringView(text).left(10)); }
 
 QDateTime stampOf(const QString &text) { return basLTFunc::ServerStamp(text); }
 
@@ -45,7 +45,7 @@ bool dayRule(const OverdueInput &in, OverdueResult &r)
         r.error = QStringLiteral("日期格式错误: ") + (due.isValid() ? r.returnDay : r.dueDate);
         return false;
     }
-    const QString deadline = due.addDays(in.rule.grace).toString(kDay);
+    const QString deadline = basLibCommon::DayText(due.addDays(in.rule.grace));
     if (deadline >= r.returnDay)
         return true;
 

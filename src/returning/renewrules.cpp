@@ -6,6 +6,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 
@@ -75,10 +76,10 @@ int LoanRuleRow(const QueryResult &circRule, const QString &ruleNo)
 
 QString AddDays(const QString &date, int days)
 {
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = basLibCommon::DayOfText(date.left(10));
     if (!d.isValid())
         RaiseError(13, QStringLiteral("renewal"), QStringLiteral("类型不匹配"));
-    return d.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return basLibCommon::DayText(d.addDays(days));
 }
 
 namespace {

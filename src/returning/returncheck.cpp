@@ -20,6 +20,7 @@
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmMsg.h"
 #include "runtime/raisederror.h"
+#include "runtime/textutil.h"
 
 #include <QDate>
 #include <cmath>
@@ -248,10 +249,10 @@ QString NoLoanMessage(const QString &bookStatCode, const QString &lendFlag)
 
 bool WithinMinimumLoanTime(const QString &lendDay, int minDays, const QString &today)
 {
-    const QDate lent = QDate::fromString(lendDay, QStringLiteral("yyyy-MM-dd"));
+    const QDate lent = basLibCommon::DayOfText(lendDay);
     if (!lent.isValid() || minDays <= 0)
         return false;
-    return lent.addDays(minDays - 1).toString(QStringLiteral("yyyy-MM-dd")) >= today;
+    return basLibCommon::DayText(lent.addDays(minDays - 1)) >= today;
 }
 
 int CheckReturn(ReturnJob &job, const ReturnDesk &desk, const ReturnScreen &screen)

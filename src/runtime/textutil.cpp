@@ -245,3 +245,35 @@ QString FormatDateStr(const QVariant &date, const QString &format)
     return formatDate(d, format).left(format.size());
 }
 }
+
+namespace basLibCommon {
+
+QDate DayOfText(QStringView text)
+{
+    const auto digit = [&](int i) { return text[i].unicode() - u'0'; };
+    const auto isDigit = [&](int i) { return text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; };
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && isDigit(0) && isDigit(1) && isDigit(2)
+        && isDigit(3) && isDigit(5) && isDigit(6) && isDigit(8) && isDigit(9)) {
+        const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+        // year 0 is no year to the parser either; left to it so that both stay alike
+        if (y > 0)
+            return QDate(y, digit(5) * 10 + digit(6), digit(8) * 10 + digit(9));
+    }
+    return QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString DayText(QDate day)
+{
+    if (!day.isValid())
+        return {};
+    const int y = day.year();
+    if (y < 1 || y > 9999)
+        return day.toString(QStringLiteral("yyyy-MM-dd"));
+    const int m = day.month(), d = day.day();
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),       u'-',                          char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),       u'-',                          char16_t(u'0' + d / 10),
+                               char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+}

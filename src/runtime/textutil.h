@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -38,4 +39,12 @@ int FitInBytesCount(const QString &text, int limit);
 // formats it with a format of y, m, d (and h, n, s) letters such as "yyyy-mm-dd" or "yyyy". Answers
 // "" for a text without digits and the input as text when it is no date.
 QString FormatDateStr(const QVariant &date, const QString &format);
+
+// A date text "yyyy-mm-dd" read as QDate::fromString reads it with the format "yyyy-MM-dd": invalid
+// for any other text and for a day the calendar lacks. Dates are read on every scan, and the general
+// parser costs more than the rest of a due date's reckoning.
+QDate DayOfText(QStringView text);
+
+// A date as the text "yyyy-mm-dd", as QDate::toString writes it with that format; "" when invalid.
+QString DayText(QDate day);
 }

@@ -195,3 +195,34 @@ TEST(FormatDateStr, AcceptsDateValues)
     EXPECT_EQ(FormatDateStr(QDate(2013, 3, 2), u("yyyy")), u("2013"));
     EXPECT_EQ(FormatDateStr(QVariant(), u("yyyy-mm-dd")), QString());
 }
+
+// The scans read and write their dates through these two; they must answer as Qt's own format does.
+TEST(DayText, ReadsAndWritesAsQtsFormatDoes)
+{
+    const QString format = u("yyyy-MM-dd");
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    // every month and day number around the valid ones, in ordinary, leap and edge years
+    for (int y : {1, 99, 1900, 2000, 2024, 2026, 9999}) {
+        for (int m = 0; m <= 13; ++m) {
+            for (int d = 0; d <= 32; ++d) {
+                const QString text = QString::number(y).rightJustified(4, u'0') + u'-' + two(m) + u'-' + two(d);
+                SCOPED_TRACE(text.toStdString());
+                const QDate read = DayOfText(text);
+                ASSERT_EQ(read, QDate::fromString(text, format));
+                if (read.isValid())
+                    ASSERT_EQ(DayText(read), text);
+            }
+        }
+    }
+    for (const char *text : {"", "2026-1-05", "2026-01-5", "2026/01/05", "2026-01-05 ", " 2026-01-05",
+                             "2026-01-0x", "0000-01-01", "20260105", "2026-01-051", "２０２６-01-05", "-001-01-01"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(DayOfText(u(text)), QDate::fromString(u(text), format));
+    }
+    EXPECT_FALSE(DayOfText(u("2026-02-29")).isValid());
+    EXPECT_EQ(DayOfText(u("2024-02-29")), QDate(2024, 2, 29));
+    for (const QDate &day : {QDate(), QDate(-44, 3, 15), QDate(10000, 1, 1), QDate(1, 1, 1), QDate(2026, 12, 15)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(DayText(day), day.toString(format));
+    }
+}

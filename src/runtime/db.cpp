@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -102,6 +103,19 @@ private:
     size_t m_looked = 0;
     bool m_off;
 };
+
+// A column's name as text. The same statements come back with the same names scan after scan, so
+// each name is made once and shared; the set starts over should ad hoc names ever grow it large.
+QString columnName(const char *name)
+{
+    static QHash<QByteArray, QString> names;
+    const auto hit = names.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
+    if (hit != names.constEnd())
+        return *hit;
+    if (names.size() >= 4096)
+        names.clear();
+    return *names.insert(QByteArray(name), QString::fromUtf8(name));
+}
 }
 
 PGconn *RawConnection()
@@ -431,7 +445,7 @@ int LIB_DB_Select(const QString &sql, QueryResult &result)
     QVector<int> codes(fields);
     for (int f = 0; f < fields; ++f) {
         codes[f] = typeCodeOf(PQftype(r.r, f));
-        out.set(0, f, QString::fromUtf8(PQfname(r.r, f)));
+        out.set(0, f, columnName(PQfname(r.r, f)));
         out.set(1, f, codes[f]);
     }
     std::vector<ColumnTexts> texts(fields, ColumnTexts(records >= 64));

@@ -76,6 +76,14 @@ TEST_F(DbLayer, QueryResultKeepsTheShape)
     EXPECT_FALSE(r.at(4, 5).isValid());
     EXPECT_FALSE(r.at(5, 0).isValid());  // the spare row
     EXPECT_FALSE(r.at(2, 6).isValid());  // the spare column
+
+    // names as each statement gives them: a Chinese one, case kept, a name asked for again alike
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(DbSelect(QStringLiteral("select i as \"读者\", t as \"T\", i as t from t_shape"), r), 0);
+        EXPECT_EQ(r.fieldName(0), QStringLiteral("读者"));
+        EXPECT_EQ(r.fieldName(1), QStringLiteral("T"));
+        EXPECT_EQ(r.fieldName(2), QStringLiteral("t"));
+    }
 }
 
 // Long results share equal texts and lie on large pages: every value must still read back as sent.

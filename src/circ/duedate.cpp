@@ -5,6 +5,7 @@
 #include "runtime/textutil.h"
 
 #include <QDate>
+#include <QHash>
 #include <algorithm>
 
 namespace basLTFunc {
@@ -17,7 +18,7 @@ namespace {
 // Ten years of days: far more than any real run of closed days, small enough to answer at once.
 constexpr int kMaxSteps = 3660;
 
-QueryResult rowsOfLocation(const QueryResult &cache, int locationField, const QString &strLoca)
+QueryResult cutRowsOfLocation(const QueryResult &cache, int locationField, const QString &strLoca)
 {
     int count = 0;
     for (int i = 0; i < cache.recordCount(); ++i)
@@ -37,6 +38,37 @@ QueryResult rowsOfLocation(const QueryResult &cache, int locationField, const QS
         ++next;
     }
     return out;
+}
+
+// The cuts made of one cache. A scan asks for its location's calendar on every due date; a cut is
+// kept while the cache keeps its cells (kept shares them, so their address stands for these
+// contents only, and a cache read again or changed has other cells).
+struct LocationCuts {
+    QueryResult kept;
+    QHash<QString, QueryResult> cuts;
+};
+
+QueryResult rowsOfLocation(const QueryResult &cache, int locationField, const QString &strLoca)
+{
+    static QHash<QPair<const QueryResult *, int>, LocationCuts> all;
+    const auto key = qMakePair(&cache, locationField);
+    auto it = all.find(key);
+    if (it == all.end()) {
+        // caches passed from the stack come and go: the set starts over rather than grow
+        if (all.size() >= 64)
+            all.clear();
+        it = all.insert(key, LocationCuts{});
+    }
+    LocationCuts &c = *it;
+    if (c.kept.cellData() != cache.cellData() || c.kept.recordCount() != cache.recordCount()
+        || c.kept.fieldCount() != cache.fieldCount())
+        c = LocationCuts{cache, {}};
+    const auto hit = c.cuts.constFind(strLoca);
+    if (hit != c.cuts.constEnd())
+        return *hit;
+    if (c.cuts.size() >= 256)
+        c.cuts.clear();
+    return *c.cuts.insert(strLoca, cutRowsOfLocation(cache, locationField, strLoca));
 }
 
 const char *const kWeekNames[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};

@@ -142,6 +142,33 @@ TEST(DueDate, locationTablesAreCutFromTheCachesInCacheOrder)
     EXPECT_EQ(basLTFunc::GetLocaOpenTimes(other, "01").recordCount(), 0);
 }
 
+// A location's cut is asked for on every scan and kept between them: it must follow its cache when the
+// cache changes in place or is read again, and a caller's change to its own cut stays its own.
+TEST(DueDate, aLocationsCutFollowsItsCache)
+{
+    QueryResult cache = closeDays({{"2024-01-01", "2024-01-02", "0", "01"}, {"2024-02-01", "2024-02-02", "1", "02"}});
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(cache, "01").recordCount(), 1);
+    QueryResult mine = basLTFunc::GetLocaCloseDays(cache, "01");
+    mine.set(2, 0, QStringLiteral("2099-01-01"));
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(cache, "01").text(2, 0), "2024-01-01");
+
+    cache.set(3, 3, QStringLiteral("01"));  // the second period moves to location 01
+    const QueryResult moved = basLTFunc::GetLocaCloseDays(cache, "01");
+    ASSERT_EQ(moved.recordCount(), 2);
+    EXPECT_EQ(moved.text(3, 0), "2024-02-01");
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(cache, "02").recordCount(), 0);
+
+    cache = closeDays({{"2025-05-01", "2025-05-02", "0", "02"}});  // read again
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(cache, "01").recordCount(), 0);
+    ASSERT_EQ(basLTFunc::GetLocaCloseDays(cache, "02").recordCount(), 1);
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(cache, "02").text(2, 0), "2025-05-01");
+    // the same table as the due date's own cache, where the lend reads it from
+    basCodeFunc::gvarCloseDay = cache;
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(QStringLiteral("02")).text(2, 1), "2025-05-02");
+    basCodeFunc::gvarCloseDay = QueryResult();
+    EXPECT_EQ(basLTFunc::GetLocaCloseDays(QStringLiteral("02")).recordCount(), 0);
+}
+
 // An hour loan's due time is the server's date-time text plus the rule's hours, as the return counts
 // them, also on the night a daylight saving change skips an hour (Berlin, 2024-03-31 02:00).
 TEST(DueDate, hourLoanCountsOnTheServersClockTextAcrossADaylightSavingChange)

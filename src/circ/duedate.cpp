@@ -41,8 +41,7 @@ QueryResult cutRowsOfLocation(const QueryResult &cache, int locationField, const
 }
 
 // The cuts made of one cache. A scan asks for its location's calendar on every due date; a cut is
-// kept while the cache keeps its cells (kept shares them, so their address stands for these
-// contents only, and a cache read again or changed has other cells).
+// kept while the cache keeps its cells: read again or changed, it has others.
 struct LocationCuts {
     QueryResult kept;
     QHash<QString, QueryResult> cuts;
@@ -60,8 +59,7 @@ QueryResult rowsOfLocation(const QueryResult &cache, int locationField, const QS
         it = all.insert(key, LocationCuts{});
     }
     LocationCuts &c = *it;
-    if (c.kept.cellData() != cache.cellData() || c.kept.recordCount() != cache.recordCount()
-        || c.kept.fieldCount() != cache.fieldCount())
+    if (!c.kept.sameCells(cache))
         c = LocationCuts{cache, {}};
     const auto hit = c.cuts.constFind(strLoca);
     if (hit != c.cuts.constEnd())

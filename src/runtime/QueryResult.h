@@ -20,6 +20,12 @@ public:
     bool isEmpty() const { return m_cells.isEmpty(); }
     // Identifies the cells' storage: it changes when the result is replaced or copied before a change.
     const void *cellData() const { return m_cells.constData(); }
+    // Whether both hold the very same cells. A copy kept of a result shares its cells until either is
+    // changed, so while the copy is kept, the same cells mean the same contents.
+    bool sameCells(const QueryResult &o) const
+    {
+        return m_cells.constData() == o.m_cells.constData() && m_records == o.m_records && m_fields == o.m_fields;
+    }
     int rows() const { return m_records + 3; }    // with names, types and the spare row
     int columns() const { return m_fields + 1; }  // with the spare column
 

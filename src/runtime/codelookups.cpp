@@ -29,8 +29,7 @@ const KeyIndex &keyIndex(const QueryResult &cache, int keyColumn)
 {
     static QHash<QPair<const QueryResult *, int>, KeyIndex> indexes;
     KeyIndex &index = indexes[qMakePair(&cache, keyColumn)];
-    if (index.kept.cellData() == cache.cellData() && index.kept.recordCount() == cache.recordCount()
-        && index.kept.fieldCount() == cache.fieldCount())
+    if (index.kept.sameCells(cache))
         return index;
     index = KeyIndex{cache, {}, {}};
     const int last = cache.recordCount() + 1;

@@ -3,10 +3,19 @@
 #include "platform/inputwait.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace platform {
 
@@ -14,6 +23,55 @@ namespace {
 bool g_record = false;
 QList<seam::StartedProgram> g_started;
 QStringList g_opened;
+
+// Programs started and not yet seen to end; each is waited for once it has, so none stays behind
+// as a zombie for longer than until the next start.
+std::vector<pid_t> g_running;
+
+void reapEnded()
+{
+    std::erase_if(g_running, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// Starts the program in a session of its own without copying the desk first: a fork copies the
+// page tables of the whole process, a few milliseconds at every scan that plays a sound, where a
+// spawn shares them until the program is loaded.
+pid_t spawn(const QString &program, const QStringList &arguments, QString *errorText)
+{
+    reapEnded();
+    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    int rc = ENOENT;
+    pid_t pid = -1;
+    if (!path.isEmpty()) {
+        const QByteArray file = QFile::encodeName(path);
+        QList<QByteArray> args{file};
+        for (const QString &a : arguments)
+            args << QFile::encodeName(a);
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, reset;
+        sigemptyset(&none);
+        sigemptyset(&reset);
+        for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD})
+            sigaddset(&reset, sig);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &reset);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        rc = posix_spawn(&pid, file.constData(), nullptr, &attr, argv.data(), environ);
+        posix_spawnattr_destroy(&attr);
+    }
+    if (rc != 0) {
+        if (errorText)
+            *errorText = QStringLiteral("Could not start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(rc)));
+        return -1;
+    }
+    g_running.push_back(pid);
+    return pid;
+}
 
 bool runnable(const QString &program)
 {
@@ -50,14 +108,7 @@ bool startDetached(const QString &program, const QStringList &arguments, QString
             *errorText = QStringLiteral("No such program: ") + program;
         return ok;
     }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (process.startDetached())
-        return true;
-    if (errorText)
-        *errorText = process.errorString();
-    return false;
+    return spawn(program, arguments, errorText) > 0;
 }
 
 bool openWithDesktop(const QString &fileOrAddress)

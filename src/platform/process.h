@@ -9,8 +9,9 @@ namespace platform {
 // *errorText when given.
 int runAndWait(const QString &program, const QStringList &arguments, QString *errorText = nullptr);
 
-// Starts the program with its argument vector and does not wait for it. False when it could not be
-// started, with the reason in *errorText when given. Every program the desk leaves running starts here.
+// Starts the program with its argument vector, in a session of its own, and does not wait for it. False
+// when it could not be started, with the reason in *errorText when given. Every program the desk leaves
+// running starts here; one that has ended is waited for at the next start.
 bool startDetached(const QString &program, const QStringList &arguments, QString *errorText = nullptr);
 
 // Opens a file or an address with the desktop's associated program; false when nothing could open it.

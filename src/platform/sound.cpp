@@ -1,8 +1,9 @@
 #include "platform/sound.h"
 
+#include "platform/process.h"
+
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -11,10 +12,25 @@ namespace {
 int g_beeps = 0;
 QStringList g_played;
 
+// The benchmark names a stand-in player to time the scans as a desk that plays its sounds does.
+QString givenPlayer() { return qEnvironmentVariable("ZOVI_SOUND_PLAYER"); }
+
 bool quiet()
 {
-    return qEnvironmentVariableIsSet("ZOVI_QUIET") || QApplication::platformName() == QLatin1String("offscreen")
+    return qEnvironmentVariableIsSet("ZOVI_QUIET")
+        || (QApplication::platformName() == QLatin1String("offscreen") && givenPlayer().isEmpty())
         || qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr;
+}
+
+// Looked for once it is found: a search of the path at every scan is a dozen file lookups.
+QString player()
+{
+    static QString found;
+    if (found.isEmpty()) {
+        const QString given = givenPlayer();
+        found = given.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("aplay")) : given;
+    }
+    return found;
 }
 }
 
@@ -36,8 +52,8 @@ void playSoundAsync(const QString &path, Unplayable instead)
         return cannot();
     if (quiet())
         return;
-    const QString aplay = QStandardPaths::findExecutable(QStringLiteral("aplay"));
-    if (aplay.isEmpty() || !QProcess::startDetached(aplay, {QStringLiteral("-q"), path}))
+    const QString aplay = player();
+    if (aplay.isEmpty() || !startDetached(aplay, {QStringLiteral("-q"), path}))
         cannot();
 }
 

@@ -454,6 +454,9 @@ int main(int argc, char **argv)
         {QStringLiteral("keep-scripts"), QStringLiteral("Keep the pgbench scripts and logs in this folder."),
          QStringLiteral("dir")},
         {QStringLiteral("trace"), QStringLiteral("Show when the median call of each kind sent its statements.")},
+        {QStringLiteral("sound-player"),
+         QStringLiteral("Play the desk's sounds through this program (a stand-in for aplay) instead of none."),
+         QStringLiteral("program")},
         {QStringLiteral("seed"), QStringLiteral("Picks the readers and copies (default 1)."), QStringLiteral("n"),
          QStringLiteral("1")},
         {QStringLiteral("load"), QStringLiteral("Be one desk of the load test.")},
@@ -475,6 +478,11 @@ int main(int argc, char **argv)
         {QStringLiteral("samples"), QStringLiteral("Load test: write each call's time to this file."), QStringLiteral("file")},
     });
     args.process(app);
+    if (args.isSet(QStringLiteral("sound-player"))) {
+        // a desk with a player pays for starting it at every scan that plays a sound
+        qunsetenv("ZOVI_QUIET");
+        qputenv("ZOVI_SOUND_PLAYER", args.value(QStringLiteral("sound-player")).toLocal8Bit());
+    }
 
     app::RegisterAll();
     // The program's own end (a failed start, a refused reconnection) must not end the benchmark silently.

@@ -5,10 +5,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
@@ -20,12 +22,13 @@ extern char **environ;
 namespace platform {
 
 namespace {
-bool g_record = false;
+std::atomic<bool> g_record{false};  // read by the thread that starts sounds
 QList<seam::StartedProgram> g_started;
 QStringList g_opened;
 
 // Programs started and not yet seen to end; each is waited for once it has, so none stays behind
-// as a zombie for longer than until the next start.
+// as a zombie for longer than until the next start. Sounds are started from a thread of their own.
+QMutex g_runningLock;
 std::vector<pid_t> g_running;
 
 void reapEnded()
@@ -38,6 +41,7 @@ void reapEnded()
 // spawn shares them until the program is loaded.
 pid_t spawn(const QString &program, const QStringList &arguments, QString *errorText)
 {
+    const QMutexLocker locked(&g_runningLock);
     reapEnded();
     const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
     int rc = ENOENT;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThreadPool>
 
 namespace platform {
 namespace {
@@ -25,12 +26,30 @@ bool quiet()
 // Looked for once it is found: a search of the path at every scan is a dozen file lookups.
 QString player()
 {
+    const QString given = givenPlayer();
+    if (!given.isEmpty())
+        return given;
     static QString found;
-    if (found.isEmpty()) {
-        const QString given = givenPlayer();
-        found = given.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("aplay")) : given;
-    }
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(QStringLiteral("aplay"));
     return found;
+}
+
+// Starting a player takes a fifth of a millisecond, most of it waiting for the program to be loaded;
+// one thread of its own starts them in turn while the scan goes on. Sounds asked for just before the
+// program ends are still started: the thread is waited for at the end.
+struct Starter : QThreadPool {
+    Starter()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
+QThreadPool &starter()
+{
+    static Starter pool;
+    return pool;
 }
 }
 
@@ -53,8 +72,14 @@ void playSoundAsync(const QString &path, Unplayable instead)
     if (quiet())
         return;
     const QString aplay = player();
-    if (aplay.isEmpty() || !startDetached(aplay, {QStringLiteral("-q"), path}))
-        cannot();
+    if (aplay.isEmpty())
+        return cannot();
+    starter().start([aplay, path, instead] {
+        if (startDetached(aplay, {QStringLiteral("-q"), path}) || instead != Unplayable::Beep)
+            return;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { beep(); }, Qt::QueuedConnection);
+    });
 }
 
 int beepCount() { return g_beeps; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,7 +136,9 @@ TEST(DetachedStart, EndedProgramsAreWaitedForAtTheNextStart)
     waitForLines(out);
 }
 
-// A wave file is handed to the player with -q; a wave that is not there beeps and starts nothing.
+// A wave file is handed to the player with -q, and the scan does not wait for the player to start; a
+// wave that is not there beeps and starts nothing, and so does a player that cannot be started, once
+// its start has failed.
 TEST(DetachedStart, TheSoundPlayerGetsTheWaveFile)
 {
     QTemporaryDir dir;
@@ -158,9 +161,19 @@ TEST(DetachedStart, TheSoundPlayerGetsTheWaveFile)
     const int beeps = platform::beepCount();
     platform::playSoundAsync(dir.filePath(QStringLiteral("none.wav")));
     platform::playSoundAsync(wave);
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    EXPECT_EQ(waitForLines(out), (QStringList{QStringLiteral("-q"), wave}));
+
+    qputenv("ZOVI_SOUND_PLAYER", wave.toUtf8());  // a file that is no program
+    platform::playSoundAsync(wave);
+    QElapsedTimer t;
+    t.start();
+    while (platform::beepCount() == beeps + 1 && t.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(platform::beepCount(), beeps + 2);
     qunsetenv("ZOVI_SOUND_PLAYER");
     if (!quiet.isNull())
         qputenv("ZOVI_QUIET", quiet);
-    EXPECT_EQ(platform::beepCount(), beeps + 1);
-    EXPECT_EQ(waitForLines(out), (QStringList{QStringLiteral("-q"), wave}));
 }

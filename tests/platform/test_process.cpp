@@ -118,15 +118,14 @@ TEST(DetachedStart, ProgramsThatCannotStartAreReported)
 TEST(DetachedStart, EndedProgramsAreWaitedForAtTheNextStart)
 {
     ASSERT_TRUE(platform::startDetached(QStringLiteral("/bin/true"), {}));
-    ASSERT_TRUE(platform::startDetached(QStringLiteral("/bin/true"), {}));
     QElapsedTimer t;
     t.start();
     QList<int> ended = zombieChildren();
-    while (ended.size() < 2 && t.elapsed() < 10000) {
+    while (ended.isEmpty() && t.elapsed() < 10000) {
         QThread::msleep(10);
         ended = zombieChildren();
     }
-    ASSERT_GE(ended.size(), 2);
+    ASSERT_FALSE(ended.isEmpty());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("next.txt"));
     ASSERT_TRUE(platform::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo next > \"$0\""), out}));

@@ -3,6 +3,7 @@
 #include "platform/gbk.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/textutil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ QString LTLogRetLine(const LTRetLogFields &f)
 QString LTLogFileName(const QDate &clientDate)
 {
     return basLibCommon::LocalPath(basLibCommon::GetSysInfo(15).toString())
-        + clientDate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_LTLog.txt");
+        + basLibCommon::DayText(clientDate) + QStringLiteral("_LTLog.txt");
 }
 
 int LIB_WriteLTLog(const QString &strLine)

@@ -31,6 +31,12 @@ QStringList g_opened;
 QMutex g_runningLock;
 std::vector<pid_t> g_running;
 
+// The file a program names: itself when it has a folder, else the first on the path ("" for none).
+QString located(const QString &program)
+{
+    return program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+}
+
 void reapEnded()
 {
     std::erase_if(g_running, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
@@ -43,7 +49,7 @@ pid_t spawn(const QString &program, const QStringList &arguments, QString *error
 {
     const QMutexLocker locked(&g_runningLock);
     reapEnded();
-    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    const QString path = located(program);
     int rc = ENOENT;
     pid_t pid = -1;
     if (!path.isEmpty()) {
@@ -79,11 +85,8 @@ pid_t spawn(const QString &program, const QStringList &arguments, QString *error
 
 bool runnable(const QString &program)
 {
-    if (program.contains(u'/')) {
-        const QFileInfo info(program);
-        return info.isFile() && info.isExecutable();
-    }
-    return !QStandardPaths::findExecutable(program).isEmpty();
+    const QFileInfo info(located(program));
+    return info.isFile() && info.isExecutable();
 }
 }
 

@@ -364,7 +364,7 @@ void frmVoltEdit::cboVoltType_Click()
         const QString dfValue = types.text(i + kRow, 3);
         if (dfType == QLatin1String("1")) {
             const QDate day = basLibCommon::DayOfText(today());
-            txtRedrVolt[BEnd]->setText(day.addDays(qint64(dfValue.toDouble())).toString(QStringLiteral("yyyy-MM-dd")));
+            txtRedrVolt[BEnd]->setText(basLibCommon::DayText(day.addDays(qint64(dfValue.toDouble()))));
             txtRedrVolt[BEnd]->setReadOnly(!CheckModuleRight(QStringLiteral("4045"), 0, false));
         } else if (dfType == QLatin1String("2")) {
             txtRedrVolt[BAmount]->setText(Money::of(types.at(i + kRow, 3)).text());

@@ -156,7 +156,7 @@ void frmPregKeepDays::txtPregKeepDays_Change()
         return;
     const QDate today = basLibCommon::DayOfText(lblToday->text());
     if (today.isValid())
-        lblEndDay->setText(today.addDays(leadingDays(text)).toString(QStringLiteral("yyyy-MM-dd")));
+        lblEndDay->setText(basLibCommon::DayText(today.addDays(leadingDays(text))));
 }
 
 bool frmPregKeepDays::eventFilter(QObject *watched, QEvent *event)

@@ -68,6 +68,8 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
         connect(txtField[i], &FlexGrid::clicked, this, [this, i] { EditInputGrid(txtField[i]); });
         dialogs::openCellOnFocus(txtField[i], true);
     }
+    // it opens with the call number's editor open: the first Escape must already be 取消
+    reservations::EscapeInCellsCancels(this, {txtField, txtField + 4});
     txtField1 = new QLineEdit(this);
     txtField1->setObjectName(QStringLiteral("txtField1"));
     for (int i = 0; i < 5; ++i) {

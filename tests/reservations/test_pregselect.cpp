@@ -258,7 +258,8 @@ TEST_F(PregChoice, UnexpectedErrorOfOkIsReportedAndClosesTheChoice)
 }
 
 // Escape and the close box end the choice as 取消 does: the next title opens a fresh window, not the
-// hidden one with the focus and rows it was left with.
+// hidden one with the focus and rows it was left with. Escape in a field's open editor (where the window
+// opens) is 取消 too, not an undo of the field.
 TEST_F(PregChoice, EscapeAndTheCloseBoxUnloadTheChoiceAsCancelDoes)
 {
     readerOnScreen();
@@ -266,7 +267,19 @@ TEST_F(PregChoice, EscapeAndTheCloseBoxUnloadTheChoiceAsCancelDoes)
         const char *name;
         std::function<void(frmPregSelect *)> close;
     } cases[] = {
-        {"Escape", [](frmPregSelect *p) { QTest::keyClick(p->spdPregSelect, Qt::Key_Escape); }},
+        {"Escape in the list",
+         [](frmPregSelect *p) {
+             p->spdPregSelect->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(p->spdPregSelect, Qt::Key_Escape);
+         }},
+        {"Escape in the call number's open editor",
+         [](frmPregSelect *p) {
+             p->txtField[0]->setFocus(Qt::TabFocusReason);
+             QApplication::processEvents();
+             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+             ASSERT_TRUE(editor && p->txtField[0]->isAncestorOf(editor));
+             QTest::keyClick(editor, Qt::Key_Escape);
+         }},
         {"close box", [](frmPregSelect *p) { p->close(); }},
     };
     for (const auto &c : cases) {
@@ -275,7 +288,7 @@ TEST_F(PregChoice, EscapeAndTheCloseBoxUnloadTheChoiceAsCancelDoes)
         p->show();
         p->activateWindow();
         QApplication::setActiveWindow(p);
-        p->spdPregSelect->setFocus(Qt::TabFocusReason);
+        p->cmdCancel->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
         c.close(p);
         QApplication::processEvents();

@@ -95,6 +95,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
         dialogs::openCellOnFocus(txtValue[i], false);
     }
+    reservations::EscapeInCellsCancels(this, {txtValue, txtValue + 5});
     top->addLayout(rows);
     auto *bar = new QHBoxLayout;
     cboHistory = new QComboBox(this);

@@ -236,6 +236,26 @@ TEST_F(SeekAtTheDesk, EnterInAValueCellSearchesByItselfAndPressesNoButton)
     platform::seam::clear();
 }
 
+// Escape while a value is typed hides the dialog as 取消 does, with the value kept for the next opening,
+// rather than undoing the value and leaving the dialog up.
+TEST_F(SeekAtTheDesk, EscapeInAValueBeingTypedHidesTheDialogAsCancelDoes)
+{
+    frmBookSeek *seek = frmBookSeek::instance();
+    seek->show();
+    QApplication::setActiveWindow(seek);
+    seek->cmdCancel->setFocus(Qt::OtherFocusReason);
+    seek->txtValue[2]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && seek->txtValue[2]->isAncestorOf(editor));
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("红楼"), Qt::NoModifier);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(seek->isVisible());
+    EXPECT_TRUE(frmBookSeek::exists());
+    EXPECT_EQ(seek->value(2), QStringLiteral("红楼"));
+    EXPECT_EQ(boxes(), std::string());
+}
+
 TEST_F(SeekAtTheDesk, CellLeadsToTheDialogOrStraightToTheChoice)
 {
     readerOnScreen();

@@ -24,6 +24,26 @@ void openCell(controls::FlexGrid *cell, bool selectAll)
         cell->editCell();
     }
 }
+
+class EscapeCancels : public QObject
+{
+public:
+    EscapeCancels(QObject *parent, std::function<void()> cancel) : QObject(parent), m_cancel(std::move(cancel)) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+                m_cancel();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
 }
 
 int indexKindCount()
@@ -77,6 +97,19 @@ void openCellOnFocus(controls::FlexGrid *cell, bool selectAll)
             openCell(cell, selectAll);
         if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); editor && inside(editor))
             editor->installEventFilter(tab);
+    });
+}
+
+void EscapeInCellsCancels(QWidget *window, const QList<controls::FlexGrid *> &cells, const std::function<void()> &cancel)
+{
+    // The cell's own filter is on the editor before the editor takes the focus; one installed then
+    // sees the key first.
+    auto *filter = new EscapeCancels(window, cancel);
+    QObject::connect(qApp, &QApplication::focusChanged, window, [cells, filter](QWidget *, QWidget *now) {
+        auto *editor = qobject_cast<QLineEdit *>(now);
+        for (controls::FlexGrid *cell : cells)
+            if (editor && cell->isAncestorOf(editor))
+                editor->installEventFilter(filter);
     });
 }
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The criteria rows of the record search dialogs: an index kind, an operator and a one-cell grid that
 // edits its value in place.
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QComboBox;
 class QObject;
+class QWidget;
 
 namespace controls {
 class FlexGrid;
@@ -27,4 +29,7 @@ void wireValueCell(controls::FlexGrid *cell, QObject *context, bool selectOnClic
 // it (Tab, Shift+Tab, a window shown); an editor still open is taken up again from another control of
 // the window and left as it was when the focus comes back from another window.
 void openCellOnFocus(controls::FlexGrid *cell, bool selectAll);
+// Escape in the open editor of one of the window's cells runs cancel, the window's own Escape (its
+// 取消), instead of the cell's undo, which takes the key and would leave the window up.
+void EscapeInCellsCancels(QWidget *window, const QList<controls::FlexGrid *> &cells, const std::function<void()> &cancel);
 }

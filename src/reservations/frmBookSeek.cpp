@@ -22,9 +22,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -35,41 +33,6 @@ using namespace basLibCommon;
 
 namespace {
 const char *const kOperators[] = {"前方匹配", "任意匹配", "完全匹配"};
-
-class EscapeRejects : public QObject
-{
-public:
-    explicit EscapeRejects(QDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const auto *k = static_cast<QKeyEvent *>(e);
-            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
-                m_dialog->reject();
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    QDialog *m_dialog;
-};
-}
-
-namespace reservations {
-void EscapeInCellsCancels(QDialog *dialog, const QList<FlexGrid *> &cells)
-{
-    // The cell's own filter is on the editor before the editor takes the focus; one installed then
-    // sees the key first.
-    auto *filter = new EscapeRejects(dialog);
-    QObject::connect(qApp, &QApplication::focusChanged, dialog, [cells, filter](QWidget *, QWidget *now) {
-        auto *editor = qobject_cast<QLineEdit *>(now);
-        for (FlexGrid *cell : cells)
-            if (editor && cell->isAncestorOf(editor))
-                editor->installEventFilter(filter);
-    });
-}
 }
 
 frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint)
@@ -95,7 +58,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
         dialogs::openCellOnFocus(txtValue[i], false);
     }
-    reservations::EscapeInCellsCancels(this, {txtValue, txtValue + 5});
+    dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(rows);
     auto *bar = new QHBoxLayout;
     cboHistory = new QComboBox(this);

@@ -7,7 +7,6 @@
 #include "runtime/marc/marcdisplay.h"
 
 #include <QDialog>
-#include <QList>
 #include <optional>
 
 class QComboBox;
@@ -61,9 +60,3 @@ private:
     std::optional<basBMFunc::MarcBriefCopy> m_briefs;
     bool m_busy = false;  // a search or a fill runs: a second search or OK meanwhile is ignored
 };
-
-namespace reservations {
-// Escape in the open editor of one of the dialog's cells is the dialog's own Escape (its 取消), not the
-// cell's undo, which would take the key and leave the dialog up.
-void EscapeInCellsCancels(QDialog *dialog, const QList<controls::FlexGrid *> &cells);
-}

@@ -69,7 +69,7 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
         dialogs::openCellOnFocus(txtField[i], true);
     }
     // it opens with the call number's editor open: the first Escape must already be 取消
-    reservations::EscapeInCellsCancels(this, {txtField, txtField + 4});
+    dialogs::EscapeInCellsCancels(this, {txtField, txtField + 4}, [this] { cmdCancel_Click(); });
     txtField1 = new QLineEdit(this);
     txtField1->setObjectName(QStringLiteral("txtField1"));
     for (int i = 0; i < 5; ++i) {

@@ -64,6 +64,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         // reached by Tab, the cell is open for typing and Return there searches
         dialogs::openCellOnFocus(txtValue[i], true);
     }
+    dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     lblTitle = new QLabel(QStringLiteral("命中记录 "), this);

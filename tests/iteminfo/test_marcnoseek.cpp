@@ -267,30 +267,50 @@ TEST_F(MarcNoSeek, EachSearchShowsItsFirstHitChosenAndOKTakesTheHitShownChosen)
 }
 
 // Escape in the dialog is 取消: opened again on the same text after a search, the dialog closed by
-// Escape hands the window nothing, and the next opening loads it afresh.
+// Escape hands the window nothing, and the next opening loads it afresh. So is Escape in a value's open
+// editor, which would otherwise only take back what was typed there.
 TEST_F(MarcNoSeek, EscapeIsCancelAndHandsTheEarlierHitsNotAgain)
 {
+    const struct {
+        const char *name;
+        std::function<void(frmMarcNoSeek *)> escape;
+    } cases[] = {
+        {"Escape on the dialog", [](frmMarcNoSeek *s) { QTest::keyClick(s, Qt::Key_Escape); }},
+        {"Escape in a value's open editor",
+         [](frmMarcNoSeek *s) {
+             QTest::keyClick(s->cboOperator[0], Qt::Key_Tab);
+             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+             ASSERT_TRUE(editor && s->txtValue[0]->isAncestorOf(editor));
+             QTest::keyClicks(editor, "U4/");
+             QTest::keyClick(editor, Qt::Key_Escape);
+         }},
+    };
     frmBookInfo *b = open(QStringLiteral("0000000005"));
-    chooseKind(b, QStringLiteral("索书号"));
-    b->setQuickText(QStringLiteral("R2/"));
-    seek(b, [](frmMarcNoSeek *s) { s->cmdSearch_Click(); });
-    const QSet<QString> r2 = titles(b);
-    ASSERT_GE(r2.size(), 2);
-    // another record chosen in the window's list; Escape must leave it and the list as they are
     b->show();
-    QApplication::setActiveWindow(b);
-    QApplication::processEvents();
-    testsupport::clickCell(*b->vsBookInfo, 2, 1);
-    const QString chosen = b->m_strMarcNo;
-    seek(b, [](frmMarcNoSeek *s) {
-        EXPECT_NE(s->lblRecNum->text(), QStringLiteral("0")) << "the same text keeps the dialog";
-        s->show();
-        QApplication::setActiveWindow(s);
-        QTest::keyClick(s, Qt::Key_Escape);
-    });
-    EXPECT_EQ(b->m_strMarcNo, chosen);
-    EXPECT_EQ(b->vsBookInfo->row(), 2);
-    EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseKind(b, QStringLiteral("索书号"));
+        b->setQuickText(QStringLiteral("R2/"));
+        seek(b, [](frmMarcNoSeek *s) { s->cmdSearch_Click(); });
+        ASSERT_GE(titles(b).size(), 2);
+        // another record chosen in the window's list; Escape must leave it and the list as they are
+        QApplication::setActiveWindow(b);
+        QApplication::processEvents();
+        testsupport::clickCell(*b->vsBookInfo, 2, 1);
+        const QString chosen = b->m_strMarcNo;
+        seek(b, [&c](frmMarcNoSeek *s) {
+            EXPECT_NE(s->lblRecNum->text(), QStringLiteral("0")) << "the same text keeps the dialog";
+            s->show();
+            QApplication::setActiveWindow(s);
+            s->cboOperator[0]->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            c.escape(s);
+            EXPECT_FALSE(s->isVisible());
+        });
+        EXPECT_EQ(b->m_strMarcNo, chosen);
+        EXPECT_EQ(b->vsBookInfo->row(), 2);
+        EXPECT_EQ(frmMarcNoSeek::gintMarcNoSeekLoaded, 0);
+    }
 }
 
 // An enlarged dialog shows more than ten hits: every row it has room for is filled, so OK never takes a

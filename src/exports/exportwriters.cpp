@@ -5,6 +5,7 @@
 #include "exports/gbkrows.h"
 #include "exports/sheetzip.h"
 #include "platform/gbk.h"
+#include "platform/writeback.h"
 #include "runtime/basLibCommon.h"
 
 #include <QFile>
@@ -52,9 +53,15 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         if (!spd->colHidden(c))
             cols << c;
     GbkRows rows;
+    qint64 written = 0;
     auto write = [&] {
-        const bool ok = file->write(rows.bytes().data(), rows.bytes().size()) == rows.bytes().size() && file->error() == QFileDevice::NoError;
+        const qint64 n = rows.bytes().size();
+        const bool ok = file->write(rows.bytes().data(), n) == n && file->error() == QFileDevice::NoError;
         rows.clear();
+        // the sync before the file takes its name then finds little left to write
+        if (ok && whole && file->flush())
+            platform::startWriteback(file->handle(), written, n);
+        written += n;
         return ok;
     };
     const int last = cols.isEmpty() ? 0 : cols.last();

@@ -97,6 +97,7 @@ void ExpDb::Close()
         sqlite3_finalize(st);
     m_inserts.clear();
     m_byFilled.clear();
+    m_lastInsert = nullptr;
     m_rowTable.clear();
     m_rowTitles.clear();
     if (m_db)
@@ -191,6 +192,7 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         m_rowTable = table;
         m_rowTitles = titles;
         m_byFilled.clear();
+        m_lastInsert = nullptr;
     }
     const int n = int(qMin(titles.size(), qsizetype(count)));
     m_filled.resize(n);
@@ -201,9 +203,16 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
     }
     if (!any)
         return true;
-    sqlite3_stmt *st = m_byFilled.value(m_filled);
-    if (!st && !(st = insertFor(table, titles)))
-        return false;
+    sqlite3_stmt *st = nullptr;
+    if (m_lastInsert && m_lastFilled == m_filled) {
+        st = m_lastInsert;
+    } else {
+        st = m_byFilled.value(m_filled);
+        if (!st && !(st = insertFor(table, titles)))
+            return false;
+        m_lastFilled = QByteArray(m_filled.constData(), m_filled.size());
+        m_lastInsert = st;
+    }
     // The row's texts as UTF-8 in one buffer kept from row to row, which SQLite reads in place: no
     // allocation per value.
     qsizetype need = 0;

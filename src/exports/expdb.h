@@ -64,6 +64,9 @@ private:
     QStringList m_rowTitles;
     QHash<QByteArray, sqlite3_stmt *> m_byFilled;
     QByteArray m_filled;
+    // the cells the row before filled and its statement: most rows of a copy fill the same ones
+    QByteArray m_lastFilled;
+    sqlite3_stmt *m_lastInsert = nullptr;
     QByteArray m_utf8;  // the row's values
     QVector<const QString *> m_cells;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};

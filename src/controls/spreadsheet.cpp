@@ -16,6 +16,18 @@
 
 namespace controls {
 
+namespace {
+// A hint that p is read soon; nothing where the compiler has no such hint.
+inline void prefetch(const void* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+}
+
 // ---- sheet -------------------------------------------------------------------------------------
 
 SpreadSheet::SpreadSheet(QWidget* parent) : QWidget(parent)
@@ -301,6 +313,20 @@ QString SpreadSheet::text(int col, int row) const
 SpreadSheet::RowTexts SpreadSheet::rowTexts(int row, int lastCol) const
 {
     checkCell(qMax(lastCol, 0), row);
+    // A copy reads the rows one after the other, and each cell and each text lies apart in memory: the
+    // next row's texts and the cells of the row after it are asked into the cache while this row is
+    // copied, or the copy spends most of its time waiting for them.
+    const qsizetype n = qsizetype(lastCol) + 1;
+    if (row + 1 < m_rows.size()) {
+        const QVector<Cell>& next = m_rows[row + 1].cells;
+        for (qsizetype c = 0, end = qMin(n, next.size()); c < end; ++c)
+            prefetch(next[c].text.constData());
+    }
+    if (row + 2 < m_rows.size()) {
+        const QVector<Cell>& after = m_rows[row + 2].cells;
+        for (qsizetype c = 0, end = qMin(n, after.size()); c < end; ++c)
+            prefetch(&after[c].text);
+    }
     return RowTexts(m_rows[row].cells.constData());
 }
 

@@ -74,11 +74,11 @@ void playSoundAsync(const QString &path, Unplayable instead)
     const QString aplay = player();
     if (aplay.isEmpty())
         return cannot();
-    starter().start([aplay, path, instead] {
-        if (startDetached(aplay, {QStringLiteral("-q"), path}) || instead != Unplayable::Beep)
+    starter().start([aplay, path, cannot] {
+        if (startDetached(aplay, {QStringLiteral("-q"), path}))
             return;
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { beep(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, cannot, Qt::QueuedConnection);
     });
 }
 

@@ -18,8 +18,6 @@ public:
     int recordCount() const { return m_records; }
     int fieldCount() const { return m_fields; }
     bool isEmpty() const { return m_cells.isEmpty(); }
-    // Identifies the cells' storage: it changes when the result is replaced or copied before a change.
-    const void *cellData() const { return m_cells.constData(); }
     // Whether both hold the very same cells. A copy kept of a result shares its cells until either is
     // changed, so while the copy is kept, the same cells mean the same contents.
     bool sameCells(const QueryResult &o) const

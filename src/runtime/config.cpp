@@ -193,32 +193,22 @@ long codeNumber(const QString &code)
 // The row of each code, found once per loaded table: the desk asks for parameters many times per scan.
 struct ParaRows {
     QHash<long, int> row;
-    int records = -1;
-    const void *cells = nullptr;
+    QueryResult kept;  // shares the cells: while kept, the same cells mean the same table
 };
 
 bool paraValue(long code, QString &value)
 {
     static ParaRows index;
-    const int records = gvarSysPara.recordCount();
-    const void *cells = gvarSysPara.cellData();
-    if (index.records != records || index.cells != cells) {
-        index = ParaRows{{}, records, cells};
-        for (int row = records + 1; row >= 2; --row)  // the first row of a code wins
+    if (!index.kept.sameCells(gvarSysPara)) {
+        index = ParaRows{{}, gvarSysPara};
+        for (int row = gvarSysPara.recordCount() + 1; row >= 2; --row)  // the first row of a code wins
             index.row.insert(codeNumber(gvarSysPara.text(row, 0)), row);
     }
     const auto found = index.row.constFind(code);
-    // a row changed in place since is looked for again
-    if (found != index.row.cend() && codeNumber(gvarSysPara.text(*found, 0)) == code) {
-        value = gvarSysPara.text(*found, 1);
-        return true;
-    }
-    for (int row = 2; row < records + 2; ++row)
-        if (codeNumber(gvarSysPara.text(row, 0)) == code) {
-            value = gvarSysPara.text(row, 1);
-            return true;
-        }
-    return false;
+    if (found == index.row.cend())
+        return false;
+    value = gvarSysPara.text(*found, 1);
+    return true;
 }
 }
 

@@ -1,6 +1,7 @@
 // Finding the title to reserve: the statements of the desk cell's count and of the search dialog, the
 // dialog's hits, and the desk cell leading to the dialog or straight to the copy choice.
 #include "pregdeskfixture.h"
+#include "imecommit.h"
 #include "keyentry.h"
 #include "modalscript.h"
 #include "press.h"
@@ -248,7 +249,8 @@ TEST_F(SeekAtTheDesk, EscapeInAValueBeingTypedHidesTheDialogAsCancelDoes)
     QApplication::processEvents();
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor && seek->txtValue[2]->isAncestorOf(editor));
-    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("红楼"), Qt::NoModifier);
+    // typed as staff type a title: through the input method
+    testsupport::imeCommit(QStringLiteral("红楼"), {QStringLiteral("hong"), QStringLiteral("红l"), QStringLiteral("红lou")});
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(seek->isVisible());
     EXPECT_TRUE(frmBookSeek::exists());

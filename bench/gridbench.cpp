@@ -38,7 +38,11 @@
 #include <QTimeEdit>
 #include <QFileInfo>
 #include <ctime>
+#include <isa-l.h>
+#include <isa-l/crc.h>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 #include <zip.h>
 
 namespace bench {
@@ -129,8 +133,114 @@ double writeFloor(const QString &path, double *cpu)
     return ok ? took : -1;
 }
 
-// After run i of an export: the file's size noted at the first run, its floor measured, the file removed.
-void floorThenRemove(const QString &path, int i, QString &size, Timed &written, QStringList &problems)
+QByteArray sheetXml(const QString &path);
+
+// What a workbook's kind costs however it is made: its sheet, held in memory, compressed by the same
+// deflate at the same level in the same blocks as the export's, with its checksum. No workbook of the
+// same bytes can be made faster than this; ms, or -1 when the sheet cannot be read.
+double deflateAlone(const QString &path, double *cpu)
+{
+    const QByteArray xml = sheetXml(path);
+    if (xml.isEmpty())
+        return -1;
+    std::vector<uint8_t> compressed(size_t(xml.size()) + (1 << 20));
+    auto levelBuffer = std::make_unique<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = cpuMs();
+    isal_zstream z;
+    isal_deflate_init(&z);
+    z.level = 1;
+    z.level_buf = levelBuffer.get();
+    z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    z.next_out = compressed.data();
+    z.avail_out = quint32(compressed.size());
+    quint32 crc = 0;
+    constexpr qsizetype kBlock = 256 << 10;
+    bool ok = true;
+    for (qsizetype at = 0; at < xml.size() && ok; at += kBlock) {
+        const qsizetype n = qMin(kBlock, xml.size() - at);
+        const auto *block = reinterpret_cast<const uint8_t *>(xml.constData() + at);
+        crc = crc32_gzip_refl(crc, block, quint64(n));
+        z.next_in = const_cast<uint8_t *>(block);
+        z.avail_in = quint32(n);
+        z.end_of_stream = at + n == xml.size();
+        ok = isal_deflate(&z) == COMP_OK && z.avail_in == 0;
+    }
+    const double took = double(clock.nsecsElapsed()) / 1e6;
+    *cpu = cpuMs() - cpu0;
+    return ok ? took : -1;
+}
+
+// What a database file's kind costs however it is made: its rows, read back into memory, stored by one
+// prepared insert in one transaction into a new file of the same table; ms, or -1.
+double insertAlone(const QString &path, double *cpu)
+{
+    sqlite3 *in = nullptr;
+    QByteArray create, insert;
+    QVector<QVector<QByteArray>> rows;
+    int cols = 0;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &in, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(in, "SELECT name, sql FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW) {
+            const QByteArray table = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            create = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            sqlite3_finalize(st);
+            st = nullptr;
+            const QByteArray select = "SELECT * FROM \"" + table + '"';
+            if (sqlite3_prepare_v2(in, select.constData(), -1, &st, nullptr) == SQLITE_OK) {
+                cols = sqlite3_column_count(st);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    QVector<QByteArray> row(cols);
+                    for (int c = 0; c < cols; ++c)
+                        if (const auto *t = sqlite3_column_text(st, c))
+                            row[c] = QByteArray(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st, c));
+                    rows << row;
+                }
+            }
+            insert = "INSERT INTO \"" + table + "\" VALUES (" + QByteArray("?,").repeated(cols).chopped(1) + ')';
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(in);
+    if (create.isEmpty() || cols == 0)
+        return -1;
+    const QString copy = path + QStringLiteral(".alone");
+    QFile::remove(copy);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = cpuMs();
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    bool ok = sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK
+              && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+              && sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+              && sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr) == SQLITE_OK;
+    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QByteArray &v = rows[r][c];
+            if (v.isNull())
+                sqlite3_bind_null(st, c + 1);
+            else
+                sqlite3_bind_text(st, c + 1, v.constData(), int(v.size()), SQLITE_STATIC);
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_reset(st) == SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const double took = double(clock.nsecsElapsed()) / 1e6;
+    *cpu = cpuMs() - cpu0;
+    QFile::remove(copy);
+    return ok ? took : -1;
+}
+
+// After run i of an export: the file's size noted at the first run, its floor measured, and for a
+// workbook or a database file (own given) the cost of its kind alone; the file removed.
+void floorThenRemove(const QString &path, int i, QString &size, Timed &written, QStringList &problems,
+                     Timed *own = nullptr)
 {
     if (i == 0)
         size = QStringLiteral("%1 MB").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1);
@@ -140,7 +250,32 @@ void floorThenRemove(const QString &path, int i, QString &size, Timed &written, 
         problems << QStringLiteral("run %1: the floor's copy was not written").arg(i + 1);
     else
         written.add(floorMs, floorCpu, Sample{});
+    if (own && (path.endsWith(QLatin1String(".xlsx")) || path.endsWith(QLatin1String(".db")))) {
+        double ownCpu = 0;
+        const double ownMs =
+            path.endsWith(QLatin1String(".xlsx")) ? deflateAlone(path, &ownCpu) : insertAlone(path, &ownCpu);
+        if (ownMs < 0)
+            problems << QStringLiteral("run %1: the kind's own cost was not measured").arg(i + 1);
+        else
+            own->add(ownMs, ownCpu, Sample{});
+    }
     QFile::remove(path);
+}
+
+// The cost of the kind alone beside the floor: how near the floor any export of these bytes can come.
+void reportOwnCost(const QString &what, const Timed &measured, const Timed &own, const Timed &floor)
+{
+    if (measured.ms.isEmpty() || own.ms.isEmpty() || floor.ms.isEmpty())
+        return;
+    const double m = percentile(measured.ms, 50), o = percentile(own.ms, 50), f = percentile(floor.ms, 50);
+    out << QStringLiteral("  the kind alone: %1  n=%2  p50 %3 ms  cpu p50 %4 ms  its ratio to the floor %5, the export's to it %6")
+               .arg(what)
+               .arg(own.ms.size())
+               .arg(ms(o))
+               .arg(ms(percentile(own.cpu, 50)))
+               .arg(f > 0 ? o / f : 0.0, 0, 'f', 2)
+               .arg(o > 0 ? m / o : 0.0, 0, 'f', 2)
+        << Qt::endl;
 }
 
 // The floor of the print to PDF: the document's texts, fills and lines as the print control holds
@@ -506,13 +641,13 @@ qint64 sqliteRows(const QString &path, const QString &table)
     return n;
 }
 
-// The number of the workbook's last row (1-based), read from its first sheet.
-qint64 lastSheetRow(const QString &path)
+// The workbook's first sheet, as its XML.
+QByteArray sheetXml(const QString &path)
 {
     int err = 0;
     zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
     if (!z)
-        return -1;
+        return {};
     QByteArray xml;
     if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
         char buf[1 << 16];
@@ -522,6 +657,13 @@ qint64 lastSheetRow(const QString &path)
         zip_fclose(f);
     }
     zip_close(z);
+    return xml;
+}
+
+// The number of the workbook's last row (1-based), read from its first sheet.
+qint64 lastSheetRow(const QString &path)
+{
+    const QByteArray xml = sheetXml(path);
     const qsizetype at = xml.lastIndexOf("<row r=\"");
     if (at < 0)
         return -1;
@@ -582,7 +724,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
     for (const Target &t : targets) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String(t.part)))
             continue;
-        Timed chosen, button, written;
+        Timed chosen, button, written, own;
         QStringList problems;
         QString size;
         for (int i = 0; i < iterations; ++i) {
@@ -619,11 +761,14 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
             // the time until the file is written, before the box saying so was answered
             chosen.add(afterMs, afterCpu, s);
             button.add(s.screenMs, buttonCpu, s);
-            floorThenRemove(path, i, size, written, problems);
+            floorThenRemove(path, i, size, written, problems, &own);
         }
         report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
                QStringLiteral("%1 %2").arg(size, QLatin1String(t.target)).trimmed());
         reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 3);
+        reportOwnCost(t.filter == 3 ? QStringLiteral("the rows from memory, one insert, one transaction")
+                                    : QStringLiteral("the sheet from memory, deflated as the export does"),
+                      chosen, own, written);
         report(QStringLiteral("  from the button"), button);
         for (const QString &p : problems)
             out << "  " << p << Qt::endl;

@@ -133,7 +133,24 @@ double writeFloor(const QString &path, double *cpu)
     return ok ? took : -1;
 }
 
-QByteArray sheetXml(const QString &path);
+// The workbook's first sheet, as its XML.
+QByteArray sheetXml(const QString &path)
+{
+    int err = 0;
+    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray xml;
+    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+        char buf[1 << 16];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            xml.append(buf, int(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return xml;
+}
 
 // What a workbook's kind costs however it is made: its sheet, held in memory, compressed by the same
 // deflate at the same level in the same blocks as the export's, with its checksum. No workbook of the
@@ -639,25 +656,6 @@ qint64 sqliteRows(const QString &path, const QString &table)
     }
     sqlite3_close(db);
     return n;
-}
-
-// The workbook's first sheet, as its XML.
-QByteArray sheetXml(const QString &path)
-{
-    int err = 0;
-    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray xml;
-    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
-        char buf[1 << 16];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            xml.append(buf, int(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return xml;
 }
 
 // The number of the workbook's last row (1-based), read from its first sheet.

@@ -153,8 +153,9 @@ QByteArray sheetXml(const QString &path)
 }
 
 // What a workbook's kind costs however it is made: its sheet, held in memory, compressed by the same
-// deflate at the same level in the same blocks as the export's, with its checksum. No workbook of the
-// same bytes can be made faster than this; ms, or -1 when the sheet cannot be read.
+// deflate at the same level, in blocks of 256 KB (the export's end with the row that passes 256 KB), with
+// its checksum. No workbook of the same bytes can be made faster than this; ms, or -1 when the sheet
+// cannot be read.
 double deflateAlone(const QString &path, double *cpu)
 {
     const QByteArray xml = sheetXml(path);

@@ -1,6 +1,7 @@
 // Sizes, hiding, appearance, editing and selection of the flexible grid.
 
 #include "controls/flexgrid_p.h"
+#include "controls/inputhelpers.h"
 
 #include <QAbstractItemDelegate>
 #include <QCoreApplication>
@@ -622,6 +623,8 @@ void FlexGrid::editorOpened(QLineEdit* editor, int r, int c)
 {
     m_editor = editor;
     editor->installEventFilter(new EditorKeyFilter(this, editor));
+    // an input method's word reaches the grid's key handler too, which may refuse it (a busy window)
+    basLibCommon::TypeCommittedText(editor);
     connect(editor, &QLineEdit::textChanged, this, &FlexGrid::editorTextEdited);
     // The cell takes every key as it is typed, so Escape, which closes the editor without a commit,
     // gives the cell back the text the editor opened with.

@@ -7,11 +7,18 @@
 #include "runtime/keyfilter.h"
 #include "runtime/textutil.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
@@ -199,6 +206,24 @@ int keyOf(const QString& character)
     return character.size() == 1 && c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
 }
 
+// Sends the text to the box as typed keys, one character after the other, so that every key filter of
+// the box judges each as if it had been typed. Stops when the box goes.
+void typeKeys(QObject* target, const QString& text)
+{
+    const QPointer<QObject> box(target);
+    for (qsizetype i = 0; i < text.size() && box; ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, keyOf(character), Qt::NoModifier, character);
+        QCoreApplication::sendEvent(box, &press);
+        if (!box)
+            break;
+        QKeyEvent release(QEvent::KeyRelease, keyOf(character), Qt::NoModifier, character);
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
 class CommittedTextTyper : public QObject
 {
 public:
@@ -228,17 +253,7 @@ protected:
             QInputMethodEvent ended;
             QCoreApplication::sendEvent(box, &ended);
         }
-        for (qsizetype i = 0; i < committed.size() && box; ++i) {
-            const qsizetype n = committed.at(i).isHighSurrogate() && i + 1 < committed.size() ? 2 : 1;
-            const QString character = committed.mid(i, n);
-            i += n - 1;
-            QKeyEvent press(QEvent::KeyPress, keyOf(character), Qt::NoModifier, character);
-            QCoreApplication::sendEvent(box, &press);
-            if (!box)
-                break;
-            QKeyEvent release(QEvent::KeyRelease, keyOf(character), Qt::NoModifier, character);
-            QCoreApplication::sendEvent(box, &release);
-        }
+        typeKeys(box, committed);
         if (box && !composing.isEmpty()) {
             QInputMethodEvent next(composing, attributes);
             QCoreApplication::sendEvent(box, &next);
@@ -275,10 +290,109 @@ CommittedTextTyper* typerOf(QWidget* box)
 }
 }
 
+namespace {
+// What a paste or a drop brings, as a one-line box can take it: line breaks, tabs and other control
+// characters are no input of one, and typed they would act as the keys they stand for.
+QString typeableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (QChar::isPrint(QChar::surrogateToUcs4(c, text.at(i + 1))))
+                out += text.mid(i, 2);
+            ++i;
+        } else if (c.isPrint()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Pasted and dropped text goes into a filtered box key by key through its filters, as committed text
+// does: the platform would put it in whole, past every rule of the box.
+class PastedTextTyper : public QObject
+{
+public:
+    explicit PastedTextTyper(QLineEdit* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_box->isReadOnly())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return false;
+            paste(QClipboard::Clipboard);
+            return true;
+        case QEvent::MouseButtonRelease:
+            // the middle button pastes the text selected elsewhere where the window system keeps one
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            paste(QClipboard::Selection);
+            return true;
+        case QEvent::ContextMenu:
+            return showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        case QEvent::Drop:
+            return drop(static_cast<QDropEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    void paste(QClipboard::Mode mode) { typeKeys(m_box.data(), typeableText(QGuiApplication::clipboard()->text(mode))); }
+
+    bool showMenu(const QPoint& at)
+    {
+        QMenu* menu = m_box->createStandardContextMenu();
+        if (!menu)
+            return false;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // the menu's paste is the entry wired to the box's own paste, whatever its caption
+        for (QAction* entry : menu->actions()) {
+            if (!QObject::disconnect(entry, &QAction::triggered, m_box.data(), &QLineEdit::paste)
+                && !QObject::disconnect(entry, SIGNAL(triggered()), m_box.data(), SLOT(paste())))
+                continue;
+            QPointer<PastedTextTyper> self(this);
+            connect(entry, &QAction::triggered, this, [self] {
+                if (self)
+                    self->paste(QClipboard::Clipboard);
+            });
+        }
+        menu->popup(at);
+        return true;
+    }
+
+    bool drop(QDropEvent* event)
+    {
+        if (!event->mimeData()->hasText())
+            return false;
+        const QString text = typeableText(event->mimeData()->text());
+        m_box->setCursorPosition(m_box->cursorPositionAt(event->position().toPoint()));
+        // copied, never moved: what the filters refuse stays where it was dragged from
+        if (event->possibleActions() & Qt::CopyAction)
+            event->setDropAction(Qt::CopyAction);
+        event->accept();
+        QDragLeaveEvent leave;  // ends the drop caret the drag showed
+        QCoreApplication::sendEvent(m_box, &leave);
+        typeKeys(m_box.data(), text);
+        return true;
+    }
+
+    QPointer<QLineEdit> m_box;
+};
+}
+
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress)
 {
     box->installEventFilter(new TypedKeyFilter(box, std::move(keyPress)));
     TypeCommittedText(box);
+    box->installEventFilter(new PastedTextTyper(box));
 }
 
 void FilterMaskedKeys(QLineEdit* box, const QString& mask)

@@ -56,7 +56,9 @@ int FilterMaskKey(QLineEdit* box, int keyAscii, const QString& mask);
 int TypedChar(const QKeyEvent* key);
 // The one key filter of every box that filters typed keys: each typed character (TypedChar) goes to
 // keyPress, which answers the code to keep as a KeyPress routine does; 0 drops the key. Every other
-// key passes untouched.
+// key passes untouched. Text pasted (Ctrl+V, Shift+Insert, the context menu, the middle button) or
+// dropped into the box is typed into it key by key, less its line breaks, tabs and other control
+// characters, so keyPress judges it too.
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress);
 // FilterTypedKeys with the box's mask (FilterMaskKey); no mask lets a character beyond ASCII through.
 // A masked box takes digits only: it takes no input method either (TakeNoInputMethod).

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -204,12 +205,21 @@ void frmCircMain::tmLink_Timer()
 
 void frmCircMain::LinkCheck(bool atLogin)
 {
+    // A tick waits for a desk at rest (the login's own call is the login's work): under a handler or a
+    // box its statement would clear or replace the failure the box reports and the log is to name. The
+    // connection is busy then anyway, and the check comes again with the next tick.
+    if (!atLogin && deskBusy())
+        return;
+    // nor does a tick touch a failure still pending elsewhere
+    const DbErrorState pending = gudtDbError;
+    const RuntimeError pendingRuntime = gErr;
+    const auto keep = qScopeGuard([&] {
+        gudtDbError = pending;
+        gErr = pendingRuntime;
+    });
     QueryResult ignored;
     DbSelect(QStringLiteral(" SELECT 1 FROM dual "), ignored);
-    ClearDbError();
-    // The notice of a tick waits for a desk at rest (the login's own call is the login's work); the
-    // check comes again with the next tick.
-    if (gintFirstPreg == 0 || (!atLogin && deskBusy()))
+    if (gintFirstPreg == 0)
         return;
     ++m_lngLinkTicks;
     if (m_lngLinkTicks >= 60 || m_lngLinkTicks <= 1)
@@ -219,10 +229,8 @@ void frmCircMain::LinkCheck(bool atLogin)
     // A count that cannot be read counts as 0.
     auto count = [](const QString &sql) {
         QueryResult r;
-        if (DbSelect(sql, r) != 0) {
-            ClearDbError();
+        if (DbSelect(sql, r) != 0)
             return 0;
-        }
         return r.recordCount();
     };
     const int arrivals = count(QStringLiteral(" select * from preg_arri_lst  where pregarri_deal_flag = '0'  and resp_wkr = 'OPAC' "));

@@ -15,6 +15,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/textutil.h"
@@ -149,6 +150,8 @@ frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
     connect(cmdPrt, &QPushButton::clicked, this, &frmDenseBack::cmdPrt_Click);
     connect(cmdShow, &QPushButton::clicked, this, &frmDenseBack::cmdShow_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmDenseBack::cmdExit_Click);
+    // a code scanned while a run of the window lets events in would stay in the box and spoil the next
+    dialogs::refuseInputWhileBusy({txtBook}, m_busy);
     // the next scan replaces the last code in the box, whatever was clicked before
     dialogs::onEachActivation(this, [this] {
         txtBook->selectAll();

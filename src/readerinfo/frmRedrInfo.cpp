@@ -188,8 +188,9 @@ void frmRedrInfo::buildUi()
     connect(cmdBak, &QPushButton::clicked, this, &frmRedrInfo::BakSwitch);
     nameControls({{cboQuery, "cboQuery"}, {txtQuery, "txtQuery"}, {vsRedr, "vsRedr"}, {imgRedr, "imgRedr"},
                   {m_vsRedrInfo, "vsRedrInfo"}, {tbsRedrInfo, "tbsRedrInfo"}});
-    // a card scanned while the list fills would be added to the text its lookup was made for
-    dialogs::refuseInputWhileBusy({txtQuery}, m_blnBusy);
+    // a card scanned while the list fills would be added to the text its lookup was made for, and a
+    // kind chosen meanwhile would empty the box under it
+    dialogs::refuseInputWhileBusy({txtQuery, cboQuery}, m_blnBusy);
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

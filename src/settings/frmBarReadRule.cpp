@@ -9,6 +9,7 @@
 #include "runtime/raisederror.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -181,9 +182,25 @@ void frmBarReadRule::cmdOK_Click()
                                  + text.mid(kNumberWidth + kStartWidth).trimmed())
             + "\r\n";
     }
-    QSaveFile file(ruleFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMsg(QStringLiteral("E读者条码读取规则文件保存失败: ") + file.errorString());
+    // what the file held, to put back when the kind cannot be stored beside the new segments
+    QFile before(ruleFilePath());
+    const bool existed = before.exists();
+    QByteArray oldBytes;
+    const bool known = !existed || before.open(QIODevice::ReadOnly);
+    if (existed && known)
+        oldBytes = before.readAll();
+    before.close();
+    const auto writeFile = [](const QByteArray &content, QString *why) {
+        QSaveFile file(ruleFilePath());
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+            return true;
+        if (why)
+            *why = file.errorString();
+        return false;
+    };
+    QString why;
+    if (!writeFile(bytes, &why)) {
+        ShowMsg(QStringLiteral("E读者条码读取规则文件保存失败: ") + why);
         return;
     }
     const bool byPosition = optType[0]->isChecked();
@@ -194,7 +211,11 @@ void frmBarReadRule::cmdOK_Click()
         && platform::SaveSetting(QStringLiteral("LT"), QStringLiteral("BarReadRule"), QStringLiteral("Used"),
                                  QString::number(used));
     if (!stored) {
-        // the desk goes on with the rule it had; OK can be pressed again
+        // the desk goes on with the rule it had, at the next login too; OK can be pressed again
+        if (existed && known)
+            writeFile(oldBytes, nullptr);
+        else if (!existed)
+            QFile::remove(ruleFilePath());
         ShowMsg(QStringLiteral("E读者条码读取规则的类型和启用设置保存失败!"));
         return;
     }

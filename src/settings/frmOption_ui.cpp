@@ -2,6 +2,7 @@
 #include "settings/frmOption.h"
 
 #include "dialogs/dialogutil.h"
+#include "dialogs/keptchoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,8 @@ void frmOption::buildUi()
         auto *layout = new QGridLayout(tab);
         lv = new QListWidget(tab);
         lv->setObjectName(QLatin1String(lvName));
+        // the file box goes on editing the current item: it stays shown chosen
+        dialogs::keepChoiceShown(lv);
         layout->addWidget(lv, 0, 0, 1, 2);
         auto *frame = new QGroupBox(QStringLiteral("声音"), tab);
         frame->setObjectName(QLatin1String(frameName));

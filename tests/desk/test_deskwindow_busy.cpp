@@ -11,10 +11,17 @@
 #include "dialogs/frmPush.h"
 #include "platform/modal.h"
 #include "platform/sound.h"
+#include "modalscript.h"
+#include "runtime/basLibCommon.h"
+#include "runtime/db.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 using namespace basZE1Main;
@@ -136,6 +143,57 @@ TEST_F(DeskBusyTimers, EveryTimerWaitsWhileTheDeskIsBusyAndActsOnceAtRest)
         EXPECT_TRUE(frmPush::exists());
     }
     w->tmrReLogin->stop();
+}
+
+// A record another desk holds: its box is open when the keep-alive ticks, and the tick's own statement
+// succeeds or fails. After OK the error log names the statement refused, and the caller still reads
+// the lock's error number.
+TEST_F(DeskBusyTimers, AKeepAliveTickDuringAnErrorBoxLeavesTheFailureItReports)
+{
+    showWindow();
+    ASSERT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin")), QString());
+    ASSERT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("select cert_id from reader where cert_id = 'D0001' for update")),
+              QString());
+    const QString locking = QStringLiteral("select cert_id from reader where cert_id = 'D0001' for update nowait");
+    const QString logName = basLibCommon::LocalPath(basLibCommon::gstrPath[4])
+        + basLibCommon::ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log");
+    const QString dual = scalar(QStringLiteral("select 'dual'::regclass::text"));
+    for (const bool tickFails : {false, true}) {
+        SCOPED_TRACE(tickFails ? "a failing tick" : "a tick");
+        if (tickFails)  // the keep-alive's table gone, as on a server that lost it
+            exec(QStringLiteral("alter table %1 rename to dual_gone").arg(dual));
+        QFile::remove(logName);
+        QueryResult r;
+        ASSERT_EQ(basLibCommon::DbSelect(locking, r), -1);
+        ASSERT_EQ(basLibCommon::gudtDbError.OraErrNo, 54);
+        QString said;
+        {
+            const testsupport::RealBoxes realBoxes;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                closer.stop();
+                said = box->text();
+                w->tmLink_Timer();
+                box->buttons().first()->click();
+            });
+            closer.start(0);
+            basLibCommon::ShowDbError();
+        }
+        if (tickFails)
+            exec(QStringLiteral("alter table %1 rename to dual").arg(QString(dual).replace(QStringLiteral("dual"), QStringLiteral("dual_gone"))));
+        EXPECT_EQ(said, QStringLiteral("该记录已经被锁定!"));
+        QFile log(logName);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("ORA-00054"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(u';' + locking)) << lines[1].toStdString();
+        EXPECT_EQ(basLibCommon::gudtDbError.OraErrNo, 54);
+        EXPECT_EQ(basLibCommon::GetOraErrorNo(), 54);
+    }
 }
 
 TEST_F(DeskBusyTimers, CommandOrButtonWhileBusyBeepsAndDoesNothing)

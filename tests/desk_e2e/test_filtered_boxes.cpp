@@ -1,7 +1,7 @@
 // Every box that filters typed keys keeps the keyboard: Tab and Shift+Tab leave it, Delete deletes,
 // Return reaches the box and Escape closes a window with a cancel button, whatever the box holds; only
 // the characters typed are judged, against the text they would leave; and text from the desk's input
-// method is judged as the characters it is made of.
+// method, the clipboard or a drop is judged as the characters it is made of.
 #include "imecommit.h"
 #include "wireddesk.h"
 
@@ -15,9 +15,15 @@
 #include "reservations/frmPregKeepDays.h"
 #include "runtime/basLibCommon.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -273,6 +279,93 @@ TEST_F(FilteredBoxes, JudgeInputMethodTextAsTheKeysItIsMadeOf)
         box->selectAll();
         testsupport::imeCommit(c.full.left(1));
         EXPECT_EQ(box->text(), c.full.left(1));
+        closeWindowOf(box);
+    }
+}
+
+namespace {
+// Text put into the box as staff paste or drop it.
+void pasteByKeys(QLineEdit *box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }
+
+void pasteByMenu(QLineEdit *box)
+{
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, box->rect().center(), box->mapToGlobal(box->rect().center()));
+    QApplication::sendEvent(box, &menuAsked);
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no context menu";
+    QAction *paste = nullptr;
+    for (QAction *entry : menu->actions())
+        if (entry->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+            paste = entry;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    QApplication::processEvents();
+}
+
+void dropOn(QLineEdit *box)
+{
+    QMimeData data;
+    data.setText(QGuiApplication::clipboard()->text());
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(box, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the box takes no drop";
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(box, &drop);
+}
+}
+
+// "12.5元" pasted into an amount stood until settling refused it: pasted and dropped text now goes in as
+// the keys it is made of, each judged by the box's filter, line breaks and tabs left out; a pasted text
+// over the box's whole text selected replaces it as a typed key does.
+TEST_F(FilteredBoxes, JudgePastedAndDroppedTextAsTheKeysItIsMadeOf)
+{
+    const QString pasted[] = {QStringLiteral("12.5元"), QStringLiteral("１２"), QStringLiteral("12\r\n34"),
+                              QStringLiteral("1\t2"), QString(2000, u'7')};
+    struct Case {
+        const char *name;
+        std::function<QLineEdit *()> open;
+        QString full;
+        QString kept[5];  // what each text pasted leaves in the empty box
+    };
+    const QString bill80(80, u'B');
+    const Case cases[] = {
+        {"temporary extension's due date", simDelayDate, QStringLiteral("2026-12-02"), {"1", "", "1", "1", ""}},
+        {"keep days", keepDays, QStringLiteral("1234"), {"125", "", "1234", "12", "7777"}},
+        {"fine dialog's paid amount", [] { return lendFineBox(&frmLendFine::txtTrueFineExceed); },
+         QStringLiteral("1000.00"), {"12.5", "", "1234", "12", "7777"}},
+        {"fine dialog's points", [] { return pointsBox(lendFineBox(&frmLendFine::txtCredit)); },
+         QStringLiteral("1234"), {"125", "", "1234", "12", "7777"}},
+        {"fine dialog's bill number", [] { return lendFineBox(&frmLendFine::txtBillNo); }, bill80,
+         {pasted[0], pasted[1], "1234", "12", QString(80, u'7')}},
+        {"violation form's amount", [] { return voltEditBox(5); }, QStringLiteral("1000.00"),
+         {"12.5", "", "1234", "12", "7777"}},
+        {"violation form's end date", [] { return voltEditBox(8); }, QStringLiteral("2026-05-31"), {"1", "", "1", "1", ""}},
+        {"violation form's points", [] { return pointsBox(voltEditBox(12)); }, QStringLiteral("1234"),
+         {"125", "", "1234", "12", "7777"}},
+    };
+    const std::pair<const char *, void (*)(QLineEdit *)> ways[] = {
+        {"Ctrl+V", pasteByKeys}, {"context menu", pasteByMenu}, {"drop", dropOn}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QLineEdit> box = c.open();
+        ASSERT_TRUE(box);
+        activate(box->window());
+        for (const auto &[way, put] : ways) {
+            SCOPED_TRACE(way);
+            for (int i = 0; i < 5; ++i) {
+                QGuiApplication::clipboard()->setText(pasted[i]);
+                fill(box, QString(), 0);
+                put(box);
+                EXPECT_EQ(box->text(), c.kept[i]) << "pasted " << pasted[i].left(20).toStdString();
+            }
+        }
+        QGuiApplication::clipboard()->setText(pasted[0]);
+        fill(box, c.full, 0);
+        box->selectAll();
+        pasteByKeys(box);
+        EXPECT_EQ(box->text(), c.kept[0]) << "pasted over the whole text";
         closeWindowOf(box);
     }
 }

@@ -306,8 +306,9 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     EXPECT_EQ(m->tvTree->topLevelItemCount(), before);
     platform::seam::clear();
 
-    // a manifest named in capitals is installed under the name the login reads; one laid out a folder
-    // deeper than the login reads is refused before anything is unpacked
+    // a manifest named in capitals is installed under the name the login reads; one laid out only a
+    // folder deeper than the login reads is refused before anything is unpacked, and one deeper beside
+    // the package's own is a file of the package
     platform::seam::clear();
     install(m, package(QStringLiteral("caps.hpz"), {{"caps/ADDIN.XML", manifest(QStringLiteral("caps"), QStringLiteral("大写"))}}));
     EXPECT_EQ(nodes(m).last(), QStringLiteral("Kcaps=大写"));
@@ -317,6 +318,14 @@ TEST_F(AddinManager, InstallsPackagesWithoutTouchingWhatIsThere)
     EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("插件文件无效！"));
     EXPECT_FALSE(QFileInfo::exists(addinsFolder + QStringLiteral("/deep")));
     EXPECT_EQ(gobjAddins->Addin(QStringLiteral("deep")), nullptr);
+    platform::seam::clear();
+    install(m, package(QStringLiteral("sampled.hpz"), {{"sampled/addin.xml", manifest(QStringLiteral("sampled"), QStringLiteral("带样例"))},
+                                                        {"sampled/samples/addin.xml", manifest(QStringLiteral("sample"), QStringLiteral("样例"))}}));
+    EXPECT_FALSE(testsupport::boxTexts().contains(QStringLiteral("插件文件无效！")));
+    EXPECT_EQ(nodes(m).last(), QStringLiteral("Ksampled=带样例"));
+    EXPECT_NE(gobjAddins->Addin(QStringLiteral("sampled")), nullptr);
+    EXPECT_EQ(gobjAddins->Addin(QStringLiteral("sample")), nullptr);
+    EXPECT_TRUE(QFileInfo(addinsFolder + QStringLiteral("/sampled/samples/addin.xml")).isFile());
 
     platform::seam::clear();
     m->lblGetOther_Click();

@@ -311,7 +311,7 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     EXPECT_EQ(platform::seam::shownBoxes().last().icon, platform::BoxIcon::Error);
     EXPECT_FALSE(testsupport::boxTexts().contains(QStringLiteral("界面主题文件无效！")));
 
-    // no package, a root manifest, no manifest: refused before anything is unpacked
+    // no package, a root manifest, no manifest, only one deeper: refused before anything is unpacked
     QFile notZip(m_store.path() + QStringLiteral("/plain.htz"));
     notZip.open(QIODevice::WriteOnly);
     notZip.write("not a zip");
@@ -319,13 +319,23 @@ TEST_F(ThemeDesk, ManagerInstallsPackages)
     const QStringList before = QDir(themesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString &bad : {m_store.path() + QStringLiteral("/plain.htz"),
                                package(QStringLiteral("root.htz"), {{"theme.xml", xml("Root", "根")}, {"x/theme.xml", xml("X", "x")}}),
-                               package(QStringLiteral("none.htz"), {{"dudo.tarvex.ze1.z.1/readme.txt", "z"}})}) {
+                               package(QStringLiteral("none.htz"), {{"dudo.tarvex.ze1.z.1/readme.txt", "z"}}),
+                               package(QStringLiteral("deep.htz"), {{"dudo.tarvex.ze1.d.1/samples/theme.xml", xml("Deep", "深")}})}) {
         platform::seam::clear();
         install(m, bad);
         EXPECT_EQ(testsupport::lastBoxText(), QStringLiteral("界面主题文件无效！")) << qPrintable(bad);
         EXPECT_EQ(QDir(themesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << qPrintable(bad);
         EXPECT_EQ(nodes(m).first(), QStringLiteral("ADefaultTheme=经典(当前应用主题)"));
     }
+
+    // a manifest deeper in a package beside its own is one of its files
+    platform::seam::clear();
+    install(m, package(QStringLiteral("sampled.htz"), {{"sampled/theme.xml", xml("Sampled", "带样例")},
+                                                       {"sampled/samples/theme.xml", xml("Sample", "样例")}}));
+    EXPECT_FALSE(testsupport::boxTexts().contains(QStringLiteral("界面主题文件无效！")));
+    EXPECT_TRUE(nodes(m).contains(QStringLiteral("KSampled=带样例")));
+    EXPECT_FALSE(nodes(m).contains(QStringLiteral("KSample=样例")));
+    EXPECT_TRUE(QFileInfo(themesFolder + QStringLiteral("/sampled/samples/theme.xml")).isFile());
 
     // a folder off the naming rule is shown until the next login
     install(m, package(QStringLiteral("off.htz"), {{"offrule/theme.xml", xml("Off", "规则外")}}));

@@ -9,6 +9,7 @@
 #include "platform/sound.h"
 #include "runtime/marc/marcdisplay.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabBar>
@@ -169,7 +170,8 @@ TEST_F(ItemWindowFromDesk, ItemCommandAndSearchDuringATitleFillBeepAndLeaveTheLi
 }
 
 // A barcode scanned into the quick search cell while the title list fills: its Return beeps and its
-// characters are not added to the code typed before, which the cell keeps and a search finds.
+// characters are not added to the code typed before, which the cell keeps and a search finds. A word
+// the input method commits meanwhile is dropped the same way.
 TEST_F(ItemWindowFromDesk, ABarcodeScannedWhileTheTitleListFillsIsDropped)
 {
     frmBookInfo *b = openWithLoans();
@@ -180,13 +182,21 @@ TEST_F(ItemWindowFromDesk, ABarcodeScannedWhileTheTitleListFillsIsDropped)
     ASSERT_TRUE(editor && editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("10000001"));
     int beeps = -1;
-    const QStringList steps = fillWhile(b, {{"scan", [&] {
+    const QStringList steps = fillWhile(b, {{"input method", [&] {
+                                                 ASSERT_TRUE(editor && editor->isVisible());
+                                                 QInputMethodEvent composing(QStringLiteral("ji"), {});
+                                                 QCoreApplication::sendEvent(editor, &composing);
+                                                 QInputMethodEvent commit;
+                                                 commit.setCommitString(QStringLiteral("计算机"));
+                                                 QCoreApplication::sendEvent(editor, &commit);
+                                             }},
+                                            {"scan", [&] {
                                                  ASSERT_TRUE(editor && editor->isVisible());
                                                  const int before = platform::beepCount();
                                                  scan(editor, QStringLiteral("10000004"));
                                                  beeps = platform::beepCount() - before;
                                              }}});
-    EXPECT_EQ(steps, QStringList{"scan"});
+    EXPECT_EQ(steps, (QStringList{"input method", "scan"}));
     EXPECT_EQ(beeps, 1) << "the Return";
     ASSERT_EQ(b->vsBookInfo->rows(), 403);
 

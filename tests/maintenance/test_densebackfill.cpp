@@ -77,3 +77,47 @@ TEST_F(DenseBackAtWork, ADeskReturnDuringTheSearchLeavesEveryRowItsOwnTitleAndAu
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows:\n" << qPrintable(wrong.join(u'\n'));
 }
+
+// A code scanned while the search fills the lists is refused whole, so it is neither looked up nor left
+// in the box: the next scan finds its copy.
+TEST_F(DenseBackAtWork, ACodeScannedDuringTheSearchIsRefusedAndTheNextScanFindsItsCopy)
+{
+    exec("insert into lend_hist (cert_id_f, prop_no_f, location_f, lend_date, ret_date) select 'D0001', prop_no, '01', '"
+         + day(-3) + "08:00:00', '" + day(0) + "09:00:00' from (select i.prop_no from item i join indi_acct a using "
+         "(prop_no) where i.book_lend_flag = '0' and i.book_stat_code >= '3C' and a.shelf_no is not null order by "
+         "i.prop_no limit 20) c");
+    const QueryResult shelved = check("select a.bar_code from item i join indi_acct a using (prop_no) where "
+                                      "i.book_lend_flag = '0' and a.shelf_no is not null order by a.bar_code limit 3");
+    ASSERT_EQ(shelved.recordCount(), 3);
+    const QString first = shelved.text(2, 0), during = shelved.text(3, 0), next = shelved.text(4, 0);
+    frmDenseBack *b = frmDenseBack::instance();
+    b->show();
+    QApplication::processEvents();
+    b->dtpFrom->setDate(m_today);
+    b->dtpTo->setDate(m_today);
+    b->dtpToTime->setTime(QTime(10, 0, 0));
+    const auto scan = [b](const QString &code) {
+        QTest::keyClicks(b->txtBook, code);
+        QTest::keyClick(b->txtBook, Qt::Key_Return);
+    };
+    scan(first);
+    ASSERT_EQ(b->vsDense->text(frmDenseBack::ColBarcode, b->vsDense->maxRows()), first) << boxes();
+
+    bool busy = false;
+    QString boxDuring;
+    QTimer::singleShot(0, b, [&] {
+        busy = b->busy();
+        scan(during);
+        boxDuring = b->txtBook->text();
+    });
+    b->cmdSeek_Click();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(boxDuring, first);
+    const int listed = b->vsDense->maxRows();
+    ASSERT_GT(listed, 10);
+
+    scan(next);
+    EXPECT_EQ(b->txtBook->text(), next);
+    ASSERT_EQ(b->vsDense->maxRows(), listed + 1) << boxes();
+    EXPECT_EQ(b->vsDense->text(frmDenseBack::ColBarcode, listed + 1), next);
+}

@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -461,6 +462,41 @@ TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryRea
     for (int i = 1; i <= 300; ++i)
         expected << QStringLiteral("Z%1").arg(i, 6, 10, QLatin1Char('0'));
     EXPECT_EQ(listed(w), expected);
+}
+
+// The lookup kind clicked, keyed or wheeled while the list fills: each press beeps, and the kind and the
+// text the list was looked up by stay, so the list ends whole under the lookup that started it.
+TEST_F(ReaderWindow, AKindChosenWhileTheListFillsIsRefusedAndTheLookupBoxKeepsItsText)
+{
+    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
+    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                        "from generate_series(1, 300) g"));
+    frmRedrInfo *w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QStringList seen;
+    QTimer::singleShot(0, w, [&] {
+        seen << (w->busy() ? QStringLiteral("busy") : QStringLiteral("idle"));
+        QComboBox *kinds = w->cboQuery;
+        QTest::mouseClick(kinds, Qt::LeftButton);
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Down);
+        QTest::keyClick(kinds, Qt::Key_Home);
+        QWheelEvent wheel(QPointF(5, 5), kinds->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(kinds, &wheel);
+        seen << QString::number(kinds->currentIndex()) << w->txtQuery->text() << QString::number(platform::beepCount());
+    });
+    platform::resetSoundLog();
+    lookup(w, 1, QStringLiteral("Z"));
+    EXPECT_EQ(seen, (QStringList{"busy", "1", "Z", "3"}));
+    EXPECT_EQ(w->cboQuery->currentIndex(), 1);
+    EXPECT_EQ(w->txtQuery->text(), QStringLiteral("Z"));
+    EXPECT_EQ(listed(w).size(), 300);
+    EXPECT_FALSE(w->busy());
 }
 
 TEST_F(ReaderWindow, InsertAfterAMouseClickOnTheHistoryTabAddsTheBackupRowsOnce)

@@ -221,6 +221,8 @@ TEST_F(BarReadRuleEditor, AFileWrittenByAnotherProgramOpensAndItsBadSegmentIsRep
     EXPECT_TRUE(basZE1Main::gstrCurCertId.isEmpty()) << boxes();
 }
 
+// The kind cannot be stored after the new segments were written: the file gets its segments back, so
+// the next login does not cut codes by new segments under the old kind.
 TEST_F(BarReadRuleEditor, AFailedSettingsWriteIsReportedAndTheWindowStaysOpen)
 {
     writeFile("3,8\r\n");
@@ -228,16 +230,24 @@ TEST_F(BarReadRuleEditor, AFailedSettingsWriteIsReportedAndTheWindowStaysOpen)
     // the settings store's file cannot be written: a folder stands in its place
     ASSERT_TRUE(QDir(platform::settingsFolder()).mkpath(QStringLiteral("LT.ini")));
     bool openAfter = false;
+    QByteArray fileWhileOpen;
     ASSERT_TRUE(command("mnuBarReadRule", [&](QDialog *d) {
         auto *e = static_cast<frmBarReadRule *>(d);
         testsupport::clickBox(e->optType[0]);
         testsupport::clickBox(e->chkBarReadRule);
+        add(e, QStringLiteral("12"), QStringLiteral("2"));
         QTest::mouseClick(e->cmdOK, Qt::LeftButton);
         openAfter = e->result() == 0 && frmBarReadRule::exists() && e->isVisible();
-        d->reject();
+        fileWhileOpen = fileBytes();
+        QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
     }));
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("读者条码读取规则的类型和启用设置保存失败!")});
     EXPECT_FALSE(basLTFunc::gblnBarReadRuleType);
     EXPECT_EQ(basLTFunc::gintBarReadRuleUsed, 0);
+    EXPECT_EQ(fileWhileOpen, QByteArray("3,8\r\n"));
+    EXPECT_EQ(fileBytes(), QByteArray("3,8\r\n"));
+    basLTFunc::LoadBarReadRule();  // as the next login reads it
+    ASSERT_EQ(basLTFunc::gvarBarReadRule.size(), 1);
+    EXPECT_EQ(basLTFunc::gvarBarReadRule[0].start, QStringLiteral("3"));
 }

@@ -314,6 +314,38 @@ TEST_F(OptionDialog, SoundListsBoxesAndSearch)
     EXPECT_EQ(soundLines("snd.ini"), QStringList({"ELT101,alert.wav", "ECM001,alert.wav"})) << "Cancel writes nothing";
 }
 
+// A Ctrl+click or Ctrl+Space on the item the file box edits leaves it shown chosen, and the file chosen
+// next goes to it.
+TEST_F(OptionDialog, TheSoundItemTheFileBoxEditsStaysShownChosen)
+{
+    QFile(sound("a.wav")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(options([](frmOption *f) {
+        const std::pair<QListWidget *, QComboBox *> tabs[] = {{f->lvSound, f->cboFile}, {f->lvLocaSound, f->cboLocaFile}};
+        for (const auto &[list, box] : tabs) {
+            SCOPED_TRACE(qPrintable(list->objectName()));
+            for (int i = 0; i < f->sstOption->count(); ++i)
+                if (f->sstOption->widget(i)->isAncestorOf(list))
+                    f->sstOption->setCurrentIndex(i);
+            QApplication::processEvents();
+            ASSERT_GT(list->count(), 1);
+            QListWidgetItem *item = list->item(1);
+            const QPoint at = list->visualItemRect(item).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+            EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{item});
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+            EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{item});
+            const int wave = box->findText(QStringLiteral("a.wav"));
+            ASSERT_GT(wave, 0);
+            box->setCurrentIndex(wave);
+            emit box->activated(wave);
+            EXPECT_EQ(item->data(frmOption::TagRole).toString(), "a.wav");
+            EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{item});
+        }
+        f->cmdExit->click();
+    }));
+}
+
 // Enter in a search box looks the typed text up again, after the operator has moved on in the list; it
 // presses no button and the dialog stays.
 TEST_F(OptionDialog, EnterInASearchBoxSearchesAgainAndPressesNoButton)

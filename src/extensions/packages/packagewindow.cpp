@@ -231,14 +231,21 @@ void PackageWindow::installPackage(const QString &package, const QString &folder
     try {
         m_cUnzip->setZipFile(package);
         m_cUnzip->Directory();
-        QStringList folders;
-        const int n = m_cUnzip->GetFilePath(configFile, folders);
-        // A package is a folder right below the packages folder: a manifest at the archive's root would
-        // make the packages folder itself the package, one deeper is never read at login.
-        bool laidOut = n > 0;
-        for (int i = 1; i <= n; ++i)
-            laidOut = laidOut && !folders[i].isEmpty() && !folders[i].contains(u'\\');
-        if (!laidOut) {
+        QStringList found;
+        const int inArchive = m_cUnzip->GetFilePath(configFile, found);
+        // A package is a folder right below the packages folder, and its manifest the one at its top: a
+        // manifest at the archive's root would make the packages folder itself the package; one deeper is
+        // a file of its package (a sample, say), never read at login.
+        QStringList folders{QString()};
+        bool atRoot = false;
+        for (int i = 1; i <= inArchive; ++i) {
+            if (found[i].isEmpty())
+                atRoot = true;
+            else if (!found[i].contains(u'\\'))
+                folders << found[i];
+        }
+        const int n = int(folders.size()) - 1;
+        if (atRoot || n == 0) {
             HideProgress();
             invalid();
             return;

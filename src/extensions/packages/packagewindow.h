@@ -69,8 +69,9 @@ protected:
         QString why;
     };
     // Installs the packages of an archive into folder, each in a folder of its own right below it that
-    // holds a manifest named configFile (in any letter case). An archive without one, or with one at its
-    // root or deeper, is refused with invalidText before anything is unpacked; a manifest that take
+    // holds a manifest named configFile (in any letter case) at its top; a file of that name deeper in a
+    // package is one of its files. An archive without such a folder, or with a manifest at its root, is
+    // refused with invalidText before anything is unpacked; a manifest that take
     // refuses is reported the same way and its folder is not kept. An install that stops (an ID already
     // there, a damaged package, a folder of that name already there) takes back every package it took
     // in and every folder it made: what was there before stays untouched.

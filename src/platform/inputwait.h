@@ -24,7 +24,10 @@ struct InputFront {
 // For the life of the scope every press, click, wheel turn and key reaching the program is eaten, with
 // one beep for the wait; when the outermost one ends, what the platform held meanwhile is taken in and
 // eaten too, so nothing made during the wait acts after it. Timers do not run in that step. A modal
-// window opened inside the wait takes its own input. Nests; does nothing without a GUI application.
+// window opened inside the wait takes its own input, and a wait inside that window holds and refuses
+// it in turn. Nests; does nothing without a GUI application.
+// A code scanned across either edge of a wait is one input: its keys (kScanKeyGapMs or less apart, up
+// to its Return) are refused whole, and a box that took its first keys gets back what it held before.
 class InputWait
 {
 public:

@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 using controls::twipsToPx;
 
@@ -90,20 +93,28 @@ void frmPush::Timer2_Timer()
     }
 }
 
-void frmPush::fadeOut()
+bool frmPush::fadeOut()
 {
-    // a close on the notice's own timer starts the fade under no handler of the operator's
-    const platform::HeldInputWatch fading;
+    // Closed on its own timer, under no handler, the fade lets pending events run between its steps,
+    // the operator's input among them. Inside a handler's wait it only paints: a click or key made
+    // meanwhile waits for the handler and is refused with it.
+    const bool inWait = platform::handlerWaitRuns();
+    std::optional<platform::HeldInputWatch> fading;
+    if (inWait)
+        fading.emplace();
+    // a handler run between the steps may unload the notice for good
+    const QPointer<frmPush> self(this);
     m_fadeSteps.clear();
     for (int alpha = 255; alpha >= 10; alpha -= 10) {
         m_fadeSteps.append(alpha);
         setWindowOpacity(alpha / 255.0);
-        // the fade may run inside a handler's wait (its timer ticks there): it paints, but a click or
-        // key made meanwhile waits until the handler is done
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(inWait ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+        if (!self)
+            return false;
         if (fadeDelayMs > 0)
             QThread::msleep(fadeDelayMs);
     }
+    return true;
 }
 
 void frmPush::closeEvent(QCloseEvent* e)
@@ -112,7 +123,8 @@ void frmPush::closeEvent(QCloseEvent* e)
     Timer2->stop();
     if (!m_faded) {
         m_faded = true;
-        fadeOut();
+        if (!fadeOut())
+            return;
     }
     setAttribute(Qt::WA_DeleteOnClose);
     e->accept();

@@ -31,7 +31,7 @@ protected:
 private:
     friend class basLibCommon::OneInstance<frmPush>;
     frmPush();
-    void fadeOut();
+    bool fadeOut();  // false: the notice was deleted meanwhile
 
     int m_step = 10;
     int m_displayTime = 10;

@@ -8,6 +8,10 @@ namespace platform {
 // meanwhile, as any wait does: a slow statement, a wait box's work, a fade.
 inline constexpr int kHandlerWaitMs = 100;
 
+// Keys that follow each other within this are one input, a scanner's code: a scanner types a few
+// milliseconds apart, a fast hand some 60 or more.
+inline constexpr int kScanKeyGapMs = 40;
+
 // A press, click, wheel turn or key the platform hands to a window: when its handler took
 // kHandlerWaitMs or longer, the clicks and keys the platform held meanwhile are refused with a beep as
 // an InputWait refuses them, not handed to whatever the screen shows once it returns.

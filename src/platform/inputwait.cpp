@@ -6,10 +6,14 @@
 #include "platform/sound.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
@@ -19,8 +23,42 @@
 #include <vector>
 
 namespace platform {
+
+InputFront InputFront::now()
+{
+    InputFront f;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return f;
+    f.modal = QApplication::activeModalWidget();
+    f.hadModal = !f.modal.isNull();
+    if (f.hadModal)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != f.modal && w->isVisible() && w->isModal())
+                f.below.append(w);
+    return f;
+}
+
+bool InputFront::holds(QWidget *active) const
+{
+    if (active == modal)
+        return true;
+    // the wait closed the window in front: what was made there does not fall through to one below,
+    // while a window the wait opened takes its own input
+    if (hadModal && (!modal || !modal->isVisible()))
+        return !active || below.contains(active);
+    return false;
+}
+
 namespace {
 std::atomic<int> g_waiting{0};
+
+QLineEdit *boxInFocus()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    return qobject_cast<QLineEdit *>(w);
+}
 
 class Gate : public QObject
 {
@@ -37,36 +75,55 @@ public:
 
     void begin()
     {
-        if (m_depth++ > 0 || m_draining)
+        InputFront front = InputFront::now();
+        // A wait inside a window that an outer wait opened (a box it asks with) holds that window's
+        // input as the outer one holds the window it began under.
+        const bool ownWindow = m_depth > 0 && !m_draining && !m_fronts.back().holds(front.modal);
+        m_fronts.push_back(std::move(front));
+        if ((m_depth++ > 0 && !ownWindow) || m_draining)
             return;
         m_beeped = false;
-        m_modal = QApplication::activeModalWidget();
     }
 
     void end()
     {
-        if (--m_depth > 0 || m_draining)
+        const InputFront front = std::move(m_fronts.back());
+        m_fronts.pop_back();
+        if (m_draining) {
+            --m_depth;
             return;
-        takeIn(false);
+        }
+        if (--m_depth > 0) {
+            if (!m_fronts.back().holds(front.modal))
+                takeIn(front, false);
+            return;
+        }
+        takeIn(front, false);
     }
 
     // After a handler that kept the event loop waiting, or inside it before a box takes input: what the
     // platform held meanwhile is refused, unless a wait inside it already took it in or one around it
     // will.
-    void handlerWaited(QWidget *modal, bool handlerDone)
+    void handlerWaited(const InputFront &front, bool handlerDone)
     {
-        if (m_depth > 0 || m_draining)
+        if (m_draining || (m_depth > 0 && m_fronts.back().holds(front.modal)))
             return;
         m_beeped = false;
-        m_modal = modal;
-        takeIn(handlerDone);
+        takeIn(front, handlerDone);
     }
 
     bool runs() const { return m_depth > 0 || m_draining; }
 
-private:
-    void takeIn(bool handlerDone)
+    void spendScan()
     {
+        if (m_scan.open)
+            m_scan.refused = true;
+    }
+
+private:
+    void takeIn(const InputFront &front, bool handlerDone)
+    {
+        m_drainFront = front;
         // Held input reaches the program only through the event loop: one turn of it hands all of it to
         // the filter while it still refuses. Timers and sockets wait while the handler still runs; once
         // it is done they take their turn as they would have, or a reply's socket is left unheard.
@@ -84,12 +141,67 @@ private:
         m_draining = false;
     }
 
+    // A key the platform hands a window. Keys close together are one code: refused whole or taken
+    // whole, whether the refusal begins before, during or after the code's first keys.
+    bool judgeKey(QKeyEvent *k)
+    {
+        const int key = k->key();
+        if (k->type() == QEvent::KeyRelease) {
+            if (m_refusedDown.remove(key))
+                return true;
+            return runs() && refuse(false);
+        }
+        // a source that gives no time cannot tell a scan from a hand: each key stands alone
+        const quint64 at = k->timestamp();
+        const bool goesOn = m_scan.open && at != 0 && at >= m_scan.last && at - m_scan.last <= quint64(kScanKeyGapMs);
+        if (!goesOn) {
+            m_scan = Scan();
+            m_refusedDown.clear();
+        }
+        m_scan.open = at != 0 && key != Qt::Key_Return && key != Qt::Key_Enter;
+        m_scan.last = at;
+        const bool refused = m_scan.refused || (runs() && refuse(true));
+        if (refused) {
+            if (!m_scan.refused) {
+                m_scan.refused = true;
+                putBack();
+            }
+            m_refusedDown.insert(key);
+        } else if (!m_scan.seen) {
+            m_scan.seen = true;
+            if (QLineEdit *box = boxInFocus()) {
+                m_scan.box = box;
+                m_scan.text = box->text();
+                m_scan.cursor = box->cursorPosition();
+                m_scan.selStart = box->selectionStart();
+                m_scan.selLength = box->selectedText().size();
+            }
+        }
+        return refused;
+    }
+
+    // The box the code's first keys went into is left as it was before them.
+    void putBack()
+    {
+        QLineEdit *box = m_scan.box;
+        if (!box || boxInFocus() != box)
+            return;
+        if (box->text() != m_scan.text)
+            box->setText(m_scan.text);
+        if (m_scan.selStart >= 0)
+            box->setSelection(m_scan.selStart, m_scan.selLength);
+        else
+            box->setCursorPosition(m_scan.cursor);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         const QEvent::Type type = e->type();
         // the platform's own input reaches a window first, then the window passes it to a widget
         const bool fromPlatform = watched->isWindowType();
+        if (fromPlatform && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+            return judgeKey(static_cast<QKeyEvent *>(e));
         if (type == QEvent::MouseButtonPress && fromPlatform) {
             m_pressBeforeRefused = m_lastPressRefused;
             m_lastPressRefused = false;
@@ -136,7 +248,8 @@ protected:
     // A window opened inside the wait, such as a box that reports its failure, takes its own input.
     bool refuse(bool beeps)
     {
-        if (QApplication::activeModalWidget() != m_modal)
+        const InputFront &front = m_draining || m_fronts.empty() ? m_drainFront : m_fronts.back();
+        if (!front.holds(QApplication::activeModalWidget()))
             return false;
         if (beeps && !m_beeped) {
             m_beeped = true;
@@ -145,11 +258,24 @@ protected:
         return true;
     }
 
+    // The code being typed: when its keys began, whether they are refused, the box its first taken key
+    // went into as it stood before.
+    struct Scan {
+        bool open = false, refused = false, seen = false;
+        quint64 last = 0;
+        QPointer<QLineEdit> box;
+        QString text;
+        int cursor = 0, selStart = -1, selLength = 0;
+    };
+
     int m_depth = 0;
     bool m_draining = false;
     bool m_beeped = false;
     bool m_lastPressRefused = false, m_pressBeforeRefused = false;
-    QPointer<QWidget> m_modal;
+    std::vector<InputFront> m_fronts;  // one for each wait running, innermost last
+    InputFront m_drainFront;
+    Scan m_scan;
+    QSet<int> m_refusedDown;
 };
 }
 
@@ -170,9 +296,16 @@ InputWait::~InputWait()
 bool inputWaitRuns() { return g_waiting > 0; }
 
 namespace {
-// When each watched handler began, or last took input or had its held input refused; innermost last.
-std::vector<qint64> g_handlers;
+// Each watched handler, innermost last: when it began, or last took input or had its held input
+// refused, and the depth of event loops it began in.
+struct Handler {
+    qint64 since;
+    int loops;
+};
+std::vector<Handler> g_handlers;
 QElapsedTimer g_clock;
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
 // The operator's input as the platform hands it to a window: its handlers are the ones staff wait on.
 // Timers, queued calls and sockets are not watched here.
@@ -209,7 +342,9 @@ bool Application::notify(QObject *receiver, QEvent *e)
         return QApplication::notify(receiver, e);
     // Input reaching the program inside a handler (a box it asks with) was taken, not held: the handlers
     // around count their wait from here.
-    std::fill(g_handlers.begin(), g_handlers.end(), g_clock.elapsed());
+    const qint64 now = g_clock.elapsed();
+    for (Handler &h : g_handlers)
+        h.since = now;
     const HeldInputWatch watch(true);
     return QApplication::notify(receiver, e);
 }
@@ -223,28 +358,42 @@ HeldInputWatch::HeldInputWatch()
 // in the refusal; inside a handler that goes on they wait for it.
 HeldInputWatch::HeldInputWatch(bool handlerDone)
     : m_handlerDone(handlerDone)
-    , m_modal(qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeModalWidget() : nullptr)
+    , m_front(InputFront::now())
 {
     if (!g_clock.isValid())
         g_clock.start();
-    g_handlers.push_back(g_clock.elapsed());
+    g_handlers.push_back({g_clock.elapsed(), loopLevel()});
 }
 
 HeldInputWatch::~HeldInputWatch()
 {
-    const qint64 since = g_handlers.back();
+    const qint64 since = g_handlers.back().since;
     g_handlers.pop_back();
     if (g_clock.elapsed() - since >= kHandlerWaitMs)
         if (Gate *gate = Gate::get())
-            gate->handlerWaited(m_modal, m_handlerDone);
+            gate->handlerWaited(m_front, m_handlerDone);
 }
 
 void refuseHeldInput()
 {
-    if (g_handlers.empty() || g_clock.elapsed() - g_handlers.back() < kHandlerWaitMs)
+    if (g_handlers.empty() || g_clock.elapsed() - g_handlers.back().since < kHandlerWaitMs)
         return;
     if (Gate *gate = Gate::get())
-        gate->handlerWaited(QApplication::activeModalWidget(), false);
-    g_handlers.back() = g_clock.elapsed();
+        gate->handlerWaited(InputFront::now(), false);
+    g_handlers.back().since = g_clock.elapsed();
+}
+
+bool handlerWaitRuns()
+{
+    if (Gate *gate = Gate::get(); gate && gate->runs())
+        return true;
+    // a handler that opened a window of its own runs that window's loop: it waits on the operator
+    return !g_handlers.empty() && g_handlers.back().loops == loopLevel();
+}
+
+void spendRestOfScan()
+{
+    if (Gate *gate = Gate::get())
+        gate->spendScan();
 }
 }

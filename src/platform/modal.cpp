@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <deque>
@@ -84,11 +85,15 @@ int runModal(QDialog *dialog)
         return dialog->exec();
     dialog->setResult(QDialog::Rejected);
     dialog->show();
+    // a window its own handler unloaded may be deleted by the time the script is done, as exec allows
+    const QPointer<QDialog> alive(dialog);
     if (!g_dialogScripts.empty()) {
         auto script = std::move(g_dialogScripts.front());
         g_dialogScripts.pop_front();
         script(dialog);
     }
+    if (!alive)
+        return QDialog::Rejected;
     if (dialog->isVisible())
         dialog->done(dialog->result());
     return dialog->result();

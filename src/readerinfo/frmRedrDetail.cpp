@@ -7,6 +7,7 @@
 #include "desk/deskglobals.h"
 #include "desk/login.h"
 #include "platform/busycursor.h"
+#include "platform/inputwait.h"
 #include "platform/modal.h"
 #include "readerid/frmModiPwd.h"
 #include "readerinfo/frmRedrInfo.h"
@@ -361,6 +362,8 @@ void frmRedrDetail::keyPressEvent(QKeyEvent *e)
         return;
     }
     e->accept();
+    // a code scanned to close the window ends with it, not typed into the desk's box below
+    platform::spendRestOfScan();
     frmRedrDetail *me = this;
     UnloadForm(me);
 }

@@ -1,11 +1,13 @@
 // The desk's wait boxes and its notice's fade, run by a handler that keeps the event loop waiting (the
-// operator's click or the program's own timer): what the operator does meanwhile, put into the platform's queue as the mouse and keyboard put it, is
-// refused with a beep and does nothing after it.
+// operator's click or the program's own timer): what the operator does meanwhile, put into the platform's
+// queue as the mouse and keyboard put it, is refused with a beep and does nothing after it. A notice
+// that fades on its own, under no handler, lets the operator work on through its fade.
 #include "dialogs/frmPush.h"
 #include "dialogs/frmWaitMsg.h"
 #include "dialogs/libWaitMsg.h"
 #include "inputwindow.h"
 #include "platform/sound.h"
+#include "platformqueue.h"
 
 #include <QPointer>
 #include <QThread>
@@ -28,17 +30,6 @@ const WaitBoxCase kCases[] = {
      [] {
          frmPush::instance()->fadeDelayMs = 25;
          QTest::qWait(100);  // risen
-     }},
-    {"a notice whose time on screen runs out", false,
-     [] {
-         // ten ticks of its own display timer: the last one closes it and the fade runs in that tick
-         const QPointer<frmPush> notice = frmPush::instance();
-         for (int tick = 0; tick < 10 && notice; ++tick)
-             notice->Timer2_Timer();
-     },
-     [] {
-         frmPush::instance()->fadeDelayMs = 25;
-         QTest::qWait(100);
      }},
     {"the wait box of a long query", true,
      [] {
@@ -87,5 +78,50 @@ TEST(WaitBoxInput, WhatIsDoneWhileAWaitBoxShowsDoesNothingAfterIt)
         testsupport::settle();
         w.expectActedOnce();
     }
+}
+
+// The notice's own display timer runs out while the operator scans on without a pause: every code
+// scanned during the fade is taken whole, none refused.
+TEST(WaitBoxInput, ANoticeFadingOnItsOwnTakesEveryScanMadeMeanwhile)
+{
+    testsupport::InputWindow w;
+    QStringList looked;
+    QObject::connect(w.box, &QLineEdit::returnPressed, [&] {
+        looked << w.box->text();
+        w.box->clear();
+    });
+    frmPush::instance()->fadeDelayMs = 25;
+    QTest::qWait(100);  // risen
+    const QPointer<frmPush> notice = frmPush::instance();
+    const int beeps = platform::beepCount();
+    std::atomic<bool> fading{false};
+    bool done = false, scannedWhileFading = false;
+    const QStringList codes{QStringLiteral("R0000001"), QStringLiteral("10000003"), QStringLiteral("10000004")};
+    {
+        const testsupport::QueuedTarget onBox = testsupport::queuedTarget(w.box);
+        const testsupport::WhileBlocked scanner([&] { return fading.load(); }, [&, onBox] {
+            for (const QString &code : codes) {
+                testsupport::PacedKeys keys(10);
+                keys.type(onBox, code + QStringLiteral("\r"));
+                QThread::msleep(60);  // the next item taken up
+            }
+            scannedWhileFading = fading;
+        });
+        QTimer::singleShot(0, &w.top, [&] {
+            // ten ticks of its own display timer: the last one closes it and the fade runs in that tick
+            fading = true;
+            for (int tick = 0; tick < 10 && notice; ++tick)
+                notice->Timer2_Timer();
+            fading = false;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        EXPECT_TRUE(scanner.fired());
+    }
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(scannedWhileFading) << "the codes came while the notice faded";
+    testsupport::settle();
+    EXPECT_EQ(looked, codes);
+    EXPECT_EQ(platform::beepCount(), beeps);
 }
 }

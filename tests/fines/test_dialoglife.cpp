@@ -5,6 +5,7 @@
 // open window is asked about and leaves nothing half done.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 #include "settlekey.h"
 #include "standin.h"
 
@@ -14,6 +15,7 @@
 #include "fines/frmVoltEdit.h"
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
+#include "platform/sound.h"
 #include "readerid/readerrecord.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <libpq-fe.h>
 #include <ostream>
 
@@ -287,6 +290,71 @@ INSTANTIATE_TEST_SUITE_P(MoneyWindows, ClosingUnloads,
                          [](const auto &info) {
                              return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
                          });
+
+// ---- a double click on the form's 确认 while its save is slow --------------------------------------
+
+namespace {
+// Counts the presses that reach a window other than the one named: what falls through to a window below.
+struct PressesElsewhere : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+// As the program runs it: modal over the windows below.
+void runModally(QDialog *d)
+{
+    d->hide();
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    QApplication::setActiveWindow(d);
+    QApplication::processEvents();
+}
+}
+
+// The second click, held while the save ran, is refused once the save has closed the form: it reaches
+// neither the violation list below nor any other window, and the violation is stored once.
+TEST_F(MoneyWindowTest, TheSecondClickOnASlowSavesButtonReachesNoWindowBelow)
+{
+    exec("create function t_slow() returns trigger language plpgsql as $$ begin perform pg_sleep(0.3); return new; end $$;"
+         "create trigger t_slow before insert on reader_volt_lst for each row execute function t_slow()");
+    const QString payer = payingReader(Window::ViolationForm);
+    atDesk(payer);
+    const int beeps = platform::beepCount();
+    PressesElsewhere below;
+    bool closed = false;
+    platform::seam::queueDialog([](QDialog *list) {
+        runModally(list);
+        static_cast<frmVoltFine *>(list)->cmdAdd->click();
+    });
+    platform::seam::queueDialog([&](QDialog *d) {
+        runModally(d);
+        payNow(d);
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w != d->windowHandle())
+                w->installEventFilter(&below);
+        const testsupport::QueuedTarget onOk = testsupport::queuedTarget(static_cast<frmVoltEdit *>(d)->cmdOK);
+        // the second click goes to whatever window is under the pointer when it is taken
+        testsupport::QueuedTarget underPointer = onOk;
+        underPointer.window = nullptr;
+        platform::seam::queueBoxAnswer(1);  // the question before the payment
+        testsupport::queuedClick(onOk);
+        testsupport::queuedClick(underPointer);
+        const QPointer<QDialog> form(d);
+        QApplication::processEvents();  // the save and what was held meanwhile; the form not yet deleted
+        closed = !form || !form->isVisible();
+    });
+    fines::ShowVoltFine(gstrSeekRedrCertId);
+    EXPECT_TRUE(closed) << boxes();
+    EXPECT_EQ(below.count, 0) << "a held click fell through";
+    EXPECT_EQ(scalar("SELECT string_agg(volt_code || ':' || volt_deal_flag, ',') FROM reader_volt_lst WHERE cert_id = '"
+                     + payer + "'"),
+              QStringLiteral("01:0"));
+    EXPECT_EQ(platform::beepCount(), beeps + 2) << "the question's beep and the refusal's";
+}
 
 // ---- a box that filters what is typed still lets Tab leave it and Escape close the window ---------
 

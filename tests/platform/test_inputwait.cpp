@@ -115,6 +115,86 @@ TEST(InputWait, AWindowOpenedInsideTheWaitTakesItsClicks)
     EXPECT_EQ(answer, QDialog::Accepted);
 }
 
+// A window opened inside a wait (a box the start asks with) whose own handler waits in turn: what is
+// clicked there meanwhile is refused in that window too, not taken once the inner wait is over.
+TEST(InputWait, AWaitInsideAWindowOpenedByAnOuterWaitRefusesThatWindowsInput)
+{
+    Window w;
+    QDialog box;
+    auto *send = new QPushButton(QStringLiteral("上载"), &box);
+    auto *exit = new QPushButton(QStringLiteral("退出"), &box);
+    send->setGeometry(10, 10, 80, 24);
+    exit->setGeometry(100, 10, 80, 24);
+    box.resize(200, 50);
+    int exits = 0;
+    QObject::connect(exit, &QPushButton::clicked, [&] { ++exits; });
+    std::atomic<bool> sending{false};
+    bool sent = false;
+    QObject::connect(send, &QPushButton::clicked, [&] {
+        {
+            const platform::InputWait row;
+            sending = true;
+            QThread::msleep(600);
+        }
+        sent = true;
+        QTimer::singleShot(300, &box, [&] { box.done(5); });
+    });
+    const int beeps = platform::beepCount();
+    const testsupport::QueuedTarget onSend = testsupport::queuedTarget(send);
+    const testsupport::QueuedTarget onExit = testsupport::queuedTarget(exit);
+    {
+        // the click on 退出 comes while the row is sent
+        const testsupport::WhileBlocked operatorClicks([&] { return sending.load(); },
+                                                       [onExit] { testsupport::queuedClick(onExit); });
+        const platform::InputWait outer;
+        QTimer::singleShot(0, &box, [onSend] { testsupport::queuedClick(onSend); });
+        box.exec();
+        EXPECT_TRUE(operatorClicks.fired());
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(exits, 0) << "退出 did not act";
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+}
+
+// A modal form whose own slow handler closes it (a save, then the form unloaded): the second click of a
+// double click on its button, held meanwhile, does not fall through to the modal window below.
+TEST(InputWait, WhatIsHeldUnderAModalFormItsHandlerClosedDoesNotReachTheWindowBelow)
+{
+    QDialog list;
+    list.setGeometry(100, 100, 300, 200);
+    auto *below = new QPushButton(QStringLiteral("删除"), &list);
+    below->setGeometry(0, 0, 300, 200);
+    int belowClicks = 0;
+    QObject::connect(below, &QPushButton::clicked, [&] { ++belowClicks; });
+    QDialog form;
+    form.setGeometry(150, 150, 100, 50);
+    auto *ok = new QPushButton(QStringLiteral("确定"), &form);
+    ok->setGeometry(0, 0, 100, 50);
+    int saves = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] {
+        ++saves;
+        QThread::msleep(200);  // the save
+        form.done(QDialog::Accepted);
+        QTimer::singleShot(400, &list, [&] { list.done(0); });
+    });
+    const int beeps = platform::beepCount();
+    QTimer::singleShot(0, &list, [&] {
+        QTimer::singleShot(0, &form, [&] {
+            const testsupport::QueuedTarget onOk = testsupport::queuedTarget(ok);
+            testsupport::queuedClick(onOk);
+            // the second click goes to whatever window is under the pointer when it is taken
+            testsupport::QueuedTarget underPointer = onOk;
+            underPointer.window = nullptr;
+            testsupport::queuedClick(underPointer);
+        });
+        form.exec();
+    });
+    list.exec();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(belowClicks, 0) << "the held click fell through to the list";
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+}
+
 // A handler of a click or a scan that keeps the event loop waiting on anything else (a statement the
 // server is slow to answer, a wait box's work) holds input all the same.
 struct HandlerCase {

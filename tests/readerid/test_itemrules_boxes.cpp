@@ -4,16 +4,21 @@
 #include "deskfixture.h"
 #include "keyentry.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 
 #include "circ/barcoderules.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "lending/seams.h"
+#include "platform/inputwait.h"
+#include "platform/sound.h"
 #include "returning/seams.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 class ItemRulesInEveryBox : public testsupport::DeskTest
@@ -111,5 +116,53 @@ TEST_F(ItemRulesInEveryBox, OneScanFindsOneCopyInEveryBox)
         bookConfig(c.config);
         EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << c.name << ": " << boxes();
         EXPECT_EQ(scanIntoEachBox(QString::fromLatin1(c.scanned)), QStringList({copy, copy, copy})) << c.name;
+    }
+}
+
+// A code cut in two by a tick of the desk's own that kept it waiting: its head held and refused, its
+// tail scanned after. Under the range rule the tail alone ("0003" of "20000003") would name another
+// copy; no box hands on anything, the box stays empty, one beep.
+TEST_F(ItemRulesInEveryBox, ACodeCutByAWaitHandsOnNoCopy)
+{
+    bookConfig({"BAR_USE=1", "BAR_MIN=1", "BAR_MAX=9999", "BAR_PREFIX=1000", "BAR_ZJHU=0", "BAR_ZJHU_FROM=0",
+                "BAR_ZJHU_LEN=0"});
+    const struct {
+        const char *name;
+        void (frmCircMain::*mode)();
+        QLineEdit *frmCircMain::*box;
+    } boxes[] = {
+        {"lend", &frmCircMain::pSetLendMode, &frmCircMain::txtLendBookBarCode},
+        {"return", &frmCircMain::pSetRetMode, &frmCircMain::txtRetBookBarCode},
+        {"single", &frmCircMain::pSetSimLendMode, &frmCircMain::txtSimBarCode},
+    };
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        lent.clear();
+        returned.clear();
+        (w->*b.mode)();
+        QLineEdit *box = w->*b.box;
+        box->setEnabled(true);
+        box->clear();
+        box->setFocus();
+        QApplication::processEvents();
+        const int beeps = platform::beepCount();
+        const testsupport::QueuedTarget onBox = testsupport::queuedTarget(box);
+        testsupport::PacedKeys scanner(10);
+        bool ticked = false;
+        QTimer::singleShot(0, w, [&] {
+            const platform::HeldInputWatch tick;
+            scanner.type(onBox, QStringLiteral("2000"));
+            QThread::msleep(150);  // the tick's statement
+            ticked = true;
+        });
+        QTest::qWaitFor([&] { return ticked; }, 5000);
+        ASSERT_TRUE(ticked);
+        QApplication::processEvents();
+        scanner.type(onBox, QStringLiteral("0003\r"));
+        QTest::qWait(300);
+        EXPECT_EQ(lent, QStringList());
+        EXPECT_EQ(returned, QStringList());
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_EQ(platform::beepCount(), beeps + 1);
     }
 }

@@ -87,6 +87,41 @@ inline void queuedScanToFocus(const QString &code)
     queuedScan(QueuedTarget{}, code);
 }
 
+// Keys as a scanner (a few ms apart) or a hand (60 ms or more) types them: each key stamped with the time
+// the platform would give it, pace ms after the one before, so that the program can tell the two apart
+// however late the posting comes. Each typist starts on times of its own, far from any keys before.
+// "\r" in the text is Return.
+class PacedKeys
+{
+public:
+    explicit PacedKeys(int paceMs)
+        : m_pace(paceMs)
+    {
+        static ulong base = 1000000000;
+        m_at = base += 1000000;
+    }
+    void type(const QueuedTarget &t, const QString &text)
+    {
+        for (const QChar c : text) {
+            const int k = c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+            post(t.window, m_at, QEvent::KeyPress, k, QString(c));
+            post(t.window, m_at + 1, QEvent::KeyRelease, k, QString(c));
+            m_at += ulong(m_pace);
+        }
+    }
+    // The keys after a pause of ms instead of the pace.
+    void pause(int ms) { m_at += ulong(ms - m_pace); }
+
+private:
+    static void post(QWindow *window, ulong at, QEvent::Type type, int key, const QString &text)
+    {
+        QWindowSystemInterface::handleExtendedKeyEvent(window, at, type, key, Qt::NoModifier, 0, 0, 0, text, false, 1,
+                                                       false);
+    }
+    int m_pace;
+    ulong m_at;
+};
+
 // Runs a step in a thread of its own once ready() answers true (asked every 10 ms, for at most 30
 // seconds), so that it acts while the GUI thread is blocked; joined when the object goes. fired() tells
 // whether the step ran.

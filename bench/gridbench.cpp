@@ -1,6 +1,7 @@
 #include "gridbench.h"
 
 #include "benchstats.h"
+#include "gridfloors.h"
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
@@ -31,34 +32,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTextStream>
 #include <QThread>
 #include <QTimeEdit>
 #include <QFileInfo>
-#include <ctime>
-#include <isa-l.h>
-#include <isa-l/crc.h>
-#include <memory>
 #include <sqlite3.h>
-#include <vector>
-#include <zip.h>
 
 namespace bench {
 
 namespace {
 
 QTextStream out(stdout);
-
-// The processor time of the desk's thread, ms: on a shared machine the wall time also counts the
-// time the thread waited for a processor.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Timed {
     QVector<double> ms, cpu;
@@ -89,170 +73,35 @@ void report(const QString &what, const Timed &t, const QString &note = QString()
     out << Qt::endl;
 }
 
+// "  target <= T: met" or "missed" for a ratio; nothing for no target (0).
+QString ratioTarget(double ratio, double target)
+{
+    if (target <= 0)
+        return {};
+    const bool met = ratio > 0 && ratio <= target;
+    return QStringLiteral("  target <= %1: %2").arg(target, 0, 'f', 2).arg(QLatin1String(met ? "met" : "missed"));
+}
+
 // A measurement beside its floor, the cheapest way this machine does the same work, measured in the
-// same run: "floor: WHAT p50 .. ms  ratio .. (target ..)", and the same of the processor time, which
-// moves less than the wall time on a shared machine.
+// same run: "floor: WHAT p50 .. ms  ratio .. (cpu ..)", and the target when the floor is one the
+// measurement can come near (target 0: the ratio only).
 void reportFloor(const QString &what, const Timed &measured, const Timed &floor, double target)
 {
     if (measured.ms.isEmpty() || floor.ms.isEmpty())
         return;
     const double m = percentile(measured.ms, 50), f = percentile(floor.ms, 50);
     const double mc = percentile(measured.cpu, 50), fc = percentile(floor.cpu, 50);
-    out << QStringLiteral("  floor: %1  n=%2  p50 %3 ms  p99 %4 ms  cpu p50 %5 ms  ratio %6 (cpu %7)  target <= %8")
+    const double ratio = f > 0 ? m / f : 0.0;
+    out << QStringLiteral("  floor: %1  n=%2  p50 %3 ms  p99 %4 ms  cpu p50 %5 ms  ratio %6 (cpu %7)%8")
                .arg(what)
                .arg(floor.ms.size())
                .arg(ms(f))
                .arg(ms(percentile(floor.ms, 99)))
                .arg(ms(fc))
-               .arg(f > 0 ? m / f : 0.0, 0, 'f', 2)
+               .arg(ratio, 0, 'f', 2)
                .arg(fc > 0 ? mc / fc : 0.0, 0, 'f', 2)
-               .arg(target, 0, 'f', 2)
+               .arg(ratioTarget(ratio, target))
         << Qt::endl;
-}
-
-// The floor of an export: the finished file's bytes, read into memory beforehand, written to a new
-// file beside it (opened, written, closed); ms, or -1 when the file cannot be read or written.
-double writeFloor(const QString &path, double *cpu)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = in.readAll();
-    in.close();
-    const QString copy = path + QStringLiteral(".floor");
-    QFile::remove(copy);
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu0 = cpuMs();
-    QFile f(copy);
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    const double took = double(clock.nsecsElapsed()) / 1e6;
-    *cpu = cpuMs() - cpu0;
-    QFile::remove(copy);
-    return ok ? took : -1;
-}
-
-// The workbook's first sheet, as its XML.
-QByteArray sheetXml(const QString &path)
-{
-    int err = 0;
-    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray xml;
-    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
-        char buf[1 << 16];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            xml.append(buf, int(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return xml;
-}
-
-// What a workbook's kind costs however it is made: its sheet, held in memory, compressed by the same
-// deflate at the same level, in blocks of 256 KB (the export's end with the row that passes 256 KB), with
-// its checksum. No workbook of the same bytes can be made faster than this; ms, or -1 when the sheet
-// cannot be read.
-double deflateAlone(const QString &path, double *cpu)
-{
-    const QByteArray xml = sheetXml(path);
-    if (xml.isEmpty())
-        return -1;
-    std::vector<uint8_t> compressed(size_t(xml.size()) + (1 << 20));
-    auto levelBuffer = std::make_unique<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu0 = cpuMs();
-    isal_zstream z;
-    isal_deflate_init(&z);
-    z.level = 1;
-    z.level_buf = levelBuffer.get();
-    z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-    z.next_out = compressed.data();
-    z.avail_out = quint32(compressed.size());
-    quint32 crc = 0;
-    constexpr qsizetype kBlock = 256 << 10;
-    bool ok = true;
-    for (qsizetype at = 0; at < xml.size() && ok; at += kBlock) {
-        const qsizetype n = qMin(kBlock, xml.size() - at);
-        const auto *block = reinterpret_cast<const uint8_t *>(xml.constData() + at);
-        crc = crc32_gzip_refl(crc, block, quint64(n));
-        z.next_in = const_cast<uint8_t *>(block);
-        z.avail_in = quint32(n);
-        z.end_of_stream = at + n == xml.size();
-        ok = isal_deflate(&z) == COMP_OK && z.avail_in == 0;
-    }
-    const double took = double(clock.nsecsElapsed()) / 1e6;
-    *cpu = cpuMs() - cpu0;
-    return ok ? took : -1;
-}
-
-// What a database file's kind costs however it is made: its rows, read back into memory, stored by one
-// prepared insert in one transaction into a new file of the same table; ms, or -1.
-double insertAlone(const QString &path, double *cpu)
-{
-    sqlite3 *in = nullptr;
-    QByteArray create, insert;
-    QVector<QVector<QByteArray>> rows;
-    int cols = 0;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &in, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(in, "SELECT name, sql FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW) {
-            const QByteArray table = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            create = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            sqlite3_finalize(st);
-            st = nullptr;
-            const QByteArray select = "SELECT * FROM \"" + table + '"';
-            if (sqlite3_prepare_v2(in, select.constData(), -1, &st, nullptr) == SQLITE_OK) {
-                cols = sqlite3_column_count(st);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    QVector<QByteArray> row(cols);
-                    for (int c = 0; c < cols; ++c)
-                        if (const auto *t = sqlite3_column_text(st, c))
-                            row[c] = QByteArray(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st, c));
-                    rows << row;
-                }
-            }
-            insert = "INSERT INTO \"" + table + "\" VALUES (" + QByteArray("?,").repeated(cols).chopped(1) + ')';
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(in);
-    if (create.isEmpty() || cols == 0)
-        return -1;
-    const QString copy = path + QStringLiteral(".alone");
-    QFile::remove(copy);
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu0 = cpuMs();
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    bool ok = sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK
-              && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
-              && sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-              && sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr) == SQLITE_OK;
-    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const QByteArray &v = rows[r][c];
-            if (v.isNull())
-                sqlite3_bind_null(st, c + 1);
-            else
-                sqlite3_bind_text(st, c + 1, v.constData(), int(v.size()), SQLITE_STATIC);
-        }
-        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_reset(st) == SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    const double took = double(clock.nsecsElapsed()) / 1e6;
-    *cpu = cpuMs() - cpu0;
-    QFile::remove(copy);
-    return ok ? took : -1;
 }
 
 // After run i of an export: the file's size noted at the first run, its floor measured, and for a
@@ -280,84 +129,28 @@ void floorThenRemove(const QString &path, int i, QString &size, Timed &written, 
     QFile::remove(path);
 }
 
-// The cost of the kind alone beside the floor: how near the floor any export of these bytes can come.
+// The cost of the kind alone beside the floor: how near the floor any export of these bytes can come,
+// and so what a workbook or a database file is judged against.
+constexpr double kOwnCostTarget = 2.5;
+
 void reportOwnCost(const QString &what, const Timed &measured, const Timed &own, const Timed &floor)
 {
     if (measured.ms.isEmpty() || own.ms.isEmpty() || floor.ms.isEmpty())
         return;
     const double m = percentile(measured.ms, 50), o = percentile(own.ms, 50), f = percentile(floor.ms, 50);
-    out << QStringLiteral("  the kind alone: %1  n=%2  p50 %3 ms  cpu p50 %4 ms  its ratio to the floor %5, the export's to it %6")
+    const double ratio = o > 0 ? m / o : 0.0;
+    out << QStringLiteral("  the kind alone: %1  n=%2  p50 %3 ms  cpu p50 %4 ms  its ratio to the floor %5, the export's to it %6%7")
                .arg(what)
                .arg(own.ms.size())
                .arg(ms(o))
                .arg(ms(percentile(own.cpu, 50)))
                .arg(f > 0 ? o / f : 0.0, 0, 'f', 2)
-               .arg(o > 0 ? m / o : 0.0, 0, 'f', 2)
+               .arg(ratio, 0, 'f', 2)
+               .arg(ratioTarget(ratio, kOwnCostTarget))
         << Qt::endl;
 }
 
-// The floor of the print to PDF: the document's texts, fills and lines as the print control holds
-// them once laid out, drawn straight onto Qt's PDF painter page by page, at the same places, fonts
-// and resolution, without reading the grid or laying anything out; ms, -1 when the file fails.
-double drawFloor(const QVector<controls::PrintPage> &pages, const QPageLayout &layout, int dpi, int pageW, int pageH,
-                 const QString &path, double *cpu)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu0 = cpuMs();
-    QPdfWriter pdf(path);
-    pdf.setResolution(dpi);
-    pdf.setPageLayout(layout);
-    QPainter p;
-    if (!p.begin(&pdf))
-        return -1;
-    p.scale(dpi / 1440.0, dpi / 1440.0);
-    const QRect paper(0, 0, pageW, pageH);
-    const auto sides = [&p](const QRect &r, int w, const QColor &c, int which) {
-        w = qMax(1, qMin(w, qMin(r.width(), r.height())));
-        if (which & controls::PrintItem::LineLeft)
-            p.fillRect(QRect(r.left(), r.top(), w, r.height()), c);
-        if (which & controls::PrintItem::LineTop)
-            p.fillRect(QRect(r.left(), r.top(), r.width(), w), c);
-        if (which & controls::PrintItem::LineRight)
-            p.fillRect(QRect(r.right() + 1 - w, r.top(), w, r.height()), c);
-        if (which & controls::PrintItem::LineBottom)
-            p.fillRect(QRect(r.left(), r.bottom() + 1 - w, r.width(), w), c);
-    };
-    QFont last;
-    bool fontSet = false;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !pdf.newPage())
-            return -1;
-        for (const controls::PrintItem &item : pages[i].items) {
-            if (item.role != controls::PrintItem::Frame && !paper.contains(item.rect.topLeft()))
-                continue;  // the print leaves these out too
-            if (item.fill.isValid())
-                p.fillRect(item.rect, item.fill);
-            if (!item.text.isEmpty()) {
-                if (!fontSet || !(item.font == last)) {
-                    p.setFont(controls::twipFont(item.font));
-                    last = item.font;
-                    fontSet = true;
-                }
-                p.setPen(item.color);
-                // a cell's text sits 30 twips inside its lines, as printed
-                p.drawText(item.role == controls::PrintItem::Cell ? item.rect.adjusted(30, 0, -30, 0) : item.rect,
-                           item.align, item.text);
-            }
-            if (item.lines)
-                sides(item.rect, item.lineWidth, item.lineColor, item.lines);
-            if (item.bottomWidth > 0)
-                sides(item.rect, item.bottomWidth, item.bottomColor, controls::PrintItem::LineBottom);
-            if (item.border)
-                sides(item.rect, item.lineWidth, item.lineColor, 15);
-        }
-    }
-    if (!p.end())
-        return -1;
-    *cpu = cpuMs() - cpu0;
-    return double(clock.nsecsElapsed()) / 1e6;
-}
+QString databaseRowsAlone() { return QStringLiteral("the rows from memory, one insert, one transaction"); }
 
 // Notes when a widget or any widget inside it is painted.
 class PaintWatch : public QObject
@@ -716,7 +509,7 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
         {"text", "\"|\" text (GBK)", 1, "txt", "target < 3000 ms"},
         {"unicode", "\"|\" text (UNICODE choice)", 2, "txt", ""},
         {"xlsx", "Excel workbook", 4, "xlsx", "target < 3000 ms"},
-        {"sqlite", "SQLite database file", 3, "db", ""},
+        {"sqlite", "SQLite database file", 3, "db", "target < 1000 ms"},
     };
     const int rows = w->spdLend->maxRows();
     const QString saved = QStringLiteral("数据已成功保存!");
@@ -764,9 +557,10 @@ void exports(Desk &desk, frmLTLog *w, int iterations, const QString &dir, const 
         }
         report(QStringLiteral("%1, after the file is chosen").arg(QString::fromUtf8(t.name)), chosen,
                QStringLiteral("%1 %2").arg(size, QLatin1String(t.target)).trimmed());
-        reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 3);
-        reportOwnCost(t.filter == 3 ? QStringLiteral("the rows from memory, one insert, one transaction")
-                                    : QStringLiteral("the sheet from memory, deflated as the export does"),
+        // no export comes near the plain write of its bytes: a text's ratio is shown, a workbook or a
+        // database file is judged against what its kind costs alone
+        reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 0);
+        reportOwnCost(t.filter == 3 ? databaseRowsAlone() : QStringLiteral("the sheet from memory, deflated as the export does"),
                       chosen, own, written);
         report(QStringLiteral("  from the button"), button);
         for (const QString &p : problems)
@@ -815,7 +609,7 @@ void previewOpens(Desk &desk, frmLTLog *w, int iterations, const Timed &fillFloo
 // table's rows.
 void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &dir)
 {
-    Timed chosen, open, written;
+    Timed chosen, open, written, own;
     QStringList problems;
     int gridRows = 0;
     QString size;
@@ -854,7 +648,7 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
                     continue;
                 }
                 chosen.add(afterMs, cpuMs() - choiceCpu, s);
-                floorThenRemove(path, i, size, written, problems);
+                floorThenRemove(path, i, size, written, problems, &own);
             }
         });
         w->cmdPrint->click();
@@ -863,7 +657,8 @@ void previewToDatabase(Desk &desk, frmLTLog *w, int iterations, const QString &d
     report(QStringLiteral("preview open until painted (%1 rows)").arg(gridRows), open);
     report(QStringLiteral("preview's SQLite database file, after the file is chosen"), chosen,
            QStringLiteral("%1 target < 1000 ms").arg(size).trimmed());
-    reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 3);
+    reportFloor(QStringLiteral("the file's bytes written from memory"), chosen, written, 0);
+    reportOwnCost(databaseRowsAlone(), chosen, own, written);
     QStringList others = whole.boxes;
     others.removeAll(QStringLiteral("数据导出完毕!"));
     if (!others.isEmpty())

@@ -491,4 +491,23 @@ private:
     SpreadSheet* m_s;
 };
 
+// f changes a cell and answers whether it shows differently now.
+template <typename F> void SpreadSheet::forCells(int col, int row, F f)
+{
+    if (col != -1 || row != -1)
+        checkCell(col < 0 ? 0 : col, row < 0 ? 0 : row);
+    const int r1 = row < 0 ? 0 : row, r2 = row < 0 ? maxRows() : row;
+    const int c1 = col < 0 ? 0 : col, c2 = col < 0 ? maxCols() : col;
+    bool changed = false;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            changed |= f(m_rows[r].cells[c]);
+    if (!changed)
+        return;                              // the same cells show the same
+    if (r1 == r2 && c1 == c2)
+        cellChanged(c1, r1);
+    else
+        rowsChanged(r1, r2, c1 == 0);
+}
+
 } // namespace controls

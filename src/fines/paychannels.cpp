@@ -151,8 +151,8 @@ bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
 {
     if (status < 200 || status > 299)
         return false;
-    // The money may be taken whatever the answer's bytes: read as text (by its byte-order mark, else
-    // UTF-8) with bad bytes replaced, so only the gateway's own words decide.
+    // The money may be taken whatever the answer's bytes: read as text by its byte-order mark, else as
+    // UTF-16 when it holds NUL bytes, else as UTF-8, bad bytes replaced, so only the gateway's own words decide.
     QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(UnmarkedEncoding(body)));
     const QString text = QString(decoder.decode(body)).trimmed();
     if (text.isEmpty())

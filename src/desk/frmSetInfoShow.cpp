@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <exception>
 
@@ -49,8 +50,11 @@ frmSetInfoShow::frmSetInfoShow(QWidget *parent) : QDialog(parent, Qt::Dialog | Q
     lvSelected->setWrapping(true);
     lvSelected->setResizeMode(QListView::Adjust);
     lvSelected->setMovement(QListView::Static);
-    lvSelected->setFixedWidth(kTileListWidthPx + 2 * lvSelected->frameWidth());
-    lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // room for a scroll bar beside the tiles: a hand-edited file may show more fields than the list
+    // holds, and the bar must not narrow the tiles into other rows than the panel gets
+    lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lvSelected->setFixedWidth(kTileListWidthPx + 2 * lvSelected->frameWidth()
+                              + lvSelected->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     cboCol = new QComboBox(this);
     cboCol->setObjectName(QStringLiteral("cboCol"));
     cmdOk = dialogs::plainButton(QStringLiteral("确定(O)"), this, QStringLiteral("cmdOk"));
@@ -136,8 +140,7 @@ void frmSetInfoShow::FillFieldLists(int k)
         // k tiles stand side by side in the tile list
         const int perRow = qBound(1, k, 3);
         lvSelected->setGridSize(QSize(kTileListWidthPx / perRow, kTileHeightPx));
-        // room for the most rows the tiles can take: a scroll bar would narrow the list and put the
-        // tiles into other rows than the panel gets
+        // room for the rows of the most tiles the dialog lets be chosen
         const int rows = (kMaxTiles + perRow - 1) / perRow;
         lvSelected->setMinimumHeight(rows * kTileHeightPx + 2 * lvSelected->frameWidth());
         lvRedrInfo->clear();

@@ -164,6 +164,7 @@ sqlite3_stmt *ExpDb::insertFor(const QString &table, const QStringList &titles)
                                    .toUtf8();
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            m_code = sqlite3_errcode(m_db);
             sqlite3_finalize(st);
             return nullptr;
         }
@@ -237,8 +238,10 @@ bool ExpDb::InsertRow(const QString &table, const QStringList &titles, const QSt
         sqlite3_bind_text(st, ++at, from, int(end - from), SQLITE_STATIC);
     }
     const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_code = sqlite3_errcode(m_db);
+    }
     // Every row binds every value of its statement: the old bindings need no clearing.
     sqlite3_reset(st);
     return rc == SQLITE_DONE;

@@ -30,18 +30,10 @@ using controls::twipsToPx;
 namespace {
 constexpr int kTallTw = 3015;
 
-// Why the file took no new table, in words staff read; the library's own text is English.
-QString NewTableFault(const ExpDb &db)
+// What the file itself refused, whatever was asked of it; empty for a refusal of the statement.
+QString FileFault(int code)
 {
-    switch (db.errorCode() & 0xff) {
-    case SQLITE_OK:
-        return db.error();  // a text of our own
-    case SQLITE_ERROR:
-        if (db.error().contains(QLatin1String("already")))
-            return QStringLiteral("文件中已有同名的表或索引");
-        if (db.error().contains(QLatin1String("too many columns")))
-            return QStringLiteral("列数超过文件允许的数目");
-        return QStringLiteral("文件不接受这个表的定义");
+    switch (code & 0xff) {
     case SQLITE_PERM:
     case SQLITE_AUTH:
     case SQLITE_READONLY:
@@ -59,7 +51,54 @@ QString NewTableFault(const ExpDb &db)
     case SQLITE_NOTADB:
         return QStringLiteral("文件已损坏或不是SQLite数据库文件");
     default:
-        return QStringLiteral("数据库文件出错（错误码%1）").arg(db.errorCode());
+        return QString();
+    }
+}
+
+// Why the file took no new table, in words staff read; the library's own text is English.
+QString NewTableFault(const ExpDb &db)
+{
+    switch (db.errorCode() & 0xff) {
+    case SQLITE_OK:
+        return db.error();  // a text of our own
+    case SQLITE_ERROR:
+        if (db.error().contains(QLatin1String("already")))
+            return QStringLiteral("文件中已有同名的表或索引");
+        if (db.error().contains(QLatin1String("too many columns")))
+            return QStringLiteral("列数超过文件允许的数目");
+        return QStringLiteral("文件不接受这个表的定义");
+    default: {
+        const QString file = FileFault(db.errorCode());
+        return file.isEmpty() ? QStringLiteral("数据库文件出错（错误码%1）").arg(db.errorCode()) : file;
+    }
+    }
+}
+
+// Why a row went no further, in the same words.
+QString CopyFault(int code, const QString &error)
+{
+    switch (code & 0xff) {
+    case SQLITE_OK:
+        return error;  // a text of our own
+    case SQLITE_ERROR: {
+        static const QLatin1String noColumn("has no column named ");
+        const qsizetype at = error.indexOf(noColumn);
+        if (at >= 0)
+            return QStringLiteral("表中没有“%1”列").arg(error.mid(at + noColumn.size()).trimmed());
+        if (error.contains(QLatin1String("no such table")))
+            return QStringLiteral("文件中没有这个表");
+        return QStringLiteral("表不接受这一行数据");
+    }
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("这一行数据不符合表的约束（不能为空或不能重复的列）");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("这一行数据的类型与表的列不符");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("这一行数据过大");
+    default: {
+        const QString file = FileFault(code);
+        return file.isEmpty() ? QStringLiteral("数据库文件出错（错误码%1）").arg(code) : file;
+    }
     }
 }
 }
@@ -224,11 +263,12 @@ void frmExp2Table::reject()
     QDialog::reject();
 }
 
-void frmExp2Table::CopyFailed(const QString &description)
+void frmExp2Table::CopyFailed(int code, const QString &description)
 {
     QApplication::restoreOverrideCursor();
+    // the library's own words go to the log, for whoever looks into the file
     basLibCommon::LIB_WriteLogFile(QStringLiteral("frmExp2Table.cmdOK_Click"), description, 0);
-    ShowWholeError(basLibCommon::GetMsgText(QStringLiteral("ECM206")) + u'\n' + description);
+    ShowWholeError(basLibCommon::GetMsgText(QStringLiteral("ECM206")) + u'\n' + CopyFault(code, description));
     m_copying = false;
     reject();
 }
@@ -244,7 +284,7 @@ void frmExp2Table::cmdOK_Click()
     }
     ExpDb db;
     if (!db.Open(gstrExpFile)) {
-        CopyFailed(db.error());
+        CopyFailed(db.errorCode(), db.error());
         return;
     }
     m_copying = true;
@@ -265,7 +305,7 @@ void frmExp2Table::cmdOK_Click()
         titles << gudtExpCols[i].Name;
     // One transaction, committed at the end or after a failed row: the rows before it stay.
     if (!db.Begin()) {
-        CopyFailed(db.error());
+        CopyFailed(db.errorCode(), db.error());
         return;
     }
     RowPump pump;
@@ -284,9 +324,10 @@ void frmExp2Table::cmdOK_Click()
             cells << vsfExp->text(r, gudtExpCols[i].Col);
         if (!db.InsertRow(gstrExpTable, titles, cells)) {
             const QString error = db.error();
+            const int code = db.errorCode();
             db.CommitIfOpen();
             db.Close();
-            CopyFailed(error);
+            CopyFailed(code, error);
             return;
         }
     }
@@ -294,8 +335,9 @@ void frmExp2Table::cmdOK_Click()
         prgExp->setValue(prgExp->maximum());
     if (!db.Commit()) {
         const QString error = db.error();
+        const int code = db.errorCode();
         db.Close();
-        CopyFailed(error);
+        CopyFailed(code, error);
         return;
     }
     db.Close();

@@ -69,7 +69,7 @@ public:
 
 private:
     void cmdOK_Click();
-    void CopyFailed(const QString &description);
+    void CopyFailed(int code, const QString &description);
     bool m_copying = false;
 };
 }

@@ -70,7 +70,11 @@ RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, 
     RecomputedFine f;
     const QDate due = basLibCommon::DayOfText(dueDate.left(10));
     const QDate ret = basLibCommon::DayOfText(returnDate.left(10));
-    const qint64 late = due.isValid() && ret.isValid() ? due.daysTo(ret) : 0;
+    if (!due.isValid() || !ret.isValid()) {
+        f.datesRead = false;
+        return f;
+    }
+    const qint64 late = due.daysTo(ret);
     if (closedDays > 0)
         f.remark = QStringLiteral("已扣减闭馆日%1天；").arg(closedDays);
     const qint64 d = late - closedDays;

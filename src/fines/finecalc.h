@@ -33,7 +33,8 @@ QString PointsBeyondHeld(const QString &held);
 
 // A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
 // closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;
-// once it is, every day counts.
+// once it is, every day counts. A date that does not read gives no fine to write: the row stays as
+// stored (datesRead false).
 struct RecomputeRule {
     int grace = 0;
     int firstDays = 0;
@@ -43,6 +44,7 @@ struct RecomputeRule {
 struct RecomputedFine {
     Money fine;
     QString remark;
+    bool datesRead = true;
 };
 RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule);
 

@@ -571,6 +571,7 @@ int frmLendFine::recompute()
         done.insert(rowId);
         const QString due = rows.text(i, FNormRet).left(10);
         const QString ret = rows.text(i, FRetDate).left(10);
+        const Money stored = Money::of(rows.at(i, FFineAmt));
         int ruleRow = kRow;
         for (int k = kRow; k < rules.recordCount() + kRow; ++k) {
             if (rules.text(k, 0) == rows.text(i, FRuleNo)) {
@@ -586,7 +587,12 @@ int frmLendFine::recompute()
         }
         const fines::RecomputedFine f = fines::RecomputeFine(
             due, ret, closed, {rule.grace, rule.firstPeriod, rule.firstRateFen, rule.otherRateFen});
-        if (f.fine != Money::of(rows.at(i, FFineAmt))) {
+        if (!f.datesRead) {
+            // a row written outside the desk with a date that is no date: its debt is not forgiven
+            total += stored;
+            continue;
+        }
+        if (f.fine != stored) {
             gstrSql = QStringLiteral(" UPDATE exceed_fine_lst SET fine_amt = ") + f.fine.text()
                 + QStringLiteral(", remark = ") + SqlStr(f.remark) + QStringLiteral(" WHERE rowid = ") + SqlStr(rowId);
             if (LIB_DB_Execute(gstrSql) < 0)

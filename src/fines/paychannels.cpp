@@ -145,6 +145,21 @@ QStringConverter::Encoding UnmarkedEncoding(const QByteArray &body)
         return QStringConverter::Utf8;
     return odd >= even ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
 }
+
+// The answer as text. Every byte that makes no character is replaced, not dropped: a bad byte is
+// still an answer, and a decoder that keeps one back for more input leaves a lone last byte unread.
+QString AnswerText(const QByteArray &body)
+{
+    constexpr auto once = QStringConverter::Flag::Stateless;
+    if (const auto marked = QStringConverter::encodingForData(body))
+        return QStringDecoder(*marked, once).decode(body);
+    const QStringConverter::Encoding unmarked = UnmarkedEncoding(body);
+    const qsizetype oddByte = unmarked == QStringConverter::Utf8 ? 0 : body.size() % 2;
+    QString text = QStringDecoder(unmarked, once).decode(QByteArrayView(body).first(body.size() - oddByte));
+    if (oddByte)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
 }
 
 bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
@@ -152,9 +167,9 @@ bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
     if (status < 200 || status > 299)
         return false;
     // The money may be taken whatever the answer's bytes: read as text by its byte-order mark, else as
-    // UTF-16 when it holds NUL bytes, else as UTF-8, bad bytes replaced, so only the gateway's own words decide.
-    QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(UnmarkedEncoding(body)));
-    const QString text = QString(decoder.decode(body)).trimmed();
+    // UTF-16 when it holds NUL bytes, else as UTF-8, every byte that makes no character replaced, so only
+    // the gateway's own words decide.
+    const QString text = AnswerText(body).trimmed();
     if (text.isEmpty())
         return false;
     if (rule == PaidAnswer::ExactlyOne)

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -309,8 +310,20 @@ void frmDenseLst::cmdDelAll_Click()
     ShowMsg(QStringLiteral("I数据处理完成"));
 }
 
+void frmDenseLst::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel) && m_busy) {
+        platform::beep();
+        event->accept();
+        return;
+    }
+    QueryWindow::keyPressEvent(event);
+}
+
 void frmDenseLst::cmdExit_Click()
 {
+    if (!claim())
+        return;
     frmDenseLst *self = this;
     UnloadForm(self);
 }

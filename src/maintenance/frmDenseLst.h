@@ -36,8 +36,11 @@ public:
     void cmdExit_Click();
 
 protected:
-    // Escape closes and unloads as 退出 does, stopping a run in progress; it never only hides.
+    // Escape closes and unloads as 退出 does; it never only hides.
     void reject() override { close(); }
+    // While a cancel or a delete runs, Escape beeps: ended halfway, the rest of the chosen requests
+    // would be left waiting with nothing said. The close box still ends the run.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class basLibCommon::OneInstance<frmDenseLst>;

@@ -156,10 +156,10 @@ void frmGeneralInfo::showList(int kind)
 {
     SpreadSheet *spd = listOfKind(kind);
     const QString today = GetSysInfo(1).toString();
-    spd->setColHidden(5, true);
-    // a server out of reach raises here: the rows of the last answer stay for the operator
-    const QString reply = basLTFunc::QueryGeneralReader(G_Cert_id, kind, *inetGeneral);
+    // emptied before the server is asked: rows of an earlier answer must not pass for this one's
     spd->setMaxRows(0);
+    spd->setColHidden(5, true);
+    const QString reply = basLTFunc::QueryGeneralReader(G_Cert_id, kind, *inetGeneral);
     if (reply.isEmpty())
         return;
     // The list has as many rows as the reply declares, even when fewer records came; a count no

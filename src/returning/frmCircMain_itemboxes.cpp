@@ -201,6 +201,8 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
             }
             tmrLendDelay->stop();
             giveBack(this);
+            // a sign-off is for this copy: the next reader's copies must not pass unsigned
+            lending::ClearOverride();
             m_blnSimNoReader = true;
             break;
         case 3: {

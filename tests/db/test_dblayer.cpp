@@ -212,6 +212,29 @@ TEST_F(DbLayer, ReporterChoosesTheMessage)
         EXPECT_FALSE(ShowDbError());
         EXPECT_EQ(testsupport::lastBoxText(), QString::fromUtf8(c.shown)) << c.desc;
     }
+
+    // Rows the schema's own foreign keys keep, deleted: the message names what is still referred to.
+    exec(QStringLiteral("insert into stat_result (result_no) values ('T-FK')"));
+    exec(QStringLiteral("insert into stat_result_detl (result_no, row_no) values ('T-FK', 1)"));
+    const struct {
+        const char *deleted;
+        const char *shown;
+    } refused[] = {
+        {"delete from item where prop_no = (select min(prop_no) from lend_lst)", "该财产已经被相关记录引用!"},
+        {"delete from call_no_lst where call_no = (select min(call_no) from item)", "该索书号已经被相关记录引用!"},
+        {"delete from marc where marc_rec_no = (select min(marc_rec_no) from call_no_lst)", "该MARC已经被相关记录引用!"},
+        {"delete from reader where cert_id = (select min(cert_id) from lend_lst)", "该读者已经被相关记录引用!"},
+        {"delete from stat_result where result_no = 'T-FK'", nullptr},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.deleted);
+        platform::seam::clear();
+        ASSERT_EQ(LIB_DB_Execute(QString::fromLatin1(c.deleted)), -1);
+        EXPECT_EQ(gudtDbError.OraErrNo, 2292) << gudtDbError.ErrDesc.toStdString();
+        EXPECT_FALSE(ShowDbError());
+        EXPECT_EQ(testsupport::boxTexts(),
+                  QStringList{c.shown ? QString::fromUtf8(c.shown) : GetMsgText(QStringLiteral("ECM011"))});
+    }
     // nothing pending: no box, no log
     platform::seam::clear();
     EXPECT_FALSE(ShowDbError());

@@ -133,10 +133,14 @@ TEST_F(DeskModes, EachModeShowsEnablesMarksAndFocusesItsOwnControls)
         EXPECT_EQ(w->m_intStatus, c.status);
         EXPECT_EQ(shown(w), c.shown);
         EXPECT_EQ(enabledBoxes(w), c.enabled);
-        if (!c.focus.isEmpty())
+        if (!c.focus.isEmpty()) {
             EXPECT_EQ(focused(), c.focus);
-        else
-            EXPECT_FALSE(c.shown.contains(focused()));
+        } else {
+            // no box shown: the focus stays in none of them, hidden or not
+            const QWidget *f = QApplication::focusWidget();
+            EXPECT_TRUE(!f || f->isVisible()) << f->objectName().toStdString();
+            EXPECT_EQ(focused(), QString());
+        }
         EXPECT_EQ(menuMarks(), c.menu);
         EXPECT_EQ(buttonMarks(), c.buttons);
         EXPECT_EQ(w->cmdBar->item(QStringLiteral("mnuPrintLst"))->isVisible(), c.printList);

@@ -16,6 +16,7 @@
 #include "runtime/forms.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -410,41 +411,49 @@ TEST_F(FieldFiles, ChooserKeepsNineToTwelveFields)
     EXPECT_EQ(dlg->lvSelected->item(dlg->lvSelected->count() - 1)->text(), QStringLiteral("项13"));
 }
 
-// 读者信息项设定 from the desk's menu, with 12 fields ticked: at one, two or three tiles a row every
-// tile stands inside the list, none below its edge, and the dialog opens centred on the screen.
+// 读者信息项设定 from the desk's menu: with 12 fields ticked at one, two or three tiles a row every tile
+// stands inside the list, none below its edge; a hand-edited file that shows 15 gives the list a scroll
+// bar that reaches every tile without moving any into another row. The dialog opens centred.
 TEST_F(FieldFiles, ChooserShowsEveryTileAndOpensCentred)
 {
-    entries(14, 12);
-    for (int perRow : {2, 1, 3}) {
-        SCOPED_TRACE(perRow);
-        gintInfoCol = perRow;
-        QStringList outside;
-        QRect frame, screen;
-        int rowsShown = 0;
-        platform::seam::queueDialog([&](QDialog *d) {
-            auto *dlg = qobject_cast<frmSetInfoShow *>(d);
-            ASSERT_NE(dlg, nullptr);
-            QApplication::processEvents();
-            QListWidget *tiles = dlg->lvSelected;
-            ASSERT_EQ(tiles->count(), 12);
-            QSet<int> tops;
-            for (int i = 0; i < tiles->count(); ++i) {
-                const QRect r = tiles->visualItemRect(tiles->item(i));
-                tops << r.top();
-                if (!tiles->viewport()->rect().contains(r))
-                    outside << tiles->item(i)->text();
-            }
-            rowsShown = int(tops.size());
-            frame = dlg->frameGeometry();
-            screen = dlg->screen()->geometry();
-        });
-        m_desk->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
-        EXPECT_EQ(rowsShown, (12 + perRow - 1) / perRow);
-        EXPECT_EQ(outside, QStringList()) << "tiles below the list's edge";
-        const QPoint at = basLibCommon::CenterPosition(screen.width() * 15, screen.height() * 15, frame.width() * 15,
-                                                       frame.height() * 15, 0, 0) / 15;
-        EXPECT_NEAR(frame.left(), at.x(), 2);
-        EXPECT_NEAR(frame.top(), at.y(), 2);
+    for (int ticked : {12, 15}) {
+        entries(16, ticked);
+        for (int perRow : {2, 1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 fields, %2 a row").arg(ticked).arg(perRow).toStdString());
+            gintInfoCol = perRow;
+            QStringList outside;
+            QRect frame, screen;
+            int rowsShown = 0;
+            bool bar = false;
+            platform::seam::queueDialog([&](QDialog *d) {
+                auto *dlg = qobject_cast<frmSetInfoShow *>(d);
+                ASSERT_NE(dlg, nullptr);
+                QApplication::processEvents();
+                QListWidget *tiles = dlg->lvSelected;
+                ASSERT_EQ(tiles->count(), ticked);
+                bar = tiles->verticalScrollBar()->isVisible();
+                QSet<int> tops;
+                for (int i = 0; i < tiles->count(); ++i)
+                    tops << tiles->visualItemRect(tiles->item(i)).top();
+                rowsShown = int(tops.size());
+                for (int i = 0; i < tiles->count(); ++i) {
+                    if (bar)
+                        tiles->scrollToItem(tiles->item(i));
+                    if (!tiles->viewport()->rect().contains(tiles->visualItemRect(tiles->item(i))))
+                        outside << tiles->item(i)->text();
+                }
+                frame = dlg->frameGeometry();
+                screen = dlg->screen()->geometry();
+            });
+            m_desk->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo"));
+            EXPECT_EQ(rowsShown, (ticked + perRow - 1) / perRow);
+            EXPECT_EQ(bar, ticked > 12);
+            EXPECT_EQ(outside, QStringList()) << "tiles below the list's edge";
+            const QPoint at = basLibCommon::CenterPosition(screen.width() * 15, screen.height() * 15,
+                                                           frame.width() * 15, frame.height() * 15, 0, 0) / 15;
+            EXPECT_NEAR(frame.left(), at.x(), 2);
+            EXPECT_NEAR(frame.top(), at.y(), 2);
+        }
     }
 }
 

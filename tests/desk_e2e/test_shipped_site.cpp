@@ -10,6 +10,7 @@
 #include "desk/ltlog.h"
 #include "extensions/addins/cAddinsCollection.h"
 #include "extensions/addins/frmAddinManager.h"
+#include "extensions/news/frmNewsManager.h"
 #include "extensions/themes/frmThemeManager.h"
 #include "platform/gbk.h"
 #include "platform/process.h"
@@ -200,6 +201,22 @@ TEST_F(ShippedSite, StartsLendsReturnsReplaysTheLogAndInstallsPackages)
     EXPECT_EQ(testsupport::boxTexts().size(), 1) << shown();
     EXPECT_TRUE(nodes(themes).contains(QStringLiteral("KDeskTheme"))) << nodes(themes).join(u',').toStdString();
     EXPECT_TRUE(QFileInfo(site(QStringLiteral("themes/dudo.tarvex.ze1.desk.1/theme.xml"))).isFile());
+}
+
+// A new installation has no news channel until the library sets one: 检查更新 says so and asks nobody.
+TEST_F(ShippedSite, ANewsCheckSaysNoChannelIsSet)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuToolNews")));
+    frmNewsManager *news = frmNewsManager::existing();
+    ASSERT_NE(news, nullptr) << shown();
+    platform::seam::clear();
+    news->tbStandard_ButtonClick(QStringLiteral("Check"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("没有设定消息频道！")});
+    EXPECT_FALSE(news->m_CheckNews->StillExecuting());
+    frmNewsManager::unload();
 }
 
 // A folder that cannot be made is told once, at the start, by its path and why; the desk still lends.

@@ -37,12 +37,26 @@ TEST(FineCalc, RecomputeCountsEveryDayOnceTheGraceIsPassed)
         {"2024-03-01", "2024-03-05", 0, 40, "4首期天 * 0.10"},           // within the first period, grace included
         {"2024-03-01", "2024-03-03", 5, 0, "已扣减闭馆日5天；"},          // more closed days than days late
         {"2024-03-0112:00:00", "2024-03-1109:30:00", 0, 100, "10首期天 * 0.10"},  // the dates' first 10 characters
-        {"", "2024-03-11", 0, 0, ""},                                   // an unreadable date: no fine
+        {"2024-03-01", "9999-12-31", 0, 58262160, "10首期天 * 0.10+2913103附加天 * 0.20"},  // far, but a date
     };
     for (const Case &c : cases) {
         const RecomputedFine f = RecomputeFine(QString::fromLatin1(c.due), QString::fromLatin1(c.ret), c.closed, rule);
+        EXPECT_TRUE(f.datesRead) << c.due << " " << c.ret;
         EXPECT_EQ(f.fine.fen(), c.fen) << c.due << " " << c.ret;
         EXPECT_EQ(f.remark, QString::fromUtf8(c.remark)) << c.due << " " << c.ret;
+    }
+}
+
+// A row written outside the desk whose due or return date does not read is kept as stored.
+TEST(FineCalc, RecomputeLeavesARowWithADateThatDoesNotRead)
+{
+    const RecomputeRule rule{3, 10, Money::fromFen(10), Money::fromFen(20)};
+    const char *const dates[][2] = {
+        {"2024-03-01", ""}, {"2024-03-01", "2026-13-45"}, {"", "2024-03-11"}, {"2024-02-30", "2024-03-11"},
+    };
+    for (const auto &d : dates) {
+        const RecomputedFine f = RecomputeFine(QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), 2, rule);
+        EXPECT_FALSE(f.datesRead) << d[0] << " " << d[1];
     }
 }
 

@@ -515,6 +515,46 @@ TEST_F(LendFineTest, RecomputeAppliesTodaysRulesAndClosedDays)
               QStringLiteral("0.70|已扣减闭馆日3天；7首期天 * 0.10"));
 }
 
+// Rows written outside the desk whose return date is empty or no date keep their amount and remark and
+// count in the debt as stored; a far return date still reads and is recomputed; the others go on.
+TEST_F(LendFineTest, RecomputeKeepsRowsWhoseDatesDoNotRead)
+{
+    const struct {
+        const char *ret, *amount, *remark;
+        bool kept;
+    } rows[] = {
+        {"", "1.10", "手工录入", true},
+        {"2026-13-4510:00:00", "2.20", "旧系统导入", true},
+        {"9999-12-3110:00:00", "3.30", "远期", false},
+    };
+    const QString open = "select %1 from exceed_fine_lst where cert_id = 'D0031' and debt_deal_flag = '0'";
+    const QString own = scalar(open.arg("rowid"));
+    for (const auto &r : rows)
+        exec(QStringLiteral("insert into exceed_fine_lst (cert_id, prop_no, lend_date, time_unit, ret_date, norm_ret_date, "
+                            "rule_no_f, location_f, fine_amt, debt_deal_flag, remark) "
+                            "select cert_id, prop_no, lend_date, time_unit, '%1', norm_ret_date, rule_no_f, location_f, "
+                            "%2, '0', '%3' from exceed_fine_lst where rowid = %4")
+                 .arg(QLatin1String(r.ret), QLatin1String(r.amount), QString::fromUtf8(r.remark), own));
+    bool flag = true;
+    frmLendFine *f = load("D0031", "6.0", flag);
+    ASSERT_FALSE(flag);
+    f->spdFine_DblClick(3, 1);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.ret);
+        const QString stored = scalar(open.arg("fine_amt || '|' || remark") + " and ret_date = '" + r.ret + "'");
+        if (r.kept)
+            EXPECT_EQ(stored, QLatin1String(r.amount) + u'|' + QString::fromUtf8(r.remark));
+        else
+            EXPECT_TRUE(stored.contains(QStringLiteral("附加天"))) << stored.toStdString();
+    }
+    EXPECT_TRUE(scalar(open.arg("remark") + " and rowid = " + own).contains(QStringLiteral("首期天")));
+    // the debt is what the open rows hold, the kept ones at their stored amounts
+    const QString sum = scalar(open.arg("sum(fine_amt)"));
+    EXPECT_EQ(scalar("select debt_flag from reader where cert_id = 'D0031'"), sum);
+    EXPECT_EQ(basZE1Main::gdblCurDebt, Money::parse(sum));
+}
+
 TEST_F(LendFineTest, FailedRecomputeRollsBackAndKeepsTheOldList)
 {
     exec("alter table exceed_fine_lst add constraint no_recompute check (remark is null or remark not like '%首期天%') not valid");

@@ -252,6 +252,11 @@ TEST_F(PayChannelTest, QrPayments)
                          {QStringLiteral("cLeE"), obj({{QStringLiteral("hex"), QStringLiteral("45 00 52 00 52 00 4f 00 52 00")}})},
                          {QStringLiteral("cBe1"), obj({{QStringLiteral("hex"), QStringLiteral("00 31")}})},
                          {QStringLiteral("cLe10"), obj({{QStringLiteral("hex"), QStringLiteral("31 00 30 00")}})},
+                         // bytes that make no character are replaced, not dropped: a lone NUL, a last odd
+                         // byte of UTF-16, a UTF-8 character cut short
+                         {QStringLiteral("cNul"), obj({{QStringLiteral("hex"), QStringLiteral("00")}})},
+                         {QStringLiteral("cLe1Odd"), obj({{QStringLiteral("hex"), QStringLiteral("31 00 0a")}})},
+                         {QStringLiteral("cCut"), obj({{QStringLiteral("hex"), QStringLiteral("e4 b8")}})},
                          {QStringLiteral("c1"), QStringLiteral("1")},
                          {QStringLiteral("cDrop"), obj({{QStringLiteral("drop"), true}})}}));
     ASSERT_GT(gateway.port(), 0);
@@ -271,6 +276,9 @@ TEST_F(PayChannelTest, QrPayments)
         {"cLeE", fines::PaidAnswer::NotZeroOrError, 1}, {"cBe1", fines::PaidAnswer::ExactlyOne, 0},
         {"cLe10", fines::PaidAnswer::ExactlyOne, 1}, {"cLe10", fines::PaidAnswer::NotZeroOrError, 0},
         {"OK", fines::PaidAnswer::ExactlyOne, 1}, {"c1", fines::PaidAnswer::ExactlyOne, 0},
+        {"cNul", fines::PaidAnswer::NotZeroOrError, 0}, {"cNul", fines::PaidAnswer::ExactlyOne, 1},
+        {"cLe1Odd", fines::PaidAnswer::ExactlyOne, 1}, {"cLe1Odd", fines::PaidAnswer::NotZeroOrError, 0},
+        {"cCut", fines::PaidAnswer::NotZeroOrError, 0},
         {"cDrop", fines::PaidAnswer::NotZeroOrError, 2},
     };
     for (const auto &c : cases) {

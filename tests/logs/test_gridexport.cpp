@@ -5,6 +5,7 @@
 #include "press.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QSet>
 #include <QTest>
@@ -149,11 +150,23 @@ TEST_F(GridExport, RowsGoIntoANewTableOrFailAtAnExistingTablesMissingColumn)
         t->cmdOK->click();
     });
     toDatabase(g.get());
-    ASSERT_EQ(testsupport::boxTexts().size(), 1);
-    EXPECT_TRUE(testsupport::lastBoxText().startsWith(msg(QStringLiteral("ECM206")) + u'\n'));
-    EXPECT_TRUE(testsupport::lastBoxText().contains(QStringLiteral("作者")));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({msg(QStringLiteral("ECM206")) + QStringLiteral("\n表中没有“作者”列")}));
     EXPECT_EQ(logLines().size(), logged + 1);
     EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT * FROM SHORT")), QStringList({QStringLiteral("It's|1.50")}));
+
+    // An author the table requires and the first row leaves empty: said in the same words.
+    platform::seam::clear();
+    sqliteExec(path, QStringLiteral("CREATE TABLE NEEDY(\"书名_题名\" TEXT, \"作者\" TEXT NOT NULL, \"金额\" TEXT)"));
+    pickFile(path);
+    scriptTable([](basExport::ExpTableDialog *t) {
+        const QList<QListWidgetItem *> needy = t->lstTable->findItems(QStringLiteral("NEEDY"), Qt::MatchExactly);
+        ASSERT_EQ(needy.size(), 1);
+        t->lstTable->setCurrentItem(needy[0]);
+        t->cmdOK->click();
+    });
+    toDatabase(g.get());
+    EXPECT_EQ(testsupport::boxTexts(),
+              QStringList({msg(QStringLiteral("ECM206")) + QStringLiteral("\n这一行数据不符合表的约束（不能为空或不能重复的列）")}));
 
     // A grid without data rows copies nothing and fails nothing.
     platform::seam::clear();

@@ -191,12 +191,24 @@ TEST_F(DenseQueue, ClosingDuringALongListingEndsIt)
     l = nullptr;
 }
 
-TEST_F(DenseQueue, EscapeUnloadsTheBrowserAsExitDoesAndEndsACancelLoop)
+// Escape and 退出 unload the idle browser; while a cancel or a delete runs they beep and the run goes to
+// its end and its message. The close box still ends a run, leaving the rest of the chosen rows.
+TEST_F(DenseQueue, EscapeAndExitWaitForARunThatTheCloseBoxEnds)
 {
     using testsupport::typeKey;
     const auto settle = [] {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto queueOf = [this](int n) {
+        exec("delete from job_queue");
+        exec("insert into job_queue (id, barcode, addr, i_type, op_time, status) select g, 'B' || g, 'A-' || g, '1', "
+             "to_timestamp('" + day(0) + " 10:00:00', 'yyyy-mm-dd hh24:mi:ss'), '3' from generate_series(1, "
+             + QString::number(n) + ") g");
+        l->cmdSeek_Click();
+        ASSERT_EQ(l->spdLst->maxRows(), n);
+        for (int r = 1; r <= n; ++r)
+            l->spdLst->setRowSelected(r, true);
     };
     fill();
     browser(1);
@@ -219,18 +231,40 @@ TEST_F(DenseQueue, EscapeUnloadsTheBrowserAsExitDoesAndEndsACancelLoop)
     EXPECT_GE(l->width(), 14805 / 15);
     EXPECT_GE(l->height(), 9765 / 15);
 
-    // Escape while a cancel goes through many rows: the window goes and the rest stay waiting
-    exec("delete from job_queue");
-    exec("insert into job_queue (id, barcode, addr, i_type, op_time, status) select g, 'B' || g, 'A-' || g, '1', "
-         "to_timestamp('" + day(0) + " 10:00:00', 'yyyy-mm-dd hh24:mi:ss'), '3' from generate_series(1, 3000) g");
-    l->cmdSeek_Click();
-    ASSERT_EQ(l->spdLst->maxRows(), 3000);
-    for (int r = 1; r <= 3000; ++r)
-        l->spdLst->setRowSelected(r, true);
+    // Escape held down and 退出 pressed through a delete of 500 rows: every row goes, then the message
+    queueOf(500);
     window = l;
+    int pressed = 0;
+    QTimer held;
+    held.setInterval(0);
+    QObject::connect(&held, &QTimer::timeout, [&] {
+        if (!window)
+            return;
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), ++pressed > 1);
+        QApplication::sendEvent(window->cmdDrop, &repeat);  // the button just pressed keeps the focus
+        if (pressed % 50 == 0)
+            QTest::mouseClick(window->cmdExit, Qt::LeftButton);
+    });
+    held.start();
+    platform::resetSoundLog();
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    platform::seam::queueBoxAnswer(2);  // every chosen row, waiting ones too
+    l->cmdDrop_Click();
+    held.stop();
+    settle();
+    ASSERT_TRUE(window) << "the browser went halfway through the run";
+    EXPECT_GT(pressed, 50);
+    EXPECT_GE(platform::beepCount(), pressed + pressed / 50);  // every press (the questions beep too)
+    EXPECT_EQ(scalar("select count(*) from job_queue"), "0");
+    EXPECT_EQ(boxTexts().value(2), "数据处理完成") << boxes();
+    EXPECT_TRUE(l->isVisible());
+
+    // the close box during a cancel through many rows: the window goes and the rest stay waiting
+    queueOf(3000);
     QTimer::singleShot(0, [&] {
         if (window)
-            typeKey(window, Qt::Key_Escape);
+            window->close();
     });
     platform::seam::queueBoxAnswer(1);
     l->cmdDel_Click();

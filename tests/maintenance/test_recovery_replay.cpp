@@ -236,6 +236,16 @@ TEST_F(RecoveryReplay, OfflineLoansTakeTheirRuleAndDueFromTheLendTime)
                   + basLTMore::LendSignature(at(-5, "10:00:00"), "P0000004") + "|01#P0000025|D0001|" + at(-1, "10:30:00")
                   + "|" + at(-1, "14:30:00") + "|0000000003|" + basLTMore::LendSignature(at(-1, "10:30:00"), "P0000025")
                   + "|" + scalar("select location from item where prop_no = 'P0000025'"));
+
+    // a copy and a reader no rule names: the row fails and nothing is lent
+    exec("delete from rule_comp");
+    reloadCaches();
+    import(writeLog("m_OffLTLog.txt", {"OL|" + day(-1) + " 11:30:00|R0000001|10000001|L01|0001"}), LogFormat::Offline);
+    recovery::Recovery again(listing(true));
+    const QList<RowOutcome> last = replayAll(again);
+    ASSERT_EQ(last.size(), 4);
+    EXPECT_EQ(last[3].reason, "未匹配到规则");
+    EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no = 'P0000001'"), "0");
 }
 
 TEST_F(RecoveryReplay, OfflineReturnsAreFinedOrSuspendedByTheLoansRule)

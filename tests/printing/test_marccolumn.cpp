@@ -9,9 +9,11 @@
 #include "printing/frmFlexPrint.h"
 #include "printing/frmFlexPrtCustom.h"
 #include "printing/frmFlexPrtNode.h"
+#include "printing/frmPrtABF.h"
 #include "printing/gridcommands.h"
 #include "printing/marccolumn.h"
 #include "printing/printwindows.h"
+#include "printing/slips.h"
 #include "runtime/marc/basBMFunc.h"
 #include "runtime/db.h"
 #include "runtime/printtable.h"
@@ -308,6 +310,41 @@ TEST_F(MarcColumnTest, HeadingDoubleClickShowsBothSpecsAndRefillsUnderTheSameHea
     const QPoint data = g->view()->visualRect(g->view()->model()->index(2, 1)).center();
     QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, data);
     EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+}
+
+// The slip window keeps its rows' record numbers as the preview does: an accepted pop-up on its grid
+// fills the column there, from the records, and leaves the report preview alone.
+TEST_F(MarcColumnTest, SlipWindowFillsItsOwnMarcColumn)
+{
+    using printing::frmPrtABF;
+    gvarPrtData.resize(2, printing::LendCol::Kind);
+    for (int r = 1; r <= 2; ++r) {
+        gvarPrtData.set(r, 0, QStringLiteral("000000000%1").arg(r));
+        gvarPrtData.set(r, printing::LendCol::Barcode, QStringLiteral("B%1").arg(r));
+        gvarPrtData.set(r, printing::LendCol::Kind, printing::SlipKind::Lend);
+    }
+    frmPrtABF *s = frmPrtABF::instance();
+    s->m_Cols = 1;
+    s->Form_Load();
+    s->show();
+    QApplication::processEvents();
+    FlexGrid *g = s->grdOrder;
+    ASSERT_EQ(g->rows(), 4);
+    for (int r = 2; r < 4; ++r)
+        g->setRowData(r, QStringLiteral("000000000%1").arg(r - 1));
+    {
+        frmFlexPrtNode node(s);
+        platform::seam::queueDialog([&](QDialog *) {
+            QTest::keyClicks(node.txtCN, QStringLiteral("200a"));
+            QTest::keyClick(node.txtCN, Qt::Key_Return);
+        });
+        node.ShowNote(g, 0, 1, s);
+    }
+    EXPECT_EQ(g->text(1, 1), QStringLiteral("$200a;."));
+    EXPECT_EQ(column(g, 1), QStringList({scalar("select m_title from marc where marc_rec_no = '0000000001'"),
+                                         scalar("select m_title from marc where marc_rec_no = '0000000002'")}));
+    EXPECT_FALSE(frmFlexPrint::exists());
+    frmPrtABF::unload();
 }
 
 TEST_F(MarcColumnTest, ReportOfDemoRecordsGetsATitleColumnThroughThePopupAndPrintsIt)

@@ -141,29 +141,31 @@ TEST_F(HolderWindow, ListsColourOverdueLoansAndOpenDebts)
     EXPECT_EQ(w->spdLend->maxRows(), 0);
 }
 
-TEST_F(HolderWindow, ServerOutOfReachIsReportedAndTheTabKeepsItsRows)
+// A server that answers, is gone, then answers again: the failure is told and leaves the list empty,
+// not the rows of the earlier answer under the box; the next answer lists its rows again.
+TEST_F(HolderWindow, ServerOutOfReachIsReportedAndLeavesTheListEmpty)
 {
-    // the debts listed once while the server answered
     const QString debts = "2" + US + "ok" + US + record(17, {{15, "0"}}) + RS + record(17, {{15, "1"}}) + GS;
     UnicardServer answering("accept", {{"/general/redrsearch.php", QJsonObject{{"3" + US + "G1", debts}}}});
     UnicardServer silent("timeout");
     ASSERT_TRUE(answering.running() && silent.running());
-    basZE1Main::gstrGeneralUrl = answering.baseUrl();
     frmGeneralInfo *w = frmGeneralInfo::instance();
     w->inetGeneral->setRequestTimeout(300);
     w->G_Cert_id = "G1";
-    w->tabGeneral_Click(3);
-    ASSERT_EQ(w->spdDebt->maxRows(), 2);
-    ASSERT_TRUE(testsupport::boxTexts().isEmpty());
-
-    // then out of reach: told, and the rows stay
-    basZE1Main::gstrGeneralUrl = silent.baseUrl();
-    w->tabGeneral_Click(3);
-    EXPECT_EQ(testsupport::boxTexts().size(), 1);
-    EXPECT_EQ(w->spdDebt->maxRows(), 2);
-    EXPECT_EQ(w->spdDebt->text(17, 1), "f16");
-    EXPECT_EQ(w->spdDebt->foreColor(2, 1), 255);
-    EXPECT_FALSE(w->inetGeneral->StillExecuting());
+    for (const char *step : {"answers", "gone", "answers again"}) {
+        SCOPED_TRACE(step);
+        const bool gone = QByteArray(step) == "gone";
+        platform::seam::clear();
+        basZE1Main::gstrGeneralUrl = gone ? silent.baseUrl() : answering.baseUrl();
+        w->tabGeneral_Click(3);
+        EXPECT_EQ(testsupport::boxTexts().size(), gone ? 1 : 0);
+        EXPECT_EQ(w->spdDebt->maxRows(), gone ? 0 : 2);
+        if (!gone) {
+            EXPECT_EQ(w->spdDebt->text(17, 1), "f16");
+            EXPECT_EQ(w->spdDebt->foreColor(2, 1), 255);
+        }
+        EXPECT_FALSE(w->inetGeneral->StillExecuting());
+    }
 }
 
 TEST_F(HolderWindow, ListHasTheDeclaredRowsAndTheShownTabReloads)

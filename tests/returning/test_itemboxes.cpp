@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -364,4 +365,61 @@ TEST_F(ItemBoxTest, RunTimeErrorOfAScanIsShownAndLogged)
     }
     EXPECT_EQ(renewLogs(), 0);
     basLibCommon::gstrPath[4] = savedLog;
+}
+
+// A supervisor signs one refused transaction off: the next return in the single box, and the next
+// reader loaded, ask again instead of passing unsigned.
+TEST_F(ItemBoxTest, SignOffEndsWithTheSingleBoxReturnAndAtTheNextReader)
+{
+    returning::Seams().ReturnFromItemBox = nullptr;
+    readerid::Seams().LoadReader = nullptr;
+    exec(QStringLiteral("update lend_lst set lend_date='%1', lend_flag='%2' where prop_no='P0000795'")
+             .arg(day(-1) + "09:00:00", basLTMore::LendSignature(day(-1) + "09:00:00", QStringLiteral("P0000795"))));
+    setSysPara(QStringLiteral("23"), QStringLiteral("2"));
+    w->pSetSimLendMode();
+    frmAdmAuth *adm = frmAdmAuth::instance();
+    adm->m_blnCheckAdmAuth = true;
+    QStringList reasons;
+    const auto askedAndAnswered = [&](bool sign) {
+        platform::seam::queueDialog([&reasons, sign](QDialog *d) {
+            auto *dlg = qobject_cast<frmAdmAuth *>(d);
+            ASSERT_NE(dlg, nullptr);
+            reasons << dlg->lblMessage->text();
+            if (!sign) {
+                dlg->cmdCancel_Click();
+                return;
+            }
+            dlg->txtUserID->setText(QStringLiteral("0002"));
+            dlg->txtPassword->setText(QStringLiteral("2222"));
+            dlg->cmdOK->click();
+        });
+    };
+    const auto onLoan = [this](const char *propNo) {
+        return scalar(QStringLiteral("select count(*) from lend_lst where prop_no='%1'").arg(QLatin1String(propNo)));
+    };
+
+    // D0022's copy whose signature does not match, signed off and returned
+    askedAndAnswered(true);
+    scan(w->txtSimBarCode, QStringLiteral("10000712"));
+    ASSERT_EQ(reasons.size(), 1) << testsupport::boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(onLoan("P0000712"), "0");
+
+    // D0001's copy lent yesterday, within the minimum loan time: asked again, refused
+    adm->m_blnCheckAdmAuth = true;
+    platform::seam::clear();
+    askedAndAnswered(false);
+    scan(w->txtSimBarCode, QStringLiteral("10000795"));
+    EXPECT_EQ(reasons.size(), 2) << "the second copy passed on the first copy's signature";
+    EXPECT_EQ(onLoan("P0000795"), "1");
+    EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ELT1712")));
+
+    // an authorisation still standing when a reader is scanned does not admit him past his debt
+    adm->m_blnCheckAdmAuth = true;
+    adm->m_blnAdmAuth = true;
+    platform::seam::clear();
+    reasons.clear();
+    askedAndAnswered(false);
+    scan(w->txtSimBarCode, QStringLiteral("R0000011"));
+    EXPECT_EQ(reasons.size(), 1) << "the reader passed on a signature given before him";
+    EXPECT_TRUE(w->m_blnSimNoReader);
 }

@@ -70,6 +70,7 @@ inline void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
 class RenewRefusal : public RenewTest, public ::testing::WithParamInterface<Refusal>
 {
 public:
+    using DeskTest::setSysPara;
     void reloadCaches() { ASSERT_EQ(basCodeFunc::LoadCodeTables(), 0); }
     // D0001's loan of 10000795, due in five days: renewable on the demo's day.
     void renewableD0001() { exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5))); }
@@ -109,6 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"WorkerRoot", "10000795", FIX(basLibCommon::gstrWkrNo = QStringLiteral("ROOT"); (void)t),
                 TEXT(QStringLiteral("正在使用ROOT用户进行流通处理，建议更换其它用户。"))},
         Refusal{"NoSuchBarcode", "99999999", nullptr, TEXT(RenewTest::shownText("ELT130"))},
+        // D0041's east-campus copy: parameter 7 off, or a campus that parameter 7 finds the desk's own
+        Refusal{"LocationNotServedHere", "10000043", FIX(t.setSysPara("7", "0")),
+                TEXT(RenewTest::shownText(QStringLiteral("ELT111东校区流通台\r\n（馆藏地：东校区图书借阅室）")))},
+        Refusal{"LocationNotServedHereOnTheDesksCampus", "10000043",
+                FIX(t.setSysPara("7", "1");
+                    t.exec("update location_lst set location_property = (select location_property from location_lst "
+                           "where location = 'L01') where location = '11'");
+                    t.reloadCaches()),
+                TEXT(RenewTest::shownText(QStringLiteral("ELT111东校区流通台\r\n（馆藏地：东校区图书借阅室）")))},
         Refusal{"CopyOnTheShelf", "10000001", nullptr,
                 TEXT(QStringLiteral("该书在出借时遗漏处理,不需续借,流通状态:在馆"))},
         Refusal{"CopyStateNot41", "10000030", nullptr,
@@ -118,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReaderDeregistered", "10000795", FIX(t.giveD0001LoanTo("D0008")),
                 TEXT(RenewTest::shownText(QStringLiteral("ELT102") + t.scalar("select redr_del_day from reader where cert_id='D0008'")))},
         Refusal{"CardSuspended", "10000795", FIX(t.giveD0001LoanTo("D0007")), TEXT(RenewTest::shownText("ELT173"))},
+        // D0005 left with only his lost card
+        Refusal{"CardLost", "10000795",
+                FIX(t.giveD0001LoanTo("D0005"); t.exec("update reader_cert set cert_flag='0' where redr_cert_id='R9000005'")),
+                TEXT(RenewTest::shownText(QStringLiteral("ELT104")
+                                          + t.scalar("select lose_date from cert_loss where redr_cert_id='R0000005'")))},
         Refusal{"CardExpired", "10000795", FIX(t.giveD0001LoanTo("D0004")),
                 TEXT(RenewTest::shownText(QStringLiteral("ELT105(%1-%2)").arg(t.day(-700), t.day(-30))))},
         Refusal{"SuspensionRunning", "10000795", FIX(t.giveD0001LoanTo("D0010")), TEXT(RenewTest::shownText("ELT106"))},

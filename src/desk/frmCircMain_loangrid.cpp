@@ -10,10 +10,10 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/itempanel.h"
 #include "desk/upcalls.h"
-#include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmSimDelay.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QLabel>
@@ -125,7 +125,7 @@ void frmCircMain::vsLend_DblClick()
             delay->txtDelay[2]->setText(vsLend->text(row, 5));
             delay->txtDelay[3]->setText(basZE1Main::gstrCurCertId);
             delay->txtDelay[4]->setText(m_strRedrName);
-            platform::runModal(delay);
+            dialogs::runOwned(delay, this);
             if (frmSimDelay::exists() && delay->blnOK) {
                 vsLend->setText(row, 5, delay->txtDelay[2]->text());
                 UnloadForm(delay);

@@ -4,6 +4,7 @@
 // install runs, with a placeholder node "Default"), the corner grip and the package installer.
 #include <QHash>
 #include <QIcon>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 

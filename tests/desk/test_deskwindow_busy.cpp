@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 
 using namespace basZE1Main;

@@ -9,6 +9,7 @@
 #include "printing/gridcommands.h"
 #include "printing/slips.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>

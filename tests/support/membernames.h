@@ -3,6 +3,7 @@
 // members of an array share the array's name and tell their place by the "index" property.
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <initializer_list>
 #include <utility>

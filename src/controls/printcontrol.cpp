@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -554,8 +555,14 @@ bool PrintControl::printDoc(bool showDialog)
         dialog.setMinMax(1, qMax(1, pageCount()));
         if (platform::runModal(&dialog) != QDialog::Accepted)
             return true;   // cancelled: nothing printed, nothing failed
+        const QPageSize paper = m_paper;
+        const bool landscape = m_landscape;
+        const int margins[4] = {m_margins[0], m_margins[1], m_margins[2], m_margins[3]};
         readBack(*m_printer);
-        // the dialog may have changed the paper or margins; the document keeps its own layout
+        // pages laid out for the old paper would lose rows and page numbers off the new one
+        if (!m_paper.isEquivalentTo(paper) || m_landscape != landscape
+            || !std::equal(margins, margins + 4, m_margins))
+            emit pageLayoutChanged();
         syncPrinter(*m_printer);
     }
     if (m_printer->outputFormat() == QPrinter::NativeFormat && m_printer->printerName().isEmpty()) {

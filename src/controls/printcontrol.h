@@ -125,8 +125,10 @@ public:
     void setVerticalLengthV(int tw) { m_verticalLength = qMax(0, tw); }
 
     // Prints every page, or the pages chosen in the print dialog (they keep their numbers); with
-    // showDialog the dialog runs first (true and nothing printed when cancelled). A printer that
-    // cannot be opened answers false and lastError() says why.
+    // showDialog the dialog runs first (true and nothing printed when cancelled). A dialog that
+    // changed the paper, orientation or margins raises pageLayoutChanged() before anything is
+    // painted, so the holder builds the document again for them. A printer that cannot be opened
+    // answers false and lastError() says why.
     bool printDoc(bool showDialog);
     QString lastError() const { return m_lastError; }
     QPrinter* printer() { return m_printer.get(); }
@@ -140,6 +142,7 @@ signals:
     void afterHeader();
     void beforeFooter();
     void documentComplete();
+    void pageLayoutChanged();
 
 protected:
     void showEvent(QShowEvent* e) override;

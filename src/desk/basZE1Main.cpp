@@ -163,12 +163,20 @@ void Main(const QString &commandLine)
         logo->SetMode(QStringLiteral("登录"));
 
         gstrCommand = commandLine;
-        if (!gstrCommand.isEmpty()) {
-            // A leading "-t " is the terminal-client switch, not a worker number.
-            if (gstrCommand == QLatin1String("-t"))
-                gstrCommand.clear();
-            else if (gstrCommand.startsWith(QLatin1String("-t ")))
-                gstrCommand = gstrCommand.mid(3);
+        {
+            // The terminal-client switch is no worker number: a first word "-t" as the login check
+            // reads words, parted by blanks and tabs, goes with the separators round it.
+            const auto separator = [](QChar c) { return c == u' ' || c == u'\t'; };
+            qsizetype at = 0;
+            while (at < gstrCommand.size() && separator(gstrCommand[at]))
+                ++at;
+            if (gstrCommand.mid(at, 2) == QLatin1String("-t")
+                && (at + 2 == gstrCommand.size() || separator(gstrCommand[at + 2]))) {
+                at += 2;
+                while (at < gstrCommand.size() && separator(gstrCommand[at]))
+                    ++at;
+                gstrCommand = gstrCommand.mid(at);
+            }
         }
         if (!gstrCommand.isEmpty()) {
             const int slash = gstrCommand.indexOf(u'/');

@@ -10,10 +10,10 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/itempanel.h"
 #include "desk/upcalls.h"
-#include "platform/modal.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmSimDelay.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
 
 #include <QLabel>
@@ -70,13 +70,15 @@ void frmCircMain::vsLend_Click()
             DbRollback();
             return;
         }
+        // no row (an item or holding gone) or no price: an empty cell, as "0.00" formats nothing
+        const QString price = item.text(2, 10).isEmpty() ? QString() : QString::number(item.number(2, 10), 'f', 2);
         basZE1Main::gudtCurMarc = basBMFunc::ReadMarcRecord(item.text(2, 1));
         const basBMFunc::MarcRecord &rec = basZE1Main::gudtCurMarc;
         basLTMore::ShowItemPanel(*vsBook, {item.text(2, 4), basBMFunc::GetMarcTitle(rec, 0), item.text(2, 3),
                                            basBMFunc::GetMarcTitle(rec, 1),
                                            basBMFunc::GetMarcTitle(rec, 3) + u'|' + basBMFunc::GetMarcTitle(rec, 8),
                                            basBMFunc::GetMarcTitle(rec, 2), basCodeFunc::GetLocationName(item.text(2, 2)),
-                                           QString::number(item.number(2, 10), 'f', 2), item.text(2, 11),
+                                           price, item.text(2, 11),
                                            item.text(2, 12), item.text(2, 13)});
         m_blnPdaLend = item.text(2, 14) == QLatin1String("1");
         controls::showPicture(imgBook, m_blnPdaLend ? imgPDA : imgDefaultBook);
@@ -125,7 +127,7 @@ void frmCircMain::vsLend_DblClick()
             delay->txtDelay[2]->setText(vsLend->text(row, 5));
             delay->txtDelay[3]->setText(basZE1Main::gstrCurCertId);
             delay->txtDelay[4]->setText(m_strRedrName);
-            platform::runModal(delay);
+            dialogs::runOwned(delay, this);
             if (frmSimDelay::exists() && delay->blnOK) {
                 vsLend->setText(row, 5, delay->txtDelay[2]->text());
                 UnloadForm(delay);

@@ -84,7 +84,7 @@ struct Fines {
 struct Reservations {
     std::function<bool(frmCircMain *)> LoadRedrPregList;  // the reader's open reservations; true: failed
     std::function<void(frmCircMain *)> txtPregBookCallNo_Click;  // the search cell into editing
-    std::function<void(const readerid::ArrivalNotice &)> ShowPregArri;  // the arrived-reservation window
+    std::function<void(frmCircMain *, const readerid::ArrivalNotice &)> ShowPregArri;  // modal over the desk
 };
 
 // Printing (src/printing).

@@ -7,12 +7,12 @@
 #include "iteminfo/frmBookInfo.h"
 #include "iteminfo/quicksearch.h"
 #include "platform/busycursor.h"
-#include "platform/modal.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/searchrows.h"
+#include "dialogs/windowkit.h"
 #include "runtime/marc/MarcRecord.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -149,7 +149,7 @@ void frmMarcNoSeek::Open(frmBookInfo *window)
     if (!m_blnLoaded)
         Load();
     cmdSearch->setEnabled(false);
-    platform::runModal(this);
+    dialogs::runOwned(this, window);
 }
 
 void frmMarcNoSeek::Load()

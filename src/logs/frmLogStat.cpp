@@ -7,6 +7,7 @@
 #include "logs/logpanel.h"
 #include "platform/busycursor.h"
 #include "runtime/basLibCommon.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ frmLogStat::frmLogStat(QWidget *parent) : QDialog(parent)
     Frame1->makeToolbar(picButton);
     connect(Frame1, &logs::LogPanel::buttonClicked, this, &frmLogStat::Toolbar1_ButtonClick);
     setMinimumSize(twipsToPx(9680), twipsToPx(7245));
+    // the count stays until 返回 or the close box
+    dialogs::keepOpenOnEscape(this);
     Form_Load();
 }
 

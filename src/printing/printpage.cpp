@@ -163,6 +163,13 @@ PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip
     connect(vpOrder, &controls::PrintControl::afterHeader, this, windowStyle);
     connect(vpOrder, &controls::PrintControl::beforeFooter, this, windowStyle);
     connect(vpOrder, &controls::PrintControl::documentComplete, this, [this] { pageNumbers(); });
+    // Paper chosen in the print dialog: the page laid out for it as a page set-up does, the grid
+    // first, so that the document printed holds the grid as it stands on the new paper.
+    connect(vpOrder, &controls::PrintControl::pageLayoutChanged, this, [this] {
+        Form_Resize();
+        subRedLine(lineScope);
+        BuildPrintDocument();
+    });
 
     m_fntPage = font();
     // the page holds the operator's rework and has no cancel button

@@ -291,7 +291,7 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
 int frmCircMain::intSimBarType(const QString &code)
 {
     QString box = txtSimBarCode->text();
-    const int result = readerid::ClassifySimBarCode(code, box, inetGeneral(this));
+    const int result = readerid::ClassifySimBarCode(code, box, inetGeneral(this), this);
     txtSimBarCode->setText(box);
     return result;
 }

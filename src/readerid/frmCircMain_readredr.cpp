@@ -366,7 +366,7 @@ int showLoansAndArrivals(Loading &ld)
             basBMFunc::GetBriefMarcInfo(ArrivalMarcSubquery(certId), 0);
             const ArrivalNotice notice = BuildArrivalNotice(arrivals, ld.col(ColName), certId, gstrSeekRedrCertId,
                                                             ld.today, transportFlag);
-            upcalls::Call(upcalls::Get().reservations.ShowPregArri, notice);
+            upcalls::Call(upcalls::Get().reservations.ShowPregArri, w, notice);
         } else {
             ShowMsg(QStringLiteral("ILT107") + QString::number(arrivals.recordCount()));
         }

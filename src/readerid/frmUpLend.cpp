@@ -2,10 +2,10 @@
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
-#include "platform/modal.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 #include "runtime/raisederror.h"
 
 #include <QHBoxLayout>
@@ -209,9 +209,12 @@ void frmUpLend::cmdExit_Click()
 
 void frmUpLend::reject() { cmdExit_Click(); }
 
-void frmUpLend::ShowModal()
+void frmUpLend::ShowModal(QWidget *owner)
 {
-    platform::runModal(instance());
+    frmUpLend *w = instance();
+    if (owner)
+        w->setWindowIcon(owner->windowIcon());
+    dialogs::runOwned(w, owner);
     if (exists())
         unload();
 }

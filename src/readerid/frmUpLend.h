@@ -40,9 +40,9 @@ public:
     void cmdDel_Click();
     void cmdExit_Click();
 
-    // Opens the window modally (the menu command, and the desk's login when it offers the waiting
-    // uploads); unloads it when it closes.
-    static void ShowModal();
+    // Opens the window modally over owner, with its icon (the menu command, and the desk's login when
+    // it offers the waiting uploads); unloads it when it closes.
+    static void ShowModal(QWidget *owner = nullptr);
 
 protected:
     void reject() override;

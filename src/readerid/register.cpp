@@ -14,7 +14,7 @@ void Register()
     upcalls::ReaderId &e = r.readerid;
     e.ReadRedr = ReloadReader;
     e.OpenCardMailbox = [] { OpenCardMailbox(); };
-    e.ShowUpLend = [](frmCircMain *) { frmUpLend::ShowModal(); };
+    e.ShowUpLend = [](frmCircMain *desk) { frmUpLend::ShowModal(desk); };
     r.loaded.append([](frmCircMain *w) { w->AttachReaderBox(); });
 }
 }

@@ -2,12 +2,12 @@
 
 #include "circ/barcoderules.h"
 #include "desk/deskglobals.h"
-#include "platform/modal.h"
 #include "readerid/readerbox.h"
 #include "readerid/readerkeys.h"
 #include "readerid/seams.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmSelBar.h"
+#include "dialogs/windowkit.h"
 #include "runtime/forms.h"
 
 using namespace basLibCommon;
@@ -46,7 +46,7 @@ int readerPath(QString code, QString &box, basLTFunc::InetControl &inet)
 }
 }
 
-int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet)
+int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet, QWidget *owner)
 {
     const auto &seam = Seams().ApplySingleBoxItemRules;
     const QString item = seam ? seam(code) : basLTMore::ApplyItemBarcodeRules(code, basZE1Main::gintBookBar);
@@ -66,7 +66,7 @@ int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl
     if (card > 0) {
         frmSelBar *choice = frmSelBar::instance();
         gintRet = 0;
-        platform::runModal(choice);
+        dialogs::runOwned(choice, owner);
         const int answer = gintRet;
         if (frmSelBar::exists()) {
             frmSelBar *open = frmSelBar::instance();

@@ -2,6 +2,8 @@
 // What a code scanned into the single box is: an item to lend, an item to return, or a reader card.
 #include <QString>
 
+class QWidget;
+
 namespace basLTFunc {
 class InetControl;
 }
@@ -18,6 +20,6 @@ enum SimBarType {
 
 // Classifies the code (trimmed and upper-cased by the caller) and leaves in box the text the single
 // box is to hold: the item barcode for 1 and 2, the card barcode for 3, the last card candidate for 0.
-// A code that is both an item and a card asks the operator (frmSelBar).
-int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet);
+// A code that is both an item and a card asks the operator (frmSelBar, modal over owner).
+int ClassifySimBarCode(const QString &code, QString &box, basLTFunc::InetControl &inet, QWidget *owner = nullptr);
 }

@@ -3,10 +3,8 @@
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
 #include "dialogs/windowkit.h"
-#include "platform/modal.h"
 #include "readerid/readerloans.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -114,14 +112,11 @@ void frmPregArri::showEvent(QShowEvent *event)
 }
 
 namespace reservations {
-void ShowPregArri(const readerid::ArrivalNotice &notice)
+void ShowPregArri(QWidget *desk, const readerid::ArrivalNotice &notice)
 {
     frmPregArri *w = frmPregArri::instance();
-    QWidget *desk = QApplication::activeWindow();
-    if (desk && desk != w && !w->parentWidget())
-        w->setParent(desk, w->windowFlags());
     w->fill(notice);
-    platform::runModal(w);
+    dialogs::runOwned(w, desk);
     if (frmPregArri::exists())
         frmPregArri::unload();
 }

@@ -35,5 +35,5 @@ private:
 
 namespace reservations {
 // Fills the notice and shows it modally over the desk.
-void ShowPregArri(const readerid::ArrivalNotice &notice);
+void ShowPregArri(QWidget *desk, const readerid::ArrivalNotice &notice);
 }

@@ -338,7 +338,8 @@ void frmPregBrowse::cmdExit_Click()
     UnloadForm(self);
 }
 
-void frmPregBrowse::reject() { close(); }
+// Escape leaves as 退出 does, asking first while a search runs.
+void frmPregBrowse::reject() { cmdExit_Click(); }
 
 bool frmPregBrowse::event(QEvent *event)
 {
@@ -374,6 +375,7 @@ void frmPregBrowse::resizeEvent(QResizeEvent *event)
 void frmPregBrowse::closeEvent(QCloseEvent *event)
 {
     m_stop = true;
-    QDialog::closeEvent(event);
+    // not QDialog's, which would reject and so ask again: the close box asks nothing
+    QWidget::closeEvent(event);
     UnloadWhenClosedByOperator(this);
 }

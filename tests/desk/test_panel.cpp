@@ -586,6 +586,20 @@ TEST_F(LoanGrid, ClickShowsTheLoanInTheBookPanel)
     EXPECT_TRUE(m_desk->m_blnPdaLend);
 }
 
+// The price as "0.00" shows; a loan whose item row is gone fills every cell empty, the price too.
+TEST_F(LoanGrid, ClickOnALoanWithoutItsItemEmptiesThePanel)
+{
+    exec("update item set price = 12.5 where prop_no = 'P0000002'");
+    m_desk->vsLend_Click();
+    EXPECT_EQ(m_desk->vsBook->text(8, 2), QStringLiteral("12.50"));
+
+    m_desk->vsLend->setText(1, 1, QStringLiteral("GONE0001"));
+    m_desk->vsLend_Click();
+    for (int r = 1; r <= 11; ++r)
+        EXPECT_EQ(m_desk->vsBook->text(r, 2), r == 5 ? QStringLiteral("|") : QString()) << "row " << r;
+    EXPECT_FALSE(m_desk->m_blnPdaLend);
+}
+
 // The temporary extension from a double click in return mode: only column 5 of the row changes.
 TEST_F(LoanGrid, DoubleClickExtendsOneLoan)
 {

@@ -74,7 +74,12 @@ TEST_F(Startup, CommandLineForms)
         {"", 0, "", ""},
         {"0001", 1, "0001", ""},
         {"-t 0001/pw", 1, "0001", "pw"},
+        // the switch as the login check reads it: a first word, after blanks or tabs, before either
+        {"-t\t0001/pw", 1, "0001", "pw"},
+        {" \t-t \t0001/p w", 1, "0001", "p w"},
         {"-t", 0, "", ""},
+        {"-t\t", 0, "", ""},
+        {"-tx/pw", 1, "-tx", "pw"},
         {"-T/pw", 1, "-T", "pw"},
     };
     for (const auto &c : cases) {

@@ -1,6 +1,7 @@
 // The reservation shelf, the queue statistics and the item window, opened from the desk's menu, are
 // windows of their own: not kept above the desk, they can go behind it. Closing the desk still closes
-// them. The item and reader windows take the owner of whatever shows them.
+// them. The item and reader windows take the owner of whatever shows them; a dialog run over the desk
+// or the item window is owned by it.
 #include "barclick.h"
 #include "keyentry.h"
 #include "press.h"
@@ -18,11 +19,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 
 using iteminfo::frmBookInfo;
 using readerinfo::frmRedrInfo;
@@ -85,6 +89,7 @@ protected:
     {
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
         m_itemBoxes = true;
+        m_rights << QStringLiteral("4035");  // the temporary extension
         WiredDesk::SetUp();
     }
     void beforeWindow() override
@@ -99,6 +104,7 @@ protected:
             frmBookInfo::unload();
         if (frmRedrInfo::exists())
             frmRedrInfo::unload();
+        basZE1Main::gstrGeneralUrl.clear();
         DeskTest::TearDown();
     }
     // The row clicked, which makes it current, then the right button on it.
@@ -186,4 +192,104 @@ TEST_F(WindowOwners, EachOpenerGivesTheOneWindowItsOwner)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(item);
     EXPECT_FALSE(reader);
+}
+
+// Each dialog the desk runs over itself, and the item window's search over the item window: owned by
+// that window, so the window system keeps it above it after a click there, and with the desk's icon
+// where it takes it. The owner is the window served, never whichever window happens to be active.
+TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
+{
+    struct Shown {
+        QString name;
+        QPointer<QWidget> parent;
+        QWindow *transient;
+        qint64 icon;
+    };
+    QList<Shown> shown;
+    auto recordNextDialogs = [&shown] {
+        platform::seam::clear();
+        shown.clear();
+        for (int i = 0; i < 6; ++i)
+            platform::seam::queueDialog([&shown](QDialog *d) {
+                shown.append({d->objectName(), d->parentWidget(),
+                              d->windowHandle() ? d->windowHandle()->transientParent() : nullptr,
+                              d->windowIcon().cacheKey()});
+            });
+    };
+    QPixmap deskPicture(16, 16);
+    deskPicture.fill(Qt::darkCyan);
+    w->setWindowIcon(QIcon(deskPicture));
+    setSysPara(QStringLiteral("25"), QStringLiteral("http://127.0.0.1:1/"));
+    exec("insert into lt_up_error (error_id, error_string, error_date) values ('1', 'x', '2024-05-0110:00:00')");
+    // an item barcode that is also a card's
+    exec("insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) values ('10000004', 'D0001', '1', "
+         "'2026-01-0109:00:00')");
+
+    const struct {
+        const char *opener, *dialog;
+        std::function<void()> open;
+        std::function<QWidget *()> owner;
+        bool deskIcon;
+    } rows[] = {
+        {"the login's question", "frmUpLend",
+         [this] {
+             platform::seam::queueBoxAnswer(1);
+             w->pInitialize();
+         },
+         [this] { return w; }, true},
+        {"通用证流通上载", "frmUpLend",
+         [this] {
+             ASSERT_TRUE(w->cmdBar->item(QStringLiteral("mnuUpLend"))->isEnabled());
+             w->cmdBar_ItemClick(QStringLiteral("mnuUpLend"));
+         },
+         [this] { return w; }, true},
+        {"loan list, double click", "frmSimDelay",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+             testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+             ASSERT_GT(w->vsLend->rows(), 1) << boxes();
+             const int row = w->vsLend->rows() - 1;
+             testsupport::clickCell(*w->vsLend, row, 1);
+             QTest::mouseDClick(w->vsLend->view()->viewport(), Qt::LeftButton, {}, testsupport::cellPoint(*w->vsLend, row, 1));
+             QApplication::processEvents();
+         },
+         [this] { return w; }, false},
+        {"reader loading, arrived reservations with no window active", "frmPregArri",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+             // as just after a dialog of the same loading closed
+             QApplication::setActiveWindow(nullptr);
+             testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000016"));
+         },
+         [this] { return w; }, false},
+        {"single box, a code both item and card", "frmSelBar",
+         [this] {
+             w->pSetSimLendMode();
+             testsupport::scan(w->txtSimBarCode, QStringLiteral("10000004"));
+         },
+         [this] { return w; }, false},
+        {"item window, search button", "frmMarcNoSeek",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekBook")));
+             frmBookInfo::instance()->cmdBookSeek_Click();
+         },
+         [] { return itemWindow(); }, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.opener);
+        recordNextDialogs();
+        // each opener starts on the desk, as staff come back to it after a dialog
+        QApplication::setActiveWindow(w);
+        r.open();
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Shown &s) { return s.name == r.dialog; });
+        ASSERT_NE(it, shown.end()) << r.dialog << " not shown; " << platform::seam::shownDialogs().join(u' ').toStdString()
+                                   << boxes();
+        QWidget *owner = r.owner();
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(it->parent, owner);
+        EXPECT_EQ(it->transient, owner->windowHandle()) << "kept above its owner by the window system";
+        if (r.deskIcon)
+            EXPECT_EQ(it->icon, w->windowIcon().cacheKey());
+    }
 }

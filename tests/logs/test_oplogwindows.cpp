@@ -624,3 +624,28 @@ TEST_F(OpLogWindows, EscapeLeavesTheSearchResultOpenOnlyItsExitClosesIt)
     EXPECT_FALSE(frmLogSearch::exists());
     s = nullptr;
 }
+
+// 日志统计 as 日志查询: Escape anywhere leaves the count on screen; only its 返回 closes the window.
+TEST_F(OpLogWindows, EscapeLeavesTheCountOpenOnlyItsExitClosesIt)
+{
+    stat("4");
+    t->Toolbar1_ButtonClick("go");
+    const QStringList counted = rowsOf(t->spdShow);
+    ASSERT_GT(counted.size(), 1);
+    QPointer<frmLogStat> window(t);
+    for (QWidget *w : {static_cast<QWidget *>(t->spdShow->view()), static_cast<QWidget *>(t->Frame1->DTPicker1[0]),
+                       static_cast<QWidget *>(t)}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible()) << qPrintable(w->objectName());
+        EXPECT_EQ(rowsOf(window->spdShow), counted);
+    }
+    auto *exit = qobject_cast<QAbstractButton *>(t->Frame1->Toolbar1->findChild<QWidget *>(QStringLiteral("exit")));
+    ASSERT_NE(exit, nullptr);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmLogStat::exists());
+    t = nullptr;
+}

@@ -1,11 +1,15 @@
 // The platform's print dialog as the print windows show it: the pages chosen there are the pages
-// printed, and 打印机设置 is a set-up that prints nothing.
+// printed, its paper is the paper the report is laid out for, and 打印机设置 is a set-up that prints
+// nothing.
 #include "dialogsteps.h"
 #include "pdftext.h"
 #include "printfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QPageSetupDialog>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace testsupport;
 
@@ -165,4 +169,95 @@ TEST_F(PrintTest, PrinterSetupOffersNoPagesCopiesOrPrintOrder)
     w->menuPrint->trigger();
     EXPECT_TRUE(inPrint.contains(QStringLiteral("printRange")) && inPrint.contains(QStringLiteral("copies")))
         << qPrintable(inPrint.join(u' '));
+}
+
+// Paper, orientation or margins changed in the print dialog: the report is laid out again for them
+// before it prints, as 页面设置 lays it out, so no row and no page number falls off the paper.
+TEST_F(PrintTest, ThePaperChosenInThePrintDialogIsThePaperTheReportIsLaidOutFor)
+{
+    QTemporaryDir dir;
+    fillTable(80, 3);
+    auto reopened = [this] {
+        if (frmFlexPrint::exists())
+            frmFlexPrint::unload();
+        frmFlexPrint *w = open();
+        w->show();
+        w->Form_Resize();
+        return w;
+    };
+    frmFlexPrint *w = reopened();
+    w->menuPreview->trigger();
+    const int portrait = w->vpOrder->pageCount();
+    ASSERT_GT(portrait, 1);
+
+    const struct {
+        const char *name;
+        std::function<void(QPrinter *)> change;
+    } cases[] = {
+        {"landscape", [](QPrinter *p) { p->setPageOrientation(QPageLayout::Landscape); }},
+        {"A5 paper", [](QPrinter *p) { p->setPageSize(QPageSize(QPageSize::A5)); }},
+        {"wider margins", [](QPrinter *p) { p->setPageMargins(QMarginsF(72, 216, 72, 216), QPageLayout::Point); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // the document 页面设置 builds for the same change
+        w = reopened();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *setup = qobject_cast<QPageSetupDialog *>(d);
+            ASSERT_NE(setup, nullptr);
+            c.change(setup->printer());
+            d->done(QDialog::Accepted);
+        });
+        w->menuPage->trigger();
+        w->menuPreview->trigger();
+        const int expected = w->vpOrder->pageCount();
+        EXPECT_NE(expected, portrait);
+
+        w = reopened();
+        const QString pdf = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        platform::seam::clear();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(pd, nullptr);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(pdf);
+            c.change(pd->printer());
+            d->done(QDialog::Accepted);
+        });
+        w->menuPrint->trigger();
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
+
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), expected);
+        for (int n = 1; n <= expected; ++n)
+            EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("第 %1 页，共 %2 页").arg(n).arg(expected))) << "page " << n;
+        QVector<PdfPageBox> paper;
+        const QVector<PdfWord> words = pdfWords(pdf, &paper);
+        for (int r = 1; r <= 80; ++r) {
+            const QString cell = QStringLiteral("%1-1").arg(r);
+            const bool printed = std::any_of(words.begin(), words.end(), [&](const PdfWord &word) {
+                return word.text == cell && word.bottom <= paper.value(word.page - 1).height;
+            });
+            EXPECT_TRUE(printed) << "row " << r;
+        }
+    }
+
+    // cancelled, the dialog prints nothing and leaves the report on its paper
+    w = reopened();
+    const QString none = dir.filePath(QStringLiteral("cancelled.pdf"));
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *pd = qobject_cast<QPrintDialog *>(d);
+        ASSERT_NE(pd, nullptr);
+        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pd->printer()->setOutputFileName(none);
+        pd->printer()->setPageOrientation(QPageLayout::Landscape);
+        pd->printer()->setPageSize(QPageSize(QPageSize::A5));
+        d->reject();
+    });
+    w->menuPrint->trigger();
+    EXPECT_FALSE(QFileInfo::exists(none));
+    EXPECT_EQ(w->vpOrder->orientation(), 1);
+    EXPECT_TRUE(w->vpOrder->paperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+    w->menuPreview->trigger();
+    EXPECT_EQ(w->vpOrder->pageCount(), portrait);
 }

@@ -188,7 +188,7 @@ TEST_F(ReaderLoadTest, ArrivalNoticeTexts)
 {
     ArrivalNotice seen;
     int calls = 0;
-    upcalls::Get().reservations.ShowPregArri = [&](const ArrivalNotice &n) {
+    upcalls::Get().reservations.ShowPregArri = [&](frmCircMain *, const ArrivalNotice &n) {
         seen = n;
         ++calls;
     };

@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +198,15 @@ protected:
         for (int c = 0; c < g->cols(); ++c)
             out << g->text(0, c);
         return out;
+    }
+    // 3000 arrivals over the past year: a search long enough to be interrupted
+    void manyArrivals()
+    {
+        exec("insert into preg_arri_lst (prop_no, call_no_f, location_f, cert_id, preg_arri_date, keep_end_date,"
+             " take_flag, pregarri_deal_flag, resp_wkr)"
+             " select i.prop_no, i.call_no, '01', 'D0042', to_char(date '" + day(-364) + "' + (g % 360), 'yyyy-mm-dd')"
+             " || to_char(time '00:00' + g * interval '1 second', 'HH24:MI:SS'), '" + day(3) + "', '0', '0', '0001'"
+             " from generate_series(1, 3000) g join indi_acct i on i.prop_no = 'P' || to_char(31 + g % 900, 'FM0000000')");
     }
     static int rowWith(const FlexGrid *g, int col, const QString &text)
     {
@@ -453,11 +463,7 @@ TEST_F(ShelfWindow, BackFromItsOwnBoxReturnSearchesAgain)
 // the window and ends the fill.
 TEST_F(ShelfWindow, TheWindowStaysUsableWhileItFillsAndCanBeClosed)
 {
-    exec("insert into preg_arri_lst (prop_no, call_no_f, location_f, cert_id, preg_arri_date, keep_end_date,"
-         " take_flag, pregarri_deal_flag, resp_wkr)"
-         " select i.prop_no, i.call_no, '01', 'D0042', to_char(date '" + day(-364) + "' + (g % 360), 'yyyy-mm-dd')"
-         " || to_char(time '00:00' + g * interval '1 second', 'HH24:MI:SS'), '" + day(3) + "', '0', '0', '0001'"
-         " from generate_series(1, 3000) g join indi_acct i on i.prop_no = 'P' || to_char(31 + g % 900, 'FM0000000')");
+    manyArrivals();
     frmPregBrowse *s = open();
     ASSERT_NE(s, nullptr);
     s->cboType->setCurrentIndex(ShelfPregArri);
@@ -500,6 +506,55 @@ TEST_F(ShelfWindow, TheWindowStaysUsableWhileItFillsAndCanBeClosed)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmPregBrowse::exists()) << "OK closes the window";
     EXPECT_GE(rowsWhenClosed, 1);
+}
+
+// Escape is 退出: during a search it asks first, Cancel lets the search finish and OK closes; idle it
+// closes at once. The close box asks nothing, even during a search.
+TEST_F(ShelfWindow, EscapeLeavesAsExitDoes)
+{
+    manyArrivals();
+    auto searching = [this] {
+        frmPregBrowse *s = open();
+        s->cboType->setCurrentIndex(ShelfPregArri);
+        s->dtStar->setDate(at(-365));
+        s->dtEnd->setDate(at(0));
+        platform::seam::clear();
+        return s;
+    };
+    const QString question = QStringLiteral("是否中止检索关闭该窗体？");
+    frmPregBrowse *s = searching();
+    QTimer::singleShot(0, s, [&] {
+        platform::seam::queueBoxAnswer(2);
+        QTest::keyClick(s, Qt::Key_Escape);
+    });
+    QPointer<frmPregBrowse> window(s);
+    s->cmdSearch->click();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{question});
+    ASSERT_TRUE(window && window->isVisible()) << "Cancel keeps the window";
+    EXPECT_GT(s->vsPregLst->rows(), 3000) << "Cancel lets the search finish";
+
+    QTimer::singleShot(0, s, [&] {
+        platform::seam::queueBoxAnswer(1);
+        QTest::keyClick(s, Qt::Key_Escape);
+    });
+    s->cmdSearch->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmPregBrowse::exists()) << "OK closes the window";
+
+    s = searching();
+    QTest::keyClick(s, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmPregBrowse::exists()) << "idle, Escape closes";
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+
+    s = searching();
+    QTimer::singleShot(0, s, [&] { s->close(); });
+    s->cmdSearch->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmPregBrowse::exists()) << "the close box";
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
 }
 
 // The hourglass from the start of a search until its rows are written; a query that fails shows the

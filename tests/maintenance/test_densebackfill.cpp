@@ -32,6 +32,17 @@ protected:
         frmDenseBack::unload();
         DeskTest::TearDown();
     }
+    // the window shown, its search set to today up to 10:00
+    frmDenseBack *openOnThisMorning()
+    {
+        frmDenseBack *b = frmDenseBack::instance();
+        b->show();
+        QApplication::processEvents();
+        b->dtpFrom->setDate(m_today);
+        b->dtpTo->setDate(m_today);
+        b->dtpToTime->setTime(QTime(10, 0, 0));
+        return b;
+    }
 };
 }
 
@@ -42,12 +53,7 @@ TEST_F(DenseBackAtWork, ADeskReturnDuringTheSearchLeavesEveryRowItsOwnTitleAndAu
          + day(-3) + "08:00:00', '" + day(0) + "09:00:00' from (select i.prop_no from item i join indi_acct a using "
          "(prop_no) where i.book_lend_flag = '0' and i.book_stat_code >= '3C' and a.shelf_no is not null order by "
          "i.prop_no limit 60) c");
-    frmDenseBack *b = frmDenseBack::instance();
-    b->show();
-    QApplication::processEvents();
-    b->dtpFrom->setDate(m_today);
-    b->dtpTo->setDate(m_today);
-    b->dtpToTime->setTime(QTime(10, 0, 0));
+    frmDenseBack *b = openOnThisMorning();
 
     // D0014 brings back one of ten loans: the desk loads the briefs of the nine left
     w->cmdBar_ItemClick(QStringLiteral("mnuRet"));
@@ -90,12 +96,7 @@ TEST_F(DenseBackAtWork, ACodeScannedDuringTheSearchIsRefusedAndTheNextScanFindsI
                                       "i.book_lend_flag = '0' and a.shelf_no is not null order by a.bar_code limit 3");
     ASSERT_EQ(shelved.recordCount(), 3);
     const QString first = shelved.text(2, 0), during = shelved.text(3, 0), next = shelved.text(4, 0);
-    frmDenseBack *b = frmDenseBack::instance();
-    b->show();
-    QApplication::processEvents();
-    b->dtpFrom->setDate(m_today);
-    b->dtpTo->setDate(m_today);
-    b->dtpToTime->setTime(QTime(10, 0, 0));
+    frmDenseBack *b = openOnThisMorning();
     const auto scan = [b](const QString &code) {
         QTest::keyClicks(b->txtBook, code);
         QTest::keyClick(b->txtBook, Qt::Key_Return);

@@ -45,6 +45,16 @@ using testsupport::ReaderInfoTest;
 using ReaderWindow = ReaderInfoTest;
 
 namespace {
+// Readers Z000001..Z000300 with valid cards ZC000001..: enough that a list fill lets events run.
+QStringList threeHundredReaders()
+{
+    return {QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
+                           "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"),
+            QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                           "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
+                           "from generate_series(1, 300) g")};
+}
+
 // A loader that writes the reader it was called for into as many rows as asked.
 TabLoader rowsOf(int n, QStringList *calls = nullptr)
 {
@@ -422,11 +432,8 @@ TEST_F(ReaderWindow, ClosingDuringALongFillStopsItAndEnterIsRefusedMeanwhile)
 
 TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryReaderIsListed)
 {
-    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
-                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
-    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
-                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
-                        "from generate_series(1, 300) g"));
+    for (const QString &sql : threeHundredReaders())
+        exec(sql);
     // the batch search chooses a reader, as a double click in its list does
     Seams().Batch.Show = [](frmRedrInfo *, int, const QString &, QString &certId, QString &barcode) {
         certId = QStringLiteral("D0001");
@@ -468,11 +475,8 @@ TEST_F(ReaderWindow, CommandsThatWouldRebuildTheListDuringItsFillBeepAndEveryRea
 // text the list was looked up by stay, so the list ends whole under the lookup that started it.
 TEST_F(ReaderWindow, AKindChosenWhileTheListFillsIsRefusedAndTheLookupBoxKeepsItsText)
 {
-    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
-                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
-    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
-                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
-                        "from generate_series(1, 300) g"));
+    for (const QString &sql : threeHundredReaders())
+        exec(sql);
     frmRedrInfo *w = open();
     w->show();
     QApplication::setActiveWindow(w);
@@ -675,11 +679,8 @@ namespace {
 // box keeps the text the list was looked up for, and the next scan at rest looks its reader up.
 TEST_F(ReaderWindow, ACardScannedWhileTheListFillsIsRefusedAndLeavesTheLookedUpText)
 {
-    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
-                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
-    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
-                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
-                        "from generate_series(1, 300) g"));
+    for (const QString &sql : threeHundredReaders())
+        exec(sql);
     frmRedrInfo *w = open();
     w->cboQuery->setCurrentIndex(1);
     bool busy = false;
@@ -704,11 +705,8 @@ TEST_F(ReaderWindow, ACardScannedWhileTheListFillsIsRefusedAndLeavesTheLookedUpT
 // typed key is, with a beep; at rest the same name goes in.
 TEST_F(ReaderWindow, InputMethodTextWhileTheListFillsIsRefusedAsKeysAre)
 {
-    exec(QStringLiteral("insert into reader (cert_id, name, redr_type_code, lend_grd) "
-                        "select 'Z' || lpad(g::text, 6, '0'), '赵' || g, '01', '2' from generate_series(1, 300) g"));
-    exec(QStringLiteral("insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
-                        "select 'ZC' || lpad(g::text, 6, '0'), 'Z' || lpad(g::text, 6, '0'), '1' "
-                        "from generate_series(1, 300) g"));
+    for (const QString &sql : threeHundredReaders())
+        exec(sql);
     frmRedrInfo *w = open();
     w->cboQuery->setCurrentIndex(1);
     w->show();

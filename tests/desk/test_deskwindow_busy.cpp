@@ -169,17 +169,11 @@ TEST_F(DeskBusyTimers, AKeepAliveTickDuringAnErrorBoxLeavesTheFailureItReports)
         QString said;
         {
             const testsupport::RealBoxes realBoxes;
-            QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                closer.stop();
+            const testsupport::WhenABoxShows tickUnderTheBox([&](QMessageBox *box) {
                 said = box->text();
                 w->tmLink_Timer();
                 box->buttons().first()->click();
             });
-            closer.start(0);
             basLibCommon::ShowDbError();
         }
         if (tickFails)

@@ -436,17 +436,14 @@ TEST_F(ShelfWindow, BackFromItsOwnBoxReturnSearchesAgain)
     // the box shown as staff see it, taken by the window system, and closed with its button
     const testsupport::RealBoxes realBoxes;
     QString said;
-    QTimer closer;  // the fill lets events run before the box comes up: wait for it
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        closer.stop();
-        said = box->text();
-        activate(box);
-        box->buttons().first()->click();
-    });
-    closer.start(10);
+    // the fill lets events run before the box comes up
+    const testsupport::WhenABoxShows closer(
+        [&](QMessageBox *box) {
+            said = box->text();
+            activate(box);
+            box->buttons().first()->click();
+        },
+        10);
     s->cmdSearch->setFocus();
     QTest::keyClick(s->cmdSearch, Qt::Key_Return);
     activate(s);

@@ -2,9 +2,14 @@
 // Helpers to script and read the boxes a test provokes.
 #include "platform/modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 namespace testsupport {
 // The texts of the boxes shown since the last clear, in order.
@@ -31,6 +36,28 @@ public:
 
 private:
     const bool m_scripted;
+};
+// For its life, the first real message box to come up in front is handed to answer, which reads and
+// closes it; the event loop may run a while before the box comes.
+class WhenABoxShows
+{
+public:
+    explicit WhenABoxShows(std::function<void(QMessageBox *)> answer, int pollMs = 0)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, answer = std::move(answer)] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_poll.stop();
+            answer(box);
+        });
+        m_poll.start(pollMs);
+    }
+    WhenABoxShows(const WhenABoxShows &) = delete;
+    WhenABoxShows &operator=(const WhenABoxShows &) = delete;
+
+private:
+    QTimer m_poll;
 };
 // The next file dialog answers with this file under the filter at index filter.
 inline void chooseFile(const QString &file, int filter = 0)

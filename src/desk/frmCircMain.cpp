@@ -8,6 +8,7 @@
 #include "desk/upcalls.h"
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
+#include "platform/modalowner.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
@@ -52,6 +53,7 @@ frmCircMain::frmCircMain(QWidget *parent) : QMainWindow(parent)
     Form_Load();
     tmLink->start();
     platform::publishWindow(this, windowTitle());
+    platform::setMainWindow(this);
     for (const auto &loaded : upcalls::Get().loaded)
         loaded(this);
 }

@@ -1,4 +1,5 @@
 #include "platform/modal.h"
+#include "platform/modalowner.h"
 
 #include "platform/application.h"
 
@@ -7,7 +8,9 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -15,6 +18,7 @@ bool g_scripted = false;
 std::deque<int> g_answers;
 std::deque<std::function<void(QDialog *)>> g_dialogScripts;
 QList<MessageBoxRequest> g_shown;
+QList<QPointer<QWidget>> g_shownOwners;  // beside g_shown
 QStringList g_dialogs;
 int g_open = 0;  // boxes and dialogs running now, the scripted ones included
 
@@ -35,6 +39,150 @@ QMessageBox::Icon toQt(BoxIcon icon)
     }
     return QMessageBox::Information;
 }
+
+QPointer<QWidget> g_main;
+QList<QPointer<QWidget>> g_running;  // the boxes and dialogs running now, the innermost last
+std::function<void(const QString &)> g_reportUnowned;
+
+// A window a box or dialog may be run over: on screen, a plain window or dialog that takes the
+// activation (a wait box or a notice does not).
+bool canOwn(const QWidget *w, const QWidget *except)
+{
+    if (!w || w == except || !w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+bool ownedBy(const QWidget *w, const QWidget *owner)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p == owner)
+            return true;
+    return false;
+}
+
+bool othersOnScreen(const QWidget *except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [except](const QWidget *w) { return canOwn(w, except); });
+}
+
+QString nameOf(const QWidget *w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    return w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->windowTitle();
+}
+
+void reportUnowned(const QString &what)
+{
+    if (g_reportUnowned)
+        g_reportUnowned(what);
+}
+
+// Watches the owner for the run: a child of it made before the window's adoption, so that it goes
+// first when the owner is deleted. The window then closes as cancelled and is taken out of the owner,
+// which would otherwise delete it under the one who opened it.
+class OwnerWatch : public QObject
+{
+public:
+    OwnerWatch(QWidget *owner, QWidget *window) : QObject(owner), m_window(window) {}
+    ~OwnerWatch() override
+    {
+        if (m_released || !m_window)
+            return;
+        QWidget *w = m_window;
+        if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->setResult(QDialog::Rejected);
+            dialog->hide();  // ends its loop
+        } else {
+            w->hide();
+        }
+        if (m_window)
+            w->setParent(nullptr, w->windowFlags());
+    }
+    OwnerWatch(const OwnerWatch &) = delete;
+    OwnerWatch &operator=(const OwnerWatch &) = delete;
+    void release() { m_released = true; }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_released = false;
+};
+
+// For the run: the window on the stack of running windows, and given owner (or, with none, the window
+// in front) when it has no owner of its own; taken out again at the end.
+class RunOver
+{
+public:
+    RunOver(QWidget *window, QWidget *owner) : m_window(window)
+    {
+        if (!window->parentWidget()) {
+            if (owner)
+                owner = owner->window();
+            else
+                owner = windowInFront(window);
+            if (owner) {
+                m_watch = new OwnerWatch(owner, window);
+                window->setParent(owner, window->windowFlags() | Qt::Dialog);
+                m_owner = owner;
+            } else if (othersOnScreen(window)) {
+                reportUnowned(nameOf(window));
+            }
+        }
+        g_running.append(window);
+    }
+    ~RunOver()
+    {
+        g_running.removeAll(m_window);
+        g_running.removeAll(nullptr);
+        if (m_watch) {
+            m_watch->release();
+            delete m_watch.data();
+        }
+        if (m_window && m_owner && m_window->parentWidget() == m_owner)
+            m_window->setParent(nullptr, m_window->windowFlags());
+    }
+    RunOver(const RunOver &) = delete;
+    RunOver &operator=(const RunOver &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_owner;
+    QPointer<OwnerWatch> m_watch;
+};
+}
+
+void setMainWindow(QWidget *window) { g_main = window; }
+
+QWidget *windowInFront(const QWidget *except)
+{
+    QWidget *active = QApplication::activeWindow();
+    for (auto it = g_running.crbegin(); it != g_running.crend(); ++it) {
+        if (!canOwn(*it, except))
+            continue;
+        // a window the running dialog opened and that is in front is in front of it
+        if (canOwn(active, except) && active != *it && ownedBy(active, *it))
+            return active;
+        return *it;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget(); canOwn(modal, except))
+        return modal;
+    if (canOwn(active, except))
+        return active;
+    if (canOwn(g_main, except))
+        return g_main;
+    // with no main window, the one window on screen is the one in front
+    QWidget *only = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!canOwn(w, except))
+            continue;
+        if (only)
+            return nullptr;
+        only = w;
+    }
+    return only;
 }
 
 int messageBox(MessageBoxRequest request)
@@ -42,7 +190,11 @@ int messageBox(MessageBoxRequest request)
     refuseHeldInput();
     const OpenMark open;
     int answer;
+    QPointer<QWidget> owner;
     if (g_scripted) {
+        owner = windowInFront();
+        if (!owner && othersOnScreen(nullptr))
+            reportUnowned(QStringLiteral("box %1: %2").arg(request.title, request.text));
         if (!g_answers.empty()) {
             answer = g_answers.front();
             g_answers.pop_front();
@@ -51,28 +203,41 @@ int messageBox(MessageBoxRequest request)
         }
         if (!request.okCancel && !request.yesNoCancel)
             answer = 1;
-    } else if (request.yesNoCancel) {
-        QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
-        QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(request.defaultOk ? yes : cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        answer = box.clickedButton() == yes ? kAnswerYes : box.clickedButton() == no ? kAnswerNo : 2;
     } else {
-        QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
-        QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        // on the heap: its owner may go while it shows, and the box with it
+        const QPointer<QMessageBox> box = new QMessageBox(toQt(request.icon), request.title, request.text, QMessageBox::NoButton);
+        QPushButton *ok = nullptr;
+        QPushButton *yes = nullptr;
+        QPushButton *no = nullptr;
         QPushButton *cancel = nullptr;
-        if (request.okCancel)
-            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(request.defaultOk || !cancel ? ok : cancel);
-        box.setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : ok);
-        box.exec();
-        answer = box.clickedButton() == ok || !request.okCancel ? 1 : 2;
+        if (request.yesNoCancel) {
+            yes = box->addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            no = box->addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            box->setDefaultButton(request.defaultOk ? yes : cancel);
+            box->setEscapeButton(cancel);
+        } else {
+            ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            if (request.okCancel)
+                cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            box->setDefaultButton(request.defaultOk || !cancel ? ok : cancel);
+            box->setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : ok);
+        }
+        {
+            const RunOver over(box, nullptr);
+            owner = box->parentWidget();
+            box->exec();
+        }
+        const QAbstractButton *clicked = box ? box->clickedButton() : nullptr;
+        if (request.yesNoCancel)
+            answer = clicked && clicked == yes ? kAnswerYes : clicked && clicked == no ? kAnswerNo : 2;
+        else
+            answer = (clicked && clicked == ok) || !request.okCancel ? 1 : 2;
+        delete box.data();
     }
     request.answer = answer;
     g_shown.append(request);
+    g_shownOwners.append(owner);
     return answer;
 }
 
@@ -81,6 +246,7 @@ int runModal(QDialog *dialog)
     refuseHeldInput();
     g_dialogs << dialog->objectName();
     const OpenMark open;
+    const RunOver over(dialog, nullptr);
     if (!g_scripted)
         return dialog->exec();
     dialog->setResult(QDialog::Rejected);
@@ -108,11 +274,17 @@ void queueBoxAnswer(int answer) { g_answers.push_back(answer); }
 void queueDialog(std::function<void(QDialog *)> script) { g_dialogScripts.push_back(std::move(script)); }
 const QList<MessageBoxRequest> &shownBoxes() { return g_shown; }
 QStringList shownDialogs() { return g_dialogs; }
+QList<QPointer<QWidget>> shownBoxOwners() { return g_shownOwners; }
+std::function<void(const QString &)> onUnowned(std::function<void(const QString &)> report)
+{
+    return std::exchange(g_reportUnowned, std::move(report));
+}
 void clear()
 {
     g_answers.clear();
     g_dialogScripts.clear();
     g_shown.clear();
+    g_shownOwners.clear();
     g_dialogs.clear();
 }
 }

@@ -1,6 +1,7 @@
 // One main for every test program: an offscreen application, scripted boxes, and no real exit.
 #include "platform/application.h"
 #include "platform/modal.h"
+#include "platform/modalowner.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@ int main(int argc, char **argv)
     qputenv("ZOVI_WINDOW_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
     platform::Application app(argc, argv);
     platform::seam::setScripted(true);
+    // A box or dialog that would stand alone beside the program's windows fails the test that opens it.
+    platform::seam::onUnowned([](const QString &what) {
+        ADD_FAILURE() << "ran without an owner, beside the windows on screen: " << what.toStdString();
+    });
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,32 @@
+#pragma once
+// Whom a modal box or dialog (platform/modal.h) is run over. Every one has an owner, so that the window
+// system keeps it above the window it serves and gives it no task-bar entry of its own: the owner its
+// opener gave it, else the window in front. A dialog given the window in front is that window's only
+// for the run; should that window go while the dialog shows, the dialog closes as cancelled and is not
+// deleted with it.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+// The program's main window (the desk) registers itself: it owns what opens while none of the
+// program's windows is active (at the start, on a timer's tick, while the operator is in another
+// program). It is forgotten when deleted.
+void setMainWindow(QWidget *window);
+// The window a box or dialog opened now without an owner is run over: the innermost box or dialog
+// running, else the active modal window, else the active window, else the main window, else the one
+// window on screen; only one on screen, never except. Null when there is none.
+QWidget *windowInFront(const QWidget *except = nullptr);
+
+namespace seam {
+// The owner of each box shown since the last clear, in the order of shownBoxes().
+QList<QPointer<QWidget>> shownBoxOwners();
+// Told of each box or dialog that runs with no owner while another window of the program is on
+// screen, by its name or title; the tests' main fails the test that opens it. Answers the one told
+// before.
+std::function<void(const QString &)> onUnowned(std::function<void(const QString &)> report);
+}
+}

@@ -86,10 +86,10 @@ const QHash<QString, Row> &table()
                                                    if (CheckModuleRight(QStringLiteral("4074"), 0, true))
                                                        registered(w, QStringLiteral("mnuChgBar"));
                                                }});
-        t.insert(QStringLiteral("mnuOptionInfo"), {Focus::Return, [](frmCircMain *) {
+        t.insert(QStringLiteral("mnuOptionInfo"), {Focus::Return, [](frmCircMain *w) {
                                                        // loaded at every opening, so it starts from the
                                                        // field tables as they are then
-                                                       platform::runModal(frmSetInfoShow::instance());
+                                                       dialogs::runOwned(frmSetInfoShow::instance(), w);
                                                        if (frmSetInfoShow::exists())
                                                            frmSetInfoShow::unload();
                                                    }});

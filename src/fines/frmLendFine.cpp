@@ -614,14 +614,14 @@ int frmLendFine::recompute()
 }
 
 namespace fines {
-void ShowLendFine()
+void ShowLendFine(QWidget *owner)
 {
     bool flag = true;
     frmLendFine::instance()->initShowForm(flag);
     if (!frmLendFine::exists())
         return;
     if (!flag) {
-        dialogs::runOwnedAndUnload<frmLendFine>(nullptr);
+        dialogs::runOwnedAndUnload<frmLendFine>(owner);
         return;
     }
     // nothing to show: not kept loaded, so the next opening reads the desk's settings again

@@ -138,6 +138,6 @@ private:
 
 namespace fines {
 // The entry the reader loading, the return and the renewal call: prepares the dialog and shows it
-// modally unless it has nothing to show.
-void ShowLendFine();
+// modally over owner (the desk) unless it has nothing to show.
+void ShowLendFine(QWidget *owner = nullptr);
 }

@@ -380,7 +380,7 @@ void frmVoltFine::deleteSelected()
 }
 
 namespace fines {
-void ShowVoltFine(const QString &cardBarcode)
+void ShowVoltFine(const QString &cardBarcode, QWidget *owner)
 {
     // The form and the payments act on gstrSeekCertId: after a return with no reader read since, the
     // command lists the returning reader, so the last lookup's reader must not stand in for him.
@@ -395,6 +395,6 @@ void ShowVoltFine(const QString &cardBarcode)
         return;
     }
     if (frmVoltFine::exists())
-        dialogs::runOwnedAndUnload<frmVoltFine>(nullptr);
+        dialogs::runOwnedAndUnload<frmVoltFine>(owner);
 }
 }

@@ -85,6 +85,6 @@ private:
 
 namespace fines {
 // The violation list for basZE1Main::gstrCurCertId, the reader found by cardBarcode, opened by the desk:
-// loaded, then shown modally whatever the load did.
-void ShowVoltFine(const QString &cardBarcode);
+// loaded, then shown modally over owner whatever the load did.
+void ShowVoltFine(const QString &cardBarcode, QWidget *owner = nullptr);
 }

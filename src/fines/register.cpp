@@ -17,7 +17,7 @@ namespace fines {
 void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
 {
     if (from == upcalls::FineFrom::Transaction) {
-        ShowLendFine();
+        ShowLendFine(w);
         return;
     }
     // The menu reads the debt itself and offers the dialog from 0.10 on.
@@ -29,7 +29,7 @@ void ShowLendFineFrom(frmCircMain *w, upcalls::FineFrom from)
     basZE1Main::gdblCurDebt = Money::of(debt.at(2, 0));
     if (basZE1Main::gdblCurDebt < Money::fromFen(10))
         return;
-    ShowLendFine();
+    ShowLendFine(w);
     if (w)
         w->pShowRedrVoltDebt(basZE1Main::gdblCurDebt.toDouble(), 0);
 }
@@ -38,8 +38,8 @@ void Register()
 {
     upcalls::Get().fines.ShowLendFine = ShowLendFineFrom;
     // The reader loading passes the card it read; the menu's card is the last one read at the desk.
-    upcalls::Get().fines.ShowVoltFine = [](frmCircMain *, upcalls::FineFrom, const QString &card) {
-        ShowVoltFine(card.isEmpty() ? basZE1Main::gstrSeekRedrCertId : card);
+    upcalls::Get().fines.ShowVoltFine = [](frmCircMain *w, upcalls::FineFrom, const QString &card) {
+        ShowVoltFine(card.isEmpty() ? basZE1Main::gstrSeekRedrCertId : card, w);
     };
     // A component that cannot reach its agent is made all the same: its payments fail as they are made.
     upcalls::Get().fines.CreateCardIntf = [] { basZE1Main::gobjCardIntf = std::make_unique<CardIntf>(CardIntfAddress()); };

@@ -9,13 +9,13 @@ namespace basStat {
 QString gstrSelLocaList;
 QString gstrSelLocaNames;
 
-void ChooseLocations(const QString &preset, const QString &operType)
+void ChooseLocations(const QString &preset, const QString &operType, QWidget *owner)
 {
     if (const auto &seam = logs::Seams().ChooseLocations) {
         seam(preset, operType);
         return;
     }
-    const LocaChoice choice = frmMultiSelectLoca::ShowModal(preset, operType);
+    const LocaChoice choice = frmMultiSelectLoca::ShowModal(preset, operType, owner);
     switch (choice.answer) {
     case LocaChoice::Confirmed:
         gstrSelLocaList = choice.list;

@@ -250,7 +250,7 @@ void frmLTLog::cobLoca_Click(int index)
 {
     if (index == cobLoca->count() - 1) {
         gblnDlgOK = false;
-        basStat::ChooseLocations(m_locations, QStringLiteral("-1"));
+        basStat::ChooseLocations(m_locations, QStringLiteral("-1"), this);
         if (gblnDlgOK)
             m_locations = basStat::gstrSelLocaList;
         return;

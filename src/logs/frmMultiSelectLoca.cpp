@@ -5,6 +5,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -112,14 +113,14 @@ frmMultiSelectLoca::frmMultiSelectLoca(QWidget *parent) : QDialog(parent)
     connect(trvLoca, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { itemChanged(item); });
 }
 
-LocaChoice frmMultiSelectLoca::ShowModal(const QString &locaList, const QString &operType)
+LocaChoice frmMultiSelectLoca::ShowModal(const QString &locaList, const QString &operType, QWidget *owner)
 {
     g_choice = {};
     frmMultiSelectLoca *w = instance();
     w->strLocaList = locaList;
     w->strOperType = operType;
     w->Form_Load();
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
     if (exists()) {
         w = instance();
         w->saveOptions();

@@ -39,7 +39,7 @@ public:
     QPushButton *cmdOK, *cmdCancel;
 
     // The calling protocol in one: presets the list and the operation type and shows the dialog modally.
-    static LocaChoice ShowModal(const QString &locaList, const QString &operType);
+    static LocaChoice ShowModal(const QString &locaList, const QString &operType, QWidget *owner = nullptr);
 
     // The offered-locations statement for the operation type.
     static QString OfferedLocationsSql(bool wkrLoca, const QString &operType);

@@ -3,7 +3,7 @@
 #include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/vbval.h"
-#include "platform/modal.h"
+#include "dialogs/windowkit.h"
 #include "readerid/universalcard.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -180,7 +180,7 @@ void frmGeneralInfo::showList(int kind)
     }
 }
 
-void frmGeneralInfo::ShowFor(const QString &certId)
+void frmGeneralInfo::ShowFor(const QString &certId, QWidget *owner)
 {
     frmGeneralInfo *w = instance();
     w->G_Cert_id = certId;
@@ -188,7 +188,7 @@ void frmGeneralInfo::ShowFor(const QString &certId)
         w->tabGeneral->setCurrentIndex(0);  // loads the details through the tab's handler
     else
         w->tabGeneral_Click(0);
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
     if (exists())
         unload();
 }

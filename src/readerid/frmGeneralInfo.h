@@ -38,8 +38,9 @@ public:
     void ShowLendHist() { showList(2); }
     void ShowDebtList() { showList(3); }
 
-    // Opens the window modally for the card, on its details tab, and unloads it when it closes.
-    static void ShowFor(const QString &certId);
+    // Opens the window modally over owner for the card, on its details tab, and unloads it when it
+    // closes.
+    static void ShowFor(const QString &certId, QWidget *owner);
 
 private:
     friend class basLibCommon::OneInstance<frmGeneralInfo>;

@@ -533,7 +533,7 @@ void frmRedrInfo::tbStandard_ButtonClick(const QString &key)
             cmdRedrQuery_Click();
     } else if (key == QLatin1String("General")) {
         if (m_blnGeneral)
-            frmGeneralInfo::ShowFor(m_strGeneralCertId);
+            frmGeneralInfo::ShowFor(m_strGeneralCertId, this);
     } else if (key == QLatin1String("Print")) {
         PrintInfo();
     }

@@ -541,7 +541,7 @@ bool frmRedrSearch::SearchReadersFromFile()
 {
     r_blnOpen = false;
     r_strInput.clear();
-    platform::runModal(frmDataType::instance());
+    dialogs::runOwned(frmDataType::instance(), this);
     if (!r_blnOpen)
         return false;
     QFileDialog dlgOpen(this, QString(), QString());

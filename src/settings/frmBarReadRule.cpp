@@ -2,7 +2,7 @@
 
 #include "circ/barreadrule.h"
 #include "platform/gbk.h"
-#include "platform/modal.h"
+#include "dialogs/windowkit.h"
 #include "platform/settingsstore.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -227,11 +227,11 @@ void frmBarReadRule::cmdOK_Click()
 
 namespace settings {
 
-void ShowBarReadRule(QWidget *)
+void ShowBarReadRule(QWidget *owner)
 {
     frmBarReadRule *w = frmBarReadRule::instance();
     w->Form_Load();
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
     UnloadForm(w);
 }
 }

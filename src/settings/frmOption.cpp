@@ -4,6 +4,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "dialogs/fontchoice.h"
+#include "dialogs/windowkit.h"
 #include "platform/modal.h"
 #include "platform/settingsstore.h"
 #include "platform/sound.h"
@@ -596,11 +597,11 @@ bool frmOption::storePdaOnHolding()
 
 namespace settings {
 
-void ShowOptions(QWidget *)
+void ShowOptions(QWidget *owner)
 {
     frmOption *w = frmOption::instance();
     w->Form_Load();
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
     UnloadForm(w);
 }
 }

@@ -2,7 +2,7 @@
 
 #include "circ/circrule.h"
 #include "desk/deskglobals.h"
-#include "platform/modal.h"
+#include "dialogs/windowkit.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -258,14 +258,14 @@ void frmRuleView::cmdSearch_Click()
 
 namespace settings {
 
-void ShowRuleView(QWidget *)
+void ShowRuleView(QWidget *owner)
 {
     frmRuleView *w = frmRuleView::instance();
     if (!w->Form_Load()) {
         UnloadForm(w);
         return;
     }
-    platform::runModal(w);
+    dialogs::runOwned(w, owner);
     UnloadForm(w);
 }
 }

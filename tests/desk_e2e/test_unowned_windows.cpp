@@ -12,16 +12,23 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/frmBookInfo.h"
+#include "logs/frmLTLog.h"
 #include "maintenance/frmDenseStat.h"
 #include "platform/modal.h"
 #include "readerinfo/frmRedrInfo.h"
+#include "readerinfo/frmRedrSearch.h"
+#include "reservations/frmBookSeek.h"
 #include "reservations/frmPregBrowse.h"
+#include "reservations/frmPregSelect.h"
+#include "reservations/pregdesk.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +37,7 @@
 
 using iteminfo::frmBookInfo;
 using readerinfo::frmRedrInfo;
+using readerinfo::frmRedrSearch;
 
 namespace {
 class UnownedWindows : public testsupport::WiredDesk<>
@@ -104,7 +112,12 @@ protected:
             frmBookInfo::unload();
         if (frmRedrInfo::exists())
             frmRedrInfo::unload();
+        if (frmLTLog::exists())
+            frmLTLog::unload();
+        frmBookSeek::unload();
+        frmPregSelect::unload();
         basZE1Main::gstrGeneralUrl.clear();
+        basZE1Main::gstrGeneralLibCode.clear();
         DeskTest::TearDown();
     }
     // The row clicked, which makes it current, then the right button on it.
@@ -194,26 +207,36 @@ TEST_F(WindowOwners, EachOpenerGivesTheOneWindowItsOwner)
     EXPECT_FALSE(reader);
 }
 
-// Each dialog the desk runs over itself, and the item window's search over the item window: owned by
-// that window, so the window system keeps it above it after a click there, and with the desk's icon
+// Each dialog the desk runs over itself, and each one another window's handler opens over that window:
+// owned by it, so the window system keeps it above it after a click there, and with the desk's icon
 // where it takes it. The owner is the window served, never whichever window happens to be active.
 TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
 {
     struct Shown {
         QString name;
-        QPointer<QWidget> parent;
+        QWidget *parent;
         QWindow *transient;
+        QWidget *owner;  // the window it serves, as it shows
+        QWindow *ownerWindow;
         qint64 icon;
+        bool separate;
     };
     QList<Shown> shown;
-    auto recordNextDialogs = [&shown] {
+    using Answer = std::function<void(QDialog *)>;
+    using Owner = std::function<QWidget *()>;
+    // each dialog noted as it shows, then answered (closed when nothing answers it)
+    auto recordNextDialogs = [&shown](const Answer &answer, const Owner &owner) {
         platform::seam::clear();
         shown.clear();
         for (int i = 0; i < 6; ++i)
-            platform::seam::queueDialog([&shown](QDialog *d) {
+            platform::seam::queueDialog([&shown, answer, owner](QDialog *d) {
+                QWidget *served = owner();
                 shown.append({d->objectName(), d->parentWidget(),
-                              d->windowHandle() ? d->windowHandle()->transientParent() : nullptr,
-                              d->windowIcon().cacheKey()});
+                              d->windowHandle() ? d->windowHandle()->transientParent() : nullptr, served,
+                              served ? served->windowHandle() : nullptr, d->windowIcon().cacheKey(),
+                              d->isWindow() && (d->windowFlags() & Qt::Dialog) == Qt::Dialog});
+                if (answer)
+                    answer(d);
             });
     };
     QPixmap deskPicture(16, 16);
@@ -224,12 +247,50 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
     // an item barcode that is also a card's
     exec("insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) values ('10000004', 'D0001', '1', "
          "'2026-01-0109:00:00')");
+    // two readers of one name, for the reader box's choice
+    exec("update reader set name = 'TWIN' where cert_id in ('D0002', 'D0003')");
+    // a loan of D0001 that may be renewed
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where prop_no='P0000795'").arg(day(5)));
+    exec("update reader set password='4321' where cert_id='D0001'");
+
+    const auto lendTo = [this](const char *card) {
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+        testsupport::scan(w->txtRedrBarCode, QString::fromLatin1(card));
+    };
+    // a plain reader without loans or reservations
+    const QString reserver = scalar("select min(redr_cert_id) from reader_cert c join reader r on r.cert_id = c.cert_id "
+                                    "where r.cert_id like 'S%' and c.cert_flag = '1' and r.redr_type_code = '01' "
+                                    "and r.cert_id not in (select cert_id from lend_lst)");
+    const auto reserveBy = [this, reserver](const QString &callNo) {
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Preg")));
+        testsupport::scan(w->txtRedrBarCode, reserver);
+        ASSERT_TRUE(w->txtPregBookCallNo->isEnabled()) << boxes();
+        w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QStringLiteral("索书号")));
+        w->txtPregBookCallNo->setText(1, 1, callNo);
+        reservations::txtPregBookCallNo_Enter(w);
+    };
+    const auto chooseLocation02 = [](QDialog *d) {
+        auto *p = qobject_cast<frmPregSelect *>(d);
+        if (!p)
+            return;
+        for (int r = 1; r <= p->spdPregSelect->maxRows(); ++r)
+            if (p->spdPregSelect->text(7, r) == QLatin1String("02"))
+                testsupport::clickCell(*p->spdPregSelect, 1, r);
+        platform::seam::queueBoxAnswer(1);
+        p->cmdOK_Click();
+    };
+    const auto readerWindowOn = [this, lendTo](const char *card) {
+        lendTo(card);
+        QTest::mouseClick(w->imgReader, Qt::RightButton, {}, w->imgReader->rect().center());
+        QApplication::processEvents();
+    };
 
     const struct {
         const char *opener, *dialog;
         std::function<void()> open;
-        std::function<QWidget *()> owner;
+        Owner owner;
         bool deskIcon;
+        Answer answer;
     } rows[] = {
         {"the login's question", "frmUpLend",
          [this] {
@@ -275,20 +336,130 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
              frmBookInfo::instance()->cmdBookSeek_Click();
          },
          [] { return itemWindow(); }, false},
+        {"越权处理, a title above the reader's grade", "frmAdmAuth",
+         [this, lendTo] {
+             lendTo("R0000023");
+             adm->m_blnCheckAdmAuth = true;
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000021"));
+             adm->m_blnCheckAdmAuth = false;
+         },
+         [this] { return w; }, false},
+        {"the lend's attachment", "frmAttachment",
+         [this, lendTo] {
+             lendTo("R0000001");
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000020"));
+         },
+         [this] { return w; }, false},
+        {"the return's attachment question", "frmMsg",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
+             testsupport::scan(w->txtRetBookBarCode, QStringLiteral("10000020"));
+         },
+         [this] { return w; }, false},
+        {"the renewal's password", "frmChkPwd",
+         [this] {
+             // D0001 by his own card again
+             exec("delete from reader_cert where redr_cert_id = '10000004'");
+             basZE1Main::gintRedrPwdCheck = 1;
+             basZE1Main::gintReNew = 1;
+             basZE1Main::gstrPwdCertId.clear();
+             w->pSetCircMode(2);
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+             basZE1Main::gintRedrPwdCheck = 0;
+         },
+         [this] { return w; }, false},
+        {"读者选择, a name of two readers", "frmSelRedr",
+         [this] {
+             w->pSetCircMode(0);
+             testsupport::scan(w->txtRedrBarCode, QStringLiteral("N TWIN"));
+         },
+         [this] { return w; }, false},
+        {"读者信息项设定", "frmSetInfoShow", [this] { w->cmdBar_ItemClick(QStringLiteral("mnuOptionInfo")); },
+         [this] { return w; }, false},
+        {"系统设置", "frmOption", [this] { w->cmdBar_ItemClick(QStringLiteral("mnuOption")); }, [this] { return w; }, false},
+        {"读者条码读取规则", "frmBarReadRule", [this] { w->cmdBar_ItemClick(QStringLiteral("mnuBarReadRule")); },
+         [this] { return w; }, false},
+        {"读者流通规则", "frmRuleView", [this] { w->cmdBar_ItemClick(QStringLiteral("mnuRedrRule")); },
+         [this] { return w; }, false},
+        {"图书检索, a call number of two titles", "frmBookSeek",
+         [reserveBy] { reserveBy(QStringLiteral("I247.5/Z9005")); }, [this] { return w; }, false},
+        {"预约书刊选择, after 图书检索", "frmPregSelect", [reserveBy] { reserveBy(QStringLiteral("I247.5/Z9005")); },
+         [this] { return w; }, false,
+         [](QDialog *d) {
+             if (auto *seek = qobject_cast<frmBookSeek *>(d))
+                 seek->cmdOK_Click();
+         }},
+        {"the keep-days dialog, over the choice", "frmPregKeepDays",
+         [reserveBy] { reserveBy(QStringLiteral("I247.5/Z9004")); },
+         [] { return frmPregSelect::exists() ? frmPregSelect::instance() : nullptr; }, false, chooseLocation02},
+        {"the lending slip", "frmPrtABF",
+         [this, lendTo] {
+             basZE1Main::gintPrtLend = 1;
+             lendTo("R0000001");
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+             basZE1Main::gintPrtLend = 0;
+         },
+         [this] { return w; }, false},
+        {"the loan list's preview", "frmFlexPrint",
+         [this, lendTo] {
+             lendTo("R0000001");
+             w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst1"));
+         },
+         [this] { return w; }, false},
+        {"the fine dialog", "frmLendFine",
+         [this, lendTo] {
+             lendTo("R0000011");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetFineDeal"));
+         },
+         [this] { return w; }, false},
+        {"the violation list", "frmVoltFine",
+         [this, lendTo] {
+             lendTo("R0000013");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+         },
+         [this] { return w; }, false},
+        {"通用证信息, over the reader window", "frmGeneralInfo",
+         [readerWindowOn] {
+             basZE1Main::gstrGeneralLibCode = QStringLiteral("ZV002");
+             readerWindowOn("R8000046");
+             ASSERT_NE(readerWindow(), nullptr) << boxes();
+             frmRedrInfo::instance()->tbStandard_ButtonClick(QStringLiteral("General"));
+         },
+         [] { return readerWindow(); }, false},
+        {"选择馆藏地, over the lending log", "frmMultiSelectLoca",
+         [this] {
+             w->cmdBar_ItemClick(QStringLiteral("mnuInfoLTlog"));
+             ASSERT_TRUE(frmLTLog::exists());
+             QComboBox *loca = frmLTLog::instance()->cobLoca;
+             loca->setCurrentIndex(loca->count() - 1);
+             emit loca->activated(loca->count() - 1);
+         },
+         [] { return frmLTLog::exists() ? frmLTLog::instance() : nullptr; }, false},
+        {"the import's kind, over the reader search", "frmDataType",
+         [this] {
+             w->cmdBar_ItemClick(QStringLiteral("mnuInfoSeekReader"));
+             ASSERT_NE(readerWindow(), nullptr);
+             frmRedrInfo::instance()->cmdRedrQuery_Click();
+         },
+         [] { return frmRedrSearch::exists() ? frmRedrSearch::instance() : nullptr; }, false,
+         [](QDialog *d) {
+             if (auto *search = qobject_cast<frmRedrSearch *>(d))
+                 search->cmdFile_Click();
+         }},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.opener);
-        recordNextDialogs();
+        recordNextDialogs(r.answer, r.owner);
         // each opener starts on the desk, as staff come back to it after a dialog
         QApplication::setActiveWindow(w);
         r.open();
         const auto it = std::find_if(shown.begin(), shown.end(), [&](const Shown &s) { return s.name == r.dialog; });
         ASSERT_NE(it, shown.end()) << r.dialog << " not shown; " << platform::seam::shownDialogs().join(u' ').toStdString()
                                    << boxes();
-        QWidget *owner = r.owner();
-        ASSERT_NE(owner, nullptr);
-        EXPECT_EQ(it->parent, owner);
-        EXPECT_EQ(it->transient, owner->windowHandle()) << "kept above its owner by the window system";
+        ASSERT_NE(it->owner, nullptr);
+        EXPECT_EQ(it->parent, it->owner);
+        EXPECT_EQ(it->transient, it->ownerWindow) << "kept above its owner by the window system";
+        EXPECT_TRUE(it->separate) << "a window of its own, not put into its owner";
         if (r.deskIcon)
             EXPECT_EQ(it->icon, w->windowIcon().cacheKey());
     }

@@ -1,10 +1,37 @@
 #include "platform/filedialog.h"
 #include "platform/modal.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 
 namespace platform {
+
+namespace {
+// The position of the filter left chosen in the dialog's own list; -1 when none is. With the details
+// hidden, selectedNameFilter() answers the type box's shortened text, which names no entry of
+// nameFilters(), so the widget dialog is asked for its type box's row.
+int chosenFilter(const QFileDialog &dialog)
+{
+    const QStringList filters = dialog.nameFilters();
+    if (const auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        const int row = types->currentIndex();
+        if (row >= 0 && row < filters.size())
+            return row;
+    }
+    // a dialog of the platform's own names the filter as given, or as it showed it
+    const QString chosen = dialog.selectedNameFilter();
+    if (const qsizetype exact = filters.indexOf(chosen); exact >= 0)
+        return int(exact);
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const QString &f = filters[i];
+        const qsizetype open = f.lastIndexOf(QStringLiteral(" ("));
+        if (open > 0 && f.endsWith(u')') && f.left(open) == chosen)
+            return int(i);
+    }
+    return -1;
+}
+}
 
 QString qtFileFilter(const QString &windowsFilter)
 {
@@ -36,7 +63,7 @@ QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &
         return QString();
     const QString chosen = dialog.selectedFiles().first();
     if (filterIndex)
-        *filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+        *filterIndex = chosenFilter(dialog);
     // a scripted or typed name must name an existing file, as the system dialog insists
     return QFileInfo(chosen).isFile() ? QFileInfo(chosen).absoluteFilePath() : QString();
 }

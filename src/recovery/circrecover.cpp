@@ -58,13 +58,19 @@ ImportResult ImportLogFile(const QString &file, LogFormat format, const QString 
             res.stopped = true;
             break;
         }
-        const QString line = PreparedLine(ReadLogLine(in), format);
+        bool wholeGbk = true;
+        const QString line = PreparedLine(ReadLogLine(in, &wholeGbk), format);
         const int number = lineNo++;
         if (line.isEmpty())
             continue;
         StagedLine s;
         QString reason;
-        bool staged = StageLine(line, format, &s, &reason);
+        bool staged = false;
+        // a barcode with bytes that did not read would be staged as some other code
+        if (!wholeGbk)
+            reason = QStringLiteral("日志记录含有不是GBK编码的字节");
+        else
+            staged = StageLine(line, format, &s, &reason);
         if (staged) {
             const QString circId = importTime + u'-' + QString::number(number).rightJustified(4, u'0');
             gstrSql = QStringLiteral(" insert into circ_recover(circ_type,circ_time,circ_redr_id,circ_book_id,circ_loca,circ_wkr,circ_remark,circ_id) ")

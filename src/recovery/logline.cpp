@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace recovery {
 
 namespace {
@@ -56,12 +58,19 @@ QString StampText(const QString &text)
     return text;
 }
 
-QString ReadLogLine(QIODevice &in)
+QString ReadLogLine(QIODevice &in, bool *wholeGbk)
 {
     QByteArray bytes = in.readLine();
     while (bytes.endsWith('\n') || bytes.endsWith('\r'))
         bytes.chop(1);
-    return platform::fromGbk(bytes);
+    const QString text = platform::fromGbk(bytes);
+    // GBK holds no replacement character: one stands for bytes that did not read; nor does a log name
+    // a character of the user-defined area, where stray bytes such as FF or FE 80 land
+    if (wholeGbk)
+        *wholeGbk = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QChar::ReplacementCharacter || c.category() == QChar::Other_PrivateUse;
+        });
+    return text;
 }
 
 QString PreparedLine(const QString &rawLine, LogFormat format)
@@ -71,6 +80,15 @@ QString PreparedLine(const QString &rawLine, LogFormat format)
 
 bool StageLine(const QString &preparedLine, LogFormat format, StagedLine *out, QString *error)
 {
+    const QString type = preparedLine.section(u'|', 0, 0).trimmed().toUpper();
+    const bool online = type == QLatin1String("L") || type == QLatin1String("R");
+    const bool offline = type == QLatin1String("OL") || type == QLatin1String("OR");
+    if ((format == LogFormat::Offline && online) || (format == LogFormat::Online && offline)) {
+        if (error)
+            *error = QStringLiteral("日志记录类型不符（应为%1，实为%2）")
+                         .arg(format == LogFormat::Offline ? QStringLiteral("OL或OR") : QStringLiteral("L或R"), type);
+        return false;
+    }
     QStringList f;
     if (!SplitLogLine(preparedLine, format, &f, error))
         return false;

@@ -26,8 +26,9 @@ bool SplitLogLine(const QString &line, LogFormat format, QStringList *fields, QS
 QString StampText(const QString &text);
 
 // The next line of a log file as text: read up to its LF, its line end (CR LF, LF, a stray CR) dropped,
-// GBK decoded. Call only while the device is not at its end.
-QString ReadLogLine(QIODevice &in);
+// GBK decoded. *wholeGbk, when given, tells whether every byte read as GBK. Call only while the device
+// is not at its end.
+QString ReadLogLine(QIODevice &in, bool *wholeGbk = nullptr);
 
 // The columns of circ_recover that an imported line fills.
 struct StagedLine {
@@ -36,7 +37,9 @@ struct StagedLine {
 
 // The line as staged: under the online format only trimmed (its fields are database values), under
 // the offline one upper-cased and trimmed (barcodes typed at the offline tool). An empty result means a
-// blank line. The fields are then taken by the format's positions, whatever the line's type says.
+// blank line. The fields are then taken by the format's positions; a line of the other log's types
+// ("L" and "R" under the offline format, "OL" and "OR" under the online one) is refused with its
+// reason, as its fields would land in the wrong columns. Other types are staged as they stand.
 QString PreparedLine(const QString &rawLine, LogFormat format);
 bool StageLine(const QString &preparedLine, LogFormat format, StagedLine *out, QString *error);
 }

@@ -38,9 +38,10 @@ TEST_F(RecoveryImport, FilesAreStagedLineByLine)
         {"offline", {OL, OR, day(-3)}, LogFormat::Offline, 2, 1,
          {"OL|" + at(-5, "10:00:00") + "|R0000001|10000004|L01|0001", "OR|" + at(-1, "10:00:00") + "|R0000001|10000004|L01|0002"},
          {"0001", "0002"}},
-        // the desk's lines read by the offline positions: due date and rule end up as location and worker
-        {"online under the offline filter", {L}, LogFormat::Offline, 1, 0,
-         {"L|" + at(-5, "10:00:00") + "|D0001|P0000001|" + day(25) + "|0000000001"}, {"0001"}},
+        // the desk's lines under the offline positions would stage due date and rule as location and
+        // worker, and the offline tool's under the online ones its location as the attachment
+        {"online under the offline filter", {L, R}, LogFormat::Offline, 0, 2, {}, {}},
+        {"offline under the online filter", {OL + "|a|b|c", OR}, LogFormat::Online, 0, 2, {}, {}},
         {"blank line in the middle", {L, "   ", R}, LogFormat::Online, 2, 0,
          {"L|" + at(-5, "10:00:00") + "|D0001|P0000001|L01|0001", "R|" + at(-1, "10:00:00") + "|D0001|P0000001|L01|0002"},
          {"0001", "0003"}},
@@ -84,29 +85,66 @@ TEST_F(RecoveryImport, RejectedLinesGoToTheErrFileWithTheirReason)
     const QString ok = "L|" + at(-5, "10:00:00") + "|D0001|P0000001|" + day(25) + "|0000000001||L01|0001";
     QByteArray bytes;
     bytes += platform::toGbk(ok) + "\r\n";
-    bytes += "L|" + at(-5, "10:00:00").toLatin1() + "|D'0001|P\"0001|d|r|\xff\xfe\x80|L01|0001\n";  // bare LF, quotes, bytes not GBK
+    bytes += "L|" + at(-5, "10:00:00").toLatin1() + "|D'0001|P\"0001|d|r||L01|0001\n";         // bare LF, quotes
+    bytes += "L|" + at(-5, "10:00:00").toLatin1() + "|D0002|P0000002|d|r|\xff\xfe\x80|L01|0001\r\n";  // bytes not GBK
     bytes += "L|a|" + QByteArray(60, 'X') + "|P1|d|r|a|L01|0001\r\n";                              // id longer than its column
     bytes += "L|a|b|c|d|e|" + QByteArray(100 * 1024, 'A') + "|L01|0001\r\n";                      // 100 KB line
     bytes += QByteArray("\x00\x01\x02\x03|\x04", 6) + "\r\n";                                        // binary
     const QString file = writeBytes("bad_LTLog.txt", bytes);
     const recovery::ImportResult res = import(file);
     EXPECT_EQ(res.imported, 2);
-    EXPECT_EQ(res.rejected, 3);
+    EXPECT_EQ(res.rejected, 4);
     EXPECT_EQ(scalar("select circ_redr_id || circ_book_id from circ_recover where circ_id like '%-0002'"), "D'0001P\"0001");
+    EXPECT_EQ(scalar("select count(*) from circ_recover where circ_redr_id = 'D0002'"), "0");
     const QStringList err = readGbkLines(recovery::ErrFileName(file));
-    ASSERT_EQ(err.size(), 6);
-    EXPECT_TRUE(err[0].contains("ORA-") || err[0].contains("too long") || err[0].contains("过长")) << err[0].toStdString();
-    EXPECT_TRUE(err[1].startsWith("L|a|XXXX"));
-    EXPECT_FALSE(err[2].isEmpty());
-    EXPECT_TRUE(err[4].startsWith("日志记录字段数不足")) << err[4].toStdString();
+    ASSERT_EQ(err.size(), 8);
+    EXPECT_EQ(err[0], "日志记录含有不是GBK编码的字节");
+    EXPECT_TRUE(err[1].startsWith("L|" + at(-5, "10:00:00") + "|D0002|P0000002|")) << err[1].toStdString();
+    EXPECT_TRUE(err[2].contains("ORA-") || err[2].contains("too long") || err[2].contains("过长")) << err[2].toStdString();
+    EXPECT_TRUE(err[3].startsWith("L|a|XXXX"));
+    EXPECT_FALSE(err[4].isEmpty());
+    EXPECT_TRUE(err[6].startsWith("日志记录字段数不足")) << err[6].toStdString();
 
     // The same file again in the same server second: every line meets its own circ_id
     const recovery::ImportResult again = recovery::ImportLogFile(file, LogFormat::Online, day(0) + "09:00:00");
     EXPECT_EQ(again.imported, 0);
-    EXPECT_EQ(again.rejected, 5);
+    EXPECT_EQ(again.rejected, 6);
     // ... and in another second it is staged twice
     EXPECT_EQ(import(file).imported, 2);
     EXPECT_EQ(scalar("select count(*) from circ_recover"), "4");
+}
+
+// An offline log with lines the offline tool should never have written: each bad line is refused with
+// its reason, a blank one passed over, and the good lines staged by the offline positions.
+TEST_F(RecoveryImport, BadOfflineLinesAreRefusedEachWithItsReason)
+{
+    const QByteArray t = (day(-2) + " 10:00:00").toLatin1();
+    QByteArray bytes;
+    bytes += "OL|" + t + "|R0000001|10000004|L01|0001\r\n";                        // 1 staged
+    bytes += "OL|" + t + "|R0000001|10000004|L01\r\n";                             // 2 five fields
+    bytes += "OR|" + t + "|R0000001|10000004|L01|0002|note\r\n";                   // 3 seven: the tool's own extra
+    bytes += "\r\n";                                                                // 4 blank
+    bytes += "OL|" + t + "|" + QByteArray(100 * 1024, 'R') + "|10000004|L01|0001\r\n";  // 5 100 KB
+    bytes += "OL|" + t + "|R\x81\x20\xff|10000001|L01|0001\r\n";                     // 6 bytes not GBK
+    const QString file = writeBytes("bad_OffLTLog.txt", bytes);
+    const recovery::ImportResult res = import(file, LogFormat::Offline);
+    EXPECT_EQ(res.imported, 2);
+    EXPECT_EQ(res.rejected, 3);
+    const QueryResult rows = check("select circ_id, concat_ws('|', circ_type, circ_time, circ_redr_id, circ_book_id, circ_loca, "
+                                   "circ_wkr) from circ_recover order by circ_id");
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_TRUE(rows.text(2, 0).endsWith("-0001"));
+    EXPECT_EQ(rows.text(2, 1), "OL|" + at(-2, "10:00:00") + "|R0000001|10000004|L01|0001");
+    EXPECT_TRUE(rows.text(3, 0).endsWith("-0003"));
+    EXPECT_EQ(rows.text(3, 1), "OR|" + at(-2, "10:00:00") + "|R0000001|10000004|L01|0002");
+    const QStringList err = readGbkLines(recovery::ErrFileName(file));
+    ASSERT_EQ(err.size(), 6);
+    EXPECT_EQ(err[0], "日志记录字段数不足（应为6个，实为5个）");
+    EXPECT_EQ(err[1], "OL|" + QString::fromLatin1(t) + "|R0000001|10000004|L01");
+    EXPECT_TRUE(err[2].startsWith("ORA-")) << err[2].toStdString();
+    EXPECT_EQ(err[3].size(), 100 * 1024 + 41);
+    EXPECT_EQ(err[4], "日志记录含有不是GBK编码的字节");
+    EXPECT_TRUE(err[5].endsWith("|10000001|L01|0001")) << err[5].toStdString();
 }
 
 TEST_F(RecoveryImport, AnErrFileThatCannotBeMadeStopsBeforeTheFirstLine)

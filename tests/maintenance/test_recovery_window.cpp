@@ -155,6 +155,85 @@ TEST_F(RecoveryWindow, TheDeskCommandImportsListsChecksAndReplays)
     f = nullptr;
 }
 
+// 导入 as staff work the open dialog: the log's type picked in the dialog's own type box, then the file.
+// The type chosen decides how the lines are read, whatever the file is called.
+TEST_F(RecoveryWindow, TheTypeChosenInTheOpenDialogDecidesHowTheLinesAreRead)
+{
+    const QStringList offline = {
+        "OL|" + day(-3) + " 09:00:00|R0000001|10000004|L01|0001",
+        "or|" + day(-2) + " 10:30:00|r0000001|10000004|l01|0002",
+        "OL|" + day(-1) + " 11:00:00|R0000002|10000001|L01|0001",
+    };
+    const QStringList online = {
+        "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
+        "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",
+        "L|" + at(-1, "12:00:00") + "|D0003|P0000025|" + day(29) + "|0000000001|光盘1张|L02|0002",
+    };
+    const struct {
+        const char *name;
+        int type;  // the row of the dialog's type box
+        QString file;
+        QString typeText;
+        const char *counts;
+        QStringList staged;  // type|time|reader|book|location|worker, in line order
+    } cases[] = {
+        {"offline log under 脱机流通日志", 1, writeLog(day(0) + "_OffLTLog.txt", offline), "脱机流通日志(*_OffLTLog.txt)", "3/0",
+         {"OL|" + at(-3, "09:00:00") + "|R0000001|10000004|L01|0001", "OR|" + at(-2, "10:30:00") + "|R0000001|10000004|L01|0002",
+          "OL|" + at(-1, "11:00:00") + "|R0000002|10000001|L01|0001"}},
+        {"online log under 在线流通日志", 0, writeLog(day(0) + "_LTLog.txt", online), "在线流通日志(*_LTLog.txt)", "3/0",
+         {"L|" + at(-10, "10:00:00") + "|D0001|P0000004|L01|0001", "R|" + at(-2, "11:00:00") + "|D0002|P0000001|L01|0002",
+          "L|" + at(-1, "12:00:00") + "|D0003|P0000025|L02|0002"}},
+        // the desk's own log taken for an offline one: its due dates and rules would be staged as
+        // locations and workers
+        {"online log under 脱机流通日志", 1, writeLog(day(-1) + "_LTLog.txt", online), "脱机流通日志(*_OffLTLog.txt)", "0/3", {}},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("truncate table circ_recover");
+        platform::seam::clear();
+        QString shownType;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(dialog, nullptr);
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_EQ(types->count(), 2);
+            // the type picked as a worker picks it: the box's current row moved by its keys
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < c.type; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            shownType = types->currentText();
+            dialog->selectFile(c.file);
+            d->done(QDialog::Accepted);
+        });
+        f->cmdFile->click();
+        EXPECT_EQ(shownType, c.typeText);
+        EXPECT_TRUE(f->lblInfo(0)->text().startsWith("导入文件：" + QFileInfo(c.file).fileName() + "，成功/失败："
+                                                      + QLatin1String(c.counts)))
+            << f->lblInfo(0)->text().toStdString();
+        const QueryResult rows = check("select concat_ws('|', circ_type, circ_time, circ_redr_id, circ_book_id, circ_loca, "
+                                       "circ_wkr) from circ_recover order by circ_id");
+        QStringList staged;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            staged << rows.text(r + 2, 0);
+        EXPECT_EQ(staged, c.staged);
+        // and the listing of that kind shows them
+        f->cboType->setCurrentIndex(c.type);
+        f->cmdSeek->click();
+        EXPECT_EQ(f->spdCircRecover->maxRows(), c.staged.size());
+        if (c.staged.isEmpty()) {
+            const QStringList err = readGbkLines(recovery::ErrFileName(c.file));
+            ASSERT_EQ(err.size(), 6);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(err[2 * i], "日志记录类型不符（应为OL或OR，实为" + online[i].left(1) + "）");
+                EXPECT_EQ(err[2 * i + 1], online[i].toUpper());
+            }
+        }
+    }
+}
+
 TEST_F(RecoveryWindow, EachWritingButtonNeedsItsRight)
 {
     import(writeLog("x_LTLog.txt", {"L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001"}));

@@ -1,5 +1,6 @@
 #include "dialogs/inputguard.h"
 
+#include "platform/inputwait.h"
 #include "platform/sound.h"
 
 #include <QCoreApplication>
@@ -10,21 +11,35 @@
 
 namespace dialogs {
 namespace {
+const char kGuarded[] = "zoviBusyInputGuarded";
+
 class BusyInputFilter : public QObject
 {
 public:
-    BusyInputFilter(QObject *parent, const bool &busy) : QObject(parent), m_busy(busy) {}
+    BusyInputFilter(QWidget *parent, const bool &busy, bool inside) : QObject(parent), m_busy(busy), m_inside(inside)
+    {
+        parent->setProperty(kGuarded, true);
+        if (inside)
+            for (QWidget *w : parent->findChildren<QWidget *>())
+                guard(w);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // a box made inside later (a grid's cell editor) is guarded as it first shows
+        if (m_inside && e->type() == QEvent::ChildPolished)
+            if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
+                guard(w);
         if (!m_busy)
             return false;
         switch (e->type()) {
         case QEvent::KeyPress: {
-            if (onlyMovesOn(static_cast<QKeyEvent *>(e)->key()))
+            auto *k = static_cast<QKeyEvent *>(e);
+            if (onlyMovesOn(k->key()))
                 return false;
-            platform::beep();
+            // the gate refuses the whole code the key belongs to, also its keys after the run
+            platform::refuseKeyOfScan(k);
             return true;
         }
         case QEvent::InputMethod: {
@@ -52,7 +67,14 @@ protected:
     }
 
 private:
+    void guard(QWidget *w)
+    {
+        if (!w->property(kGuarded).toBool())
+            w->installEventFilter(new BusyInputFilter(w, m_busy, m_inside));
+    }
+
     const bool &m_busy;
+    bool m_inside;
 };
 
 class EscapeFilter : public QObject
@@ -82,7 +104,12 @@ bool onlyMovesOn(int key)
 void refuseInputWhileBusy(const QList<QWidget *> &controls, const bool &busy)
 {
     for (QWidget *w : controls)
-        w->installEventFilter(new BusyInputFilter(w, busy));
+        w->installEventFilter(new BusyInputFilter(w, busy, false));
+}
+
+void refuseInputWhileBusyInside(QWidget *control, const bool &busy)
+{
+    control->installEventFilter(new BusyInputFilter(control, busy, true));
 }
 
 void keepOpenOnEscape(QWidget *window) { window->installEventFilter(new EscapeFilter(window)); }

@@ -120,6 +120,33 @@ public:
             m_scan.refused = true;
     }
 
+    // A window refusing a key during a run of its own: the code the key belongs to is refused whole, with
+    // one beep, and so are its keys still to come, also once the run has ended.
+    void refuseOfScan(const QKeyEvent *k)
+    {
+        const bool ofScan = m_scan.judged && k->timestamp() != 0 && k->timestamp() == m_scan.last;
+        if (!ofScan) {
+            beep();
+            return;
+        }
+        m_refusedDown.insert(k->key());
+        if (m_scan.refused)
+            return;
+        m_scan.refused = true;
+        putBack();
+        // a key held down beeps once, not at each repeat
+        if (!k->isAutoRepeat() || m_beepedHeldKey != k->key())
+            beep();
+        m_beepedHeldKey = k->key();
+    }
+
+    // The keys of a code are arriving: the last came kScanKeyGapMs or less ago, and it was not the code's
+    // Return.
+    bool arriving() const
+    {
+        return m_scan.open && m_lastKeyAt.isValid() && m_lastKeyAt.elapsed() <= kScanKeyGapMs;
+    }
+
 private:
     void takeIn(const InputFront &front, bool handlerDone)
     {
@@ -151,15 +178,21 @@ private:
                 return true;
             return runs() && refuse(false);
         }
-        // a source that gives no time cannot tell a scan from a hand: each key stands alone
+        // a source that gives no time cannot tell a scan from a hand: each key stands alone; nor is a key
+        // the keyboard repeats while it is held down a scan, however fast it comes
         const quint64 at = k->timestamp();
-        const bool goesOn = m_scan.open && at != 0 && at >= m_scan.last && at - m_scan.last <= quint64(kScanKeyGapMs);
+        const bool byHand = at == 0 || k->isAutoRepeat();
+        const bool goesOn = m_scan.open && !byHand && at >= m_scan.last && at - m_scan.last <= quint64(kScanKeyGapMs);
         if (!goesOn) {
             m_scan = Scan();
             m_refusedDown.clear();
         }
-        m_scan.open = at != 0 && key != Qt::Key_Return && key != Qt::Key_Enter;
+        m_scan.open = !byHand && key != Qt::Key_Return && key != Qt::Key_Enter;
         m_scan.last = at;
+        m_scan.judged = true;
+        m_lastKeyAt.start();
+        if (!k->isAutoRepeat())
+            m_beepedHeldKey = -1;
         const bool refused = m_scan.refused || (runs() && refuse(true));
         if (refused) {
             if (!m_scan.refused) {
@@ -261,7 +294,7 @@ protected:
     // The code being typed: when its keys began, whether they are refused, the box its first taken key
     // went into as it stood before.
     struct Scan {
-        bool open = false, refused = false, seen = false;
+        bool open = false, refused = false, seen = false, judged = false;
         quint64 last = 0;
         QPointer<QLineEdit> box;
         QString text;
@@ -276,6 +309,8 @@ protected:
     InputFront m_drainFront;
     Scan m_scan;
     QSet<int> m_refusedDown;
+    QElapsedTimer m_lastKeyAt;  // when the last key the platform gave was judged
+    int m_beepedHeldKey = -1;
 };
 }
 
@@ -395,5 +430,19 @@ void spendRestOfScan()
 {
     if (Gate *gate = Gate::get())
         gate->spendScan();
+}
+
+void refuseKeyOfScan(const QKeyEvent *key)
+{
+    if (Gate *gate = Gate::get())
+        gate->refuseOfScan(key);
+    else
+        beep();
+}
+
+bool scanArriving()
+{
+    const Gate *gate = Gate::get();
+    return gate && gate->arriving();
 }
 }

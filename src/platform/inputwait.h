@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+class QKeyEvent;
 class QWidget;
 
 namespace platform {
@@ -28,6 +29,7 @@ struct InputFront {
 // it in turn. Nests; does nothing without a GUI application.
 // A code scanned across either edge of a wait is one input: its keys (kScanKeyGapMs or less apart, up
 // to its Return) are refused whole, and a box that took its first keys gets back what it held before.
+// Keys the keyboard repeats while one is held down are typed by hand: each is judged alone.
 class InputWait
 {
 public:
@@ -66,4 +68,14 @@ bool handlerWaitRuns();
 // The key being handled ended what the operator was at (it closed the window a code was scanned into):
 // the rest of the code it began is refused without a beep, not typed into the window below.
 void spendRestOfScan();
+
+// A window refuses a key while a run of its own lets events in (a fill, a search, a print): the code
+// the key belongs to is refused whole, as a wait refuses it, with one beep; the box it began in gets
+// back what it held before, and its keys still to come are refused also once the run has ended. A key
+// the platform did not give (one the program sent) is refused alone, with its beep. GUI thread only.
+void refuseKeyOfScan(const QKeyEvent *key);
+
+// True while the keys of a code are arriving (the last came kScanKeyGapMs or less ago and was not its
+// Return): a tick that would clear a box or move the focus does nothing then and comes again.
+bool scanArriving();
 }

@@ -111,12 +111,31 @@ public:
     }
     // The keys after a pause of ms instead of the pace.
     void pause(int ms) { m_at += ulong(ms - m_pace); }
+    // A key held down: its press now, then (repeat) the presses the keyboard repeats, each marked as one,
+    // at the pace; release() lets it go.
+    void press(const QueuedTarget &t, int key, const QString &text = QString())
+    {
+        post(t.window, m_at, QEvent::KeyPress, key, text);
+        m_at += ulong(m_pace);
+    }
+    void repeat(const QueuedTarget &t, int key, int times, const QString &text = QString())
+    {
+        for (int i = 0; i < times; ++i) {
+            post(t.window, m_at, QEvent::KeyPress, key, text, true);
+            m_at += ulong(m_pace);
+        }
+    }
+    void release(const QueuedTarget &t, int key, const QString &text = QString())
+    {
+        post(t.window, m_at, QEvent::KeyRelease, key, text);
+        m_at += ulong(m_pace);
+    }
 
 private:
-    static void post(QWindow *window, ulong at, QEvent::Type type, int key, const QString &text)
+    static void post(QWindow *window, ulong at, QEvent::Type type, int key, const QString &text, bool repeated = false)
     {
-        QWindowSystemInterface::handleExtendedKeyEvent(window, at, type, key, Qt::NoModifier, 0, 0, 0, text, false, 1,
-                                                       false);
+        QWindowSystemInterface::handleExtendedKeyEvent(window, at, type, key, Qt::NoModifier, 0, 0, 0, text, repeated,
+                                                       1, false);
     }
     int m_pace;
     ulong m_at;

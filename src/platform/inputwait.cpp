@@ -5,6 +5,7 @@
 #include "platform/largepages.h"
 #include "platform/sound.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -342,10 +343,38 @@ QElapsedTimer g_clock;
 
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
-// The operator's input as the platform hands it to a window: its handlers are the ones staff wait on.
-// Timers, queued calls and sockets are not watched here.
+// Buttons whose Alt letter was pressed: the platform clicks them a moment later, on a timer of their own.
+QList<QPointer<QObject>> g_keyedButtons;
+
+bool clickedByKeyNow(const QObject *receiver, const QEvent *e)
+{
+    if (e->type() != QEvent::Timer)
+        return false;
+    for (auto it = g_keyedButtons.begin(); it != g_keyedButtons.end();) {
+        if (!*it) {
+            it = g_keyedButtons.erase(it);
+        } else if (*it == receiver) {
+            g_keyedButtons.erase(it);
+            return true;
+        } else {
+            ++it;
+        }
+    }
+    return false;
+}
+
+// The operator's input as the platform hands it to a window, and the commands keys start away from the
+// key's own delivery: a shortcut's action, and the click a button's Alt letter makes. Their handlers are
+// the ones staff wait on. Other timers, queued calls and sockets are not watched here.
 bool startsHandler(const QObject *receiver, const QEvent *e)
 {
+    if (e->type() == QEvent::Shortcut) {
+        if (qobject_cast<const QAbstractButton *>(receiver) && !g_keyedButtons.contains(receiver))
+            g_keyedButtons.append(const_cast<QObject *>(receiver));
+        return true;
+    }
+    if (clickedByKeyNow(receiver, e))
+        return true;
     if (!e->spontaneous() || !receiver->isWindowType())
         return false;
     switch (e->type()) {

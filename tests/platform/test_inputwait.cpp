@@ -12,6 +12,7 @@
 #include "modalscript.h"
 #include "platformqueue.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -19,12 +20,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -195,8 +198,33 @@ TEST(InputWait, WhatIsHeldUnderAModalFormItsHandlerClosedDoesNotReachTheWindowBe
     EXPECT_EQ(platform::beepCount(), beeps + 1);
 }
 
+// A key with its modifiers as the keyboard gives it, to the window; the platform looks its shortcut up
+// when the program takes it.
+void queuedKey(QWidget *top, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *window = top->windowHandle();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleExtendedKeyEvent(window, type, key, modifiers, 0, 0, 0, QString(), false, 1,
+                                                       false);
+}
+
+// A command of the window's, started by its key: an action's shortcut, a shortcut of its own, a
+// button's Alt letter.
+std::function<void(Window &, std::function<void()>)> byKey(QKeySequence keys)
+{
+    return [keys](Window &w, std::function<void()> handler) {
+        auto *action = new QAction(&w.top);
+        action->setShortcut(keys);
+        w.top.addAction(action);
+        QObject::connect(action, &QAction::triggered, handler);
+        const QKeyCombination k = keys[0];
+        queuedKey(&w.top, k.key(), k.keyboardModifiers());
+    };
+}
+
 // A handler of a click or a scan that keeps the event loop waiting on anything else (a statement the
-// server is slow to answer, a wait box's work) holds input all the same.
+// server is slow to answer, a wait box's work) holds input all the same; so does a command started by
+// a key, which the platform runs away from the key's own delivery.
 struct HandlerCase {
     const char *name;
     std::function<void(Window &, std::function<void()>)> start;
@@ -221,6 +249,19 @@ const HandlerCase kHandlers[] = {
      }},
     // a tick of the program's own (a notice's fade, a desk timer's statement) that also turns the loop
     // letting no input in, as a fade step does: that turn takes the platform's notice of the held input
+    {"a function key's command that waits", byKey(QKeySequence(Qt::Key_F8))},
+    {"a Ctrl shortcut's command that waits", byKey(QKeySequence(Qt::CTRL | Qt::Key_F))},
+    {"a shortcut of the window's own that waits",
+     [](Window &w, std::function<void()> handler) {
+         auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &w.top);
+         QObject::connect(shortcut, &QShortcut::activated, handler);
+         queuedKey(&w.top, Qt::Key_1, Qt::ControlModifier);
+     }},
+    {"a button pressed by its Alt letter whose handler waits",
+     [](Window &w, std::function<void()> handler) {
+         w.starter(QStringLiteral("结算(&P)"), handler);
+         queuedKey(&w.top, Qt::Key_P, Qt::AltModifier);
+     }},
     {"a watched timer tick that waits",
      [](Window &w, std::function<void()> handler) {
          QTimer::singleShot(0, &w.top, [handler] {

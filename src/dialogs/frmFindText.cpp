@@ -4,6 +4,7 @@
 #include "controls/listfocus.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
+#include "platform/modalowner.h"
 #include "dialogs/dialogutil.h"
 
 #include <QCheckBox>
@@ -296,7 +297,7 @@ void frmFindText::showEndBox(const QString &text)
     // The box is the dialog's own: going to it is no move to another window, so the grids stay those
     // collected, whatever has the focus in the searched window meanwhile; the dialog takes the keys back.
     m_inOwnBox = true;
-    platform::messageBox(box);
+    platform::messageBoxOver(this, box);
     m_inOwnBox = false;
     if (isVisible()) {
         raise();

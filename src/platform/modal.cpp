@@ -185,14 +185,16 @@ QWidget *windowInFront(const QWidget *except)
     return only;
 }
 
-int messageBox(MessageBoxRequest request)
+int messageBox(MessageBoxRequest request) { return messageBoxOver(nullptr, std::move(request)); }
+
+int messageBoxOver(QWidget *given, MessageBoxRequest request)
 {
     refuseHeldInput();
     const OpenMark open;
     int answer;
     QPointer<QWidget> owner;
     if (g_scripted) {
-        owner = windowInFront();
+        owner = given ? given->window() : windowInFront();
         if (!owner && othersOnScreen(nullptr))
             reportUnowned(QStringLiteral("box %1: %2").arg(request.title, request.text));
         if (!g_answers.empty()) {
@@ -224,7 +226,7 @@ int messageBox(MessageBoxRequest request)
             box->setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : ok);
         }
         {
-            const RunOver over(box, nullptr);
+            const RunOver over(box, given);
             owner = box->parentWidget();
             box->exec();
         }

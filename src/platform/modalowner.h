@@ -4,6 +4,8 @@
 // opener gave it, else the window in front. A dialog given the window in front is that window's only
 // for the run; should that window go while the dialog shows, the dialog closes as cancelled and is not
 // deleted with it.
+#include "platform/modal.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -20,6 +22,9 @@ void setMainWindow(QWidget *window);
 // running, else the active modal window, else the active window, else the main window, else the one
 // window on screen; only one on screen, never except. Null when there is none.
 QWidget *windowInFront(const QWidget *except = nullptr);
+// As messageBox (platform/modal.h), over owner, the window whose handler raises it; a null owner is the
+// window in front.
+int messageBoxOver(QWidget *owner, MessageBoxRequest request);
 
 namespace seam {
 // The owner of each box shown since the last clear, in the order of shownBoxes().

@@ -158,13 +158,15 @@ TEST_F(ModalOwner, OwnerGoneWhileTheDialogShowsClosesItAsCancelledAndLeavesItToI
     QApplication::setActiveWindow(nullptr);
     QDialog shown;
     QTimer::singleShot(0, second, [second] { delete second; });
-    // should the loop not end, the test ends it rather than hang
+    // should a loop not end, the test ends it rather than hang
     QTimer guard;
     guard.setSingleShot(true);
     bool guarded = false;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
+    QObject::connect(&guard, &QTimer::timeout, [&guarded] {
         guarded = true;
-        shown.done(QDialog::Accepted);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
+                d->done(QDialog::Accepted);
     });
     guard.start(5000);
     EXPECT_EQ(platform::runModal(&shown), QDialog::Rejected);

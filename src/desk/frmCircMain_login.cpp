@@ -13,6 +13,7 @@
 #include "platform/settingsstore.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/failurerecord.h"
 #include "runtime/fileutil.h"
 #include "runtime/forms.h"
 #include "dialogs/frmPush.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -205,21 +205,18 @@ void frmCircMain::tmLink_Timer()
 
 void frmCircMain::LinkCheck(bool atLogin)
 {
-    // A tick waits for a desk at rest (the login's own call is the login's work): under a handler or a
-    // box its statement would clear or replace the failure the box reports and the log is to name. The
-    // connection is busy then anyway, and the check comes again with the next tick.
-    if (!atLogin && deskBusy())
+    // A tick waits while a handler of the desk runs (the login's own call is the login's work): the
+    // connection is the handler's then, and the tick comes again. Under a modal window no handler
+    // opened, the re-login's above all, the connection is kept alive as ever.
+    if (!atLogin && (m_blnBusy || m_blnCommandRuns))
         return;
-    // nor does a tick touch a failure still pending elsewhere
-    const DbErrorState pending = gudtDbError;
-    const RuntimeError pendingRuntime = gErr;
-    const auto keep = qScopeGuard([&] {
-        gudtDbError = pending;
-        gErr = pendingRuntime;
-    });
+    // nor does a tick touch a failure still pending elsewhere: a box open meanwhile reports it, and the
+    // log is to name its statement
+    const KeepFailureRecord keep;
     QueryResult ignored;
     DbSelect(QStringLiteral(" SELECT 1 FROM dual "), ignored);
-    if (gintFirstPreg == 0)
+    // the arrival notice waits for a desk at rest, and its count with it
+    if (gintFirstPreg == 0 || (!atLogin && deskBusy()))
         return;
     ++m_lngLinkTicks;
     if (m_lngLinkTicks >= 60 || m_lngLinkTicks <= 1)

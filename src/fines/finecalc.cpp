@@ -65,12 +65,13 @@ QString PointsBeyondHeld(const QString &held)
     return QStringLiteral("E抵扣积分超过读者当前积分(") + held + QStringLiteral("),请重新输入");
 }
 
-RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule)
+RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule,
+                             const QDate &today)
 {
     RecomputedFine f;
     const QDate due = basLibCommon::DayOfText(dueDate.left(10));
     const QDate ret = basLibCommon::DayOfText(returnDate.left(10));
-    if (!due.isValid() || !ret.isValid()) {
+    if (!due.isValid() || !ret.isValid() || (today.isValid() && ret > today)) {
         f.datesRead = false;
         return f;
     }

@@ -3,6 +3,7 @@
 // credit points, the recomputed fine of one late return and the duplicate rows of the fine list.
 #include "runtime/money.h"
 
+#include <QDate>
 #include <QSet>
 #include <QVector>
 #include <QString>
@@ -34,7 +35,8 @@ QString PointsBeyondHeld(const QString &held);
 // A fine recomputed from the days between the due date and the return date ("yyyy-mm-dd"), less the
 // closed days, under a rule's grace days and prices. The grace decides only whether a fine is due;
 // once it is, every day counts. A date that does not read gives no fine to write: the row stays as
-// stored (datesRead false).
+// stored (datesRead false). So does a return date after today (the server's day), which no returned
+// loan can have.
 struct RecomputeRule {
     int grace = 0;
     int firstDays = 0;
@@ -46,7 +48,8 @@ struct RecomputedFine {
     QString remark;
     bool datesRead = true;
 };
-RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule);
+RecomputedFine RecomputeFine(const QString &dueDate, const QString &returnDate, int closedDays, const RecomputeRule &rule,
+                             const QDate &today);
 
 // Rows of the fine list already shown, by prop_no, ret_date and lend_date: a loan joined to two
 // history rows comes back twice, and only its first row may be listed and counted.

@@ -288,8 +288,9 @@ void frmLendFine::proposePay(Money payable)
 
 void frmLendFine::failAndUnload()
 {
-    ShowDbError();
-    CommitOrReport();
+    // the transaction holds the locks and no write: it ends first, and a commit that fails with the
+    // same lost connection adds no second box to the failure's
+    EndCheckOnlyAndReport();
     QWidget *self = this;
     UnloadForm(self);
 }
@@ -562,6 +563,7 @@ int frmLendFine::recompute()
         return fail(gstrSql);
 
     const QueryResult &rules = basCodeFunc::gvarCircRule;
+    const QDate today = basLibCommon::DayOfText(GetSysInfo(1).toString());
     QSet<QString> done;
     Money total;
     for (int i = kRow; i < rows.recordCount() + kRow; ++i) {
@@ -586,9 +588,9 @@ int frmLendFine::recompute()
             closed = basLTFunc::CountClosedDays(due, ret, basLTFunc::gvarLocaCloseDays);
         }
         const fines::RecomputedFine f = fines::RecomputeFine(
-            due, ret, closed, {rule.grace, rule.firstPeriod, rule.firstRateFen, rule.otherRateFen});
+            due, ret, closed, {rule.grace, rule.firstPeriod, rule.firstRateFen, rule.otherRateFen}, today);
         if (!f.datesRead) {
-            // a row written outside the desk with a date that is no date: its debt is not forgiven
+            // a row written outside the desk with a date that is no date, or none yet: kept as it stands
             total += stored;
             continue;
         }

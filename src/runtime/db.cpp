@@ -1,5 +1,6 @@
 // The desk's calls on the one connection: short forwards to dbl::Connection, and the shape of answers.
 #include "runtime/basLibCommon.h"
+#include "runtime/failurerecord.h"
 #include "platform/busycursor.h"
 #include "platform/inputwait.h"
 #include "runtime/dbconnection.h"
@@ -414,6 +415,15 @@ bool EndCheckOnlyAndReport()
     DbCommitTrans();
     gudtDbError = pending;
     return ShowDbError();
+}
+
+KeepFailureRecord::KeepFailureRecord() : m_error(gudtDbError), m_runtime(gErr), m_server(g_lastServerError) {}
+
+KeepFailureRecord::~KeepFailureRecord()
+{
+    gudtDbError = m_error;
+    gErr = m_runtime;
+    g_lastServerError = m_server;
 }
 
 bool CommitOrReport()

@@ -12,6 +12,7 @@
 #include "platform/modal.h"
 #include "platform/sound.h"
 #include "modalscript.h"
+#include "triplog.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 
@@ -145,6 +146,63 @@ TEST_F(DeskBusyTimers, EveryTimerWaitsWhileTheDeskIsBusyAndActsOnceAtRest)
     w->tmrReLogin->stop();
 }
 
+// The keep-alive keeps the connection alive under the forced re-login window, which stands for as long
+// as the worker is away; only while a handler of the desk runs does it wait, and its notice waits
+// for a desk at rest.
+TEST_F(DeskBusyTimers, TheKeepAliveRunsUnderTheReLoginWindowAndWaitsOnlyForAHandler)
+{
+    exec(QStringLiteral("UPDATE preg_arri_lst SET pregarri_deal_flag = '0', resp_wkr = 'OPAC'"));
+    showWindow();
+    struct Case {
+        const char *name;
+        bool sent;
+        std::function<void(const std::function<void()> &)> around;
+    };
+    const Case cases[] = {
+        {"under the re-login window", true,
+         [this](const std::function<void()> &tick) {
+             gdblReLoginHours = 1;
+             glngReLoginTicks = 59;
+             bool shown = false;
+             platform::seam::queueDialog([&](QDialog *d) {
+                 shown = d == frmCircLogo::instance() && frmCircLogo::instance()->m_bReLogin;
+                 tick();
+             });
+             w->tmrReLogin_Timer();
+             EXPECT_TRUE(shown);
+         }},
+        {"a handler runs", false,
+         [this](const std::function<void()> &tick) {
+             w->m_blnBusy = true;
+             tick();
+             w->m_blnBusy = false;
+         }},
+        {"a command runs", false,
+         [this](const std::function<void()> &tick) {
+             w->m_blnCommandRuns = true;
+             tick();
+             w->m_blnCommandRuns = false;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        frmPush::unload();
+        gintFirstPreg = 1;
+        w->m_lngLinkTicks = 0;
+        int sent = -1;
+        c.around([&] {
+            const testsupport::TripLog trips;
+            w->tmLink_Timer();
+            sent = int(trips.of(" FROM dual ").size());
+        });
+        EXPECT_EQ(sent, c.sent ? 1 : 0);
+        EXPECT_FALSE(frmPush::exists()) << "the arrival notice waits";
+        EXPECT_EQ(w->m_lngLinkTicks, 0);
+    }
+    w->tmrReLogin->stop();
+}
+
 // A record another desk holds: its box is open when the keep-alive ticks, and the tick's own statement
 // succeeds or fails. After OK the error log names the statement refused, and the caller still reads
 // the lock's error number.
@@ -167,15 +225,19 @@ TEST_F(DeskBusyTimers, AKeepAliveTickDuringAnErrorBoxLeavesTheFailureItReports)
         ASSERT_EQ(basLibCommon::DbSelect(locking, r), -1);
         ASSERT_EQ(basLibCommon::gudtDbError.OraErrNo, 54);
         QString said;
+        bool ticked = false;
         {
             const testsupport::RealBoxes realBoxes;
             const testsupport::WhenABoxShows tickUnderTheBox([&](QMessageBox *box) {
                 said = box->text();
+                const testsupport::TripLog trips;
                 w->tmLink_Timer();
+                ticked = trips.of(" FROM dual ").size() == 1;
                 box->buttons().first()->click();
             });
             basLibCommon::ShowDbError();
         }
+        EXPECT_TRUE(ticked) << "the tick ran its statement under the box";
         if (tickFails)
             exec(QStringLiteral("alter table %1 rename to dual").arg(QString(dual).replace(QStringLiteral("dual"), QStringLiteral("dual_gone"))));
         EXPECT_EQ(said, QStringLiteral("该记录已经被锁定!"));

@@ -37,25 +37,29 @@ TEST(FineCalc, RecomputeCountsEveryDayOnceTheGraceIsPassed)
         {"2024-03-01", "2024-03-05", 0, 40, "4首期天 * 0.10"},           // within the first period, grace included
         {"2024-03-01", "2024-03-03", 5, 0, "已扣减闭馆日5天；"},          // more closed days than days late
         {"2024-03-0112:00:00", "2024-03-1109:30:00", 0, 100, "10首期天 * 0.10"},  // the dates' first 10 characters
-        {"2024-03-01", "9999-12-31", 0, 58262160, "10首期天 * 0.10+2913103附加天 * 0.20"},  // far, but a date
+        {"2024-03-01", "2024-03-31", 0, 500, "10首期天 * 0.10+20附加天 * 0.20"},  // returned today
     };
+    const QDate today(2024, 3, 31);
     for (const Case &c : cases) {
-        const RecomputedFine f = RecomputeFine(QString::fromLatin1(c.due), QString::fromLatin1(c.ret), c.closed, rule);
+        const RecomputedFine f = RecomputeFine(QString::fromLatin1(c.due), QString::fromLatin1(c.ret), c.closed, rule, today);
         EXPECT_TRUE(f.datesRead) << c.due << " " << c.ret;
         EXPECT_EQ(f.fine.fen(), c.fen) << c.due << " " << c.ret;
         EXPECT_EQ(f.remark, QString::fromUtf8(c.remark)) << c.due << " " << c.ret;
     }
 }
 
-// A row written outside the desk whose due or return date does not read is kept as stored.
+// A row written outside the desk whose due or return date does not read is kept as stored, and so is
+// one returned after today: no loan has come back on a day still to come.
 TEST(FineCalc, RecomputeLeavesARowWithADateThatDoesNotRead)
 {
     const RecomputeRule rule{3, 10, Money::fromFen(10), Money::fromFen(20)};
     const char *const dates[][2] = {
         {"2024-03-01", ""}, {"2024-03-01", "2026-13-45"}, {"", "2024-03-11"}, {"2024-02-30", "2024-03-11"},
+        {"2024-03-01", "9999-12-31"}, {"2024-03-01", "2024-04-01"},
     };
     for (const auto &d : dates) {
-        const RecomputedFine f = RecomputeFine(QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), 2, rule);
+        const RecomputedFine f = RecomputeFine(QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), 2, rule,
+                                               QDate(2024, 3, 31));
         EXPECT_FALSE(f.datesRead) << d[0] << " " << d[1];
     }
 }

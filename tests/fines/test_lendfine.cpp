@@ -122,6 +122,37 @@ TEST_F(LendFineTest, LoadingCorrectsAStaleDebtInsideTheDialogTransaction)
     EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
 }
 
+// The debt correction fails: refused by the server, or the connection lost under it and the offer to
+// reconnect declined. Its failure is shown once, with no second box for the commit that ends the
+// dialog's transaction, the stored debt stays and nothing is left locked or shown.
+TEST_F(LendFineTest, AFailedDebtCorrectionIsReportedOnce)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "connection lost" : "refused");
+        exec(QStringLiteral("create or replace function refuse_correction() returns trigger language plpgsql as $$ begin %1; "
+                            "raise exception 'debt correction refused'; end $$")
+                 .arg(lost ? "perform pg_terminate_backend(pg_backend_pid())" : "null"));
+        exec("create or replace trigger refuse_correction before update on reader for each row "
+             "when (new.cert_id = 'D0031') execute function refuse_correction()");
+        bool flag = false;
+        basZE1Main::gstrCurCertId = QStringLiteral("D0031");
+        basZE1Main::gdblCurDebt = Money::parse(QStringLiteral("6.0"));
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(2);  // no reconnecting
+        frmLendFine::instance()->initShowForm(flag);
+        EXPECT_TRUE(flag);
+        ASSERT_EQ(boxTexts().size(), 1) << boxes();
+        if (lost)
+            EXPECT_EQ(boxTexts()[0], QStringLiteral("网络非正常中断，重新连接数据库？"));
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_FALSE(frmLendFine::exists());
+        EXPECT_EQ(scalar("select debt_flag from reader where cert_id='D0031'"), "6.00");
+        EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; select * from exceed_fine_lst where cert_id='D0031' "
+                                                                 "for update nowait; rollback")),
+                  QString());
+    }
+}
+
 TEST_F(LendFineTest, FinesLockedByAnotherDeskAreReportedAndWaitedFor)
 {
     PGconn *other = otherDesk();
@@ -515,17 +546,18 @@ TEST_F(LendFineTest, RecomputeAppliesTodaysRulesAndClosedDays)
               QStringLiteral("0.70|已扣减闭馆日3天；7首期天 * 0.10"));
 }
 
-// Rows written outside the desk whose return date is empty or no date keep their amount and remark and
-// count in the debt as stored; a far return date still reads and is recomputed; the others go on.
+// Rows written outside the desk whose return date is empty, no date or after today keep their amount
+// and remark and count in the debt as stored; the others go on.
 TEST_F(LendFineTest, RecomputeKeepsRowsWhoseDatesDoNotRead)
 {
+    const QByteArray tomorrow = (day(1) + QStringLiteral("10:00:00")).toLatin1();
     const struct {
         const char *ret, *amount, *remark;
-        bool kept;
     } rows[] = {
-        {"", "1.10", "手工录入", true},
-        {"2026-13-4510:00:00", "2.20", "旧系统导入", true},
-        {"9999-12-3110:00:00", "3.30", "远期", false},
+        {"", "1.10", "手工录入"},
+        {"2026-13-4510:00:00", "2.20", "旧系统导入"},
+        {"9999-12-3110:00:00", "3.30", "远期"},
+        {tomorrow.constData(), "4.40", "明日"},
     };
     const QString open = "select %1 from exceed_fine_lst where cert_id = 'D0031' and debt_deal_flag = '0'";
     const QString own = scalar(open.arg("rowid"));
@@ -543,10 +575,7 @@ TEST_F(LendFineTest, RecomputeKeepsRowsWhoseDatesDoNotRead)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.ret);
         const QString stored = scalar(open.arg("fine_amt || '|' || remark") + " and ret_date = '" + r.ret + "'");
-        if (r.kept)
-            EXPECT_EQ(stored, QLatin1String(r.amount) + u'|' + QString::fromUtf8(r.remark));
-        else
-            EXPECT_TRUE(stored.contains(QStringLiteral("附加天"))) << stored.toStdString();
+        EXPECT_EQ(stored, QLatin1String(r.amount) + u'|' + QString::fromUtf8(r.remark));
     }
     EXPECT_TRUE(scalar(open.arg("remark") + " and rowid = " + own).contains(QStringLiteral("首期天")));
     // the debt is what the open rows hold, the kept ones at their stored amounts

@@ -503,6 +503,31 @@ TEST_F(BatchSearchWindow, ALostConnectionDuringAFileSearchIsReportedOnce)
     EXPECT_EQ(testsupport::boxTexts(), QStringList());
 }
 
+// The server refuses the reader-file call: one box says so, the search's transaction ends, and the
+// list that follows names nobody, not the readers of the search before.
+TEST_F(BatchSearchWindow, AReaderFileCallTheServerRefusesIsReportedOnceAndListsNobody)
+{
+    frmRedrSearch *s = load(0, QString());
+    s->optSel[5]->setChecked(true);
+    const QString file = writeFile("R0000001\r\nR0000002\r\n");
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    ASSERT_EQ(certIds(s), (QStringList{"D0001", "D0002"}));
+
+    exec("create or replace procedure lt_common.getreaderdata(strsql text, arraysize integer, condition text[]) "
+         "language plpgsql as $$ begin insert into pg_temp.lt_tmp_table (text) values ('D0003'); "
+         "raise exception 'reader file refused'; end $$");
+    platform::seam::clear();
+    scriptFileSearch({}, file);
+    s->cmdFile_Click();
+    const QStringList shown = testsupport::boxTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown[0].contains("abort", Qt::CaseInsensitive) || shown[0].contains("25P02")) << shown[0].toStdString();
+    EXPECT_EQ(certIds(s), QStringList());
+    EXPECT_EQ(s->lblQueryResult->text(), QStringLiteral("0"));
+    EXPECT_FALSE(inTransaction());
+}
+
 // 查询 by its Alt key takes what is being typed as a click takes it: a lower-case range bound left in
 // its box is upper-cased, and a condition whose editor is still open is searched; a condition typed
 // with a stray blank loses it as the edit ends.

@@ -188,10 +188,11 @@ bool tryFocus(QWidget *box)
 }
 }
 
-// A tick that comes while the desk is busy does nothing; the timer ticks again.
+// A tick that comes while the desk is busy, or while a code's keys arrive, does nothing; the timer
+// ticks again.
 void frmCircMain::tmrFocus_Timer()
 {
-    if (deskBusy())
+    if (deskBusy() || platform::scanArriving())
         return;
     switch (m_intMode) {
     case 0:
@@ -224,8 +225,9 @@ void frmCircMain::tmrFocus_Timer()
 
 void frmCircMain::tmrLendDelay_Timer()
 {
-    // A dialog open over the desk may be working for the reader on screen.
-    if (deskBusy())
+    // A dialog open over the desk may be working for the reader on screen; a code being scanned would
+    // lose its head with the box. The timer ticks again.
+    if (deskBusy() || platform::scanArriving())
         return;
     const platform::HeldInputWatch ticking;
     try {

@@ -252,9 +252,10 @@ void frmCircMain::tmrReLogin_Timer()
     const platform::HeldInputWatch ticking;
     tmrReLogin->stop();
     // A re-login while a handler of the desk runs would start the desk afresh under it (and end its
-    // transaction): the minute that makes it due is counted once the desk is at rest.
+    // transaction), and its window would take the rest of a code being scanned: the minute that makes
+    // it due is counted once the desk is at rest.
     const long due = static_cast<long>(std::floor(gdblReLoginHours * 60));
-    if (glngReLoginTicks + 1 == due && deskBusy()) {
+    if (glngReLoginTicks + 1 == due && (deskBusy() || platform::scanArriving())) {
         tmrReLogin->start();
         return;
     }

@@ -23,6 +23,7 @@
 #include "runtime/marc/searchresult.h"
 #include "runtime/raisederror.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 #include "runtime/textutil.h"
 
@@ -187,11 +188,12 @@ void frmBookInfo::buildUi()
         if (key == 13) {
             key = 0;
             txtQuickSearch_KeyPress(13);
-        } else if (m_blnBusy) {
-            // a code scanned while the list fills would be added to the one being typed; its Return beeps
-            key = 0;
         }
     });
+    // a code scanned while the list fills would be added to the one being typed, and a kind chosen
+    // meanwhile would reopen the cell under it: refused whole, the cell left as it was
+    dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_blnBusy);
+    dialogs::refuseInputWhileBusy({cboQuickSearch}, m_blnBusy);
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });

@@ -17,6 +17,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/searchrows.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
@@ -133,6 +134,10 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
             txtQuickSearch_KeyPress(13);
         }
     });
+    // a code scanned while a run fills or works the lists would stay in the cell and be searched with
+    // the next: refused whole, the cell left as it was
+    dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_busy);
+    dialogs::refuseInputWhileBusy({cboQuickSearch}, m_busy);
     connect(spdBook, &SpreadSheet::clicked, this, &frmDenseOpen::spdBook_Click);
     connect(spdItem, &SpreadSheet::buttonClicked, this, [this](int col, int row, int) { spdItem_ButtonClicked(col, row); });
     connect(cmdFile, &QPushButton::clicked, this, &frmDenseOpen::cmdFile_Click);

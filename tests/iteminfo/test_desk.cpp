@@ -1,5 +1,6 @@
 // The item window as the desk opens it: a right click on a loan, then Enter in the preset cell.
 #include "keyentry.h"
+#include "platformqueue.h"
 #include "press.h"
 #include "iteminfofixture.h"
 #include "wireddesk.h"
@@ -15,6 +16,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using testsupport::scan;
 
@@ -169,47 +172,71 @@ TEST_F(ItemWindowFromDesk, ItemCommandAndSearchDuringATitleFillBeepAndLeaveTheLi
     EXPECT_EQ(platform::seam::shownDialogs().size(), 1);
 }
 
-// A barcode scanned into the quick search cell while the title list fills: its Return beeps and its
-// characters are not added to the code typed before, which the cell keeps and a search finds. A word
-// the input method commits meanwhile is dropped the same way.
-TEST_F(ItemWindowFromDesk, ABarcodeScannedWhileTheTitleListFillsIsDropped)
+// A barcode scanned while the title list fills, its head during the fill and its tail with its Return
+// after it, into the quick search cell or the kind list: refused whole with one beep, nothing searched,
+// the cell keeps the code typed before and the kind stays; the next code scanned at rest is searched
+// whole. A word the input method commits into the cell meanwhile is refused too.
+TEST_F(ItemWindowFromDesk, ABarcodeScannedAcrossTheEndOfATitleFillIsRefusedWhole)
 {
     frmBookInfo *b = openWithLoans();
+    b->show();
+    QApplication::setActiveWindow(b);
     QApplication::processEvents();
-    b->cboQuickSearch->setCurrentIndex(b->cboQuickSearch->findText(QStringLiteral("条码号")));
-    b->txtQuickSearch_Click();
-    QPointer<QLineEdit> editor = b->txtQuickSearch->findChild<QLineEdit *>();
-    ASSERT_TRUE(editor && editor->isVisible());
-    QTest::keyClicks(editor, QStringLiteral("10000001"));
-    int beeps = -1;
-    const QStringList steps = fillWhile(b, {{"input method", [&] {
-                                                 ASSERT_TRUE(editor && editor->isVisible());
-                                                 QInputMethodEvent composing(QStringLiteral("ji"), {});
-                                                 QCoreApplication::sendEvent(editor, &composing);
-                                                 QInputMethodEvent commit;
-                                                 commit.setCommitString(QStringLiteral("计算机"));
-                                                 QCoreApplication::sendEvent(editor, &commit);
-                                             }},
-                                            {"scan", [&] {
-                                                 ASSERT_TRUE(editor && editor->isVisible());
-                                                 const int before = platform::beepCount();
-                                                 scan(editor, QStringLiteral("10000004"));
-                                                 beeps = platform::beepCount() - before;
-                                             }}});
-    EXPECT_EQ(steps, (QStringList{"input method", "scan"}));
-    EXPECT_EQ(beeps, 1) << "the Return";
-    ASSERT_EQ(b->vsBookInfo->rows(), 403);
+    const int barcodes = b->cboQuickSearch->findText(QStringLiteral("条码号"));
+    ASSERT_GE(barcodes, 0);
+    const auto openCell = [b] {
+        b->txtQuickSearch_Click();
+        for (QLineEdit *e : b->txtQuickSearch->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return QPointer<QLineEdit>(e);
+        return QPointer<QLineEdit>();
+    };
+    for (const bool intoCell : {true, false}) {
+        SCOPED_TRACE(intoCell ? "the search cell" : "the kind list");
+        b->cboQuickSearch->setCurrentIndex(barcodes);
+        b->setQuickText(QString());
+        const QPointer<QLineEdit> editor = openCell();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, QStringLiteral("10000001"));
+        QWidget *control = intoCell ? static_cast<QWidget *>(editor) : b->cboQuickSearch;
+        control->setFocus();
+        QApplication::processEvents();
+        testsupport::PacedKeys scanner(10);
+        int beeps = -1;
+        QList<QPair<const char *, std::function<void()>>> steps;
+        if (intoCell)
+            steps.append({"input method", [&] {
+                              ASSERT_TRUE(editor && editor->isVisible());
+                              QInputMethodEvent composing(QStringLiteral("ji"), {});
+                              QCoreApplication::sendEvent(editor, &composing);
+                              QInputMethodEvent commit;
+                              commit.setCommitString(QStringLiteral("计算机"));
+                              QCoreApplication::sendEvent(editor, &commit);
+                          }});
+        steps.append({"scan", [&] {
+                          beeps = platform::beepCount();
+                          scanner.type(testsupport::queuedTarget(control), QStringLiteral("1000"));
+                          QApplication::processEvents();
+                      }});
+        EXPECT_EQ(fillWhile(b, steps).size(), steps.size()) << "every step came while the list filled";
+        scanner.type(testsupport::queuedTarget(control), QStringLiteral("0004\r"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the code";
+        EXPECT_EQ(boxes(), "");
+        ASSERT_EQ(b->vsBookInfo->rows(), 403) << "nothing searched";
+        EXPECT_EQ(b->cboQuickSearch->currentIndex(), barcodes);
+        EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("10000001"));
+    }
 
-    testsupport::clickCell(*b->txtQuickSearch, 1, 1);
-    QLineEdit *shown = nullptr;
-    for (QLineEdit *e : b->txtQuickSearch->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            shown = e;
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), QStringLiteral("10000001"));
-    QTest::keyClick(shown, Qt::Key_Return);
+    const QPointer<QLineEdit> editor = openCell();
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    testsupport::PacedKeys next(10);
+    next.type(testsupport::queuedTarget(editor), QStringLiteral("10000004\r"));
+    QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(boxes(), "");
     ASSERT_EQ(b->vsBookInfo->rows(), 2);
-    EXPECT_EQ(b->vsBookInfo->text(1, 11), QStringLiteral("0000000001"));
+    EXPECT_EQ(b->vsBookInfo->text(1, 11), scalar("select marc_rec_no from item where bar_code = '10000004'"));
 }

@@ -2,6 +2,7 @@
 // request, period, scan and barcode file, sorting returned copies by state, and their requests.
 #include "deskfixture.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 #include "press.h"
 
 #include "circ/deskconfig.h"
@@ -12,6 +13,7 @@
 #include "maintenance/frmDenseLst.h"
 #include "maintenance/frmDenseOpen.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "platform/settingsstore.h"
 #include "printing/frmFlexPrint.h"
 #include "runtime/basCodeFunc.h"
@@ -37,6 +39,7 @@
 #include <QTimeEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <libpq-fe.h>
 
 using controls::SpreadSheet;
@@ -77,6 +80,38 @@ QStringList column(const SpreadSheet *s, int col)
         if (!s->rowHidden(r))
             out << s->text(col, r);
     return out;
+}
+
+// A code scanned into control, its first half while run() lets events in, the rest with its Return
+// after the run ends: the beeps it gave. busy() is the window's busy mark, asked as the head comes.
+int scanAcrossTheEndOf(const std::function<void()> &run, QWidget *control, const QString &code,
+                       const std::function<bool()> &busy)
+{
+    testsupport::PacedKeys scanner(10);
+    const int cut = code.size() / 2;
+    int before = -1;
+    bool during = false;
+    QTimer::singleShot(0, control, [&] {
+        during = busy();
+        before = platform::beepCount();
+        scanner.type(testsupport::queuedTarget(control), code.left(cut));
+        QApplication::processEvents();
+    });
+    run();
+    EXPECT_TRUE(during) << "the head came during the run";
+    scanner.type(testsupport::queuedTarget(control), code.mid(cut) + QStringLiteral("\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return platform::beepCount() - before;
+}
+
+// A code scanned at rest, its keys as a scanner types them.
+void scanAtRest(QWidget *control, const QString &code)
+{
+    testsupport::PacedKeys scanner(10);
+    scanner.type(testsupport::queuedTarget(control), code + QStringLiteral("\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 class DenseWindows : public testsupport::DeskTest
@@ -498,6 +533,49 @@ TEST_F(DenseOpen, AnActivationDuringTheTitleFillOnlyPutsTheFocusIntoTheSearchCel
     EXPECT_EQ(queue(), "");
 }
 
+// A code scanned while the title list fills, its head during the fill and its tail with its Return after
+// it, into the search cell or the kind list: refused whole with one beep, nothing searched, the cell and
+// the kind as they were; the next code scanned at rest is searched whole.
+TEST_F(DenseOpen, ACodeScannedAcrossTheEndOfTheTitleFillIsRefusedWhole)
+{
+    open();
+    activate(f);
+    const QStringList titles = search("92", "P00000");
+    ASSERT_GT(titles.size(), 5);
+    const auto openCell = [this]() -> QWidget * {
+        f->txtQuickSearch_Click();
+        for (QLineEdit *e : f->txtQuickSearch->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    for (const bool intoCell : {true, false}) {
+        SCOPED_TRACE(intoCell ? "the search cell" : "the kind list");
+        choose("92");
+        const int kind = f->cboQuickSearch->currentIndex();
+        f->setQuickText("P00000");
+        QWidget *cell = openCell();
+        ASSERT_NE(cell, nullptr) << "the cell's editor is open";
+        QWidget *control = intoCell ? cell : f->cboQuickSearch;
+        control->setFocus();
+        QApplication::processEvents();
+        platform::seam::clear();
+        const int beeps = scanAcrossTheEndOf([this] { f->txtQuickSearch_KeyPress(13); }, control,
+                                             "P0000004", [this] { return f->busy(); });
+        EXPECT_EQ(beeps, 1) << "one beep for the code";
+        EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), titles) << "nothing searched";
+        EXPECT_EQ(f->txtQuickSearch->text(1, 1), "P00000");
+        EXPECT_EQ(f->cboQuickSearch->currentIndex(), kind);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+    }
+    f->setQuickText(QString());
+    QWidget *cell = openCell();
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    scanAtRest(cell, "P0000004");
+    EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf("10000004")}) << boxes();
+}
+
 // 密集库查询管理 chosen at the desk while 提交开架队列 runs brings the window forward as it stands: the
 // lists stay and every copy is requested.
 TEST_F(DenseOpen, TheDeskCommandDuringABatchLeavesTheListsAndTheBatchAlone)
@@ -855,6 +933,34 @@ TEST_F(DenseBack, AnActivationDuringTheSearchOnlyPutsTheFocusIntoTheBarcodeBox)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
     EXPECT_EQ(queue(), "");
 }
+}
+
+// A code scanned while the search fills the lists, its head during the fill and its tail with its Return
+// after it: refused whole with one beep, no copy added to any list, the box as it was; the next code
+// scanned at rest is added whole.
+TEST_F(DenseBack, ACodeScannedAcrossTheEndOfTheSearchIsRefusedWhole)
+{
+    returns();
+    open();
+    activate(b);
+    b->txtBook->setText("10000003");
+    b->txtBook->selectAll();
+    b->txtBook->setFocus();
+    QApplication::processEvents();
+    const int beeps = scanAcrossTheEndOf([this] { b->cmdSeek_Click(); }, b->txtBook, "10000004",
+                                         [this] { return b->busy(); });
+    EXPECT_EQ(beeps, 1) << "one beep for the code";
+    const QStringList listed = column(b->vsDense, frmDenseBack::ColBarcode);
+    EXPECT_EQ(listed.size(), 4);
+    for (SpreadSheet *s : {b->vsDense, b->vsError1, b->vsError2})
+        EXPECT_FALSE(column(s, frmDenseBack::ColBarcode).contains("10000004"));
+    EXPECT_EQ(b->txtBook->text(), "10000003");
+    EXPECT_EQ(b->txtBook->selectedText(), "10000003");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+
+    b->txtBook->clear();
+    scanAtRest(b->txtBook, "10000004");
+    EXPECT_EQ(column(b->vsDense, frmDenseBack::ColBarcode), listed + QStringList{"10000004"});
 }
 
 // Both windows' barcode-file dialogs offer the text files only.

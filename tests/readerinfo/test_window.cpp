@@ -2,6 +2,7 @@
 // the tab dispatch with its date ranges, the backup switch, the lookup box, printing and closing.
 #include "imecommit.h"
 #include "membernames.h"
+#include "platformqueue.h"
 #include "keyentry.h"
 #include "press.h"
 #include "readerinfofixture.h"
@@ -699,6 +700,64 @@ TEST_F(ReaderWindow, ACardScannedWhileTheListFillsIsRefusedAndLeavesTheLookedUpT
 
     testsupport::scan(w->txtQuery, QStringLiteral("D0001"));
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+}
+
+// A card scanned while the list of a lookup fills, its head during the fill and its tail with its Return
+// after it, into the lookup box or the kind list: refused whole with one beep, nothing looked up, the
+// box and the kind as they were; the next card scanned at rest is looked up whole.
+TEST_F(ReaderWindow, ACardScannedAcrossTheEndOfTheListsFillIsRefusedWhole)
+{
+    for (const QString &sql : threeHundredReaders())
+        exec(sql);
+    const struct {
+        const char *name;
+        QWidget *(*control)(frmRedrInfo *);
+    } controls[] = {
+        {"the lookup box", [](frmRedrInfo *w) -> QWidget * { return w->txtQuery; }},
+        {"the kind list", [](frmRedrInfo *w) -> QWidget * { return w->cboQuery; }},
+    };
+    for (const auto &c : controls) {
+        SCOPED_TRACE(c.name);
+        frmRedrInfo *w = open();
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        QWidget *control = c.control(w);
+        testsupport::PacedKeys scanner(10);
+        bool busy = false;
+        QString text;
+        int kind = -1, beeps = -1;
+        QTimer::singleShot(0, w, [&] {
+            busy = w->busy();
+            control->setFocus();
+            text = w->txtQuery->text();
+            kind = w->cboQuery->currentIndex();
+            beeps = platform::beepCount();
+            scanner.type(testsupport::queuedTarget(control), QStringLiteral("D00"));
+            QApplication::processEvents();
+        });
+        lookup(w, 1, QStringLiteral("Z"));
+        ASSERT_TRUE(busy);
+        EXPECT_FALSE(w->busy());
+        scanner.type(testsupport::queuedTarget(control), QStringLiteral("02\r"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(listed(w).size(), 300) << "nothing looked up";
+        EXPECT_EQ(w->m_strCertId, QStringLiteral("Z000001"));
+        EXPECT_EQ(w->txtQuery->text(), text);
+        EXPECT_EQ(w->cboQuery->currentIndex(), kind);
+        EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the card";
+
+        w->txtQuery->setFocus();
+        w->txtQuery->clear();
+        testsupport::PacedKeys next(10);
+        next.type(testsupport::queuedTarget(w->txtQuery), QStringLiteral("D0001\r"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(listed(w), QStringList{QStringLiteral("D0001")});
+        EXPECT_EQ(platform::beepCount(), beeps + 1);
+        readerinfo::frmRedrInfo::unload();
+    }
 }
 
 // A name the input method commits into the lookup box while the list still fills is refused as a

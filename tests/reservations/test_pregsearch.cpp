@@ -358,9 +358,9 @@ TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
 }
 
 // The title search behind the cell lists its hits letting events run, and the desk is busy meanwhile:
-// another reader's card scanned into the reader box then is refused with one beep, loads nobody, and the
-// search goes on for the reader on screen.
-TEST_F(SeekAtTheDesk, ACardScannedWhileTheHitsAreListedLoadsNoOtherReader)
+// F4 pressed then for the next reader and his card scanned are refused, each with a beep; nobody else is
+// loaded, and the search goes on for the reader on screen.
+TEST_F(SeekAtTheDesk, ANextReaderScannedWhileTheHitsAreListedIsRefused)
 {
     exec("insert into marc (marc_rec_no) select 'LN' || lpad(g::text, 5, '0') from generate_series(1, 300) g");
     exec("insert into call_no_lst (call_no, marc_rec_no) select 'LN/' || g, 'LN' || lpad(g::text, 5, '0') "
@@ -384,21 +384,22 @@ TEST_F(SeekAtTheDesk, ACardScannedWhileTheHitsAreListedLoadsNoOtherReader)
         readerWhenListed = basZE1Main::gstrCurCertId + u':' + d->objectName();
         d->reject();
     });
-    // at the search's first turn of the loop: a click into the reader box and the card scanned there
+    // at the search's first turn of the loop: F4 for a new reader, and his card scanned where the focus is
     QTimer::singleShot(0, w, [&] {
         duringFill = frmBookSeek::exists() && frmBookSeek::instance()->spdBookLst->maxRows() == 300;
-        QTest::mouseClick(w->txtRedrBarCode, Qt::LeftButton);
-        QTest::keyClicks(w->txtRedrBarCode, cardB);
-        QTest::keyClick(w->txtRedrBarCode, Qt::Key_Return);
+        QTest::keyClick(w, Qt::Key_F4);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClicks(focus, cardB);
+        QTest::keyClick(focus, Qt::Key_Return);
     });
     enterInCell(QStringLiteral("题名"), QStringLiteral("长夜"));
     QApplication::processEvents();
-    EXPECT_TRUE(duringFill) << "the card came while the hits were listed";
+    EXPECT_TRUE(duringFill) << "the keys came while the hits were listed";
     EXPECT_EQ(readerWhenListed, readerA + QStringLiteral(":frmBookSeek"));
     EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")}) << "no choice for another reader";
     EXPECT_EQ(basZE1Main::gstrCurCertId, readerA);
     EXPECT_EQ(w->m_varCert.text(2, 0), readerA);
-    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    EXPECT_EQ(platform::beepCount(), beeps + 2) << "F4 and the card's Return";
     EXPECT_EQ(boxes(), "");
 }
 

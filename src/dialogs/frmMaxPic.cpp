@@ -2,15 +2,22 @@
 
 #include "dialogs/dialogutil.h"
 
+#include "platform/inputwait.h"
+#include "platform/sound.h"
+
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
-frmMaxPic::frmMaxPic(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+frmMaxPic::frmMaxPic(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmMaxPic"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(2925 / 15, 3600 / 15);
     imgReader = new QLabel(this);
     imgReader->setObjectName(QStringLiteral("imgReader"));
@@ -39,6 +46,28 @@ bool frmMaxPic::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmMaxPic::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // a platform that activates every window it shows: the desk below takes the keyboard back
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (QWidget *owner = parentWidget())
+            owner->window()->activateWindow();
+}
+
+void frmMaxPic::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dialogs::unloadSelf(this);
+        return;
+    }
+    // a code scanned into the photo is refused whole, with one beep, not dropped unheard
+    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt) {
+        platform::beep();
+        platform::spendRestOfScan();
+    }
 }
 
 void frmMaxPic::imgReader_Click() { dialogs::unloadSelf(this); }

@@ -86,34 +86,74 @@ void frmPush::Timer1_Timer()
 void frmPush::Timer2_Timer()
 {
     ++m_elapsed;
-    if (m_elapsed >= m_displayTime) {
-        Timer2->stop();
-        QWidget* self = this;
-        basLibCommon::UnloadForm(self);
+    if (m_elapsed < m_displayTime)
+        return;
+    Timer2->stop();
+    // Only this close, on the notice's own time, lets the operator work on through the fade.
+    m_faded = true;
+    const QPointer<frmPush> self(this);
+    if (!fadeOut(!platform::handlerWaitRuns())) {
+        if (self && m_raised && isVisible())
+            showAfresh();
+        return;
     }
+    QWidget* w = this;
+    basLibCommon::UnloadForm(w);
 }
 
-bool frmPush::fadeOut()
+void frmPush::setVisible(bool visible)
 {
-    // Closed on its own timer, under no handler, the fade lets pending events run between its steps,
-    // the operator's input among them. Inside a handler's wait it only paints: a click or key made
-    // meanwhile waits for the handler and is refused with it.
-    const bool inWait = platform::handlerWaitRuns();
+    // callers raise a notice by setting its texts and showing it: one raised during the fade is new
+    if (visible && m_fading)
+        m_raised = true;
+    QWidget::setVisible(visible);
+}
+
+void frmPush::showAfresh()
+{
+    m_raised = false;
+    m_faded = false;
+    setWindowOpacity(1.0);
+    m_elapsed = 0;
+    if (m_displayTime != 0)
+        Timer2->start(1000);
+}
+
+bool frmPush::fadeOut(bool lettingInputRun)
+{
+    // Inside a handler's wait, or closed by the operator or the program's end, the fade only paints: a
+    // click or key made meanwhile waits and is refused with it, and nothing else of the program runs
+    // inside the close.
     std::optional<platform::HeldInputWatch> fading;
-    if (inWait)
+    if (!lettingInputRun)
         fading.emplace();
-    // a handler run between the steps may unload the notice for good
+    const QEventLoop::ProcessEventsFlags flags =
+        lettingInputRun ? QEventLoop::AllEvents
+                        : QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                              | QEventLoop::X11ExcludeTimers;
+    // a handler run between the steps may unload the notice for good, or raise it again
     const QPointer<frmPush> self(this);
+    m_raised = false;
+    m_fading = true;
     m_fadeSteps.clear();
     for (int alpha = 255; alpha >= 10; alpha -= 10) {
         m_fadeSteps.append(alpha);
         setWindowOpacity(alpha / 255.0);
-        QCoreApplication::processEvents(inWait ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+        QCoreApplication::processEvents(flags);
         if (!self)
             return false;
+        if (!isVisible()) {  // closed for good meanwhile: by its close box, or with the program
+            m_fading = false;
+            return false;
+        }
+        if (lettingInputRun && m_raised) {
+            m_fading = false;
+            return false;
+        }
         if (fadeDelayMs > 0)
             QThread::msleep(fadeDelayMs);
     }
+    m_fading = false;
     return true;
 }
 
@@ -123,7 +163,7 @@ void frmPush::closeEvent(QCloseEvent* e)
     Timer2->stop();
     if (!m_faded) {
         m_faded = true;
-        if (!fadeOut())
+        if (!fadeOut(false))
             return;
     }
     setAttribute(Qt::WA_DeleteOnClose);

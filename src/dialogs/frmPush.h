@@ -25,18 +25,25 @@ public:
     int fadeDelayMs = 10;                      // between two steps of the fade-out
     QList<int> fadeSteps() const { return m_fadeSteps; }   // the alpha values of the last fade
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     friend class basLibCommon::OneInstance<frmPush>;
     frmPush();
-    bool fadeOut();  // false: the notice was deleted meanwhile
+    // lettingInputRun: the operator works on through the fade; otherwise input waits and is refused.
+    // false: the notice was deleted meanwhile, or raised again (it then shows afresh).
+    bool fadeOut(bool lettingInputRun);
+    void showAfresh();
 
     int m_step = 10;
     int m_displayTime = 10;
     int m_elapsed = 0;
     int m_y = 0, m_right = 0, m_bottom = 0;
     bool m_faded = false;
+    bool m_fading = false;
+    bool m_raised = false;  // shown again by a caller while it faded
     QList<int> m_fadeSteps;
 };

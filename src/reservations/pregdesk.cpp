@@ -7,7 +7,6 @@
 #include "desk/frmCircMain.h"
 #include "platform/busycursor.h"
 #include "platform/modal.h"
-#include "platform/sound.h"
 #include "reservations/frmBookSeek.h"
 #include "reservations/pregsearch.h"
 #include "runtime/basLibCommon.h"
@@ -16,6 +15,7 @@
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
 #include "dialogs/searchrows.h"
+#include "dialogs/windowkit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +26,6 @@ using namespace basLibCommon;
 namespace reservations {
 
 namespace {
-bool g_busy = false;  // an Enter is being handled: a second one meanwhile is ignored
-
 QString chosenKind(const frmCircMain *w) { return dialogs::indexKindCode(w->lblCallNo); }
 }
 
@@ -61,14 +59,11 @@ int CountBookSeekHits(frmCircMain *w)
 
 void txtPregBookCallNo_Enter(frmCircMain *w)
 {
-    if (g_busy) {
-        platform::beep();
+    // The hits are listed letting events run: the desk is busy meanwhile, so a card scanned then loads
+    // no other reader for the search to reserve for, and a second Enter starts no second search.
+    if (dialogs::refuseWhenBusy(w->m_blnBusy))
         return;
-    }
-    g_busy = true;
-    struct Release {
-        ~Release() { g_busy = false; }
-    } release;
+    const dialogs::BusyGuard running(w, w->m_blnBusy);
     try {
         FlexGrid *cell = w->txtPregBookCallNo;
         if (chosenKind(w) == QLatin1String("93")) {

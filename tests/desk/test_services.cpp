@@ -1,6 +1,8 @@
 // Desk services: the printable filter, the location and logistics lookups, a money record's texts and
 // the lock wait.
 #include "dbfixture.h"
+#include "inputwindow.h"
+#include "platformqueue.h"
 #include "desk/adminauth.h"
 #include "desk/deskalerts.h"
 #include "desk/deskservices.h"
@@ -19,6 +21,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <chrono>
 #include <libpq-fe.h>
 #include <thread>
@@ -238,6 +241,52 @@ TEST(DeskAlerts, LocationAlertOnlyForALocationWithASound)
     EXPECT_EQ(frmPush::instance()->windowTitle(), QStringLiteral("馆藏地提示"));
     EXPECT_EQ(frmPush::instance()->lblInfo->text(), QStringLiteral("书刊馆藏地：\r\n\r\n二楼"));
     frmPush::unload();
+}
+
+// The notice fades on its own time while the operator scans on; the scan's copy raises the location
+// alert in that moment: the alert shows afresh, with its text, for its full ten seconds.
+TEST(DeskAlerts, ALocationAlertRaisedDuringANoticesFadeShowsForItsFullTime)
+{
+    QueryResult loca(1, 8);
+    loca.set(2, 0, QStringLiteral("L02"));
+    loca.set(2, 1, QStringLiteral("二楼"));
+    loca.set(2, 8, QStringLiteral("ding.wav"));
+    testsupport::InputWindow w;
+    int scanned = 0;
+    QObject::connect(w.box, &QLineEdit::returnPressed, [&] {
+        ++scanned;
+        w.box->clear();
+        PromptLocation(loca, "L02");
+    });
+    frmPush::unload();
+    const QPointer<frmPush> notice = frmPush::instance();
+    notice->setWindowTitle(QStringLiteral("优先借阅到书及委托申请提示"));
+    notice->lblInfo->setText(QStringLiteral("请到相应功能模块查看明细信息！"));
+    while (notice->Timer1->isActive())
+        notice->Timer1_Timer();
+    for (int tick = 0; tick < 9; ++tick)
+        notice->Timer2_Timer();
+    // the copy scanned as the last second runs out: the platform hands it over during the fade
+    testsupport::PacedKeys(10).type(testsupport::queuedTarget(w.box), QStringLiteral("10000003\r"));
+    notice->Timer2_Timer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scanned, 1);
+    ASSERT_TRUE(notice) << "the alert went with the fade";
+    ASSERT_TRUE(frmPush::exists());
+    EXPECT_EQ(frmPush::instance(), notice.data());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowOpacity(), 1.0);
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("馆藏地提示"));
+    EXPECT_EQ(notice->lblInfo->text(), QStringLiteral("书刊馆藏地：\r\n\r\n二楼"));
+    EXPECT_EQ(notice->elapsedSeconds(), 0);
+    ASSERT_TRUE(notice->Timer2->isActive());
+    for (int tick = 0; tick < 9; ++tick)
+        notice->Timer2_Timer();
+    EXPECT_TRUE(notice && notice->isVisible()) << "ten seconds of its own";
+    notice->Timer2_Timer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(notice);
+    EXPECT_FALSE(frmPush::exists());
 }
 
 TEST(DeskAlerts, WaitBoxShowsLiteralTextAndCloses)

@@ -1,7 +1,8 @@
 // The desk's wait boxes and its notice's fade, run by a handler that keeps the event loop waiting (the
-// operator's click or the program's own timer): what the operator does meanwhile, put into the platform's
-// queue as the mouse and keyboard put it, is refused with a beep and does nothing after it. A notice
-// that fades on its own, under no handler, lets the operator work on through its fade.
+// operator's click or the program's own timer) or by the notice's close box: what the operator does
+// meanwhile, put into the platform's queue as the mouse and keyboard put it, is refused with a beep and
+// does nothing after it. Only a notice that fades on its own time, under no handler, lets the operator
+// work on through its fade, and a notice raised meanwhile shows afresh.
 #include "dialogs/frmPush.h"
 #include "dialogs/frmWaitMsg.h"
 #include "dialogs/libWaitMsg.h"
@@ -9,9 +10,11 @@
 #include "platform/sound.h"
 #include "platformqueue.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
 #include <functional>
@@ -27,6 +30,16 @@ struct WaitBoxCase {
 
 const WaitBoxCase kCases[] = {
     {"a notice closed and fading out", true, [] { frmPush::instance()->close(); },
+     [] {
+         frmPush::instance()->fadeDelayMs = 25;
+         QTest::qWait(100);  // risen
+     }},
+    // the operator's own close, under no handler of the program's: the fade holds all the same
+    {"a notice closed by its close box", false,
+     [] {
+         QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+             frmPush::instance()->windowHandle());
+     },
      [] {
          frmPush::instance()->fadeDelayMs = 25;
          QTest::qWait(100);  // risen

@@ -4,8 +4,11 @@
 #include "modalscript.h"
 #include "settlekey.h"
 #include "wireddesk.h"
+#include "inputwindow.h"
+#include "platformqueue.h"
 
 #include "circ/signature.h"
+#include "controls/commandbar.h"
 #include "controls/spreadsheet.h"
 #include "desk/basZE1Main.h"
 #include "desk/deskglobals.h"
@@ -14,9 +17,12 @@
 #include "desk/upcalls.h"
 #include "fines/frmLendFine.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basLibCommon.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -167,4 +173,130 @@ TEST_F(FineWindow, ARefusedCommitLeavesTheStoredDebtOnThePanel)
         EXPECT_EQ(panelDebt(), QStringLiteral("99.00元"));
         EXPECT_FALSE(basLibCommon::gblnInTrans);
     }
+}
+
+// ---- the fine command and 结算 started by their keys ------------------------------------------------
+
+namespace {
+// Runs a step when a key's shortcut reaches its command, before the command runs: what the operator
+// does while it runs.
+class AtShortcut : public QObject
+{
+public:
+    AtShortcut(QObject *command, std::function<void()> step)
+        : m_step(std::move(step))
+    {
+        command->installEventFilter(this);
+    }
+    bool fired = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Shortcut && !fired) {
+            fired = true;
+            m_step();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+QStringList boxTextsOf(QWidget *window)
+{
+    QStringList texts;
+    for (QLineEdit *box : window->findChildren<QLineEdit *>())
+        texts << box->objectName() + u'=' + box->text();
+    return texts;
+}
+
+// A trigger that keeps a write half a second; trigger names where it sits.
+QString slowTrigger(const char *trigger)
+{
+    return QStringLiteral("create function t_slow() returns trigger language plpgsql as "
+                          "$$ begin perform pg_sleep(0.5); return new; end $$;")
+        + QString::fromLatin1(trigger);
+}
+}
+
+// F8 starts the fine command as a click on it does: a code scanned while the fines load slowly is
+// refused with one beep, goes into none of the dialog's boxes and acts nowhere after it.
+TEST_F(FineWindow, ACodeScannedWhileF8LoadsTheFinesIsRefused)
+{
+    basZE1Main::gintLendFine = 0;  // the reader comes on screen without the dialog
+    // the stored debt out of step with the fines: the load writes it, and the write is slow
+    exec("update reader set debt_flag = 5 where cert_id = 'D0035'");
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0035")) << boxes();
+    exec(slowTrigger("create trigger t_slow before update on reader for each row when (new.cert_id = 'D0035') "
+                     "execute function t_slow()"));
+    const QString loansBefore = scalar("select count(*) from lend_lst");
+    QStringList before, after;
+    platform::seam::clear();
+    platform::seam::queueDialog([&](QDialog *d) {
+        QApplication::setActiveWindow(d);
+        before = boxTextsOf(d);
+        testsupport::settle();  // whatever the platform still holds comes now
+        after = boxTextsOf(d);
+        d->reject();
+    });
+    const AtShortcut scanned(w->cmdBar->item(QStringLiteral("mnuRetFineDeal"))->action(), [] {
+        testsupport::PacedKeys(10).type(testsupport::QueuedTarget{}, QStringLiteral("10000004\r"));
+    });
+    const int beeps = platform::beepCount();
+    QTest::keyClick(w, Qt::Key_F8);
+    testsupport::settle();
+    EXPECT_TRUE(scanned.fired);
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmLendFine")}) << boxes();
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(after.contains(QStringLiteral("txtBillNo="))) << after.join(u',').toStdString();
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    EXPECT_EQ(scalar("select count(*) from lend_lst"), loansBefore) << "the code was not lent afterwards";
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0035"));
+}
+
+// 结算 pressed by its Alt letter runs as a click on it does: a card scanned while the settlement is
+// stored slowly is refused with one beep, and no reader is loaded once the dialog has closed.
+TEST_F(FineWindow, ACardScannedWhileAltPSettlesLoadsNoReaderAfterTheDialog)
+{
+    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051"));
+    basZE1Main::gintPayMode = 0;  // cash
+    basZE1Main::gintLendFine = 0;
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0035")) << boxes();
+    exec(slowTrigger("create trigger t_slow before update on exceed_fine_lst for each row execute function t_slow()"));
+    w->txtRedrBarCode->setFocus();  // the operator's next card goes into the reader box
+    const QString cardOnScreen = w->txtRedrBarCode->text();
+    const testsupport::QueuedTarget readerBox = testsupport::queuedTarget(w->txtRedrBarCode);
+    platform::seam::clear();
+    bool closed = false;
+    int beepsAtKey = 0;
+    qsizetype boxesAtKey = 0;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *f = static_cast<frmLendFine *>(d);
+        // the card comes once the key has pressed the button, while the settlement is stored
+        QObject::connect(f->cmdOK, &QAbstractButton::released, f, [readerBox] {
+            testsupport::PacedKeys(10).type(readerBox, QStringLiteral("R0000001\r"));
+        });
+        platform::seam::queueBoxAnswer(1);
+        beepsAtKey = platform::beepCount();
+        boxesAtKey = platform::seam::shownBoxes().size();
+        testsupport::pressSettleKey(f);
+        closed = !f->isVisible();
+    });
+    w->cmdBar_ItemClick(QStringLiteral("mnuRetFineDeal"));
+    testsupport::settle();
+    EXPECT_TRUE(closed) << boxes();
+    EXPECT_EQ(scalar("select string_agg(debt_deal_flag, ',') from exceed_fine_lst where cert_id = 'D0035'"), "1")
+        << "settled; " << boxes();
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0035")) << "the card was loaded afterwards";
+    EXPECT_EQ(w->txtRedrBarCode->text(), cardOnScreen);
+    int boxBeeps = 0;  // a question or an error beeps as it comes up
+    for (qsizetype i = boxesAtKey; i < platform::seam::shownBoxes().size(); ++i)
+        boxBeeps += platform::seam::shownBoxes()[i].icon != platform::BoxIcon::Information;
+    EXPECT_EQ(platform::beepCount() - beepsAtKey, boxBeeps + 1) << "one for the card; " << boxes();
 }

@@ -27,7 +27,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -198,16 +197,6 @@ TEST(InputWait, WhatIsHeldUnderAModalFormItsHandlerClosedDoesNotReachTheWindowBe
     EXPECT_EQ(platform::beepCount(), beeps + 1);
 }
 
-// A key with its modifiers as the keyboard gives it, to the window; the platform looks its shortcut up
-// when the program takes it.
-void queuedKey(QWidget *top, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWindow *window = top->windowHandle();
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        QWindowSystemInterface::handleExtendedKeyEvent(window, type, key, modifiers, 0, 0, 0, QString(), false, 1,
-                                                       false);
-}
-
 // A command of the window's, started by its key: an action's shortcut, a shortcut of its own, a
 // button's Alt letter.
 std::function<void(Window &, std::function<void()>)> byKey(QKeySequence keys)
@@ -218,7 +207,7 @@ std::function<void(Window &, std::function<void()>)> byKey(QKeySequence keys)
         w.top.addAction(action);
         QObject::connect(action, &QAction::triggered, handler);
         const QKeyCombination k = keys[0];
-        queuedKey(&w.top, k.key(), k.keyboardModifiers());
+        testsupport::queuedKey(testsupport::queuedTarget(&w.top), k.key(), k.keyboardModifiers());
     };
 }
 
@@ -255,12 +244,12 @@ const HandlerCase kHandlers[] = {
      [](Window &w, std::function<void()> handler) {
          auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &w.top);
          QObject::connect(shortcut, &QShortcut::activated, handler);
-         queuedKey(&w.top, Qt::Key_1, Qt::ControlModifier);
+         testsupport::queuedKey(testsupport::queuedTarget(&w.top), Qt::Key_1, Qt::ControlModifier);
      }},
     {"a button pressed by its Alt letter whose handler waits",
      [](Window &w, std::function<void()> handler) {
          w.starter(QStringLiteral("结算(&P)"), handler);
-         queuedKey(&w.top, Qt::Key_P, Qt::AltModifier);
+         testsupport::queuedKey(testsupport::queuedTarget(&w.top), Qt::Key_P, Qt::AltModifier);
      }},
     {"a watched timer tick that waits",
      [](Window &w, std::function<void()> handler) {

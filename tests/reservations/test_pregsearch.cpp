@@ -15,6 +15,7 @@
 #include "desk/upcalls.h"
 #include "circ/deskconfig.h"
 #include "platform/modal.h"
+#include "platform/sound.h"
 #include "reservations/frmBookSeek.h"
 #include "reservations/frmPregKeepDays.h"
 #include "reservations/frmPregSelect.h"
@@ -35,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using reservations::BookSeekSql;
 using reservations::CountSeekSql;
@@ -352,6 +354,52 @@ TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
     });
     enterInCell(QStringLiteral("索书号"), QStringLiteral("I247.5/Z9005"));
     EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")});
+    EXPECT_EQ(boxes(), "");
+}
+
+// The title search behind the cell lists its hits letting events run, and the desk is busy meanwhile:
+// F4 pressed then for the next reader and his card scanned are refused, each with a beep; nobody else is
+// loaded, and the search goes on for the reader on screen.
+TEST_F(SeekAtTheDesk, ANextReaderScannedWhileTheHitsAreListedIsRefused)
+{
+    exec("insert into marc (marc_rec_no) select 'LN' || lpad(g::text, 5, '0') from generate_series(1, 300) g");
+    exec("insert into call_no_lst (call_no, marc_rec_no) select 'LN/' || g, 'LN' || lpad(g::text, 5, '0') "
+         "from generate_series(1, 300) g");
+    exec("insert into marc_idx (marc_rec_no, marc_idx_grp, marc_idx_cont) select 'LN' || lpad(g::text, 5, '0'), "
+         "'01', '长夜' || g from generate_series(1, 300) g");
+    readerOnScreen();
+    const QString readerA = basZE1Main::gstrCurCertId;
+    ASSERT_FALSE(readerA.isEmpty());
+    const QString cardB = scalar("select min(redr_cert_id) from reader_cert c join reader r on r.cert_id = c.cert_id "
+                                 "where r.cert_id like 'S%' and c.cert_flag = '1' and r.cert_id <> '" + readerA + "'");
+    ASSERT_FALSE(cardB.isEmpty());
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    const int beeps = platform::beepCount();
+    platform::seam::clear();
+    bool duringFill = false;
+    QString readerWhenListed;
+    platform::seam::queueDialog([&](QDialog *d) {
+        readerWhenListed = basZE1Main::gstrCurCertId + u':' + d->objectName();
+        d->reject();
+    });
+    // at the search's first turn of the loop: F4 for a new reader, and his card scanned where the focus is
+    QTimer::singleShot(0, w, [&] {
+        duringFill = frmBookSeek::exists() && frmBookSeek::instance()->spdBookLst->maxRows() == 300;
+        QTest::keyClick(w, Qt::Key_F4);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClicks(focus, cardB);
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    enterInCell(QStringLiteral("题名"), QStringLiteral("长夜"));
+    QApplication::processEvents();
+    EXPECT_TRUE(duringFill) << "the keys came while the hits were listed";
+    EXPECT_EQ(readerWhenListed, readerA + QStringLiteral(":frmBookSeek"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")}) << "no choice for another reader";
+    EXPECT_EQ(basZE1Main::gstrCurCertId, readerA);
+    EXPECT_EQ(w->m_varCert.text(2, 0), readerA);
+    EXPECT_EQ(platform::beepCount(), beeps + 2) << "F4 and the card's Return";
     EXPECT_EQ(boxes(), "");
 }
 

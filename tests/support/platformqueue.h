@@ -80,6 +80,15 @@ inline void queuedScan(const QueuedTarget &t, const QString &code)
     detail::key(t.window, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
 }
 
+// A key with its modifiers (a function key, Ctrl+F, Alt+P), pressed and let go; the platform looks up
+// the shortcut it starts when the program takes it.
+inline void queuedKey(const QueuedTarget &t, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleExtendedKeyEvent(t.window, type, key, modifiers, 0, 0, 0, QString(), false, 1,
+                                                       false);
+}
+
 // A code scanned as the keyboard gives it: to whichever window has the focus when the program takes
 // the keys, not to one named at posting.
 inline void queuedScanToFocus(const QString &code)

@@ -24,12 +24,14 @@ int gintBarZjhu = 0;
 int gintBarZjhuFrom = 0;
 int gintBarZjhuLen = 0;
 QList<BarLengthRule> gudtBarLengthRule;
+bool gblnBarLengthRuleRead = false;
 
 namespace {
 
 const QString kTypeMismatch = QStringLiteral("类型不匹配");
 const QString kOverflow = QStringLiteral("溢出");
 const QString kInvalidCall = QStringLiteral("无效的过程调用或参数");
+const QString kSubscriptOutOfRange = QStringLiteral("下标越界");
 const QString kBookConfigError = QStringLiteral("初始化文件[book_config.ini]出错，请与系统管理员联系，恢复正常的文件。");
 
 struct ConversionError {
@@ -167,6 +169,7 @@ int ParseBarLengthRule()
     gudtBarLengthRule.clear();
     if (gstrBarLengthRule.isEmpty())
         return -1;
+    gblnBarLengthRuleRead = true;
     try {
         for (const QString &entry : gstrBarLengthRule.split(u',')) {
             if (entry.isEmpty())
@@ -203,6 +206,11 @@ void InitItemBarcodeRules()
 
 QString ApplyBarLengthRule(const QString &strCode, const QString &strKind)
 {
+    // a rule switched on whose entries were never read must not let codes pass as if it had none
+    if (!gblnBarLengthRuleRead) {
+        basLibCommon::ShowMsg(QStringLiteral("E") + kSubscriptOutOfRange);
+        return strCode;
+    }
     const QString kind = strKind.isEmpty() ? QStringLiteral("*") : strKind;
     for (BarLengthRule &rule : gudtBarLengthRule) {
         if (rule.kind.isEmpty())

@@ -26,6 +26,9 @@ extern int gintBarZjhu;
 extern int gintBarZjhuFrom;
 extern int gintBarZjhuLen;
 extern QList<BarLengthRule> gudtBarLengthRule;
+// Whether the length rule's entries were ever read (ParseBarLengthRule ran past its empty text):
+// BAR_LENGTH above 0 but other than 1 turns rule 2 on without reading them.
+extern bool gblnBarLengthRuleRead;
 
 // Reads book_config.ini into the globals above. A missing file changes nothing (0). A value that
 // does not convert ends the reading at that key: beep, error-log line, -1; written (when given) then
@@ -37,7 +40,8 @@ int ParseBarLengthRule();
 // The login's step: LoadBookConfig, then the length rule parsed when BAR_LENGTH is 1; a rule that
 // does not parse turns rule 2 off until the next login and tells the worker.
 void InitItemBarcodeRules();
-// Rule 2: the first entry for the code's length and kind (empty kind = "*") cuts the code.
+// Rule 2: the first entry for the code's length and kind (empty kind = "*") cuts the code. Entries
+// never read give an error box ("下标越界") at each call and the code unchanged.
 QString ApplyBarLengthRule(const QString &strCode, const QString &strKind);
 
 // The four rules in their order, each on the result of the one before; every item box (the lend,

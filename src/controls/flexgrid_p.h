@@ -66,6 +66,9 @@ public:
     // Scrolls to the cell when the view is next laid out; scrollNow() does the scrolls that wait.
     void scrollBeforePaint(const QModelIndex& index);
     void scrollNow();
+    // The find dialog's match (see foundcell.h); -1 shows none.
+    void showFound(int row, int col);
+    bool showsFound(int r, int c) const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -111,6 +114,7 @@ private:
         QPoint from;
         bool moving = false;
     } m_headerDrag;
+    int m_foundRow = -1, m_foundCol = -1;
     bool m_layOutPosted = false;
     bool m_sectionsResized = false;
     bool m_allChanged = true;            // the next layout repaints all cells

@@ -81,6 +81,8 @@ void FlexGrid::setRows(int n)
     const int old = rows();
     if (n == old)
         return;
+    // a match shown on a list filled anew would point at another row
+    m_view->showFound(-1, -1);
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {

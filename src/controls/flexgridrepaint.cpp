@@ -5,6 +5,7 @@
 // unless a request is posted for it.
 
 #include "controls/flexgrid_p.h"
+#include "controls/foundcell.h"
 #include "controls/keptscrollbar.h"
 #include "controls/paintrequest.h"
 #include "controls/quietrepaint.h"
@@ -46,6 +47,25 @@ QRect FlexGridView::cellsArea() const
 void FlexGridView::updateCells()
 {
     viewport()->update(cellsArea());
+}
+
+void FlexGridView::showFound(int row, int col)
+{
+    if (row == m_foundRow && col == m_foundCol)
+        return;
+    m_foundRow = row;
+    m_foundCol = col;
+    updateCells();
+}
+
+bool FlexGridView::showsFound(int r, int c) const
+{
+    return m_foundRow >= 0 && r == m_foundRow && (c == m_foundCol || m_grid->m_selectionMode == FlexGrid::SelByRow);
+}
+
+void ShowFoundCell(FlexGrid& grid, int row, int col)
+{
+    static_cast<FlexGridView*>(grid.view())->showFound(row < 0 ? -1 : row, row < 0 ? -1 : col);
 }
 
 // The next layout repaints all cells: a change was not followed row by row.

@@ -518,7 +518,8 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
 
     VbColor back = fmt.back.value_or(fixed ? m_grid->m_backColorFixed : m_grid->m_backColor);
     VbColor fore = fmt.fore.value_or(fixed ? m_grid->m_foreColorFixed : m_grid->m_foreColor);
-    const bool selected = !fixed && (opt.state & QStyle::State_Selected) && m_grid->showsChosenRows();
+    const bool selected = (!fixed && (opt.state & QStyle::State_Selected) && m_grid->showsChosenRows())
+                          || m_grid->m_view->showsFound(r, c);
     QColor bg = toQColor(back), fg = toQColor(fore);
     if (selected) {
         bg = opt.palette.color(QPalette::Highlight);

@@ -3,7 +3,6 @@
 #include "desk/frmCircMain.h"
 
 #include "desk/liveupdate.h"
-#include "platform/filedialog.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/process.h"
@@ -16,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -28,6 +29,27 @@ QString programFolder() { return mUtility::SetPathSlash(LocalPath(gstrPath[0]), 
 QString productTitle()
 {
     return QStringLiteral("澄枢文献信息服务系统Tarvex%1.%2").arg(ZOVI_VERSION_MAJOR).arg(ZOVI_VERSION_MINOR);
+}
+
+#ifdef Q_OS_WIN
+const QString kUpgradeProgram = QStringLiteral("LiveUpdate.exe");
+#else
+const QString kUpgradeProgram = QStringLiteral("LiveUpdate");
+#endif
+
+// The open dialog for another upgrade program: it lists the files this platform can run, by their
+// permission rather than by a name ending that only one platform gives its programs.
+QString chooseUpgradeProgram(QWidget *owner, const QString &folder)
+{
+    QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序 (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    // a typed name must name a program that is there
+    const QFileInfo chosen(dialog.selectedFiles().first());
+    return chosen.isFile() && chosen.isExecutable() ? chosen.absoluteFilePath() : QString();
 }
 
 // Enter in a box, as the scanner gives it after the code.
@@ -63,7 +85,7 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
 {
     const QString folder = programFolder();
     QString program = platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
-                                           folder + QStringLiteral("LiveUpdate.exe"));
+                                           folder + kUpgradeProgram);
     if (!QFile::exists(program)) {
         platform::MessageBoxRequest ask;
         ask.title = QStringLiteral("提示");
@@ -72,9 +94,7 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
         ask.yesNoCancel = true;
         if (platform::messageBox(ask) != platform::kAnswerYes)
             return;
-        program = platform::showOpenFileDialog(owner, QStringLiteral("选择升级执行程序"),
-                                               QStringLiteral("执行程序(*.exe)") + QChar(0) + QStringLiteral("*.exe") + QChar(0),
-                                               folder);
+        program = chooseUpgradeProgram(owner, folder);
         if (program.isEmpty())
             return;
         platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"), program);

@@ -48,7 +48,8 @@ void frmCircMain::PrintReaderLists()
     upcalls::Call(upcalls::Get().printing.ShowReport, report);
 }
 
-// One slip per loan (lend and renew mode) or per return (return mode), in grid order.
+// One slip per loan (lend and renew mode) or per return (return mode), in grid order. Each slip names the
+// reader of its own row; a row whose reader is not known leaves the three reader columns empty.
 void frmCircMain::PrintCurReceipt()
 {
     const bool returns = m_intStatus == 1;
@@ -56,9 +57,10 @@ void frmCircMain::PrintCurReceipt()
     if (!grid || grid->rows() <= 1)
         return;
     const int rows = grid->rows() - 1;
-    // the reader: of the last return, or the one on screen
-    const QueryResult &reader = returns ? m_varRet : m_varCert;
-    const int dept = returns ? 15 : 5, name = returns ? 14 : 4, certId = returns ? 10 : 0;
+    // The loans listed by a reader loading are the reader's on screen; a renewal by barcode keeps its
+    // reader with each row, since the reader box is not used then.
+    const bool readerOnScreen = m_intStatus == 0 || (m_intStatus == 2 && basZE1Main::gintReNew != 1);
+    const QStringList onScreen{m_varCert.text(2, 5), m_varCert.text(2, 4), m_varCert.text(2, 0)};
     const QString today = returns ? GetSysInfo(1).toString() : QString();
     // both slips share their columns up to the due date; a return's date and overdue days come next
     static_assert(int(printing::LendCol::DueDate) == int(printing::RetCol::DueDate));
@@ -71,9 +73,13 @@ void frmCircMain::PrintCurReceipt()
     for (int i = 1; i <= rows; ++i) {
         const auto cell = [&](int col, const QString &text) { table.set(i, col, text); };
         using namespace printing::LendCol;
-        cell(Dept, reader.text(2, dept));
-        cell(Name, reader.text(2, name));
-        cell(CertId, reader.text(2, certId));
+        // the row's own reader (basZE1Main::SlipReader), where its list keeps one
+        QStringList reader = grid->rowData(i).toStringList();
+        if (reader.size() != 3)
+            reader = !returns && readerOnScreen ? onScreen : QStringList{QString(), QString(), QString()};
+        cell(Dept, reader[0]);
+        cell(Name, reader[1]);
+        cell(CertId, reader[2]);
         cell(CallNo, grid->text(i, 3));
         cell(Barcode, grid->text(i, 1));
         cell(Title, grid->text(i, 2));

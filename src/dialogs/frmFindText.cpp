@@ -1,6 +1,7 @@
 #include "dialogs/frmFindText.h"
 
 #include "controls/flexgrid.h"
+#include "controls/foundcell.h"
 #include "controls/listfocus.h"
 #include "controls/spreadsheet.h"
 #include "platform/modal.h"
@@ -280,6 +281,7 @@ void frmFindText::cmdFind_Click()
         }
         if (i == m_grids.size()) {
             restoreMode();
+            showFound(nullptr, -1, -1);
             showEndBox(wasSearching ? QStringLiteral("已搜索指定区域！") : QStringLiteral("未找到搜索文本！"));
             m_lastText.clear();
             m_row = m_col = 0;
@@ -327,7 +329,8 @@ bool frmFindText::searchGrid(QWidget *grid, const QString &text, bool fresh, boo
             m_col = 0;
         }
     }
-    if (flex && flex->rows() - flex->fixedRows() < m_row)
+    // a grid whose rows are all fixed (the desk's book panel) holds its data there and is searched all the same
+    if (flex && flex->rows() > flex->fixedRows() && flex->rows() - flex->fixedRows() < m_row)
         return false;
 
     auto colHidden = [&](int c) { return flex ? flex->colHidden(c) : spread->colHidden(c); };
@@ -343,6 +346,7 @@ bool frmFindText::searchGrid(QWidget *grid, const QString &text, bool fresh, boo
             flex->setCol(c);
             flex->select(r, c);
             flex->editCell();
+            showFound(flex, r, c);
         } else {
             spread->setRowSelected(r, true);
             spread->setActiveCell(c, r);
@@ -388,6 +392,27 @@ void frmFindText::cmdCancel_Click()
         m_searching = false;
     }
     hide();
+}
+
+void frmFindText::showFound(FlexGrid *grid, int row, int col)
+{
+    if (m_shownGrid && m_shownGrid != grid)
+        controls::ShowFoundCell(*m_shownGrid, -1, -1);
+    m_shownGrid = grid;
+    if (grid)
+        controls::ShowFoundCell(*grid, row, col);
+}
+
+frmFindText::~frmFindText()
+{
+    showFound(nullptr, -1, -1);
+}
+
+void frmFindText::hideEvent(QHideEvent *event)
+{
+    // the lists look as they did before the search
+    showFound(nullptr, -1, -1);
+    QDialog::hideEvent(event);
 }
 
 void frmFindText::Form_Deactivate()

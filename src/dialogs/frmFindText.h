@@ -8,6 +8,9 @@
 #include <QList>
 #include <QPointer>
 
+namespace controls {
+class FlexGrid;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -43,8 +46,11 @@ public:
     bool searching() const { return m_searching; }
     QWidget *currentGrid() const { return m_curGrid; }
 
+    ~frmFindText() override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // Escape and the close box leave as 取消 does: the search under way ends, so the next opening
     // starts from the first cell
     void reject() override { cmdCancel_Click(); }
@@ -57,6 +63,9 @@ private:
     void addHistory(const QString &text);
     void restoreMode();
     void showEndBox(const QString &text);
+    // The grid's match is drawn chosen while the dialog searches, since the desk's lists draw no chosen
+    // cell of their own; a null grid gives every list its own look back.
+    void showFound(controls::FlexGrid *grid, int row, int col);
     bool searchGrid(QWidget *grid, const QString &text, bool fresh, bool backward, bool whole, bool matchCase);
 
     QPointer<QWidget> m_source;
@@ -66,6 +75,7 @@ private:
     QList<QPointer<QWidget>> m_grids;
     int m_gridPos = 0;  // 1-based, 0 = none
     QPointer<QWidget> m_curGrid;
+    QPointer<controls::FlexGrid> m_shownGrid;
     int m_savedMode = -1;
     int m_row = 0, m_col = 0;
     QString m_lastText;

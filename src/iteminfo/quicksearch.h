@@ -16,7 +16,8 @@ QString ApplyBarcodeRules(const QString &code);
 
 // The quick search's statement for a prepared term: call number "91", property number "92", barcode
 // "93", any other code an index group; group "05" also searches the number's other ISBN form. The term
-// is a prefix of what it finds, taken as written ("%" and "_" are no wildcards).
+// is a prefix of what it finds; a typed "%" or "_" stays a wildcard, as staff use them, and a typed "\"
+// matches itself.
 QString QuickSearchSql(const QString &code, const QString &term);
 
 // One criterion of the MARC-number dialog: code "" when the row has no kind; op 0 front match,

@@ -267,6 +267,15 @@ void frmDenseOpen::txtQuickSearch_KeyPress(int keyAscii)
 {
     if (keyAscii != 13 || !claim())
         return;
+    // the next scan replaces the code searched instead of joining it, whatever the search came to
+    const auto selectTerm = qScopeGuard([this, self = QPointer<frmDenseOpen>(this)] {
+        if (!self || !isVisible())
+            return;
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != txtQuickSearch && !txtQuickSearch->isAncestorOf(focus)))
+            txtQuickSearch->setFocus();
+        txtQuickSearch_Click();
+    });
     // a failed search was reported as such, not as nothing found
     const int found = SearchMarcNo();
     if (found < 0)

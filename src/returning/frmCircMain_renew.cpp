@@ -7,6 +7,7 @@
 #include "controls/labelpicture.h"
 #include "desk/deskglobals.h"
 #include "desk/deskservices.h"
+#include "desk/slipreader.h"
 #include "desk/upcalls.h"
 #include "dialogs/windowkit.h"
 #include "readerid/frmChkPwd.h"
@@ -69,6 +70,10 @@ void ShowRenewalOnDesk(frmCircMain *w, const RenewJob &job)
         if (job.loans.recordCount() > 0)
             basBMFunc::GetBriefMarcInfo(job.loansMarcQuery, 0);
         RefillLoanGrid(*w->vsLend, job.loans, job.item.barCode, job.newDue);
+        // the loans are the renewal's reader's, not those of the reader last loaded
+        const QVariant reader = SlipReader(job.row.text(2, LrDept), job.row.text(2, LrName), job.row.text(2, LrCertId));
+        for (int r = 1; r < w->vsLend->rows(); ++r)
+            w->vsLend->setRowData(r, reader);
         const auto &brief = basBMFunc::gudtMarcBrief.at(basBMFunc::FindMarcBrief(job.item.marcRecNo));
         showRenewal(w,
                     renewedBook(job.item, job.loan, brief.Title, brief.Author, brief.Publisher, brief.PubYear,

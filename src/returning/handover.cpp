@@ -40,6 +40,15 @@ QString locationName(const QString &code)
     return name.isEmpty() ? code : name;
 }
 
+bool knownLocation(const QString &code)
+{
+    const QueryResult &locations = basCodeFunc::gvarLocation;
+    for (int r = 2; r < locations.recordCount() + 2; ++r)
+        if (locations.text(r, 0) == code)
+            return true;
+    return false;
+}
+
 WaitingReader readerOf(const QueryResult &rows, int r, int cardCol, int takeCol, int sendCol)
 {
     WaitingReader w;
@@ -157,9 +166,12 @@ void FillReservationNotice(frmMsgBox *box, const WaitingReader &r, const QString
 {
     box->lblMsg->setText(QStringLiteral("该书被预约，请上预约书架！"));
     fillReader(box, r, copyLocation);
-    box->lblTake->setText(locationName(r.takeLocation));
-    box->lblTake->setStyleSheet(farPickUp ? QStringLiteral("color: rgb(255, 0, 0)")
-                                          : QStringLiteral("color: rgb(0, 0, 0)"));
+    // A pick-up place the library does not know may be another campus's: the notice says so in red
+    // instead of passing it as a place of this desk.
+    const bool unknown = !r.takeLocation.trimmed().isEmpty() && !knownLocation(r.takeLocation);
+    box->lblTake->setText(unknown ? r.takeLocation + QStringLiteral("（馆藏地表中无此地点）") : locationName(r.takeLocation));
+    box->lblTake->setStyleSheet(farPickUp || unknown ? QStringLiteral("color: rgb(255, 0, 0)")
+                                                     : QStringLiteral("color: rgb(0, 0, 0)"));
     box->lblSend->setText(r.sendAddr);
     if (farPickUp)
         box->imgInfo->setPixmap(box->imgBak->pixmap());
@@ -237,10 +249,7 @@ int HandToReservation(ReturnJob &job, const HandOverDesk &desk)
 
     // A pick-up place of another campus gets the copy carried there, and so does a copy delivered to the
     // reader's address; a place unknown to the library is left where the server put it.
-    bool known = false;
-    const QueryResult &locations = basCodeFunc::gvarLocation;
-    for (int r = 2; r < locations.recordCount() + 2 && !known; ++r)
-        known = locations.text(r, 0) == reader.takeLocation;
+    const bool known = knownLocation(reader.takeLocation);
     const bool delivered = reader.takeLocation.trimmed().isEmpty() && !reader.sendAddr.trimmed().isEmpty();
     const bool farPickUp =
         delivered || (known && basLTMore::GetLocationProperty(reader.takeLocation) != desk.locationProperty);

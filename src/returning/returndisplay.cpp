@@ -8,6 +8,7 @@
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "desk/itempanel.h"
+#include "desk/slipreader.h"
 #include "desk/upcalls.h"
 #include "lending/lenddisplay.h"
 #include "readerid/readerloans.h"
@@ -120,6 +121,8 @@ void addReturnRow(frmCircMain *w, const ReturnJob &job, const Titles &t, const Q
     g->setText(row, 10, basCodeFunc::gvarCircRule.text(job.ruleRow, 0));
     g->setText(row, 11, job.loanCol(LoanAttachment));
     g->setText(row, 12, job.loanCol(LoanPrice));
+    // a kept list holds other readers' returns: each slip names its own
+    g->setRowData(row, basZE1Main::SlipReader(job.loanCol(LoanDept), job.loanCol(LoanName), job.loanCol(LoanCertId)));
     g->setCell(FlexGrid::CellBackColor, row, 1, row, last, kPaleBlue);
     g->setCell(FlexGrid::CellForeColor, row, 1, row, last, job.overdue.overdue > 0 ? kRed : kBlue);
     g->setCell(FlexGrid::CellFontSize, row, 0, row, last, g->fontSize() + 1);

@@ -12,6 +12,7 @@
 #include "desk/register.h"
 #include "desk/upcalls.h"
 #include "platform/gbk.h"
+#include "platform/settingsstore.h"
 #include "dialogs/frmMaxPic.h"
 #include "dialogs/frmPush.h"
 
@@ -31,7 +32,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -567,6 +570,54 @@ TEST_F(DeskCommands, MissingUpgradeProgramAsksYesNoCancel)
         // only Yes goes on to the choice of a program (cancelled here: nothing is started)
         EXPECT_EQ(platform::seam::shownDialogs().size(), answer == platform::kAnswerYes ? 1 : 0);
     }
+}
+
+// The upgrade program looked for by default has this platform's name, and the chooser for another one
+// lists the files this platform runs instead of names ending ".exe".
+TEST_F(DeskCommands, UpgradeProgramByThisPlatformsNameAndChooser)
+{
+    QTemporaryDir dir;
+    const QString savedProgram = basLibCommon::gstrPath[0], savedSettings = platform::settingsFolder();
+    const auto restore = qScopeGuard([&] {
+        basLibCommon::gstrPath[0] = savedProgram;
+        platform::setSettingsFolder(savedSettings);
+    });
+    basLibCommon::gstrPath[0] = dir.path() + u'/';
+    platform::setSettingsFolder(dir.path() + QStringLiteral("/settings"));   // nothing stored
+    auto program = [&](const QString &name, const QString &out) {
+        QFile s(dir.filePath(name));
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(out).toUtf8());
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+    };
+
+    program(QStringLiteral("LiveUpdate"), dir.filePath(QStringLiteral("default.txt")));
+    platform::seam::clear();
+    mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << "found under its default name";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("default.txt"))));
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("LiveUpdate"))));
+    program(QStringLiteral("upgrade"), dir.filePath(QStringLiteral("chosen.txt")));
+    QStringList filters;
+    bool programsOnly = false;
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(platform::kAnswerYes);
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *chooser = qobject_cast<QFileDialog *>(d);
+        ASSERT_NE(chooser, nullptr);
+        filters = chooser->nameFilters();
+        programsOnly = chooser->filter().testFlag(QDir::Executable) && chooser->filter().testFlag(QDir::Files);
+        chooser->selectFile(dir.filePath(QStringLiteral("upgrade")));
+        d->accept();   // QFileDialog::accept, which checks the name chosen
+    });
+    mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w);
+    ASSERT_EQ(platform::seam::shownDialogs().size(), 1);
+    EXPECT_FALSE(filters.join(u';').contains(QLatin1String(".exe"), Qt::CaseInsensitive)) << filters.join(u';').toStdString();
+    EXPECT_TRUE(programsOnly);
+    EXPECT_EQ(platform::GetSetting("zovi", "Settings", "UpdateExcute"), dir.filePath(QStringLiteral("upgrade")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.txt"))));
 }
 
 // A double click on the reader's photo enlarges what the desk shows: the stored photo, or the default

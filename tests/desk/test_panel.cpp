@@ -626,18 +626,22 @@ TEST_F(LoanGrid, DoubleClickExtendsOneLoan)
 
 TEST_F(LoanGrid, LoansThatCannotBeExtended)
 {
+    // the worker without the right is told which right he lacks; the other refusals are silent
+    const QString noRight = scalar("select msg_content from msg_mst where msg_id = 'ECM504'").replace(QStringLiteral("%S"), QStringLiteral("4035"));
+    ASSERT_FALSE(noRight.isEmpty());
     const struct {
         const char *name;
         std::function<void(frmCircMain *)> arrange;
+        QStringList boxes;
     } cases[] = {
-        {"regional loan", [](frmCircMain *d) { d->vsLend->setRow(2); }},
-        {"fetched copy", [](frmCircMain *d) { d->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, -1, -1, 0xE1E1FF); }},
-        {"signature mismatch", [](frmCircMain *d) { d->vsLend->setText(1, 14, QStringLiteral("0")); }},
-        {"reservation mode", [](frmCircMain *d) { d->m_intStatus = 3; }},
+        {"regional loan", [](frmCircMain *d) { d->vsLend->setRow(2); }, {}},
+        {"fetched copy", [](frmCircMain *d) { d->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, -1, -1, 0xE1E1FF); }, {}},
+        {"signature mismatch", [](frmCircMain *d) { d->vsLend->setText(1, 14, QStringLiteral("0")); }, {}},
+        {"reservation mode", [](frmCircMain *d) { d->m_intStatus = 3; }, {}},
         {"no right 4035", [](frmCircMain *) {
              basLibCommon::gstrWkrNo = QStringLiteral("0003");
              basLibCommon::gvarUserAuth = QueryResult();
-         }},
+         }, {noRight}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,6 +651,7 @@ TEST_F(LoanGrid, LoansThatCannotBeExtended)
         c.arrange(m_desk);
         m_desk->vsLend_DblClick();
         EXPECT_TRUE(platform::seam::shownDialogs().isEmpty());
+        EXPECT_EQ(testsupport::boxTexts(), c.boxes);
         basLibCommon::gstrWkrNo = QStringLiteral("ROOT");
         m_desk->vsLend->setText(1, 14, QStringLiteral("1"));
         m_desk->vsLend->setCell(controls::FlexGrid::CellBackColor, 1, 1, -1, -1, 0xFFFFFF);

@@ -2,7 +2,9 @@
 // box after a click on a list and after the command, so the current list is the one left last; neither
 // the deactivations right after the opening nor the end box lose it, and the search starts again there
 // after the end.
+#include "keyentry.h"
 #include "modalscript.h"
+#include "shownchoice.h"
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
@@ -96,4 +98,53 @@ TEST_F(FindTextOnTheDesk, SearchesTheListLeftLastThroughDeactivationsAndStartsAg
     QApplication::processEvents();
     EXPECT_EQ(f->grids(), QList<QWidget *>{static_cast<QWidget *>(w->spdInfo)});
     f->cmdCancel_Click();
+}
+
+// The desk's loan list draws no chosen row of its own: while the dialog searches it, the found loan is
+// drawn chosen, and only it; closing the dialog gives the list its look back.
+class FindTextOnTheLoanList : public testsupport::CodeTablesDesk
+{
+protected:
+    void SetUp() override
+    {
+        m_itemBoxes = true;
+        CodeTablesDesk::SetUp();
+    }
+};
+
+TEST_F(FindTextOnTheLoanList, TheFoundLoanIsDrawnChosenUntilTheDialogCloses)
+{
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000101"));
+    controls::FlexGrid *g = w->vsLend;
+    int row = -1;
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->text(r, 1) == QLatin1String("10000101"))
+            row = r;
+    ASSERT_GE(row, 1);
+    ASSERT_GE(g->rows(), 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::shownChosenRows(*g).isEmpty()) << "the list shows no choice of its own";
+
+    // the loan list is the list left last: the desk takes its focus back to the box at once
+    g->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    w->txtLendBookBarCode->setFocus();
+    QApplication::processEvents();
+    w->cmdBar_ItemClick(QStringLiteral("mnuFindText"));
+    QApplication::processEvents();
+    frmFindText *f = frmFindText::instance();
+    ASSERT_EQ(f->grids(), QList<QWidget *>{g});
+    f->cmbValue->setEditText(QStringLiteral("10000101"));
+    f->cmdFind->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f->searching()) << testsupport::lastBoxText().toStdString();
+    EXPECT_EQ(g->row(), row);
+    EXPECT_EQ(testsupport::shownChosenRows(*g), QList<int>{row});
+
+    f->cmdCancel_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::shownChosenRows(*g).isEmpty());
 }

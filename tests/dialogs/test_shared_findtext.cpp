@@ -1,5 +1,6 @@
 // The find-text dialog over a window with grids: order of matches, the end of the range, options.
 #include "modalscript.h"
+#include "shownchoice.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/frmFindText.h"
@@ -220,4 +221,59 @@ TEST_F(FindText, ClosingEndsTheSearchLikeCancel)
         EXPECT_EQ(press(f, win), QStringLiteral("1,0"));
         frmFindText::unload();
     }
+}
+
+// A grid whose rows are all fixed (the desk's book panel: captions beside values, the first row and column
+// hidden, no highlight) is searched row by row both ways like any other, and its match is drawn chosen
+// while the dialog searches; closing the dialog gives the grid its own look back.
+TEST_F(FindText, AGridOfFixedRowsIsSearchedBothWaysAndShowsItsMatch)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *panel = new FlexGrid(&window);
+    layout->addWidget(panel);
+    panel->setRows(6);
+    panel->setCols(3);
+    panel->setFixedRows(6);
+    panel->setFixedCols(3);
+    panel->setRowHidden(0, true);
+    panel->setColHidden(0, true);
+    panel->setHighLight(0);
+    panel->setFocusRect(false);
+    const char *cells[6][3] = {{"", "", ""}, {"", "条码号", "10000001"}, {"", "题名", "abc 入门"},
+                               {"", "索书号", "TP312"}, {"", "责任者", "ABC 编写组"}, {"", "出版", "x"}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c)
+            panel->setText(r, c, QString::fromUtf8(cells[r][c]));
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto drawnChosen = [&](int r, int c) {
+        QTableView *v = panel->view();
+        return testsupport::paintedChosen(v->viewport()->grab().toImage(), v->palette(),
+                                          v->visualRect(v->model()->index(r, c)));
+    };
+    auto presses = [&](frmFindText *f, int n) {
+        QStringList seen;
+        for (int i = 0; i < n; ++i) {
+            f->cmdFind_Click();
+            seen << (f->searching() ? position(panel) + (drawnChosen(panel->row(), panel->col()) ? "" : " unseen")
+                                    : testsupport::lastBoxText());
+        }
+        return seen;
+    };
+
+    frmFindText *f = openOn(&window, "abc", 1);
+    ASSERT_EQ(f->grids(), QList<QWidget *>{panel});
+    EXPECT_EQ(presses(f, 3), (QStringList{"2,2", "4,2", "已搜索指定区域！"}));
+    EXPECT_FALSE(drawnChosen(4, 2)) << "the range's end gives the look back";
+    f->optWay[0]->setChecked(true);
+    EXPECT_EQ(presses(f, 3), (QStringList{"4,2", "2,2", "已搜索指定区域！"}));
+
+    f->optWay[1]->setChecked(true);
+    f->cmdFind_Click();
+    ASSERT_TRUE(drawnChosen(2, 2));
+    EXPECT_FALSE(drawnChosen(2, 1)) << "only the cell, in a grid that chooses cells";
+    f->cmdCancel_Click();
+    EXPECT_FALSE(drawnChosen(2, 2)) << "closed, the panel looks as before";
 }

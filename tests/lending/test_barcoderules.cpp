@@ -72,6 +72,33 @@ TEST_F(BarcodeRules, loginTurnsABadLengthRuleOffAndSaysSo)
     EXPECT_EQ(ApplyItemBarcodeRules("12345678", 0), "12345678");
 }
 
+// BAR_LENGTH above 1 turns the rule on without reading its entries: every scan is told so, none passes
+// as if the rule had none.
+TEST_F(BarcodeRules, lengthRuleOnWithEntriesNeverReadTellsEachScan)
+{
+    cfg.write("LT/book_config.ini", {"[BOOK-CONFIG]", "BAR_LENGTH=2", "BAR_LENGTH_RULE=8:AB:6:0:*", "BAR_ZJHU=0",
+                                     "BAR_ZJHU_FROM=1", "BAR_ZJHU_LEN=1"});
+    InitItemBarcodeRules();
+    EXPECT_EQ(gintBarLength, 2);
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty()) << "the login says nothing";
+    for (const char *code : {"12345678", "1234567"}) {
+        SCOPED_TRACE(code);
+        platform::seam::clear();
+        EXPECT_EQ(ApplyItemBarcodeRules(QString::fromLatin1(code), 0), QString::fromLatin1(code));
+        EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("下标越界")});
+    }
+
+    // read at a login with BAR_LENGTH 1, the entries stay for a later login that turns the rule on otherwise
+    cfg.write("LT/book_config.ini", {"[BOOK-CONFIG]", "BAR_LENGTH=1", "BAR_LENGTH_RULE=8:AB:6:0:*", "BAR_ZJHU=0",
+                                     "BAR_ZJHU_FROM=1", "BAR_ZJHU_LEN=1"});
+    InitItemBarcodeRules();
+    cfg.write("LT/book_config.ini", {"[BOOK-CONFIG]", "BAR_LENGTH=2", "BAR_ZJHU=0", "BAR_ZJHU_FROM=1", "BAR_ZJHU_LEN=1"});
+    InitItemBarcodeRules();
+    platform::seam::clear();
+    EXPECT_EQ(ApplyItemBarcodeRules(QStringLiteral("12345678"), 0), QStringLiteral("345678"));
+    EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+}
+
 TEST_F(BarcodeRules, theFourRulesInTheirOrder)
 {
     struct Case {

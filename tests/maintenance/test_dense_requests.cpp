@@ -504,6 +504,28 @@ TEST_F(DenseOpen, AfterTheDeskTheNextScanGoesIntoTheSearchCellNotToTheButtonClic
     EXPECT_NE(queue(), "");
 }
 
+// The search cell holds its code selected after every search, found or not, so the next scan replaces it
+// instead of being typed behind it.
+TEST_F(DenseOpen, TheNextScanReplacesTheCodeSearched)
+{
+    open();
+    choose("93");
+    activate(f);
+    const struct {
+        const char *code;
+        bool found;
+    } scans[] = {{"10000004", true}, {"10000001", true}, {"99999999", false}, {"10000004", true}};
+    for (const auto &c : scans) {
+        SCOPED_TRACE(c.code);
+        platform::seam::clear();
+        scanKeys(f, QString::fromLatin1(c.code));
+        EXPECT_EQ(f->txtQuickSearch->text(1, 1), QString::fromLatin1(c.code));
+        if (c.found)
+            EXPECT_EQ(column(f->spdBook, frmDenseOpen::BookRecNo), QStringList{recordOf(QString::fromLatin1(c.code))});
+        EXPECT_EQ(boxTexts().size(), c.found ? 0 : 1) << boxes();
+    }
+}
+
 // An activation while the title list fills only moves the focus: the fill ends as it would have.
 TEST_F(DenseOpen, AnActivationDuringTheTitleFillOnlyPutsTheFocusIntoTheSearchCell)
 {
@@ -704,11 +726,11 @@ TEST_F(DenseBack, ReturnsGoToTheListOfTheirState)
     EXPECT_EQ(b->vsDense->text(frmDenseBack::ColTitle, 1), scalar("select m_title from marc where marc_rec_no = (select marc_rec_no from indi_acct where prop_no = '" + b->vsDense->text(frmDenseBack::ColPropNo, 1) + "')"));
 
     // a location limits to the loans' location
-    b->cboLoca->setCurrentIndex(b->cboLoca->findText("期刊阅览室"));
-    if (b->cboLoca->currentIndex() >= 0) {
-        b->cmdSeek_Click();
-        EXPECT_EQ(sorted(b->vsDense), "P0000008");
-    }
+    const int periodicals = b->cboLoca->findText("期刊阅览室");
+    ASSERT_GE(periodicals, 0) << "the worker's locations list the periodicals room";
+    b->cboLoca->setCurrentIndex(periodicals);
+    b->cmdSeek_Click();
+    EXPECT_EQ(sorted(b->vsDense), "P0000008");
 
     // the batch requests the put-back list only
     b->cboLoca->setCurrentIndex(b->cboLoca->count() - 1);

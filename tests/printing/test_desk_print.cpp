@@ -4,12 +4,14 @@
 #include "wireddesk.h"
 
 #include "controls/flexgrid.h"
+#include "circ/signature.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
 #include "printing/frmFlexPrint.h"
 #include "printing/frmPrtABF.h"
 #include "desk/deskglobals.h"
+#include "desk/upcalls.h"
 #include "pdftext.h"
 #include "runtime/printtable.h"
 
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,8 +235,8 @@ TEST_F(DeskSlipTest, TheItemByItemReceiptPrintsOneSlipPerLoanOrReturn)
         EXPECT_TRUE(loans.slips[i].contains(w->vsLend->text(i + 1, 1))) << i;
 
     w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000491"));
     scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
-    scan(w->txtRetBookBarCode, QStringLiteral("10000101"));
     ASSERT_EQ(w->vsRet->rows(), 3) << boxes();
     const SlipShown returns = receipt();
     ASSERT_TRUE(returns.opened);
@@ -250,4 +253,68 @@ TEST_F(DeskSlipTest, TheItemByItemReceiptPrintsOneSlipPerLoanOrReturn)
     w->tbToolBar_ButtonClick(QStringLiteral("SimLend"));
     ASSERT_EQ(w->m_intStatus, 4);
     EXPECT_FALSE(receipt().opened);
+}
+
+// Each slip names the reader of its own loan or return (columns 1-3 of the table the desk hands over): a
+// renewal by barcode lists another reader's loans than the one last loaded, and a kept return list holds
+// several readers' returns. A row whose reader is not known leaves the three columns empty.
+TEST_F(DeskSlipTest, TheItemByItemReceiptNamesEachLoansOwnReader)
+{
+    QList<QStringList> readers;   // columns 1-3 of each slip handed over
+    const auto showSlip = upcalls::Get().printing.ShowSlip;
+    upcalls::Get().printing.ShowSlip = [&](const basLibCommon::PrtTable &table, const QString &name) {
+        readers.clear();
+        for (int r = 1; r <= table.rowBound(); ++r)
+            readers << QStringList{table.text(r, 1), table.text(r, 2), table.text(r, 3)};
+        showSlip(table, name);
+    };
+    const auto restore = qScopeGuard([&] { upcalls::Get().printing.ShowSlip = showSlip; });
+    auto receipt = [&] {
+        readers.clear();
+        slipsOf([&] { w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst2")); });
+        return readers;
+    };
+    auto reader = [&](const char *certId) {
+        const QString id = QString::fromLatin1(certId);
+        return QStringList{scalar("select dept from reader where cert_id='" + id + "'"),
+                           scalar("select name from reader where cert_id='" + id + "'"), id};
+    };
+    const QStringList a = reader("D0024"), b = reader("D0001");
+    ASSERT_NE(a, b);
+
+    // B borrows a copy; his loans come due within the renewal window, the demo's signed as this program
+    // signs; then A is loaded
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000001"));
+    ASSERT_EQ(w->vsLend->text(w->vsLend->rows() - 1, 1), QStringLiteral("10000001")) << boxes();
+    exec(QStringLiteral("update lend_lst set norm_ret_date='%1' where cert_id='D0001'").arg(day(5)));
+    exec(QStringLiteral("update lend_lst set lend_flag='%1' where prop_no='P0000795'")
+             .arg(basLTMore::LendSignature(scalar("select lend_date from lend_lst where prop_no='P0000795'"),
+                                           QStringLiteral("P0000795"))));
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R0000024"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0024")) << boxes();
+
+    // renewed by barcode, B's copy lists B's loans
+    basZE1Main::gintReNew = 1;
+    w->tbToolBar_ButtonClick(QStringLiteral("Renew"));
+    scan(w->txtLendBookBarCode, QStringLiteral("10000795"));
+    const int bLoans = scalar("select count(*) from lend_lst where cert_id='D0001'").toInt();
+    ASSERT_EQ(w->vsLend->rows(), bLoans + 1) << boxes();
+    ASSERT_EQ(scalar("select renew_times from lend_lst where prop_no='P0000795'"), QStringLiteral("1")) << boxes();
+    EXPECT_EQ(receipt(), QList<QStringList>(bLoans, b));
+
+    // the same rows with no reader recorded: nobody's name, not A's
+    for (int r = 1; r <= bLoans; ++r)
+        w->vsLend->setRowData(r, QVariant());
+    EXPECT_EQ(receipt(), QList<QStringList>(bLoans, QStringList{QString(), QString(), QString()}));
+
+    // a kept return list: A's return, then B's
+    basZE1Main::gintClear = 0;
+    w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000491"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    ASSERT_EQ(w->vsRet->rows(), 3) << boxes();
+    EXPECT_EQ(receipt(), (QList<QStringList>{a, b}));
 }

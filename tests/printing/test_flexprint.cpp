@@ -99,16 +99,31 @@ TEST_F(PrintTest, ElevenDataColumnsAreFittedToTheWidthTwelveAreNot)
     }
 }
 
+// The columns share the grid's width in the proportion of their contents, not merely add up to it.
 TEST_F(PrintTest, ProperSizeSharesTheGridWidth)
 {
     fillTable(2, 3);
+    gvarPrtData.set(1, 2, QStringLiteral("一段比这一列其他格子长得多的文字"));
     frmFlexPrint *w = open();
     FlexGrid *g = w->grdOrder;
+    g->setAutoSizeMode(FlexGrid::SizeColWidths);
+    g->autoSize(0, g->cols() - 1);
+    QList<int> contents;
+    double contentsSum = 0;
+    for (int c = 0; c < g->cols(); ++c) {
+        contents << g->colWidth(c);
+        contentsSum += g->colWidth(c);
+    }
+    ASSERT_GT(contents[2], 2 * contents[3]) << "the long text makes its column wider";
     w->ProperSize();
+    const int width = printing::twGeometry(g).width;
     int sum = 0;
-    for (int c = 0; c < g->cols(); ++c)
+    for (int c = 0; c < g->cols(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(g->colWidth(c), contents[c] * width / contentsSum, 1);
         sum += g->colWidth(c);
-    EXPECT_NEAR(sum, printing::twGeometry(g).width, g->cols());
+    }
+    EXPECT_NEAR(sum, width, g->cols());
 }
 
 TEST_F(PrintTest, TransposedGridTakesTheFirstColumnAsHeadings)

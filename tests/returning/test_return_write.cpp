@@ -286,6 +286,26 @@ TEST_F(ReturnTest, UploadKeptForLaterOfAClosedLibraryReturnCarriesTheServerTime)
     EXPECT_EQ(scalar("select error_date from lt_up_error where error_id='2'"), day(0) + QStringLiteral("12:00:00"));
 }
 
+// A pick-up place missing from the location table is named on the notice, in red, so the copy is not
+// shelved at this desk unawares; the arrival keeps the place and the mark the server gave it.
+TEST_F(ReturnTest, ReservationForAPickUpPlaceTheLibraryDoesNotKnowIsNamed)
+{
+    handOversOwn();
+    exec("update preg_lst set take_location = 'ZZ9', preg_send_addr = NULL where cert_id = 'D0029'");
+    QString take, takeStyle;
+    platform::seam::queueDialog([&](QDialog *d) {
+        take = d->findChild<QLabel *>(QStringLiteral("lblTake"))->text();
+        takeStyle = d->findChild<QLabel *>(QStringLiteral("lblTake"))->styleSheet();
+        d->accept();
+    });
+    ASSERT_EQ(scan(QStringLiteral("10000005")), 0) << boxes();
+    EXPECT_EQ(take, QStringLiteral("ZZ9（馆藏地表中无此地点）"));
+    EXPECT_TRUE(takeStyle.contains(QLatin1String("255, 0, 0"))) << qPrintable(takeStyle);
+    EXPECT_EQ(scalar("select cert_id || '/' || take_location || '/' || take_flag from preg_arri_lst where prop_no = "
+                     "(select prop_no from item where bar_code = '10000005')"),
+              QStringLiteral("D0029/ZZ9/0"));
+}
+
 // A reservation delivered to the reader's address (no pick-up place) is carried like one for the other
 // campus: stored to be carried, its pick-up label red and the address on the notice. A reservation with
 // neither stays at the desk.

@@ -62,6 +62,7 @@ void resetDeskSettings()
     gstrBarLengthRule.clear();
     gintBarZjhu = gintBarZjhuFrom = gintBarZjhuLen = 0;
     gudtBarLengthRule.clear();
+    gblnBarLengthRuleRead = false;
 
     basLibCommon::gintHasLendLstAll = 0;
 }

@@ -235,8 +235,8 @@ TEST_F(DeskSlipTest, TheItemByItemReceiptPrintsOneSlipPerLoanOrReturn)
         EXPECT_TRUE(loans.slips[i].contains(w->vsLend->text(i + 1, 1))) << i;
 
     w->tbToolBar_ButtonClick(QStringLiteral("Ret"));
-    scan(w->txtRetBookBarCode, QStringLiteral("10000491"));
     scan(w->txtRetBookBarCode, QStringLiteral("10000001"));
+    scan(w->txtRetBookBarCode, QStringLiteral("10000101"));
     ASSERT_EQ(w->vsRet->rows(), 3) << boxes();
     const SlipShown returns = receipt();
     ASSERT_TRUE(returns.opened);

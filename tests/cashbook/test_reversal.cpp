@@ -344,11 +344,12 @@ TEST_F(Reversal, TheDialogRefusesBadInputAndKeepsIt)
     openPage();
     const QString bill = "RV" + d + "01";
     const int row = rowOf(5, bill);
-    frmChkBalance dlg;
+    frmChkBalance dlg(f);
     for (int c = 1; c <= 10; ++c)
         dlg.txtChk[c - 1]->setText(f->spdAccountPage[5]->text(c, row));
     dlg.txtBalance[1]->setText("HC" + bill);
     dlg.txtBalance[2]->setText("0001");
+    dlg.setWindowModality(Qt::ApplicationModal);  // as the page runs it
     dlg.show();
     const QString before = written();
     struct Case {
@@ -433,7 +434,7 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
     for (const Case &c : cases) {
         for (const QString &sql : c.setup)
             exec(sql);
-        frmChkBalance dlg;
+        frmChkBalance dlg(f);
         const int row = rowOf(5, bill);
         for (int col = 1; col <= 10; ++col)
             dlg.txtChk[col - 1]->setText(f->spdAccountPage[5]->text(col, row));
@@ -442,6 +443,7 @@ TEST_F(Reversal, AFailedWriteStoresNothingAndKeepsTheDialogOpen)
         dlg.txtBalance[2]->setText("0001");
         dlg.txtBalance[0]->setText("10");
         dlg.txtBalance[3]->setText(c.note);
+        dlg.setWindowModality(Qt::ApplicationModal);  // as the page runs it
         dlg.show();
         platform::seam::clear();
         dlg.cmdOK->click();

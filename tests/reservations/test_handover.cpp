@@ -139,15 +139,16 @@ TEST_F(HandOverTest, PickUpAtTheOtherCampusIsCarriedThere)
     EXPECT_EQ(n.take, basCodeFunc::GetLocationName(QStringLiteral("L11")));
     EXPECT_TRUE(n.takeStyle.contains(QLatin1String("255, 0, 0"))) << qPrintable(n.takeStyle);
 
-    // a pick-up code the library does not know: nothing to carry the copy to, the code is shown as is
+    // a pick-up code the library does not know: the notice names it as unknown, in red, so the copy is
+    // not shelved here unawares
     exec("update preg_lst set take_location='ZZ9' where cert_id='D0001'");
     Notice unknown;
     readNotice(unknown);
     ASSERT_EQ(scan(QStringLiteral("10000006")), 0) << boxes();
     EXPECT_EQ(scalar("select cert_id || take_flag from preg_arri_lst where prop_no='" + prop6 + "'"),
               QStringLiteral("D00010"));
-    EXPECT_EQ(unknown.take, QStringLiteral("ZZ9"));
-    EXPECT_FALSE(unknown.takeStyle.contains(QLatin1String("255, 0, 0")));
+    EXPECT_EQ(unknown.take, QStringLiteral("ZZ9（馆藏地表中无此地点）"));
+    EXPECT_TRUE(unknown.takeStyle.contains(QLatin1String("255, 0, 0"))) << qPrintable(unknown.takeStyle);
 }
 
 // Which reservation the server serves; each case is rolled back.

@@ -31,39 +31,7 @@ protected:
         if (m_inside && e->type() == QEvent::ChildPolished)
             if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
                 guard(w);
-        if (!m_busy)
-            return false;
-        switch (e->type()) {
-        case QEvent::KeyPress: {
-            auto *k = static_cast<QKeyEvent *>(e);
-            if (onlyMovesOn(k->key()))
-                return false;
-            // the gate refuses the whole code the key belongs to, also its keys after the run
-            platform::refuseKeyOfScan(k);
-            return true;
-        }
-        case QEvent::InputMethod: {
-            // committed text is refused as typed keys are; the composition shown meanwhile is no input
-            auto *im = static_cast<QInputMethodEvent *>(e);
-            if (im->commitString().isEmpty())
-                return false;
-            platform::beep();
-            QInputMethodEvent composing(im->preeditString(), im->attributes());
-            QCoreApplication::sendEvent(watched, &composing);
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            platform::beep();
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
+        return m_busy && refusedAsBusyInput(watched, e);
     }
 
 private:
@@ -95,6 +63,41 @@ bool onlyMovesOn(int key)
     switch (key) {
     case Qt::Key_Tab: case Qt::Key_Backtab:
     case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool refusedAsBusyInput(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (onlyMovesOn(k->key()))
+            return false;
+        // the gate refuses the whole code the key belongs to, also its keys after the run
+        platform::refuseKeyOfScan(k);
+        return true;
+    }
+    case QEvent::InputMethod: {
+        // committed text is refused as typed keys are; the composition shown meanwhile is no input
+        auto *im = static_cast<QInputMethodEvent *>(e);
+        if (im->commitString().isEmpty())
+            return false;
+        platform::beep();
+        QInputMethodEvent composing(im->preeditString(), im->attributes());
+        QCoreApplication::sendEvent(watched, &composing);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        platform::beep();
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
         return true;
     default:
         return false;

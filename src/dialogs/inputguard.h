@@ -17,6 +17,9 @@ bool onlyMovesOn(int key);
 // that come once the run has ended, and the box keeps what it held before the code.
 // busy must outlive the controls: a member of their window.
 void refuseInputWhileBusy(const QList<QWidget *> &controls, const bool &busy);
+// One event reaching such a control while busy: true when it is refused (and was beeped or handed to
+// the gate), false when it may go on.
+bool refusedAsBusyInput(QObject *watched, QEvent *e);
 // The same for the control and every widget inside it, also those made later (a grid's cell editor).
 void refuseInputWhileBusyInside(QWidget *control, const bool &busy);
 

@@ -11,6 +11,7 @@
 #include "fines/listbusyguard.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
+#include "platform/inputwait.h"
 #include "readerid/universalinet.h"
 #include "readerid/readerrecord.h"
 #include "returning/overdue.h"
@@ -470,8 +471,9 @@ void frmLendFine::spdFine_Click(int col, int row)
 
 void frmLendFine::tmrCredit_Timer()
 {
-    // a running settlement holds the points it read; a box over its own would only confuse the desk
-    if (m_busy || m_settling)
+    // a running settlement holds the points it read; a box over its own would only confuse the desk.
+    // A code being scanned into the box is valued whole, not digit by digit: the tick comes again.
+    if (m_busy || m_settling || platform::scanArriving())
         return;
     m_busy = true;
     QPointer<frmLendFine> self(this);

@@ -1,7 +1,7 @@
 #include "fines/listbusyguard.h"
 
 #include "controls/spreadsheet.h"
-#include "dialogs/windowkit.h"
+#include "dialogs/inputguard.h"
 
 #include <QEvent>
 #include <QTableView>
@@ -17,16 +17,9 @@ ListBusyGuard::ListBusyGuard(controls::SpreadSheet *list, std::function<bool()> 
 
 bool ListBusyGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-        if (dialogs::refuseWhenBusy(m_busy()))
-            return true;
-        break;
-    default:
-        break;
-    }
+    // a code scanned into the list meanwhile is refused whole, as the window's boxes refuse it
+    if (m_busy() && dialogs::refusedAsBusyInput(watched, event))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 }

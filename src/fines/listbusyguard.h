@@ -1,7 +1,8 @@
 #pragma once
-// A money window's list while the window's handler runs: a press or key on it is refused with a beep,
-// so the rows a payment, deletion or the editor took stay chosen as it took them. (Every other change
-// of the choice comes with the list's click, which the window handles.)
+// A money window's list while the window's handler runs: a press, a wheel turn or a key on it is refused
+// (a code scanned into it whole, with one beep), so the rows a payment, deletion or the editor took stay
+// chosen as it took them. (Every other change of the choice comes with the list's click, which the
+// window handles.)
 #include <QObject>
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/upcalls.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 #include "platform/modal.h"
 #include "readerid/readerbox.h"
@@ -26,18 +27,6 @@ using namespace basZE1Main;
 
 namespace {
 
-// Return (its handler refuses it while busy), moving on, and a modifier held down alone.
-bool editsBox(const QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Backtab:
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // Enter in the reader box and the focus of the four boxes reach the window's handlers through this
 // filter, so that the desk's own filter stays as it is.
 class ReaderBoxFilter : public QObject
@@ -52,10 +41,9 @@ public:
             return false;
         if (event->type() == QEvent::FocusIn) {
             m_window->InputBox_GotFocus(box);
-        } else if (event->type() == QEvent::KeyPress && m_window->m_blnBusy
-                   && editsBox(static_cast<QKeyEvent *>(event))) {
+        } else if (m_window->m_blnBusy && dialogs::refusedAsBusyInput(box, event)) {
             // a code scanned while a handler of the desk runs would be added to the one on screen (a card
-            // scanned while the last reader still loads): it is dropped, and its Return beeps
+            // scanned while the last reader still loads): it is refused whole, also its keys after the run
             return true;
         } else if (event->type() == QEvent::KeyPress && box == m_window->txtRedrBarCode) {
             const int key = static_cast<QKeyEvent *>(event)->key();

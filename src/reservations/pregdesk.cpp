@@ -15,6 +15,7 @@
 #include "runtime/marc/marcidxpara.h"
 #include "runtime/raisederror.h"
 #include "dialogs/searchrows.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 
 #include <QApplication>
@@ -124,5 +125,7 @@ void AttachSearchCell(frmCircMain *w)
     QObject::connect(cell, &FlexGrid::keyPressed, w, [enter](int &key, int) { enter(key); });
     QObject::connect(cell, &FlexGrid::clicked, w, [w] { txtPregBookCallNo_Click(w); });
     dialogs::openCellOnFocus(cell, false);
+    // while the hits are listed the cell's own editor takes nothing: a code scanned then is refused whole
+    dialogs::refuseInputWhileBusyInside(cell, w->m_blnBusy);
 }
 }

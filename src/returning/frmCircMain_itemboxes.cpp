@@ -9,13 +9,13 @@
 #include "desk/deskservices.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/upcalls.h"
+#include "dialogs/inputguard.h"
 #include "circ/barcoderules.h"
 #include "lending/itemboxenter.h"
 #include "readerid/readerbox.h"
 #include "returning/itemboxes.h"
 #include "returning/seams.h"
 #include "platform/modal.h"
-#include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/marc/searchterm.h"
 #include "runtime/textutil.h"
@@ -43,18 +43,16 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (!box)
             return false;
+        // a code scanned while a handler of the desk runs is refused whole, also its keys after the run
+        if (m_window->m_blnBusy)
+            return dialogs::refusedAsBusyInput(box, event);
+        if (event->type() != QEvent::KeyPress)
+            return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (m_window->m_blnBusy) {
-            if (enter)
-                platform::beep();
-            return true;
-        }
         if (!enter)
             return false;
         int keyAscii = 13;

@@ -4,12 +4,15 @@
 #include "keyentry.h"
 #include "modalscript.h"
 #include "platformqueue.h"
+#include "tickafterkeys.h"
 #include "wireddesk.h"
 
 #include "circ/barcoderules.h"
 #include "circ/deskconfig.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "dialogs/frmPush.h"
+#include "platform/modal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,28 +52,6 @@ protected:
     }
 };
 
-// What a tick does when it falls between two keys of a code.
-class TickAfterKeys : public QObject
-{
-public:
-    TickAfterKeys(QLineEdit *box, int keys, std::function<void()> tick)
-        : m_keys(keys), m_tick(std::move(tick))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyRelease && ++m_seen == m_keys)
-            m_tick();
-        return false;
-    }
-
-private:
-    int m_keys, m_seen = 0;
-    std::function<void()> m_tick;
-};
 }
 
 // A shelved copy relabelled 2000nnnn, where 1000nnnn is a copy lent to another reader than the one on
@@ -109,11 +90,13 @@ TEST_F(LendDelayDuringAScan, TheCodeIsTakenWholeAndNoOtherCopyIsLentOrReturned)
         platform::seam::clear();
         w->tmrLendDelay->setInterval(30000);
         w->tmrLendDelay->start();
+        // the reader box open for the next reader: the focus return would take the focus there
+        w->txtRedrBarCode->setEnabled(true);
         QApplication::setActiveWindow(w);
         box->setFocus();
         QApplication::processEvents();
         bool ticked = false, comesAgain = false;
-        const TickAfterKeys tick(box, 4, [&] {
+        const testsupport::TickAfterKeys tick(box, 4, [&] {
             w->tmrLendDelay_Timer();
             ticked = true;
             comesAgain = w->tmrLendDelay->isActive();
@@ -132,4 +115,33 @@ TEST_F(LendDelayDuringAScan, TheCodeIsTakenWholeAndNoOtherCopyIsLentOrReturned)
         for (const char *table : {"item", "indi_acct"})
             exec(QStringLiteral("update %1 set bar_code = '%2' where prop_no = '%3'").arg(QLatin1String(table), QLatin1String(m.shelved), shelved));
     }
+}
+
+// Whatever a timer of the desk would do (clear the boxes for the next reader, take the focus back to
+// the reader box, ask for the re-login, show the arrival notice), a tick of it between two keys of a code
+// leaves the code whole in its box and the focus there.
+TEST_F(LendDelayDuringAScan, EveryTimerOfTheDeskLeavesACodeBeingScannedWhole)
+{
+    exec(QStringLiteral("UPDATE preg_arri_lst SET pregarri_deal_flag = '0', resp_wkr = 'OPAC'"));
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+    ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001")) << boxes();
+    platform::seam::clear();
+    const double hours = basZE1Main::gdblReLoginHours;
+    testsupport::expectEveryTickLeavesAScanWhole(w, w->txtLendBookBarCode, QStringLiteral("20000001"), [&] {
+        w->tmrLendDelay->setInterval(30000);
+        w->tmrLendDelay->start();
+        // the reader box open for the next reader: the focus return would take the focus there
+        w->txtRedrBarCode->setEnabled(true);
+        basZE1Main::gdblReLoginHours = 1;
+        basZE1Main::glngReLoginTicks = 59;
+        basZE1Main::gintFirstPreg = 1;
+        w->m_lngLinkTicks = 0;
+    });
+    EXPECT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001"));
+    EXPECT_EQ(platform::seam::shownDialogs(), QStringList()) << "no re-login over the code";
+    basZE1Main::gdblReLoginHours = hours;
+    w->tmrReLogin->stop();
+    w->tmrLendDelay->stop();
+    frmPush::unload();
 }

@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "ownrows.h"
 #include "press.h"
+#include "tickafterkeys.h"
 
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -340,6 +341,21 @@ TEST_F(SettleTest, PointsBeyondWhatTheReaderHoldsAreRefused)
 
 // The points box unticked by any path (the reload after a waiver or a recompute, a click, too few
 // points) books no points: the cash book holds the cash taken and the reader keeps his points.
+// Points scanned into the points box, where the focus is once the box is ticked: its tick, which writes
+// the box afresh, waits for the whole number and values it then.
+TEST_F(SettleTest, ThePointsTickWaitsForANumberBeingScanned)
+{
+    frmLendFine *f = threeFinesOnScreen();
+    testsupport::clickBox(f->chkCredit);
+    ASSERT_TRUE(f->chkCredit->isChecked());
+    ASSERT_GE(f->lblCredit->text().toLongLong(), 100);
+    testsupport::expectEveryTickLeavesAScanWhole(f, f->txtCredit, QStringLiteral("0100"));
+    ASSERT_TRUE(f->tmrCredit->isActive());
+    QTest::qWait(300);
+    EXPECT_EQ(f->txtCredit->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->lblRemark->text(), QStringLiteral("1.00"));
+}
+
 TEST_F(SettleTest, PointsCountOnlyWhileTheBoxIsTicked)
 {
     const QString detail = QStringLiteral("SELECT count(*) FROM reader_credit_detl WHERE cert_id = 'D0031'");

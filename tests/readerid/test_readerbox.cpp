@@ -1,6 +1,7 @@
 // The hand-typing guard and the reader box of the desk window.
 #include "dbfixture.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 #include "readerid_peers.h"
 #include "resetseams.h"
 
@@ -227,26 +228,38 @@ TEST_F(ReaderBoxTest, UnexpectedErrorIsShownAndTheBoxKeepsItsText)
     EXPECT_TRUE(loaded.isEmpty());
 }
 
-// A card scanned while the loading of the one before waits (in a box or for a server): a beep, and
-// nothing loaded or left in the box; afterwards the box takes scans again.
+// A card scanned while the loading of the one before waits (in a box or for a server), and across the
+// loading's end: refused whole with one beep, nothing loaded or left in the box; afterwards the box
+// takes scans again.
 TEST_F(ReaderBoxTest, ScanArrivingDuringALoadingIsRefusedWithABeep)
 {
     mode(0);
     bool nested = false;
+    testsupport::PacedKeys scanner(10);
     readerid::Seams().LoadReader = [&](frmCircMain *f) {
         loaded << f->txtRedrBarCode->text();
         if (!nested) {
             nested = true;
             f->txtRedrBarCode->clear();
-            QTest::keyClicks(f->txtRedrBarCode, QStringLiteral("R0000002"));
-            QTest::keyClick(f->txtRedrBarCode, Qt::Key_Return);
+            scanner.type(testsupport::queuedTarget(f->txtRedrBarCode), QStringLiteral("R000"));
+            QApplication::processEvents();
+            QApplication::processEvents();
         }
         return 0;
     };
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->txtRedrBarCode->setFocus();
+    QApplication::processEvents();
     platform::resetSoundLog();
     scan(QStringLiteral("R0000001"));
+    // the next card scanned across the end of the loading: refused whole, its tail not looked up
+    scanner.type(testsupport::queuedTarget(w->txtRedrBarCode), QStringLiteral("0002\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
     EXPECT_EQ(loaded, QStringList{QStringLiteral("R0000001")});
     EXPECT_EQ(platform::beepCount(), 1);
+    EXPECT_TRUE(w->txtRedrBarCode->text().isEmpty());
 
     mode(0);
     scan(QStringLiteral("R0000003"));

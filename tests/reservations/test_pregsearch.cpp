@@ -4,6 +4,7 @@
 #include "imecommit.h"
 #include "keyentry.h"
 #include "modalscript.h"
+#include "platformqueue.h"
 #include "press.h"
 
 #include "app/wiring.h"
@@ -358,9 +359,11 @@ TEST_F(SeekAtTheDesk, SecondEnterWhileTheFirstRunsIsIgnored)
 }
 
 // The title search behind the cell lists its hits letting events run, and the desk is busy meanwhile:
-// F4 pressed then for the next reader and his card scanned are refused, each with a beep; nobody else is
-// loaded, and the search goes on for the reader on screen.
-TEST_F(SeekAtTheDesk, ANextReaderScannedWhileTheHitsAreListedIsRefused)
+// F4 pressed then for the next reader is refused with a beep, and his card, scanned where the focus is
+// (the cell) with its head during the listing and its tail after the search, is refused whole with one
+// beep: no second search, nobody else loaded, the cell as it was, and the search went on for the reader
+// on screen. At rest the same keys are one code again.
+TEST_F(SeekAtTheDesk, ANextReaderScannedAcrossTheEndOfTheHitListIsRefusedWhole)
 {
     exec("insert into marc (marc_rec_no) select 'LN' || lpad(g::text, 5, '0') from generate_series(1, 300) g");
     exec("insert into call_no_lst (call_no, marc_rec_no) select 'LN/' || g, 'LN' || lpad(g::text, 5, '0') "
@@ -384,23 +387,38 @@ TEST_F(SeekAtTheDesk, ANextReaderScannedWhileTheHitsAreListedIsRefused)
         readerWhenListed = basZE1Main::gstrCurCertId + u':' + d->objectName();
         d->reject();
     });
-    // at the search's first turn of the loop: F4 for a new reader, and his card scanned where the focus is
+    testsupport::PacedKeys scanner(10);
+    QString before;
+    // at the search's first turn of the loop: F4 for a new reader, and the head of his card
     QTimer::singleShot(0, w, [&] {
         duringFill = frmBookSeek::exists() && frmBookSeek::instance()->spdBookLst->maxRows() == 300;
         QTest::keyClick(w, Qt::Key_F4);
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClicks(focus, cardB);
-        QTest::keyClick(focus, Qt::Key_Return);
+        before = w->txtPregBookCallNo->text(1, 1);
+        scanner.type(testsupport::queuedTarget(w), cardB.left(4));
+        QApplication::processEvents();
     });
     enterInCell(QStringLiteral("题名"), QStringLiteral("长夜"));
+    scanner.type(testsupport::queuedTarget(w), cardB.mid(4) + QStringLiteral("\r"));
+    QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(duringFill) << "the keys came while the hits were listed";
     EXPECT_EQ(readerWhenListed, readerA + QStringLiteral(":frmBookSeek"));
     EXPECT_EQ(platform::seam::shownDialogs(), QStringList{QStringLiteral("frmBookSeek")}) << "no choice for another reader";
     EXPECT_EQ(basZE1Main::gstrCurCertId, readerA);
     EXPECT_EQ(w->m_varCert.text(2, 0), readerA);
-    EXPECT_EQ(platform::beepCount(), beeps + 2) << "F4 and the card's Return";
+    EXPECT_EQ(w->txtPregBookCallNo->text(1, 1), before) << "the cell as it was before the card";
+    EXPECT_EQ(platform::beepCount(), beeps + 2) << "F4, and one for the card";
     EXPECT_EQ(boxes(), "");
+
+    // at rest the same card goes into the cell whole, and is searched for as a title
+    platform::seam::clear();
+    testsupport::PacedKeys again(10);
+    again.type(testsupport::queuedTarget(w), cardB + QStringLiteral("\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(w->txtPregBookCallNo->text(1, 1), cardB);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{basLibCommon::GetMsgText(QStringLiteral("IBM001"))});
+    EXPECT_EQ(basZE1Main::gstrCurCertId, readerA);
 }
 
 TEST_F(SeekAtTheDesk, BarcodeLosesItsCheckCharacterOnEnter)

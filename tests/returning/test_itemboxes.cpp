@@ -3,6 +3,8 @@
 // reader loading, and a scan arriving while a transaction runs.
 #include "test_renew_fixture.h"
 
+#include "platformqueue.h"
+
 #include "circ/barcoderules.h"
 #include "platform/sound.h"
 #include "desk/upcalls.h"
@@ -313,20 +315,30 @@ TEST_F(ItemBoxTest, SingleBoxScanAfterAFailedOneIsHandledAsItself)
 TEST_F(ItemBoxTest, ScanArrivingDuringATransactionIsIgnored)
 {
     mode(0);
-    // While the lend runs (waiting on the server or a box), the scanner reads the next copy.
-    duringLend = [this] {
-        QTest::keyClicks(w->txtLendBookBarCode, QStringLiteral("10000001"));
-        QTest::keyClick(w->txtLendBookBarCode, Qt::Key_Return);
-        QTest::keyClicks(w->txtRetBookBarCode, QStringLiteral("10000795"));
-        QTest::keyClick(w->txtRetBookBarCode, Qt::Key_Return);
+    // While the lend runs (waiting on the server or a box), the scanner reads the next copy, and the one
+    // after that across the end of the lend: each is refused whole, with a beep of its own, and the tail
+    // of the second is not looked up.
+    testsupport::PacedKeys scanner(10);
+    duringLend = [&] {
+        scanner.type(testsupport::queuedTarget(w->txtLendBookBarCode), QStringLiteral("10000001\r1000"));
+        QApplication::processEvents();
+        QApplication::processEvents();
     };
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->txtLendBookBarCode->setFocus();
+    QApplication::processEvents();
     platform::resetSoundLog();
     scan(w->txtLendBookBarCode, QStringLiteral("10000004"));
+    scanner.type(testsupport::queuedTarget(w->txtLendBookBarCode), QStringLiteral("0795\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
     EXPECT_EQ(lent, QStringList{QStringLiteral("10000004")});
     EXPECT_TRUE(returned.isEmpty());
     EXPECT_EQ(platform::beepCount(), 2);
     EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty());
     EXPECT_TRUE(w->txtRetBookBarCode->text().isEmpty());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
 
     // Afterwards the boxes take scans again.
     duringLend = nullptr;

@@ -253,8 +253,8 @@ TEST_F(ReaderScanTest, ErrorPageOfTheCardServerIsANetworkFaultInTheLendAndTheRet
 }
 
 namespace {
-// The next card scanned as the fine dialog closes, while the desk still loads the reader who owes: its
-// characters are not added to the card on screen and its Return beeps. The reader box shows the card
+// The next card scanned as the fine dialog closes, while the desk still loads the reader who owes: it is
+// refused whole with one beep, and nothing of it is added to the card on screen. The reader box shows the card
 // loaded, and the next reader is scanned afresh once the load is done.
 TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
 {
@@ -270,8 +270,12 @@ TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
             QLineEdit *box = qobject_cast<QLineEdit *>(w->focusWidget());
             focused = box ? box->objectName() : QString();
             const int before = platform::beepCount();
-            if (box)
-                testsupport::scan(box, QStringLiteral("R0000002"));
+            if (box) {
+                testsupport::PacedKeys scanner(10);
+                scanner.type(testsupport::queuedTarget(box), QStringLiteral("R0000002\r"));
+                QApplication::processEvents();
+                QApplication::processEvents();
+            }
             beeps = platform::beepCount() - before;
         });
     };
@@ -281,7 +285,7 @@ TEST_F(ReaderScanTest, ACardScannedWhileTheLastReaderLoadsIsDropped)
     QApplication::processEvents();
     ASSERT_EQ(fines, 1) << boxes();
     EXPECT_EQ(focused, QStringLiteral("txtRedrBarCode"));
-    EXPECT_EQ(beeps, 1) << "the Return";
+    EXPECT_EQ(beeps, 1) << "one for the card";
     EXPECT_EQ(w->txtRedrBarCode->text(), QStringLiteral("R0000001"));
     EXPECT_EQ(w->m_varCert.text(2, readerid::ColCertId), QStringLiteral("D0001"));
 

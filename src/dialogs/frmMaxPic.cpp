@@ -3,7 +3,6 @@
 #include "dialogs/dialogutil.h"
 
 #include "platform/inputwait.h"
-#include "platform/sound.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -64,10 +63,8 @@ void frmMaxPic::keyPressEvent(QKeyEvent *event)
         return;
     }
     // a code scanned into the photo is refused whole, with one beep, not dropped unheard
-    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt) {
-        platform::beep();
-        platform::spendRestOfScan();
-    }
+    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt)
+        platform::refuseKeyOfScan(event);
 }
 
 void frmMaxPic::imgReader_Click() { dialogs::unloadSelf(this); }

@@ -37,10 +37,10 @@ const QString kUpgradeProgram = QStringLiteral("LiveUpdate.exe");
 const QString kUpgradeProgram = QStringLiteral("LiveUpdate");
 #endif
 
-// The open dialog for another upgrade program. It lists the folder's files and folders: a name ending
-// is something only one platform gives its programs, and a permission in the file model's filter
-// hides every entry that has another one too (all of them). Whether the file runs is checked once it
-// is chosen.
+// The open dialog for another upgrade program. It lists the folder's files and folders, not names of
+// one ending (only one platform gives its programs one), nor by permission: with one in the filter the
+// file model hides every entry that has another permission too, which is all of them. Whether the
+// file runs is checked once it is chosen.
 QString chooseUpgradeProgram(QWidget *owner, const QString &folder)
 {
     QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序 (*)"));

@@ -69,6 +69,9 @@ public:
     // The find dialog's match (see foundcell.h); -1 shows none.
     void showFound(int row, int col);
     bool showsFound(int r, int c) const;
+    int foundRow() const { return m_foundRow; }
+    // The match's row has moved to row (-1: it is gone); the mark goes with it.
+    void foundRowMoved(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

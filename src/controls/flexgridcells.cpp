@@ -196,6 +196,8 @@ void FlexGrid::addItem(const QString& tabSeparated, int beforeRow, int heightTw)
         cellAt(at, c).text = parts[c];
     if (m_row >= at) ++m_row;
     if (m_rowSel >= at) ++m_rowSel;
+    if (m_view->foundRow() >= at)
+        m_view->foundRowMoved(m_view->foundRow() + 1);
     if (m_redraw != RedrawOff && !m_viewDirty) {
         m_model->rowsInserted(at, 1);
         applyRowState(at);
@@ -216,6 +218,8 @@ void FlexGrid::removeItem(int r)
     m_cells.remove(qsizetype(r) * cols(), cols());
     if (m_row > r || m_row >= rows()) --m_row;
     if (m_rowSel > r || m_rowSel >= rows()) --m_rowSel;
+    if (const int found = m_view->foundRow(); found >= r)
+        m_view->foundRowMoved(found == r ? -1 : found - 1);
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_model->rowsRemoved(r, 1);
     else
@@ -248,6 +252,14 @@ void FlexGrid::moveRow(int from, int to)
     if (from == to)
         return;
     m_rows.move(from, to);
+    if (const int found = m_view->foundRow(); found >= 0) {
+        if (found == from)
+            m_view->foundRowMoved(to);
+        else if (from < to && found > from && found <= to)
+            m_view->foundRowMoved(found - 1);
+        else if (from > to && found >= to && found < from)
+            m_view->foundRowMoved(found + 1);
+    }
     Cell* cells = m_cells.data();
     const qsizetype n = cols();
     if (from < to)

@@ -63,9 +63,24 @@ bool FlexGridView::showsFound(int r, int c) const
     return m_foundRow >= 0 && r == m_foundRow && (c == m_foundCol || m_grid->m_selectionMode == FlexGrid::SelByRow);
 }
 
+void FlexGridView::foundRowMoved(int row)
+{
+    if (row == m_foundRow)
+        return;
+    if (row < 0)
+        showFound(-1, -1);
+    else
+        showFound(row, m_foundCol);
+}
+
 void ShowFoundCell(FlexGrid& grid, int row, int col)
 {
     static_cast<FlexGridView*>(grid.view())->showFound(row < 0 ? -1 : row, row < 0 ? -1 : col);
+}
+
+int FoundCellRow(const FlexGrid& grid)
+{
+    return static_cast<const FlexGridView*>(grid.view())->foundRow();
 }
 
 // The next layout repaints all cells: a change was not followed row by row.

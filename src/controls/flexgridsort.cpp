@@ -100,7 +100,10 @@ void FlexGrid::sort()
         cells.reserve(m_cells.size());
         const qsizetype n = cols();
         std::move(m_cells.begin(), m_cells.begin() + first * n, std::back_inserter(cells));
+        const int found = m_view->foundRow();
         for (const Item& it : items) {
+            if (it.index == found && found >= first)
+                m_view->foundRowMoved(int(sorted.size()));
             sorted.push_back(m_rows[it.index]);
             const auto from = m_cells.begin() + it.index * n;
             std::move(from, from + n, std::back_inserter(cells));

@@ -37,17 +37,19 @@ const QString kUpgradeProgram = QStringLiteral("LiveUpdate.exe");
 const QString kUpgradeProgram = QStringLiteral("LiveUpdate");
 #endif
 
-// The open dialog for another upgrade program: it lists the files this platform can run, by their
-// permission rather than by a name ending that only one platform gives its programs.
+// The open dialog for another upgrade program. It lists the folder's files and folders, not names of
+// one ending (only one platform gives its programs one), nor by permission: with one in the filter the
+// file model hides every entry that has another permission too, which is all of them. Whether the
+// file runs is checked once it is chosen.
 QString chooseUpgradeProgram(QWidget *owner, const QString &folder)
 {
     QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序 (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    // a typed name must name a program that is there
+    // the file chosen, clicked or typed, must be a program that is there
     const QFileInfo chosen(dialog.selectedFiles().first());
     return chosen.isFile() && chosen.isExecutable() ? chosen.absoluteFilePath() : QString();
 }

@@ -167,11 +167,13 @@ void frmFindText::collectGrids()
             form = area && area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr;
         }
         m_searchForm = form;
+        // Only the lists the worker sees in the window itself: the windows it owns (the lending log,
+        // a notice closed to hidden) are windows of their own, and a list it hides shows no match.
         auto gridsOf = [](QWidget *w) {
             QList<QPointer<QWidget>> out;
             if (w)
                 for (QWidget *child : w->findChildren<QWidget *>())
-                    if (isGridType(child))
+                    if (isGridType(child) && child->window() == w->window() && child->isVisibleTo(w))
                         out << child;
             return out;
         };
@@ -260,6 +262,13 @@ void frmFindText::cmdFind_Click()
     }
     if (m_grids.isEmpty())
         return;
+    // rows added or removed above the match since it was found: go on after it, not after the row
+    // that took its place
+    if (m_searching && m_shownGrid && m_shownGrid == m_curGrid) {
+        const int found = controls::FoundCellRow(*m_shownGrid);
+        if (found >= 0)
+            m_row = found;
+    }
     const int first = qMax(m_gridPos, 1);
     for (int i = first; i <= m_grids.size(); ++i) {
         restoreMode();

@@ -559,6 +559,8 @@ bool frmRedrSearch::SearchReadersFromFile()
     r_blnOpen = false;
     QPointer<frmRedrSearch> self(this);
     m_blnReading = true;
+    // the busy pointer from the read to the end of the server's call, whichever way it ends
+    platform::BusyCursor wait;
     QStringList values;
     {
         // a mode chosen meanwhile would run instead of the file's search
@@ -570,7 +572,6 @@ bool frmRedrSearch::SearchReadersFromFile()
                 self->fraSelOut->setEnabled(true);
             }
         });
-        platform::BusyCursor wait;
         values = ReadReaderKeys(path, separator, [&self] {
             QCoreApplication::processEvents();
             return self && !self->m_blnStop;

@@ -30,6 +30,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace basZE1Main;
 
@@ -573,7 +576,8 @@ TEST_F(DeskCommands, MissingUpgradeProgramAsksYesNoCancel)
 }
 
 // The upgrade program looked for by default has this platform's name, and the chooser for another one
-// lists the files this platform runs instead of names ending ".exe".
+// lists the folder as it is, programs, other files and folders, instead of names ending ".exe"; a file
+// chosen that does not run is not taken.
 TEST_F(DeskCommands, UpgradeProgramByThisPlatformsNameAndChooser)
 {
     QTemporaryDir dir;
@@ -600,22 +604,89 @@ TEST_F(DeskCommands, UpgradeProgramByThisPlatformsNameAndChooser)
 
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("LiveUpdate"))));
     program(QStringLiteral("upgrade"), dir.filePath(QStringLiteral("chosen.txt")));
+    {
+        QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a program\n");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tools")));
+
+    // The entries the chooser lists in its folder, as its list shows them once the folder is read.
+    auto shownView = [](QFileDialog *chooser) -> QAbstractItemView * {
+        chooser->setOption(QFileDialog::DontUseNativeDialog);
+        const bool detail = chooser->viewMode() == QFileDialog::Detail;
+        return detail ? static_cast<QAbstractItemView *>(chooser->findChild<QTreeView *>(QStringLiteral("treeView")))
+                      : chooser->findChild<QListView *>(QStringLiteral("listView"));
+    };
+    auto listed = [&](QFileDialog *chooser, const QStringList &awaited) {
+        QAbstractItemView *view = shownView(chooser);
+        EXPECT_NE(view, nullptr);
+        QStringList names;
+        if (!view)
+            return names;
+        auto read = [&] {
+            names.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                names << view->model()->index(r, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        (void)QTest::qWaitFor([&] {
+            const QStringList now = read();
+            return std::all_of(awaited.begin(), awaited.end(), [&](const QString &n) { return now.contains(n); });
+        }, 5000);
+        return read();
+    };
+    // The worker clicks the entry of that name in the list.
+    auto choose = [&](QFileDialog *chooser, const QString &name) {
+        QAbstractItemView *view = shownView(chooser);
+        ASSERT_NE(view, nullptr);
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+            const QModelIndex at = view->model()->index(r, 0, root);
+            if (at.data().toString() == name) {
+                view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return;
+            }
+        }
+        ADD_FAILURE() << name.toStdString() << " is not listed";
+    };
+    const QStringList awaited{QStringLiteral("notes.txt"), QStringLiteral("tools"), QStringLiteral("upgrade")};
+
+    // a text file chosen: nothing stored, nothing started
+    QStringList seen;
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(platform::kAnswerYes);
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *chooser = qobject_cast<QFileDialog *>(d);
+        ASSERT_NE(chooser, nullptr);
+        seen = listed(chooser, awaited);
+        choose(chooser, QStringLiteral("notes.txt"));
+        ASSERT_EQ(chooser->selectedFiles(), QStringList{dir.filePath(QStringLiteral("notes.txt"))});
+        d->accept();
+    });
+    mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w);
+    ASSERT_EQ(platform::seam::shownDialogs().size(), 1);
+    for (const QString &name : awaited)
+        EXPECT_TRUE(seen.contains(name)) << name.toStdString() << " not listed among: " << seen.join(u'|').toStdString();
+    EXPECT_EQ(platform::GetSetting("zovi", "Settings", "UpdateExcute"), QString());
+
     QStringList filters;
-    bool programsOnly = false;
     platform::seam::clear();
     platform::seam::queueBoxAnswer(platform::kAnswerYes);
     platform::seam::queueDialog([&](QDialog *d) {
         auto *chooser = qobject_cast<QFileDialog *>(d);
         ASSERT_NE(chooser, nullptr);
         filters = chooser->nameFilters();
-        programsOnly = chooser->filter().testFlag(QDir::Executable) && chooser->filter().testFlag(QDir::Files);
-        chooser->selectFile(dir.filePath(QStringLiteral("upgrade")));
+        seen = listed(chooser, awaited);
+        choose(chooser, QStringLiteral("upgrade"));
         d->accept();   // QFileDialog::accept, which checks the name chosen
     });
     mCommonPlus3::RunLiveUpdate(QStringLiteral("ze1"), w);
     ASSERT_EQ(platform::seam::shownDialogs().size(), 1);
     EXPECT_FALSE(filters.join(u';').contains(QLatin1String(".exe"), Qt::CaseInsensitive)) << filters.join(u';').toStdString();
-    EXPECT_TRUE(programsOnly);
+    EXPECT_TRUE(seen.contains(QStringLiteral("upgrade"))) << seen.join(u'|').toStdString();
     EXPECT_EQ(platform::GetSetting("zovi", "Settings", "UpdateExcute"), dir.filePath(QStringLiteral("upgrade")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.txt"))));
 }

@@ -277,3 +277,91 @@ TEST_F(FindText, AGridOfFixedRowsIsSearchedBothWaysAndShowsItsMatch)
     f->cmdCancel_Click();
     EXPECT_FALSE(drawnChosen(2, 2)) << "closed, the panel looks as before";
 }
+
+// 当前窗体 searches the lists the worker sees in the window: not a window it owns, shown beside it
+// (the lending log) or closed to hidden (a notice), nor a list it hides.
+TEST_F(FindText, TheWindowRangeSearchesOnlyTheListsShownInTheWindowItself)
+{
+    Window win;
+    win.w.setWindowTitle(QStringLiteral("desk"));
+    win.grid->setObjectName(QStringLiteral("vsLend"));
+    win.grid->setText(3, 1, QStringLiteral("zz9"));
+    auto *hiddenList = new FlexGrid(&win.w);
+    hiddenList->setObjectName(QStringLiteral("vsRet"));
+    hiddenList->setRows(2);
+    hiddenList->setCols(1);
+    hiddenList->setText(1, 0, QStringLiteral("zz9"));
+    hiddenList->hide();
+
+    auto *notice = new QDialog(&win.w);
+    notice->setWindowTitle(QStringLiteral("委托到书列表"));
+    auto *noticeSheet = new SpreadSheet(notice);
+    noticeSheet->setObjectName(QStringLiteral("spdFindList"));
+    noticeSheet->setMaxRows(1);
+    noticeSheet->setMaxCols(1);
+    noticeSheet->setText(1, 1, QStringLiteral("zz9"));
+    notice->show();
+    notice->hide();
+
+    auto *log = new QWidget(&win.w, Qt::Window);
+    log->setWindowTitle(QStringLiteral("借阅日志"));
+    auto *logGrid = new FlexGrid(log);
+    logGrid->setObjectName(QStringLiteral("vsLog"));
+    logGrid->setRows(2);
+    logGrid->setCols(1);
+    logGrid->setText(1, 0, QStringLiteral("zz9"));
+    log->show();
+    QApplication::setActiveWindow(&win.w);
+
+    frmFindText *f = openOn(&win.w, "zz9", 1);
+    // each press: the list that shows the match and where, or the box at the end
+    QStringList seen;
+    for (int i = 0; i < 5 && (seen.isEmpty() || f->searching()); ++i) {
+        f->cmdFind_Click();
+        QWidget *g = f->currentGrid();
+        if (!f->searching() || !g) {
+            seen << testsupport::lastBoxText();
+        } else if (auto *sheet = qobject_cast<SpreadSheet *>(g)) {
+            seen << QStringLiteral("%1 %2 %3,%4").arg(g->window()->windowTitle(), g->objectName())
+                        .arg(sheet->activeRow()).arg(sheet->activeCol());
+        } else {
+            auto *grid = static_cast<FlexGrid *>(g);
+            seen << QStringLiteral("%1 %2 %3,%4").arg(g->window()->windowTitle(), g->objectName())
+                        .arg(grid->row()).arg(grid->col());
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{"desk vsLend 3,1", "已搜索指定区域！"}));
+}
+
+// A row added or removed above the match while the dialog stays open (a loan lent meanwhile comes in at
+// the top of the loan list): the match drawn stays on its row's text, and the next press goes on after
+// it; the match's own row removed takes the drawing away.
+TEST_F(FindText, TheDrawnMatchFollowsItsRowWhenRowsComeAndGoAbove)
+{
+    Window win;
+    win.grid->setHighLight(0);  // as the desk's lists: only the match is drawn chosen
+    win.w.resize(400, 500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win.w));
+    frmFindText *f = openOn(&win.w, "abc", 1);
+    // the rows drawn chosen, each by its first cell's text
+    auto drawn = [&] {
+        QApplication::processEvents();
+        QStringList out;
+        for (const int r : testsupport::shownChosenRows(*win.grid))
+            out << win.grid->text(r, 0);
+        return out;
+    };
+    ASSERT_EQ(press(f, win), QStringLiteral("1,0"));
+    ASSERT_EQ(drawn(), QStringList{"ABC"});
+
+    win.grid->addItem(QStringLiteral("new\tn\tn"), 1);
+    EXPECT_EQ(drawn(), QStringList{"ABC"}) << "a row added above";
+    EXPECT_EQ(press(f, win), QStringLiteral("3,1")) << "goes on after the match, not over it again";
+    EXPECT_EQ(drawn(), QStringList{"y"});
+
+    win.grid->removeItem(1);
+    EXPECT_EQ(drawn(), QStringList{"y"}) << "a row removed above";
+    EXPECT_EQ(win.grid->text(2, 1), QStringLiteral("abcd"));
+    win.grid->removeItem(2);
+    EXPECT_EQ(drawn(), QStringList()) << "the match's own row removed";
+}

@@ -59,7 +59,14 @@ protected:
     {
         QWidget other;
         other.show();
-        QApplication::setActiveWindow(&other);
+        activate(&other);
+        activate(window);
+    }
+    // The window system's activation as well as the application's, and nothing of them left pending.
+    static void activate(QWidget *window)
+    {
+        QApplication::processEvents();
+        window->activateWindow();
         QApplication::setActiveWindow(window);
         QApplication::processEvents();
     }

@@ -40,6 +40,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using controls::FlexGrid;
 using controls::SpreadSheet;
 using namespace basLibCommon;

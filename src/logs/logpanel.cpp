@@ -1,5 +1,6 @@
 #include "logs/logpanel.h"
 
+#include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/keyedtoolbar.h"
@@ -80,6 +81,8 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
         txtMarc = box(this, "txtMarc");
         txtPropNo = box(this, "txtPropNo");
         txtCertId = box(this, "txtCertId");
+        for (QLineEdit *code : {txtPropNo, txtCertId})
+            basLibCommon::TakeNoInputMethod(code);
         grid->addWidget(label(this, "Label5", QStringLiteral("MARC记录号")), 0, 6);
         grid->addWidget(txtMarc, 0, 7);
         grid->addWidget(label(this, "Label3", QStringLiteral("财产号")), 1, 6);

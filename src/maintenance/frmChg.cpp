@@ -1,5 +1,6 @@
 #include "maintenance/frmChg.h"
 
+#include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "maintenance/barcodechange.h"
@@ -8,6 +9,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/windowkit.h"
 
 #include <QGridLayout>
@@ -92,6 +94,10 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
 
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);
+    for (QLineEdit *box : {txtFrom, txtTo})
+        TakeNoInputMethod(box);
+    // the list of replacements is the session's only record of them: Escape does not throw it away
+    dialogs::keepOpenOnEscape(this);
     // any edit of the old barcode, typed or pasted, makes the lookup stale
     connect(txtFrom, &QLineEdit::textEdited, this, [this] { forgetLookup(); });
     connect(cmdSearch, &QPushButton::clicked, this, &frmChg::cmdSearch_Click);

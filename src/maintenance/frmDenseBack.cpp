@@ -92,6 +92,7 @@ frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
     txtBook = new QLineEdit(this);
     txtBook->setObjectName(QStringLiteral("txtBook"));
     txtBook->installEventFilter(this);
+    basLibCommon::TakeNoInputMethod(txtBook);
     cmdFile = dialogs::plainButton(QStringLiteral("文件选择"), this, QStringLiteral("cmdFile"));
 
     stbDense = new QTabWidget(this);

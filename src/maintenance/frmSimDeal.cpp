@@ -2,6 +2,7 @@
 
 #include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
 #include "platform/modal.h"
@@ -160,6 +161,8 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     cmdCurLoca->setEnabled(false);
 
     txtBar->installEventFilter(this);
+    // a barcode or a property number: the scanner's keys reach the box as they are
+    basLibCommon::TakeNoInputMethod(txtBar);
     connect(cmdOK, &QPushButton::clicked, this, &frmSimDeal::cmdOK_Click);
     connect(cmdCurLoca, &QPushButton::clicked, this, &frmSimDeal::cmdCurLoca_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSimDeal::cmdCancel_Click);

@@ -114,3 +114,34 @@ TEST_F(LogBadInput, DateBoxesTakeInputMethodTextAsTypedKeys)
         EXPECT_NE(committed, shown) << "the digits were not typed";
     }
 }
+
+// The operation-log search's property and reader number boxes take codes a scanner reads off a copy or
+// a card: they take no input method, as the desk's copy boxes do, and a code the method commits all the
+// same arrives as its characters.
+TEST_F(LogBadInput, NumberBoxesOfTheLogSearchTakeNoInputMethod)
+{
+    frmLogSearch::ShowModeless(nullptr, QString());
+    frmLogSearch *s = frmLogSearch::instance();
+    QApplication::processEvents();
+    logs::LogPanel *p = s->Frame1;
+    const struct {
+        QLineEdit *box;
+        QString code;
+    } cases[] = {
+        {p->txtPropNo, "P0000001"},
+        {p->txtPropNo, "10000004"},
+        {p->txtCertId, "D0001"},
+        {p->txtCertId, "410105199001011234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " " + c.code.toStdString());
+        c.box->clear();
+        QApplication::setActiveWindow(s);
+        c.box->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), c.box);
+        EXPECT_FALSE(testsupport::focusTakesInputMethod());
+        testsupport::imeCommit(c.code);
+        EXPECT_EQ(c.box->text(), c.code);
+    }
+}

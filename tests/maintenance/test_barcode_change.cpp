@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <libpq-fe.h>
 
@@ -305,4 +307,44 @@ TEST_F(BarcodeChange, EachActivationPutsTheFocusIntoTheOldBarcodeBox)
     box.hide();
     QApplication::setActiveWindow(c);
     EXPECT_EQ(focused(), "txtTo");
+}
+
+// The list of replacements is the session's only record of them: Escape, wherever it is pressed,
+// leaves the window open with its list; the close box and 退出 close it.
+TEST_F(BarcodeChange, EscapeKeepsTheWindowAndItsListTheCloseBoxAndExitCloseIt)
+{
+    QApplication::setActiveWindow(c);
+    type(c->txtFrom, "10000004");
+    type(c->txtTo, "K0000004");
+    ASSERT_EQ(listRows(), QStringList{"10000004>K0000004"}) << boxes();
+    type(c->txtFrom, "10000005");  // a lookup under way, its panel filled
+    const QString title = c->spdSm->text(2, 1);
+    QPointer<frmChg> window(c);
+    for (QWidget *w : {static_cast<QWidget *>(c->txtTo), static_cast<QWidget *>(c->txtFrom),
+                       static_cast<QWidget *>(c->spdList->view()), static_cast<QWidget *>(c)}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible()) << qPrintable(w->objectName());
+        EXPECT_EQ(listRows(), QStringList{"10000004>K0000004"}) << qPrintable(w->objectName());
+        EXPECT_EQ(c->spdSm->text(2, 1), title);
+    }
+    // the lookup still stands: the next scan replaces
+    type(c->txtTo, "K0000005");
+    EXPECT_EQ(listRows(), QStringList({"10000004>K0000004", "10000005>K0000005"})) << boxes();
+
+    c->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window && window->isVisible());
+
+    c = frmChg::instance();
+    c->show();
+    QApplication::processEvents();
+    window = c;
+    QTest::mouseClick(c->cmdExit, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmChg::exists());
+    c = nullptr;
 }

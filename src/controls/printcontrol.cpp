@@ -514,10 +514,24 @@ QVector<int> PrintControl::chosenPages(const QPrinter& printer) const
 
 bool PrintControl::paintAll(QPrinter& printer)
 {
-    const QVector<int> chosen = chosenPages(printer);
-    if (chosen.isEmpty()) {
+    QVector<int> pages = chosenPages(printer);
+    if (pages.isEmpty()) {
         m_lastError = QStringLiteral("所选的页不在文档中");
         return false;
+    }
+    // The print dialog's page order and copies are the program's to apply: the printer engine only
+    // keeps them, save a printer system that makes the copies itself.
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(pages.begin(), pages.end());
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    QVector<int> chosen;
+    if (printer.collateCopies()) {
+        for (int k = 0; k < copies; ++k)
+            chosen += pages;
+    } else {
+        for (const int page : std::as_const(pages))
+            for (int k = 0; k < copies; ++k)
+                chosen.append(page);
     }
     QPainter p;
     if (!p.begin(&printer)) {
@@ -546,9 +560,10 @@ bool PrintControl::printDoc(bool showDialog)
 {
     m_lastError.clear();
     syncPrinter(*m_printer);
-    // every print starts on all pages, its range reading from the first page to the last
+    // every print starts on all pages, its range reading from the first page to the last, one copy
     m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(1, qMax(1, pageCount()));
+    m_printer->setCopyCount(1);
     if (showDialog) {
         QPrintDialog dialog(m_printer.get(), window());
         dialog.setObjectName(QStringLiteral("dlgPrint"));

@@ -124,7 +124,8 @@ public:
     int verticalLengthV() const { return m_verticalLength; }
     void setVerticalLengthV(int tw) { m_verticalLength = qMax(0, tw); }
 
-    // Prints every page, or the pages chosen in the print dialog (they keep their numbers); with
+    // Prints every page, or the pages chosen in the print dialog (they keep their numbers), in the
+    // dialog's page order and as many copies as it asks (one unless it asks for more); with
     // showDialog the dialog runs first (true and nothing printed when cancelled). A dialog that
     // changed the paper, orientation or margins raises pageLayoutChanged() before anything is
     // painted, so the holder builds the document again for them. A printer that cannot be opened

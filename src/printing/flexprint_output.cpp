@@ -24,7 +24,7 @@ void frmFlexPrint::addOutputCommands()
     menuChan = new QAction(QStringLiteral("输出项设置(&C)"), this);
     menuChan->setObjectName(QStringLiteral("menuChan"));
     menuBar->insertAction(menuPage, menuChan);
-    connect(menuChan, &QAction::triggered, this, menuCommand([this] { ShowColumnSetup(grdOrder); }));
+    connect(menuChan, &QAction::triggered, this, menuCommand([this] { menuChan_Click(); }));
 
     menuExport = new QMenu(QStringLiteral("导出(&E)"), this);
     menuExport->setObjectName(QStringLiteral("menuExport"));
@@ -40,7 +40,10 @@ void frmFlexPrint::addOutputCommands()
     menuCustom1 = item(menuTemplate, QStringLiteral("保存用户设定"), "menuCustom1",
                        [this] { SaveLayout(*this, m_report.name, m_iAddOrder); });
     menuCustom2 = item(menuTemplate, QStringLiteral("按用户模板打印"), "menuCustom2",
-                       [this] { CustomPrint(*this, m_report); });
+                       [this] {
+                           if (CustomPrint(*this, m_report))
+                               gridRedrawn();
+                       });
 
     spdOrder = new controls::SpreadSheet(Frame1);
     spdOrder->setObjectName(QStringLiteral("spdOrder"));

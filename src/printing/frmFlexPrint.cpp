@@ -147,30 +147,45 @@ void frmFlexPrint::initRawGridTransPos(FlexGrid *grd)
     buildGrid(grd, true);
 }
 
-void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
+void frmFlexPrint::shapeGrid(FlexGrid *grd, int rows, int cols, bool rowsFirst)
 {
     // the rows of the grid being replaced need no fitting
     if (grd == grdOrder)
         rowFit->cancel();
-    const basLibCommon::PrtTable &table = m_report.table;
-    const int R = table.rowBound(), C = table.colBound();
     grd->setRedraw(FlexGrid::RedrawOff);
     grd->setFixedCols(0);
     grd->setFixedRows(0);
     grd->setCols(1);
     grd->setRedraw(FlexGrid::RedrawOn);
     grd->setRedraw(FlexGrid::RedrawOff);
-    if (transposed) {
-        grd->setRows(qMax(C + 1, 2));
-        grd->setCols(qMax(R + 2, 1));
+    if (rowsFirst) {
+        grd->setRows(rows);
+        grd->setCols(cols);
     } else {
-        grd->setCols(qMax(C + 1, 1));
-        grd->setRows(qMax(R + 2, 2));
+        grd->setCols(cols);
+        grd->setRows(rows);
     }
     grd->setFixedRows(2);
     grd->setFixedCols(1);
-    const int rows = grd->rows(), cols = grd->cols();
-    grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, cols - 1, 0xE0E0E0);
+    // rows a transposed set-up hid are rows of another report now
+    for (int r = 2; r < grd->rows(); ++r)
+        if (grd->rowHidden(r))
+            grd->setRowHidden(r, false);
+    grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, grd->cols() - 1, 0xE0E0E0);
+}
+
+void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
+{
+    if (grd == grdOrder) {
+        m_transposed = transposed;
+        dropUpright();
+    }
+    const basLibCommon::PrtTable &table = m_report.table;
+    const int R = table.rowBound(), C = table.colBound();
+    if (transposed)
+        shapeGrid(grd, qMax(C + 1, 2), qMax(R + 2, 1), true);
+    else
+        shapeGrid(grd, qMax(R + 2, 2), qMax(C + 1, 1), false);
     QString converted;
     for (int i = 0; i <= R; ++i) {
         for (int j = 1; j <= C; ++j) {
@@ -187,6 +202,12 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
     if (!transposed)
         for (int j = 1; j <= C; ++j)
             grd->setCell(FlexGrid::CellData, 1, j, 1, j, j);
+    finishGrid(grd, transposed);
+}
+
+void frmFlexPrint::finishGrid(FlexGrid *grd, bool transposed)
+{
+    const int rows = grd->rows(), cols = grd->cols();
     if (!transposed && grd->text(0, 0).isEmpty())
         grd->setText(0, 0, QStringLiteral("序号"));
     static const QString amountMarks = QStringLiteral("数套价洋");
@@ -208,18 +229,16 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
         for (const int j : std::as_const(amounts))
             grd->setCell(FlexGrid::CellAlignment, 1, j, rows - 1, j, int(FlexGrid::RightCenter));
     }
-    // the running numbers are always the window's own grid's
-    FlexGrid *own = grdOrder;
     if (m_iAddOrder == 1) {
-        for (int r = own->fixedRows(); r < own->rows(); ++r)
-            own->setText(r, 0, QString::number(r - 1));
-        own->setColHidden(0, false);
-        own->setColData(0, QString());
+        for (int r = grd->fixedRows(); r < rows; ++r)
+            grd->setText(r, 0, QString::number(r - 1));
+        grd->setColHidden(0, false);
+        grd->setColData(0, QString());
     } else {
-        for (int r = own->fixedRows(); r < own->rows(); ++r)
-            own->setText(r, 0, QString());
-        own->setColHidden(0, true);
-        own->setColData(0, QStringLiteral("Hide"));
+        for (int r = grd->fixedRows(); r < rows; ++r)
+            grd->setText(r, 0, QString());
+        grd->setColHidden(0, true);
+        grd->setColData(0, QStringLiteral("Hide"));
     }
     grd->setRowHidden(1, true);
     grd->setRedraw(FlexGrid::RedrawBuffered);
@@ -229,17 +248,62 @@ void frmFlexPrint::buildGrid(FlexGrid *grd, bool transposed)
         FitNumbersColumn(*grd);
         grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
     }
-    if (grdOrder->cols() > 12) {
+    // a grid off the page has no page to fit
+    if (grd != grdOrder)
+        return;
+    if (cols > 12) {
         grd->setAutoSizeMode(FlexGrid::SizeRowHeights);
-        if (cols > 1) {
-            if (grd == grdOrder)
-                fitRowHeights(1, cols - 1);
-            else
-                grd->autoSize(1, cols - 1);
-        }
+        fitRowHeights(1, cols - 1);
     } else {
         ProperSize();
     }
+}
+
+frmFlexPrint::~frmFlexPrint() = default;
+
+void frmFlexPrint::dropUpright() { m_upright.reset(); }
+
+void frmFlexPrint::gridRedrawn()
+{
+    m_transposed = false;
+    dropUpright();
+}
+
+// A transposed grid holds the table's columns as rows, which the set-up cannot read: it works on the
+// report upright, kept off the page, and the page shows the outcome transposed again.
+void frmFlexPrint::menuChan_Click()
+{
+    if (!m_transposed) {
+        ShowColumnSetup(grdOrder);
+        return;
+    }
+    if (!m_upright) {
+        m_upright = std::make_unique<FlexGrid>();
+        m_upright->setObjectName(QStringLiteral("grdUpright"));
+        platform::BusyCursor wait;
+        buildGrid(m_upright.get(), false);
+    }
+    m_upright->setColHidden(0, grdOrder->colHidden(0));
+    if (!ShowColumnSetup(m_upright.get()))
+        return;
+    platform::BusyCursor wait;
+    showTransposed(*m_upright);
+}
+
+// grdOrder as the transposed build lays it out, from an upright report grid: its headings run down
+// column 1, each of its rows across a column, and a hidden column is a hidden row.
+void frmFlexPrint::showTransposed(const FlexGrid &upright)
+{
+    const int R = upright.rows() - 2, C = upright.cols() - 1;
+    shapeGrid(grdOrder, qMax(C + 1, 2), qMax(R + 2, 1), true);
+    for (int j = 1; j <= C; ++j) {
+        grdOrder->setText(j, 1, upright.text(0, j));
+        for (int i = 1; i <= R; ++i)
+            grdOrder->setText(j, i + 1, upright.text(i + 1, j));
+        if (j > 1)
+            grdOrder->setRowHidden(j, upright.colHidden(j));
+    }
+    finishGrid(grdOrder, true);
 }
 
 void frmFlexPrint::ShowReport()

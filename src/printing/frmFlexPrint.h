@@ -8,6 +8,8 @@
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 
+#include <memory>
+
 class QLineEdit;
 
 namespace controls {
@@ -52,6 +54,11 @@ public:
     void initRawGrid(controls::FlexGrid *grd);
     void initRawGridTransPos(controls::FlexGrid *grd);
 
+    // 输出项设置(&C): the column set-up over the report, upright also when the grid is transposed.
+    void menuChan_Click();
+    // A layout drew grdOrder anew, upright.
+    void gridRedrawn();
+
     // Shows the window modally and answers when it is closed.
     static void ShowReport();
 
@@ -61,12 +68,20 @@ private:
     friend class basLibCommon::OneInstance<frmFlexPrint>;
     friend frmFlexPrint *LoadReport(const Report &report);
     explicit frmFlexPrint(QWidget *parent = nullptr);
+    ~frmFlexPrint() override;
     void Load();                          // the load step, once, on m_report
     void Form_Unload();
     void addOutputCommands();
     void buildGrid(controls::FlexGrid *grd, bool transposed);
+    void shapeGrid(controls::FlexGrid *grd, int rows, int cols, bool rowsFirst);
+    void finishGrid(controls::FlexGrid *grd, bool transposed);
+    void showTransposed(const controls::FlexGrid &upright);
+    void dropUpright();
 
     Report m_report;
+    bool m_transposed = false;                   // grdOrder shows the table transposed
+    // the transposed report upright, for the set-up; no child of the window, whose grids are its page's
+    std::unique_ptr<controls::FlexGrid> m_upright;
     bool m_loaded = false;
     bool m_closing = false;
 };

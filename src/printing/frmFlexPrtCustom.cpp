@@ -440,13 +440,13 @@ void frmFlexPrtCustom::cmdOK_Click()
 
 void frmFlexPrtCustom::cmdCancel_Click() { reject(); }
 
-void ShowColumnSetup(FlexGrid *grdOrder)
+bool ShowColumnSetup(FlexGrid *grdOrder)
 {
     frmFlexPrint::m_iAddOrder = grdOrder->colHidden(0) ? 0 : 1;
     frmFlexPrtCustom *w = frmFlexPrtCustom::instance();
     w->subReadGrid(grdOrder);
     w->setTarget(grdOrder);
-    platform::runModal(w);
+    return platform::runModal(w) == QDialog::Accepted;
 }
 
 }

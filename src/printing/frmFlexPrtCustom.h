@@ -62,7 +62,8 @@ private:
     QPointer<controls::FlexGrid> m_target;
 };
 
-// 输出项设置(&C) of the report preview: reads its grid and shows the set-up modally.
-void ShowColumnSetup(controls::FlexGrid *grdOrder);
+// 输出项设置(&C) of the report preview: reads its grid and shows the set-up modally; true when 确定
+// applied it.
+bool ShowColumnSetup(controls::FlexGrid *grdOrder);
 
 }

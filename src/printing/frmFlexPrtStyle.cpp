@@ -57,6 +57,26 @@ frmFlexPrtStyle::frmFlexPrtStyle(QWidget *parent) : QDialog(parent)
     grdColor->setScrollBars(0);
     connect(grdColor, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdColor_BeforeEdit(r, c, cancel); });
     connect(grdColor, &FlexGrid::cellButtonClicked, this, [this](int r, int c) { grdColor_CellButtonClick(r, c); });
+    // A colour square shows its colour, not a text: keys typed into it are dropped (Return and Escape
+    // still close it), and text that reaches it another way, pasted, is taken back.
+    connect(grdColor, &FlexGrid::editorKeyPressed, this, [this](int &key) {
+        if (colourRow(grdColor->row()) && key != 13 && key != 27)
+            key = 0;
+    });
+    connect(grdColor, &FlexGrid::editorTextChanged, this, [this] {
+        const int r = grdColor->row();
+        if (!colourRow(r) || grdColor->col() != 1 || grdColor->text(r, 1) == m_squareText)
+            return;
+        // later, not inside the editor's own change
+        QMetaObject::invokeMethod(this, [this, r] {
+            if (r >= grdColor->rows() || grdColor->text(r, 1) == m_squareText)
+                return;
+            if (grdColor->isEditing() && grdColor->row() == r)
+                grdColor->setEditText(m_squareText);
+            else
+                grdColor->setText(r, 1, m_squareText);
+        }, Qt::QueuedConnection);
+    });
 
     cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
     cmdCancel = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdCancel"));
@@ -109,7 +129,8 @@ void frmFlexPrtStyle::grdColor_BeforeEdit(int row, int col, bool &cancel)
         return;
     }
     grdColor->setEditMask(QString());
-    if (row <= 3) {
+    if (colourRow(row)) {
+        m_squareText = grdColor->text(row, col);
         grdColor->setEditComboList(QStringLiteral("..."));
     } else if (row == 4) {
         // the words themselves, so that the cell's text is the style OK reads

@@ -39,7 +39,10 @@ private:
     explicit frmFlexPrtStyle(QWidget *parent = nullptr);
     void grdColor_BeforeEdit(int row, int col, bool &cancel);
 
+    static bool colourRow(int row) { return row >= 0 && row <= 3; }
+
     controls::FlexGrid *m_target = nullptr;
+    QString m_squareText;   // the text of the colour square being edited, which stays
 };
 
 }

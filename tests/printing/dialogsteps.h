@@ -54,8 +54,8 @@ inline void chooseFilePrinter(QPrintDialog *d, const QString &pdf)
     typeInto(name, pdf);
 }
 
-// "Pages from … to …" ticked and the two numbers typed; the options shown first, as they start hidden.
-inline void typePageRange(QPrintDialog *d, const QString &from, const QString &to)
+// The options shown, as they start hidden, and their tab of pages and copies chosen.
+inline void showCopiesTab(QPrintDialog *d)
 {
     // the third button, beside the confirm and cancel buttons, shows the options
     QAbstractButton *options = nullptr;
@@ -70,6 +70,12 @@ inline void typePageRange(QPrintDialog *d, const QString &from, const QString &t
     QWidget *copies = d->findChild<QWidget *>(QStringLiteral("copiesTab"));
     const int at = int(tabs->indexOf(copies));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(at).center());
+}
+
+// "Pages from … to …" ticked and the two numbers typed.
+inline void typePageRange(QPrintDialog *d, const QString &from, const QString &to)
+{
+    showCopiesTab(d);
     auto *range = d->findChild<QRadioButton *>(QStringLiteral("printRange"));
     ASSERT_TRUE(range && range->isVisible());
     QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(5, range->height() / 2));

@@ -5,6 +5,7 @@
 #include "printing/frmFlexPrtStyle.h"
 #include "printing/gridcommands.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QFontInfo>
@@ -202,6 +203,71 @@ TEST_F(GridStyleTest, AColourCellsEllipsisIsPressedByKeys)
         frmFlexPrtStyle::unload();  // the next opening starts afresh, its editor closed
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A colour square holds a colour, not a text: keys typed into it, at once or in its opened editor, and
+// text pasted there leave it as it was; its button still sets the colour, which OK gives the grid.
+TEST_F(GridStyleTest, AColourSquareTakesNoTypedTextOnlyTheColourOfItsButton)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto before = g->backColor();
+    run(w->gridCommands->menuGridColor, [&](frmFlexPrtStyle *s) {
+        QApplication::setActiveWindow(s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        FlexGrid *grid = s->grdColor;
+        const qlonglong colour = grid->cell(FlexGrid::CellBackColor, 0, 1).toLongLong();
+        const struct {
+            const char *name;
+            std::function<void()> type;
+        } ways[] = {
+            {"typed on the square", [] { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("red")); }},
+            {"typed in its editor",
+             [] {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ff0000"));
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+             }},
+            {"pasted in its editor",
+             [] {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                 if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                     line->insert(QStringLiteral("蓝色"));
+             }},
+        };
+        for (const auto &way : ways) {
+            SCOPED_TRACE(way.name);
+            grid->setFocus();
+            grid->select(0, 1);
+            way.type();
+            QApplication::processEvents();
+            if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                EXPECT_EQ(line->text(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(grid->text(0, 1), QString());
+            EXPECT_EQ(grid->cell(FlexGrid::CellBackColor, 0, 1).toLongLong(), colour);
+        }
+        grid->setFocus();
+        grid->select(0, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        // the button beside the square's opened editor
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+        auto *button = editor->parentWidget()->findChild<QAbstractButton *>(QStringLiteral("cellButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        platform::seam::queueDialog([](QDialog *d) {
+            qobject_cast<QColorDialog *>(d)->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            d->accept();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->cell(FlexGrid::CellBackColor, 0, 1).toLongLong(), 0x563412);
+        EXPECT_EQ(grid->text(0, 1), QString());
+        s->cmdOK->click();
+    });
+    EXPECT_NE(g->backColor(), before);
+    EXPECT_EQ(qlonglong(g->backColor()), 0x563412);
 }
 
 // Keys only: 网格线 opens on a shown row, so Down, a digit and Return set the width; Tab, Return press OK.

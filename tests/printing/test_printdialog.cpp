@@ -5,6 +5,7 @@
 #include "pdftext.h"
 #include "printfixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -83,6 +84,75 @@ TEST_F(PrintTest, ThePagesChosenInThePrintDialogArePrintedWithTheirOwnNumbers)
     });
     w->menuPrint->trigger();
     EXPECT_EQ(printedNumbers(again), numbers({1, 2, 3, 4}));
+}
+
+// The order and the copies the print dialog offers are the order and the copies printed: the reverse
+// tick prints the last page first, N copies print the pages N times, gathered into sets or each page
+// N times as the collate tick says. The next print starts on one copy again.
+TEST_F(PrintTest, ThePrintDialogsPageOrderAndCopiesArePrinted)
+{
+    QTemporaryDir dir;
+    fillTable(100, 3);
+    frmFlexPrint *w = open();
+    w->show();
+    w->Form_Resize();
+    w->menuPreview->trigger();
+    ASSERT_EQ(w->vpOrder->pageCount(), 3);
+    auto numbers = [](std::initializer_list<int> ns) {
+        QStringList out;
+        for (int n : ns)
+            out << QStringLiteral("第 %1 页，共 3 页").arg(n);
+        return out;
+    };
+    const struct {
+        const char *name;
+        bool reverse;
+        int copies;
+        bool collate;
+        QStringList printed;
+    } cases[] = {
+        {"last page first", true, 1, true, numbers({3, 2, 1})},
+        {"two sets", false, 2, true, numbers({1, 2, 3, 1, 2, 3})},
+        {"each page twice", false, 2, false, numbers({1, 1, 2, 2, 3, 3})},
+        {"two sets last page first", true, 2, true, numbers({3, 2, 1, 3, 2, 1})},
+        // the copies of one print are not offered to the next; its order stays ticked
+        {"as the dialog opens after them", true, 0, true, numbers({3, 2, 1})},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = dir.filePath(QStringLiteral("order%1.pdf").arg(++n));
+        platform::seam::clear();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(pd, nullptr);
+            chooseFilePrinter(pd, pdf);
+            showCopiesTab(pd);
+            auto *copies = d->findChild<QSpinBox *>(QStringLiteral("copies"));
+            auto *collate = d->findChild<QCheckBox *>(QStringLiteral("collate"));
+            auto *reverse = d->findChild<QCheckBox *>(QStringLiteral("reverse"));
+            ASSERT_TRUE(copies && collate && reverse);
+            if (c.copies == 0) {
+                EXPECT_EQ(copies->value(), 1);
+            } else {
+                ASSERT_TRUE(copies->isVisible() && copies->isEnabled() && reverse->isVisible() && reverse->isEnabled());
+                typeInto(copies, QString::number(c.copies));
+                if (reverse->isChecked() != c.reverse)
+                    QTest::mouseClick(reverse, Qt::LeftButton, {}, QPoint(5, reverse->height() / 2));
+                if (collate->isEnabled() && collate->isChecked() != c.collate)
+                    QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(5, collate->height() / 2));
+            }
+            clickConfirm(d);
+        });
+        w->menuPrint->trigger();
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
+        EXPECT_EQ(printedNumbers(pdf), c.printed);
+    }
+    // the file's first page, as a reader of it opens it
+    const QString first = QString::fromUtf8(runPdfToText({QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                          QStringLiteral("1"), dir.filePath(QStringLiteral("order1.pdf")),
+                                                          QStringLiteral("-")}));
+    EXPECT_TRUE(first.contains(QStringLiteral("第 3 页"))) << first.toStdString();
 }
 
 TEST_F(PrintTest, PrinterSetupIsConfirmedWithOkPrintsNothingAndTheNextPrintUsesItsPrinter)

@@ -1,6 +1,7 @@
 // The column set-up: reading a report grid into it, applying it, drawing a report from it, its buttons.
 #include "outputfixture.h"
 
+#include "printing/gridcommands.h"
 #include "printing/seams.h"
 
 #include <QCheckBox>
@@ -89,6 +90,75 @@ TEST_F(ColumnsTest, TwoColumnsOfOneTitleKeepTheirOwnDataAfterOk)
         EXPECT_EQ(g->text(r + 1, 1), QStringLiteral("%1-1").arg(r));
         EXPECT_EQ(g->text(r + 1, 2), QStringLiteral("%1-2").arg(r));
     }
+}
+
+// Over a transposed report the set-up lists the table's columns as the report has them upright, and
+// 确定 shows the outcome transposed again: unchanged, the same cells; a column unticked or renamed, its
+// row hidden or retitled.
+TEST_F(ColumnsTest, OkOverATransposedReportShowsItTransposedAgain)
+{
+    fillTable(3, 4);
+    frmFlexPrint *w = open();
+    w->gridCommands->menuTransPos->trigger();
+    FlexGrid *g = w->grdOrder;
+    auto shown = [g] {
+        QStringList out;
+        for (int r = 0; r < g->rows(); ++r) {
+            QStringList row;
+            for (int c = 0; c < g->cols(); ++c)
+                row << (g->rowHidden(r) || g->colHidden(c) ? QStringLiteral("~") : g->text(r, c));
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const QStringList transposed = shown();
+    ASSERT_EQ(g->rows(), 5);
+    ASSERT_EQ(g->cols(), 5);
+
+    QStringList listed;
+    platform::seam::queueDialog([&](QDialog *d) {
+        FlexGrid *s = static_cast<frmFlexPrtCustom *>(d)->grdSetup;
+        for (int r = 1; r < s->rows(); ++r)
+            listed << s->text(r, 1) + u'/' + s->text(r, 2);
+        static_cast<frmFlexPrtCustom *>(d)->cmdOK->click();
+    });
+    w->menuChan->trigger();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("列1/列1"), QStringLiteral("列2/列2"), QStringLiteral("列3/列3"),
+                                   QStringLiteral("列4/列4")}));
+    EXPECT_EQ(shown(), transposed);
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 2; j <= 4; ++j)
+            EXPECT_EQ(g->text(j, i + 1), gvarPrtData.text(i, j)) << "table cell " << i << ", " << j;
+
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *custom = static_cast<frmFlexPrtCustom *>(d);
+        custom->grdSetup->setChecked(3, 3, false);
+        custom->grdSetup->setText(4, 2, QStringLiteral("新列名"));
+        custom->cmdOK->click();
+    });
+    w->menuChan->trigger();
+    EXPECT_TRUE(g->rowHidden(3));
+    EXPECT_FALSE(g->rowHidden(2));
+    EXPECT_FALSE(g->rowHidden(4));
+    EXPECT_EQ(g->text(4, 1), QStringLiteral("新列名"));
+    EXPECT_EQ(g->text(4, 2), QStringLiteral("1-4"));
+    EXPECT_EQ(g->text(2, 4), QStringLiteral("3-2"));
+
+    // the set-up opened again lists what the last one left
+    platform::seam::queueDialog([&](QDialog *d) {
+        FlexGrid *s = static_cast<frmFlexPrtCustom *>(d)->grdSetup;
+        EXPECT_FALSE(s->checked(3, 3));
+        EXPECT_EQ(s->text(4, 2), QStringLiteral("新列名"));
+        d->reject();
+    });
+    w->menuChan->trigger();
+
+    // upright again, the report is the table's once more
+    w->gridCommands->menuExitTransPos->trigger();
+    ASSERT_EQ(g->rows(), 5);
+    for (int r = 2; r < g->rows(); ++r)
+        EXPECT_FALSE(g->rowHidden(r)) << r;
+    EXPECT_EQ(g->text(3, 4), QStringLiteral("2-4"));
 }
 
 TEST_F(ColumnsTest, ApplyingHidesUntickedColumnsAndRecordsSortsWithoutSorting)

@@ -7,7 +7,9 @@
 #include "runtime/keyfilter.h"
 #include "runtime/textutil.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -406,6 +408,33 @@ void TypeCommittedText(QWidget* box) { typerOf(box); }
 void TakeNoInputMethod(QWidget* box, std::function<bool()> when)
 {
     typerOf(box)->noInputMethod = when ? std::move(when) : [] { return true; };
+}
+
+namespace {
+// The view's editors are children of its viewport, polished as they are shown, before they take the focus.
+class CellEditorsTakeNoInputMethod : public QObject
+{
+public:
+    CellEditorsTakeNoInputMethod(QObject* parent, std::function<bool()> when)
+        : QObject(parent), m_when(std::move(when)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+                TakeNoInputMethod(editor, m_when);
+        return false;
+    }
+
+private:
+    std::function<bool()> m_when;
+};
+}
+
+void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when)
+{
+    view->viewport()->installEventFilter(new CellEditorsTakeNoInputMethod(view, std::move(when)));
 }
 
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -74,6 +75,9 @@ void TypeCommittedText(QWidget* box);
 // they are, whatever method the desk has on; text committed to it all the same is typed key by key
 // (TypeCommittedText). With when, only while when() holds, asked each time the box gets the focus.
 void TakeNoInputMethod(QWidget* box, std::function<bool()> when = {});
+// TakeNoInputMethod for every line editor the view opens on a cell, made anew at each opening: with
+// when, only while when() holds (a search cell whose kind decides whether codes or names go in).
+void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when = {});
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

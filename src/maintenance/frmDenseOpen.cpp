@@ -25,7 +25,6 @@
 #include "runtime/marc/searchresult.h"
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QInputMethod>
 #include <QTableView>
 #include <QCloseEvent>
@@ -39,8 +38,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
-
-#include <functional>
 
 using controls::FlexGrid;
 using controls::SpreadSheet;
@@ -69,25 +66,6 @@ void setHeaders(SpreadSheet *sheet, const QStringList &titles)
         sheet->setText(c, 0, titles[c - 1]);
     sheet->setUserEditing(false);
 }
-
-// Each line editor the search cell opens takes no input method while codes() holds.
-class CellEditors : public QObject
-{
-public:
-    CellEditors(QObject *parent, std::function<bool()> codes) : QObject(parent), m_codes(std::move(codes)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildPolished)
-            if (auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child()))
-                TakeNoInputMethod(editor, m_codes);
-        return false;
-    }
-
-private:
-    std::function<bool()> m_codes;
-};
 }
 
 frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
@@ -162,9 +140,9 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     // the next: refused whole, the cell left as it was
     dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_busy);
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_busy);
-    // The cell's editor is made anew at each opening: under a kind of the copy's own numbers it takes
-    // no input method, so a scanned code reaches it as it is; under a title kind names are typed there.
-    txtQuickSearch->view()->viewport()->installEventFilter(new CellEditors(this, [this] { return codeKindChosen(); }));
+    // under a kind of the copy's own numbers the cell takes no input method, so a scanned code reaches
+    // it as it is; under a title kind names are typed there
+    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return codeKindChosen(); });
     connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
     connect(spdBook, &SpreadSheet::clicked, this, &frmDenseOpen::spdBook_Click);
     connect(spdItem, &SpreadSheet::buttonClicked, this, [this](int col, int row, int) { spdItem_ButtonClicked(col, row); });

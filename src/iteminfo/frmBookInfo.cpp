@@ -36,7 +36,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +196,10 @@ void frmBookInfo::buildUi()
     // meanwhile would reopen the cell under it: refused whole, the cell left as it was
     dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_blnBusy);
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_blnBusy);
+    // call, property and barcode numbers come off the copy's label and reach the cell as they are; the
+    // index kinds keep the input method for the titles and names typed there
+    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return currentKindCode().startsWith(u'9'); });
+    connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });

@@ -63,6 +63,8 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         dialogs::wireValueCell(txtValue[i], this, true, [this, i] { txtValue_KeyPress(i, 13); });
         // reached by Tab, the cell is open for typing and Return there searches
         dialogs::openCellOnFocus(txtValue[i], true);
+        // a row of the copy's own numbers takes a scanned code as it is; names go into the others
+        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return kindCode(i).startsWith(u'9'); });
     }
     dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(grid);

@@ -31,7 +31,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +193,9 @@ void frmRedrInfo::buildUi()
     // a card scanned while the list fills would be added to the text its lookup was made for, and a
     // kind chosen meanwhile would empty the box under it
     dialogs::refuseInputWhileBusy({txtQuery, cboQuery}, m_blnBusy);
+    // cards and readers' numbers are scanned and reach the box as they are; names keep the input method
+    TakeNoInputMethod(txtQuery, [this] { return cboQuery->currentIndex() != ByName; });
+    connect(cboQuery, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -126,6 +126,8 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     for (QLineEdit *box : {txtFrom, txtTo}) {
         connect(box, &QLineEdit::editingFinished, this,
                 [box] { box->setText(TrimBlanks(box->text()).toUpper()); });
+        // the range's ends are cards or readers' numbers, scanned
+        TakeNoInputMethod(box);
     }
     // the dates of modes 3 and 4 are typed into the date mask; the other modes take any text
     for (QLineEdit *box : {txtFromDate, txtToDate}) {

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using controls::FlexGrid;
@@ -57,6 +58,8 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this] { txtValue_Change(); });
         dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
         dialogs::openCellOnFocus(txtValue[i], false);
+        // a row of the copy's own numbers takes a scanned code as it is; names go into the others
+        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return kindCode(i).startsWith(u'9'); });
     }
     dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(rows);

@@ -1,6 +1,7 @@
 // 账目清单查询 on the demo library: the desk command, the three query kinds, the list and the pages with
 // their totals, the page marks, printing and export.
 #include "deskfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 
 #include "app/wiring.h"
@@ -620,5 +621,39 @@ TEST_F(MoneyAccount, TheChosenDateFitsItsFrame)
             EXPECT_LE(l->geometry().right(), f->fraYMD->width()) << size.width();
             EXPECT_LE(f->fraYMD->geometry().right(), f->fraTime->width()) << size.width();
         }
+    }
+}
+
+// The reader box takes a card or a reader's number a scanner reads: no input method, as the desk's
+// reader box, and a code the method commits all the same arrives as its characters and finds the
+// reader's rows.
+TEST_F(MoneyAccount, TheReaderBoxTakesNoInputMethodAndACommittedCodeFindsTheReader)
+{
+    open();
+    const QString card = scalar("select min(redr_cert_id) from reader_cert where cert_id = 'S000043'");
+    ASSERT_FALSE(card.isEmpty());
+    const struct {
+        const char *kind;
+        int certKind;
+        QString code;
+    } cases[] = {
+        {"证件号", 0, "S000043"},
+        {"条码号", 1, card},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QApplication::setActiveWindow(f);
+        f->cboCert->setCurrentIndex(c.certKind);
+        f->optSel[0]->click();
+        f->optSel[2]->click();
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), f->txtRedrCert);
+        EXPECT_FALSE(testsupport::focusTakesInputMethod());
+        testsupport::imeCommit(c.code);
+        EXPECT_EQ(f->txtRedrCert->text(), c.code);
+        f->cmdSeek->click();
+        EXPECT_EQ(f->lblAccountLstNum->text(), "总记录：4");
+        EXPECT_EQ(column(f->spdAccountLst, 1).count("S000043"), 4);
+        EXPECT_EQ(boxTexts(), QStringList());
     }
 }

@@ -1,0 +1,102 @@
+// Cards and readers' numbers scanned into the reader window and its batch search while a Chinese input
+// method is on: those boxes take no input method, as the desk's reader box does, so the scanner's keys
+// reach them as they are and a code the method commits all the same arrives whole; the name kind keeps
+// the method for the names typed there.
+#include "readerinfofixture.h"
+#include "imecommit.h"
+#include "press.h"
+
+#include "controls/spreadsheet.h"
+#include "readerinfo/frmRedrSearch.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace readerinfo;
+using testsupport::ReaderInfoTest;
+
+namespace {
+class ReaderCodeBoxes : public ReaderInfoTest
+{
+protected:
+    void TearDown() override
+    {
+        if (frmRedrSearch::exists())
+            frmRedrSearch::unload();
+        ReaderInfoTest::TearDown();
+    }
+};
+}
+
+TEST_F(ReaderCodeBoxes, TheLookupBoxTakesNoInputMethodForCardsAndReadersNumbers)
+{
+    const QString card = scalar("select min(redr_cert_id) from reader_cert where cert_id = 'D0001'");
+    const QString idCard = scalar("select id_card from reader where cert_id = 'D0001'");
+    const QString name = scalar("select name from reader where cert_id = 'D0001'");
+    ASSERT_FALSE(card.isEmpty() || idCard.isEmpty() || name.isEmpty());
+    const struct {
+        const char *kind;
+        int index;
+        QString code;
+        QStringList composing;
+        bool takesInputMethod;
+        QStringList found;
+    } cases[] = {
+        {"card barcode", 0, card, {}, false, {"D0001"}},
+        {"reader number", 1, "D0001", {}, false, {"D0001"}},
+        {"identity card", 2, idCard, {}, false, {"D0001"}},
+        {"name", 3, name, {"lilei", name}, true,
+         column(QString("select cert_id from reader where name like '%1%' order by cert_id").arg(name))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        frmRedrInfo *w = open();
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->cboQuery->setCurrentIndex(c.index);
+        w->txtQuery->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), w->txtQuery);
+        EXPECT_EQ(testsupport::focusTakesInputMethod(), c.takesInputMethod);
+        testsupport::imeCommit(c.code, c.composing);
+        EXPECT_EQ(w->txtQuery->text(), c.code);
+        QTest::keyClick(w->txtQuery, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(listed(w), c.found);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList());
+        frmRedrInfo::unload();
+    }
+}
+
+// The range boxes of the batch search take a card barcode or a reader number at each end.
+TEST_F(ReaderCodeBoxes, TheRangeBoxesOfTheBatchSearchTakeNoInputMethod)
+{
+    frmRedrSearch *s = frmRedrSearch::instance();
+    s->idxCbo = 1;
+    s->txtCbo.clear();
+    QList<bool> answers;
+    QStringList arrived, found;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *w = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        testsupport::clickBox(w->optSel[1]);
+        for (QLineEdit *box : {w->txtFrom, w->txtTo}) {
+            box->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusObject(), box);
+            answers << testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(box == w->txtFrom ? QStringLiteral("R0000001") : QStringLiteral("R0000003"));
+            arrived << box->text();
+        }
+        w->cmdQuery->click();
+        QApplication::processEvents();
+        for (int r = 1; r <= w->spdQueryResult->maxRows(); ++r)
+            found << w->spdQueryResult->text(3, r);
+    });
+    s->Open();
+    EXPECT_EQ(answers, (QList<bool>{false, false}));
+    EXPECT_EQ(arrived, (QStringList{"R0000001", "R0000003"}));
+    EXPECT_EQ(found, (QStringList{"D0001", "D0002", "D0003"}));
+}

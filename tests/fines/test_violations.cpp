@@ -1239,6 +1239,50 @@ TEST_F(VoltTest, ThePayKindBoxOfTheForm)
     finetest::expectCardBoxOnlyForTheCardKind(e->cboFineType, e->chkCard);
 }
 
+// A new site with the one-card interface on and no agent address: the violation list says so when it
+// opens on 刷卡 and when 刷卡 is chosen, the form when its pay kind opens for choosing and when 刷卡 is
+// chosen; the form's 确认 with it refuses with the same words, stores nothing and stays open.
+TEST_F(VoltTest, TheCardKindWithoutAnAgentAddressSaysSo)
+{
+    using namespace basZE1Main;
+    gintCard = 1;
+    gintPayMode = fines::PayCard;
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
+    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+    const auto chooseAgain = [](QComboBox *kinds) {
+        kinds->setCurrentIndex(fines::PayCash);
+        kinds->setCurrentIndex(fines::PayCard);
+    };
+
+    frmVoltFine *f = openList();
+    ASSERT_TRUE(frmVoltFine::exists());
+    platform::seam::clear();
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(boxTexts(), QStringList{notice});
+    chooseAgain(f->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList(2, notice));
+    frmVoltFine::unload();
+    DbRollback();
+
+    const QString stored = scalar("SELECT count(*) FROM deposit_account_lst");
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    platform::seam::clear();
+    e->chkOverFine->setChecked(true);
+    EXPECT_EQ(boxTexts(), QStringList{notice});
+    chooseAgain(e->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList(2, notice));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), notice) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(frmVoltEdit::exists());
+    EXPECT_FALSE(gblnVoltSaved);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst"), stored);
+}
+
 // 确认 pressed by Return on the form on screen: each refusal of the check leaves the form open with
 // the focus in the box it names, ready to be corrected.
 TEST_F(VoltTest, ARefusedCheckPutsTheFocusInItsBox)

@@ -8,6 +8,7 @@
 #include "desk/upcalls.h"
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
+#include "platform/modal.h"
 #include "platform/modalowner.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
@@ -158,13 +159,20 @@ void frmCircMain::pInitDeskControls()
 
 // ---- focus -----------------------------------------------------------------------------------------
 
-namespace {
 // A focus request on a hidden or disabled box does nothing, as on the original window.
-void focusBox(QWidget *box)
+void frmCircMain::focusInputBox(QWidget *box)
 {
-    if (box && box->isEnabled() && box->isVisibleTo(box->window()))
-        box->setFocus(Qt::OtherFocusReason);
-}
+    if (!box || !box->isEnabled() || !box->isVisibleTo(box->window()))
+        return;
+    box->setFocus(Qt::OtherFocusReason);
+    // A box of a window that is not active takes no keys. Only a handler of the worker's own input
+    // at the desk takes the keyboard back: a timer leaves it in a window the worker turned to, and a
+    // modal window or another program in front keeps it. The window system may still be about to
+    // activate a window the handler showed, so the request is made even while the desk looks active.
+    if (!(m_blnBusy || m_blnCommandRuns) || box->window() != this || platform::modalOpen()
+        || QApplication::activeModalWidget() || !QApplication::activeWindow() || !isVisible() || isMinimized())
+        return;
+    activateWindow();
 }
 
 void frmCircMain::pInitFocus()
@@ -174,24 +182,24 @@ void frmCircMain::pInitFocus()
     case 3:
         txtLendBookBarCode->clear();
         txtRedrBarCode->clear();
-        focusBox(txtRedrBarCode);
+        focusInputBox(txtRedrBarCode);
         break;
     case 1:
         txtRetBookBarCode->clear();
-        focusBox(txtRetBookBarCode);
+        focusInputBox(txtRetBookBarCode);
         break;
     case 2:
         txtLendBookBarCode->clear();
         if (gintReNew == 1) {
-            focusBox(txtLendBookBarCode);
+            focusInputBox(txtLendBookBarCode);
         } else {
             txtRedrBarCode->clear();
-            focusBox(txtRedrBarCode);
+            focusInputBox(txtRedrBarCode);
         }
         break;
     case 4:
         txtSimBarCode->clear();
-        focusBox(txtSimBarCode);
+        focusInputBox(txtSimBarCode);
         break;
     default:
         break;

@@ -8,6 +8,8 @@
 #include "platform/sound.h"
 
 #include <QComboBox>
+#include <QVariant>
+#include <QWindow>
 
 namespace iteminfo {
 
@@ -30,7 +32,24 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
             w->cboQuickSearch->setCurrentIndex(kind);
         w->setQuickText(args.searchText);
     }
-    dialogs::present(w);
+    if (!args.deskKeepsKeyboard) {
+        dialogs::present(w);
+        return;
+    }
+    // On screen for the worker to look at or click; the scanner's next code still goes to the desk.
+    w->winId();
+    QWindow *handle = w->windowHandle();
+    const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (handle)
+        handle->setProperty("_q_showWithoutActivating", true);
+    w->show();
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    if (handle)
+        handle->setProperty("_q_showWithoutActivating", QVariant());
+    w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void Register()

@@ -11,13 +11,16 @@
 #include "controls/commandbar.h"
 #include "desk/deskglobals.h"
 #include "desk/frmCircMain.h"
+#include "dialogs/frmPush.h"
 #include "iteminfo/frmBookInfo.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -112,17 +115,19 @@ enum class Next { Scanned, ScannedAtOnce, TypedByHand, AfterTheWorkerClicksTheIt
 
 TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
 {
-    const QString isbnOfTwo = QStringLiteral("9787360837781");  // the title of P0000005 and P0000006
-    const QString isbnOfOne = QStringLiteral("9787878310127");  // the title of P0000026
-    const QString isbnOfNone = QStringLiteral("9787059640234"); // the title of P0000024, lent at the desk
+    // "III" and the ISBN of the title of P0000005 and P0000006, of P0000026, of P0000024 (lent at the desk)
+    const QString isbnOfTwo = QStringLiteral("III9787360837781");
+    const QString isbnOfOne = QStringLiteral("III9787878310127");
+    const QString isbnOfNone = QStringLiteral("III9787059640234");
     const struct {
         const char *name;
-        QString stdNo;
+        QString first;  // the code scanned first
         const char *handheld;  // the loans made on a handheld device
         Next next;
         const char *nextProp, *nextBar;  // the copy on loan that comes next
         bool itemWindowUp;
-        const char *returnedByNumber;  // the loan the number itself returned, "" for none
+        const char *returnedFirst;  // the loan the first code returned, "" for none
+        bool locationAlert = false;  // the first copy's location has its alert
     } cases[] = {
         {"two handheld loans, the next copy scanned", isbnOfTwo, "'P0000005','P0000006'", Next::Scanned, "P0000024",
          "10000024", true, ""},
@@ -134,13 +139,28 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
         {"no handheld loan", isbnOfNone, "''", Next::Scanned, "P0000034", "10000034", false, ""},
         {"two handheld loans, the worker clicks the item window before the next copy", isbnOfTwo,
          "'P0000005','P0000006'", Next::AfterTheWorkerClicksTheItemWindow, "P0000038", "10000038", true, ""},
+        // the location's alert is shown without waiting too
+        {"a copy of a location with its alert", QStringLiteral("10000060"), "''", Next::Scanned, "P0000045",
+         "10000045", false, "P0000060", true},
     };
+    // the alert of the first copy's location, as the login reads it from the sounds set up
+    int alertRow = -1;
+    for (int r = 2; r < basCodeFunc::gvarOperLoca.recordCount() + 2; ++r)
+        if (basCodeFunc::gvarOperLoca.text(r, 0) == QLatin1String("02") && alertRow < 0)
+            alertRow = r;
+    ASSERT_GT(alertRow, 0);
+    const auto noAlert = qScopeGuard([alertRow] {
+        basCodeFunc::gvarOperLoca.set(alertRow, 8, QString());
+        if (frmPush::exists())
+            frmPush::unload();
+    });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (frmBookInfo::exists())
             frmBookInfo::unload();
         exec("update lend_lst set pda_flag = '0'");
         exec(QStringLiteral("update lend_lst set pda_flag = '1' where prop_no in (%1)").arg(QLatin1String(c.handheld)));
+        basCodeFunc::gvarOperLoca.set(alertRow, 8, c.locationAlert ? QStringLiteral("ding.wav") : QString());
         activate(w);
         ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Ret")));
         settle();
@@ -154,7 +174,7 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
                 if (c.next == Next::ScannedAtOnce)
                     scan(QLatin1String(c.nextBar));
             });
-            scan(QStringLiteral("III") + c.stdNo);
+            scan(c.first);
             settle();
         }
         if (c.itemWindowUp) {
@@ -165,8 +185,10 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
         } else {
             EXPECT_TRUE(!itemWindow() || !itemWindow()->isVisible());
         }
-        if (*c.returnedByNumber)
-            EXPECT_FALSE(onLoan(QLatin1String(c.returnedByNumber))) << boxes();
+        if (*c.returnedFirst)
+            EXPECT_FALSE(onLoan(QLatin1String(c.returnedFirst))) << boxes();
+        if (c.locationAlert)
+            EXPECT_TRUE(frmPush::exists() && frmPush::instance()->isVisible()) << "the alert on screen";
         if (c.next != Next::ScannedAtOnce) {
             EXPECT_EQ(QApplication::activeWindow(), w) << "the desk has the keyboard again";
             EXPECT_EQ(QApplication::focusWidget(), w->txtRetBookBarCode);

@@ -165,14 +165,16 @@ void frmCircMain::focusInputBox(QWidget *box)
     if (!box || !box->isEnabled() || !box->isVisibleTo(box->window()))
         return;
     box->setFocus(Qt::OtherFocusReason);
-    // A box of a window that is not active takes no keys. Only a handler of the worker's own input
-    // at the desk takes the keyboard back: a timer leaves it in a window the worker turned to, and a
-    // modal window or another program in front keeps it. The window system may still be about to
-    // activate a window the handler showed, so the request is made even while the desk looks active.
+    // A box of a window that is not active takes no keys: the desk is made the active window again
+    // when another window of the program took the keyboard. Only a handler of the worker's own input at
+    // the desk does so: a timer leaves the keyboard in a window the worker turned to, and a modal window
+    // or another program in front keeps it.
     if (!(m_blnBusy || m_blnCommandRuns) || box->window() != this || platform::modalOpen()
-        || QApplication::activeModalWidget() || !QApplication::activeWindow() || !isVisible() || isMinimized())
+        || QApplication::activeModalWidget() || !isVisible() || isMinimized())
         return;
-    activateWindow();
+    const QWidget *active = QApplication::activeWindow();
+    if (active && active != this)
+        activateWindow();
 }
 
 void frmCircMain::pInitFocus()

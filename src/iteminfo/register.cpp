@@ -5,11 +5,10 @@
 #include "desk/unownedwindow.h"
 #include "iteminfo/frmBookInfo.h"
 #include "dialogs/windowkit.h"
+#include "platform/quietshow.h"
 #include "platform/sound.h"
 
 #include <QComboBox>
-#include <QVariant>
-#include <QWindow>
 
 namespace iteminfo {
 
@@ -36,20 +35,8 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
         dialogs::present(w);
         return;
     }
-    // On screen for the worker to look at or click; the scanner's next code still goes to the desk.
-    w->winId();
-    QWindow *handle = w->windowHandle();
-    const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
-    w->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (handle)
-        handle->setProperty("_q_showWithoutActivating", true);
-    w->show();
-    if (w->isMinimized())
-        w->showNormal();
-    w->raise();
-    if (handle)
-        handle->setProperty("_q_showWithoutActivating", QVariant());
-    w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    // on screen for the worker to look at or click; the scanner's next code still goes to the desk
+    platform::showWithoutActivating(w);
 }
 
 void Register()

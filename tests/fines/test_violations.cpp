@@ -264,6 +264,7 @@ TEST_F(VoltTest, LoadEndsASuspensionOnlyOnADayThatHasCome)
     } ends[] = {
         {"NULL", QString(), false},
         {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
         {"today", day(0), true},
     };
     for (const auto &s : flags) {
@@ -279,7 +280,7 @@ TEST_F(VoltTest, LoadEndsASuspensionOnlyOnADayThatHasCome)
                                                    .arg(basCodeFunc::GetVoltName(QStringLiteral("01")),
                                                         QString::fromUtf8(s.logged))
                                              : QString());
-            ASSERT_EQ(f->spdVolt->maxRows(), 1);
+            EXPECT_EQ(f->spdVolt->maxRows(), 1);
             EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, 1), QString::fromUtf8(e.ended ? s.endedText : s.running));
             EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColEndDate, 1), e.end);
             EXPECT_FALSE(gblnInTrans);

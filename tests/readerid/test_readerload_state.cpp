@@ -160,6 +160,7 @@ TEST_F(ReaderLoadTest, ReservationStopEndsOnlyOnADayThatHasCome)
     } ends[] = {
         {"NULL", QString(), false},
         {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
         {"yesterday", day(-1), true},
     };
     for (const auto &e : ends) {

@@ -190,6 +190,7 @@ TEST_F(RenewTest, SuspensionEndsOnlyOnADayThatHasCome)
     } ends[] = {
         {"NULL", QString(), false},
         {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
         {"yesterday", day(-1), true},
     };
     for (const auto &s : flags) {
@@ -210,12 +211,10 @@ TEST_F(RenewTest, SuspensionEndsOnlyOnADayThatHasCome)
                           + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
             EXPECT_EQ(scalar("select string_agg(concat(cert_id, ',', data2), '|') from log_detl where log_type='42010'"),
                       e.ended ? QStringLiteral("D0009,") + QString::fromUtf8(s.logged) : QString());
-            if (shownState) {
-                ASSERT_EQ(w->vsVolt->rows(), 2);
+            EXPECT_EQ(w->vsVolt->rows(), shownState ? 2 : 1);
+            if (shownState && w->vsVolt->rows() == 2) {
                 EXPECT_EQ(w->vsVolt->text(1, 1), QString::fromUtf8(shownState));
                 EXPECT_TRUE(w->vsVolt->isVisibleTo(w));
-            } else {
-                EXPECT_EQ(w->vsVolt->rows(), 1);
             }
             EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 1, 1), QStringLiteral("0"));  // not renewed
         }

@@ -14,6 +14,7 @@
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
 #include "platform/sound.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -242,6 +243,50 @@ TEST_F(VoltTest, OneFailingEndRollsEveryEndBack)
     EXPECT_EQ(boxTexts().size(), 1);
     EXPECT_EQ(f->spdVolt->maxRows(), 0);
     EXPECT_FALSE(gblnInTrans);
+}
+
+// A suspension or reservation stop without an end date, or with one that is no day, has not ended: the
+// list shows it still running, it keeps its state and nothing is logged. A day that has come ends it.
+TEST_F(VoltTest, LoadEndsASuspensionOnlyOnADayThatHasCome)
+{
+    reader(QStringLiteral("D0073"));
+    const struct {
+        const char *flag, *running, *endedFlag, *endedText, *logged;
+    } flags[] = {
+        {"1", "停借", "0", "已处理", "已处理"},
+        {"3", "交款并停借", "2", "交款", "2"},
+        {"6", "停止预约", "0", "已处理", "已处理"},
+    };
+    const struct {
+        const char *name;
+        QString end;  // a null string stores NULL
+        bool ended;
+    } ends[] = {
+        {"NULL", QString(), false},
+        {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
+        {"today", day(0), true},
+    };
+    for (const auto &s : flags) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string("flag ") + s.flag + ", end " + e.name);
+            exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '%1', froz_end_date = %2 WHERE cert_id = 'D0073';"
+                                "DELETE FROM log_detl WHERE log_type = '42010'")
+                     .arg(QLatin1String(s.flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+            frmVoltFine *f = openList();
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+            EXPECT_EQ(states("D0073"), QString::fromLatin1(e.ended ? s.endedFlag : s.flag));
+            EXPECT_EQ(logs("42010"), e.ended ? QStringLiteral(",D0073,%1,%2,0")
+                                                   .arg(basCodeFunc::GetVoltName(QStringLiteral("01")),
+                                                        QString::fromUtf8(s.logged))
+                                             : QString());
+            EXPECT_EQ(f->spdVolt->maxRows(), 1);
+            EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, 1), QString::fromUtf8(e.ended ? s.endedText : s.running));
+            EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColEndDate, 1), e.end);
+            EXPECT_FALSE(gblnInTrans);
+            frmVoltFine::unload();
+        }
+    }
 }
 
 // While the form the list opened is up, the list's buttons and rows take no click: each beeps, and the

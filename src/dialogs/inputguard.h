@@ -3,6 +3,8 @@
 // and Escape in a window whose listed result only its own button may throw away.
 #include <QList>
 
+class QEvent;
+class QObject;
 class QWidget;
 
 namespace dialogs {

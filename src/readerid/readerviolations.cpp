@@ -3,6 +3,8 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
+#include <QDate>
+
 namespace readerid {
 
 using basLibCommon::SqlStr;
@@ -20,6 +22,14 @@ int setVoltFlag(const QString &certId, const QString &punishDate, const QString 
 int logClosing(const QString &curCertId, const QString &voltCode, const QString &newState)
 {
     return LogVoltState(QString(), curCertId, voltCode, newState);
+}
+
+// An empty or garbled end date sorts before any day as text, which would end a suspension for good
+// that nobody ended: only a real day that has come ends it.
+bool suspensionEnded(const QString &endDate, const QString &today)
+{
+    return endDate.size() == 10 && QDate::fromString(endDate, QStringLiteral("yyyy-MM-dd")).isValid()
+        && endDate <= today;
 }
 }
 
@@ -71,7 +81,7 @@ ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today,
     QueryResult &rows = step.rows;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         const QString flag = rows.text(r, VoltDealFlag);
-        const bool ended = rows.text(r, VoltFrozEnd) <= today;
+        const bool ended = suspensionEnded(rows.text(r, VoltFrozEnd), today);
         if (flag == QLatin1String("1") && ended) {
             rows.set(r, VoltDealFlag, QStringLiteral("0"));
             if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("0")) != 0

@@ -27,7 +27,8 @@ struct ViolationStep {
 };
 
 // Reads and locks the reader's open violations and closes the suspensions that end today or earlier
-// ("yyyy-mm-dd" compared as text): state 1 becomes 0, state 3 becomes 2, each through
+// ("yyyy-mm-dd" compared as text; an end date that is empty or not a day keeps the suspension in
+// force): state 1 becomes 0, state 3 becomes 2, each through
 // LT_UPD_reader_volt_lst and logged as "42010". Must run inside the reader transaction. A failed
 // call or log write leaves the pending error for the caller, who rolls back and reports.
 ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today, const QString &curCertId);

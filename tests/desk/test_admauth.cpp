@@ -5,6 +5,7 @@
 #include "desk/login.h"
 #include "platform/sound.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,4 +178,39 @@ TEST_F(AdmAuth, EnterInThePasswordBoxConfirms)
     EXPECT_GT(beepsAfterScan, 0);
     EXPECT_TRUE(dlg->m_blnAdmAuth);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+// The number is tidied as soon as its box is left, by Tab or by a click into the password box, so
+// the supervisor sees the number that will be checked before he confirms.
+TEST_F(AdmAuth, WorkerNumberIsTidiedWhenItsBoxIsLeft)
+{
+    const struct {
+        const char *name;
+        std::function<void(frmAdmAuth *)> leave;
+    } ways[] = {
+        {"Tab", [](frmAdmAuth *w) { QTest::keyClick(w->txtUserID, Qt::Key_Tab); }},
+        {"click", [](frmAdmAuth *w) { QTest::mouseClick(w->txtPassword, Qt::LeftButton); }},
+    };
+    for (const auto &way : ways) {
+        frmAdmAuth *dlg = frmAdmAuth::instance();
+        dlg->m_blnAdmAuth = false;
+        dlg->m_blnCheckAdmAuth = true;
+        QString afterLeaving, focusAfterLeaving;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *w = static_cast<frmAdmAuth *>(d);
+            QApplication::setActiveWindow(w);
+            w->txtUserID->setFocus();
+            w->txtUserID->selectAll();
+            QTest::keyClicks(w->txtUserID, QStringLiteral(" root "));
+            way.leave(w);
+            afterLeaving = w->txtUserID->text();
+            focusAfterLeaving = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            QTest::keyClicks(w->txtPassword, QStringLiteral("root"));
+            QTest::keyClick(w->txtPassword, Qt::Key_Return);
+        });
+        platform::runModal(dlg);
+        EXPECT_EQ(focusAfterLeaving, QStringLiteral("txtPassword")) << way.name;
+        EXPECT_EQ(afterLeaving, QStringLiteral("ROOT")) << way.name;
+        EXPECT_TRUE(dlg->m_blnAdmAuth) << way.name;
+    }
 }

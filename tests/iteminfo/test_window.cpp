@@ -141,7 +141,7 @@ TEST_F(ItemWindow, StandardNumbersAndStopWordsFindTheirRecords)
     EXPECT_EQ(titles(b), QSet<QString>{QStringLiteral("0000000002")});
     quickSearch(b, QStringLiteral("题名"), QStringLiteral("a history of library science"));
     EXPECT_TRUE(titles(b).contains(QStringLiteral("0000000076")));
-    // Quotes, "%" and "_" reach the server as literal text.
+    // A quote reaches the server as text; "%" and "_" stay wildcards (what they find: test_badinput.cpp).
     quickSearch(b, QStringLiteral("财产号"), QStringLiteral("P0'0_0001%"));
     EXPECT_EQ(boxes().find("数据库"), std::string::npos) << boxes();
     EXPECT_EQ(b->txtQuickSearch->text(1, 1), QStringLiteral("P0'0_0001%"));

@@ -154,6 +154,45 @@ TEST_P(ReaderLoading, SupervisorMayLiftOnlyTheNamedRefusals)
 INSTANTIATE_TEST_SUITE_P(Demo, ReaderLoading, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
 
+// A reader who holds a fetched copy is not held to the loan limit at all: D0015, at his limit of ten
+// loans and without points, gets an eleventh loan, of a copy fetched for him, and is still admitted.
+TEST_F(ReaderLoadTest, FetchedCopyOnLoanLiftsTheLoanLimit)
+{
+    const QString lend = day(-2) + QStringLiteral("10:00:00");
+    exec(QStringLiteral("update item set book_lend_flag = '3' where prop_no = 'P0000001';"
+                        "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, rule_no_f, renew_times, lend_flag) "
+                        "values ('D0015', 'P0000001', '%1', '%2', '0000000001', 0, '%3')")
+             .arg(lend, day(12), basLTMore::LendSignature(lend, QStringLiteral("P0000001"))));
+    EXPECT_EQ(load(QStringLiteral("R0000015")), 0);
+    EXPECT_EQ(boxes(), "");
+    EXPECT_FALSE(w->txtRedrBarCode->isEnabled());  // the next scan goes to the item box
+    EXPECT_EQ(w->lblCurLended->text(), QStringLiteral("借阅册数(当前/最大)：11/10"));
+}
+
+// Points that exactly cover what a loan beyond the limit costs are enough: the reader is asked and,
+// agreeing, admitted. One point fewer is a shortage.
+TEST_F(ReaderLoadTest, CreditPointsExactlyCoveringTheCostLetHimBorrow)
+{
+    ASSERT_EQ(basLTMore::GetCreditNum(QStringLiteral("900001")), -10);
+    const struct {
+        int points;
+        int result;
+        const char *box;
+    } cases[] = {
+        {10, 0, "QLT113突破借阅量限制,增加借阅[当前积分：10]"},
+        {9, -1, "ELT110积分不足[当前积分：9]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.points);
+        exec(QStringLiteral("update reader set credit_num = %1 where cert_id = 'D0014'").arg(c.points));
+        platform::seam::clear();
+        platform::seam::queueBoxAnswer(1);  // OK to the question
+        EXPECT_EQ(load(QStringLiteral("R0000014")), c.result);
+        EXPECT_EQ(boxes(), shown(QString::fromUtf8(c.box)).toStdString());
+        EXPECT_EQ(w->txtRedrBarCode->isEnabled(), c.result != 0);
+    }
+}
+
 TEST_F(ReaderLoadTest, UnknownCardKeepsThePreviousReaderGlobals)
 {
     ASSERT_EQ(load(QStringLiteral("R0000001")), 0);

@@ -108,6 +108,47 @@ TEST_F(ReaderLoadTest, EndedSuspensionsAreClosedThroughTheProcedureAndLogged)
     EXPECT_EQ(w->vsVolt->text(r + 1, 6), QStringLiteral("3.5"));
 }
 
+// A suspension written without an end date, or with one that is no day, has not ended: the reader is
+// refused, the row keeps its state and no closing is logged. A day that has come still ends it.
+TEST_F(ReaderLoadTest, SuspensionEndsOnlyOnADayThatHasCome)
+{
+    const struct {
+        const char *name;
+        QString end;  // a null string stores NULL
+        bool ended;
+    } ends[] = {
+        {"NULL", QString(), false},
+        {"empty", QStringLiteral(""), false},
+        {"no such day", QStringLiteral("2026-13-45"), false},
+        {"zero day", QStringLiteral("0000-00-00"), false},  // earlier than any day as text
+        {"short", QStringLiteral("2026-1-5"), false},
+        {"today", day(0), true},
+        {"tomorrow", day(1), false},
+    };
+    for (const char *flag : {"1", "3"}) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string("flag ") + flag + ", end " + e.name);
+            exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '%1', froz_end_date = %2 where cert_id = 'D0009';"
+                                "update reader set volt_flag = 1 where cert_id = 'D0009';"
+                                "delete from log_detl where log_type = '42010'")
+                     .arg(QLatin1String(flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+            platform::seam::clear();
+            const int result = load(QStringLiteral("R0000009"));
+            EXPECT_EQ(testsupport::boxTexts().contains(shown(QStringLiteral("ELT106"))), !e.ended) << boxes();
+            const QString left = e.ended ? QString::fromLatin1(qstrcmp(flag, "1") == 0 ? "0" : "2") : QString::fromLatin1(flag);
+            EXPECT_EQ(scalar(QStringLiteral("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') "
+                                            "from reader_volt_lst where cert_id = 'D0009'")),
+                      left + u'|' + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from log_detl where log_type = '42010'")),
+                      e.ended ? QStringLiteral("1") : QStringLiteral("0"));
+            if (!e.ended) {
+                EXPECT_EQ(result, -1);
+                EXPECT_TRUE(w->txtRedrBarCode->isEnabled());  // the next scan is a reader again
+            }
+        }
+    }
+}
+
 TEST_F(ReaderLoadTest, StaleViolationCountIsCorrected)
 {
     exec(QStringLiteral("update reader set volt_flag=3 where cert_id='D0001'"));

@@ -199,6 +199,50 @@ TEST_F(ReaderTabs, BaseAuthAndThePersonalColumnsOfTheRecord)
     }
 }
 
+// 证件挂失 lists the reports of every card of the reader, newest first, the dates cut to the day and
+// whether each loss is lifted; 详细信息 names the sex and the department.
+TEST_F(ReaderTabs, LostCardsAndTheNamedColumnsOfTheRecord)
+{
+    exec(QStringLiteral(
+        "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) values "
+        "('R8200046', 'D0046', '2', '2024-02-0109:00:00');"
+        "insert into cert_loss (redr_cert_id, lose_date, solv_date, cert_lose_flag, resp_wkr, remark) values "
+        "('R8000046', '2024-01-0509:30:00', '2024-01-2010:00:00', '0', '0001', '找回'),"
+        "('R8200046', '2024-03-0108:00:00', NULL, '1', '0002', '读者报失'),"
+        "('R8000046', '2023-06-0112:00:00', '2023-06-02', 'X', NULL, NULL),"
+        "('R0000005', '2024-04-0100:00:00', NULL, '1', '0001', '别人的')"));
+    frmRedrInfo *w = show(QStringLiteral("CertLost"));
+    const auto cells = [w](int r) { return row(w, r).mid(1, 6); };
+    ASSERT_EQ(w->vsInfo->rows(), 4);
+    EXPECT_EQ(cells(1), (QStringList{"R8200046", "2024-03-01", "", "否", "0002", "读者报失"}));
+    EXPECT_EQ(cells(2), (QStringList{"R8000046", "2024-01-05", "2024-01-20", "是", "0001", "找回"}));
+    EXPECT_EQ(cells(3), (QStringList{"R8000046", "2023-06-01", "2023-06-02", "是", "", ""}));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+
+    const QString department = scalar(QStringLiteral("select dep_name from department where dep_id = '002'"));
+    ASSERT_FALSE(department.isEmpty());
+    const struct {
+        const char *sex, *depId;
+        QString sexShown, depShown;
+    } records[] = {
+        {"'M'", "'002'", QStringLiteral("男"), department},
+        {"'F'", "'002'", QStringLiteral("女"), department},
+        {"'X'", "'ZZ9'", QStringLiteral("女"), QStringLiteral("ZZ9")},  // a department the codes lack: its code
+        {"NULL", "NULL", QStringLiteral("女"), QString()},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.sex);
+        exec(QStringLiteral("update reader set sex = %1, r_dep_id = %2 where cert_id = 'D0046'")
+                 .arg(QLatin1String(r.sex), QLatin1String(r.depId)));
+        show(QStringLiteral("PartInfo"));
+        ASSERT_EQ(w->vsInfo->rows(), 2);
+        EXPECT_EQ(w->vsInfo->text(0, 6), QStringLiteral("性别"));
+        EXPECT_EQ(w->vsInfo->text(1, 6), r.sexShown);
+        EXPECT_EQ(w->vsInfo->text(0, 15), QStringLiteral("系别"));
+        EXPECT_EQ(w->vsInfo->text(1, 15), r.depShown);
+    }
+}
+
 TEST_F(ReaderTabs, LoansHistoryAndTheBackup)
 {
     exec(QStringLiteral("insert into lend_lst (prop_no, cert_id, lend_date, norm_ret_date, rule_no_f, pda_flag) values "

@@ -5,6 +5,11 @@ Listens on 127.0.0.1 and takes one payment per line: cert_id, card barcode, amou
 payment time and remark, tab-separated UTF-8. Answers "0" (paid) or a code, a tab and an error text.
 
   python3 tools/onecard_agent.py --port 0 [--data answers.json] [--log payments.jsonl]
+  python3 tools/onecard_agent.py --port 0 --backlog-full
+
+--backlog-full stands in for an agent that is there but hangs: the port listens with its queue of
+connections full and never accepts, so a new connection gets no answer at all (as from an address
+that drops everything), not a refusal.
 
 The first line printed is "PORT <n>" once the agent listens (--port 0 picks a free port).
 --data is a JSON object {"<cert_id>": answer}; an answer is
@@ -20,6 +25,7 @@ The agent stops on SIGTERM or SIGINT.
 import argparse
 import json
 import signal
+import socket
 import socketserver
 import sys
 import threading
@@ -62,12 +68,38 @@ def make_handler(data, log_path):
     return Handler
 
 
+def hang(port):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(0)
+    port = listener.getsockname()[1]
+    # connections of its own fill the queue; a further SYN is dropped and never answered
+    fillers = []
+    for _ in range(2):
+        c = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        c.setblocking(False)
+        c.connect_ex(("127.0.0.1", port))
+        fillers.append(c)
+    time.sleep(0.2)
+    stopped = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stopped.set())
+    signal.signal(signal.SIGINT, lambda *_: stopped.set())
+    print("PORT %d" % port, flush=True)
+    while not stopped.wait(0.5):
+        pass
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--data")
     ap.add_argument("--log")
+    ap.add_argument("--backlog-full", action="store_true")
     args = ap.parse_args()
+    if args.backlog_full:
+        return hang(args.port)
     data = {}
     if args.data:
         with open(args.data, encoding="utf-8") as f:

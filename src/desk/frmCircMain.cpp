@@ -8,6 +8,7 @@
 #include "desk/upcalls.h"
 #include "desk/vbval.h"
 #include "runtime/basCodeFunc.h"
+#include "platform/modal.h"
 #include "platform/modalowner.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
@@ -158,13 +159,22 @@ void frmCircMain::pInitDeskControls()
 
 // ---- focus -----------------------------------------------------------------------------------------
 
-namespace {
 // A focus request on a hidden or disabled box does nothing, as on the original window.
-void focusBox(QWidget *box)
+void frmCircMain::focusInputBox(QWidget *box)
 {
-    if (box && box->isEnabled() && box->isVisibleTo(box->window()))
-        box->setFocus(Qt::OtherFocusReason);
-}
+    if (!box || !box->isEnabled() || !box->isVisibleTo(box->window()))
+        return;
+    box->setFocus(Qt::OtherFocusReason);
+    // A box of a window that is not active takes no keys: the desk is made the active window again
+    // when another window of the program took the keyboard. Only a handler of the worker's own input at
+    // the desk does so: a timer leaves the keyboard in a window the worker turned to, and a modal window
+    // or another program in front keeps it.
+    if (!(m_blnBusy || m_blnCommandRuns) || box->window() != this || platform::modalOpen()
+        || QApplication::activeModalWidget() || !isVisible() || isMinimized())
+        return;
+    const QWidget *active = QApplication::activeWindow();
+    if (active && active != this)
+        activateWindow();
 }
 
 void frmCircMain::pInitFocus()
@@ -174,24 +184,24 @@ void frmCircMain::pInitFocus()
     case 3:
         txtLendBookBarCode->clear();
         txtRedrBarCode->clear();
-        focusBox(txtRedrBarCode);
+        focusInputBox(txtRedrBarCode);
         break;
     case 1:
         txtRetBookBarCode->clear();
-        focusBox(txtRetBookBarCode);
+        focusInputBox(txtRetBookBarCode);
         break;
     case 2:
         txtLendBookBarCode->clear();
         if (gintReNew == 1) {
-            focusBox(txtLendBookBarCode);
+            focusInputBox(txtLendBookBarCode);
         } else {
             txtRedrBarCode->clear();
-            focusBox(txtRedrBarCode);
+            focusInputBox(txtRedrBarCode);
         }
         break;
     case 4:
         txtSimBarCode->clear();
-        focusBox(txtSimBarCode);
+        focusInputBox(txtSimBarCode);
         break;
     default:
         break;

@@ -84,6 +84,10 @@ public:
     // ---- controls and focus ----------------------------------------------------------------------
     void pInitDeskControls();   // every login: list grids, pick lists, book panel, timers
     void pInitFocus();          // empties and focuses the input box of m_intMode
+    // Gives box the focus. In a handler of the worker's input at the desk the desk becomes the active
+    // window again as well, so the next code scanned goes into box, not into a window the handler
+    // showed on the way (the item window of a standard number).
+    void focusInputBox(QWidget *box);
     bool HasRight(const QString &code, int kind) const;   // silent right check
     void pClearInfoPanel();     // empties the reader panel's values and the book panel
     // Asks "QCM500"; answers true when the window may close (every other window is then unloaded).

@@ -103,7 +103,7 @@ void frmCircMain::vsLend_DblClick()
             const upcalls::Returning &returning = upcalls::Get().returning;
             upcalls::Call(basZE1Main::gintReNew != 0 ? returning.RenewBook : returning.RenewRedrBook, -1, this);
             txtLendBookBarCode->clear();
-            txtLendBookBarCode->setFocus();
+            focusInputBox(txtLendBookBarCode);
             // an override given for this renewal does not carry over
             frmAdmAuth::instance()->m_blnAdmAuth = false;
             tmrFocus->start();

@@ -17,6 +17,7 @@
 #include "runtime/fileutil.h"
 #include "runtime/forms.h"
 #include "dialogs/frmPush.h"
+#include "dialogs/windowkit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -130,6 +131,7 @@ void frmCircMain::pInitialize()
         else if (count.number(2, 0) > 0 && ShowMsg(QStringLiteral("Q有未上载通用证流通记录,是否上载?")) != 2)
             offerUpload = true;
     }
+    // At the first login the desk is not on screen yet: the offer goes over the login window then.
     if (offerUpload)
         upcalls::Call(upcalls::Get().readerid.ShowUpLend, this);
 
@@ -160,7 +162,7 @@ void frmCircMain::pReLogin()
     logo->SetMode(QStringLiteral("登录"));
     logo->m_bReLogin = true;
     logo->ShowStatus(QStringLiteral("用户重新登录"));
-    platform::runModal(logo);
+    dialogs::runOwned(logo, this);
     if (!gblnDlgOK)
         return;
     sbStatusBar->showMessage(GetSysPara(1).toString() + QStringLiteral(" - ") + gstrWkrNo);
@@ -272,7 +274,8 @@ void frmCircMain::tmrReLogin_Timer()
         logo->cboUser->setEnabled(false);
         logo->lblExit->hide();
         logo->lblUpdate->hide();
-        platform::runModal(logo);
+        // the desk's, whichever window is in front: the item and reader windows are no owners of it
+        dialogs::runOwned(logo, this);
     }
     tmrReLogin->start();
 }

@@ -147,8 +147,7 @@ void frmCircMain::pSetSimLendMode()
     tmrLendDelay->stop();
     step([&] { resetOverride(true); });
     step([&] { pSetCircMode(4); });
-    if (txtSimBarCode->isEnabled() && txtSimBarCode->isVisibleTo(this))
-        txtSimBarCode->setFocus(Qt::OtherFocusReason);
+    focusInputBox(txtSimBarCode);
 }
 
 void frmCircMain::markMode(const QString &menuKey, const QString &buttonKey)

@@ -101,6 +101,7 @@ struct ItemWindowArgs {
     QString searchKind;  // the quick search's kind caption ("条码号", "标准号"), "" for none
     QString searchText;
     bool deskOwned = false;  // kept above the desk as its own window; else a window of its own
+    bool deskKeepsKeyboard = false;  // shown to be looked at while the desk's handler goes on
 };
 struct ItemInfo {
     std::function<void(frmCircMain *owner, const ItemWindowArgs &)> ShowBookInfo;  // modeless

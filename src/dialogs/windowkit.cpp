@@ -1,6 +1,7 @@
 #include "dialogs/windowkit.h"
 
 #include "platform/modal.h"
+#include "platform/modalowner.h"
 #include "platform/sound.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/libWaitMsg.h"
@@ -42,11 +43,7 @@ void showOwnedLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::f
     showOwned(window, owner);
 }
 
-int runOwned(QDialog *dialog, QWidget *owner)
-{
-    adopt(dialog, owner, dialog->windowFlags() | Qt::Dialog);
-    return platform::runModal(dialog);
-}
+int runOwned(QDialog *dialog, QWidget *owner) { return platform::runModalOver(dialog, owner); }
 
 namespace {
 class ActivationStep : public QObject

@@ -26,7 +26,8 @@ void showOwned(QWidget *window, QWidget *owner, Qt::WindowFlags flags = Qt::Wind
 // As showOwned; the first time (loaded false) load runs before and loaded is set, a window still
 // loaded is only brought forward.
 void showOwnedLoaded(QWidget *window, QWidget *owner, bool &loaded, const std::function<void()> &load);
-// Runs the dialog modally over owner; answers its result.
+// Runs the dialog modally over owner, lent for the run (platform/modalowner.h): an owner deleted
+// meanwhile closes it as cancelled and leaves it to its opener. Answers its result.
 int runOwned(QDialog *dialog, QWidget *owner);
 
 // The shared instance of a window class shown as the desk's own.

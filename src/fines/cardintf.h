@@ -1,9 +1,9 @@
 #pragma once
 // The campus one-card component: pays from a reader's campus card through the card agent that runs on
 // this machine. The agent listens on a loopback address named in CFG\LT\CardIntf.ini
-// ([CardIntf] Address=127.0.0.1:port) and takes one payment a line: cert_id, card barcode, amount,
-// account mode, payment time and remark, tab-separated UTF-8. It answers "0" when paid, or its code, a
-// tab and an error text.
+// ([CardIntf] Address=127.0.0.1:port; a new site ships it empty) and takes one payment a line: cert_id,
+// card barcode, amount, account mode, payment time and remark, tab-separated UTF-8. It answers "0" when
+// paid, or its code, a tab and an error text.
 #include <QString>
 #include <memory>
 
@@ -18,11 +18,15 @@ public:
     QString LastErrorText() const { return m_lastError; }
 
     // One payment; result 0 is paid. No agent, a broken connection or no address configured raise a
-    // run-time error (basLibCommon::RaisedError): the component has failed, not refused.
+    // run-time error (basLibCommon::RaisedError): the component has failed, not refused. An agent that
+    // takes no connection within a few seconds has failed too; once the payment is sent the answer is
+    // waited for as long as it takes, as the agent may be taking the money.
     void Pay(const QString &certId, const QString &cardBarcode, double amount, qint16 acctMode,
              const QString &payTime, const QString &remark, qint16 &result);
 
     QString address() const { return m_address; }
+    // The address names a host and a port: payments can be sent.
+    bool hasAddress() const;
 
 private:
     QString m_address;

@@ -9,6 +9,7 @@
 #include "fines/finecalc.h"
 #include "fines/fineservices.h"
 #include "fines/listbusyguard.h"
+#include "fines/paychannels.h"
 #include "circ/circcheck.h"
 #include "circ/duedate.h"
 #include "platform/inputwait.h"
@@ -221,6 +222,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     chkCard->setVisible(!basZE1Main::gstrCardPay.isEmpty() && cboFineType->currentIndex() == 1 && basZE1Main::gintCard == 1);
     SetCtlFont(spdFine);
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmLendFine::cboFineType_Click);
+    fines::NoCardAgentNoticeWhenShown(this, cboFineType);
     // the box's state, however it changes (the reload, the refusal of too few points), runs its handler
     connect(chkCredit, &QCheckBox::toggled, this, &frmLendFine::chkCredit_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmLendFine::cmdOK_Click);

@@ -35,7 +35,8 @@ QVector<int> frmLendFine::selectedRows() const
 
 void frmLendFine::cboFineType_Click()
 {
-    if (cboFineType->currentText() == QStringLiteral("积分抵扣")) {
+    const bool pointsRefused = cboFineType->currentText() == QStringLiteral("积分抵扣");
+    if (pointsRefused) {
         ShowMsg(QStringLiteral("I请直接勾选左下角积分抵扣处理!"));
         const int back = gintPayMode >= 0 && gintPayMode < cboFineType->count() && gintPayMode != fines::PayPoints
             ? gintPayMode
@@ -43,6 +44,9 @@ void frmLendFine::cboFineType_Click()
         cboFineType->setCurrentIndex(back);
     }
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == fines::PayCard && gintCard == 1);
+    // the kind set back above has said so already
+    if (!pointsRefused)
+        fines::NoCardAgentNotice(cboFineType->currentIndex());
 }
 
 void frmLendFine::chkCredit_Click()

@@ -380,11 +380,15 @@ void frmVoltEdit::cboVoltType_Click()
 
 void frmVoltEdit::cboFineType_Click()
 {
-    if (cboFineType->currentIndex() == PayPoints) {
+    const bool pointsRefused = cboFineType->currentIndex() == PayPoints;
+    if (pointsRefused) {
         ShowMsg(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"));
         selectDefaultPayKind();
     }
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == PayCard && gintCard == 1);
+    // the kind set back above has said so already
+    if (!pointsRefused)
+        NoCardAgentNotice(cboFineType->currentIndex());
 }
 
 void frmVoltEdit::chkOverFine_Click()
@@ -395,6 +399,8 @@ void frmVoltEdit::chkOverFine_Click()
             txtRedrVolt[BPayTime]->setCursorPosition(0);
             cboFineType->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
             chkCard->setEnabled(true);
+            // the pay kind is chosen from here on
+            NoCardAgentNotice(cboFineType->currentIndex());
         } else {
             chkOverFine->setChecked(false);
         }

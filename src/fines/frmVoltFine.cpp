@@ -133,6 +133,7 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     connect(spdVolt, &SpreadSheet::clicked, this, &frmVoltFine::spdVolt_Click);
     new ListBusyGuard(spdVolt, [this] { return m_busy; });
     connect(cboFineType, &QComboBox::currentIndexChanged, this, &frmVoltFine::cboFineType_Click);
+    NoCardAgentNoticeWhenShown(this, cboFineType);
     connect(txtBillNoVolt, &QLineEdit::textChanged, this, &frmVoltFine::txtBillNoVolt_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &frmVoltFine::cmdAdd_Click);
     connect(cmdFrozenEnd, &QPushButton::clicked, this, &frmVoltFine::cmdFrozenEnd_Click);
@@ -175,13 +176,17 @@ void frmVoltFine::txtBillNoVolt_Change()
 
 void frmVoltFine::cboFineType_Click()
 {
-    if (cboFineType->currentIndex() == PayPoints) {
+    const bool pointsRefused = cboFineType->currentIndex() == PayPoints;
+    if (pointsRefused) {
         ShowMsg(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"));
         cboFineType->setCurrentIndex(gintPayMode >= 0 && gintPayMode < cboFineType->count() && gintPayMode != PayPoints
                                          ? gintPayMode
                                          : 0);
     }
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == PayCard && gintCard == 1);
+    // the kind set back above has said so already
+    if (!pointsRefused)
+        NoCardAgentNotice(cboFineType->currentIndex());
 }
 
 bool frmVoltFine::initShowForm()

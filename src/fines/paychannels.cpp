@@ -9,7 +9,11 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace basZE1Main {
 int gintCardAcctMode = 0;
@@ -89,6 +93,48 @@ bool RecordOnlyNotice(int kind)
                                           "I银联支付尚未对接,仅作对账记录!", "I本支付方式尚未对接,仅作对账记录!"};
     ShowMsg(QString::fromUtf8(notices[kind - PayAli]));
     return true;
+}
+
+bool NoCardAgentNotice(int kind, QChar prefix)
+{
+    if (kind != PayCard || gintCard != 1 || !gobjCardIntf || gobjCardIntf->hasAddress())
+        return false;
+    ShowMsg(prefix + QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!"));
+    return true;
+}
+
+namespace {
+class FirstShowNotice : public QObject
+{
+public:
+    FirstShowNotice(QWidget *window, const QComboBox *kinds) : QObject(window), m_kinds(kinds)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // after the show, so that the box stands over the window on screen
+            QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                if (window && window->isVisible() && m_kinds)
+                    NoCardAgentNotice(m_kinds->currentIndex());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<const QComboBox> m_kinds;
+};
+}
+
+void NoCardAgentNoticeWhenShown(QWidget *window, const QComboBox *kinds)
+{
+    new FirstShowNotice(window, kinds);
 }
 
 int CardAcctMode(Money amount)
@@ -198,6 +244,8 @@ PayOutcome PayByCard(const PaymentCall &call)
     const int mode = CardAcctMode(call.acctModeAmount);
     if (!gobjCardIntf)
         RaiseError(35764, QStringLiteral("CardIntf"), QStringLiteral("一卡通接口对象未创建"));
+    if (NoCardAgentNotice(PayCard, u'E'))
+        return PayOutcome::Failed;
     qint16 result = -1;
     {
         // the agent's socket blocks the desk until the reader has paid or given up at the agent

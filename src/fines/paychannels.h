@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QVariant>
 
+class QComboBox;
+class QWidget;
+
 namespace basZE1Main {
 // The account mode of the last card payment: 0, 1, 3, 11 or 13.
 extern int gintCardAcctMode;
@@ -39,6 +42,14 @@ QString ChannelAddress(int kind);
 
 // The notice that a kind of 4 to 7 without a gateway is only recorded; true when it was shown.
 bool RecordOnlyNotice(int kind);
+
+// The card kind with the one-card interface on (Card 1) while its agent has no address (a new site's
+// CardIntf.ini): says so with prefix ("I" where the kind is chosen, "E" where a payment is refused) and
+// answers true; false otherwise.
+bool NoCardAgentNotice(int kind, QChar prefix = u'I');
+// The same notice once the window is first on screen, when its box preselects the card kind: the worker
+// learns it before filling the payment in.
+void NoCardAgentNoticeWhenShown(QWidget *window, const QComboBox *kinds);
 
 // The account mode for a card payment of amount, from the desk settings; stored in gintCardAcctMode.
 int CardAcctMode(Money amount);
@@ -94,7 +105,8 @@ PayOutcome TakePayment(const PaymentCall &call);
 bool CommitPayment(PayOutcome outcome, const QString &what, const QString &logKind, const QString &bill,
                    const QString &amount, const QString &payKind);
 
-// The one-card payment alone: paid, or "ELT181" with the component's text and Failed.
+// The one-card payment alone: paid, or "ELT181" with the component's text and Failed; Failed with the
+// notice when the agent has no address, before anything is sent.
 PayOutcome PayByCard(const PaymentCall &call);
 // The QR payment alone, to address: asks for the code, posts the form, judges the answer.
 PayOutcome PayByQr(const QString &address, QrPayment form, PaidAnswer rule);

@@ -76,7 +76,8 @@ int EndDueSuspensions(QueryResult &list, const QString &today)
 {
     for (int r = kRow; r < list.recordCount() + kRow; ++r) {
         const QString flag = list.text(r, VDealFlag);
-        if (list.text(r, VFrozEnd) > today)
+        const QString end = list.text(r, VFrozEnd);
+        if (!readerid::ReadableEndDate(end) || end > today)
             continue;
         QString next, logged;
         if (flag == QLatin1String("1") || flag == QLatin1String("6")) {

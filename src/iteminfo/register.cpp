@@ -5,6 +5,7 @@
 #include "desk/unownedwindow.h"
 #include "iteminfo/frmBookInfo.h"
 #include "dialogs/windowkit.h"
+#include "platform/quietshow.h"
 #include "platform/sound.h"
 
 #include <QComboBox>
@@ -30,7 +31,12 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
             w->cboQuickSearch->setCurrentIndex(kind);
         w->setQuickText(args.searchText);
     }
-    dialogs::present(w);
+    if (!args.deskKeepsKeyboard) {
+        dialogs::present(w);
+        return;
+    }
+    // on screen for the worker to look at or click; the scanner's next code still goes to the desk
+    platform::showWithoutActivating(w);
 }
 
 void Register()

@@ -111,26 +111,41 @@ private:
     bool m_released = false;
 };
 
-// For the run: the window on the stack of running windows, and given owner (or, with none, the window
-// in front) when it has no owner of its own; taken out again at the end.
+// A window a box or dialog may be given as its owner: on screen for the worker to see, neither hidden
+// nor minimised; a dialog standing over a window that is not there is not seen either.
+bool onScreen(const QWidget *owner, const QWidget *window)
+{
+    return owner && owner != window && owner->isVisible() && !owner->isMinimized();
+}
+
+// For the run: the window on the stack of running windows, and over the owner given, else its own,
+// else the window in front; an owner not on screen is none. An owner that is not the window's own is
+// lent for the run only, and the window's own owner is given back at the end.
 class RunOver
 {
 public:
-    RunOver(QWidget *window, QWidget *owner) : m_window(window)
+    RunOver(QWidget *window, QWidget *given) : m_window(window)
     {
-        if (!window->parentWidget()) {
-            if (owner)
-                owner = owner->window();
-            else
-                owner = windowInFront(window);
+        QWidget *own = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        QWidget *owner = given ? given->window() : own;
+        if (!onScreen(owner, window))
+            owner = windowInFront(window);
+        if (owner != own) {
+            m_lent = true;
+            m_previous = window->parentWidget();
+            m_previousFlags = window->windowFlags();
             if (owner) {
                 m_watch = new OwnerWatch(owner, window);
                 window->setParent(owner, window->windowFlags() | Qt::Dialog);
-                m_owner = owner;
-            } else if (othersOnScreen(window)) {
-                reportUnowned(nameOf(window));
+            } else {
+                window->setParent(nullptr, window->windowFlags());
             }
+            m_owner = owner;
         }
+        // what the window system is told, read back: a window beside the others, or over one hidden
+        const QWidget *over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        if ((!over || !over->isVisible()) && othersOnScreen(window))
+            reportUnowned(over ? QStringLiteral("%1 over the hidden %2").arg(nameOf(window), nameOf(over)) : nameOf(window));
         g_running.append(window);
     }
     ~RunOver()
@@ -141,8 +156,9 @@ public:
             m_watch->release();
             delete m_watch.data();
         }
-        if (m_window && m_owner && m_window->parentWidget() == m_owner)
-            m_window->setParent(nullptr, m_window->windowFlags());
+        // an owner deleted meanwhile took the window out already
+        if (m_lent && m_window && m_window->parentWidget() == m_owner.data())
+            m_window->setParent(m_previous, m_previousFlags);
     }
     RunOver(const RunOver &) = delete;
     RunOver &operator=(const RunOver &) = delete;
@@ -150,6 +166,9 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_previous;
+    Qt::WindowFlags m_previousFlags;
+    bool m_lent = false;
     QPointer<OwnerWatch> m_watch;
 };
 }
@@ -194,7 +213,9 @@ int messageBoxOver(QWidget *given, MessageBoxRequest request)
     int answer;
     QPointer<QWidget> owner;
     if (g_scripted) {
-        owner = given ? given->window() : windowInFront();
+        owner = given ? given->window() : nullptr;
+        if (!onScreen(owner, nullptr))
+            owner = windowInFront();
         if (!owner && othersOnScreen(nullptr))
             reportUnowned(QStringLiteral("box %1: %2").arg(request.title, request.text));
         if (!g_answers.empty()) {
@@ -243,12 +264,14 @@ int messageBoxOver(QWidget *given, MessageBoxRequest request)
     return answer;
 }
 
-int runModal(QDialog *dialog)
+int runModal(QDialog *dialog) { return runModalOver(dialog, nullptr); }
+
+int runModalOver(QDialog *dialog, QWidget *owner)
 {
     refuseHeldInput();
     g_dialogs << dialog->objectName();
     const OpenMark open;
-    const RunOver over(dialog, nullptr);
+    const RunOver over(dialog, owner);
     if (!g_scripted)
         return dialog->exec();
     dialog->setResult(QDialog::Rejected);

@@ -215,13 +215,13 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
                 tmrLendDelay->stop();
             if (readRedr(this) < 0) {
                 txtRedrBarCode->clear();
-                txtRedrBarCode->setFocus();
+                focusInputBox(txtRedrBarCode);
                 txtLendBookBarCode->setEnabled(false);
             } else {
                 picInput->setEnabled(false);
                 txtLendBookBarCode->setEnabled(true);
                 txtLendBookBarCode->clear();
-                txtLendBookBarCode->setFocus();
+                focusInputBox(txtLendBookBarCode);
             }
             if (tmrLendDelay->interval() > 0 && gintRedrTime == 1)
                 tmrLendDelay->start();
@@ -234,13 +234,13 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
             if (!loaded || vsLend->rows() == 1) {
                 txtRedrBarCode->setEnabled(true);
                 txtRedrBarCode->clear();
-                txtRedrBarCode->setFocus();
+                focusInputBox(txtRedrBarCode);
                 txtLendBookBarCode->setEnabled(false);
             } else {
                 picInput->setEnabled(false);
                 txtLendBookBarCode->setEnabled(true);
                 txtLendBookBarCode->clear();
-                txtLendBookBarCode->setFocus();
+                focusInputBox(txtLendBookBarCode);
             }
             break;
         }
@@ -262,7 +262,7 @@ void frmCircMain::txtRedrBarCode_KeyPress(int &KeyAscii)
             cmdSeekBook->setEnabled(true);
             txtPregBookCallNo->setEnabled(true);
             txtPregBookCallNo->setText(1, 1, QString());
-            txtPregBookCallNo->setFocus();
+            focusInputBox(txtPregBookCallNo);
             m_objCurBox = txtPregBookCallNo;
             break;
         }

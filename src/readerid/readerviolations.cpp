@@ -23,14 +23,11 @@ int logClosing(const QString &curCertId, const QString &voltCode, const QString 
 {
     return LogVoltState(QString(), curCertId, voltCode, newState);
 }
-
-// An empty or garbled end date sorts before any day as text, which would end a suspension for good
-// that nobody ended: only a real day that has come ends it.
-bool suspensionEnded(const QString &endDate, const QString &today)
-{
-    return endDate.size() == 10 && QDate::fromString(endDate, QStringLiteral("yyyy-MM-dd")).isValid()
-        && endDate <= today;
 }
+
+bool ReadableEndDate(const QString &endDate)
+{
+    return endDate.size() == 10 && QDate::fromString(endDate, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
 int SetVoltState(const QString &certId, const QString &punishDate, const QString &flag, bool thirteenArgs)
@@ -81,7 +78,8 @@ ViolationStep CloseEndedSuspensions(const QString &certId, const QString &today,
     QueryResult &rows = step.rows;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         const QString flag = rows.text(r, VoltDealFlag);
-        const bool ended = suspensionEnded(rows.text(r, VoltFrozEnd), today);
+        const QString end = rows.text(r, VoltFrozEnd);
+        const bool ended = ReadableEndDate(end) && end <= today;
         if (flag == QLatin1String("1") && ended) {
             rows.set(r, VoltDealFlag, QStringLiteral("0"));
             if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("0")) != 0
@@ -140,7 +138,8 @@ int CloseEndedReservationStops(const QString &certId, const QString &today, cons
     if (basLibCommon::DbSelect(kVoltColumns + SqlStr(certId) + QStringLiteral(" AND volt_deal_flag='6'"), rows) != 0)
         return -1;
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
-        if (rows.text(r, VoltFrozEnd) < today) {
+        const QString end = rows.text(r, VoltFrozEnd);
+        if (ReadableEndDate(end) && end < today) {
             if (setVoltFlag(rows.text(r, VoltCertId), rows.text(r, VoltPunishDate), QStringLiteral("0")) != 0)
                 return -1;
             // The stop is already ended for good; a lost log line must not bring it back.

@@ -26,6 +26,12 @@ struct ViolationStep {
     bool suspended = false;    // a shown row in state 1 or 3
 };
 
+// Whether a suspension's end date is a day of the calendar written "yyyy-mm-dd", the only form that
+// compares with today as text. An empty or garbled one sorts before every day, so a check that ends
+// suspensions by that comparison alone would end, for good, one that nobody ended: such a suspension
+// stays in force.
+bool ReadableEndDate(const QString &endDate);
+
 // Reads and locks the reader's open violations and closes the suspensions that end today or earlier
 // ("yyyy-mm-dd" compared as text; an end date that is empty or not a day keeps the suspension in
 // force): state 1 becomes 0, state 3 becomes 2, each through
@@ -48,8 +54,9 @@ QString ReaderNewCall(const QString &certId, int count, const QString &obligate)
 int StoreVoltCount(const QString &certId, int count);
 
 // Reservation stops (state 6) of the reader; those ending strictly before today are closed at once
-// (state 0, logged as "42010"). `stopped` is set while one still runs. 0, or -1 with the error
-// pending (nothing is open to roll back: each call takes effect by itself).
+// (state 0, logged as "42010"); one without a readable end date runs on. `stopped` is set while one
+// still runs. 0, or -1 with the error pending (nothing is open to roll back: each call takes effect by
+// itself).
 int CloseEndedReservationStops(const QString &certId, const QString &today, const QString &curCertId, bool &stopped);
 
 // "超期:" and the debt with two decimals; empty when the debt is 0 or less.

@@ -13,6 +13,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
 #include "dialogs/dialogutil.h"
+#include "dialogs/inputguard.h"
 #include "dialogs/searchrows.h"
 #include "runtime/marc/marcdisplay.h"
 #include "runtime/marc/marcidxpara.h"
@@ -58,6 +59,9 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         connect(txtValue[i], &FlexGrid::editorTextChanged, this, [this] { txtValue_Change(); });
         dialogs::wireValueCell(txtValue[i], this, false, [this, i] { txtValue_KeyPress(i); });
         dialogs::openCellOnFocus(txtValue[i], false);
+        // a code scanned while the hits are listed would be added to the value and searched for by its
+        // tail: refused whole, the cell left as it was
+        dialogs::refuseInputWhileBusyInside(txtValue[i], m_busy);
         // a row of the copy's own numbers takes a scanned code as it is; names go into the others
         TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return kindCode(i).startsWith(u'9'); });
     }

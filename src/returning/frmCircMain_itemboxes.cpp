@@ -176,7 +176,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
             txtLendBookBarCode->setText(txtSimBarCode->text());
             if (!CheckModuleRight(QStringLiteral("4001"), 0, true)) {
                 txtSimBarCode->clear();
-                txtSimBarCode->setFocus();
+                focusInputBox(txtSimBarCode);
                 return;
             }
             tmrLendDelay->stop();
@@ -194,7 +194,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
             txtRetBookBarCode->setText(txtSimBarCode->text());
             if (!CheckModuleRight(QStringLiteral("4002"), 0, true)) {
                 txtSimBarCode->clear();
-                txtSimBarCode->setFocus();
+                focusInputBox(txtSimBarCode);
                 return;
             }
             tmrLendDelay->stop();
@@ -226,7 +226,7 @@ void frmCircMain::txtSimBarCode_KeyPress(int &KeyAscii)
         }
         for (QLineEdit *box : {txtSimBarCode, txtRedrBarCode, txtRetBookBarCode, txtLendBookBarCode})
             box->clear();
-        txtSimBarCode->setFocus();
+        focusInputBox(txtSimBarCode);
     });
 }
 
@@ -242,7 +242,7 @@ QString frmCircMain::FindPdaLendByStdNo(const QString &strStdNo)
         return rows.text(2, 0);
     if (rows.recordCount() > 1) {
         upcalls::Call(upcalls::Get().iteminfo.ShowBookInfo, this,
-                      upcalls::ItemWindowArgs{QString(), QStringLiteral("标准号"), strStdNo, true});
+                      upcalls::ItemWindowArgs{QString(), QStringLiteral("标准号"), strStdNo, true, true});
         return QString();
     }
     return found;

@@ -154,7 +154,7 @@ int runRenewal(frmCircMain *w, bool byBarcode)
         if (job.run() < 0)
             return -1;
         ShowRenewalOnDesk(w, job);
-        w->txtLendBookBarCode->setFocus();
+        w->focusInputBox(w->txtLendBookBarCode);
         return 0;
     } catch (const RaisedError &e) {
         basLTMore::ReportTransactionError(e.error());

@@ -3,6 +3,7 @@
 #include "controls/flexgrid.h"
 #include "desk/frmCircMain.h"
 #include "desk/readerfieldcode.h"
+#include "readerid/readerviolations.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
@@ -124,7 +125,8 @@ int EndExpiredSuspensions(QueryResult &rows, const QString &today, const QString
 {
     for (int r = 2; r < rows.recordCount() + 2; ++r) {
         const QString flag = rows.text(r, VDealFlag);
-        if (!(rows.text(r, VFrozEnd) < today))
+        const QString end = rows.text(r, VFrozEnd);
+        if (!readerid::ReadableEndDate(end) || !(end < today))
             continue;
         QString newFlag;
         if (flag == QLatin1String("1"))

@@ -55,7 +55,7 @@ QString OpenViolationsQuery(const QString &certId);
 
 // Ends the suspensions that ended before today, row by row: "1" becomes "0", "3" becomes "2" (the
 // fine stays due), each stored through LT_UPD_reader_volt_lst and logged "42010" for logCertId.
-// The rows' flags change in memory too. 0, or -1 with the error pending (the caller rolls back).
+// An end date that is empty or not a day ends nothing. The rows' flags change in memory too. 0, or -1 with the error pending (the caller rolls back).
 int EndExpiredSuspensions(QueryResult &rows, const QString &today, const QString &logCertId);
 
 // The text of the state shown in the violation grid: 停借, 交款, 交款并停借; "" otherwise.

@@ -248,12 +248,12 @@ void ShowReturnOnDesk(frmCircMain *w, const ReturnJob &job)
     controls::showPicture(w->imgBook, w->imgDefaultBook);
 
     if (w->m_intStatus == 4)
-        w->txtSimBarCode->setFocus();
+        w->focusInputBox(w->txtSimBarCode);
     else if (w->m_intStatus != 0)
-        w->txtRetBookBarCode->setFocus();
+        w->focusInputBox(w->txtRetBookBarCode);
     else if (w->txtLendBookBarCode->isEnabled())
-        w->txtLendBookBarCode->setFocus();
+        w->focusInputBox(w->txtLendBookBarCode);
     else
-        w->txtRedrBarCode->setFocus();
+        w->focusInputBox(w->txtRedrBarCode);
 }
 }

@@ -4,16 +4,22 @@
 // or the item window is owned by it.
 #include "barclick.h"
 #include "keyentry.h"
+#include "modalscript.h"
+#include "platformqueue.h"
 #include "press.h"
 #include "wireddesk.h"
 
 #include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "desk/deskglobals.h"
+#include "desk/frmCircLogo.h"
 #include "desk/frmCircMain.h"
+#include "extensions/news/frmNewsManager.h"
+#include "extensions/news/newsstore.h"
 #include "iteminfo/frmBookInfo.h"
 #include "logs/frmLTLog.h"
 #include "maintenance/frmDenseStat.h"
+#include "platform/gbk.h"
 #include "platform/modal.h"
 #include "readerinfo/frmRedrInfo.h"
 #include "readerinfo/frmRedrSearch.h"
@@ -24,6 +30,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +40,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -114,6 +123,10 @@ protected:
             frmRedrInfo::unload();
         if (frmLTLog::exists())
             frmLTLog::unload();
+        if (frmCircLogo::exists())
+            frmCircLogo::unload();
+        frmNewsManager::unload();
+        news::gvarNewsChannels = QueryResult();
         frmBookSeek::unload();
         frmPregSelect::unload();
         basZE1Main::gstrGeneralUrl.clear();
@@ -292,6 +305,18 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
         bool deskIcon;
         Answer answer;
     } rows[] = {
+        {"the first login's question, the desk not yet shown", "frmUpLend",
+         [this] {
+             w->hide();
+             frmCircLogo *logo = frmCircLogo::instance();
+             logo->show();
+             QApplication::setActiveWindow(logo);
+             platform::seam::queueBoxAnswer(1);
+             w->pInitialize();
+             frmCircLogo::unload();
+             w->show();
+         },
+         [] { return frmCircLogo::exists() ? static_cast<QWidget *>(frmCircLogo::instance()) : nullptr; }, true},
         {"the login's question", "frmUpLend",
          [this] {
              platform::seam::queueBoxAnswer(1);
@@ -336,6 +361,19 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
              frmBookInfo::instance()->cmdBookSeek_Click();
          },
          [] { return itemWindow(); }, false},
+        {"the timed re-login, the item window in front", "frmCircLogo",
+         [this] {
+             ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekBook")));
+             ASSERT_EQ(itemWindow()->parentWidget(), nullptr) << "a window of its own";
+             QApplication::setActiveWindow(itemWindow());
+             basZE1Main::gdblReLoginHours = 1;
+             basZE1Main::glngReLoginTicks = 59;
+             w->tmrReLogin_Timer();
+             basZE1Main::gdblReLoginHours = 0;
+             w->tmrReLogin->stop();
+             frmCircLogo::unload();
+         },
+         [this] { return w; }, false},
         {"越权处理, a title above the reader's grade", "frmAdmAuth",
          [this, lendTo] {
              lendTo("R0000023");
@@ -463,4 +501,60 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
         if (r.deskIcon)
             EXPECT_EQ(it->icon, w->windowIcon().cacheKey());
     }
+}
+
+// A news check that ends while staff work at the desk says how it ended in the news window: no box
+// comes over the desk, and the card scanned as the check ends is looked up.
+TEST_F(WindowOwners, NewsCheckEndedWhileTheDeskIsActiveLeavesTheNextScanToTheDesk)
+{
+    QDir(news::InfoCenterFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(news::NewsFolder()));
+    {
+        // one channel, on a port nothing listens on
+        QFile f(news::InfoCenterFolder() + QStringLiteral("setting.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(platform::toGbk(QStringLiteral("[NewsChannel]\r\nCheckCycle=30\r\nTimeout=0\r\nLastNewsTime=2025-03-01 "
+                                               "10:00\r\n[Channels]\r\nlib=http://127.0.0.1:9/news/\r\n")));
+    }
+    const QString certId = scalar("select cert_id from reader_cert where redr_cert_id = 'R0000001'");
+    ASSERT_FALSE(certId.isEmpty());
+    w->cmdBar_ItemClick(QStringLiteral("mnuToolNews"));
+    frmNewsManager *centre = frmNewsManager::existing();
+    ASSERT_NE(centre, nullptr);
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    const testsupport::QueuedTarget readerBox = testsupport::queuedTarget(w->txtRedrBarCode);
+    basZE1Main::gstrCurCertId.clear();
+
+    const testsupport::RealBoxes real;
+    platform::seam::clear();
+    bool asked = false, scanned = false;
+    QObject::connect(centre->m_CheckNews, &news::cHttpDownload::StateChanged, centre,
+                     [&asked](const QString &, int state, qint64, qint64) { asked = asked || state == 1; });
+    // the card comes once the check has ended; a box still up a while after is closed
+    QTimer scanAtTheEnd, closeBoxes;
+    closeBoxes.setSingleShot(true);
+    QObject::connect(&closeBoxes, &QTimer::timeout, [] {
+        while (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->done(QDialog::Rejected);
+    });
+    QObject::connect(&scanAtTheEnd, &QTimer::timeout, [&] {
+        if (!asked || centre->progressVisible())
+            return;
+        scanAtTheEnd.stop();
+        testsupport::queuedScan(readerBox, QStringLiteral("R0000001"));
+        scanned = true;
+        closeBoxes.start(3000);
+    });
+    scanAtTheEnd.start(10);
+    centre->tbStandard_ButtonClick(QStringLiteral("Check"));
+    // staff back at the desk while the check runs
+    QApplication::setActiveWindow(w);
+    w->txtRedrBarCode->setFocus();
+    (void)QTest::qWaitFor([&] { return scanned && basZE1Main::gstrCurCertId == certId; }, 8000);
+
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    EXPECT_EQ(basZE1Main::gstrCurCertId, certId) << "the card scanned as the check ended";
+    EXPECT_EQ(centre->lblResult->text(), QStringLiteral("消息频道 lib 没有应答！"));
+    EXPECT_EQ(QApplication::activeWindow(), w);
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,7 @@ TEST(WindowKit, BusyGuardEndsWithTheRunAndLeavesAClosedWindowAlone)
 TEST(WindowKit, OwnedWindowsAndDialogs)
 {
     QWidget desk;
+    desk.show();  // an owner not on screen is none
     QWidget other;
     auto *window = new QLabel;
     dialogs::showOwned(window, &desk);
@@ -107,5 +109,37 @@ TEST(WindowKit, OwnedWindowsAndDialogs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(ModalDialog::exists());
     }
+    platform::seam::clear();
+}
+
+// The owner is the dialog's for the run only: one deleted while the dialog shows closes it as
+// cancelled and leaves it to the opener that still holds it; one that stays gets it back after.
+TEST(WindowKit, RunOwnedLendsTheOwnerForTheRun)
+{
+    auto *owner = new QWidget;
+    owner->show();
+    const QWidget *given = owner;
+    auto *dialog = new QDialog;
+    const QPointer<QDialog> alive(dialog);
+    const QWidget *seen = nullptr;
+    platform::seam::queueDialog([&seen, &owner](QDialog *d) {
+        seen = d->parentWidget();
+        d->setResult(QDialog::Accepted);
+        delete owner;
+        owner = nullptr;
+    });
+    EXPECT_EQ(dialogs::runOwned(dialog, owner), QDialog::Rejected);
+    EXPECT_EQ(seen, given);
+    ASSERT_TRUE(alive) << "deleted with the owner, under its opener";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+
+    QWidget desk;
+    desk.show();
+    platform::seam::queueDialog([&seen](QDialog *d) { seen = d->parentWidget(); });
+    dialogs::runOwned(dialog, &desk);
+    EXPECT_EQ(seen, &desk);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+    delete dialog;
     platform::seam::clear();
 }

@@ -15,13 +15,15 @@ namespace testsupport {
 class StandIn
 {
 public:
-    StandIn(const QString &script, const QJsonObject &answers)
+    // extraArgs: the script's own options after its answers and log
+    StandIn(const QString &script, const QJsonObject &answers, const QStringList &extraArgs = {})
     {
         QFile data(m_dir.filePath(QStringLiteral("answers.json")));
         data.open(QIODevice::WriteOnly);
         data.write(QJsonDocument(answers).toJson());
         data.close();
-        m_peer.start({script, QStringLiteral("--data"), data.fileName(), QStringLiteral("--log"), logPath()});
+        m_peer.start(QStringList{script, QStringLiteral("--data"), data.fileName(), QStringLiteral("--log"), logPath()}
+                     + extraArgs);
     }
     int port() const { return m_peer.port(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }

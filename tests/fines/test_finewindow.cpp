@@ -15,8 +15,10 @@
 #include "desk/frmAdmAuth.h"
 #include "desk/frmCircMain.h"
 #include "desk/upcalls.h"
+#include "fines/cardintf.h"
 #include "fines/frmLendFine.h"
 #include "platform/modal.h"
+#include "platform/settingsstore.h"
 #include "platform/sound.h"
 #include "readerid/readerrecord.h"
 #include "runtime/basLibCommon.h"
@@ -24,7 +26,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -173,6 +177,80 @@ TEST_F(FineWindow, ARefusedCommitLeavesTheStoredDebtOnThePanel)
         EXPECT_EQ(panelDebt(), QStringLiteral("99.00元"));
         EXPECT_FALSE(basLibCommon::gblnInTrans);
     }
+}
+
+// ---- a new site's card payments --------------------------------------------------------------------
+
+// The installation as shipped, with the one-card interface switched on (Card 1) and no agent address
+// filled in yet.
+class FreshSiteCard : public FineWindow
+{
+protected:
+    void beforeWindow() override
+    {
+        FineWindow::beforeWindow();
+        ASSERT_TRUE(platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("Card"),
+                                          QStringLiteral("1")));
+    }
+    void TearDown() override
+    {
+        basZE1Main::gobjCardIntf.reset();
+        basZE1Main::gintCard = 0;
+        FineWindow::TearDown();
+    }
+};
+
+// 刷卡 says the agent's address is missing when the dialog opens on it (the desk's pay kind on a new
+// site) and when the worker chooses it, before the payment is filled in; 结算 with it anyway refuses
+// with the same words, stores nothing and leaves the dialog open.
+TEST_F(FreshSiteCard, TheCardKindSaysTheAgentHasNoAddress)
+{
+    ASSERT_TRUE(QFile::exists(home() + QStringLiteral("/CFG/LT/CardIntf.ini")));
+    ASSERT_EQ(basZE1Main::gintCard, 1);
+    ASSERT_NE(basZE1Main::gobjCardIntf, nullptr);
+    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051") << QStringLiteral("4043"));
+    basZE1Main::gintPayMode = 1;  // 刷卡, the setting's default
+    exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
+    exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
+    const auto stored = [this] {
+        return scalar("select concat_ws('|', (select debt_flag from reader where cert_id = 'D0035'), "
+                      "(select string_agg(debt_deal_flag || fine_amt, ',' order by rowid) from exceed_fine_lst "
+                      "where cert_id = 'D0035'), (select count(*) from deposit_account_lst))");
+    };
+    const QString before = stored();
+    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+    QStringList atOpen, atChoice, atSettle;
+    QString kind;
+    bool openAfter = false, settleAgain = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *f = static_cast<frmLendFine *>(d);
+        const int shown = testsupport::boxTexts().size();
+        f->show();
+        QApplication::processEvents();
+        atOpen = testsupport::boxTexts().mid(shown);
+        kind = f->cboFineType->currentText();
+        QTest::keyClick(f->cboFineType, Qt::Key_Up);  // 现金
+        QTest::keyClick(f->cboFineType, Qt::Key_Down);  // 刷卡
+        atChoice = testsupport::boxTexts().mid(shown + atOpen.size());
+        platform::seam::queueBoxAnswer(1);
+        f->cmdOK->click();
+        atSettle = testsupport::boxTexts().mid(shown + atOpen.size() + atChoice.size());
+        openAfter = frmLendFine::exists();
+        settleAgain = f->cmdOK->isEnabled();
+        f->cmdCancel->click();
+    });
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+    ASSERT_EQ(platform::seam::shownDialogs().size(), 1) << boxes();
+    EXPECT_EQ(kind, QStringLiteral("刷卡"));
+    EXPECT_EQ(atOpen, QStringList{notice});
+    EXPECT_EQ(atChoice, QStringList{notice});
+    EXPECT_EQ(atSettle.value(atSettle.size() - 1), notice) << atSettle.join(u'|').toStdString();
+    EXPECT_EQ(atSettle.count(notice), 1);
+    EXPECT_TRUE(openAfter);
+    EXPECT_TRUE(settleAgain);
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
 // ---- the fine command and 结算 started by their keys ------------------------------------------------

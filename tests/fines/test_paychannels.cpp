@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,8 @@ QJsonObject obj(std::initializer_list<std::pair<QString, QJsonValue>> items)
         o.insert(i.first, i.second);
     return o;
 }
+
+const QString kNoAgent = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
 
 class PayChannelTest : public testsupport::DeskTest
 {
@@ -180,10 +183,16 @@ TEST_F(PayChannelTest, OneCardPayments)
         sent << first.value(QLatin1String(k)).toString();
     EXPECT_EQ(sent.join(u'|'), QStringLiteral("R1|4.00|0|2026-01-0212:00:00|0001,超期违约金"));
 
-    // no agent, no address, no component: the component fails as an object
-    for (const QString &address : {QStringLiteral("127.0.0.1:1"), QString()}) {
+    // no agent, no component: the component fails as an object
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QStringLiteral("127.0.0.1:1"));
+    EXPECT_THROW(fines::TakePayment(cardCall(QStringLiteral("X"))), RaisedError);
+    // no address (a new site's ini file): refused with the notice, nothing sent
+    for (const QString &address : {QString(), QStringLiteral("127.0.0.1"), QStringLiteral(":4567")}) {
+        SCOPED_TRACE(address.toStdString());
+        platform::seam::clear();
         gobjCardIntf = std::make_unique<fines::CardIntf>(address);
-        EXPECT_THROW(fines::TakePayment(cardCall(QStringLiteral("X"))), RaisedError);
+        EXPECT_EQ(fines::TakePayment(cardCall(QStringLiteral("X"))), PayOutcome::Failed);
+        EXPECT_EQ(boxTexts(), QStringList{kNoAgent});
     }
     gobjCardIntf.reset();
     EXPECT_THROW(fines::TakePayment(cardCall(QStringLiteral("X"))), RaisedError);
@@ -363,6 +372,75 @@ TEST_F(PayChannelTest, SettlementsThroughTheChannels)
     EXPECT_EQ(paid.value(QStringLiteral("outTradeNo")).toString() + u'|' + paid.value(QStringLiteral("totalAmount")).toString() + u'|'
                   + paid.value(QStringLiteral("body")).toString(),
               QStringLiteral("CH1|4|图书馆超期违约金"));
+}
+
+// An agent that is not there fails the card payment within a few seconds, whether its address refuses
+// or drops the connection, with its box; one that has taken the payment is waited for as long as it
+// takes. Each failure leaves the reader's rows and the money tables as they were, and unlocked.
+TEST_F(PayChannelTest, AnAgentThatIsNotThereFailsTheSettlementInSeconds)
+{
+    StandIn agent(QStringLiteral("onecard_agent.py"),
+                  obj({{QStringLiteral("D0031"), obj({{QStringLiteral("delay"), 7}, {QStringLiteral("close"), true}})}}));
+    StandIn halfLine(QStringLiteral("onecard_agent.py"), obj({{QStringLiteral("D0031"), obj({{QStringLiteral("partial"), QStringLiteral("0")}})}}));
+    StandIn dropping(QStringLiteral("onecard_agent.py"), {}, {QStringLiteral("--backlog-full")});
+    ASSERT_GT(agent.port(), 0);
+    ASSERT_GT(halfLine.port(), 0);
+    ASSERT_GT(dropping.port(), 0);
+    const auto rows = [this] {
+        return scalar("SELECT concat_ws('|', (SELECT concat_ws(',', debt_flag, obligate, credit_num) FROM reader WHERE cert_id = 'D0031'), "
+                      "(SELECT string_agg(concat_ws(',', prop_no, debt_deal_flag, fine_amt, bill_no), ';' ORDER BY rowid) "
+                      "FROM exceed_fine_lst WHERE cert_id = 'D0031'), (SELECT count(*) FROM deposit_account_lst))");
+    };
+    const QString before = rows();
+    // the box says the program failed; the day's error log names the cause
+    const auto errorLog = [] {
+        QDir dir(LocalPath(gstrPath[4]));
+        QString text;
+        for (const QString &name : dir.entryList({QStringLiteral("*_Log.log")}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QStringDecoder("GBK").decode(file.readAll());
+        }
+        return text;
+    };
+    const struct {
+        const char *name;
+        QString address;
+        const char *logged;
+        int minSeconds, maxSeconds;
+    } cases[] = {
+        {"refuses", QStringLiteral("127.0.0.1:1"), "一卡通接口连接失败", 0, 8},
+        {"drops the connection", dropping.address(), "一卡通接口连接失败", 0, 8},
+        {"accepts and never answers until it goes", agent.address(), "一卡通接口未应答", 7, 60},
+        {"answers half a line", halfLine.address(), "一卡通接口应答不完整", 0, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gobjCardIntf = std::make_unique<fines::CardIntf>(c.address);
+        frmLendFine *f = open();
+        const qsizetype logged = errorLog().size();
+        QElapsedTimer took;
+        took.start();
+        settle(f, fines::PayCard, {1});
+        const qint64 seconds = took.elapsed() / 1000;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LT(seconds, c.maxSeconds);
+        EXPECT_EQ(testsupport::lastBoxText(), shown(QStringLiteral("ECM206")));
+        const QString cause = errorLog().mid(logged);
+        EXPECT_TRUE(cause.contains(QString::fromUtf8(c.logged))) << cause.toStdString();
+        EXPECT_FALSE(frmLendFine::exists());
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_EQ(rows(), before);
+        for (const char *table : {"reader", "exceed_fine_lst"})
+            EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; select 1 from %1 where cert_id = 'D0031' for update nowait")
+                                                         .arg(QLatin1String(table))),
+                      QString())
+                << table;
+        testsupport::runOn(otherDesk(), QStringLiteral("rollback"));
+        frmLendFine::unload();
+        DbRollback();
+    }
+    EXPECT_EQ(agent.log().size(), 1);
 }
 
 TEST_F(PayChannelTest, ASecondClickWhileTheGatewayWaitsIsIgnored)

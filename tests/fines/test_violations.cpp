@@ -14,6 +14,7 @@
 #include "fines/frmVoltFine.h"
 #include "fines/paychannels.h"
 #include "platform/sound.h"
+#include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
 #include <QApplication>
@@ -242,6 +243,50 @@ TEST_F(VoltTest, OneFailingEndRollsEveryEndBack)
     EXPECT_EQ(boxTexts().size(), 1);
     EXPECT_EQ(f->spdVolt->maxRows(), 0);
     EXPECT_FALSE(gblnInTrans);
+}
+
+// A suspension or reservation stop without an end date, or with one that is no day, has not ended: the
+// list shows it still running, it keeps its state and nothing is logged. A day that has come ends it.
+TEST_F(VoltTest, LoadEndsASuspensionOnlyOnADayThatHasCome)
+{
+    reader(QStringLiteral("D0073"));
+    const struct {
+        const char *flag, *running, *endedFlag, *endedText, *logged;
+    } flags[] = {
+        {"1", "停借", "0", "已处理", "已处理"},
+        {"3", "交款并停借", "2", "交款", "2"},
+        {"6", "停止预约", "0", "已处理", "已处理"},
+    };
+    const struct {
+        const char *name;
+        QString end;  // a null string stores NULL
+        bool ended;
+    } ends[] = {
+        {"NULL", QString(), false},
+        {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
+        {"today", day(0), true},
+    };
+    for (const auto &s : flags) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string("flag ") + s.flag + ", end " + e.name);
+            exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '%1', froz_end_date = %2 WHERE cert_id = 'D0073';"
+                                "DELETE FROM log_detl WHERE log_type = '42010'")
+                     .arg(QLatin1String(s.flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+            frmVoltFine *f = openList();
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
+            EXPECT_EQ(states("D0073"), QString::fromLatin1(e.ended ? s.endedFlag : s.flag));
+            EXPECT_EQ(logs("42010"), e.ended ? QStringLiteral(",D0073,%1,%2,0")
+                                                   .arg(basCodeFunc::GetVoltName(QStringLiteral("01")),
+                                                        QString::fromUtf8(s.logged))
+                                             : QString());
+            EXPECT_EQ(f->spdVolt->maxRows(), 1);
+            EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColState, 1), QString::fromUtf8(e.ended ? s.endedText : s.running));
+            EXPECT_EQ(f->spdVolt->text(frmVoltFine::ColEndDate, 1), e.end);
+            EXPECT_FALSE(gblnInTrans);
+            frmVoltFine::unload();
+        }
+    }
 }
 
 // While the form the list opened is up, the list's buttons and rows take no click: each beeps, and the
@@ -1237,6 +1282,50 @@ TEST_F(VoltTest, ThePayKindBoxOfTheForm)
     EXPECT_EQ(boxTexts(), QStringList{shown(QStringLiteral("I尚不支持积分抵扣方式,请选择其他方式!"))});
     EXPECT_EQ(e->cboFineType->currentIndex(), 5);
     finetest::expectCardBoxOnlyForTheCardKind(e->cboFineType, e->chkCard);
+}
+
+// A new site with the one-card interface on and no agent address: the violation list says so when it
+// opens on 刷卡 and when 刷卡 is chosen, the form when its pay kind opens for choosing and when 刷卡 is
+// chosen; the form's 确认 with it refuses with the same words, stores nothing and stays open.
+TEST_F(VoltTest, TheCardKindWithoutAnAgentAddressSaysSo)
+{
+    using namespace basZE1Main;
+    gintCard = 1;
+    gintPayMode = fines::PayCard;
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
+    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+    const auto chooseAgain = [](QComboBox *kinds) {
+        kinds->setCurrentIndex(fines::PayCash);
+        kinds->setCurrentIndex(fines::PayCard);
+    };
+
+    frmVoltFine *f = openList();
+    ASSERT_TRUE(frmVoltFine::exists());
+    platform::seam::clear();
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(boxTexts(), QStringList{notice});
+    chooseAgain(f->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList(2, notice));
+    frmVoltFine::unload();
+    DbRollback();
+
+    const QString stored = scalar("SELECT count(*) FROM deposit_account_lst");
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    platform::seam::clear();
+    e->chkOverFine->setChecked(true);
+    EXPECT_EQ(boxTexts(), QStringList{notice});
+    chooseAgain(e->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList(2, notice));
+    platform::seam::clear();
+    platform::seam::queueBoxAnswer(1);
+    e->cmdOK_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), notice) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(frmVoltEdit::exists());
+    EXPECT_FALSE(gblnVoltSaved);
+    EXPECT_FALSE(gblnInTrans);
+    EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst"), stored);
 }
 
 // 确认 pressed by Return on the form on screen: each refusal of the check leaves the form open with

@@ -86,6 +86,7 @@ TEST_F(RecoveryWindow, TheDeskCommandImportsListsChecksAndReplays)
 {
     app::RegisterAll();
     openWindow();
+    w->show();  // the desk on screen, as a command of it runs
     const QString file = writeLog(day(0) + "_LTLog.txt", {
         "L|" + at(-10, "10:00:00") + "|D0001|P0000004|" + day(20) + "|0000000001||L01|0001",
         "R|" + at(-2, "11:00:00") + "|D0002|P0000001|0|0/0||L01|0002",

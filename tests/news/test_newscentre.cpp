@@ -101,6 +101,21 @@ protected:
     NewsServer server;
 };
 
+namespace {
+QString readState(const QTreeWidgetItem *entry) { return entry->data(0, Qt::UserRole + 1).toString(); }
+QTreeWidgetItem *entryNamed(const frmNewsManager *w, const QString &subject)
+{
+    for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
+        if (w->lvTree->topLevelItem(i)->text(0) == subject)
+            return w->lvTree->topLevelItem(i);
+    return nullptr;
+}
+void clickEntry(frmNewsManager *w, QTreeWidgetItem *entry)
+{
+    QTest::mouseClick(w->lvTree->viewport(), Qt::LeftButton, {}, w->lvTree->visualItemRect(entry).center());
+}
+}
+
 TEST_F(NewsCentre, CheckAddressCarriesTheDatePart)
 {
     const struct { const char *last; const char *query; } cases[] = {
@@ -190,7 +205,10 @@ TEST_F(NewsCentre, AnswerRowsAreStoredListedAndPagesFetched)
     check(w);
     EXPECT_EQ(server.requests(), QStringList({"/ch/CheckLastNews.aspx?lasttime=2025-03-01", "/p/18.htm", "/p/20.htm"}));
     EXPECT_EQ(storeFolders(), QStringList({"17", "18", "19", "20"}));
-    EXPECT_EQ(entries(w), QStringList({"开馆通知", "页面", "本地页", "又一页"}));
+    // The repeat is listed as it is stored and shown: by its later subject.
+    EXPECT_EQ(entries(w), QStringList({"开馆通知（更正）", "页面", "本地页", "又一页"}));
+    clickEntry(w, w->lvTree->topLevelItem(0));
+    EXPECT_EQ(w->lblSubject->text(), "开馆通知（更正）");
     // The later issue time moved LastNewsTime; the repeat's earlier one did not.
     EXPECT_EQ(w->LastNewsTime(), "2025-03-02 08:00");
     NewsRecord stored;
@@ -244,8 +262,11 @@ TEST_F(NewsCentre, BadAnswersStoreNothingAndTheCheckEnds)
     EXPECT_TRUE(states.contains("d:6") || states.contains("d:7")) << qPrintable(states.join(' '));
     EXPECT_TRUE(states.contains("c:7"));
     EXPECT_TRUE(states.contains("e:7"));
-    // the channels that gave no answer are named; those that answered something unreadable are not
-    EXPECT_EQ(testsupport::lastBoxText(), "消息频道 c、d、e 没有应答！");
+    // the channels that gave no answer are named in the window, not in a box over whatever window is in
+    // front; those that answered something unreadable are not
+    EXPECT_EQ(w->lblResult->text(), "消息频道 c、d、e 没有应答！");
+    EXPECT_TRUE(w->lblResult->isVisible());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
     EXPECT_TRUE(storeFolders().isEmpty());
     EXPECT_EQ(w->lvTree->topLevelItemCount(), 0);
     EXPECT_EQ(QDir(news::NewsFolder()).entryList(QDir::Files), QStringList());
@@ -417,21 +438,6 @@ TEST_F(NewsCentre, ClosingDuringACheckAsksAndCancelKeepsItRunning)
 }
 }
 
-namespace {
-QString readState(const QTreeWidgetItem *entry) { return entry->data(0, Qt::UserRole + 1).toString(); }
-QTreeWidgetItem *entryNamed(const frmNewsManager *w, const QString &subject)
-{
-    for (int i = 0; i < w->lvTree->topLevelItemCount(); ++i)
-        if (w->lvTree->topLevelItem(i)->text(0) == subject)
-            return w->lvTree->topLevelItem(i);
-    return nullptr;
-}
-void clickEntry(frmNewsManager *w, QTreeWidgetItem *entry)
-{
-    QTest::mouseClick(w->lvTree->viewport(), Qt::LeftButton, {}, w->lvTree->visualItemRect(entry).center());
-}
-}
-
 // The arrow keys show the news they reach, as a click does; the read mark goes to the news that was
 // shown long enough, never to one the list only highlighted.
 TEST_F(NewsCentre, TheNewsShownIsTheOneMovedToAndTheOneMarkedRead)
@@ -571,8 +577,8 @@ TEST_F(NewsCentre, NewsThatCannotBeReadOrStoredAreListedAndSaid)
     platform::seam::clear();
     check(w);
     EXPECT_EQ(entries(w), QStringList({"可读", "", "存不下", "存得下"}));
-    ASSERT_EQ(platform::seam::shownBoxes().size(), 1) << qPrintable(testsupport::boxTexts().join('|'));
-    EXPECT_TRUE(testsupport::lastBoxText().startsWith("消息 72 无法保存：无法创建文件夹 ")) << qPrintable(testsupport::lastBoxText());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    EXPECT_TRUE(w->lblResult->text().startsWith("消息 72 无法保存：无法创建文件夹 ")) << qPrintable(w->lblResult->text());
     clickEntry(w, entryNamed(w, "存不下"));
     EXPECT_EQ(w->txtNews->toPlainText(), "文");
 }

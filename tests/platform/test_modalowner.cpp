@@ -186,6 +186,58 @@ TEST_F(ModalOwner, OwnerGoneWhileTheDialogShowsClosesItAsCancelledAndLeavesItToI
     EXPECT_FALSE(guarded);
 }
 
+// An owner not on screen (a window not yet shown, hidden, minimised) is none: the box or dialog goes
+// over the window in front, and a dialog's own owner is given back after the run.
+TEST_F(ModalOwner, AnOwnerNotOnScreenIsNone)
+{
+    const auto desk = mainWindowInactive();
+    QWidget hidden;
+    hidden.setObjectName(QStringLiteral("hidden"));
+    QWidget minimised;
+    minimised.showMinimized();
+    QApplication::setActiveWindow(nullptr);
+    const struct {
+        const char *name;
+        QWidget *owner;
+    } owners[] = {{"hidden", &hidden}, {"minimised", &minimised}};
+    for (const auto &o : owners) {
+        SCOPED_TRACE(o.name);
+        platform::seam::clear();
+        // its own owner
+        QDialog child(o.owner);
+        Seen seen;
+        recordNext(seen);
+        platform::runModal(&child);
+        EXPECT_EQ(seen.parent, desk.get());
+        EXPECT_EQ(seen.transient, desk->windowHandle());
+        EXPECT_EQ(child.parentWidget(), o.owner) << "its own owner given back";
+        // one given by its opener
+        QDialog plain;
+        recordNext(seen);
+        platform::runModalOver(&plain, o.owner);
+        EXPECT_EQ(seen.parent, desk.get());
+        EXPECT_EQ(plain.parentWidget(), nullptr);
+        // a box
+        platform::MessageBoxRequest box;
+        box.text = QStringLiteral("over whom?");
+        platform::messageBoxOver(o.owner, box);
+        ASSERT_EQ(platform::seam::shownBoxOwners().size(), 1);
+        EXPECT_EQ(platform::seam::shownBoxOwners().first(), desk.get());
+    }
+    EXPECT_TRUE(m_reported->isEmpty()) << m_reported->join(u' ').toStdString();
+
+    // with none in front the hidden owner is no owner either: reported as one without
+    platform::setMainWindow(nullptr);
+    QWidget two;
+    two.show();
+    QApplication::setActiveWindow(nullptr);
+    QDialog child(&hidden);
+    child.setObjectName(QStringLiteral("child"));
+    platform::runModal(&child);
+    EXPECT_EQ(*m_reported, QStringList{QStringLiteral("child")});
+    EXPECT_EQ(child.parentWidget(), &hidden);
+}
+
 TEST_F(ModalOwner, RunningWithoutAnOwnerBesideOtherWindowsIsReported)
 {
     // two windows on screen, neither active nor the main window: none is the one in front

@@ -149,6 +149,37 @@ TEST_F(ReaderLoadTest, SuspensionEndsOnlyOnADayThatHasCome)
     }
 }
 
+// The same for a reservation stop: without a readable end date the reservation mode keeps refusing him,
+// the stop stays and nothing is logged; one that ended yesterday is closed and he may reserve.
+TEST_F(ReaderLoadTest, ReservationStopEndsOnlyOnADayThatHasCome)
+{
+    const struct {
+        const char *name;
+        QString end;  // a null string stores NULL
+        bool ended;
+    } ends[] = {
+        {"NULL", QString(), false},
+        {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
+        {"yesterday", day(-1), true},
+    };
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.name);
+        exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '6', froz_end_date = %1 where cert_id = 'D0025';"
+                            "delete from log_detl where log_type = '42010'")
+                 .arg(e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+        platform::seam::clear();
+        EXPECT_EQ(load(QStringLiteral("R0000025"), 3), e.ended ? 0 : -1);
+        EXPECT_EQ(boxes(), e.ended ? std::string() : shown(QStringLiteral("E读者证件已被停止预约")).toStdString());
+        EXPECT_EQ(w->txtRedrBarCode->isEnabled(), !e.ended);
+        EXPECT_EQ(scalar(QStringLiteral("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') "
+                                        "from reader_volt_lst where cert_id = 'D0025'")),
+                  (e.ended ? QStringLiteral("0|") : QStringLiteral("6|")) + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from log_detl where log_type = '42010'")),
+                  e.ended ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 TEST_F(ReaderLoadTest, StaleViolationCountIsCorrected)
 {
     exec(QStringLiteral("update reader set volt_flag=3 where cert_id='D0001'"));

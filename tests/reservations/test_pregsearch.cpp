@@ -421,6 +421,71 @@ TEST_F(SeekAtTheDesk, ANextReaderScannedAcrossTheEndOfTheHitListIsRefusedWhole)
     EXPECT_EQ(basZE1Main::gstrCurCertId, readerA);
 }
 
+// The dialog lists its hits letting events run. A code scanned into a value cell then, its head during
+// the listing and its tail after it, is refused whole with one beep: the cell keeps its value and nothing
+// is searched for. At rest the same keys go into the cell whole and are searched for.
+TEST_F(SeekAtTheDesk, ACodeScannedIntoAValueCellAcrossTheEndOfTheListingIsRefusedWhole)
+{
+    exec("insert into marc (marc_rec_no) select 'LN' || lpad(g::text, 5, '0') from generate_series(1, 300) g");
+    exec("insert into call_no_lst (call_no, marc_rec_no) select 'LN/' || g, 'LN' || lpad(g::text, 5, '0') "
+         "from generate_series(1, 300) g");
+    exec("insert into marc_idx (marc_rec_no, marc_idx_grp, marc_idx_cont) select 'LN' || lpad(g::text, 5, '0'), "
+         "'01', '长夜' || g from generate_series(1, 300) g");
+    frmBookSeek *seek = frmBookSeek::instance();
+    seek->show();
+    QApplication::setActiveWindow(seek);
+    const auto hide = qScopeGuard([seek] {
+        basLibCommon::SetStatementObserver({});
+        seek->hide();
+    });
+    ASSERT_EQ(seek->kindCode(0), QStringLiteral("01"));
+    seek->setValue(0, QStringLiteral("长夜"));
+    seek->txtValue[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget() && (QApplication::focusWidget() == seek->txtValue[0]
+                                                || seek->txtValue[0]->isAncestorOf(QApplication::focusWidget())));
+    QStringList searched;
+    basLibCommon::SetStatementObserver([&searched](const QString &sql) {
+        if (sql.startsWith(kHead))
+            searched << sql;
+    });
+    const QString code = QStringLiteral("TS0012345");
+    const int beeps = platform::beepCount();
+    platform::seam::clear();
+    testsupport::PacedKeys scanner(10);
+    bool duringFill = false;
+    QTimer::singleShot(0, seek, [&] {
+        duringFill = seek->busy() && seek->spdBookLst->maxRows() == 300;
+        scanner.type(testsupport::queuedTarget(seek), code.left(4));
+        QApplication::processEvents();
+    });
+    seek->intBookSeek();
+    scanner.type(testsupport::queuedTarget(seek), code.mid(4) + QStringLiteral("\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(duringFill) << "the head came while the hits were listed";
+    EXPECT_EQ(seek->value(0), QStringLiteral("长夜")) << "the cell as it was before the code";
+    EXPECT_EQ(searched.size(), 1) << "only the search that listed the hits";
+    EXPECT_EQ(seek->lblRecNum->text(), QStringLiteral("300"));
+    EXPECT_EQ(platform::beepCount(), beeps + 1) << "one beep for the code";
+    EXPECT_EQ(boxes(), "");
+
+    // at rest the same keys are one code, searched for in the cell's kind
+    searched.clear();
+    seek->setValue(0, QString());
+    seek->txtValue[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    testsupport::PacedKeys again(10);
+    again.type(testsupport::queuedTarget(seek), code + QStringLiteral("\r"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(seek->value(0), code);
+    ASSERT_EQ(searched.size(), 1);
+    EXPECT_TRUE(searched.first().contains(code)) << qPrintable(searched.first());
+    EXPECT_EQ(seek->lblRecNum->text(), QStringLiteral("0"));
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+}
+
 TEST_F(SeekAtTheDesk, BarcodeLosesItsCheckCharacterOnEnter)
 {
     readerOnScreen();

@@ -170,6 +170,57 @@ TEST_F(RenewTest, EndedSuspensionsStayEndedWhenTheRenewalIsRefused)
     EXPECT_EQ(scalar("select volt_flag from reader where cert_id='D0009'"), QStringLiteral("0"));
 }
 
+// A suspension without an end date, or with one that is no day, has not ended: the renewal is refused
+// with "ELT106", the row keeps its state and shows in the violation grid, and nothing is logged. One
+// that ended yesterday still ends ("3" leaves its fine due, which still refuses).
+TEST_F(RenewTest, SuspensionEndsOnlyOnADayThatHasCome)
+{
+    exec("update lend_lst set cert_id='D0009' where prop_no='P0000795'");
+    adm->m_blnCheckAdmAuth = false;
+    const struct {
+        const char *flag, *running, *endedFlag, *endedText, *logged;
+    } flags[] = {
+        {"1", "停借", "0", nullptr, "已处理"},
+        {"3", "交款并停借", "2", "交款", "2"},
+    };
+    const struct {
+        const char *name;
+        QString end;  // a null string stores NULL
+        bool ended;
+    } ends[] = {
+        {"NULL", QString(), false},
+        {"no such day", QStringLiteral("2026-13-45"), false},
+        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
+        {"yesterday", day(-1), true},
+    };
+    for (const auto &s : flags) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string("flag ") + s.flag + ", end " + e.name);
+            exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '%1', froz_end_date = %2 where cert_id = 'D0009';"
+                                "update reader set volt_flag = 1 where cert_id = 'D0009';"
+                                "delete from log_detl where log_type = '42010'")
+                     .arg(QLatin1String(s.flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+            platform::seam::clear();
+            EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
+            // what stays open refuses the renewal; a suspension ended without a fine lets it reach its own checks
+            const char *shownState = e.ended ? s.endedText : s.running;
+            EXPECT_EQ(testsupport::boxTexts().contains(shownText(QStringLiteral("ELT106"))), shownState != nullptr) << boxes();
+            EXPECT_EQ(scalar("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') from reader_volt_lst "
+                             "where cert_id='D0009'"),
+                      QString::fromLatin1(e.ended ? s.endedFlag : s.flag) + u'|'
+                          + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+            EXPECT_EQ(scalar("select string_agg(concat(cert_id, ',', data2), '|') from log_detl where log_type='42010'"),
+                      e.ended ? QStringLiteral("D0009,") + QString::fromUtf8(s.logged) : QString());
+            EXPECT_EQ(w->vsVolt->rows(), shownState ? 2 : 1);
+            if (shownState && w->vsVolt->rows() == 2) {
+                EXPECT_EQ(w->vsVolt->text(1, 1), QString::fromUtf8(shownState));
+                EXPECT_TRUE(w->vsVolt->isVisibleTo(w));
+            }
+            EXPECT_EQ(loanState(QStringLiteral("P0000795")).section(u'/', 1, 1), QStringLiteral("0"));  // not renewed
+        }
+    }
+}
+
 // A copy scanned for a renewal by barcode asks its reader's password; only a password accepted spares
 // him the next prompt. The prompt closed, escaped, cancelled or failed five times renews nothing, and the
 // same copy scanned again asks again.

@@ -15,9 +15,10 @@ int main(int argc, char **argv)
     qputenv("ZOVI_WINDOW_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
     platform::Application app(argc, argv);
     platform::seam::setScripted(true);
-    // A box or dialog that would stand alone beside the program's windows fails the test that opens it.
+    // A box or dialog that would stand alone beside the program's windows, or over one not on screen,
+    // fails the test that opens it.
     platform::seam::onUnowned([](const QString &what) {
-        ADD_FAILURE() << "ran without an owner, beside the windows on screen: " << what.toStdString();
+        ADD_FAILURE() << "ran without an owner on screen, beside the windows on screen: " << what.toStdString();
     });
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
     ::testing::InitGoogleTest(&argc, argv);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -172,6 +173,13 @@ frmNewsManager::frmNewsManager(QWidget *owner) : QMainWindow(owner, Qt::Window)
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    // what went wrong in the last check, until the next one
+    lblResult = new QLabel;
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setTextFormat(Qt::PlainText);
+    lblResult->setWordWrap(true);
+    lblResult->setStyleSheet(QStringLiteral("color: #C00000;"));
+    statusBar()->addWidget(lblResult, 1);
 
     inetNews = new platform::InetControl(this);
     tmTimeout = new QTimer(this);
@@ -258,6 +266,7 @@ void frmNewsManager::CheckNews()
     m_CheckNews->Clear();
     m_CheckNews->Init(inetNews, tmTimeout, tmRetry);
     m_answered.clear();
+    lblResult->clear();
     const QueryResult &channels = news::gvarNewsChannels;
     if (channels.isEmpty() || channels.recordCount() == 0) {
         platform::MessageBoxRequest box;
@@ -301,22 +310,14 @@ void frmNewsManager::OnDownloadsDone()
     } else {
         HideProgress();
     }
-    QPointer<frmNewsManager> self(this);
+    // Told in the window, not in a box: the check ends while staff work in another window, and a box
+    // raised over it would take the next code scanned there.
+    QStringList result;
     if (!silent.isEmpty())
-        tell(QStringLiteral("消息频道 ") + silent.join(QStringLiteral("、")) + QStringLiteral(" 没有应答！"),
-             platform::BoxIcon::Warning);
-    if (self && !m_unsaved.isEmpty())
-        tell(QStringLiteral("消息 ") + m_unsaved.join(QStringLiteral("、")) + QStringLiteral(" 无法保存：") + m_unsavedWhy,
-             platform::BoxIcon::Error);
-}
-
-void frmNewsManager::tell(const QString &text, platform::BoxIcon icon)
-{
-    platform::MessageBoxRequest box;
-    box.title = QStringLiteral("提示");
-    box.text = text;
-    box.icon = icon;
-    platform::messageBox(box);
+        result << QStringLiteral("消息频道 ") + silent.join(QStringLiteral("、")) + QStringLiteral(" 没有应答！");
+    if (!m_unsaved.isEmpty())
+        result << QStringLiteral("消息 ") + m_unsaved.join(QStringLiteral("、")) + QStringLiteral(" 无法保存：") + m_unsavedWhy;
+    lblResult->setText(result.join(u'\n'));
 }
 
 void frmNewsManager::queuePage(const NewsRecord &record)
@@ -350,8 +351,11 @@ void frmNewsManager::ParseNewsAnswer(const QString &file)
             m_news.append(record);
         else
             *known = record;
-        // listed is what the list shows: a news deleted from it and sent again comes back
-        if (!entryOf(record.NewsID))
+        // listed is what the list shows: a news deleted from it and sent again comes back; one sent
+        // twice is listed as last sent, as it is stored
+        if (QTreeWidgetItem *entry = entryOf(record.NewsID))
+            entry->setText(0, record.Subject);
+        else
             AddNewsItem(record);
         if (record.NewsType == u"W" && stored)
             queuePage(record);

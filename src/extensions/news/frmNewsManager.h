@@ -18,7 +18,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class WebBrowser;
-namespace platform { class InetControl; enum class BoxIcon; }
+namespace platform { class InetControl; }
 
 class frmNewsManager : public QMainWindow
 {
@@ -66,6 +66,7 @@ public:
     QToolBar *tbStandard;
     QTreeWidget *lvTree;
     QLabel *lblIssue, *lblTime, *lblSubject;
+    QLabel *lblResult;  // the channels that did not answer and the news not stored, at a check's end
     QTextEdit *txtNews;
     WebBrowser *wbNews;
     QWidget *picProcess;
@@ -84,7 +85,6 @@ private:
     void showFirstEntry();
     void showHeaderState();
     void queuePage(const news::NewsRecord &record);
-    static void tell(const QString &text, platform::BoxIcon icon);
 
     QStackedWidget *m_content;
     QVector<news::NewsRecord> m_news;

@@ -535,6 +535,12 @@ void FlexGrid::editCell()
 {
     if (!m_editable || m_row < 0 || m_col < 0 || isFixed(m_row, m_col) || m_viewDirty)
         return;
+    // an editor opened while the window was hidden stays open without the focus: the next keys would
+    // go to the grid and be lost
+    if (m_editor && m_editRow == m_row && m_editCol == m_col) {
+        m_editor->setFocus();
+        return;
+    }
     m_view->openEditor(m_model->index(m_row, m_col));
 }
 

@@ -3,6 +3,7 @@
 // next copy scanned goes into the return box and is returned, however soon or slowly it comes. A window
 // the worker turns to himself keeps the keyboard.
 #include "barclick.h"
+#include "controls/flexgrid.h"
 #include "modalscript.h"
 #include "platformqueue.h"
 #include "wireddesk.h"
@@ -214,6 +215,9 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
             EXPECT_TRUE(onLoan(QLatin1String(c.nextProp))) << "the code went to the item window";
             EXPECT_EQ(QApplication::activeWindow(), itemWindow());
             EXPECT_TRUE(QApplication::focusWidget() && itemWindow()->isAncestorOf(QApplication::focusWidget()));
+            // the editor the desk opened on the search cell while the window was not yet shown takes the code
+            EXPECT_EQ(frmBookInfo::instance()->txtQuickSearch->text(1, 1), QLatin1String(c.nextBar));
+            EXPECT_NE(boxes().find("没有找到符合条件的记录!"), std::string::npos) << "searched under 标准号: " << boxes();
             continue;
         }
         EXPECT_FALSE(onLoan(QLatin1String(c.nextProp))) << "returned; " << boxes();

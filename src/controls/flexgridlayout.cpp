@@ -537,7 +537,7 @@ void FlexGrid::editCell()
         return;
     // an editor opened while the window was hidden stays open without the focus: the next keys would
     // go to the grid and be lost
-    if (m_editor && m_editRow == m_row && m_editCol == m_col) {
+    if (m_editor && !m_editor->isHidden() && m_editRow == m_row && m_editCol == m_col) {
         m_editor->setFocus();
         return;
     }

@@ -2,6 +2,7 @@
 // for the worker to look at; the return goes on at the desk. The desk takes the keyboard back, so the
 // next copy scanned goes into the return box and is returned, however soon or slowly it comes. A window
 // the worker turns to himself keeps the keyboard.
+#include "activation.h"
 #include "barclick.h"
 #include "controls/flexgrid.h"
 #include "modalscript.h"
@@ -26,6 +27,7 @@
 
 #include <functional>
 
+using testsupport::activate;
 using iteminfo::frmBookInfo;
 
 namespace {
@@ -54,14 +56,6 @@ protected:
 };
 
 QWidget *itemWindow() { return frmBookInfo::exists() ? frmBookInfo::instance() : nullptr; }
-
-// The window system's activation as well as the application's, and nothing of it left pending.
-void activate(QWidget *window)
-{
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QApplication::processEvents();
-}
 
 // Whatever the window system still has to say (activations asked for) said.
 void settle()

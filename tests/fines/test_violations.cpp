@@ -2,6 +2,7 @@
 // suspensions, the click rules, deleting, the form's defaults and checks, saving, the settlement, the
 // payments through the stand-ins, and two desks on one reader.
 #include "deskfixture.h"
+#include "suspensionends.h"
 #include "modalscript.h"
 #include "cardbox.h"
 #include "standin.h"
@@ -257,22 +258,13 @@ TEST_F(VoltTest, LoadEndsASuspensionOnlyOnADayThatHasCome)
         {"3", "交款并停借", "2", "交款", "2"},
         {"6", "停止预约", "0", "已处理", "已处理"},
     };
-    const struct {
-        const char *name;
-        QString end;  // a null string stores NULL
-        bool ended;
-    } ends[] = {
-        {"NULL", QString(), false},
-        {"no such day", QStringLiteral("2026-13-45"), false},
-        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
-        {"today", day(0), true},
-    };
+    const auto ends = testsupport::endDatesAnd("today", day(0));
     for (const auto &s : flags) {
         for (const auto &e : ends) {
             SCOPED_TRACE(std::string("flag ") + s.flag + ", end " + e.name);
             exec(QStringLiteral("UPDATE reader_volt_lst SET volt_deal_flag = '%1', froz_end_date = %2 WHERE cert_id = 'D0073';"
                                 "DELETE FROM log_detl WHERE log_type = '42010'")
-                     .arg(QLatin1String(s.flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+                     .arg(QLatin1String(s.flag), testsupport::endLiteral(e.end)));
             frmVoltFine *f = openList();
             EXPECT_TRUE(boxTexts().isEmpty()) << boxes();
             EXPECT_EQ(states("D0073"), QString::fromLatin1(e.ended ? s.endedFlag : s.flag));

@@ -2,6 +2,7 @@
 // under a kind of the copy's own numbers the cell takes no input method, as the desk's copy boxes do,
 // so the scanner's keys reach it as they are and a code the method commits all the same arrives whole;
 // under a title kind the method stays for the names typed there.
+#include "activation.h"
 #include "iteminfofixture.h"
 #include "imecommit.h"
 
@@ -10,6 +11,9 @@
 
 #include <functional>
 
+using testsupport::comeBackTo;
+using testsupport::activate;
+using testsupport::focusIn;
 using namespace iteminfo;
 using testsupport::ItemInfoTest;
 
@@ -25,26 +29,6 @@ protected:
         // a label with letters, as many libraries print them
         for (const char *table : {"indi_acct", "item"})
             exec(QString("update %1 set bar_code = 'TS0012345' where prop_no = 'P0000001'").arg(table));
-    }
-    // The worker comes back to the window: its own step puts the focus where the next scan goes.
-    static void comeBackTo(QWidget *window)
-    {
-        QWidget other;
-        other.show();
-        activate(&other);
-        activate(window);
-    }
-    static void activate(QWidget *window)
-    {
-        QApplication::processEvents();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
-    }
-    static bool focusIn(QWidget *box)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == box || box->isAncestorOf(focus));
     }
     struct Case {
         const char *name;

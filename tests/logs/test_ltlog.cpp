@@ -470,46 +470,8 @@ TEST_F(LTLog, AFailedQueryTakesItsWaitBoxDownBeforeItsBox)
 {
     open();
     period(QTime(23, 10, 0), QTime(23, 10, 59));
-    const struct {
-        const char *failure;
-        QString firstBox;
-    } cases[] = {
-        {"a statement the server refuses", "数据库操作失败!"},
-        {"a lost connection", "网络非正常中断，重新连接数据库？"},
-    };
-    for (const auto &c : cases) {
-        const bool lost = c.firstBox.startsWith(u'网');
-        if (lost)
-            exec(QString("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
-        else
-            exec("alter table lend_hist rename to lend_hist_gone");
-        // each box as staff meet it: what it says and whether the wait box is still up over it
-        QStringList seen;
-        {
-            const testsupport::RealBoxes real;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&seen] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!box || !box->isVisible())
-                    return;
-                const bool waitUp = libWaitMsg::exists() && libWaitMsg::instance()->isVisible();
-                seen << box->text() + (waitUp ? " under the wait box" : "");
-                for (QAbstractButton *b : box->buttons())
-                    if (box->buttonRole(b) == QMessageBox::AcceptRole) {
-                        b->click();
-                        break;
-                    }
-            });
-            poll.start(0);
-            f->cmdSeek->click();
-        }
-        if (!lost)
-            exec("alter table lend_hist_gone rename to lend_hist");
-        ASSERT_FALSE(seen.isEmpty()) << c.failure;
-        EXPECT_EQ(seen.first().toStdString(), c.firstBox.toStdString()) << c.failure;
-        EXPECT_TRUE(seen.filter("under the wait box").isEmpty()) << c.failure << ": " << qPrintable(seen.join('|'));
-        EXPECT_FALSE(libWaitMsg::exists() && libWaitMsg::instance()->isVisible()) << c.failure;
-    }
+    testsupport::expectAFailedQueryTakesItsWaitBoxDownFirst([this](const QString &sql) { exec(sql); },
+                                                           [this] { f->cmdSeek->click(); });
     // the window works again after the reconnect
     f->cmdSeek->click();
     EXPECT_EQ(f->spdLend->maxRows(), 5);

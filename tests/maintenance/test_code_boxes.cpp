@@ -2,6 +2,7 @@
 // copy's code takes no input method, as the desk's copy boxes do, so the scanner's keys reach it as they
 // are, and a code the method commits all the same arrives whole. The open-shelf search cell takes none
 // under the copy's own numbers and keeps it for the names typed under its title kinds.
+#include "activation.h"
 #include "deskfixture.h"
 #include "imecommit.h"
 #include "modalscript.h"
@@ -23,6 +24,8 @@
 
 #include <functional>
 
+using testsupport::comeBackTo;
+using testsupport::activate;
 using testsupport::boxTexts;
 
 namespace {
@@ -53,22 +56,6 @@ protected:
         frmDenseLst::unload();
         frmDenseOpen::unload();
         frmDenseBack::unload();
-    }
-    // The worker comes back to the window: its own step puts the focus where the next scan goes.
-    static void comeBackTo(QWidget *window)
-    {
-        QWidget other;
-        other.show();
-        activate(&other);
-        activate(window);
-    }
-    // The window system's activation as well as the application's, and nothing of them left pending.
-    static void activate(QWidget *window)
-    {
-        QApplication::processEvents();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
     }
     static QStringList column(controls::SpreadSheet *s, int col)
     {

@@ -1,6 +1,7 @@
 // What the reader loading leaves behind: the lock it holds and for how long, the suspensions it
 // closes, the loans with their marks and colours, and the arrival notices.
 #include "test_readerload_fixture.h"
+#include "suspensionends.h"
 
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
@@ -131,14 +132,14 @@ TEST_F(ReaderLoadTest, SuspensionEndsOnlyOnADayThatHasCome)
             exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '%1', froz_end_date = %2 where cert_id = 'D0009';"
                                 "update reader set volt_flag = 1 where cert_id = 'D0009';"
                                 "delete from log_detl where log_type = '42010'")
-                     .arg(QLatin1String(flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+                     .arg(QLatin1String(flag), testsupport::endLiteral(e.end)));
             platform::seam::clear();
             const int result = load(QStringLiteral("R0000009"));
             EXPECT_EQ(testsupport::boxTexts().contains(shown(QStringLiteral("ELT106"))), !e.ended) << boxes();
             const QString left = e.ended ? QString::fromLatin1(qstrcmp(flag, "1") == 0 ? "0" : "2") : QString::fromLatin1(flag);
             EXPECT_EQ(scalar(QStringLiteral("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') "
                                             "from reader_volt_lst where cert_id = 'D0009'")),
-                      left + u'|' + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+                      left + u'|' + testsupport::storedEnd(e.end));
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from log_detl where log_type = '42010'")),
                       e.ended ? QStringLiteral("1") : QStringLiteral("0"));
             if (!e.ended) {
@@ -153,28 +154,19 @@ TEST_F(ReaderLoadTest, SuspensionEndsOnlyOnADayThatHasCome)
 // the stop stays and nothing is logged; one that ended yesterday is closed and he may reserve.
 TEST_F(ReaderLoadTest, ReservationStopEndsOnlyOnADayThatHasCome)
 {
-    const struct {
-        const char *name;
-        QString end;  // a null string stores NULL
-        bool ended;
-    } ends[] = {
-        {"NULL", QString(), false},
-        {"no such day", QStringLiteral("2026-13-45"), false},
-        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
-        {"yesterday", day(-1), true},
-    };
+    const auto ends = testsupport::endDatesAnd("yesterday", day(-1));
     for (const auto &e : ends) {
         SCOPED_TRACE(e.name);
         exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '6', froz_end_date = %1 where cert_id = 'D0025';"
                             "delete from log_detl where log_type = '42010'")
-                 .arg(e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+                 .arg(testsupport::endLiteral(e.end)));
         platform::seam::clear();
         EXPECT_EQ(load(QStringLiteral("R0000025"), 3), e.ended ? 0 : -1);
         EXPECT_EQ(boxes(), e.ended ? std::string() : shown(QStringLiteral("E读者证件已被停止预约")).toStdString());
         EXPECT_EQ(w->txtRedrBarCode->isEnabled(), !e.ended);
         EXPECT_EQ(scalar(QStringLiteral("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') "
                                         "from reader_volt_lst where cert_id = 'D0025'")),
-                  (e.ended ? QStringLiteral("0|") : QStringLiteral("6|")) + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+                  (e.ended ? QStringLiteral("0|") : QStringLiteral("6|")) + testsupport::storedEnd(e.end));
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from log_detl where log_type = '42010'")),
                   e.ended ? QStringLiteral("1") : QStringLiteral("0"));
     }

@@ -1,6 +1,7 @@
 // What a renewal writes and shows: the stored procedure, the renewal by barcode end to end, a
 // supervisor's override, suspensions ended on the way, and the renewal for the reader on screen.
 #include "test_renew_fixture.h"
+#include "suspensionends.h"
 #include "keyentry.h"
 #include "ownrows.h"
 
@@ -183,23 +184,14 @@ TEST_F(RenewTest, SuspensionEndsOnlyOnADayThatHasCome)
         {"1", "停借", "0", nullptr, "已处理"},
         {"3", "交款并停借", "2", "交款", "2"},
     };
-    const struct {
-        const char *name;
-        QString end;  // a null string stores NULL
-        bool ended;
-    } ends[] = {
-        {"NULL", QString(), false},
-        {"no such day", QStringLiteral("2026-13-45"), false},
-        {"no such day, earlier as text", QStringLiteral("2000-02-30"), false},
-        {"yesterday", day(-1), true},
-    };
+    const auto ends = testsupport::endDatesAnd("yesterday", day(-1));
     for (const auto &s : flags) {
         for (const auto &e : ends) {
             SCOPED_TRACE(std::string("flag ") + s.flag + ", end " + e.name);
             exec(QStringLiteral("update reader_volt_lst set volt_deal_flag = '%1', froz_end_date = %2 where cert_id = 'D0009';"
                                 "update reader set volt_flag = 1 where cert_id = 'D0009';"
                                 "delete from log_detl where log_type = '42010'")
-                     .arg(QLatin1String(s.flag), e.end.isNull() ? QStringLiteral("NULL") : u'\'' + e.end + u'\''));
+                     .arg(QLatin1String(s.flag), testsupport::endLiteral(e.end)));
             platform::seam::clear();
             EXPECT_EQ(renewByBarcode(QStringLiteral("10000795")), -1);
             // what stays open refuses the renewal; a suspension ended without a fine lets it reach its own checks
@@ -208,7 +200,7 @@ TEST_F(RenewTest, SuspensionEndsOnlyOnADayThatHasCome)
             EXPECT_EQ(scalar("select volt_deal_flag || '|' || coalesce(froz_end_date, 'NULL') from reader_volt_lst "
                              "where cert_id='D0009'"),
                       QString::fromLatin1(e.ended ? s.endedFlag : s.flag) + u'|'
-                          + (e.end.isNull() ? QStringLiteral("NULL") : e.end));
+                          + testsupport::storedEnd(e.end));
             EXPECT_EQ(scalar("select string_agg(concat(cert_id, ',', data2), '|') from log_detl where log_type='42010'"),
                       e.ended ? QStringLiteral("D0009,") + QString::fromUtf8(s.logged) : QString());
             EXPECT_EQ(w->vsVolt->rows(), shownState ? 2 : 1);

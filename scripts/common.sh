@@ -47,7 +47,9 @@ install_packages() {
 
 build() {
   log "building in $BUILD"
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  local ccache=OFF
+  [ "${ZOVI_CCACHE:-0}" = 1 ] && ccache=ON
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZOVI_BUILD_TYPE:-RelWithDebInfo} -DZOVI_CCACHE=$ccache >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
 

@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QChildEvent>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -435,6 +437,12 @@ private:
 void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when)
 {
     view->viewport()->installEventFilter(new CellEditorsTakeNoInputMethod(view, std::move(when)));
+}
+
+void InputMethodFollowsKind(QComboBox* kinds)
+{
+    QObject::connect(kinds, &QComboBox::currentIndexChanged, kinds,
+                     [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
 }
 
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -78,6 +79,9 @@ void TakeNoInputMethod(QWidget* box, std::function<bool()> when = {});
 // TakeNoInputMethod for every line editor the view opens on a cell, made anew at each opening: with
 // when, only while when() holds (a search cell whose kind decides whether codes or names go in).
 void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when = {});
+// The box with the focus is asked again whether it takes the input method each time kinds changes, so
+// a rule that follows the kind chosen (TakeNoInputMethod's when) holds at once, not at the next focus.
+void InputMethodFollowsKind(QComboBox* kinds);
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

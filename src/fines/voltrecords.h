@@ -26,7 +26,8 @@ int LockVoltReader(const QString &card, const QString &certId, QueryResult &lock
 
 // Ends the suspensions of the list whose last day ("yyyy-mm-dd", compared as text) is today or
 // earlier: 1 and 6 become 0, 3 becomes 2, each through its call and a "42010" entry; the list's state
-// field follows. 7 stays, and so does one whose last day is empty or not a day. 0, or -1 at the first failed call or log entry with the error pending.
+// field follows. 7 stays, and so does one whose last day is empty or not a day. 0, or -1 at the first
+// failed call or log entry with the error pending.
 int EndDueSuspensions(QueryResult &list, const QString &today);
 
 // The penalties still to pay: the rows in states 2 and 3.

@@ -3,6 +3,7 @@
 #include "controls/legacycontrol.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "runtime/marc/searchterm.h"
 #include "dialogs/searchrows.h"
 #include "desk/deskglobals.h"
 #include "iteminfo/frmMarcNoSeek.h"
@@ -36,9 +37,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,8 +197,8 @@ void frmBookInfo::buildUi()
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_blnBusy);
     // call, property and barcode numbers come off the copy's label and reach the cell as they are; the
     // index kinds keep the input method for the titles and names typed there
-    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return currentKindCode().startsWith(u'9'); });
-    connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
+    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return basBMFunc::IsCopyNumberKind(currentKindCode()); });
+    InputMethodFollowsKind(cboQuickSearch);
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });

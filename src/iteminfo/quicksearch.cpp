@@ -19,7 +19,7 @@ QString PrepareSearchTerm(const QString &code, const QString &text)
     QString term = text.trimmed().toUpper();
     if (basBMFunc::IsStopwordGroup(code))
         term = basBMFunc::RemoveStopwords(term);
-    if (!code.startsWith(u'9'))
+    if (!basBMFunc::IsCopyNumberKind(code))
         term = basLibCommon::TrimCjkSpaces(term);
     return basBMFunc::CutToKeyLength(term).toUpper();
 }
@@ -87,7 +87,7 @@ QString MarcNoSeekSql(const QVector<SeekCriterion> &rows)
             value = basBMFunc::RemoveStopwords(value);
         if (value.isEmpty())
             continue;
-        if (!row.code.startsWith(u'9'))
+        if (!basBMFunc::IsCopyNumberKind(row.code))
             value = basLibCommon::TrimCjkSpaces(value);
         value = basBMFunc::CutToKeyLength(value).toUpper();
         const int op = qBound(0, row.op, 2);

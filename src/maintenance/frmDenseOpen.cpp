@@ -2,6 +2,7 @@
 
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "runtime/marc/searchterm.h"
 #include "controls/spreadsheet.h"
 #include "desk/frmCircMain.h"
 #include "iteminfo/marclist.h"
@@ -25,7 +26,6 @@
 #include "runtime/marc/searchresult.h"
 
 #include <QApplication>
-#include <QInputMethod>
 #include <QTableView>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -142,8 +142,8 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_busy);
     // under a kind of the copy's own numbers the cell takes no input method, so a scanned code reaches
     // it as it is; under a title kind names are typed there
-    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return codeKindChosen(); });
-    connect(cboQuickSearch, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
+    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return basBMFunc::IsCopyNumberKind(kindCode()); });
+    InputMethodFollowsKind(cboQuickSearch);
     connect(spdBook, &SpreadSheet::clicked, this, &frmDenseOpen::spdBook_Click);
     connect(spdItem, &SpreadSheet::buttonClicked, this, [this](int col, int row, int) { spdItem_ButtonClicked(col, row); });
     connect(cmdFile, &QPushButton::clicked, this, &frmDenseOpen::cmdFile_Click);
@@ -239,12 +239,6 @@ QString frmDenseOpen::kindCode() const
     if (i < 0 || i >= basBMFunc::gudtIndexField.size())
         return {};
     return basBMFunc::gudtIndexField[i].Code;
-}
-
-bool frmDenseOpen::codeKindChosen() const
-{
-    // call number, property number, barcode: read from the copy's label, not names
-    return kindCode().startsWith(u'9');
 }
 
 QString frmDenseOpen::locationCode() const

@@ -61,7 +61,6 @@ private:
     friend class basLibCommon::OneInstance<frmDenseOpen>;
     explicit frmDenseOpen(QWidget *parent = nullptr);
     QString kindCode() const;
-    bool codeKindChosen() const;
     QString locationCode() const;  // "" for 所有馆藏地
     void listTitles();
     void addCopyRow(const QueryResult &rows, int row, bool fromFile);

@@ -31,9 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,7 +193,7 @@ void frmRedrInfo::buildUi()
     dialogs::refuseInputWhileBusy({txtQuery, cboQuery}, m_blnBusy);
     // cards and readers' numbers are scanned and reach the box as they are; names keep the input method
     TakeNoInputMethod(txtQuery, [this] { return cboQuery->currentIndex() != ByName; });
-    connect(cboQuery, &QComboBox::currentIndexChanged, this, [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
+    InputMethodFollowsKind(cboQuery);
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "circ/barcoderules.h"
 #include "controls/flexgrid.h"
 #include "controls/inputhelpers.h"
+#include "runtime/marc/searchterm.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
 #include "platform/busycursor.h"
@@ -63,7 +64,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         // tail: refused whole, the cell left as it was
         dialogs::refuseInputWhileBusyInside(txtValue[i], m_busy);
         // a row of the copy's own numbers takes a scanned code as it is; names go into the others
-        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return kindCode(i).startsWith(u'9'); });
+        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return basBMFunc::IsCopyNumberKind(kindCode(i)); });
     }
     dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(rows);

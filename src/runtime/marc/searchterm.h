@@ -14,6 +14,9 @@ struct SpecialChar {
 extern SpecialChar gudtSpecialChar[15];
 extern bool gblnSpecialReplaced;
 
+// True for the search kinds of a copy's own numbers (91 call number, 92 property number, 93 barcode):
+// read off its label, often by a scanner, and kept as they are rather than as words.
+inline bool IsCopyNumberKind(const QString &code) { return code.startsWith(u'9'); }
 // True when the CNMARC search group with this code removes stop words.
 bool IsStopwordGroup(const QVariant &groupCode);
 // Drops the characters of lists 2 and 3, the words of list 0 and the phrases of list 1.

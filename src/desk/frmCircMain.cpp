@@ -249,7 +249,7 @@ bool frmCircMain::Form_QueryUnload()
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
         const Qt::WindowType type = w->windowType();
-        const bool shownBox = w->isVisible() && (type == Qt::Window || type == Qt::Tool);
+        const bool shownBox = w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
         if (w == this || (!qobject_cast<QDialog *>(w) && !qobject_cast<QMainWindow *>(w) && !shownBox))
             continue;
         QWidget *form = w;

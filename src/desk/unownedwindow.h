@@ -11,8 +11,9 @@ namespace desk {
 template <class T> T *unownedWindow(QWidget *desk)
 {
     T *w = T::instance();
-    if (w->parentWidget())
-        w->setParent(nullptr, w->windowFlags() | Qt::Window);
+    // a plain window again: one the desk owned last is of a dialog's type, so kept above its owner
+    if (w->parentWidget() || w->windowType() != Qt::Window)
+        w->setParent(nullptr, (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     const char *tied = "zoviReleasedWithDesk";
     if (desk && !w->property(tied).toBool()) {
         w->setProperty(tied, true);

@@ -19,6 +19,14 @@ void adopt(QWidget *window, QWidget *owner, Qt::WindowFlags flags)
         window->setParent(owner, flags);
 }
 
+void adoptAsOwned(QWidget *window, QWidget *owner)
+{
+    const Qt::WindowFlags flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    if (owner && (window->parentWidget() != owner || window->windowFlags() != flags))
+        window->setParent(owner, flags);
+}
+
 void present(QWidget *window)
 {
     window->show();
@@ -96,6 +104,13 @@ void focusOnEachActivation(QWidget *window, QWidget *target, BoxReturn boxReturn
 
 void showWaitBox(const QString &text)
 {
+    // The wait box stays on top: left up, it would stand over the error box or the question a failure
+    // inside the wait raises. Every box and dialog takes it down before it opens.
+    static const bool cleared = [] {
+        platform::beforeEachBox(closeWaitBox);
+        return true;
+    }();
+    (void)cleared;
     try {
         libWaitMsg *box = libWaitMsg::instance();
         box->lbls->setText(basLibCommon::GetMsgText(text));

@@ -19,6 +19,10 @@ using platform::BusyCursor;
 // Makes owner the window's parent, with these flags, unless it is already; a null owner changes
 // nothing.
 void adopt(QWidget *window, QWidget *owner, Qt::WindowFlags flags);
+// Makes owner the parent of a window that is not modal but stays above owner: the window system keeps a
+// window above the one it names as its owner only for a dialog-type window, so it becomes one, with
+// the minimise, maximise and close buttons of a window of its own. A null owner changes nothing.
+void adoptAsOwned(QWidget *window, QWidget *owner);
 // Brings a window forward: shown, restored when minimised, raised and activated.
 void present(QWidget *window);
 // Shows the window as a separate window of owner and brings it forward.

@@ -22,7 +22,7 @@ void ShowBookInfo(frmCircMain *owner, const upcalls::ItemWindowArgs &args)
     // the one window takes the owner of whoever shows it now
     frmBookInfo *w = args.deskOwned ? frmBookInfo::instance() : desk::unownedWindow<frmBookInfo>(owner);
     if (args.deskOwned)
-        dialogs::adopt(w, owner, w->windowFlags() | Qt::Window);
+        dialogs::adoptAsOwned(w, owner);
     w->m_strMarcNo = args.marcRecNo;
     w->pInitialize();
     if (!args.searchKind.isEmpty()) {

@@ -34,7 +34,7 @@ frmRedrInfo *open(frmCircMain *deskWindow, bool deskOwned)
 {
     frmRedrInfo *w = deskOwned ? frmRedrInfo::instance() : desk::unownedWindow<frmRedrInfo>(deskWindow);
     if (deskOwned)
-        dialogs::adopt(w, deskWindow, w->windowFlags() | Qt::Window);
+        dialogs::adoptAsOwned(w, deskWindow);
     w->pInitialize();
     return w;
 }

@@ -207,6 +207,11 @@ TEST_F(WindowOwners, EachOpenerGivesTheOneWindowItsOwner)
         ASSERT_NE(f->windowHandle(), nullptr);
         EXPECT_EQ(f->windowHandle()->transientParent(), r.deskOwned ? w->windowHandle() : nullptr)
             << "kept above the desk by the window system";
+        // X11 tells the window manager a window's owner (WM_TRANSIENT_FOR) only for a window of a
+        // dialog's type; one of its own is a plain window that may go behind the desk
+        EXPECT_EQ(f->windowHandle()->type(), r.deskOwned ? Qt::Dialog : Qt::Window);
+        EXPECT_TRUE(f->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint))
+            << "minimised, maximised and closed as any window";
     }
     EXPECT_EQ(frmBookInfo::instance()->cboQuickSearch->currentText(), QStringLiteral("标准号"));
 

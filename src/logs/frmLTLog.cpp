@@ -334,8 +334,6 @@ void frmLTLog::cmdSeek_Click()
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
         self.releaseCursor();
-        // the wait box stays on top: left up, it would stand over the box that reports the failure
-        dialogs::closeWaitBox();
         ShowDbError();
         return;
     }

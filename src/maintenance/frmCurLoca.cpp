@@ -266,8 +266,6 @@ void frmCurLoca::cmdSeek_Click()
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
         self.releaseCursor();
-        // the wait box stays on top: left up, it would stand over the box that reports the failure
-        dialogs::closeWaitBox();
         ShowDbError();
         return;
     }

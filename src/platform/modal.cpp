@@ -43,6 +43,14 @@ QMessageBox::Icon toQt(BoxIcon icon)
 QPointer<QWidget> g_main;
 QList<QPointer<QWidget>> g_running;  // the boxes and dialogs running now, the innermost last
 std::function<void(const QString &)> g_reportUnowned;
+std::function<void()> g_beforeBox;
+
+// Whatever stays on top while the program works goes before a box opens.
+void clearTheWayForABox()
+{
+    if (g_beforeBox)
+        g_beforeBox();
+}
 
 // A window a box or dialog may be run over: on screen, a plain window or dialog that takes the
 // activation (a wait box or a notice does not).
@@ -209,6 +217,7 @@ int messageBox(MessageBoxRequest request) { return messageBoxOver(nullptr, std::
 int messageBoxOver(QWidget *given, MessageBoxRequest request)
 {
     refuseHeldInput();
+    clearTheWayForABox();
     const OpenMark open;
     int answer;
     QPointer<QWidget> owner;
@@ -269,6 +278,7 @@ int runModal(QDialog *dialog) { return runModalOver(dialog, nullptr); }
 int runModalOver(QDialog *dialog, QWidget *owner)
 {
     refuseHeldInput();
+    clearTheWayForABox();
     g_dialogs << dialog->objectName();
     const OpenMark open;
     const RunOver over(dialog, owner);
@@ -289,6 +299,8 @@ int runModalOver(QDialog *dialog, QWidget *owner)
         dialog->done(dialog->result());
     return dialog->result();
 }
+
+std::function<void()> beforeEachBox(std::function<void()> step) { return std::exchange(g_beforeBox, std::move(step)); }
 
 bool modalOpen() { return g_open > 0 || QApplication::activeModalWidget() != nullptr; }
 

@@ -31,6 +31,11 @@ int messageBox(MessageBoxRequest request);
 // Runs a dialog modally (QDialog::exec or the scripted callback); answers QDialog::result().
 int runModal(QDialog *dialog);
 
+// Run as each box or dialog is about to open, before it shows: a window kept on top while the program
+// works (the wait box) takes itself down there, or it would stand over the box. Answers the step set
+// before.
+std::function<void()> beforeEachBox(std::function<void()> step);
+
 // A box or dialog of the program is open modally (through the two calls above, or any other modal
 // window): a window's timers wait for it to close.
 bool modalOpen();

@@ -77,6 +77,38 @@ TEST(WindowKit, BusyGuardEndsWithTheRunAndLeavesAClosedWindowAlone)
     }
 }
 
+// The wait box stays on top: a box or dialog that opens during the wait (a failure reported from inside
+// it) takes the wait box down first, whichever window's run raised it.
+TEST(WindowKit, ABoxOrDialogOpenedDuringAWaitTakesTheWaitBoxDownFirst)
+{
+    QWidget window;
+    window.show();
+    bool busy = false;
+    auto waitBoxUp = [] { return libWaitMsg::exists() && libWaitMsg::instance()->isVisible(); };
+    {
+        dialogs::BusyGuard guard(&window, busy);
+        guard.withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
+        ASSERT_TRUE(waitBoxUp());
+        platform::MessageBoxRequest box;
+        box.text = QStringLiteral("数据库操作失败!");
+        platform::messageBox(box);
+        EXPECT_FALSE(waitBoxUp()) << "a box";
+    }
+    {
+        dialogs::BusyGuard guard(&window, busy);
+        guard.withWaitBox(QStringLiteral("正在查询数据，请稍后……"));
+        ASSERT_TRUE(waitBoxUp());
+        bool upAtTheDialog = true;
+        platform::seam::queueDialog([&](QDialog *) { upAtTheDialog = waitBoxUp(); });
+        QDialog dialog(&window);
+        platform::runModal(&dialog);
+        EXPECT_FALSE(upAtTheDialog) << "a dialog";
+    }
+    platform::seam::clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(libWaitMsg::exists());
+}
+
 TEST(WindowKit, OwnedWindowsAndDialogs)
 {
     QWidget desk;

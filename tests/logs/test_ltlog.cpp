@@ -465,7 +465,8 @@ TEST_F(LTLog, AFailedQueryKeepsTheSheetAndItsCountAndThePrintShowsThatCount)
 }
 
 // A query that fails takes its wait box down before the box that says so: the wait box stays on top
-// and would stand over the error box or the question whether to reconnect.
+// and would stand over the error box or the question whether to reconnect. The log's own query, and the
+// brief records a library of short records reads the titles from after it.
 TEST_F(LTLog, AFailedQueryTakesItsWaitBoxDownBeforeItsBox)
 {
     open();
@@ -475,6 +476,15 @@ TEST_F(LTLog, AFailedQueryTakesItsWaitBoxDownBeforeItsBox)
     // the window works again after the reconnect
     f->cmdSeek->click();
     EXPECT_EQ(f->spdLend->maxRows(), 5);
+
+    basLibCommon::gblnMarc03Short = true;
+    auto plain = qScopeGuard([] { basLibCommon::gblnMarc03Short = false; });
+    testsupport::expectAFailedQueryTakesItsWaitBoxDownFirst([this](const QString &sql) { exec(sql); },
+                                                           [this] { f->cmdSeek->click(); },
+                                                           {QStringLiteral("marc"), QStringLiteral("marc WHERE marc_rec_no in (")});
+    f->cmdSeek->click();
+    EXPECT_EQ(f->spdLend->maxRows(), 5);
+    EXPECT_FALSE(column(f->spdLend, 8).join(QString()).isEmpty()) << "the titles again";
 }
 
 TEST_F(LTLog, TheLocationChooserConfirmedOrCancelled)

@@ -409,13 +409,20 @@ TEST_F(CurLoca, AFailedListingKeepsTheRowsAndTheirCount)
 }
 
 // A listing that fails takes its wait box down before the box that says so: the wait box stays on top
-// and would stand over the error box or the question whether to reconnect.
+// and would stand over the error box or the question whether to reconnect. The returns' own query,
+// and the brief records of their titles read after it.
 TEST_F(CurLoca, AFailedListingTakesItsWaitBoxDownBeforeItsBox)
 {
     open();
     testsupport::expectAFailedQueryTakesItsWaitBoxDownFirst([this](const QString &sql) { exec(sql); },
                                                            [this] { f->cmdSeek->click(); });
     // the window works again after the reconnect
+    f->cmdSeek->click();
+    EXPECT_EQ(f->spdRet->maxRows(), 5);
+
+    testsupport::expectAFailedQueryTakesItsWaitBoxDownFirst([this](const QString &sql) { exec(sql); },
+                                                           [this] { f->cmdSeek->click(); },
+                                                           {QStringLiteral("marc"), QStringLiteral("marc WHERE marc_rec_no in (")});
     f->cmdSeek->click();
     EXPECT_EQ(f->spdRet->maxRows(), 5);
 }

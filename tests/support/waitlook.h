@@ -55,10 +55,19 @@ inline QStringList boxesAndTheWaitBox(const std::function<void()> &run)
     return seen;
 }
 
-// run (a query of lend_hist behind a wait box) once with the statement refused and once with the
-// connection lost: the box that says so comes first, and no box stands under the wait box.
+// Where expectAFailedQueryTakesItsWaitBoxDownFirst plants its failure: the table a refused statement
+// finds gone, and the statement that meets the failure, the first one sent that holds this text; with
+// none, the run's first statement does.
+struct PlantedFailure {
+    QString table = QStringLiteral("lend_hist");
+    QString atStatement;
+};
+
+// run (a query behind a wait box) once with the statement refused and once with the connection lost:
+// the box that says so comes first, and no box stands under the wait box.
 inline void expectAFailedQueryTakesItsWaitBoxDownFirst(const std::function<void(const QString &)> &exec,
-                                                      const std::function<void()> &run)
+                                                      const std::function<void()> &run,
+                                                      const PlantedFailure &at = {})
 {
     const struct {
         const char *failure;
@@ -69,13 +78,26 @@ inline void expectAFailedQueryTakesItsWaitBoxDownFirst(const std::function<void(
         {"a lost connection", QStringLiteral("网络非正常中断，重新连接数据库？"), true},
     };
     for (const auto &c : cases) {
-        if (c.lost)
-            exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+        bool planted = false;
+        auto plant = [&] {
+            planted = true;
+            if (c.lost)
+                exec(QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(basLibCommon::RawConnection())));
+            else
+                exec(QStringLiteral("set lock_timeout = '5s'; alter table %1 rename to %1_gone; reset lock_timeout").arg(at.table));
+        };
+        if (at.atStatement.isEmpty())
+            plant();
         else
-            exec(QStringLiteral("alter table lend_hist rename to lend_hist_gone"));
+            basLibCommon::SetStatementObserver([&](const QString &sql) {
+                if (!planted && sql.contains(at.atStatement, Qt::CaseInsensitive))
+                    plant();
+            });
         const QStringList seen = boxesAndTheWaitBox(run);
-        if (!c.lost)
-            exec(QStringLiteral("alter table lend_hist_gone rename to lend_hist"));
+        basLibCommon::SetStatementObserver(nullptr);
+        if (planted && !c.lost)
+            exec(QStringLiteral("alter table %1_gone rename to %1").arg(at.table));
+        ASSERT_TRUE(planted) << c.failure << ": the statement never came";
         ASSERT_FALSE(seen.isEmpty()) << c.failure;
         EXPECT_EQ(seen.first().toStdString(), c.firstBox.toStdString()) << c.failure;
         EXPECT_TRUE(seen.filter(QStringLiteral("under the wait box")).isEmpty()) << c.failure << ": " << qPrintable(seen.join('|'));

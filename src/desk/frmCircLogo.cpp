@@ -15,6 +15,7 @@
 #include "runtime/marc/marcidxpara.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <exception>
@@ -500,6 +502,19 @@ void frmCircLogo::changeEvent(QEvent *event)
     }
 }
 
+void frmCircLogo::typeKeys(const QString &text)
+{
+    const QPointer<QComboBox> box(cboUser);
+    for (const QChar c : text) {
+        if (!box)
+            return;
+        if (!c.isPrint())
+            continue;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
 bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -530,11 +545,14 @@ bool frmCircLogo::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Worker numbers are four characters: typing stops there unless text is selected to replace.
-        // Tab, Delete and Escape are no typing: they leave, delete and close as in any box.
-        static const QList<int> notTyping{Qt::Key_Backspace, Qt::Key_F1,     Qt::Key_Tab,
-                                          Qt::Key_Backtab,   Qt::Key_Delete, Qt::Key_Escape};
-        const bool typing = !key->text().isEmpty() && !notTyping.contains(key->key());
-        if (typing && cboUser->currentText().trimmed().size() >= 4 && !cboUser->lineEdit()->hasSelectedText())
+        // Only a printable character typed without Ctrl is typing: the other keys leave, delete, close,
+        // select, copy or undo as in any box. Pasted text goes in as typed keys, so it stops there too.
+        if (key->matches(QKeySequence::Paste)) {
+            typeKeys(QGuiApplication::clipboard()->text());
+            return true;
+        }
+        if (basLibCommon::TypedChar(key) != 0 && cboUser->currentText().trimmed().size() >= 4
+            && !cboUser->lineEdit()->hasSelectedText())
             return true;
     } else if (watched == txtPwd && enter) {
         cmdLogin_Click();

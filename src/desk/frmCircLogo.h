@@ -97,6 +97,8 @@ private:
     void login();
     void layoutWindow();
     bool timedReLogin() const;
+    // The text typed into the worker box key by key, each judged as a typed key.
+    void typeKeys(const QString &text);
     void restoreAfterFailedReLogin();
 
     QString m_mode;

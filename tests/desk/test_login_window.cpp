@@ -13,6 +13,7 @@
 #include "runtime/basCodeFunc.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,40 @@ TEST_F(LoginWindow, WorkerBoxStopsAtFourCharacters)
     box->selectAll();
     QTest::keyClicks(keys, QStringLiteral("r"));
     EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("r"));
+}
+
+// A full worker box still takes the Ctrl keys of any box: after a refused login the worker selects the
+// number, copies it, types over it and takes it back; a paste is typed in and stops at four characters.
+TEST_F(LoginWindow, AFullWorkerBoxTakesCtrlKeys)
+{
+    frmCircLogo *logo = loginPanel("0001", "bad");
+    logo->show();
+    QApplication::setActiveWindow(logo);
+    logo->cmdLogin_Click();
+    ASSERT_EQ(testsupport::lastBoxText(), message("ECM502"));
+    QWidget *keys = logo->cboUser;
+    QLineEdit *box = logo->cboUser->lineEdit();
+    keys->setFocus();
+    box->setCursorPosition(4);
+    QGuiApplication::clipboard()->clear();
+
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("0001")) << "Ctrl+A selects the number";
+    QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0001")) << "Ctrl+C copies it";
+    QTest::keyClicks(keys, QStringLiteral("0002"));
+    ASSERT_EQ(logo->cboUser->currentText(), QStringLiteral("0002"));
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0001")) << "Ctrl+Z takes the typing back";
+
+    box->end(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("0003"));
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0001")) << "nothing pasted past four characters";
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("00045\n"));
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(logo->cboUser->currentText(), QStringLiteral("0004")) << "Ctrl+V over the selection";
 }
 
 // Worker numbers are codes: the worker box takes no input method, and text committed to it all the same

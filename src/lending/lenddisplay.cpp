@@ -178,7 +178,7 @@ void ShowLendOnDesk(frmCircMain *w, const LendJob &job)
     addHistoryLine(w, LendHistoryLine(job, w->m_varCert.text(kRecordRow, readerid::ColName),
                                       basZE1Main::gstrSeekRedrCertId));
     controls::showPicture(w->imgBook, w->imgDefaultBook);
-    scanBox(w)->setFocus();
+    w->focusInputBox(scanBox(w));
 
     if (basZE1Main::gintPrtLend == 1)
         printing::ShowSlip(LendSlipTable(job, gstrWkrNo), QStringLiteral("读者借阅单"));

@@ -222,3 +222,42 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
             EXPECT_TRUE(itemWindow() && itemWindow()->isVisible()) << "still on screen to be looked at";
     }
 }
+
+// The lend of a copy whose location has its alert: the notice shows without waiting, and the desk takes
+// the keyboard back as after a return, so the next copy scanned goes into the lend box and is lent.
+TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterALendsLocationAlertIsLent)
+{
+    int alertRow = -1;
+    for (int r = 2; r < basCodeFunc::gvarOperLoca.recordCount() + 2; ++r)
+        if (basCodeFunc::gvarOperLoca.text(r, 0) == QLatin1String("02") && alertRow < 0)
+            alertRow = r;
+    ASSERT_GT(alertRow, 0);
+    basCodeFunc::gvarOperLoca.set(alertRow, 8, QStringLiteral("ding.wav"));
+    const auto noAlert = qScopeGuard([alertRow] {
+        basCodeFunc::gvarOperLoca.set(alertRow, 8, QString());
+        if (frmPush::exists())
+            frmPush::unload();
+    });
+    ASSERT_EQ(scalar("select location from item where bar_code = '10000027'"), QStringLiteral("02"));
+    ASSERT_NE(scalar("select location from item where bar_code = '10000001'"), QStringLiteral("02"));
+
+    activate(w);
+    ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+    settle();
+    scan(QStringLiteral("R0000001"));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtLendBookBarCode) << boxes();
+    platform::seam::clear();
+
+    scan(QStringLiteral("10000027"));
+    settle();
+    ASSERT_TRUE(onLoan(QStringLiteral("P0000027"))) << boxes();
+    EXPECT_TRUE(frmPush::exists() && frmPush::instance()->isVisible()) << "the alert on screen";
+    EXPECT_EQ(QApplication::activeWindow(), w) << "the desk has the keyboard again";
+    EXPECT_EQ(QApplication::focusWidget(), w->txtLendBookBarCode);
+
+    scan(QStringLiteral("10000001"));
+    settle();
+    EXPECT_TRUE(onLoan(QStringLiteral("P0000001"))) << "lent; " << boxes();
+    EXPECT_EQ(QApplication::focusWidget(), w->txtLendBookBarCode);
+}

@@ -70,8 +70,14 @@ public:
     void showFound(int row, int col);
     bool showsFound(int r, int c) const;
     int foundRow() const { return m_foundRow; }
+    // Where the match's row was removed, -1 when it was not (see foundcell.h).
+    int foundGoneAt() const { return m_foundGoneAt; }
     // The match's row has moved to row (-1: it is gone); the mark goes with it.
     void foundRowMoved(int row);
+    // The match's own row is removed: the mark goes, its place is kept for the search to go on from.
+    void foundRowRemoved(int row);
+    // A row added (count 1) or removed (count -1) at row moves the place of a removed match's row.
+    void foundGonePlaceMoved(int row, int count);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -118,6 +124,7 @@ private:
         bool moving = false;
     } m_headerDrag;
     int m_foundRow = -1, m_foundCol = -1;
+    int m_foundGoneAt = -1;
     bool m_layOutPosted = false;
     bool m_sectionsResized = false;
     bool m_allChanged = true;            // the next layout repaints all cells

@@ -79,10 +79,10 @@ void FlexGrid::setRows(int n)
     if (n < 0)
         throw ControlError(errInvalidValue, QStringLiteral("无效的行数：%1").arg(n));
     const int old = rows();
-    if (n == old)
-        return;
     // a match shown on a list filled anew would point at another row
     m_view->showFound(-1, -1);
+    if (n == old)
+        return;
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_view->repaintWritten();            // while the written rows are where they were
     if (n > old) {
@@ -170,6 +170,7 @@ void FlexGrid::setFixedCols(int n)
 
 void FlexGrid::clear()
 {
+    m_view->showFound(-1, -1);
     for (Cell& cell : m_cells) {
         cell.text.clear();
         if (cell.aside() && cell.aside()->data.isValid())
@@ -198,6 +199,7 @@ void FlexGrid::addItem(const QString& tabSeparated, int beforeRow, int heightTw)
     if (m_rowSel >= at) ++m_rowSel;
     if (m_view->foundRow() >= at)
         m_view->foundRowMoved(m_view->foundRow() + 1);
+    m_view->foundGonePlaceMoved(at, 1);
     if (m_redraw != RedrawOff && !m_viewDirty) {
         m_model->rowsInserted(at, 1);
         applyRowState(at);
@@ -218,8 +220,12 @@ void FlexGrid::removeItem(int r)
     m_cells.remove(qsizetype(r) * cols(), cols());
     if (m_row > r || m_row >= rows()) --m_row;
     if (m_rowSel > r || m_rowSel >= rows()) --m_rowSel;
-    if (const int found = m_view->foundRow(); found >= r)
-        m_view->foundRowMoved(found == r ? -1 : found - 1);
+    if (const int found = m_view->foundRow(); found == r)
+        m_view->foundRowRemoved(r);
+    else if (found > r)
+        m_view->foundRowMoved(found - 1);
+    else
+        m_view->foundGonePlaceMoved(r, -1);
     if (m_redraw != RedrawOff && !m_viewDirty)
         m_model->rowsRemoved(r, 1);
     else

@@ -51,6 +51,7 @@ void FlexGridView::updateCells()
 
 void FlexGridView::showFound(int row, int col)
 {
+    m_foundGoneAt = -1;
     if (row == m_foundRow && col == m_foundCol)
         return;
     m_foundRow = row;
@@ -73,14 +74,33 @@ void FlexGridView::foundRowMoved(int row)
         showFound(row, m_foundCol);
 }
 
+void FlexGridView::foundRowRemoved(int row)
+{
+    showFound(-1, -1);
+    m_foundGoneAt = row;
+}
+
+void FlexGridView::foundGonePlaceMoved(int row, int count)
+{
+    if (m_foundGoneAt < 0)
+        return;
+    if (count > 0 && row <= m_foundGoneAt)
+        ++m_foundGoneAt;
+    else if (count < 0 && row < m_foundGoneAt)
+        --m_foundGoneAt;
+}
+
 void ShowFoundCell(FlexGrid& grid, int row, int col)
 {
     static_cast<FlexGridView*>(grid.view())->showFound(row < 0 ? -1 : row, row < 0 ? -1 : col);
 }
 
-int FoundCellRow(const FlexGrid& grid)
+FoundPlace FoundCellPlace(const FlexGrid& grid)
 {
-    return static_cast<const FlexGridView*>(grid.view())->foundRow();
+    const auto* view = static_cast<const FlexGridView*>(grid.view());
+    if (view->foundRow() >= 0)
+        return {view->foundRow(), false};
+    return {view->foundGoneAt(), view->foundGoneAt() >= 0};
 }
 
 // The next layout repaints all cells: a change was not followed row by row.

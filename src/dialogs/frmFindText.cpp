@@ -263,11 +263,18 @@ void frmFindText::cmdFind_Click()
     if (m_grids.isEmpty())
         return;
     // rows added or removed above the match since it was found: go on after it, not after the row
-    // that took its place
+    // that took its place. The match's own row removed: the row that took its place is searched whole,
+    // forwards from its first cell, backwards from the row before it.
     if (m_searching && m_shownGrid && m_shownGrid == m_curGrid) {
-        const int found = controls::FoundCellRow(*m_shownGrid);
-        if (found >= 0)
-            m_row = found;
+        const controls::FoundPlace found = controls::FoundCellPlace(*m_shownGrid);
+        if (found.row >= 0)
+            m_row = found.row;
+        if (found.gone && backward) {
+            m_row = found.row - 1;
+            m_col = m_shownGrid->cols() - 1;
+        } else if (found.gone) {
+            m_col = 0;
+        }
     }
     const int first = qMax(m_gridPos, 1);
     for (int i = first; i <= m_grids.size(); ++i) {

@@ -365,3 +365,57 @@ TEST_F(FindText, TheDrawnMatchFollowsItsRowWhenRowsComeAndGoAbove)
     win.grid->removeItem(2);
     EXPECT_EQ(drawn(), QStringList()) << "the match's own row removed";
 }
+
+// The match's own row removed while the dialog stays open (a loan returned at the desk): the next press
+// goes on at the row that took its place, from its first cell, and backwards from the row before it. A
+// list filled anew, with as many rows as before, shows no match of the old rows any more.
+TEST_F(FindText, TheSearchGoesOnWhereTheMatchsRemovedRowWasAndARefillClearsTheMatch)
+{
+    Window win;
+    win.grid->setHighLight(0);  // as the desk's lists: only the match is drawn chosen
+    const char *cells[6][2] = {{"书名", "作者"}, {"key", "x"}, {"key", "y"}, {"z", "key"}, {"key", "r"}, {"key", "w"}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 2; ++c)
+            win.grid->setText(r, c, QString::fromUtf8(cells[r][c]));
+    win.w.resize(400, 500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win.w));
+    frmFindText *f = openOn(&win.w, "key", 1);
+    auto drawn = [&] {
+        QApplication::processEvents();
+        QStringList out;
+        for (const int r : testsupport::shownChosenRows(*win.grid))
+            out << win.grid->text(r, 0) + win.grid->text(r, 1);
+        return out;
+    };
+    ASSERT_EQ(press(f, win), QStringLiteral("1,0"));
+    win.grid->removeItem(1);
+    EXPECT_EQ(drawn(), QStringList());
+    EXPECT_EQ(press(f, win), QStringLiteral("1,0")) << "the row that took the place, from its first cell";
+    EXPECT_EQ(drawn(), QStringList{"keyy"});
+    EXPECT_EQ(press(f, win), QStringLiteral("2,1"));
+
+    // a row removed above the removed match's place moves the place with it
+    win.grid->removeItem(2);
+    win.grid->removeItem(1);
+    ASSERT_EQ(win.grid->text(1, 0) + win.grid->text(1, 1), QStringLiteral("keyr"));
+    EXPECT_EQ(press(f, win), QStringLiteral("1,0"));
+    EXPECT_EQ(press(f, win), QStringLiteral("2,0"));
+
+    // backwards: the row before the removed one, from its last cell
+    f->cmdCancel_Click();
+    mCommonPlus3::ShowFindText(&win.w);
+    win.grid->addItem(QStringLiteral("a\tkey"), 1);
+    f->optWay[0]->setChecked(true);
+    ASSERT_EQ(press(f, win), QStringLiteral("3,0"));
+    win.grid->removeItem(3);
+    EXPECT_EQ(press(f, win), QStringLiteral("2,0"));
+
+    // the list filled anew with as many rows: its rows set again, or cleared
+    ASSERT_EQ(drawn(), QStringList{"keyr"});
+    win.grid->setRows(win.grid->rows());
+    EXPECT_EQ(drawn(), QStringList()) << "rows set again";
+    ASSERT_EQ(press(f, win), QStringLiteral("1,1"));
+    ASSERT_EQ(drawn(), QStringList{"akey"});
+    win.grid->clear();
+    EXPECT_EQ(drawn(), QStringList()) << "cleared";
+}

@@ -23,7 +23,8 @@ void adoptAsOwned(QWidget *window, QWidget *owner)
 {
     const Qt::WindowFlags flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
-    if (owner && (window->parentWidget() != owner || window->windowFlags() != flags))
+    // a window already so is left as it is: a new parent hides it
+    if (owner && (window->parentWidget() != owner || window->windowType() != Qt::Dialog))
         window->setParent(owner, flags);
 }
 

@@ -350,8 +350,9 @@ TEST_F(FetchTest, HandOverAfterASignedOffReturnAsksForItsOwnSignOff)
         EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"),
                   handOverSigned ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(testsupport::boxTexts().contains(groupLimit), !handOverSigned) << boxes();
-        EXPECT_EQ(scalar("select string_agg(log_type || ':' || cert_id || ':' || data3, ',' order by rowid) from "
-                         "log_detl where data3 like '%越权%'"),
+        // the return's remark (its overdue fine) comes before its override mark
+        EXPECT_EQ(scalar("select string_agg(log_type || ':' || cert_id || ':' || right(data3, 4), ',' order by rowid) "
+                         "from log_detl where data3 like '%越权%'"),
                   handOverSigned ? QStringLiteral("41002:D0026:越权归还,44002:") + readers[0] + QStringLiteral(":越权借出")
                                  : QStringLiteral("41002:D0026:越权归还"));
         EXPECT_FALSE(gblnInTrans);

@@ -1337,9 +1337,9 @@ TEST_F(VoltTest, WithTheCardsQrGatewayTheAgentIsNamedOnlyWhenItWouldBePaid)
         kinds->setCurrentIndex(fines::PayCard);
     };
 
-    const QString before = states("D0071") + u'|' + cash("D0071");
     frmVoltFine *f = openList();
     ASSERT_TRUE(frmVoltFine::exists());
+    const QString before = states("D0071") + u'|' + cash("D0071");  // the suspensions its loading ended
     platform::seam::clear();
     f->show();
     QApplication::processEvents();

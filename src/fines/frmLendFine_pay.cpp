@@ -46,7 +46,7 @@ void frmLendFine::cboFineType_Click()
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == fines::PayCard && gintCard == 1);
     // the kind set back above has said so already
     if (!pointsRefused)
-        fines::NoCardAgentNotice(cboFineType->currentIndex());
+        fines::NoCardAgentNoticeOnChoice(cboFineType->currentIndex());
 }
 
 void frmLendFine::chkCredit_Click()

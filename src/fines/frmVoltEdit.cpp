@@ -388,7 +388,7 @@ void frmVoltEdit::cboFineType_Click()
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == PayCard && gintCard == 1);
     // the kind set back above has said so already
     if (!pointsRefused)
-        NoCardAgentNotice(cboFineType->currentIndex());
+        NoCardAgentNoticeOnChoice(cboFineType->currentIndex());
 }
 
 void frmVoltEdit::chkOverFine_Click()
@@ -399,8 +399,9 @@ void frmVoltEdit::chkOverFine_Click()
             txtRedrVolt[BPayTime]->setCursorPosition(0);
             cboFineType->setEnabled(CheckModuleRight(QStringLiteral("4043"), 0, false));
             chkCard->setEnabled(true);
-            // the pay kind is chosen from here on
-            NoCardAgentNotice(cboFineType->currentIndex());
+            // the payment is made from here on: to the agent unless the QR code is ticked
+            if (chkCard->isHidden() || !chkCard->isChecked())
+                NoCardAgentNotice(cboFineType->currentIndex());
         } else {
             chkOverFine->setChecked(false);
         }

@@ -186,7 +186,7 @@ void frmVoltFine::cboFineType_Click()
     chkCard->setVisible(!gstrCardPay.isEmpty() && cboFineType->currentIndex() == PayCard && gintCard == 1);
     // the kind set back above has said so already
     if (!pointsRefused)
-        NoCardAgentNotice(cboFineType->currentIndex());
+        NoCardAgentNoticeOnChoice(cboFineType->currentIndex());
 }
 
 bool frmVoltFine::initShowForm()

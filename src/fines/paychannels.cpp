@@ -103,6 +103,16 @@ bool NoCardAgentNotice(int kind, QChar prefix)
     return true;
 }
 
+bool QrCanPayCard()
+{
+    return !gstrCardPay.isEmpty() && gintCard == 1;
+}
+
+bool NoCardAgentNoticeOnChoice(int kind)
+{
+    return !QrCanPayCard() && NoCardAgentNotice(kind);
+}
+
 namespace {
 class FirstShowNotice : public QObject
 {
@@ -120,7 +130,7 @@ protected:
             // after the show, so that the box stands over the window on screen
             QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
                 if (window && window->isVisible() && m_kinds)
-                    NoCardAgentNotice(m_kinds->currentIndex());
+                    NoCardAgentNoticeOnChoice(m_kinds->currentIndex());
                 deleteLater();
             });
         }

@@ -47,8 +47,13 @@ bool RecordOnlyNotice(int kind);
 // CardIntf.ini): says so with prefix ("I" where the kind is chosen, "E" where a payment is refused) and
 // answers true; false otherwise.
 bool NoCardAgentNotice(int kind, QChar prefix = u'I');
-// The same notice once the window is first on screen, when its box preselects the card kind: the worker
-// learns it before filling the payment in.
+// The card kind can be paid by its QR code instead (CARD_PAY set, Card 1): 一卡通二维码 is offered.
+bool QrCanPayCard();
+// The notice where the card kind is chosen, not yet paid: only where the agent is the card kind's one
+// way to pay; where the QR code can pay it, the agent is named when a payment goes to it.
+bool NoCardAgentNoticeOnChoice(int kind);
+// The choice's notice once the window is first on screen, when its box preselects the card kind: the
+// worker learns it before filling the payment in.
 void NoCardAgentNoticeWhenShown(QWidget *window, const QComboBox *kinds);
 
 // The account mode for a card payment of amount, from the desk settings; stored in gintCardAcctMode.

@@ -6,6 +6,7 @@
 #include "circ/duedate.h"
 #include "circ/signature.h"
 #include "desk/adminauth.h"
+#include "desk/frmAdmAuth.h"
 #include "desk/deskglobals.h"
 #include "desk/lockwait.h"
 #include "lending/lendjob.h"
@@ -70,6 +71,13 @@ int wholeNumber(const QString &text)
 {
     return int(text.trimmed().toDouble());
 }
+
+// A sign-off is for one refused transaction: each hand-over loan is another reader's and asks for its own.
+void endSignOff()
+{
+    if (frmAdmAuth::exists())
+        frmAdmAuth::instance()->m_blnAdmAuth = false;
+}
 }
 
 RelegateDesk RelegateDesk::fromGlobals()
@@ -111,6 +119,11 @@ int RelegateJob::ReadRequests()
 
 int RelegateJob::run()
 {
+    struct SignOffEnds {
+        ~SignOffEnds() { endSignOff(); }
+    } ends;
+    endSignOff();
+    overridden = false;
     if (ReadRequests() < 0)
         return -1;
     for (int r = 2; r < requests.recordCount() + 2; ++r) {
@@ -227,6 +240,8 @@ QString FetchedCopyInsert(const QString &certId, const QString &propNo, const QS
 int RelegateJob::LendToRequester(int requestRow)
 {
     refusal.clear();
+    endSignOff();
+    overridden = false;
     const QString cert = SqlStr(requester.certId);
     QueryResult copy;
     if (DbSelect(QStringLiteral(" SELECT item.prop_no, item.marc_rec_no, item.location, item.call_no, item.bar_code,"
@@ -323,6 +338,7 @@ int RelegateJob::LendToRequester(int requestRow)
                 refusal = request;
                 return -1;
             }
+            overridden = true;
         }
     }
     if (count([&](int r) { return loans.text(r, 1) == location && loans.text(r, 2) == circType; })

@@ -44,7 +44,9 @@ class RelegateJob
 public:
     RelegateJob(const QString &propNo, const RelegateDesk &desk);
 
-    // The walk: 0 when the copy went to a requester and that loan is committed, -1 otherwise.
+    // The walk: 0 when the copy went to a requester and that loan is committed, -1 otherwise. A
+    // sign-off in force before it (the return's) does not lend the copy, and one given for a requester
+    // ends with his request.
     int run();
 
     int ReadRequests();
@@ -62,6 +64,8 @@ public:
     QString dueDate, lendTime, keepEndDate;
     // Why the last requester or request was passed over ("" when he was not).
     QString refusal;
+    // The loan made went out under a supervisor's sign-off given for it.
+    bool overridden = false;
 
     QString requestsSql() const;
 };

@@ -66,7 +66,7 @@ QString QrAuthCodeToCard(const QString &code, basLTFunc::InetControl &inet)
         text = text.remove(u'}');
         const QStringList parts = text.split(u',');
         if (parts.size() < 2)
-            RaiseError(9, ProgramName(), QStringLiteral("Subscript out of range"));
+            RaiseError(9, ProgramName(), QStringLiteral("下标越界"));
         status = QString(parts.at(0)).remove(QStringLiteral("code:")).trimmed();
         cardNumber = QString(parts.at(1)).remove(QStringLiteral("card_number:")).trimmed();
     }

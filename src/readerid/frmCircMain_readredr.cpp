@@ -249,9 +249,11 @@ void fillViolationGrid(controls::FlexGrid *grid, const ViolationStep &step)
     for (int r : step.shown) {
         const int row = grid->rows();
         grid->setRows(row + 1);
+        // a violation without a penalty has no amount to show, whether it was stored empty or as 0
+        const QString amount = Money::of(v.at(r, VoltFineAmt)) == Money() ? QString() : v.text(r, VoltFineAmt);
         const QStringList cells = {basCodeFunc::GetVoltDealName(v.text(r, VoltDealFlag)), v.text(r, VoltPunishDate),
                                    basCodeFunc::GetVoltName(v.text(r, VoltCode)), v.text(r, VoltPropNo),
-                                   basCodeFunc::GetLocationName(v.text(r, VoltLocation)), v.text(r, VoltFineAmt),
+                                   basCodeFunc::GetLocationName(v.text(r, VoltLocation)), amount,
                                    v.text(r, VoltFineDate), v.text(r, VoltBillNo), v.text(r, VoltFrozEnd),
                                    v.text(r, VoltRespWkr), v.text(r, VoltRemark)};
         for (int c = 0; c < cells.size(); ++c)

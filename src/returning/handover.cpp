@@ -340,8 +340,9 @@ int HandToFetchRequest(ReturnJob &job, const HandOverDesk &desk)
                                       + QStringLiteral(" AND relegate_arri_date=") + SqlStr(job.fetchedArriDate))
                         < 0)
                     return fail();
+                // the hand-over's own sign-off, not the return's, is on record with it
                 if (WriteOperLog(QStringLiteral("44002"), job.loanCol(LoanMarcRecNo), job.propNo(), served, locationName,
-                                 job.loanCol(LoanCallNo), QString())
+                                 job.loanCol(LoanCallNo), lend->overridden ? QStringLiteral("越权借出") : QString())
                     < 0)
                     return fail();
                 if (DbCommitTrans() != 0) {

@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -196,6 +197,7 @@ protected:
     {
         basZE1Main::gobjCardIntf.reset();
         basZE1Main::gintCard = 0;
+        basZE1Main::gstrCardPay.clear();
         FineWindow::TearDown();
     }
 };
@@ -249,6 +251,52 @@ TEST_F(FreshSiteCard, TheCardKindSaysTheAgentHasNoAddress)
     EXPECT_EQ(atSettle.count(notice), 1);
     EXPECT_TRUE(openAfter);
     EXPECT_TRUE(settleAgain);
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// The same site with the card's QR gateway set (CARD_PAY): 一卡通二维码 can pay 刷卡, so the dialog
+// opens on it and takes its choice without a box; 结算 without the QR tick goes to the agent and is
+// refused with the notice, storing nothing.
+TEST_F(FreshSiteCard, WithTheCardsQrGatewayTheAgentIsNamedOnlyWhenItWouldBePaid)
+{
+    basZE1Main::gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051") << QStringLiteral("4043"));
+    basZE1Main::gintPayMode = 1;
+    exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
+    exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
+    const auto stored = [this] {
+        return scalar("select concat_ws('|', (select debt_flag from reader where cert_id = 'D0035'), "
+                      "(select string_agg(debt_deal_flag || fine_amt, ',' order by rowid) from exceed_fine_lst "
+                      "where cert_id = 'D0035'), (select count(*) from deposit_account_lst))");
+    };
+    const QString before = stored();
+    QStringList atOpen, atChoice, atSettle;
+    bool qrOffered = false;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *f = static_cast<frmLendFine *>(d);
+        const int shown = testsupport::boxTexts().size();
+        f->show();
+        QApplication::processEvents();
+        atOpen = testsupport::boxTexts().mid(shown);
+        QTest::keyClick(f->cboFineType, Qt::Key_Up);    // 现金
+        QTest::keyClick(f->cboFineType, Qt::Key_Down);  // 刷卡
+        atChoice = testsupport::boxTexts().mid(shown + atOpen.size());
+        qrOffered = f->chkCard->isVisible() && !f->chkCard->isChecked();
+        platform::seam::queueBoxAnswer(1);
+        f->cmdOK->click();
+        atSettle = testsupport::boxTexts().mid(shown + atOpen.size() + atChoice.size());
+        f->cmdCancel->click();
+    });
+    w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+    scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+    ASSERT_EQ(platform::seam::shownDialogs().size(), 1) << boxes();
+    EXPECT_EQ(atOpen, QStringList());
+    EXPECT_EQ(atChoice, QStringList());
+    EXPECT_TRUE(qrOffered);
+    EXPECT_EQ(atSettle.value(atSettle.size() - 1),
+              QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!"))
+        << atSettle.join(u'|').toStdString();
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }

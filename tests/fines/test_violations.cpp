@@ -1320,6 +1320,49 @@ TEST_F(VoltTest, TheCardKindWithoutAnAgentAddressSaysSo)
     EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst"), stored);
 }
 
+// The same site with the card's QR gateway set: 一卡通二维码 can pay 刷卡, so the agent's missing address
+// is named only where a payment would go to it. The list opens on 刷卡 and takes it again without a box;
+// its 结算 without the QR tick is refused with the notice and stores nothing. The form takes 刷卡 without
+// a box and names the agent at 是否交款.
+TEST_F(VoltTest, WithTheCardsQrGatewayTheAgentIsNamedOnlyWhenItWouldBePaid)
+{
+    using namespace basZE1Main;
+    gintCard = 1;
+    gintPayMode = fines::PayCard;
+    gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
+    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+    const auto chooseAgain = [](QComboBox *kinds) {
+        kinds->setCurrentIndex(fines::PayCash);
+        kinds->setCurrentIndex(fines::PayCard);
+    };
+
+    frmVoltFine *f = openList();
+    ASSERT_TRUE(frmVoltFine::exists());
+    const QString before = states("D0071") + u'|' + cash("D0071");  // the suspensions its loading ended
+    platform::seam::clear();
+    f->show();
+    QApplication::processEvents();
+    chooseAgain(f->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_TRUE(f->chkCard->isVisible());
+    platform::seam::queueBoxAnswer(1);  // WLT284
+    f->cmdHandOver_Click();
+    EXPECT_EQ(testsupport::lastBoxText(), notice) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(frmVoltFine::exists());
+    EXPECT_EQ(states("D0071") + u'|' + cash("D0071"), before);
+    EXPECT_FALSE(gblnInTrans);
+    frmVoltFine::unload();
+
+    frmVoltEdit *e = newForm();
+    chooseType(e, "损坏书刊");
+    platform::seam::clear();
+    chooseAgain(e->cboFineType);
+    EXPECT_EQ(boxTexts(), QStringList());
+    e->chkOverFine->setChecked(true);
+    EXPECT_EQ(boxTexts(), QStringList{notice});
+}
+
 // 确认 pressed by Return on the form on screen: each refusal of the check leaves the form open with
 // the focus in the box it names, ready to be corrected.
 TEST_F(VoltTest, ARefusedCheckPutsTheFocusInItsBox)

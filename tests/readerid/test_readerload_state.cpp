@@ -104,6 +104,7 @@ TEST_F(ReaderLoadTest, EndedSuspensionsAreClosedThroughTheProcedureAndLogged)
     ASSERT_EQ(w->vsVolt->rows(), w->vsVolt->fixedRows() + 2);
     const int r = w->vsVolt->fixedRows();
     EXPECT_EQ(w->vsVolt->text(r, 1), QStringLiteral("停借"));
+    EXPECT_EQ(w->vsVolt->text(r, 6), QString());  // a suspension carries no fine: no amount, not "0"
     EXPECT_EQ(w->vsVolt->text(r, 9), day(10));
     EXPECT_EQ(w->vsVolt->text(r + 1, 1), QStringLiteral("交款"));
     EXPECT_EQ(w->vsVolt->text(r + 1, 6), QStringLiteral("3.5"));

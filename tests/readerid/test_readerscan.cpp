@@ -345,3 +345,30 @@ TEST_F(ReaderScanTest, InputMadeWhileTheECardServiceDecodesDoesNothingAfterIt)
     EXPECT_TRUE(w->txtLendBookBarCode->text().isEmpty() && w->txtRedrBarCode->text() != QStringLiteral("R0000002"));
     EXPECT_GT(platform::beepCount(), beeps);
 }
+
+// An answer of the auth-code service that names no card cannot be read: the worker is told in the desk's
+// own words and the reader box is left for the next scan.
+TEST_F(ReaderScanTest, UnreadableECardAnswerIsToldInTheDesksWords)
+{
+    readeridtest::IdentSettings settings;
+    const QString code = QStringLiteral("QRID12345678901234");
+    QTemporaryDir dir;
+    QFile answers(dir.filePath(QStringLiteral("answers.json")));
+    ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+    answers.write(QJsonDocument(QJsonObject{{QStringLiteral("auth"), QJsonObject{{code, QStringLiteral("<html>busy</html>")}}}})
+                      .toJson());
+    answers.close();
+    readeridtest::Peer service;
+    const QString first = service.start(QStringLiteral("ecard_server.py"),
+                                        {QStringLiteral("--data"), answers.fileName(), QStringLiteral("--log"),
+                                         dir.filePath(QStringLiteral("requests.jsonl"))});
+    ASSERT_TRUE(first.startsWith(QStringLiteral("PORT "))) << qPrintable(first);
+    basZE1Main::gstrQrType = QStringLiteral("1");
+    basZE1Main::gstrQrId = QStringLiteral("QRID");
+    basZE1Main::gstrQrAddr = QStringLiteral("http://127.0.0.1:%1/auth").arg(first.mid(5));
+
+    platform::seam::clear();
+    scanReader(code);
+    EXPECT_EQ(testsupport::boxTexts().value(0), QStringLiteral("下标越界")) << boxes();
+    EXPECT_TRUE(w->txtRedrBarCode->isEnabled());
+}

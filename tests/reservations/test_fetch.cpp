@@ -7,6 +7,7 @@
 #include "reservations/register.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <chrono>
 #include <thread>
 
@@ -291,6 +292,71 @@ TEST_F(FetchTest, GroupLimitIsToldAndPassedOverWithoutAnOverride)
     ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("已达该虚拟分馆(G01)最大册数")});
     EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[1]);
+}
+
+// A supervisor signs off the return (its loan signature does not match); the requester is at his
+// location group's limit. The hand-over is his loan, not the return: it asks for a sign-off of its own.
+// Refused, the copy stays on the shelf and the return's override is the only one on record; given, he
+// has the copy and the hand-over's override is logged with it.
+TEST_F(FetchTest, HandOverAfterASignedOffReturnAsksForItsOwnSignOff)
+{
+    exec("update group_rule_comp set max_lend_qty = 1 where r_group_id = 'G01'");
+    reloadCaches();
+    const QString rule = scalar("select rule_no_f from lend_lst where prop_no='" + prop + "'");
+    lendDirect(scalar("select prop_no from item where bar_code='10000001'"), readers[0], day(-1) + "09:00:00", day(29),
+               QStringLiteral("0000000001"));
+    request(1, readers[0], "K1");
+    const QString groupLimit = QStringLiteral("已达该虚拟分馆(G01)最大册数");
+    for (const bool handOverSigned : {false, true}) {
+        SCOPED_TRACE(handOverSigned ? "hand-over signed off" : "hand-over refused");
+        if (handOverSigned) {  // D0026 has the copy again
+            lendDirect(prop, QStringLiteral("D0026"), day(-3) + "09:00:00", day(20), rule);
+            exec("delete from log_detl");
+        }
+        exec("update lend_lst set lend_flag = 'forged' where prop_no='" + prop + "'");
+        adm->m_blnCheckAdmAuth = true;
+        adm->m_blnAdmAuth = false;
+        platform::seam::clear();
+        QStringList asked;  // the reasons the override dialog gave, then any other window
+        const auto supervisor = [&](bool signs) {
+            return [&asked, signs](QDialog *d) {
+                auto *a = qobject_cast<frmAdmAuth *>(d);
+                if (!a) {
+                    asked << d->metaObject()->className();
+                    d->accept();
+                    return;
+                }
+                asked << a->lblMessage->text();
+                if (!signs) {
+                    a->cmdCancel->click();
+                    return;
+                }
+                a->txtUserID->setText(QStringLiteral("0002"));
+                a->txtPassword->setText(QStringLiteral("2222"));
+                a->cmdOK->click();
+            };
+        };
+        platform::seam::queueDialog(supervisor(true));
+        platform::seam::queueDialog(supervisor(handOverSigned));
+        platform::seam::queueDialog([&asked](QDialog *d) {
+            asked << d->metaObject()->className();
+            d->accept();
+        });
+        ASSERT_EQ(scan(QStringLiteral("10000024")), 0) << boxes();
+        EXPECT_EQ(asked.value(1), groupLimit) << asked.join(u'|').toStdString();
+        EXPECT_EQ(scalar("select concat_ws('|', (select cert_id from lend_lst where prop_no='" + prop
+                         + "'), (select book_lend_flag from item where prop_no='" + prop + "'))"),
+                  handOverSigned ? readers[0] + "|3" : QStringLiteral("0"));
+        EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"),
+                  handOverSigned ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(testsupport::boxTexts().contains(groupLimit), !handOverSigned) << boxes();
+        // the return's remark (its overdue fine) comes before its override mark
+        EXPECT_EQ(scalar("select string_agg(log_type || ':' || cert_id || ':' || right(data3, 4), ',' order by rowid) "
+                         "from log_detl where data3 like '%越权%'"),
+                  handOverSigned ? QStringLiteral("41002:D0026:越权归还,44002:") + readers[0] + QStringLiteral(":越权借出")
+                                 : QStringLiteral("41002:D0026:越权归还"));
+        EXPECT_FALSE(gblnInTrans);
+    }
 }
 
 // A type with a deposit ratio: each requester's own ceiling against his loans' prices plus this copy.

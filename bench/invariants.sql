@@ -2,6 +2,10 @@
 -- book after any mix of desk transactions. One row per check with the number of rows that break it; every count must be 0.
 -- psql -X -q -f bench/invariants.sql (-v verbose=1 lists up to ten offending rows per check).
 \pset footer off
+WITH one_location AS (
+  SELECT coalesce((SELECT abs(trim(sys_para_value)::numeric) <= 0.5 FROM sys_comm_para
+                    WHERE sys_para_code = '37' AND trim(sys_para_value) ~ '^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)$'),
+                  true) AS one)
 SELECT check_name, violations
   FROM (
     -- lend_lst's key makes a second loan impossible; counted anyway, a dropped key would show here
@@ -77,6 +81,12 @@ SELECT check_name, violations
               FROM exceed_fine_lst f JOIN deposit_account_lst d ON d.bill_no = f.bill_no
              WHERE f.debt_deal_flag = '1' AND d.payment_item IN ('5', '6')
              GROUP BY 1, 2, 3 HAVING count(DISTINCT d.payment_item) > 1) x
+    UNION ALL
+    -- where parameter 37 keeps a title to one location at a time (0, or no number) the location is left out
+    SELECT 13, 'one open reservation per reader, title and location', count(*)
+      FROM (SELECT p.cert_id, p.call_no, CASE WHEN m.one THEN '' ELSE p.location END
+              FROM preg_lst p, one_location m WHERE p.preg_flag = '0'
+             GROUP BY 1, 2, 3 HAVING count(*) > 1) x
   ) checks
  ORDER BY n;
 
@@ -121,6 +131,14 @@ SELECT resp_wkr, day, f.paid, c.booked
                         ELSE 0 END) AS booked
                FROM deposit_account_lst WHERE payment_item = '5' GROUP BY 1, 2) c USING (resp_wkr, day)
  WHERE coalesce(f.paid, 0) <> coalesce(c.booked, 0) LIMIT 10;
+\echo 'readers with two open reservations of a title (at one location unless one location a title):'
+WITH one_location AS (
+  SELECT coalesce((SELECT abs(trim(sys_para_value)::numeric) <= 0.5 FROM sys_comm_para
+                    WHERE sys_para_code = '37' AND trim(sys_para_value) ~ '^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)$'),
+                  true) AS one)
+SELECT p.cert_id, p.call_no, string_agg(p.location || ':' || p.preg_no, ',' ORDER BY p.location, p.preg_no)
+  FROM preg_lst p, one_location m WHERE p.preg_flag = '0'
+ GROUP BY p.cert_id, p.call_no, CASE WHEN m.one THEN '' ELSE p.location END HAVING count(*) > 1 LIMIT 10;
 \echo 'fines both paid and waived:'
 SELECT f.cert_id, f.prop_no, f.lend_date, string_agg(f.bill_no || ':' || d.payment_item, ',')
   FROM exceed_fine_lst f JOIN deposit_account_lst d ON d.bill_no = f.bill_no

@@ -323,6 +323,13 @@ int RunLoadDesk(const LoadOptions &o)
             w->vsPreg_Click();
             const QString certId = basZE1Main::gstrCurCertId, callNo = w->vsPreg->text(1, 1),
                           location = w->vsPreg->rowData(1).toString();
+            // The row the cancel takes, known by when it was placed: the reader may reserve the title
+            // there again at another desk once it is cancelled.
+            const QString reservation = QStringLiteral(" from preg_lst where preg_flag = '0' and cert_id = ")
+                + basLibCommon::SqlStr(certId) + QStringLiteral(" and call_no = ") + basLibCommon::SqlStr(callNo)
+                + QStringLiteral(" and location = ") + basLibCommon::SqlStr(location);
+            const QStringList placed = oneOf(QStringLiteral("select coalesce(preg_date, '')") + reservation
+                                             + QStringLiteral(" order by preg_no limit 1"));
             Sample s = desk.time([&] {
                 platform::seam::queueBoxAnswer(1);
                 reservations::CancelSelectedPregs(w);
@@ -331,14 +338,14 @@ int RunLoadDesk(const LoadOptions &o)
             Desk::settle();
             // Another desk served or cancelled it between the list and the cancel: the desk refuses with
             // its own box and lists what is open now. Either way the reservation must be closed now; the
-            // list's length tells nothing, as other desks reserve for the same reader meanwhile.
+            // list's length tells nothing, as other desks reserve for the same reader meanwhile, and an
+            // open row of the title there is another desk's new reservation unless it is the one read above.
             const bool refused = std::any_of(s.boxes.cbegin(), s.boxes.cend(),
                                              [&](const QString &b) { return b.startsWith(alreadyClosed); });
-            const bool open = !sql.rows(QStringLiteral("select 1 from preg_lst where preg_flag = '0' and cert_id = ")
-                                        + basLibCommon::SqlStr(certId) + QStringLiteral(" and call_no = ")
-                                        + basLibCommon::SqlStr(callNo) + QStringLiteral(" and location = ")
-                                        + basLibCommon::SqlStr(location))
-                                   .isEmpty();
+            const bool open = !placed.isEmpty()
+                && !sql.rows(QStringLiteral("select 1") + reservation + QStringLiteral(" and coalesce(preg_date, '') = ")
+                             + basLibCommon::SqlStr(placed[0]))
+                        .isEmpty();
             s.rc = refused ? 1 : 0;
             if (open)
                 errors << QStringLiteral("cancel ") + who[0] + QStringLiteral(": the reservation stays open after ")

@@ -4,8 +4,10 @@
 -- Queues the reader for the next copy of the call number that comes back at the location: an open
 -- reservation one place behind the last of that queue. The queue is locked for the rest of the
 -- transaction (the same lock the return takes when it serves it), so two desks placing at once get two
--- places. The worker (argument 7) is not stored: the desk's operation log carries him. Argument 9 is
--- not read. With a credit code the code's points, when it is active and gives any, go to the reader.
+-- places. A reader already waiting in that queue is refused: one open reservation per reader, title and
+-- location, whichever caller stores it. The worker (argument 7) is not stored: the desk's operation log
+-- carries him. Argument 9 is not read. With a credit code the code's points, when it is active and gives
+-- any, go to the reader.
 CREATE OR REPLACE PROCEDURE LT_pregbook(
     p_call_no      varchar,
     p_cert_id      varchar,
@@ -38,6 +40,10 @@ BEGIN
     END IF;
 
     PERFORM pg_advisory_xact_lock(hashtext('preg_lst'), hashtext(v_call || '|' || v_loca));
+    PERFORM 1 FROM preg_lst WHERE call_no = v_call AND location = v_loca AND cert_id = v_cert AND preg_flag = '0';
+    IF FOUND THEN
+        RAISE EXCEPTION 'ORA-20312: 该读者已预约此书 (%, %)', v_call, v_loca;
+    END IF;
     SELECT coalesce(max(preg_no), 0) + 1 INTO v_no FROM preg_lst WHERE call_no = v_call AND location = v_loca;
 
     INSERT INTO preg_lst (preg_no, call_no, location, cert_id, preg_date, preg_end_date, preg_keep_days,

@@ -221,26 +221,7 @@ int PregJob::checkReader()
     if (rows.recordCount() > 0)
         return refuse(QStringLiteral("ELT166"), true);
 
-    gstrSql = QStringLiteral("SELECT call_no, location FROM preg_lst WHERE cert_id = ") + cert
-        + QStringLiteral(" AND preg_flag = '0'");
-    if (DbSelect(gstrSql, rows) < 0) {
-        DbCommitTrans();
-        return failed(false);
-    }
-    for (int row = 2; row < rows.recordCount() + 2; ++row)
-        if (rows.text(row, 0) == callNo && (desk.selMode == 0 || rows.text(row, 1) == location))
-            return refuse(QStringLiteral("ELT167"), true);
-    // Reserving one title at several locations counts once where that is allowed.
-    if (desk.selMode == 1) {
-        gstrSql = QStringLiteral("SELECT distinct call_no FROM preg_lst WHERE cert_id = ") + cert
-            + QStringLiteral(" AND preg_flag = '0'");
-        if (DbSelect(gstrSql, rows) < 0) {
-            DbCommitTrans();
-            return failed(false);
-        }
-    }
-    if (rows.recordCount() >= reader.maxPregQty
-        && refuseOrOverride(QStringLiteral("ELT168") + QString::number(reader.maxPregQty), true) < 0)
+    if (checkReservations() < 0)
         return -1;
 
     gstrSql = QStringLiteral("SELECT * FROM relegate_lst WHERE call_no = ") + call
@@ -257,6 +238,42 @@ int PregJob::checkReader()
         refusal = QStringLiteral("check");
         return -1;
     }
+    return 0;
+}
+
+QStringList PregJob::reservationReads() const
+{
+    const QString open = QStringLiteral(" FROM preg_lst WHERE cert_id = ") + SqlStr(reader.certId)
+        + QStringLiteral(" AND preg_flag = '0'");
+    QStringList reads{QStringLiteral("SELECT call_no, location") + open};
+    // Reserving one title at several locations counts once where that is allowed.
+    if (desk.selMode == 1)
+        reads << QStringLiteral("SELECT distinct call_no") + open;
+    return reads;
+}
+
+int PregJob::checkReservations()
+{
+    const QStringList reads = reservationReads();
+    QueryResult rows;
+    gstrSql = reads.first();
+    if (DbSelect(gstrSql, rows) < 0) {
+        DbCommitTrans();
+        return failed(false);
+    }
+    for (int row = 2; row < rows.recordCount() + 2; ++row)
+        if (rows.text(row, 0) == callNo && (desk.selMode == 0 || rows.text(row, 1) == location))
+            return refuse(QStringLiteral("ELT167"), true);
+    if (reads.size() > 1) {
+        gstrSql = reads.last();
+        if (DbSelect(gstrSql, rows) < 0) {
+            DbCommitTrans();
+            return failed(false);
+        }
+    }
+    if (rows.recordCount() >= reader.maxPregQty
+        && refuseOrOverride(QStringLiteral("ELT168") + QString::number(reader.maxPregQty), true) < 0)
+        return -1;
     return 0;
 }
 
@@ -283,6 +300,18 @@ int PregJob::askKeepDays()
 
 int PregJob::store()
 {
+    // Another desk may have placed for this reader while the dialog was open: with the reader locked,
+    // his reservations are read again, and of two desks the later one to store is refused. The reads
+    // go in one round trip with the lock.
+    PrefetchSelects(reservationReads());
+    QueryResult locked;
+    if (lockedQuery(QStringLiteral("SELECT cert_id FROM reader WHERE cert_id = ") + SqlStr(reader.certId)
+                        + QStringLiteral(" FOR UPDATE nowait"),
+                    locked)
+            < 0
+        || checkReservations() < 0)
+        return -1;
+
     const QString keep = QString::number(wholeNumber(ruleText(ruleRow, kRuleKeepDays)));
     callText = PregBookCall(callNo, reader.certId, location, keepDays.endDate, keep, ruleText(ruleRow, kRuleNoticeNo),
                             desk.worker, keepDays.takeLocation, keepDays.sendAddress,

@@ -9,13 +9,15 @@
 //   checkReader   the transaction: the reader's loans and held copies of the title under a lock,
 //                 his reservations, his limit and his fetch requests; check mode ends here
 //   askKeepDays   the delivery address and the keep-days dialog
-//   store         LT_pregbook, workload and log, commit
+//   store         the reader locked and his reservations read again, LT_pregbook, workload and log,
+//                 commit
 //
 // Nothing here touches the desk window (ShowPregOnDesk does, after the commit). A run-time error
 // raised by a stage is the caller's to roll back and report.
 #include "runtime/QueryResult.h"
 
 #include <QString>
+#include <QStringList>
 
 class frmCircMain;
 
@@ -86,6 +88,9 @@ private:
     int refuseOrOverride(const QString &request, bool inTrans);
     int failed(bool rollback);
     int lockedQuery(const QString &sql, QueryResult &rows);
+    // The reader's open reservations ("already reserved") and what counts against his limit.
+    QStringList reservationReads() const;
+    int checkReservations();
 };
 
 // The call text of LT_pregbook as the desk sends it (keep days bare, argument 9 always '').

@@ -357,6 +357,88 @@ TEST_F(PregTest, LoansLockedByAnotherDeskAreWaitedFor)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+// ---- two desks placing for one reader ----------------------------------------------------------------
+
+// While this desk's keep-days dialog is open another desk places for the same reader; the later one to
+// store is refused and writes nothing.
+struct RaceCase {
+    const char *name;
+    int selMode;
+    const char *location;  // where this desk places the title
+    const char *other;     // what the other desk stores for the reader: "call@location", "" nothing
+    const char *otherEnd;  // how the other desk's transaction ends while the dialog is open ("" after this desk)
+    bool confirm;          // this desk's worker confirms the dialog
+    QString box;           // the box this desk shows, "" none
+    const char *open;      // the reader's open reservations afterwards
+    int limit = 5;         // the reservations his type allows
+};
+
+TEST_F(PregTest, TwoDesksPlacingForOneReaderKeepOneOpenReservation)
+{
+    const QString locked = QStringLiteral("该记录已经被锁定!");
+    const RaceCase cases[] = {
+        {"same location", 2, "01", "I247.5/Z9004@01", "commit", true, "ELT167", "I247.5/Z9004@01"},
+        {"another location, one location a title", 0, "01", "I247.5/Z9004@11", "commit", true, "ELT167",
+         "I247.5/Z9004@11"},
+        {"another location, several locations a title", 2, "01", "I247.5/Z9004@11", "commit", true, "",
+         "I247.5/Z9004@01,I247.5/Z9004@11"},
+        {"another title up to his limit", 2, "01", "I247.5/Z9005@01", "commit", true, "ELT1681", "I247.5/Z9005@01", 1},
+        {"the other desk still storing, same location", 2, "01", "I247.5/Z9004@01", "", true, locked, "I247.5/Z9004@01"},
+        {"the other desk still storing, one location a title", 0, "01", "I247.5/Z9004@11", "", true, locked,
+         "I247.5/Z9004@11"},
+        {"this desk's worker cancels after the other stored", 0, "01", "I247.5/Z9004@11", "commit", false, "",
+         "I247.5/Z9004@11"},
+        // the other desk's worker cancelled at its dialog: it rolls back, having stored nothing
+        {"the other desk's worker cancels", 0, "01", "", "rollback", true, "", "I247.5/Z9004@01"},
+    };
+    ASSERT_EQ(basLibCommon::LIB_DB_Execute("set lock_timeout = '200ms'"), 0);
+    const QString cert = m_student;
+    for (const RaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        exec("delete from preg_lst where cert_id = '" + cert + "'");
+        exec("delete from wkr_job_qty where job_type = '404'");
+        exec("delete from log_detl where log_type = '41004' and cert_id = '" + cert + "'");
+        exec(QStringLiteral("update reader_type set max_preg_qty = %1 where redr_type_code = '01'").arg(c.limit));
+        basZE1Main::gintPregSelMode = c.selMode;
+        const QString call = QString::fromLatin1(c.other).section(u'@', 0, 0);
+        const QString loca = QString::fromLatin1(c.other).section(u'@', 1);
+        const QString otherEnd = QString::fromLatin1(c.otherEnd);
+        // the other desk as the program stores: the reader locked, then the procedure
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *f = qobject_cast<frmPregKeepDays *>(d);
+            ASSERT_NE(f, nullptr);
+            const QString stores = call.isEmpty()
+                ? QString()
+                : QStringLiteral("select cert_id from reader where cert_id = '%1' for update; "
+                                 "call LT_pregbook('%2','%1','%3','2030-01-01',7,'2','0002','%3','',NULL,NULL)")
+                      .arg(cert, call, loca);
+            EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; ") + stores), QString());
+            if (!otherEnd.isEmpty())
+                EXPECT_EQ(testsupport::runOn(otherDesk(), otherEnd), QString());
+            f->txtPregKeepDays->setText("5");
+            (c.confirm ? f->cmdOK : f->cmdCancel)->click();
+        });
+        PregJob job(reader(cert), kTitle, QString::fromLatin1(c.location), false, PregDesk::fromGlobals());
+        const int rc = job.run();
+        if (otherEnd.isEmpty())
+            EXPECT_EQ(testsupport::runOn(otherDesk(), "commit"), QString());
+        const bool stored = c.confirm && c.box.isEmpty();
+        EXPECT_EQ(rc, stored ? 0 : -1);
+        const QString box = c.box.startsWith(QLatin1String("ELT")) ? basLibCommon::GetMsgText(c.box) : c.box;
+        EXPECT_EQ(testsupport::boxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(scalar("select string_agg(call_no || '@' || location, ',' order by call_no, location) from preg_lst "
+                         "where preg_flag = '0' and cert_id = '" + cert + "'"),
+                  QString::fromLatin1(c.open));
+        // this desk's workload and log come with its reservation or not at all
+        EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41004' and cert_id = '" + cert + "'"),
+                  stored ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(scalar("select coalesce(sum(volume), 0) from wkr_job_qty where job_type = '404'"),
+                  stored ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 // ---- the server procedure ---------------------------------------------------------------------------
 
 TEST_F(PregTest, ProcedureQueuesBehindTheLastPlaceAndBooksActivePoints)
@@ -393,5 +475,27 @@ TEST_F(PregTest, TwoDesksNeverShareAQueuePlace)
     EXPECT_EQ(scalar("select string_agg(cert_id || ':' || preg_no, ',' order by preg_no) from preg_lst "
                      "where call_no = 'I247.5/Z9004' and location = '01'"),
               QStringLiteral("S000040:1,S000032:2"));
+}
+
+// A reader waits once in a queue: a second open reservation there is refused, whoever calls; a closed one,
+// another location or another reader is no obstacle.
+TEST_F(PregTest, ProcedureRefusesASecondOpenReservationInOneQueue)
+{
+    const auto place = [](const char *cert, const char *loca) {
+        return basLibCommon::LIB_DB_CallProc(
+            QStringLiteral(" LT_pregbook 'I247.5/Z9004','%1','%2','2030-01-01',7,'2','0001','','',NULL,NULL")
+                .arg(QLatin1String(cert), QLatin1String(loca)));
+    };
+    ASSERT_EQ(place("S000032", "01"), 0);
+    EXPECT_EQ(place("S000032", "01"), -1);
+    EXPECT_EQ(basLibCommon::gudtDbError.OraErrNo, 20312);
+    EXPECT_EQ(place("S000032", "11"), 0);
+    EXPECT_EQ(place("S000033", "01"), 0);
+    exec("update preg_lst set preg_flag = '2' where cert_id = 'S000032' and location = '11'");
+    EXPECT_EQ(place("S000032", "11"), 0);
+    EXPECT_EQ(scalar("select string_agg(cert_id || '@' || location || ':' || preg_flag, ',' "
+                     "order by cert_id, location, preg_flag) from preg_lst where call_no = 'I247.5/Z9004' "
+                     "and cert_id in ('S000032', 'S000033')"),
+              QStringLiteral("S000032@01:0,S000032@11:0,S000032@11:2,S000033@01:0"));
 }
 }

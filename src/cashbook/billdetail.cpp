@@ -58,6 +58,7 @@ BillDetail::BillDetail(QWidget *parent, const Layout &layout) : QDialog(parent),
                 cell->setObjectName(QStringLiteral("txtValue%1").arg(i));
                 cell->setFixedHeight(24);
                 InitInputGrid(cell);
+                DeclareCells(cell->view(), BoxTakes::Text);
                 txtValue[i] = cell;
                 grid->addWidget(cell, row, col + 1);
             } else {

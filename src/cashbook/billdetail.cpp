@@ -11,6 +11,7 @@
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -13,6 +13,7 @@
 #include "desk/deskglobals.h"
 #include "runtime/marc/searchterm.h"
 
+#include <QTableView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>

@@ -10,6 +10,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>

@@ -14,6 +14,7 @@
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 
+#include <QTableView>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>

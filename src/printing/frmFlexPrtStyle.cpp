@@ -8,6 +8,7 @@
 #include "printing/printpage.h"
 #include "dialogs/dialogutil.h"
 
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 

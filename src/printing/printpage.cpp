@@ -7,6 +7,7 @@
 #include "printing/previewfit.h"
 #include "runtime/basLibCommon.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>

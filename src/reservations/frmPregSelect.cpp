@@ -18,6 +18,7 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/searchrows.h"
 
+#include <QTableView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 using controls::SpreadSheet;
 using namespace basLibCommon;

@@ -167,8 +167,9 @@ void frmOption::buildUi()
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
+    // a kind is typed by its name, Chinese
     for (QComboBox *box : {cboRedrChkBar2, cboRedrChkBar3})
-        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Number);
+        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Text);
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(kindLabel);
     int n = 1;

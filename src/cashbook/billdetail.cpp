@@ -11,6 +11,7 @@
 #include "runtime/forms.h"
 #include "runtime/printtable.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,6 +59,7 @@ BillDetail::BillDetail(QWidget *parent, const Layout &layout) : QDialog(parent),
                 cell->setObjectName(QStringLiteral("txtValue%1").arg(i));
                 cell->setFixedHeight(24);
                 InitInputGrid(cell);
+                DeclareCells(cell->view(), BoxTakes::Text);
                 txtValue[i] = cell;
                 grid->addWidget(cell, row, col + 1);
             } else {

@@ -66,7 +66,9 @@ frmChkBalance::frmChkBalance(QWidget *parent) : QDialog(parent)
         chk->addWidget(txtBalance[i], i / 2, (i % 2) * 2 + 1);
     }
     FilterTypedKeys(txtBalance[0], [this](int key) { return txtBalance_KeyPress(0, key); });
-    TakeNoInputMethod(txtBalance[0]);
+    DeclareBox(txtBalance[0], BoxTakes::Number);
+    DeclareBox(txtBalance[1], BoxTakes::Code);
+    DeclareBox(txtBalance[3], BoxTakes::Text);
     txtBalance[2]->setReadOnly(true);
     top->addWidget(fraChk);
 

@@ -1,6 +1,7 @@
 // The cash book window as designed: its panels, grids and buttons in their design places, with their
 // names and captions, and which of them start hidden or disabled.
 #include "cashbook/frmMoneyAccount.h"
+#include "controls/inputhelpers.h"
 
 #include "cashbook/elidedlabel.h"
 
@@ -113,6 +114,7 @@ void frmMoneyAccount::buildUi()
     place(new QLabel(QStringLiteral("请输入票据号:"), fraBillNo), 10, 22, 85, 20, false);
     txtBillNo = new QLineEdit(fraBillNo);
     named(txtBillNo, QStringLiteral("txtBillNo"));
+    basLibCommon::DeclareBox(txtBillNo, basLibCommon::BoxTakes::Code);
     place(txtBillNo, 95, 20, 255, 24, false);
     const char *const matchCaptions[] = {"唯一匹配", "前方匹配", "任意匹配"};
     for (int i = 0; i < 3; ++i) {

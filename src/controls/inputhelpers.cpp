@@ -402,47 +402,126 @@ void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress)
 void FilterMaskedKeys(QLineEdit* box, const QString& mask)
 {
     FilterTypedKeys(box, [box, mask](int key) { return key < 128 ? FilterMaskKey(box, key, mask) : 0; });
-    TakeNoInputMethod(box);
+    DeclareBox(box, BoxTakes::Number);
 }
 
 void TypeCommittedText(QWidget* box) { typerOf(box); }
 
-void TakeNoInputMethod(QWidget* box, std::function<bool()> when)
+namespace {
+// The box tells the platform it takes no input method, so a keyboard's or a scanner's keys reach it as
+// they are, whatever method the desk has on; text committed to it all the same is typed key by key
+// (TypeCommittedText). With when, only while when() holds, asked each time the box gets the focus.
+void TakeNoInputMethod(QWidget* box, std::function<bool()> when = {})
 {
     typerOf(box)->noInputMethod = when ? std::move(when) : [] { return true; };
 }
 
-namespace {
-// The view's editors are children of its viewport, polished as they are shown, before they take the focus.
-class CellEditorsTakeNoInputMethod : public QObject
+// The rule that follows a choice holds at once, not at the next focus.
+void AskAgainWhenChanged(QComboBox* kinds)
+{
+    if (kinds)
+        QObject::connect(kinds, &QComboBox::currentIndexChanged, kinds,
+                         [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
+}
+
+void AskAgainAsTyped(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        QObject::connect(line, &QLineEdit::textChanged, line, [line] {
+            if (line->hasFocus())
+                QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        });
+}
+
+void Apply(QWidget* box, BoxTakes takes, const std::function<bool()>& namesNow)
+{
+    switch (takes) {
+    case BoxTakes::Code:
+    case BoxTakes::Number:
+        TakeNoInputMethod(box);
+        break;
+    case BoxTakes::CodeOrName:
+        TakeNoInputMethod(box, [namesNow] { return !namesNow(); });
+        AskAgainAsTyped(box);
+        break;
+    case BoxTakes::Text:
+    case BoxTakes::ByCell:
+    case BoxTakes::Undeclared:
+        break;
+    }
+}
+
+// The view's editors are children of its viewport, polished as they are shown, before they take the
+// focus: each is declared for its cell as it comes (a line edit, a combo or spin box, or the line edit
+// of a box that holds one beside a button).
+class CellEditorsDeclared : public QObject
 {
 public:
-    CellEditorsTakeNoInputMethod(QObject* parent, std::function<bool()> when)
-        : QObject(parent), m_when(std::move(when)) {}
+    CellEditorsDeclared(QAbstractItemView* view, std::function<BoxTakes(int, int)> takes, std::function<bool()> namesNow)
+        : QObject(view), m_view(view), m_takes(std::move(takes)), m_namesNow(std::move(namesNow)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::ChildPolished)
-            if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
-                TakeNoInputMethod(editor, m_when);
+        if (event->type() != QEvent::ChildPolished)
+            return false;
+        auto* editor = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        if (!editor)
+            return false;
+        QWidget* box = editor;
+        if (!qobject_cast<QLineEdit*>(editor) && !qobject_cast<QComboBox*>(editor) && !editor->inherits("QAbstractSpinBox"))
+            box = editor->findChild<QLineEdit*>();
+        if (!box)
+            return false;
+        const QModelIndex cell = m_view->currentIndex();
+        const BoxTakes takes = m_takes(cell.row(), cell.column());
+        platform::markBoxTakes(box, takes);
+        Apply(box, takes, m_namesNow);
         return false;
     }
 
 private:
-    std::function<bool()> m_when;
+    QAbstractItemView* m_view;
+    std::function<BoxTakes(int, int)> m_takes;
+    std::function<bool()> m_namesNow;
 };
+
+void DeclareCellsBy(QAbstractItemView* view, BoxTakes whole, std::function<BoxTakes(int, int)> takes,
+                    std::function<bool()> namesNow)
+{
+    platform::markBoxTakes(view, whole);
+    view->viewport()->installEventFilter(new CellEditorsDeclared(view, std::move(takes), std::move(namesNow)));
+}
 }
 
-void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when)
+void DeclareBox(QWidget* box, BoxTakes takes)
 {
-    view->viewport()->installEventFilter(new CellEditorsTakeNoInputMethod(view, std::move(when)));
+    platform::markBoxTakes(box, takes);
+    Apply(box, takes, {});
 }
 
-void InputMethodFollowsKind(QComboBox* kinds)
+void DeclareCodeOrNameBox(QWidget* box, std::function<bool()> namesNow, QComboBox* kinds)
 {
-    QObject::connect(kinds, &QComboBox::currentIndexChanged, kinds,
-                     [] { QGuiApplication::inputMethod()->update(Qt::ImEnabled); });
+    platform::markBoxTakes(box, BoxTakes::CodeOrName);
+    Apply(box, BoxTakes::CodeOrName, namesNow);
+    AskAgainWhenChanged(kinds);
+}
+
+void DeclareCells(QAbstractItemView* view, BoxTakes takes)
+{
+    DeclareCellsBy(view, takes, [takes](int, int) { return takes; }, {});
+}
+
+void DeclareCells(QAbstractItemView* view, std::function<BoxTakes(int row, int column)> takes)
+{
+    // each editor is marked for its own cell as it opens
+    DeclareCellsBy(view, BoxTakes::ByCell, std::move(takes), {});
+}
+
+void DeclareCodeOrNameCells(QAbstractItemView* view, std::function<bool()> namesNow, QComboBox* kinds)
+{
+    DeclareCellsBy(view, BoxTakes::CodeOrName, [](int, int) { return BoxTakes::CodeOrName; }, std::move(namesNow));
+    AskAgainWhenChanged(kinds);
 }
 
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol)

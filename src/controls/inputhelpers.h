@@ -4,6 +4,8 @@
 // sheet's columns to their texts. The KeyPress routines answer the key code to keep (0 drops it);
 // the caller assigns it.
 
+#include "platform/boxtakes.h"
+
 #include <QPair>
 #include <QString>
 
@@ -63,7 +65,7 @@ int TypedChar(const QKeyEvent* key);
 // characters, so keyPress judges it too.
 void FilterTypedKeys(QLineEdit* box, std::function<int(int)> keyPress);
 // FilterTypedKeys with the box's mask (FilterMaskKey); no mask lets a character beyond ASCII through.
-// A masked box takes digits only: it takes no input method either (TakeNoInputMethod).
+// A masked box takes digits only: it is declared a number (DeclareBox).
 void FilterMaskedKeys(QLineEdit* box, const QString& mask);
 
 // Text an input method commits into the box (a converted word, a full-width character) reaches it as
@@ -72,16 +74,23 @@ void FilterMaskedKeys(QLineEdit* box, const QString& mask);
 // composition the method shows meanwhile is not text yet and passes. FilterTypedKeys does this for
 // its box; a box that judges its own keys (a combo box, a date box) asks for it itself.
 void TypeCommittedText(QWidget* box);
-// The box tells the platform it takes no input method, so a keyboard's or a scanner's keys reach it as
-// they are, whatever method the desk has on; text committed to it all the same is typed key by key
-// (TypeCommittedText). With when, only while when() holds, asked each time the box gets the focus.
-void TakeNoInputMethod(QWidget* box, std::function<bool()> when = {});
-// TakeNoInputMethod for every line editor the view opens on a cell, made anew at each opening: with
-// when, only while when() holds (a search cell whose kind decides whether codes or names go in).
-void TakeNoInputMethodInCellEditors(QAbstractItemView* view, std::function<bool()> when = {});
-// The box with the focus is asked again whether it takes the input method each time kinds changes, so
-// a rule that follows the kind chosen (TakeNoInputMethod's when) holds at once, not at the next focus.
-void InputMethodFollowsKind(QComboBox* kinds);
+
+// What a box takes, declared once where the box is made; the input method follows from it. A code or a
+// number takes none, so a keyboard's or a scanner's keys reach the box as they are whatever method the
+// desk has on, and text committed to it all the same is typed key by key; text keeps the method. Every
+// line edit of a window is declared so (a spin, date or combo box on itself, a grid's cell editors on
+// the grid); the tests fail for one that is not.
+using platform::BoxTakes;
+void DeclareBox(QWidget* box, BoxTakes takes);
+// A box that takes codes and names: the input method only while namesNow() holds, asked again each time
+// the box gets the focus, its text changes (a prefix typed) or kinds' choice changes.
+void DeclareCodeOrNameBox(QWidget* box, std::function<bool()> namesNow, QComboBox* kinds = nullptr);
+// The editors the view opens on its cells; per cell where the rows or columns differ (the model's row
+// and column, from 0).
+void DeclareCells(QAbstractItemView* view, BoxTakes takes);
+void DeclareCells(QAbstractItemView* view, std::function<BoxTakes(int row, int column)> takes);
+// DeclareCodeOrNameBox for the view's cell editors (a search cell whose kind decides what goes in).
+void DeclareCodeOrNameCells(QAbstractItemView* view, std::function<bool()> namesNow, QComboBox* kinds = nullptr);
 
 // lastCol 0 = the sheet's last column. Widths in the sheet's own column-width unit.
 void AutoFitSpreadCols(controls::SpreadSheet* sheet, int firstCol, int lastCol);

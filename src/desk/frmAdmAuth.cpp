@@ -1,4 +1,5 @@
 #include "desk/frmAdmAuth.h"
+#include "controls/inputhelpers.h"
 #include "desk/login.h"
 #include "dialogs/windowkit.h"
 #include "platform/sound.h"
@@ -28,6 +29,9 @@ frmAdmAuth::frmAdmAuth() : QDialog(nullptr)
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    // a worker's number is a code, as in the login window; a password too
+    basLibCommon::DeclareBox(txtUserID, basLibCommon::BoxTakes::Code);
+    basLibCommon::DeclareBox(txtPassword, basLibCommon::BoxTakes::Code);
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setWordWrap(true);

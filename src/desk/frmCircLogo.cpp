@@ -108,6 +108,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwd = new QLineEdit(picLogin);
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
+    basLibCommon::DeclareBox(txtPwd, basLibCommon::BoxTakes::Code);
     txtPwd->setGeometry(twipsToPx(900), 34, twipsToPx(2300), 26);
     cmdLogin = dialogs::plainButton(QStringLiteral("登录"), picLogin, QStringLiteral("cmdLogin"));
     cmdLogin->setGeometry(twipsToPx(900), 72, twipsToPx(1100), 28);
@@ -121,6 +122,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtNewPwd = new QLineEdit(picPwd);
     txtNewPwd->setObjectName(QStringLiteral("txtNewPwd"));
     txtNewPwd->setEchoMode(QLineEdit::Password);
+    basLibCommon::DeclareBox(txtNewPwd, basLibCommon::BoxTakes::Code);
     txtNewPwd->setGeometry(twipsToPx(1200), 0, twipsToPx(2300), 26);
     lblPwdConfirm = label(QStringLiteral("lblPwdConfirm"), QStringLiteral("确认口令："), picPwd);
     lblPwdConfirm->setStyleSheet(onPicture);
@@ -128,6 +130,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     txtPwdConfirm = new QLineEdit(picPwd);
     txtPwdConfirm->setObjectName(QStringLiteral("txtPwdConfirm"));
     txtPwdConfirm->setEchoMode(QLineEdit::Password);
+    basLibCommon::DeclareBox(txtPwdConfirm, basLibCommon::BoxTakes::Code);
     txtPwdConfirm->setGeometry(twipsToPx(1200), 34, twipsToPx(2300), 26);
     cmdSave = dialogs::plainButton(QStringLiteral("确定"), picPwd, QStringLiteral("cmdSave"));
     cmdSave->setGeometry(twipsToPx(1200), 72, twipsToPx(1000), 28);
@@ -175,7 +178,7 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     // worker numbers are codes; a word committed all the same is typed into the four characters
-    basLibCommon::TakeNoInputMethod(cboUser);
+    basLibCommon::DeclareBox(cboUser, basLibCommon::BoxTakes::Code);
     txtPwd->installEventFilter(this);
 
     // Loading the window.

@@ -5,10 +5,15 @@
 #include "controls/legacycontrol.h"
 #include "controls/themecontrol.h"
 #include "controls/flexgrid.h"
+#include "controls/inputhelpers.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/inputguard.h"
+#include "dialogs/searchrows.h"
+#include "desk/deskglobals.h"
+#include "runtime/marc/searchterm.h"
 
+#include <QTableView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -236,12 +241,29 @@ void frmCircMain::buildControls()
     txtLendBookBarCode = make<QLineEdit>(m_client, "txtLendBookBarCode", tw(2000, 300));
     txtRetBookBarCode = make<QLineEdit>(m_client, "txtRetBookBarCode", tw(2000, 300));
     txtSimBarCode = make<QLineEdit>(m_client, "txtSimBarCode", tw(2000, 300));
+    // A scanner types its code through the desk's input method, which would compose its letters into
+    // words: the item boxes take codes only; the reader and single boxes take a name only behind the
+    // name prefix, or where the key kinds make or may make an entry a name, and never while typing by
+    // hand is refused. Emptied after every load, they take codes again.
+    basLibCommon::DeclareBox(txtLendBookBarCode, basLibCommon::BoxTakes::Code);
+    basLibCommon::DeclareBox(txtRetBookBarCode, basLibCommon::BoxTakes::Code);
+    for (QLineEdit *box : {txtRedrBarCode, txtSimBarCode})
+        basLibCommon::DeclareCodeOrNameBox(box, [this, box] {
+            return m_intNoHandInput == 0
+                   && (box->text().startsWith(QLatin1String("N "), Qt::CaseInsensitive) || basZE1Main::gintRedrChkBar == 2
+                       || basZE1Main::gintRedrChkBar2 != -1);
+        });
     lblCallNo = make<QComboBox>(m_client, "lblCallNo", tw(1140, 300));
     txtPregBookCallNo = make<controls::FlexGrid>(m_client, "txtPregBookCallNo", tw(2355, 300));
+    // a copy's numbers come off its label, scanned; titles and names keep the input method
+    basLibCommon::DeclareCodeOrNameCells(
+        txtPregBookCallNo->view(), [this] { return !basBMFunc::IsCopyNumberKind(dialogs::indexKindCode(lblCallNo)); },
+        lblCallNo);
     lblLoca = make<QLabel>(m_client, "lblLoca", tw(900, 210));
     lblLoca->setText(QStringLiteral("馆藏地："));
     cboPregLoca = make<QComboBox>(m_client, "cboPregLoca", tw(1800, 300));
     cboPregLoca->setEditable(true);
+    basLibCommon::DeclareBox(cboPregLoca, basLibCommon::BoxTakes::Text);
     cboPregLoca->setInsertPolicy(QComboBox::NoInsert);
     imgLend = picture(m_client, "imgLend", tw(330, 330), banner(QStringLiteral("借"), QColor(0x2F, 0x6E, 0xBA), tw(330, 330)));
     imgRenew = picture(m_client, "imgRenew", tw(330, 330), banner(QStringLiteral("续"), QColor(0x2E, 0x9B, 0x6B), tw(330, 330)));

@@ -126,7 +126,7 @@ void tabLeavesBox(QWidget *box)
 {
     box->installEventFilter(tabLeavesFilter(box));
     // its fields take digits only, typed as keys
-    basLibCommon::TakeNoInputMethod(box);
+    basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Number);
 }
 
 void tabRowArrowsForTheMouse(QTabBar *tabs)

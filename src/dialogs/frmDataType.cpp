@@ -1,4 +1,5 @@
 #include "dialogs/frmDataType.h"
+#include "controls/inputhelpers.h"
 
 #include "dialogs/dialogutil.h"
 #include "dialogs/gfrmCaller.h"
@@ -24,6 +25,7 @@ frmDataType::frmDataType(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxF
     optSelect[1] = new QRadioButton(QStringLiteral("分隔符"), frame);
     txtInput = new QLineEdit(frame);
     txtInput->setObjectName(QStringLiteral("txtInput"));
+    basLibCommon::DeclareBox(txtInput, basLibCommon::BoxTakes::Text);
     for (int i = 0; i < 2; ++i) {
         optSelect[i]->setObjectName(QStringLiteral("optSelect%1").arg(i));
         group->addButton(optSelect[i], i);

@@ -1,4 +1,5 @@
 #include "dialogs/frmFindText.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "controls/foundcell.h"
@@ -65,6 +66,7 @@ frmFindText::frmFindText(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     cmbValue = new QComboBox(this);
     cmbValue->setObjectName(QStringLiteral("cmbValue"));
     cmbValue->setEditable(true);
+    basLibCommon::DeclareBox(cmbValue, basLibCommon::BoxTakes::Text);
     cmbValue->setInsertPolicy(QComboBox::NoInsert);
     lblCaption->setBuddy(cmbValue);
 

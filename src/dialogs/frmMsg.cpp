@@ -1,4 +1,5 @@
 #include "dialogs/frmMsg.h"
+#include "controls/inputhelpers.h"
 
 #include "runtime/basLibCommon.h"
 #include "dialogs/dialogutil.h"
@@ -31,6 +32,8 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseBu
     // takes the keys typed while the dialog is up; it lies outside the visible area
     txtMsg = new QLineEdit(this);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
+    // what lands here is a scan meant for the desk
+    basLibCommon::DeclareBox(txtMsg, basLibCommon::BoxTakes::Code);
 
     auto *top = new QHBoxLayout;
     top->addWidget(imgInfo, 0, Qt::AlignTop);

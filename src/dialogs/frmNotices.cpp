@@ -151,6 +151,7 @@ frmJBM::frmJBM(QWidget *parent) : QDialog(parent, dialogs::noCloseBoxFlags())
         controls::nameControls({{lblBookInfo[i], "lblBookInfo"}}, i);
         txtBookInfo[i] = new QLineEdit(this);
         txtBookInfo[i]->setObjectName(QStringLiteral("txtBookInfo%1").arg(i));
+        basLibCommon::DeclareBox(txtBookInfo[i], basLibCommon::BoxTakes::Text);
         form->addRow(lblBookInfo[i], txtBookInfo[i]);
     }
     cmdOK = dialogs::plainButton(QStringLiteral("确定(&O)"), this, QStringLiteral("cmdOK"));

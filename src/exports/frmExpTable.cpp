@@ -1,4 +1,5 @@
 #include "exports/frmExpTable.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "controls/legacycontrol.h"
@@ -124,6 +125,7 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
     lblTable->setGeometry(8, 50, 40, 22);
     txtTable = new QLineEdit(this);
     txtTable->setObjectName(QStringLiteral("txtTable"));
+    basLibCommon::DeclareBox(txtTable, basLibCommon::BoxTakes::Text);
     txtTable->setGeometry(52, 50, twipsToPx(4800) - 60, 22);
     connect(txtTable, &QLineEdit::textChanged, this,
             [this](const QString &t) { cmdOK->setEnabled(!t.trimmed().isEmpty()); });

@@ -1,4 +1,5 @@
 #include "exports/frmExpTargets.h"
+#include "controls/inputhelpers.h"
 
 #include "exports/basExport.h"
 #include "exports/expdb.h"
@@ -132,6 +133,7 @@ frmExpAccessTable::frmExpAccessTable(QWidget *parent) : QDialog(parent)
     grid->addWidget(Label1, 2, 0);
     txtTable = new QLineEdit(this);
     txtTable->setObjectName(QStringLiteral("txtTable"));
+    basLibCommon::DeclareBox(txtTable, basLibCommon::BoxTakes::Text);
     grid->addWidget(txtTable, 2, 1);
     cboTable = new QComboBox(this);
     cboTable->setObjectName(QStringLiteral("cboTable"));

@@ -87,6 +87,8 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     txtTotalFine = box(this, "txtTotalFine", true);
     txtTotalFine->setText(QStringLiteral("0.00"));
     txtRemarkVolt = box(this, "txtRemarkVolt");
+    basLibCommon::DeclareBox(txtBillNoVolt, basLibCommon::BoxTakes::Code);
+    basLibCommon::DeclareBox(txtRemarkVolt, basLibCommon::BoxTakes::Text);
     txtRemarkVolt->setMaxLength(400);
     lblOB = new QLabel(QStringLiteral("0.00"), this);
     lblOB->setObjectName(QStringLiteral("lblOB"));

@@ -1,5 +1,6 @@
 #include "fines/paychannels.h"
 
+#include "controls/inputhelpers.h"
 #include "desk/deskglobals.h"
 #include "fines/cardintf.h"
 #include "fines/fineservices.h"
@@ -9,6 +10,7 @@
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
@@ -235,7 +237,10 @@ bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
 
 PayOutcome PayByQr(const QString &address, QrPayment form, PaidAnswer rule)
 {
-    form.authCode = platform::inputBox(QStringLiteral("请扫描支付二维码")).trimmed();
+    // the payment code is scanned off the payer's phone: no input method may compose it
+    form.authCode = platform::inputBox(QStringLiteral("请扫描支付二维码"), [](QLineEdit *box) {
+                        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Code);
+                    }).trimmed();
     if (form.authCode.isEmpty()) {
         ShowMsg(QStringLiteral("E支付失败"));
         return PayOutcome::Failed;

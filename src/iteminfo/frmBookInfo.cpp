@@ -90,6 +90,8 @@ void frmBookInfo::buildUi()
     addToolRow(top, {cboQuickSearch, txtQuickSearch, chkOnly});
 
     vsBook = new FlexGrid(this);
+    // its texts are opened for selecting and copying
+    DeclareCells(vsBook->view(), BoxTakes::Text);
     vsBook->setFixedHeight(controls::twipsToPx(1400));
     top->addWidget(vsBook);
     vsBookInfo = new FlexGrid(this);
@@ -197,8 +199,8 @@ void frmBookInfo::buildUi()
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_blnBusy);
     // call, property and barcode numbers come off the copy's label and reach the cell as they are; the
     // index kinds keep the input method for the titles and names typed there
-    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return basBMFunc::IsCopyNumberKind(currentKindCode()); });
-    InputMethodFollowsKind(cboQuickSearch);
+    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(currentKindCode()); },
+                           cboQuickSearch);
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });

@@ -65,7 +65,7 @@ frmMarcNoSeek::frmMarcNoSeek() : QDialog(nullptr)
         // reached by Tab, the cell is open for typing and Return there searches
         dialogs::openCellOnFocus(txtValue[i], true);
         // a row of the copy's own numbers takes a scanned code as it is; names go into the others
-        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return basBMFunc::IsCopyNumberKind(kindCode(i)); });
+        DeclareCodeOrNameCells(txtValue[i]->view(), [this, i] { return !basBMFunc::IsCopyNumberKind(kindCode(i)); }, cboIndex[i]);
     }
     dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(grid);

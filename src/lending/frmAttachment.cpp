@@ -1,4 +1,5 @@
 #include "lending/frmAttachment.h"
+#include "controls/inputhelpers.h"
 
 #include "platform/modal.h"
 #include "dialogs/dialogutil.h"
@@ -22,6 +23,7 @@ frmAttachment::frmAttachment() : QDialog(nullptr)
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     txtAttachment = new QLineEdit(this);
     txtAttachment->setObjectName(QStringLiteral("txtAttachment"));
+    basLibCommon::DeclareBox(txtAttachment, basLibCommon::BoxTakes::Text);
     txtAttachment->setMinimumWidth(4800 / 15);
     // No default: the next scan may land in the box, and its Enter must not lend with a barcode for
     // the attachments.

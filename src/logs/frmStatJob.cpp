@@ -1,4 +1,5 @@
 #include "logs/frmStatJob.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
@@ -49,6 +50,8 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     txtBgnDay->setObjectName(QStringLiteral("txtBgnDay"));
     txtEndDay = new QLineEdit(this);
     txtEndDay->setObjectName(QStringLiteral("txtEndDay"));
+    for (QLineEdit *day : {txtBgnDay, txtEndDay})
+        basLibCommon::DeclareBox(day, basLibCommon::BoxTakes::Number);
     spdJob = new SpreadSheet(this);
     spdJob->setObjectName(QStringLiteral("spdJob"));
     spdJob->setMaxCols(3);

@@ -81,8 +81,9 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
         txtMarc = box(this, "txtMarc");
         txtPropNo = box(this, "txtPropNo");
         txtCertId = box(this, "txtCertId");
+        basLibCommon::DeclareBox(txtMarc, basLibCommon::BoxTakes::Number);
         for (QLineEdit *code : {txtPropNo, txtCertId})
-            basLibCommon::TakeNoInputMethod(code);
+            basLibCommon::DeclareBox(code, basLibCommon::BoxTakes::Code);
         grid->addWidget(label(this, "Label5", QStringLiteral("MARC记录号")), 0, 6);
         grid->addWidget(txtMarc, 0, 7);
         grid->addWidget(label(this, "Label3", QStringLiteral("财产号")), 1, 6);
@@ -94,6 +95,7 @@ LogPanel::LogPanel(QWidget *parent, bool withDataBoxes, const char *typeLabel) :
             lblData[i]->setProperty("index", i);
             txtData[i] = box(this, "txtData");
             txtData[i]->setProperty("index", i);
+            basLibCommon::DeclareBox(txtData[i], basLibCommon::BoxTakes::Text);
             grid->addWidget(lblData[i], 2, 2 * i);
             grid->addWidget(txtData[i], 2, 2 * i + 1);
         }

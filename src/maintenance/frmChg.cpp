@@ -95,7 +95,7 @@ frmChg::frmChg(QWidget *parent) : QDialog(parent)
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);
     for (QLineEdit *box : {txtFrom, txtTo})
-        TakeNoInputMethod(box);
+        DeclareBox(box, BoxTakes::Code);
     // the list of replacements is the session's only record of them: Escape does not throw it away
     dialogs::keepOpenOnEscape(this);
     // any edit of the old barcode, typed or pasted, makes the lookup stale

@@ -92,7 +92,7 @@ frmDenseBack::frmDenseBack(QWidget *parent) : QueryWindow(parent, Qt::Window)
     txtBook = new QLineEdit(this);
     txtBook->setObjectName(QStringLiteral("txtBook"));
     txtBook->installEventFilter(this);
-    basLibCommon::TakeNoInputMethod(txtBook);
+    basLibCommon::DeclareBox(txtBook, basLibCommon::BoxTakes::Code);
     cmdFile = dialogs::plainButton(QStringLiteral("文件选择"), this, QStringLiteral("cmdFile"));
 
     stbDense = new QTabWidget(this);

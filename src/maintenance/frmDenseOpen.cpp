@@ -142,8 +142,7 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_busy);
     // under a kind of the copy's own numbers the cell takes no input method, so a scanned code reaches
     // it as it is; under a title kind names are typed there
-    TakeNoInputMethodInCellEditors(txtQuickSearch->view(), [this] { return basBMFunc::IsCopyNumberKind(kindCode()); });
-    InputMethodFollowsKind(cboQuickSearch);
+    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(kindCode()); }, cboQuickSearch);
     connect(spdBook, &SpreadSheet::clicked, this, &frmDenseOpen::spdBook_Click);
     connect(spdItem, &SpreadSheet::buttonClicked, this, [this](int col, int row, int) { spdItem_ButtonClicked(col, row); });
     connect(cmdFile, &QPushButton::clicked, this, &frmDenseOpen::cmdFile_Click);

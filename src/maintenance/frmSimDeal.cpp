@@ -100,6 +100,7 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     cboCur_Dst = list(fraDeal, "cboCur_Dst");
     // the source lists only show what the scan found
     cboStat_Src->setEditable(true);
+    basLibCommon::DeclareBox(cboStat_Src, basLibCommon::BoxTakes::Text);
     for (QComboBox *shown : {cboLoca_Src, cboStat_Src, cboCur_Src})
         shown->setEnabled(false);
     auto *deal = new QGridLayout(fraDeal);
@@ -162,7 +163,7 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
 
     txtBar->installEventFilter(this);
     // a barcode or a property number: the scanner's keys reach the box as they are
-    basLibCommon::TakeNoInputMethod(txtBar);
+    basLibCommon::DeclareBox(txtBar, basLibCommon::BoxTakes::Code);
     connect(cmdOK, &QPushButton::clicked, this, &frmSimDeal::cmdOK_Click);
     connect(cmdCurLoca, &QPushButton::clicked, this, &frmSimDeal::cmdCurLoca_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSimDeal::cmdCancel_Click);

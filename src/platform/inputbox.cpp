@@ -11,7 +11,7 @@
 
 namespace platform {
 
-QString inputBox(const QString &prompt, const QString &title)
+QString inputBox(const QString &prompt, const std::function<void(QLineEdit *)> &declareBox, const QString &title)
 {
     QDialog box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("InputBox"));
@@ -20,6 +20,8 @@ QString inputBox(const QString &prompt, const QString &title)
     label->setObjectName(QStringLiteral("lblPrompt"));
     auto *input = new QLineEdit(&box);
     input->setObjectName(QStringLiteral("txtInput"));
+    if (declareBox)
+        declareBox(input);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);

@@ -1,4 +1,5 @@
 #include "printing/frmFlexPrint.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
@@ -64,6 +65,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : PrintPage(false, parent)
     for (int i = 0; i < 7; ++i) {
         auto *box = new QLineEdit(Frame1);
         box->setObjectName(QStringLiteral("lblInfo%1").arg(i));
+        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Text);
         controls::setControlIndex(box, i);
         box->setFrame(false);
         if (i == 0) {

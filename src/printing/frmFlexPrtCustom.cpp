@@ -1,4 +1,5 @@
 #include "printing/frmFlexPrtCustom.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "platform/busycursor.h"
@@ -13,6 +14,7 @@
 #include "runtime/printtable.h"
 #include "runtime/textutil.h"
 
+#include <QTableView>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -190,6 +192,7 @@ void frmFlexPrtCustom::Form_Load()
         g->setColWidth(c, widths[c]);
     }
     g->setEditable(2);
+    basLibCommon::DeclareCells(g->view(), basLibCommon::BoxTakes::Text);
     g->setHighLight(0);
     cmdNewMarc->setVisible(!shownReport().simple);
     chkOrder->setChecked(true);

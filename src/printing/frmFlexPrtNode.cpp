@@ -1,4 +1,5 @@
 #include "printing/frmFlexPrtNode.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "platform/modal.h"
@@ -38,10 +39,12 @@ frmFlexPrtNode::frmFlexPrtNode(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("CN_Marc："), frmCnt), 1, 0);
     txtCN = new QLineEdit(frmCnt);
     txtCN->setObjectName(QStringLiteral("txtCN"));
+    basLibCommon::DeclareBox(txtCN, basLibCommon::BoxTakes::Text);
     grid->addWidget(txtCN, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("US_Marc："), frmCnt), 2, 0);
     txtUS = new QLineEdit(frmCnt);
     txtUS->setObjectName(QStringLiteral("txtUS"));
+    basLibCommon::DeclareBox(txtUS, basLibCommon::BoxTakes::Text);
     grid->addWidget(txtUS, 2, 1);
     txtCN->installEventFilter(this);
     txtUS->installEventFilter(this);

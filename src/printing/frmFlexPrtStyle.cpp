@@ -1,4 +1,5 @@
 #include "printing/frmFlexPrtStyle.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "controls/legacycontrol.h"
@@ -7,6 +8,7 @@
 #include "printing/printpage.h"
 #include "dialogs/dialogutil.h"
 
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,6 +55,7 @@ frmFlexPrtStyle::frmFlexPrtStyle(QWidget *parent) : QDialog(parent)
     for (int r = 0; r < 6; ++r)
         grdColor->setText(r, 0, QString::fromUtf8(kLabels[r]));
     grdColor->setEditable(2);
+    basLibCommon::DeclareCells(grdColor->view(), basLibCommon::BoxTakes::Text);
     grdColor->setHighLight(0);
     grdColor->setScrollBars(0);
     connect(grdColor, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdColor_BeforeEdit(r, c, cancel); });

@@ -1,5 +1,6 @@
 // The caption boxes' commands and the inline editor txtAdd of both print windows.
 #include "controls/legacycontrol.h"
+#include "controls/inputhelpers.h"
 #include "printing/gridcommands.h"
 #include "printing/printpage.h"
 
@@ -131,6 +132,7 @@ QWidget *GridCommands::newBox(int index)
     if (auto *e = qobject_cast<QLineEdit *>(model)) {
         auto *copy = new QLineEdit(m_page->Frame1);
         copy->setFrame(e->hasFrame());
+        basLibCommon::DeclareBox(copy, basLibCommon::BoxTakes::Text);
         copy->setAlignment(e->alignment());
         box = copy;
     } else {

@@ -1,4 +1,5 @@
 #include "printing/printpage.h"
+#include "controls/inputhelpers.h"
 
 #include "controls/flexgrid.h"
 #include "controls/printcontrol.h"
@@ -6,6 +7,7 @@
 #include "printing/previewfit.h"
 #include "runtime/basLibCommon.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -137,9 +139,11 @@ PrintPage::PrintPage(bool slipLayout, QWidget *parent) : QDialog(parent), m_slip
 
     grdOrder = new controls::FlexGrid(Frame1);
     grdOrder->setObjectName(QStringLiteral("grdOrder"));
+    basLibCommon::DeclareCells(grdOrder->view(), basLibCommon::BoxTakes::Text);
     lineScope = new LineControl(Frame1);
     txtAdd = new QLineEdit(Frame1);
     txtAdd->setObjectName(QStringLiteral("txtAdd"));
+    basLibCommon::DeclareBox(txtAdd, basLibCommon::BoxTakes::Text);
     txtAdd->setText(QStringLiteral("在这里插入文本"));
     txtAdd->hide();
 

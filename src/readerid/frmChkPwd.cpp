@@ -1,4 +1,5 @@
 #include "readerid/frmChkPwd.h"
+#include "controls/inputhelpers.h"
 
 #include "platform/sound.h"
 #include "circ/deskconfig.h"
@@ -26,6 +27,7 @@ frmChkPwd::frmChkPwd() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint
     txtPwd = new QLineEdit(this);
     txtPwd->setObjectName(QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
+    basLibCommon::DeclareBox(txtPwd, basLibCommon::BoxTakes::Code);
     cmdOK = dialogs::plainButton(QStringLiteral("确定"), this, QStringLiteral("cmdOK"));
     cmdCancel = dialogs::plainButton(QStringLiteral("取消"), this, QStringLiteral("cmdCancel"));
     auto *buttons = new QHBoxLayout;

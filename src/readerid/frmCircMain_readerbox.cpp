@@ -118,13 +118,6 @@ void frmCircMain::AttachReaderBox()
         box->installEventFilter(filter);
         connect(box, &QLineEdit::textChanged, this, [this, box] { InputBox_Change(box); });
     }
-    // A scanner types its code through the desk's input method, which would compose its letters into
-    // words: the item boxes take codes only, and the reader and single boxes, where a name may be typed,
-    // take none while typing by hand is refused anyway.
-    basLibCommon::TakeNoInputMethod(txtLendBookBarCode);
-    basLibCommon::TakeNoInputMethod(txtRetBookBarCode);
-    for (QLineEdit *box : {txtRedrBarCode, txtSimBarCode})
-        basLibCommon::TakeNoInputMethod(box, [this] { return m_intNoHandInput != 0; });
     txtLendBookBarCode->setMouseTracking(true);
 }
 

@@ -1,4 +1,5 @@
 #include "readerid/frmModiPwd.h"
+#include "controls/inputhelpers.h"
 
 #include "desk/deskglobals.h"
 #include "readerid/readerpwd.h"
@@ -32,6 +33,7 @@ QLineEdit *passwordBox(QWidget *parent, const QString &name)
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setEchoMode(QLineEdit::Password);
+    basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Code);
     box->setMaxLength(20);
     return box;
 }

@@ -192,8 +192,7 @@ void frmRedrInfo::buildUi()
     // kind chosen meanwhile would empty the box under it
     dialogs::refuseInputWhileBusy({txtQuery, cboQuery}, m_blnBusy);
     // cards and readers' numbers are scanned and reach the box as they are; names keep the input method
-    TakeNoInputMethod(txtQuery, [this] { return cboQuery->currentIndex() != ByName; });
-    InputMethodFollowsKind(cboQuery);
+    DeclareCodeOrNameBox(txtQuery, [this] { return cboQuery->currentIndex() == ByName; }, cboQuery);
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

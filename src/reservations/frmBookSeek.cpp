@@ -64,7 +64,7 @@ frmBookSeek::frmBookSeek() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseButton
         // tail: refused whole, the cell left as it was
         dialogs::refuseInputWhileBusyInside(txtValue[i], m_busy);
         // a row of the copy's own numbers takes a scanned code as it is; names go into the others
-        TakeNoInputMethodInCellEditors(txtValue[i]->view(), [this, i] { return basBMFunc::IsCopyNumberKind(kindCode(i)); });
+        DeclareCodeOrNameCells(txtValue[i]->view(), [this, i] { return !basBMFunc::IsCopyNumberKind(kindCode(i)); }, cboIndex[i]);
     }
     dialogs::EscapeInCellsCancels(this, {txtValue, txtValue + 5}, [this] { cmdCancel_Click(); });
     top->addLayout(rows);

@@ -86,6 +86,7 @@ frmPregBrowse::frmPregBrowse(QWidget *parent) : QDialog(parent, Qt::Window)
     vsPregLst->setObjectName(QStringLiteral("vsPregLst"));
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
+    basLibCommon::DeclareBox(txtFind, basLibCommon::BoxTakes::Text);
     txtFind->resize(twipsToPx(2000), twipsToPx(375));
     cmdFind = button(this, "cmdFind", QStringLiteral("定位"));
     cmdSearch = button(this, "cmdSearch", QStringLiteral("检索(&S)"));

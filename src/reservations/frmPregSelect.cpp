@@ -18,6 +18,7 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/searchrows.h"
 
+#include <QTableView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -65,6 +66,8 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
         txtField[i]->setObjectName(QStringLiteral("txtField%1").arg(i));
         txtField[i]->setFixedSize(controls::twipsToPx(3150), controls::twipsToPx(300) + 2);
         InitInputGrid(txtField[i]);
+        // a call number (the first) is a code; titles, names and publishers keep the input method
+        basLibCommon::DeclareCells(txtField[i]->view(), i == 0 ? basLibCommon::BoxTakes::Code : basLibCommon::BoxTakes::Text);
         connect(txtField[i], &FlexGrid::clicked, this, [this, i] { EditInputGrid(txtField[i]); });
         dialogs::openCellOnFocus(txtField[i], true);
     }
@@ -72,6 +75,7 @@ frmPregSelect::frmPregSelect() : QDialog(nullptr, Qt::Dialog | Qt::WindowCloseBu
     dialogs::EscapeInCellsCancels(this, {txtField, txtField + 4}, [this] { cmdCancel_Click(); });
     txtField1 = new QLineEdit(this);
     txtField1->setObjectName(QStringLiteral("txtField1"));
+    basLibCommon::DeclareBox(txtField1, basLibCommon::BoxTakes::Code);
     for (int i = 0; i < 5; ++i) {
         fields->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i / 2, (i % 2) * 2);
         fields->addWidget(i < 4 ? static_cast<QWidget *>(txtField[i]) : txtField1, i / 2, (i % 2) * 2 + 1);

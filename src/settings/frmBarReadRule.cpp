@@ -1,4 +1,5 @@
 #include "settings/frmBarReadRule.h"
+#include "controls/inputhelpers.h"
 
 #include "circ/barreadrule.h"
 #include "platform/gbk.h"
@@ -76,6 +77,8 @@ frmBarReadRule::frmBarReadRule(QWidget *parent)
     txtStart->setObjectName(QStringLiteral("txtStart"));
     txtLength = new QLineEdit(this);
     txtLength->setObjectName(QStringLiteral("txtLength"));
+    for (QLineEdit *place : {txtStart, txtLength})
+        basLibCommon::DeclareBox(place, basLibCommon::BoxTakes::Number);
     lstContent = new QListWidget(this);
     lstContent->setObjectName(QStringLiteral("lstContent"));
     QFont mono = lstContent->font();

@@ -1,5 +1,6 @@
 // The settings dialog as designed: its tabs, frames, boxes and buttons, with their names and captions.
 #include "settings/frmOption.h"
+#include "controls/inputhelpers.h"
 
 #include "dialogs/dialogutil.h"
 #include "dialogs/keptchoice.h"
@@ -24,6 +25,7 @@ QComboBox *fileBox(const char *name, QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setEditable(true);  // a stored wave file that is gone is shown by its name
+    basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Text);
     box->setInsertPolicy(QComboBox::NoInsert);
     return box;
 }
@@ -107,6 +109,7 @@ void frmOption::buildUi()
         label->setObjectName(QLatin1String(labelName));
         search = new QLineEdit(tab);
         search->setObjectName(QLatin1String(searchName));
+        basLibCommon::DeclareBox(search, basLibCommon::BoxTakes::Text);
         layout->addWidget(label, 2, 0);
         layout->addWidget(search, 2, 1);
         return tab;
@@ -126,6 +129,7 @@ void frmOption::buildUi()
     auto *payFrameLayout = new QGridLayout(payFrame);
     cboPay = list("cboPay", payFrame);
     cboPay->setEditable(true);
+    basLibCommon::DeclareBox(cboPay, basLibCommon::BoxTakes::Text);
     cboPay->setInsertPolicy(QComboBox::NoInsert);
     lblPay = new QLabel(payFrame);
     lblPay->setObjectName(QStringLiteral("lblPay"));
@@ -141,6 +145,7 @@ void frmOption::buildUi()
     moneyLabel->setObjectName(QStringLiteral("lblOther_1"));
     txtMaxMoney = new QLineEdit(QStringLiteral("0.00"), card);
     txtMaxMoney->setObjectName(QStringLiteral("txtMaxMoney"));
+    basLibCommon::DeclareBox(txtMaxMoney, basLibCommon::BoxTakes::Number);
     cardLayout->addWidget(moneyLabel, 2, 0);
     cardLayout->addWidget(txtMaxMoney, 2, 1);
     payFrameLayout->addWidget(card, 1, 0, 1, 2);
@@ -162,6 +167,9 @@ void frmOption::buildUi()
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
+    // a kind is typed by its name, Chinese
+    for (QComboBox *box : {cboRedrChkBar2, cboRedrChkBar3})
+        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Text);
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(kindLabel);
     int n = 1;

@@ -90,8 +90,8 @@ frmRuleEditNew::frmRuleEditNew(QWidget *parent)
             basLibCommon::FilterTypedKeys(txtField[c], [](int key) { return isAsciiDigit(QChar(key)) ? key : 0; });
         else if (isAmountField(c))
             basLibCommon::FilterTypedKeys(txtField[c], [this, c](int key) { return amountTyped(c, key); });
-        if (isWholeField(c) || isAmountField(c))
-            basLibCommon::TakeNoInputMethod(txtField[c]);
+        basLibCommon::DeclareBox(txtField[c], isWholeField(c) || isAmountField(c) ? basLibCommon::BoxTakes::Number
+                                                                                 : basLibCommon::BoxTakes::Text);
     }
     txtField[0]->setMaxLength(10);
     txtField[1]->setMaxLength(50);

@@ -190,7 +190,7 @@ TEST(InputHelpers, MaskedBoxesTakeNoInputMethod)
 
     bool codesOnly = true;
     QLineEdit card;
-    basLibCommon::TakeNoInputMethod(&card, [&codesOnly] { return codesOnly; });
+    basLibCommon::DeclareCodeOrNameBox(&card, [&codesOnly] { return !codesOnly; });
     focus(card);
     EXPECT_FALSE(testsupport::focusTakesInputMethod());
     codesOnly = false;

@@ -1,5 +1,6 @@
 // The supervisor override dialog.
 #include "dbfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 #include "desk/frmAdmAuth.h"
 #include "desk/login.h"
@@ -212,5 +213,42 @@ TEST_F(AdmAuth, WorkerNumberIsTidiedWhenItsBoxIsLeft)
         EXPECT_EQ(focusAfterLeaving, QStringLiteral("txtPassword")) << way.name;
         EXPECT_EQ(afterLeaving, QStringLiteral("ROOT")) << way.name;
         EXPECT_TRUE(dlg->m_blnAdmAuth) << way.name;
+    }
+}
+
+// The supervisor's number is a code, as the login's worker box: it takes no input method, and a number
+// the method commits all the same (letters or digits) reaches the box whole and is granted.
+TEST_F(AdmAuth, TheSupervisorsNumberTakesNoInputMethod)
+{
+    const struct {
+        const char *worker, *password;
+    } cases[] = {{"ROOT", "ROOT"}, {"0002", "2222"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.worker);
+        frmAdmAuth *dlg = frmAdmAuth::instance();
+        dlg->m_blnAdmAuth = false;
+        dlg->m_blnCheckAdmAuth = true;
+        platform::seam::clear();
+        bool takes = true;
+        QString arrived;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *w = static_cast<frmAdmAuth *>(d);
+            QApplication::setActiveWindow(w);
+            w->txtUserID->clear();
+            w->txtUserID->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusObject(), w->txtUserID);
+            takes = testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(QString::fromLatin1(c.worker));
+            arrived = w->txtUserID->text();
+            w->txtPassword->setText(QString::fromLatin1(c.password));
+            QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+            if (w->isVisible())
+                w->cmdCancel_Click();
+        });
+        platform::runModal(dlg);
+        EXPECT_FALSE(takes);
+        EXPECT_EQ(arrived, QString::fromLatin1(c.worker));
+        EXPECT_TRUE(dlg->m_blnAdmAuth);
     }
 }

@@ -1,6 +1,7 @@
 // Codes scanned at the desk while the Chinese input method is on: the copy boxes take no input method,
-// so the scanner's keys reach them as they are; the reader and single boxes keep it for the names typed
-// there, and take none where typing by hand is refused anyway; a code the method commits arrives whole.
+// so the scanner's keys reach them as they are; the reader and single boxes take it only while a name
+// is typed behind "N " (or where the key kinds make an entry a name), and never where typing by hand is
+// refused; a code the method commits arrives whole.
 #include "imecommit.h"
 #include "programfixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(ScanWithInputMethod, CopyBoxesTakeNoneAndCommittedCodesArriveWhole)
     const QString cert = certOf(cards[0]);
     const QString copy = QStringLiteral("10000004");  // on the shelf
 
-    EXPECT_TRUE(takesInputMethod(box("txtRedrBarCode"))) << "names are typed into the reader box";
+    EXPECT_FALSE(takesInputMethod(box("txtRedrBarCode"))) << "an empty reader box waits for a card";
     commitAndEnter(box("txtRedrBarCode"), cards[0]);
     ASSERT_EQ(basZE1Main::gstrCurCertId, cert) << shown();
     EXPECT_FALSE(takesInputMethod(box("txtLendBookBarCode")));
@@ -64,7 +65,44 @@ TEST_F(ScanWithInputMethod, CopyBoxesTakeNoneAndCommittedCodesArriveWhole)
 
     w->pSetSimLendMode();
     QApplication::processEvents();
-    EXPECT_TRUE(takesInputMethod(box("txtSimBarCode"))) << "names are typed into the single box";
+    EXPECT_FALSE(takesInputMethod(box("txtSimBarCode"))) << "an empty single box waits for a code";
+    QTest::keyClicks(box("txtSimBarCode"), QStringLiteral("n "));
+    EXPECT_TRUE(testsupport::focusTakesInputMethod()) << "a name is typed behind the prefix";
+}
+
+// With typing by hand allowed, a worker types a reader's name behind "N ", thinks better of it, empties
+// the box and scans the next reader's card with the method still on: the card loads its reader.
+TEST_F(ScanWithInputMethod, AfterANameIsClearedTheNextCardLoadsItsReader)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    const QStringList cards = plainReaderCards(1);
+    ASSERT_EQ(cards.size(), 1);
+    const QString name = scalar("select r.name from reader r join reader_cert c on c.cert_id = r.cert_id "
+                                "where c.redr_cert_id = '" + cards[0] + "'");
+    QLineEdit *reader = box("txtRedrBarCode");
+    EXPECT_FALSE(takesInputMethod(reader));
+    QTest::keyClicks(reader, QStringLiteral("N "));
+    EXPECT_TRUE(testsupport::focusTakesInputMethod()) << "the name prefix asks for the method";
+    testsupport::imeCommit(name, {QStringLiteral("zhang"), name});
+    EXPECT_EQ(reader->text(), QStringLiteral("N ") + name);
+    reader->selectAll();
+    QTest::keyClick(reader, Qt::Key_Backspace);
+    ASSERT_TRUE(reader->text().isEmpty());
+    EXPECT_FALSE(testsupport::focusTakesInputMethod()) << "the emptied box takes codes again";
+    commitAndEnter(reader, cards[0]);
+    EXPECT_EQ(basZE1Main::gstrCurCertId, certOf(cards[0])) << shown();
+}
+
+// Where the desk's key kind makes every entry a name, the empty box keeps the method.
+TEST_F(ScanWithInputMethod, WhereEveryEntryIsANameTheReaderBoxKeepsTheMethod)
+{
+    deskSetting("RedrChkBar", QStringLiteral("2"));
+    start();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(takesInputMethod(box("txtRedrBarCode")));
 }
 
 TEST_F(ScanWithInputMethod, WhereTypingIsRefusedTheReaderAndSingleBoxesTakeNone)

@@ -2,6 +2,7 @@
 // suspensions, the click rules, deleting, the form's defaults and checks, saving, the settlement, the
 // payments through the stand-ins, and two desks on one reader.
 #include "deskfixture.h"
+#include "imecommit.h"
 #include "suspensionends.h"
 #include "modalscript.h"
 #include "cardbox.h"
@@ -1195,6 +1196,78 @@ TEST_F(VoltTest, ANewViolationTypedByKeysStoresTheTypedAmount)
                                   "WHERE cert_id = 'D0071' AND punish_date = '%1'")
                        .arg(day(0) + QStringLiteral("12:00:00"))),
               QStringLiteral("01,7.50,2"));
+}
+
+// The property number comes off the copy's label and the payment code off the payer's phone, both
+// scanned with the desk's input method left on: neither box takes the method, and a code it commits
+// all the same, of letters or of digits, is stored or sent as scanned.
+TEST_F(VoltTest, ThePropertyNumberAndThePaymentCodeTakeNoInputMethod)
+{
+    const QString letters = QStringLiteral("TS9300006"), digits = QStringLiteral("286012345678901234");
+    testsupport::StandIn gateway(QStringLiteral("pay_gateway.py"),
+                                 QJsonObject{{letters, QStringLiteral("1")}, {digits, QStringLiteral("1")}});
+    ASSERT_GT(gateway.port(), 0);
+    basZE1Main::gstrAliPay = gateway.url();
+    enum Box { Property, PaymentCode };
+    const struct {
+        const char *name;
+        Box box;
+        QString code;
+    } cases[] = {{"property number, letters", Property, letters},
+                 {"property number, digits", Property, QStringLiteral("93000006")},
+                 {"payment code, letters", PaymentCode, letters},
+                 {"payment code, digits", PaymentCode, digits}};
+    int second = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString now = day(0) + QStringLiteral("12:00:%1").arg(second++, 2, 10, QLatin1Char('0'));
+        setServerNow(day(0) + u' ' + now.mid(10));
+        frmVoltFine *f = openList();
+        bool takes = true;
+        QString arrived;
+        // the scanner types into the box with the focus
+        const auto scanInto = [&](QLineEdit *into) {
+            ASSERT_NE(into, nullptr);
+            QApplication::setActiveWindow(into->window());
+            into->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusObject(), into);
+            takes = testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(c.code);
+            arrived = into->text();
+        };
+        platform::seam::clear();
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *e = static_cast<frmVoltEdit *>(d);
+            chooseType(e, "损坏书刊");
+            if (c.box == Property) {
+                scanInto(box(e, 3));
+            } else {
+                e->chkOverFine->setChecked(true);
+                e->cboFineType->setCurrentIndex(4);
+                platform::seam::queueBoxAnswer(1);
+                platform::seam::queueDialog([&](QDialog *code) {
+                    scanInto(code->findChild<QLineEdit *>(QStringLiteral("txtInput")));
+                    code->accept();
+                });
+            }
+            e->cmdOK->click();
+        });
+        f->cmdAdd_Click();
+        EXPECT_FALSE(takes);
+        EXPECT_EQ(arrived, c.code);
+        EXPECT_TRUE(basZE1Main::gblnVoltSaved) << boxes();
+        const QString stored = rows(QStringLiteral("SELECT count(*), max(prop_no) FROM reader_volt_lst WHERE cert_id = "
+                                                   "'D0071' AND punish_date = '%1'").arg(now));
+        if (c.box == Property) {
+            EXPECT_EQ(stored, QStringLiteral("1,") + c.code);
+        } else {
+            EXPECT_TRUE(stored.startsWith(QStringLiteral("1,"))) << qPrintable(stored);
+            ASSERT_FALSE(gateway.log().isEmpty());
+            EXPECT_EQ(gateway.log().last().value(QStringLiteral("authCode")).toString(), c.code);
+        }
+        frmVoltFine::unload();
+    }
 }
 
 // Tab and Shift+Tab from every control of the form, everything on (the stop box, the points, the pay

@@ -100,3 +100,63 @@ TEST_F(ReaderCodeBoxes, TheRangeBoxesOfTheBatchSearchTakeNoInputMethod)
     EXPECT_EQ(arrived, (QStringList{"R0000001", "R0000003"}));
     EXPECT_EQ(found, (QStringList{"D0001", "D0002", "D0003"}));
 }
+
+// The condition cells of the batch search: the reader's number, the card's barcode, the identity card
+// and the other number are codes, searched as the method commits them; the name keeps the method.
+TEST_F(ReaderCodeBoxes, TheCodeConditionsOfTheBatchSearchTakeNoInputMethod)
+{
+    exec("update reader set code06 = 'QT20240017' where cert_id = 'D0001'");
+    const QString card = scalar("select min(redr_cert_id) from reader_cert where cert_id = 'D0001'");
+    const QString idCard = scalar("select id_card from reader where cert_id = 'D0001'");
+    const QString name = scalar("select name from reader where cert_id = 'D0001'");
+    ASSERT_FALSE(card.isEmpty() || idCard.isEmpty() || name.isEmpty());
+    struct Case {
+        const char *condition;
+        int row;  // the sheet's row less one
+        QString code;
+        QStringList composing;
+        bool takesInputMethod;
+    };
+    const Case cases[] = {
+        {"reader number", 0, "D0001", {}, false},
+        {"card barcode", 1, card, {}, false},
+        {"name", 2, name, {"lilei", name}, true},
+        {"identity card", 3, idCard, {}, false},
+        {"other number", 9, "QT20240017", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        frmRedrSearch *s = frmRedrSearch::instance();
+        s->idxCbo = -1;
+        s->txtCbo.clear();
+        bool takes = !c.takesInputMethod;
+        QString arrived;
+        QStringList found;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *w = qobject_cast<frmRedrSearch *>(d);
+            ASSERT_NE(w, nullptr);
+            QApplication::setActiveWindow(w);
+            QTableView *view = w->spdRedrQuery->view();
+            view->setFocus();
+            const QModelIndex cell = view->model()->index(c.row, 0);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            QApplication::processEvents();
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != view) << "no editor opened";
+            takes = testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(c.code, c.composing);
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                arrived = line->text();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            for (int r = 1; r <= w->spdQueryResult->maxRows(); ++r)
+                found << w->spdQueryResult->text(3, r);
+        });
+        s->Open();
+        EXPECT_EQ(takes, c.takesInputMethod);
+        EXPECT_EQ(arrived, c.code);
+        EXPECT_TRUE(found.contains(QStringLiteral("D0001"))) << qPrintable(found.join(u','));
+        frmRedrSearch::unload();
+    }
+}

@@ -60,3 +60,50 @@ TEST_F(ReservationCodeBoxes, RowsOfTheCopysNumbersTakeNoInputMethod)
     }
     platform::seam::clear();
 }
+
+// The desk's own search cell in reservation mode, under each kind of the copy's numbers and under the
+// title: a code the method commits (letters, digits, a call number with its "/") is searched as typed
+// and lists the title's hits; a title's name keeps the method.
+TEST_F(ReservationCodeBoxes, TheDesksSearchCellTakesNoInputMethodUnderTheCopysNumbers)
+{
+    exec("update indi_acct set bar_code = 'TS9300006' where prop_no = 'P9300006'");
+    exec("update item set bar_code = 'TS9300006' where prop_no = 'P9300006'");
+    const QString callNo = scalar("select call_no from item where prop_no = 'P9300006'");
+    ASSERT_FALSE(callNo.isEmpty());
+    readerOnScreen();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char *kind;
+        QString code;
+        QStringList composing;
+        bool takesInputMethod;
+    };
+    const Case cases[] = {
+        {"索书号", callNo, {}, false},
+        {"财产号", "P9300006", {}, false},
+        {"条码号", "TS9300006", {}, false},
+        {"题名", "两个索书号", {"liangge", "两个", "两个suoshuhao", "两个索书号"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        platform::seam::clear();
+        QStringList seen;
+        recordDialog(seen);
+        w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QString::fromUtf8(c.kind)));
+        w->txtPregBookCallNo->setText(1, 1, QString());
+        reservations::txtPregBookCallNo_Click(w);
+        QApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && w->txtPregBookCallNo->isAncestorOf(focus));
+        EXPECT_EQ(testsupport::focusTakesInputMethod(), c.takesInputMethod);
+        testsupport::imeCommit(c.code, c.composing);
+        EXPECT_EQ(w->txtPregBookCallNo->isEditing() ? w->txtPregBookCallNo->editText() : w->txtPregBookCallNo->text(1, 1),
+                  c.code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::boxTexts(), QStringList()) << "the search found nothing";
+        EXPECT_EQ(seen.size(), 1) << qPrintable(seen.join(u','));
+    }
+    platform::seam::clear();
+}

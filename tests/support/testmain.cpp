@@ -1,4 +1,5 @@
 // One main for every test program: an offscreen application, scripted boxes, and no real exit.
+#include "boxesdeclared.h"
 #include "platform/application.h"
 #include "platform/modal.h"
 #include "platform/modalowner.h"
@@ -20,6 +21,9 @@ int main(int argc, char **argv)
     platform::seam::onUnowned([](const QString &what) {
         ADD_FAILURE() << "ran without an owner on screen, beside the windows on screen: " << what.toStdString();
     });
+    // A box that does not say what it takes, or a box of codes that takes the input method, fails the test
+    // that shows it.
+    app.installEventFilter(new testsupport::BoxesDeclared);
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,261 @@
+// Every box of every window the desk opens says what it takes: each window is opened through its real
+// opener (the menu's commands, and the dialogs opened from the desk's own work), its line edits and the
+// editable grids whose cells are typed into are walked, and a box that declares nothing, or a box of
+// codes or numbers that answers the platform as taking an input method, is named.
+#include "barclick.h"
+#include "boxesdeclared.h"
+#include "keyentry.h"
+#include "modalscript.h"
+#include "press.h"
+#include "wireddesk.h"
+
+#include "controls/flexgrid.h"
+#include "controls/spreadsheet.h"
+#include "desk/deskglobals.h"
+#include "desk/frmCircMain.h"
+#include "fines/frmVoltFine.h"
+#include "fines/paychannels.h"
+#include "platform/boxtakes.h"
+#include "platform/modal.h"
+#include "readerinfo/frmRedrSearch.h"
+#include "reservations/frmBookSeek.h"
+#include "reservations/frmPregSelect.h"
+#include "reservations/pregdesk.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
+
+#include <functional>
+
+namespace {
+
+using platform::BoxTakes;
+
+// What is wrong with the window's boxes, one line each.
+QStringList faultsOf(QWidget *window)
+{
+    QStringList faults;
+    for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
+        if (line->isReadOnly())
+            continue;
+        QWidget *asked = nullptr;
+        testsupport::lineOf(line, asked);
+        const BoxTakes takes = platform::boxTakes(line);
+        if (takes == BoxTakes::Undeclared)
+            faults << QStringLiteral("declares nothing: ") + testsupport::boxPath(line);
+        else if ((takes == BoxTakes::Code || takes == BoxTakes::Number) && testsupport::answersTakesInputMethod(asked))
+            faults << QStringLiteral("takes the input method: ") + testsupport::boxPath(line);
+    }
+    // a grid whose cells are typed into declares its cell editors
+    for (controls::FlexGrid *grid : window->findChildren<controls::FlexGrid *>())
+        if (grid->editable() != 0 && platform::boxTakes(grid->view()) == BoxTakes::Undeclared)
+            faults << QStringLiteral("cells declare nothing: ") + testsupport::boxPath(grid);
+    for (controls::SpreadSheet *sheet : window->findChildren<controls::SpreadSheet *>())
+        if (sheet->view()->editTriggers() != QAbstractItemView::NoEditTriggers
+            && platform::boxTakes(sheet->view()) == BoxTakes::Undeclared)
+            faults << QStringLiteral("cells declare nothing: ") + testsupport::boxPath(sheet);
+    return faults;
+}
+
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown.insert(top);
+    return shown;
+}
+
+struct Opener {
+    const char *name;
+    std::function<void(frmCircMain *)> open;
+    // a window the opening must reach, beyond the first it opens
+    const char *reaches = nullptr;
+    // done in a modal dialog once its boxes are walked: the dialog's own opener of the next one
+    std::function<void(QDialog *)> inside = {};
+};
+}
+
+class BoxDeclarations : public testsupport::WiredDesk<>
+{
+protected:
+    void SetUp() override
+    {
+        m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
+        m_rights = testsupport::DeskWorkerRights() << QStringLiteral("4074") << QStringLiteral("4095")
+                                                   << QStringLiteral("4043") << QStringLiteral("4044");
+        m_activate = false;
+        WiredDesk::SetUp();
+    }
+
+    // Opens through the opener; walks every window it opened, modal ones while they are up, and hides
+    // the others again. Answers the faults found, each after the window's name.
+    QStringList walk(const Opener &opener, QStringList &opened)
+    {
+        QStringList faults;
+        const QSet<QWidget *> before = shownWindows();
+        platform::seam::clear();
+        // a modal dialog is walked while it is up; one it opens in turn is walked too
+        for (int i = 0; i < 4; ++i)
+            platform::seam::queueDialog([&faults, &opened, &opener](QDialog *d) {
+                opened << d->objectName();
+                faults << faultsOf(d);
+                QPointer<QDialog> alive(d);
+                if (opener.inside)
+                    opener.inside(d);
+                if (alive && alive->isVisible())
+                    alive->reject();
+            });
+        opener.open(w);
+        QApplication::processEvents();
+        for (QWidget *top : shownWindows())
+            if (!before.contains(top)) {
+                opened << top->objectName();
+                faults << faultsOf(top);
+                top->hide();
+            }
+        platform::seam::clear();
+        return faults;
+    }
+};
+
+TEST_F(BoxDeclarations, EveryBoxOfEveryWindowSaysWhatItTakes)
+{
+    const auto lendTo = [](frmCircMain *w, const char *card) {
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+        testsupport::scan(w->txtRedrBarCode, QString::fromLatin1(card));
+    };
+    // a plain reader without loans, who may reserve
+    const QString reserver = scalar("select min(redr_cert_id) from reader_cert c join reader r on r.cert_id = c.cert_id "
+                                    "where r.cert_id like 'S%' and c.cert_flag = '1' and r.redr_type_code = '01' "
+                                    "and r.cert_id not in (select cert_id from lend_lst)");
+    const auto reserveBy = [reserver](const QString &callNo) {
+        return [reserver, callNo](frmCircMain *w) {
+            ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Preg")));
+            testsupport::scan(w->txtRedrBarCode, reserver);
+            ASSERT_TRUE(w->txtPregBookCallNo->isEnabled());
+            w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QStringLiteral("索书号")));
+            w->txtPregBookCallNo->setText(1, 1, callNo);
+            reservations::txtPregBookCallNo_Enter(w);
+        };
+    };
+    auto menu = [](const char *key) { return [key](frmCircMain *w) { w->cmdBar_ItemClick(QLatin1String(key)); }; };
+    const QList<Opener> openers{
+        {"mnuReJoin", menu("mnuReJoin")},
+        {"mnuPrintLst1",
+         [](frmCircMain *w) {
+             w->pSetLendMode();
+             w->vsLend->setRows(2);
+             w->vsLend->setText(1, 1, QStringLiteral("10000002"));
+             w->cmdBar_ItemClick(QStringLiteral("mnuPrintLst1"));
+         }},
+        {"mnuPrintLst2", menu("mnuPrintLst2")},
+        {"mnuRedrInfo", menu("mnuRedrInfo")},
+        {"mnuRedrRule", menu("mnuRedrRule")},
+        {"mnuRedrAuth", menu("mnuRedrAuth")},
+        {"mnuRetFineDeal",
+         [](frmCircMain *w) {
+             basZE1Main::gstrCurCertId = QStringLiteral("D0012");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetFineDeal"));
+         }},
+        {"mnuRetVoltDeal",
+         [](frmCircMain *w) {
+             basZE1Main::gstrCurCertId = QStringLiteral("D0013");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+         }},
+        {"mnuSimDeal", menu("mnuSimDeal")},
+        {"mnuChgBar", menu("mnuChgBar")},
+        {"mnuCurLoca", menu("mnuCurLoca")},
+        {"mnuPregShelf", menu("mnuPregShelf")},
+        {"mnuUpLend", menu("mnuUpLend")},
+        {"mnuCircRecover", menu("mnuCircRecover")},
+        {"mnuOption", menu("mnuOption")},
+        {"mnuOptionInfo", menu("mnuOptionInfo")},
+        {"mnuBarReadRule", menu("mnuBarReadRule")},
+        {"mnuInfoSeekBook", menu("mnuInfoSeekBook"), "frmBookInfo"},
+        {"mnuInfoSeekReader", menu("mnuInfoSeekReader"), "frmRedrInfo"},
+        {"mnuInfoLTlog", menu("mnuInfoLTlog")},
+        {"mnuInfoSeekStatJob", menu("mnuInfoSeekStatJob")},
+        {"mnuLogStat", menu("mnuLogStat")},
+        {"mnuLogSearch", menu("mnuLogSearch")},
+        {"mnuMoney", menu("mnuMoney")},
+        {"mnuDenseOpen", menu("mnuDenseOpen")},
+        {"mnuDenseBack", menu("mnuDenseBack")},
+        {"mnuDenseStat", menu("mnuDenseStat")},
+        {"mnuFindText", menu("mnuFindText")},
+        {"mnuToolTheme", menu("mnuToolTheme")},
+        {"mnuToolAddins", menu("mnuToolAddins")},
+        {"mnuToolNews", menu("mnuToolNews")},
+        {"mnuHelpAbout", menu("mnuHelpAbout")},
+        // not on the menu: the batch reader search, and the payment code asked for a payment by phone
+        {"frmRedrSearch", [](frmCircMain *) { readerinfo::frmRedrSearch::instance()->Open(); }},
+        {"payment code",
+         [](frmCircMain *) {
+             fines::PayByQr(QStringLiteral("http://127.0.0.1:9/pay"), fines::QrPayment{}, fines::PaidAnswer::ExactlyOne);
+         }},
+        // the dialogs the desk's own work opens, each through the step that opens it there
+        {"violation form, the list's 新增",
+         [](frmCircMain *w) {
+             basZE1Main::gstrCurCertId = QStringLiteral("D0013");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+         },
+         "frmVoltEdit",
+         [](QDialog *d) {
+             if (auto *list = qobject_cast<frmVoltFine *>(d))
+                 list->cmdAdd_Click();
+         }},
+        {"fine dialog, after the reader's card",
+         [lendTo](frmCircMain *w) {
+             lendTo(w, "R0000011");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetFineDeal"));
+         },
+         "frmLendFine"},
+        {"violation list, after the reader's card",
+         [lendTo](frmCircMain *w) {
+             lendTo(w, "R0000013");
+             w->cmdBar_ItemClick(QStringLiteral("mnuRetVoltDeal"));
+         },
+         "frmVoltFine"},
+        {"override, a title above the reader's grade",
+         [this, lendTo](frmCircMain *w) {
+             lendTo(w, "R0000023");
+             adm->m_blnCheckAdmAuth = true;
+             testsupport::scan(w->txtLendBookBarCode, QStringLiteral("10000021"));
+             adm->m_blnCheckAdmAuth = false;
+         },
+         "frmAdmAuth"},
+        {"copy and location choice, then the keep days", reserveBy(QStringLiteral("I247.5/Z9004")), "frmPregKeepDays",
+         [](QDialog *d) {
+             auto *choice = qobject_cast<frmPregSelect *>(d);
+             if (!choice)
+                 return;
+             for (int r = 1; r <= choice->spdPregSelect->maxRows(); ++r)
+                 if (choice->spdPregSelect->text(7, r) == QLatin1String("02"))
+                     testsupport::clickCell(*choice->spdPregSelect, 1, r);
+             platform::seam::queueBoxAnswer(1);
+             choice->cmdOK_Click();
+         }},
+        {"图书检索, a call number of two titles", reserveBy(QStringLiteral("I247.5/Z9005")), "frmPregSelect",
+         [](QDialog *d) {
+             if (auto *seek = qobject_cast<frmBookSeek *>(d))
+                 seek->cmdOK_Click();
+         }},
+    };
+    for (const Opener &opener : openers) {
+        SCOPED_TRACE(opener.name);
+        basZE1Main::gstrCurCertId.clear();
+        QStringList opened;
+        const QStringList faults = walk(opener, opened);
+        EXPECT_FALSE(opened.isEmpty()) << opener.name << " opened no window";
+        if (opener.reaches)
+            EXPECT_TRUE(opened.contains(QLatin1String(opener.reaches))) << qPrintable(opened.join(u','));
+        EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
+    }
+    if (readerinfo::frmRedrSearch::exists())
+        readerinfo::frmRedrSearch::unload();
+}

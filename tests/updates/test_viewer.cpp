@@ -147,14 +147,14 @@ TEST_F(ReleaseViewer, GroupsByReleaseTimeByCategoryAndFlat)
 // the widths of their items, and 内容 keeps the rest of the grid.
 TEST_F(ReleaseViewer, ALongGroupTitleLeavesTheContentReadable)
 {
-    const QString longTitle = QStringLiteral("二〇二五年第三季度累积更新：借还、预约、罚款与打印的全部修正和新增功能");
+    const QString longTitle = QStringLiteral("二〇二五年第三季度累积更新：借书、还书、续借、预约、罚款、打印、主题与插件的全部修正和新增功能说明");
     write("d.xml", noteFile(longTitle, {{"d1", "修正"}}));
     write("e.xml", noteFile(QStringLiteral("R3"), {{"e1", longTitle}}));
     w = std::make_unique<frmLastUpdating>();
     w->m_Signature = QStringLiteral("cs.tarvex.ze1");
     w->m_LoadPath = m_dir.path();
     w->Form_Load();
-    w->resize(900, 500);
+    w->resize(800, 500);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     g = w->vsUpdating;

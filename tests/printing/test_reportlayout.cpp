@@ -181,13 +181,13 @@ TEST_F(LayoutTest, ALayoutSavedOverATransposedReportApplies)
         w->menuCustom2->trigger();
         EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
         FlexGrid *g = w->grdOrder;
-        ASSERT_EQ(g->cols(), 5);
+        // the unticked column is left out, as a layout saved upright leaves it
+        ASSERT_EQ(g->cols(), 4);
         EXPECT_EQ(g->text(0, 1), QStringLiteral("列1"));
-        EXPECT_TRUE(g->colHidden(2));
-        EXPECT_EQ(g->text(0, 3), QStringLiteral("新标题"));
-        EXPECT_EQ(g->text(0, 4), QStringLiteral("列4"));
+        EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
+        EXPECT_EQ(g->text(0, 3), QStringLiteral("列4"));
         EXPECT_EQ(g->text(6, 1), QStringLiteral("5-1"));
-        EXPECT_EQ(g->text(6, 3), QStringLiteral("5-3"));
+        EXPECT_EQ(g->text(6, 2), QStringLiteral("5-3"));
     }
 }
 

@@ -149,15 +149,19 @@ TEST_F(ReleaseViewer, ALongGroupTitleLeavesTheContentReadable)
 {
     const QString longTitle = QStringLiteral("二〇二五年第三季度累积更新：借书、还书、续借、预约、罚款、打印、主题与插件的全部修正和新增功能说明");
     write("d.xml", noteFile(longTitle, {{"d1", "修正"}}));
-    write("e.xml", noteFile(QStringLiteral("R3"), {{"e1", longTitle}}));
-    w = std::make_unique<frmLastUpdating>();
-    w->m_Signature = QStringLiteral("cs.tarvex.ze1");
-    w->m_LoadPath = m_dir.path();
-    w->Form_Load();
-    w->resize(800, 500);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    g = w->vsUpdating;
+    const auto reopen = [this] {
+        w = std::make_unique<frmLastUpdating>();
+        w->m_Signature = QStringLiteral("cs.tarvex.ze1");
+        w->m_LoadPath = m_dir.path();
+        w->Form_Load();
+        w->resize(800, 500);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        g = w->vsUpdating;
+    };
+    reopen();
+    if (HasFatalFailure())
+        return;
     QFont bold = g->font();
     bold.setBold(true);
     const int titleTw = controls::pxToTwips(QFontMetrics(bold).horizontalAdvance(longTitle));
@@ -167,8 +171,14 @@ TEST_F(ReleaseViewer, ALongGroupTitleLeavesTheContentReadable)
     // by release time the long time is a title only; by category its items carry it in 分类
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "by release time" : "by category");
-        if (mode == 1)
+        if (mode == 1) {
+            // a long category: its items carry it in 分类, which is theirs to fit
+            write("e.xml", noteFile(QStringLiteral("R3"), {{"e1", longTitle}}));
+            reopen();
+            if (HasFatalFailure())
+                return;
             w->mnuDisplayByCatalog->trigger();
+        }
         ASSERT_EQ(w->displayMode(), mode);
         for (const int c : mode == 0 ? QList<int>{2, 3, 4} : QList<int>{3, 4})
             EXPECT_LT(g->colWidth(c), titleTw / 3) << "column " << c;

@@ -11,6 +11,7 @@
 #include "desk/liveupdate.h"
 #include "desk/upcalls.h"
 #include "platform/modal.h"
+#include "platform/process.h"
 #include "runtime/basLibCommon.h"
 #include "dialogs/frmFindText.h"
 #include "dialogs/windowkit.h"
@@ -49,9 +50,17 @@ void registered(frmCircMain *w, const QString &key)
 const char *kUpdatePage = "http://www.tarvex.cn/update.php";
 const char *kHomePage = "http://www.tarvex.cn";
 
+// A web page in the browser. The worker is told when it cannot open: an address that is no web address
+// (an empty server address would open a local path) or no browser to open it with.
 void openPage(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    const QUrl url = QUrl::fromUserInput(address);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+        ShowMsg(QStringLiteral("E网页地址无效，无法打开：") + address);
+        return;
+    }
+    if (!platform::openWithDesktop(url.toString()))
+        ShowMsg(QStringLiteral("E没有可用的浏览器，无法打开网页：") + url.toString());
 }
 
 const QHash<QString, Row> &table()
@@ -130,7 +139,11 @@ const QHash<QString, Row> &table()
         }
         t.insert(QStringLiteral("mnuLastUpdating"), {Focus::Return, [](frmCircMain *) { openPage(QLatin1String(kUpdatePage)); }});
         t.insert(QStringLiteral("mnuOnlineEnter"), {Focus::Return, [](frmCircMain *) {
-                                                        openPage(GetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
+                                                        const QString server = GetSysPara(2).toString().trimmed();
+                                                        if (server.isEmpty())
+                                                            ShowMsg(QStringLiteral("E系统参数2（澄枢服务器地址）未设置，无法打开澄枢在线！"));
+                                                        else
+                                                            openPage(server + QStringLiteral("/manual/login.php"));
                                                     }});
         t.insert(QStringLiteral("mnuOnlineWeb"), {Focus::Return, [](frmCircMain *) { openPage(QLatin1String(kHomePage)); }});
         t.insert(QStringLiteral("mnuToolFeedback"), {Focus::Return, [](frmCircMain *) {}});

@@ -3,6 +3,7 @@
 #include "desk/frmCircMain.h"
 
 #include "desk/liveupdate.h"
+#include "desk/seams.h"
 #include "platform/gbk.h"
 #include "platform/modal.h"
 #include "platform/process.h"
@@ -25,6 +26,15 @@ using namespace basLibCommon;
 
 namespace {
 QString programFolder() { return mUtility::SetPathSlash(LocalPath(gstrPath[0]), true); }
+
+// Whether reading the line failed rather than met the file's end: a line cut short before the end, or
+// the file device's own error. A last line without its line break is read whole.
+bool readFailed(const QIODevice &file, const QByteArray &line)
+{
+    if (const auto *f = qobject_cast<const QFileDevice *>(&file); f && f->error() != QFileDevice::NoError)
+        return true;
+    return !line.endsWith('\n') && !file.atEnd();
+}
 
 QString productTitle()
 {
@@ -120,11 +130,23 @@ void frmCircMain::pImportBarFile()
     dialog.setFileMode(QFileDialog::AnyFile);
     if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QFile file(dialog.selectedFiles().first());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = dialog.selectedFiles().first();
+    if (!QFile::exists(path))
         return;
+    std::unique_ptr<QIODevice> device;
+    if (const auto &seam = desk::Seams().OpenBarcodeFile) {
+        device = seam(path);
+    } else {
+        device = std::make_unique<QFile>(path);
+        if (!device->open(QIODevice::ReadOnly))
+            device.reset();
+    }
+    if (!device)
+        return;
+    QIODevice &file = *device;
     QPointer<frmCircMain> self(this);
     m_blnImporting = true;
+    int lineNo = 0;
     while (!file.atEnd()) {
         // the window repaints and its timers run, but a scan or click of the operator between the lines
         // is refused with a beep instead of being handled in between
@@ -134,7 +156,16 @@ void frmCircMain::pImportBarFile()
         }
         if (!self)
             return;  // the window was closed meanwhile
+        ++lineNo;
         QByteArray raw = file.readLine();
+        // a file on a share that went away: what was fed stays fed, but the import did not finish
+        if (readFailed(file, raw)) {
+            m_blnImporting = false;
+            ShowMsg(QStringLiteral("E条码文件读到第%1行时出错，导入中止，此行及以后的条码均未处理。\n%2")
+                        .arg(lineNo)
+                        .arg(file.errorString()));
+            return;
+        }
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);
         const QString code = platform::fromGbk(raw).trimmed().toUpper();

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 class frmCircLogo;
 
@@ -17,6 +20,8 @@ struct DeskSeams {
     std::function<void()> InitDeskFocus;
     // a display kind of a bibliographic record by its number (basBMFunc::GetMarcTitle of the record)
     std::function<QString(const QString &marcRecNo, int displayKind)> MarcTitle;
+    // the barcode file of the import, opened for reading (a file whose reading fails part way)
+    std::function<std::unique_ptr<QIODevice>(const QString &path)> OpenBarcodeFile;
 };
 inline DeskSeams &Seams() { return platform::seam::folderSeams<DeskSeams>(); }
 }

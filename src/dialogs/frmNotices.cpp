@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,6 +74,46 @@ void frmFindList::showEvent(QShowEvent *event)
 
 // ---- frmMsgBox -------------------------------------------------------------------------------------
 
+QPixmap dialogs::noticePicture(NoticePicture which)
+{
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool carry = which == NoticePicture::Carry;
+    // the book, upright on the shelf or lying ready to be carried
+    const QRectF book = carry ? QRectF(3, 22, 26, 18) : QRectF(14, 6, 20, 32);
+    p.setPen(QPen(QColor(20, 50, 110), 1.5));
+    p.setBrush(QColor(50, 100, 190));
+    p.drawRoundedRect(book, 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(245, 240, 225));  // the pages' edge
+    if (carry)
+        p.drawRect(QRectF(book.left() + 2, book.bottom() - 5, book.width() - 4, 3));
+    else
+        p.drawRect(QRectF(book.right() - 5, book.top() + 2, 3, book.height() - 4));
+    // a red bookmark: the copy is kept for a reader
+    p.setBrush(QColor(210, 30, 30));
+    const qreal mx = carry ? book.left() + 9 : book.left() + 5;
+    const qreal my = carry ? book.top() - 4 : book.top() - 3;
+    p.drawPolygon(QPolygonF({QPointF(mx, my), QPointF(mx + 5, my), QPointF(mx + 5, my + 12), QPointF(mx + 2.5, my + 9),
+                             QPointF(mx, my + 12)}));
+    if (carry) {
+        // an arrow pointing away: to the pick-up place of another property
+        p.setBrush(QColor(240, 140, 20));
+        p.setPen(QPen(QColor(170, 90, 0), 1));
+        p.drawPolygon(QPolygonF({QPointF(26, 8), QPointF(36, 8), QPointF(36, 2), QPointF(46, 13), QPointF(36, 24),
+                                 QPointF(36, 18), QPointF(26, 18)}));
+    } else {
+        // the shelf the copy goes on
+        p.setBrush(QColor(150, 100, 50));
+        p.setPen(QPen(QColor(100, 60, 25), 1));
+        p.drawRect(QRectF(4, 39, 40, 5));
+    }
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
 frmMsgBox::frmMsgBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmMsgBox"));
@@ -82,7 +124,9 @@ frmMsgBox::frmMsgBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowC
 
     imgInfo = namedLabel(QStringLiteral("imgInfo"), this);
     imgInfo->setFixedSize(48, 48);
+    imgInfo->setPixmap(dialogs::noticePicture(dialogs::NoticePicture::Shelve));
     imgBak = namedLabel(QStringLiteral("imgBak"), this);
+    imgBak->setPixmap(dialogs::noticePicture(dialogs::NoticePicture::Carry));
     imgBak->hide();
     lblMsg = namedLabel(QStringLiteral("lblMsg"), this);
     lblMsg->setText(QStringLiteral("该书被预约，请上预约书架！"));

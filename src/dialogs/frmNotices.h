@@ -4,6 +4,7 @@
 #include "runtime/forms.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 class QLineEdit;
@@ -26,13 +27,20 @@ private:
     explicit frmFindList(QWidget *parent = nullptr);
 };
 
+namespace dialogs {
+// The reserved-item notice's pictures, drawn by the program: a book for the reservation shelf here, and a
+// book with an arrow for a copy to be carried to a pick-up place elsewhere.
+enum class NoticePicture { Shelve, Carry };
+QPixmap noticePicture(NoticePicture which);
+}
+
 class frmMsgBox : public QDialog, public basLibCommon::OneInstance<frmMsgBox>
 {
     Q_OBJECT
 public:
     QLabel *lblMsg;
-    QLabel *imgInfo;
-    QLabel *imgBak;  // hidden; the caller may copy its picture into imgInfo
+    QLabel *imgInfo;  // the book for the reservation shelf
+    QLabel *imgBak;   // hidden: the copy to be carried; the caller may copy its picture into imgInfo
     QLabel *lblTake, *lblSend, *lblLoca, *lblName, *lblCert, *lblBar, *lblDept, *lblCode1, *lblDepId, *lblType,
         *lblTele;
     QPushButton *cmdOK;

@@ -25,6 +25,7 @@ namespace {
 std::atomic<bool> g_record{false};  // read by the thread that starts sounds
 QList<seam::StartedProgram> g_started;
 QStringList g_opened;
+bool g_openFails = false;
 
 // Programs started and not yet seen to end; each is waited for once it has, so none stays behind
 // as a zombie for longer than until the next start. Sounds are started from a thread of their own.
@@ -121,6 +122,8 @@ bool startDetached(const QString &program, const QStringList &arguments, QString
 bool openWithDesktop(const QString &fileOrAddress)
 {
     if (g_record) {
+        if (g_openFails)
+            return false;
         g_opened.append(fileOrAddress);
         return true;
     }
@@ -128,7 +131,12 @@ bool openWithDesktop(const QString &fileOrAddress)
 }
 
 namespace seam {
-void setRecordStarts(bool on) { g_record = on; }
+void setRecordStarts(bool on)
+{
+    g_record = on;
+    g_openFails = false;
+}
+void setNoDesktopOpener(bool none) { g_openFails = none; }
 const QStringList &openedTargets() { return g_opened; }
 const QList<StartedProgram> &startedPrograms() { return g_started; }
 void clearStartedPrograms()

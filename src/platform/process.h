@@ -28,6 +28,8 @@ void setRecordStarts(bool on);
 const QList<StartedProgram> &startedPrograms();
 // While starts are recorded, what openWithDesktop was given (and nothing is opened).
 const QStringList &openedTargets();
+// While starts are recorded: openWithDesktop finds nothing to open with and answers false.
+void setNoDesktopOpener(bool none);
 void clearStartedPrograms();  // both lists
 }
 }

@@ -38,7 +38,7 @@ void frmFlexPrint::addOutputCommands()
     menuExp05 = item(menuExport, QStringLiteral("导出xml文件"), "menuExp05", [this] { ExportGridXml(*this, spdOrder); });
 
     menuCustom1 = item(menuTemplate, QStringLiteral("保存用户设定"), "menuCustom1",
-                       [this] { SaveLayout(*this, m_report.name, m_iAddOrder); });
+                       [this] { SaveLayout(*this, m_report.name, m_iAddOrder, uprightGrid()); });
     menuCustom2 = item(menuTemplate, QStringLiteral("按用户模板打印"), "menuCustom2",
                        [this] {
                            if (CustomPrint(*this, m_report))

@@ -170,8 +170,8 @@ void frmFlexPrint::shapeGrid(FlexGrid *grd, int rows, int cols, bool rowsFirst)
     grd->setFixedRows(2);
     grd->setFixedCols(1);
     // rows a transposed set-up hid are rows of another report now
-    for (int r = 2; r < grd->rows(); ++r)
-        if (grd->rowHidden(r))
+    for (int r = 0; r < grd->rows(); ++r)
+        if (r != 1 && grd->rowHidden(r))
             grd->setRowHidden(r, false);
     grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, grd->cols() - 1, 0xE0E0E0);
 }
@@ -273,12 +273,10 @@ void frmFlexPrint::gridRedrawn()
 
 // A transposed grid holds the table's columns as rows, which the set-up cannot read: it works on the
 // report upright, kept off the page, and the page shows the outcome transposed again.
-void frmFlexPrint::menuChan_Click()
+FlexGrid *frmFlexPrint::uprightGrid()
 {
-    if (!m_transposed) {
-        ShowColumnSetup(grdOrder);
-        return;
-    }
+    if (!m_transposed)
+        return grdOrder;
     if (!m_upright) {
         m_upright = std::make_unique<FlexGrid>();
         m_upright->setObjectName(QStringLiteral("grdUpright"));
@@ -286,7 +284,16 @@ void frmFlexPrint::menuChan_Click()
         buildGrid(m_upright.get(), false);
     }
     m_upright->setColHidden(0, grdOrder->colHidden(0));
-    if (!ShowColumnSetup(m_upright.get()))
+    return m_upright.get();
+}
+
+void frmFlexPrint::menuChan_Click()
+{
+    if (!m_transposed) {
+        ShowColumnSetup(grdOrder);
+        return;
+    }
+    if (!ShowColumnSetup(uprightGrid()))
         return;
     platform::BusyCursor wait;
     showTransposed(*m_upright);
@@ -306,6 +313,8 @@ void frmFlexPrint::showTransposed(const FlexGrid &upright)
             grdOrder->setRowHidden(j, upright.colHidden(j));
     }
     finishGrid(grdOrder, true);
+    // the headings are the first column's cells: a first column not output gives none
+    grdOrder->setRowHidden(0, C >= 1 && upright.colHidden(1));
 }
 
 void frmFlexPrint::ShowReport()

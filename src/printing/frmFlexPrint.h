@@ -58,6 +58,8 @@ public:
     void menuChan_Click();
     // A layout drew grdOrder anew, upright.
     void gridRedrawn();
+    // The report grid upright: grdOrder, or over a transposed grid the report upright off the page.
+    controls::FlexGrid *uprightGrid();
 
     // Shows the window modally and answers when it is closed.
     static void ShowReport();

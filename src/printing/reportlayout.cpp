@@ -298,7 +298,7 @@ bool PutInPlace(QList<Staged> &files, QString *error)
     return false;
 }
 
-bool WriteLayout(PrintPage &page, const QString &name, int addOrder, QString *error)
+bool WriteLayout(PrintPage &page, FlexGrid *report, const QString &name, int addOrder, QString *error)
 {
     LayoutFiles paths;
     if (!LayoutPaths(name, &paths))
@@ -307,7 +307,7 @@ bool WriteLayout(PrintPage &page, const QString &name, int addOrder, QString *er
     if (!QFileInfo(folder1).isDir() && !MakeFolder(folder1))
         return Fail(error, QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder1)));
     FlexGrid *setup = frmFlexPrtCustom::instance()->grdSetup;
-    frmFlexPrtCustom::instance()->subReadGrid(page.grdOrder);
+    frmFlexPrtCustom::instance()->subReadGrid(report);
     subSaveTxtStyle(page, setup, addOrder);
     subSavePrtCustom(page, setup);
     if (!QFileInfo(folder2).isDir() && !MakeFolder(folder2))
@@ -316,7 +316,7 @@ bool WriteLayout(PrintPage &page, const QString &name, int addOrder, QString *er
     for (const QString &target : {paths.grid, paths.setup, paths.text})
         files.append({target, target + QStringLiteral(".~new"), target + QStringLiteral(".~old")});
     const std::function<bool(const QString &)> writers[] = {
-        [&](const QString &to) { return page.grdOrder->saveGrid(to, FlexGrid::SaveFormat); },
+        [&](const QString &to) { return report->saveGrid(to, FlexGrid::SaveFormat); },
         [&](const QString &to) { return setup->saveGrid(to, FlexGrid::SaveAll); },
         [&](const QString &to) { return WriteBytes(to, GridTextCopy(setup), nullptr); },
     };
@@ -383,14 +383,14 @@ bool LayoutSound(const LayoutFiles &paths, FlexGrid &format, FlexGrid &setup, co
 }
 }
 
-bool SaveLayout(PrintPage &page, const QString &name, int addOrder)
+bool SaveLayout(PrintPage &page, const QString &name, int addOrder, FlexGrid *report)
 {
     QString error;
     bool ok = false;
     {
         platform::BusyCursor wait;
         try {
-            ok = WriteLayout(page, name, addOrder, &error);
+            ok = WriteLayout(page, report ? report : page.grdOrder, name, addOrder, &error);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }

@@ -39,8 +39,9 @@ bool SaveGridText(const controls::FlexGrid *grd, const QString &strFile, QString
 // False, with grd unchanged, when the file is missing or has more lines or cells than grd holds.
 bool LoadGridText(controls::FlexGrid *grd, const QString &strFile);
 
-// 保存用户设定: reports a failure; nothing is shown on success.
-bool SaveLayout(PrintPage &page, const QString &name, int addOrder);
+// 保存用户设定: reports a failure; nothing is shown on success. report: the report grid upright (the
+// page's own when null), whose layout is saved whatever the page shows.
+bool SaveLayout(PrintPage &page, const QString &name, int addOrder, controls::FlexGrid *report = nullptr);
 // 按用户模板打印 of the report shown on the page, by its name: "配置文件不存在或被破坏" and the page
 // untouched when the layout is not sound.
 bool CustomPrint(PrintPage &page, const Report &report);

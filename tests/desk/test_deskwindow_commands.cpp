@@ -10,8 +10,10 @@
 #include "desk/frmSetInfoShow.h"
 #include "desk/liveupdate.h"
 #include "desk/register.h"
+#include "desk/seams.h"
 #include "desk/upcalls.h"
 #include "platform/gbk.h"
+#include "platform/process.h"
 #include "platform/settingsstore.h"
 #include "dialogs/frmMaxPic.h"
 #include "dialogs/frmPush.h"
@@ -519,6 +521,149 @@ TEST_F(DeskCommands, BarcodeFileFeedsTheBoxOfTheMode)
     w->pImportBarFile();
     EXPECT_TRUE(fed.isEmpty());
     EXPECT_EQ(testsupport::lastBoxText(), basLibCommon::GetMsgText(QStringLiteral("ICM300")));
+}
+
+// A file whose reading fails part way (a share that goes away) serves its bytes up to that point and
+// then reports the error.
+class BreakingFile : public QIODevice
+{
+public:
+    BreakingFile(QByteArray bytes, qint64 failAt) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (pos() >= m_failAt) {
+            setErrorString(QStringLiteral("网络路径不可用"));
+            return -1;
+        }
+        const qint64 n = qMin(maxSize, m_failAt - pos());
+        memcpy(data, m_bytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAt;
+};
+
+// How the file ends: without a line break the last line is still fed; a file that breaks off stops the
+// import where it broke, says so, and does not say it finished.
+TEST_F(DeskCommands, BarcodeFileThatEndsOrBreaksOff)
+{
+    setRights({"4001", "4002", "4003"});
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/codes.txt");
+    const QByteArray fourLines = "b001\r\nb002\r\nb003\r\nb004\r\n";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        qint64 failAt;  // -1: read as a plain file
+        QStringList fed;
+        QString box;
+    };
+    const QString finished = basLibCommon::GetMsgText(QStringLiteral("ICM300"));
+    const QList<Case> cases = {
+        {"no line break at the end", "b001\r\nb002", -1, {"B001", "B002"}, finished},
+        {"breaks off after two lines", fourLines, 12, {"B001", "B002"}, QStringLiteral("第3行")},
+        {"breaks off inside the third line", fourLines, 15, {"B001", "B002"}, QStringLiteral("第3行")},
+        {"breaks off at once", fourLines, 0, {}, QStringLiteral("第1行")},
+    };
+    QStringList fed;
+    struct Recorder : QObject {
+        QStringList *out;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Return)
+                *out << static_cast<QLineEdit *>(o)->text();
+            return false;
+        }
+    } recorder;
+    recorder.out = &fed;
+    w->txtRetBookBarCode->installEventFilter(&recorder);
+    w->pSetRetMode();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        desk::Seams().OpenBarcodeFile = nullptr;
+        if (c.failAt >= 0)
+            desk::Seams().OpenBarcodeFile = [&c](const QString &) -> std::unique_ptr<QIODevice> {
+                auto device = std::make_unique<BreakingFile>(c.bytes, c.failAt);
+                device->open(QIODevice::ReadOnly);
+                return device;
+            };
+        fed.clear();
+        platform::seam::clear();
+        platform::seam::queueDialog([path](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(path);
+            d->accept();
+        });
+        w->pImportBarFile();
+        EXPECT_EQ(fed, c.fed);
+        const QStringList boxes = testsupport::boxTexts();
+        if (c.box == finished) {
+            EXPECT_EQ(testsupport::lastBoxText(), finished);
+        } else {
+            EXPECT_FALSE(boxes.contains(finished)) << boxes.join(u'|').toStdString();
+            EXPECT_TRUE(testsupport::lastBoxText().contains(c.box)) << testsupport::lastBoxText().toStdString();
+            EXPECT_TRUE(testsupport::lastBoxText().contains(QStringLiteral("网络路径不可用")));
+        }
+        // the next import is not refused as if one were still running
+        EXPECT_FALSE(w->m_blnImporting);
+    }
+}
+
+// The web commands open their page in the browser, and tell the worker when they cannot: no server
+// address in system parameter 2 (or one that is no web address), or no browser to open it with.
+TEST_F(DeskCommands, WebCommandsSayWhenTheyCannotOpen)
+{
+    platform::seam::setRecordStarts(true);
+    const auto stopRecording = qScopeGuard([] { platform::seam::setRecordStarts(false); });
+    auto serverAddress = [this](const QString &value) {
+        exec(QStringLiteral("DELETE FROM sys_comm_para WHERE sys_para_code = '2'"));
+        if (!value.isNull())
+            exec(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_value) VALUES ('2', %1)")
+                     .arg(basLibCommon::SqlStr(value)));
+        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
+    };
+    struct Case {
+        const char *key;
+        QString server;  // system parameter 2; null: no row
+        bool browser;
+        QString opened;  // empty: nothing opens
+        QString box;     // a text the box shows; empty: no box
+    };
+    const QList<Case> cases = {
+        {"mnuOnlineEnter", QStringLiteral("http://help.example.org"), true, QStringLiteral("http://help.example.org/manual/login.php"), {}},
+        {"mnuOnlineEnter", QStringLiteral(" "), true, {}, QStringLiteral("系统参数2")},
+        {"mnuOnlineEnter", QString(), true, {}, QStringLiteral("系统参数2")},
+        {"mnuOnlineEnter", QStringLiteral("C:\\tarvex"), true, {}, QStringLiteral("网页地址无效")},
+        {"mnuOnlineEnter", QStringLiteral("http://help.example.org"), false, {}, QStringLiteral("没有可用的浏览器")},
+        {"mnuLastUpdating", QString(), true, QStringLiteral("http://www.tarvex.cn/update.php"), {}},
+        {"mnuLastUpdating", QString(), false, {}, QStringLiteral("没有可用的浏览器")},
+        {"mnuOnlineWeb", QString(), true, QStringLiteral("http://www.tarvex.cn"), {}},
+        {"mnuOnlineWeb", QString(), false, {}, QStringLiteral("没有可用的浏览器")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " [" + c.server.toStdString() + "] browser " + (c.browser ? "yes" : "no"));
+        serverAddress(c.server);
+        if (HasFatalFailure())
+            return;
+        platform::seam::clearStartedPrograms();
+        platform::seam::setNoDesktopOpener(!c.browser);
+        platform::seam::clear();
+        w->cmdBar_ItemClick(QLatin1String(c.key));
+        EXPECT_EQ(platform::seam::openedTargets(), c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        if (c.box.isEmpty())
+            EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(testsupport::lastBoxText().contains(c.box)) << testsupport::lastBoxText().toStdString();
+    }
 }
 
 TEST_F(DeskCommands, ModuleSwitchAndUpgradeCommand)

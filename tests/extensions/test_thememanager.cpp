@@ -429,6 +429,55 @@ TEST_F(ThemeDesk, TheChosenThemeIsTheOneShownAndApplied)
     EXPECT_EQ(nodes(m), (QStringList{"KDefaultTheme=经典", "AJadeTheme=青玉(当前应用主题)"}));
 }
 
+// A theme whose items are written over several lines applies them; a theme whose every item is refused
+// changed nothing, says so, and the theme before it stays marked as applied.
+TEST_F(ThemeDesk, AThemeThatAppliedNothingIsNotMarkedApplied)
+{
+    keepDemoThemes({QStringLiteral("dudo.tarvex.ze1.classic.1"), QStringLiteral("dudo.tarvex.ze1.jade.1")});
+    const QString jade = themesFolder + QStringLiteral("/dudo.tarvex.ze1.jade.1/theme.xml");
+    QFile f(jade);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    for (const char *tag : {"Name", "Type", "Value"}) {
+        text.replace(QByteArray("<") + tag + '>', QByteArray("\n            <") + tag + ">\n              ");
+        text.replace(QByteArray("</") + tag + '>', QByteArray("\n            </") + tag + '>');
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    QDir().mkpath(themesFolder + QStringLiteral("/dudo.tarvex.ze1.refused.1"));
+    QFile refused(themesFolder + QStringLiteral("/dudo.tarvex.ze1.refused.1/theme.xml"));
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    refused.write(themetest::manifest(QStringLiteral("id=\"RefusedTheme\" name=\"无效\""),
+                                      QStringLiteral("<Form id=\"frmCircMain\"><Controls><Control id=\"picInfo\"><ApplyParam>"
+                                                     "<Property><Name>NoSuchColour</Name><Type>RGBColor</Type><Value>1,2,3</Value></Property>"
+                                                     "<Property><Name>BackColor</Name><Type>Long</Type><Value>not a colour</Value></Property>"
+                                                     "</ApplyParam></Control></Controls></Form>")));
+    refused.close();
+
+    login(QStringLiteral("DefaultTheme"));
+    frmThemeManager *m = openManager();
+    ASSERT_EQ(nodes(m), (QStringList{"ADefaultTheme=经典(当前应用主题)", "KJadeTheme=青玉", "KRefusedTheme=无效"}));
+    click(m, 1);
+    platform::seam::clear();
+    m->tbStandard_ButtonClick(QStringLiteral("Apply"));
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty()) << testsupport::boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(w->picInfo->palette().color(QPalette::Window), kJade);
+    EXPECT_TRUE(w->lblRedr->font().bold());
+    EXPECT_EQ(nodes(m), (QStringList{"KDefaultTheme=经典", "AJadeTheme=青玉(当前应用主题)", "KRefusedTheme=无效"}));
+
+    click(m, 2);
+    platform::seam::clear();
+    m->tbStandard_ButtonClick(QStringLiteral("Apply"));
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("选定主题应用失败！")});
+    EXPECT_EQ(w->picInfo->palette().color(QPalette::Window), kJade);
+    EXPECT_EQ(gstrStyleID, QStringLiteral("JadeTheme"));
+    EXPECT_EQ(nodes(m), (QStringList{"KDefaultTheme=经典", "AJadeTheme=青玉(当前应用主题)", "KRefusedTheme=无效"}));
+    closeDesk();
+    EXPECT_EQ(savedStyle(), QStringLiteral("JadeTheme"));
+}
+
 // On a desk with no theme left the stored ID names none: a theme of that ID installed later is not
 // marked as applied, and can be applied and uninstalled. The install dialog shows its filters as
 // written, and under "所有文件(*.*)" lists a package whose name has no dot.

@@ -147,6 +147,30 @@ TEST_F(MarcDisplay, SimpleViewBuildsOneCaptionedLinePerOccurrence)
     EXPECT_EQ(gudtMarcInfoList.size(), 1);
 }
 
+// An empty occurrence of a repeated field (no data, or its indicators alone) gives no line, and the
+// occurrences after it are still listed.
+TEST_F(MarcDisplay, SimpleViewListsOccurrencesAfterAnEmptyOne)
+{
+    gudtMarcInfo[0][0] = {QStringLiteral("责任者"), QStringLiteral("701{a}")};
+    gudtMarcInfo[0][1] = {QStringLiteral("附注"), QStringLiteral("300a;")};
+    gintMarcInfoCount[0] = 2;
+    const MarcRecord cn = parsed(iso2709({
+        {"300", "  " + sub('a', "附注一")},
+        {"701", " 0"},
+        {"701", ""},
+        {"701", " 0" + sub('a', "王伟")},
+        {"300", ""},
+        {"701", " 0" + sub('a', "李明")},
+        {"300", "  " + sub('a', "附注二")},
+        {"701", ""},
+    }));
+    BuildMarcInfoList(cn);
+    QStringList lines;
+    for (const MarcInfoLine &line : gudtMarcInfoList)
+        lines << line.Caption + u'=' + line.Value;
+    EXPECT_EQ(lines, QStringList({"=", "责任者=王伟", "责任者=李明", "附注=附注一", "附注=附注二"}));
+}
+
 TEST_F(MarcDisplay, MissingBriefRecordFindsTheSpareEmptyElement)
 {
     EXPECT_EQ(FindMarcBrief(QStringLiteral("0000000001")), 0) << "nothing loaded: the spare element";

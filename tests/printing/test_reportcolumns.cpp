@@ -161,6 +161,56 @@ TEST_F(ColumnsTest, OkOverATransposedReportShowsItTransposedAgain)
     EXPECT_EQ(g->text(3, 4), QStringLiteral("2-4"));
 }
 
+// The headings of a transposed report are the first column's cells: with that column unticked they show
+// neither on screen nor in print, and ticked again they come back.
+TEST_F(ColumnsTest, AnUntickedFirstColumnGivesATransposedReportNoHeadings)
+{
+    fillTable(3, 4);
+    frmFlexPrint *w = open();
+    w->gridCommands->menuTransPos->trigger();
+    FlexGrid *g = w->grdOrder;
+    const QStringList firstColumn = {QStringLiteral("列1"), QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("3-1")};
+    auto onScreen = [g] {
+        QStringList out;
+        for (int r = 0; r < g->rows(); ++r)
+            for (int c = 0; c < g->cols(); ++c)
+                if (!g->rowHidden(r) && !g->colHidden(c))
+                    out << g->text(r, c);
+        return out;
+    };
+    auto printed = [w] {
+        w->menuPreview->trigger();
+        QStringList out;
+        for (const auto &page : w->vpOrder->pages())
+            for (const auto &item : page.items)
+                if (item.role == controls::PrintItem::Cell)
+                    out << item.text;
+        return out;
+    };
+    auto tickFirst = [w](bool on) {
+        platform::seam::queueDialog([on](QDialog *d) {
+            auto *custom = static_cast<frmFlexPrtCustom *>(d);
+            for (int r = 1; r < custom->grdSetup->rows(); ++r)
+                if (custom->grdSetup->text(r, 1) == QStringLiteral("列1"))
+                    custom->grdSetup->setChecked(r, 3, on);
+            custom->cmdOK->click();
+        });
+        w->menuChan->trigger();
+    };
+    ASSERT_TRUE(onScreen().contains(QStringLiteral("2-1")));
+
+    tickFirst(false);
+    for (const QStringList &seen : {onScreen(), printed()}) {
+        for (const QString &cell : firstColumn)
+            EXPECT_FALSE(seen.contains(cell)) << cell.toStdString() << " in " << seen.join(u'|').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("2-3"))) << seen.join(u'|').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("列2")));
+    }
+
+    tickFirst(true);
+    EXPECT_TRUE(onScreen().contains(QStringLiteral("2-1"))) << onScreen().join(u'|').toStdString();
+}
+
 TEST_F(ColumnsTest, ApplyingHidesUntickedColumnsAndRecordsSortsWithoutSorting)
 {
     fillTable(3, 3);

@@ -1,6 +1,7 @@
 // Saved report layouts: the three files, applying them to other data, and layouts that must not apply.
 #include "outputfixture.h"
 
+#include "printing/gridcommands.h"
 #include "printing/reportlayout.h"
 
 #include <QCheckBox>
@@ -150,6 +151,44 @@ TEST_F(LayoutTest, ApplyingToOtherDataBringsTheLayoutBackAndKeepsTheNewCaptions)
     EXPECT_EQ(w->vpOrder->marginLeft(), 500);
     EXPECT_EQ(w->vpOrder->marginBottom(), 800);
     EXPECT_EQ(added->text(), QStringLiteral("附加"));
+}
+
+// 保存用户设定 over a transposed report saves the report's layout upright: applied later it brings back
+// the table's columns as the set-up left them.
+TEST_F(LayoutTest, ALayoutSavedOverATransposedReportApplies)
+{
+    fillTable(3, 4);
+    frmFlexPrint *w = open(QStringLiteral("统计报表"));
+    w->gridCommands->menuTransPos->trigger();
+    platform::seam::queueDialog([](QDialog *d) {
+        auto *custom = static_cast<frmFlexPrtCustom *>(d);
+        custom->grdSetup->setChecked(2, 3, false);
+        custom->grdSetup->setText(3, 2, QStringLiteral("新标题"));
+        custom->cmdOK->click();
+    });
+    w->menuChan->trigger();
+    w->menuCustom1->trigger();
+    ASSERT_TRUE(platform::seam::shownBoxes().isEmpty());
+
+    for (const bool transposedAgain : {false, true}) {
+        SCOPED_TRACE(transposedAgain ? "applied over a transposed report" : "applied over a new one");
+        fillTable(5, 4);
+        reopen(QStringLiteral("统计报表"));
+        w = frmFlexPrint::instance();
+        if (transposedAgain)
+            w->gridCommands->menuTransPos->trigger();
+        platform::seam::clear();
+        w->menuCustom2->trigger();
+        EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+        FlexGrid *g = w->grdOrder;
+        // the unticked column is left out, as a layout saved upright leaves it
+        ASSERT_EQ(g->cols(), 4);
+        EXPECT_EQ(g->text(0, 1), QStringLiteral("列1"));
+        EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
+        EXPECT_EQ(g->text(0, 3), QStringLiteral("列4"));
+        EXPECT_EQ(g->text(6, 1), QStringLiteral("5-1"));
+        EXPECT_EQ(g->text(6, 2), QStringLiteral("5-3"));
+    }
 }
 
 TEST_F(LayoutTest, HiddenTitleComesBackHiddenWithTheTextOnScreen)

@@ -6,6 +6,7 @@
 #include "returning/handover.h"
 #include "dialogs/frmNotices.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
 #include <chrono>
@@ -35,6 +36,7 @@ protected:
     // The notice as staff see it, read while it is open; its OK closes it.
     struct Notice {
         QString msg, name, cert, bar, take, takeStyle, loca, send;
+        QImage picture;  // the picture shown at the top left
         bool shown = false;
     };
     void readNotice(Notice &n)
@@ -50,6 +52,8 @@ protected:
             n.takeStyle = label("lblTake")->styleSheet();
             n.loca = label("lblLoca")->text();
             n.send = label("lblSend")->text();
+            if (label("imgInfo")->isVisibleTo(d))
+                n.picture = label("imgInfo")->pixmap().toImage();
             d->accept();
         });
     }
@@ -98,6 +102,8 @@ TEST_F(HandOverTest, ReturnHoldsTheCopyForTheFirstReservationAndNamesItsReader)
     EXPECT_EQ(n.bar, scalar("select redr_cert_id from reader_cert where cert_id='D0029' and cert_flag='1'"));
     EXPECT_EQ(n.take, basCodeFunc::GetLocationName(QStringLiteral("L01")));
     EXPECT_FALSE(n.takeStyle.contains(QLatin1String("255, 0, 0")));
+    EXPECT_FALSE(n.picture.isNull());
+    EXPECT_EQ(n.picture, dialogs::noticePicture(dialogs::NoticePicture::Shelve).toImage());
     EXPECT_TRUE(w->vsHist->text(1, 0).startsWith(QStringLiteral("★"))) << qPrintable(w->vsHist->text(1, 0));
     EXPECT_FALSE(gblnInTrans);
 }
@@ -138,6 +144,10 @@ TEST_F(HandOverTest, PickUpAtTheOtherCampusIsCarriedThere)
     EXPECT_EQ(scalar("select take_flag from preg_arri_lst where prop_no='" + prop5 + "'"), QStringLiteral("1"));
     EXPECT_EQ(n.take, basCodeFunc::GetLocationName(QStringLiteral("L11")));
     EXPECT_TRUE(n.takeStyle.contains(QLatin1String("255, 0, 0"))) << qPrintable(n.takeStyle);
+    // the picture of a copy to be carried, not the one of the reservation shelf here
+    EXPECT_FALSE(n.picture.isNull());
+    EXPECT_EQ(n.picture, dialogs::noticePicture(dialogs::NoticePicture::Carry).toImage());
+    EXPECT_NE(n.picture, dialogs::noticePicture(dialogs::NoticePicture::Shelve).toImage());
 
     // a pick-up code the library does not know: the notice names it as unknown, in red, so the copy is
     // not shelved here unawares

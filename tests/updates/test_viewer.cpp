@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
@@ -140,6 +141,54 @@ TEST_F(ReleaseViewer, GroupsByReleaseTimeByCategoryAndFlat)
     EXPECT_EQ(shown(), flat);
     EXPECT_EQ(g->text(1, 1), w->updatings()[0].IssueID);
     EXPECT_EQ(g->text(1, 6), w->updatings()[0].FilePath);
+}
+
+// A long release time or category heads its group in bold across 内容 to 级别: the other columns keep
+// the widths of their items, and 内容 keeps the rest of the grid.
+TEST_F(ReleaseViewer, ALongGroupTitleLeavesTheContentReadable)
+{
+    const QString longTitle = QStringLiteral("二〇二五年第三季度累积更新：借书、还书、续借、预约、罚款、打印、主题与插件的全部修正和新增功能说明");
+    write("d.xml", noteFile(longTitle, {{"d1", "修正"}}));
+    const auto reopen = [this] {
+        w = std::make_unique<frmLastUpdating>();
+        w->m_Signature = QStringLiteral("cs.tarvex.ze1");
+        w->m_LoadPath = m_dir.path();
+        w->Form_Load();
+        w->resize(800, 500);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        g = w->vsUpdating;
+    };
+    reopen();
+    if (HasFatalFailure())
+        return;
+    QFont bold = g->font();
+    bold.setBold(true);
+    const int titleTw = controls::pxToTwips(QFontMetrics(bold).horizontalAdvance(longTitle));
+    const int gridTw = controls::pxToTwips(g->width());
+    ASSERT_GT(titleTw, gridTw / 2);
+
+    // by release time the long time is a title only; by category its items carry it in 分类
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "by release time" : "by category");
+        if (mode == 1) {
+            // a long category: its items carry it in 分类, which is theirs to fit
+            write("e.xml", noteFile(QStringLiteral("R3"), {{"e1", longTitle}}));
+            reopen();
+            if (HasFatalFailure())
+                return;
+            w->mnuDisplayByCatalog->trigger();
+        }
+        ASSERT_EQ(w->displayMode(), mode);
+        for (const int c : mode == 0 ? QList<int>{2, 3, 4} : QList<int>{3, 4})
+            EXPECT_LT(g->colWidth(c), titleTw / 3) << "column " << c;
+        const int itemRow = groupRow(mode == 0 ? QStringLiteral("R2") : QStringLiteral("修正")) + 1;
+        ASSERT_GT(itemRow, 0);
+        if (mode == 0)
+            EXPECT_GT(g->colWidth(1), gridTw / 2);
+        // an item of two short lines stays about two lines high
+        EXPECT_LT(g->rowHeight(itemRow), 4 * controls::pxToTwips(QFontMetrics(g->font()).height())) << g->text(itemRow, 1).toStdString();
+    }
 }
 
 TEST_F(ReleaseViewer, MenuStates)

@@ -138,13 +138,14 @@ QList<ThemeParamItem> readParamList(const XmlNode &holder, const char *listName)
                 continue;
             bool named = false;
             for (const XmlNode &part : child.children) {
+                // an item written over several lines carries its line breaks and indent in its texts
                 if (same(part.name, "Name")) {
-                    item.ItemName = part.text;
+                    item.ItemName = part.text.trimmed();
                     named = true;
                 } else if (same(part.name, "Type")) {
-                    item.ValueKind = cTheme::GetValueKind(part.text);
+                    item.ValueKind = cTheme::GetValueKind(part.text.trimmed());
                 } else if (same(part.name, "Value")) {
-                    item.Values.append(part.text);
+                    item.Values.append(part.text.trimmed());
                 }
             }
             // an item without a name would address whatever the item before it named
@@ -253,6 +254,7 @@ bool cTheme::ApplyTheme(QWidget *window)
 bool cTheme::apply(QWidget *only)
 {
     themes::NamedWidgets named = only ? themes::NamedWidgets(only) : themes::NamedWidgets();
+    int tried = 0, applied = 0;  // a method may apply the theme again to one window meanwhile
     for (const ThemeTarget &t : std::as_const(m_targets)) {
         for (QWidget *window : named.windows(t.FormName)) {
             QWidget *target = window;
@@ -264,24 +266,27 @@ bool cTheme::apply(QWidget *only)
             const QPointer<QWidget> alive(target);  // a method may take the control away
             for (const QList<ThemeParamItem> *list : {&t.BeforeParams, &t.ApplyParams, &t.AfterParams})
                 for (const ThemeParamItem &item : *list)
-                    if (alive)
-                        applyItem(alive, item);
+                    if (alive) {
+                        ++tried;
+                        if (applyItem(alive, item))
+                            ++applied;
+                    }
         }
     }
+    m_itemsTried = tried;
+    m_itemsApplied = applied;
     return true;
 }
 
-void cTheme::applyItem(QWidget *target, const ThemeParamItem &item) const
+bool cTheme::applyItem(QWidget *target, const ThemeParamItem &item) const
 {
     if (item.Values.size() > 3)
-        return;
+        return false;
     try {
-        if (item.ItemKind == ThemeParamItem::Method) {
-            themes::CallMethodByName(target, item.ItemName, item.Values);
-            return;
-        }
+        if (item.ItemKind == ThemeParamItem::Method)
+            return themes::CallMethodByName(target, item.ItemName, item.Values);
         if (item.ItemKind != ThemeParamItem::Property || item.Values.isEmpty())
-            return;
+            return false;
         QVariantList values;
         for (const QString &v : item.Values)
             values.append(v);
@@ -302,19 +307,20 @@ void cTheme::applyItem(QWidget *target, const ThemeParamItem &item) const
             const bool loaded = loadPicture(file, &picture);
             mRegisterTypeLib::SetCurrentFolder(programFolder());
             if (!loaded)
-                return;
+                return false;
             values.last() = picture;
             break;
         }
         default:
-            return;
+            return false;
         }
-        themes::SetPropertyByName(target, item.ItemName, values);
+        return themes::SetPropertyByName(target, item.ItemName, values);
     } catch (const basLibCommon::ProgramEnded &) {
         throw;
     } catch (...) {
         // a control that refuses the call: the item is skipped
     }
+    return false;
 }
 
 int cTheme::GetValueKind(const QString &text)

@@ -59,6 +59,10 @@ public:
     bool ApplyTheme(QWidget *window);
 
     const QList<ThemeTarget> &Targets() const { return m_targets; }
+    // The last ApplyTheme: the items that reached an open window or control, and those of them that
+    // took effect.
+    int ItemsTried() const { return m_itemsTried; }
+    int ItemsApplied() const { return m_itemsApplied; }
 
     static int GetValueKind(const QString &text);
     // "r,g,b" as a colour number; 0 for anything else.
@@ -68,7 +72,9 @@ public:
 
 private:
     bool apply(QWidget *only);
-    void applyItem(QWidget *target, const ThemeParamItem &item) const;
+    bool applyItem(QWidget *target, const ThemeParamItem &item) const;
 
     QList<ThemeTarget> m_targets;
+    int m_itemsTried = 0;
+    int m_itemsApplied = 0;
 };

@@ -195,6 +195,8 @@ void frmThemeManager::ApplySelectedTheme()
     QTreeWidgetItem *node = tvTree->currentItem();
     if (!node || !gobjThemes)
         return;
+    cTheme *const previous = gobjCurTheme;
+    const QString previousId = gstrStyleID;
     gstrStyleID = nodeKey(node).mid(1);
     gobjCurTheme = gobjThemes->Theme(gstrStyleID);
     if (!gobjCurTheme) {
@@ -204,8 +206,14 @@ void frmThemeManager::ApplySelectedTheme()
             gstrStyleID = gobjCurTheme->ID;
     }
     if (gobjCurTheme) {
-        gobjCurTheme->LoadTheme();
+        const bool read = gobjCurTheme->LoadTheme();
         gobjCurTheme->ApplyTheme();
+        // a theme whose every item was refused changed nothing: the theme before it stays the one applied
+        if (gobjCurTheme->ItemsApplied() == 0 && (!read || gobjCurTheme->ItemsTried() > 0)) {
+            box(QStringLiteral("提示"), QStringLiteral("选定主题应用失败！"), platform::BoxIcon::Error);
+            gobjCurTheme = previous;
+            gstrStyleID = previousId;
+        }
     }
     LoadThemeTree();
 }

@@ -292,8 +292,18 @@ void frmLastUpdating::Relayout()
     try {
         g->setRedraw(FlexGrid::RedrawOff);
         g->setAutoSizeMode(FlexGrid::SizeColWidths);
+        // a group's title spans columns 1 to 4 in bold: the columns are fitted to their items only, or a
+        // long title would widen each of them and squeeze the content
+        QList<int> titles;
+        for (int r = 1; r < g->rows(); ++r)
+            if (IsGroupRow(r) && !g->rowHidden(r)) {
+                g->setRowHidden(r, true);
+                titles << r;
+            }
         for (int c : fitted)
             g->autoSize(c);
+        for (int r : std::as_const(titles))
+            g->setRowHidden(r, false);
         int rest = controls::pxToTwips(g->width()) - g->colWidth(0) - 80;
         for (int c : fitted)
             rest -= g->colWidth(c);

@@ -268,9 +268,15 @@ void BuildMarcInfoList(const MarcRecord &rec)
         const bool perCode = codes.contains(u'{');
         ResetFieldCursor();
         for (;;) {
+            const int from = gintFieldCursor;
             const QString occurrence = GetNextField(rec, tag).mid(2);
-            if (occurrence.isEmpty())
+            if (occurrence.isEmpty()) {
+                // an empty occurrence reads as empty as the end does: go on past it
+                const int at = gintFieldCursor - 1;
+                if (at >= from && at < rec.Dir.size() && rec.Dir.at(at).Tag == tag)
+                    continue;
                 break;
+            }
             QString line;
             bool first = true;
             for (const QString &piece : occurrence.split(kSubfield)) {

@@ -1,12 +1,9 @@
 #include "platform/filedialog.h"
-#include "platform/boxtakes.h"
 #include "platform/modal.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QLineEdit>
 
 namespace platform {
 
@@ -62,11 +59,6 @@ QString showOpenFileDialog(QWidget *owner, const QString &title, const QString &
     dialog.setFileMode(QFileDialog::ExistingFile);
     // the descriptions as given, which name their patterns themselves
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    // file and folder names may be Chinese: its boxes and the editors of its lists keep the input method
-    for (QWidget *box : dialog.findChildren<QLineEdit *>())
-        markBoxTakes(box, BoxTakes::Text);
-    for (QWidget *list : dialog.findChildren<QAbstractItemView *>())
-        markBoxTakes(list, BoxTakes::Text);
     if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();

@@ -2,8 +2,12 @@
 #include "platform/modalowner.h"
 
 #include "platform/application.h"
+#include "platform/boxtakes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QDialog>
 #include <QPointer>
 #include <QMessageBox>
@@ -275,8 +279,23 @@ int messageBoxOver(QWidget *given, MessageBoxRequest request)
 
 int runModal(QDialog *dialog) { return runModalOver(dialog, nullptr); }
 
+namespace {
+// Every file chooser runs here: file and folder names may be Chinese, so its boxes and the editors of
+// its lists keep the input method.
+void declareFileChooserBoxes(QDialog *dialog)
+{
+    if (!qobject_cast<QFileDialog *>(dialog))
+        return;
+    for (QWidget *box : dialog->findChildren<QLineEdit *>())
+        markBoxTakes(box, BoxTakes::Text);
+    for (QWidget *list : dialog->findChildren<QAbstractItemView *>())
+        markBoxTakes(list, BoxTakes::Text);
+}
+}
+
 int runModalOver(QDialog *dialog, QWidget *owner)
 {
+    declareFileChooserBoxes(dialog);
     refuseHeldInput();
     clearTheWayForABox();
     g_dialogs << dialog->objectName();

@@ -92,6 +92,8 @@ TEST_F(ReservationCodeBoxes, TheDesksSearchCellTakesNoInputMethodUnderTheCopysNu
         recordDialog(seen);
         w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QString::fromUtf8(c.kind)));
         w->txtPregBookCallNo->setText(1, 1, QString());
+        // the worker is back at the desk after the last search's dialog
+        QApplication::setActiveWindow(w);
         reservations::txtPregBookCallNo_Click(w);
         QApplication::processEvents();
         QWidget *focus = QApplication::focusWidget();

@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QDialog>
 #include <QPointer>
@@ -280,22 +279,27 @@ int messageBoxOver(QWidget *given, MessageBoxRequest request)
 int runModal(QDialog *dialog) { return runModalOver(dialog, nullptr); }
 
 namespace {
-// Every file chooser runs here: file and folder names may be Chinese, so its boxes and the editors of
-// its lists keep the input method.
-void declareFileChooserBoxes(QDialog *dialog)
+// The toolkit's own dialogs (file chooser, print and page set-up, font, colour) run here: file,
+// folder, printer and font names may be Chinese, so what their boxes and lists do not declare keeps the
+// input method, as the toolkit has it.
+void declareToolkitDialogBoxes(QDialog *dialog)
 {
-    if (!qobject_cast<QFileDialog *>(dialog))
+    static const char *const toolkit[] = {"QFileDialog", "QPrintDialog", "QPageSetupDialog", "QFontDialog",
+                                          "QColorDialog"};
+    if (std::none_of(std::begin(toolkit), std::end(toolkit), [dialog](const char *c) { return dialog->inherits(c); }))
         return;
     for (QWidget *box : dialog->findChildren<QLineEdit *>())
-        markBoxTakes(box, BoxTakes::Text);
+        if (boxTakes(box) == BoxTakes::Undeclared)
+            markBoxTakes(box, BoxTakes::Text);
     for (QWidget *list : dialog->findChildren<QAbstractItemView *>())
-        markBoxTakes(list, BoxTakes::Text);
+        if (boxTakes(list) == BoxTakes::Undeclared)
+            markBoxTakes(list, BoxTakes::Text);
 }
 }
 
 int runModalOver(QDialog *dialog, QWidget *owner)
 {
-    declareFileChooserBoxes(dialog);
+    declareToolkitDialogBoxes(dialog);
     refuseHeldInput();
     clearTheWayForABox();
     g_dialogs << dialog->objectName();

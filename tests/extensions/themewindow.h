@@ -1,6 +1,7 @@
 #pragma once
 // A window of our own with named controls, an array and methods a theme may call, and the record of
 // what was called on it.
+#include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 
 #include <QLabel>
@@ -36,6 +37,7 @@ public:
         spnCount = new QSpinBox(this);
         spnCount->setObjectName(QStringLiteral("spnCount"));
         spnCount->setRange(0, 100);
+        basLibCommon::DeclareBox(spnCount, basLibCommon::BoxTakes::Number);
         imgLogo = new QLabel(this);
         imgLogo->setObjectName(QStringLiteral("imgLogo"));
         cmdGo = new QPushButton(QStringLiteral("go"), this);

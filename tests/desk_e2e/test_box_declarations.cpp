@@ -2,6 +2,7 @@
 // opener (the menu's commands, and the dialogs opened from the desk's own work), its line edits and the
 // editable grids whose cells are typed into are walked, and a box that declares nothing, or a box of
 // codes or numbers that answers the platform as taking an input method, is named.
+#include "shownwindows.h"
 #include "barclick.h"
 #include "boxesdeclared.h"
 #include "keyentry.h"
@@ -62,15 +63,6 @@ QStringList faultsOf(QWidget *window)
     return faults;
 }
 
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> shown;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            shown.insert(top);
-    return shown;
-}
-
 struct Opener {
     const char *name;
     std::function<void(frmCircMain *)> open;
@@ -98,7 +90,7 @@ protected:
     QStringList walk(const Opener &opener, QStringList &opened)
     {
         QStringList faults;
-        const QSet<QWidget *> before = shownWindows();
+        const QSet<QWidget *> before = testsupport::shownWindows();
         platform::seam::clear();
         // a modal dialog is walked while it is up; one it opens in turn is walked too
         for (int i = 0; i < 4; ++i)
@@ -113,7 +105,7 @@ protected:
             });
         opener.open(w);
         QApplication::processEvents();
-        for (QWidget *top : shownWindows())
+        for (QWidget *top : testsupport::shownWindows())
             if (!before.contains(top)) {
                 opened << top->objectName();
                 faults << faultsOf(top);

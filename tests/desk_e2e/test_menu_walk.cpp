@@ -1,6 +1,7 @@
 // Every command of the desk's menu, clicked on the desk as the program wires it: a command whose window
 // is built must open it. The table below names each command's window, or says it is not built yet or
 // is the desk's own doing, so it is also the list of what the menu still lacks.
+#include "shownwindows.h"
 #include "modalscript.h"
 #include "wireddesk.h"
 
@@ -115,15 +116,6 @@ void collect(controls::CommandBarBar *bar, QStringList &keys)
             keys << item->key();
     }
 }
-
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> shown;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            shown.insert(top);
-    return shown;
-}
 }
 
 class MenuWalk : public testsupport::WiredDesk<>
@@ -142,12 +134,12 @@ protected:
     // open are hidden again.
     QStringList click(const QString &key)
     {
-        const QSet<QWidget *> before = shownWindows();
+        const QSet<QWidget *> before = testsupport::shownWindows();
         platform::seam::clear();
         w->cmdBar_ItemClick(key);
         QApplication::processEvents();
         QStringList opened = platform::seam::shownDialogs();
-        for (QWidget *top : shownWindows())
+        for (QWidget *top : testsupport::shownWindows())
             if (!before.contains(top)) {
                 opened << top->objectName();
                 top->hide();

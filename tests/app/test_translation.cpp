@@ -63,21 +63,21 @@ protected:
 
 TEST_F(PlatformTranslation, TheDesksFileDialogReadsChinese)
 {
-    const QStringList *seen = capture();
+    QStringList *seen = capture();
     platform::showOpenFileDialog(nullptr, QStringLiteral("打开条码文件"), QString(), QString());
     EXPECT_TRUE(seen->contains(QStringLiteral("打开(&O)"))) << seen->join(u'|').toStdString();
     EXPECT_TRUE(seen->contains(QStringLiteral("取消"))) << seen->join(u'|').toStdString();
     EXPECT_TRUE(seen->contains(QStringLiteral("文件名称(&N)："))) << seen->join(u'|').toStdString();
     EXPECT_FALSE(seen->contains(QStringLiteral("&Open")));
 
-    // a save dialog of Qt's own widgets, as the exports' step builds it
+    // a save dialog of Qt's own widgets, as the exports' step builds and runs it
     QFileDialog save(nullptr, QStringLiteral("导出"));
     save.setOption(QFileDialog::DontUseNativeDialog);
     save.setAcceptMode(QFileDialog::AcceptSave);
-    save.show();
-    const QStringList texts = shownTexts(&save);
-    EXPECT_TRUE(texts.contains(QStringLiteral("保存(&S)"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("取消")));
+    seen = capture();
+    platform::runModal(&save);
+    EXPECT_TRUE(seen->contains(QStringLiteral("保存(&S)"))) << seen->join(u'|').toStdString();
+    EXPECT_TRUE(seen->contains(QStringLiteral("取消")));
 }
 
 TEST_F(PlatformTranslation, ThePrintPageColourAndFontDialogsReadChinese)

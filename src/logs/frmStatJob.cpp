@@ -9,6 +9,7 @@
 #include "dialogs/dialogutil.h"
 #include "runtime/textutil.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -52,6 +53,9 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent)
     txtEndDay->setObjectName(QStringLiteral("txtEndDay"));
     for (QLineEdit *day : {txtBgnDay, txtEndDay})
         basLibCommon::DeclareBox(day, basLibCommon::BoxTakes::Number);
+    // the calendar's own year box
+    for (QAbstractSpinBox *year : calJob->findChildren<QAbstractSpinBox *>())
+        basLibCommon::DeclareBox(year, basLibCommon::BoxTakes::Number);
     spdJob = new SpreadSheet(this);
     spdJob->setObjectName(QStringLiteral("spdJob"));
     spdJob->setMaxCols(3);

@@ -10,6 +10,7 @@
 #include "press.h"
 #include "wireddesk.h"
 
+#include "circ/deskconfig.h"
 #include "controls/flexgrid.h"
 #include "controls/spreadsheet.h"
 #include "desk/deskglobals.h"
@@ -37,12 +38,36 @@ namespace {
 
 using platform::BoxTakes;
 
+// A box its window hides itself (a holder of what code reads back) is met by the check when it is
+// shown, if it ever is; one in a page or frame not shown yet is walked.
+bool keptHidden(const QWidget *box)
+{
+    return box->testAttribute(Qt::WA_WState_ExplicitShowHide) && box->testAttribute(Qt::WA_WState_Hidden);
+}
+
+// A sheet the worker can type into: editing on, the normal mode, and a cell of text, a number or an
+// editable list not locked under protection. A sheet still without rows counts by its mode alone.
+bool typedInto(const controls::SpreadSheet &sheet)
+{
+    using controls::SpreadSheet;
+    if (!sheet.userEditing() || sheet.operationMode() != SpreadSheet::ModeNormal)
+        return false;
+    if (sheet.maxRows() == 0 || !sheet.protect())
+        return true;
+    for (int r = 1; r <= sheet.maxRows(); ++r)
+        for (int c = 1; c <= sheet.maxCols(); ++c)
+            if (!sheet.locked(c, r) && sheet.cellType(c, r) != SpreadSheet::TypeCheckBox
+                && sheet.cellType(c, r) != SpreadSheet::TypeButton && sheet.cellType(c, r) != SpreadSheet::TypeStaticRaised)
+                return true;
+    return false;
+}
+
 // What is wrong with the window's boxes, one line each.
 QStringList faultsOf(QWidget *window)
 {
     QStringList faults;
     for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
-        if (line->isReadOnly())
+        if (line->isReadOnly() || keptHidden(line))
             continue;
         QWidget *asked = nullptr;
         testsupport::lineOf(line, asked);
@@ -54,11 +79,10 @@ QStringList faultsOf(QWidget *window)
     }
     // a grid whose cells are typed into declares its cell editors
     for (controls::FlexGrid *grid : window->findChildren<controls::FlexGrid *>())
-        if (grid->editable() != 0 && platform::boxTakes(grid->view()) == BoxTakes::Undeclared)
+        if (grid->editable() != 0 && !keptHidden(grid) && platform::boxTakes(grid->view()) == BoxTakes::Undeclared)
             faults << QStringLiteral("cells declare nothing: ") + testsupport::boxPath(grid);
     for (controls::SpreadSheet *sheet : window->findChildren<controls::SpreadSheet *>())
-        if (sheet->view()->editTriggers() != QAbstractItemView::NoEditTriggers
-            && platform::boxTakes(sheet->view()) == BoxTakes::Undeclared)
+        if (typedInto(*sheet) && !keptHidden(sheet) && platform::boxTakes(sheet->view()) == BoxTakes::Undeclared)
             faults << QStringLiteral("cells declare nothing: ") + testsupport::boxPath(sheet);
     return faults;
 }
@@ -81,8 +105,14 @@ protected:
         m_caches = CodeTables | CreditTypes | Campus | OperLocations | MarcIdxPara;
         m_rights = testsupport::DeskWorkerRights() << QStringLiteral("4074") << QStringLiteral("4095")
                                                    << QStringLiteral("4043") << QStringLiteral("4044");
-        m_activate = false;
         WiredDesk::SetUp();
+    }
+    // the search kinds of the reservation cell, as the login reads them
+    void beforeWindow() override
+    {
+        ASSERT_EQ(basLTFunc::LoadBookIni(), 0);
+        ASSERT_EQ(basLTFunc::LoadReaderIni(), 0);
+        basZE1Main::gintBookBar = 0;
     }
 
     // Opens through the opener; walks every window it opened, modal ones while they are up, and hides
@@ -238,6 +268,11 @@ TEST_F(BoxDeclarations, EveryBoxOfEveryWindowSaysWhatItTakes)
                  seek->cmdOK_Click();
          }},
     };
+    // the desk itself, in each of its modes
+    for (const char *mode : {"Lend", "Ret", "Renew", "Preg", "SimLend"}) {
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QString::fromLatin1(mode)));
+        EXPECT_EQ(faultsOf(w), QStringList()) << mode;
+    }
     for (const Opener &opener : openers) {
         SCOPED_TRACE(opener.name);
         basZE1Main::gstrCurCertId.clear();

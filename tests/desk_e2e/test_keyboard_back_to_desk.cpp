@@ -223,10 +223,27 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterAStandardNumberIsReturned)
     }
 }
 
+// A window manager that gives a window the keyboard as it shows, whether the window asks for it or not.
+class KeyboardToTheAlert : public QObject
+{
+public:
+    KeyboardToTheAlert() { qApp->installEventFilter(this); }
+    ~KeyboardToTheAlert() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<frmPush *>(watched))
+            activate(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 // The lend of a copy whose location has its alert: the notice shows without waiting, and the desk takes
 // the keyboard back as after a return, so the next copy scanned goes into the lend box and is lent.
 TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterALendsLocationAlertIsLent)
 {
+    const KeyboardToTheAlert windowManager;
     int alertRow = -1;
     for (int r = 2; r < basCodeFunc::gvarOperLoca.recordCount() + 2; ++r)
         if (basCodeFunc::gvarOperLoca.text(r, 0) == QLatin1String("02") && alertRow < 0)
@@ -238,7 +255,8 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterALendsLocationAlertIsLent)
         if (frmPush::exists())
             frmPush::unload();
     });
-    ASSERT_EQ(scalar("select location from item where bar_code = '10000027'"), QStringLiteral("02"));
+    // a title with copies enough on the shelf at 02 that one may go out
+    ASSERT_EQ(scalar("select location from item where bar_code = '10000079'"), QStringLiteral("02"));
     ASSERT_NE(scalar("select location from item where bar_code = '10000001'"), QStringLiteral("02"));
 
     activate(w);
@@ -249,9 +267,12 @@ TEST_F(KeyboardBackToDesk, TheNextCopyScannedAfterALendsLocationAlertIsLent)
     ASSERT_EQ(QApplication::focusWidget(), w->txtLendBookBarCode) << boxes();
     platform::seam::clear();
 
-    scan(QStringLiteral("10000027"));
+    // a notice the reader's card brought up is closed, so the alert is a window that shows anew
+    if (frmPush::exists())
+        frmPush::instance()->hide();
+    scan(QStringLiteral("10000079"));
     settle();
-    ASSERT_TRUE(onLoan(QStringLiteral("P0000027"))) << boxes();
+    ASSERT_TRUE(onLoan(QStringLiteral("P0000079"))) << boxes();
     EXPECT_TRUE(frmPush::exists() && frmPush::instance()->isVisible()) << "the alert on screen";
     EXPECT_EQ(QApplication::activeWindow(), w) << "the desk has the keyboard again";
     EXPECT_EQ(QApplication::focusWidget(), w->txtLendBookBarCode);

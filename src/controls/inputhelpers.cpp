@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -234,13 +235,15 @@ public:
     explicit CommittedTextTyper(QWidget* box) : QObject(box) { setObjectName(QLatin1String(kCommitTyper)); }
 
     std::function<bool()> noInputMethod;
+    // a view hands what is committed to it on to the editor it opens, whose own typer takes it
+    bool typesCommits = true;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::InputMethodQuery)
             return answerQuery(static_cast<QWidget*>(watched), static_cast<QInputMethodQueryEvent*>(event));
-        if (event->type() != QEvent::InputMethod)
+        if (event->type() != QEvent::InputMethod || !typesCommits)
             return false;
         const auto* im = static_cast<const QInputMethodEvent*>(event);
         const bool wasComposing = m_composing;
@@ -490,6 +493,26 @@ void DeclareCellsBy(QAbstractItemView* view, BoxTakes whole, std::function<BoxTa
                     std::function<bool()> namesNow)
 {
     platform::markBoxTakes(view, whole);
+    // The first key typed into a chosen cell reaches the view before the cell's editor opens: the view
+    // answers for the current cell, or a code's first letters would start a composition.
+    typerOf(view)->typesCommits = false;
+    TakeNoInputMethod(view, [view, takes, namesNow] {
+        const QModelIndex cell = view->currentIndex();
+        switch (takes(cell.row(), cell.column())) {
+        case BoxTakes::Code:
+        case BoxTakes::Number:
+            return true;
+        case BoxTakes::CodeOrName:
+            return !(namesNow && namesNow());
+        default:
+            return false;
+        }
+    });
+    if (QItemSelectionModel* chosen = view->selectionModel())
+        QObject::connect(chosen, &QItemSelectionModel::currentChanged, view, [view] {
+            if (view->hasFocus())
+                QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        });
     view->viewport()->installEventFilter(new CellEditorsDeclared(view, std::move(takes), std::move(namesNow)));
 }
 }

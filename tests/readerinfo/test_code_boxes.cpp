@@ -137,15 +137,21 @@ TEST_F(ReaderCodeBoxes, TheCodeConditionsOfTheBatchSearchTakeNoInputMethod)
             ASSERT_NE(w, nullptr);
             QApplication::setActiveWindow(w);
             QTableView *view = w->spdRedrQuery->view();
+            // the cell chosen, then typed into: the first key reaches the view, which opens the editor
             view->setFocus();
-            const QModelIndex cell = view->model()->index(c.row, 0);
-            view->setCurrentIndex(cell);
-            view->edit(cell);
+            view->setCurrentIndex(view->model()->index(c.row, 0));
             QApplication::processEvents();
+            takes = testsupport::focusTakesInputMethod();
+            if (takes) {
+                testsupport::imeCommit(c.code, c.composing);
+            } else {
+                // no composition where the platform is told none is taken: the keys come as typed
+                for (const QChar ch : c.code)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+            }
             QWidget *editor = QApplication::focusWidget();
             ASSERT_TRUE(editor && editor != view) << "no editor opened";
-            takes = testsupport::focusTakesInputMethod();
-            testsupport::imeCommit(c.code, c.composing);
+            EXPECT_EQ(testsupport::focusTakesInputMethod(), c.takesInputMethod) << "the editor";
             if (auto *line = qobject_cast<QLineEdit *>(editor))
                 arrived = line->text();
             QTest::keyClick(editor, Qt::Key_Return);

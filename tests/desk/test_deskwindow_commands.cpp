@@ -53,6 +53,25 @@ QStringList keysOf(controls::CommandBarBar *bar)
         keys << item->key();
     return keys;
 }
+
+// What each box it watches holds when Return is pressed in it (after the box's name, if asked).
+class EnteredCodes : public QObject
+{
+public:
+    explicit EnteredCodes(QStringList &out, bool withBoxName = false) : m_out(out), m_withBoxName(withBoxName) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Return)
+            m_out << (m_withBoxName ? o->objectName() + u':' : QString()) + static_cast<QLineEdit *>(o)->text();
+        return false;
+    }
+
+private:
+    QStringList &m_out;
+    bool m_withBoxName;
+};
 }
 
 class DeskCommands : public DeskWindowTest
@@ -482,16 +501,7 @@ TEST_F(DeskCommands, BarcodeFileFeedsTheBoxOfTheMode)
     f.write(platform::toGbk(QStringLiteral("  b001 \r\nb0中2\r\n\r\nb003\r\n")));
     f.close();
     QStringList fed;
-    struct Recorder : QObject {
-        QStringList *out;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Return)
-                *out << o->objectName() + u':' + static_cast<QLineEdit *>(o)->text();
-            return false;
-        }
-    } recorder;
-    recorder.out = &fed;
+    EnteredCodes recorder(fed, true);
     w->txtRetBookBarCode->installEventFilter(&recorder);
     w->txtLendBookBarCode->installEventFilter(&recorder);
     auto pick = [&] {
@@ -572,16 +582,7 @@ TEST_F(DeskCommands, BarcodeFileThatEndsOrBreaksOff)
         {"breaks off at once", fourLines, 0, {}, QStringLiteral("第1行")},
     };
     QStringList fed;
-    struct Recorder : QObject {
-        QStringList *out;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Return)
-                *out << static_cast<QLineEdit *>(o)->text();
-            return false;
-        }
-    } recorder;
-    recorder.out = &fed;
+    EnteredCodes recorder(fed);
     w->txtRetBookBarCode->installEventFilter(&recorder);
     w->pSetRetMode();
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 // editable grids whose cells are typed into are walked, and a box that declares nothing, or a box of
 // codes or numbers that answers the platform as taking an input method, is named.
 #include "shownwindows.h"
+#include "deskreserve.h"
 #include "barclick.h"
 #include "boxesdeclared.h"
 #include "keyentry.h"
@@ -157,14 +158,7 @@ TEST_F(BoxDeclarations, EveryBoxOfEveryWindowSaysWhatItTakes)
                                     "where r.cert_id like 'S%' and c.cert_flag = '1' and r.redr_type_code = '01' "
                                     "and r.cert_id not in (select cert_id from lend_lst)");
     const auto reserveBy = [reserver](const QString &callNo) {
-        return [reserver, callNo](frmCircMain *w) {
-            ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Preg")));
-            testsupport::scan(w->txtRedrBarCode, reserver);
-            ASSERT_TRUE(w->txtPregBookCallNo->isEnabled());
-            w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QStringLiteral("索书号")));
-            w->txtPregBookCallNo->setText(1, 1, callNo);
-            reservations::txtPregBookCallNo_Enter(w);
-        };
+        return [reserver, callNo](frmCircMain *w) { testsupport::reserveAtDesk(w, reserver, callNo); };
     };
     auto menu = [](const char *key) { return [key](frmCircMain *w) { w->cmdBar_ItemClick(QLatin1String(key)); }; };
     const QList<Opener> openers{
@@ -252,16 +246,7 @@ TEST_F(BoxDeclarations, EveryBoxOfEveryWindowSaysWhatItTakes)
          },
          "frmAdmAuth"},
         {"copy and location choice, then the keep days", reserveBy(QStringLiteral("I247.5/Z9004")), "frmPregKeepDays",
-         [](QDialog *d) {
-             auto *choice = qobject_cast<frmPregSelect *>(d);
-             if (!choice)
-                 return;
-             for (int r = 1; r <= choice->spdPregSelect->maxRows(); ++r)
-                 if (choice->spdPregSelect->text(7, r) == QLatin1String("02"))
-                     testsupport::clickCell(*choice->spdPregSelect, 1, r);
-             platform::seam::queueBoxAnswer(1);
-             choice->cmdOK_Click();
-         }},
+         [](QDialog *d) { testsupport::placeAtLocation(d, QStringLiteral("02")); }},
         {"图书检索, a call number of two titles", reserveBy(QStringLiteral("I247.5/Z9005")), "frmPregSelect",
          [](QDialog *d) {
              if (auto *seek = qobject_cast<frmBookSeek *>(d))

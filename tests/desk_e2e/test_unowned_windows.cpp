@@ -3,6 +3,7 @@
 // them. The item and reader windows take the owner of whatever shows them; a dialog run over the desk
 // or the item window is owned by it.
 #include "barclick.h"
+#include "deskreserve.h"
 #include "keyentry.h"
 #include "modalscript.h"
 #include "platformqueue.h"
@@ -279,24 +280,8 @@ TEST_F(WindowOwners, ModalDialogsAreOwnedByTheWindowTheyServe)
     const QString reserver = scalar("select min(redr_cert_id) from reader_cert c join reader r on r.cert_id = c.cert_id "
                                     "where r.cert_id like 'S%' and c.cert_flag = '1' and r.redr_type_code = '01' "
                                     "and r.cert_id not in (select cert_id from lend_lst)");
-    const auto reserveBy = [this, reserver](const QString &callNo) {
-        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Preg")));
-        testsupport::scan(w->txtRedrBarCode, reserver);
-        ASSERT_TRUE(w->txtPregBookCallNo->isEnabled()) << boxes();
-        w->lblCallNo->setCurrentIndex(w->lblCallNo->findText(QStringLiteral("索书号")));
-        w->txtPregBookCallNo->setText(1, 1, callNo);
-        reservations::txtPregBookCallNo_Enter(w);
-    };
-    const auto chooseLocation02 = [](QDialog *d) {
-        auto *p = qobject_cast<frmPregSelect *>(d);
-        if (!p)
-            return;
-        for (int r = 1; r <= p->spdPregSelect->maxRows(); ++r)
-            if (p->spdPregSelect->text(7, r) == QLatin1String("02"))
-                testsupport::clickCell(*p->spdPregSelect, 1, r);
-        platform::seam::queueBoxAnswer(1);
-        p->cmdOK_Click();
-    };
+    const auto reserveBy = [this, reserver](const QString &callNo) { testsupport::reserveAtDesk(w, reserver, callNo); };
+    const auto chooseLocation02 = [](QDialog *d) { testsupport::placeAtLocation(d, QStringLiteral("02")); };
     const auto readerWindowOn = [this, lendTo](const char *card) {
         lendTo(card);
         QTest::mouseClick(w->imgReader, Qt::RightButton, {}, w->imgReader->rect().center());

@@ -200,6 +200,21 @@ protected:
         basZE1Main::gstrCardPay.clear();
         FineWindow::TearDown();
     }
+    // D0035 owes fines, the worker may take them, and the desk pays by 刷卡 (the setting's default).
+    void owesFines()
+    {
+        setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051") << QStringLiteral("4043"));
+        basZE1Main::gintPayMode = 1;
+        exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
+        exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
+    }
+    // what a payment would change: the reader's debt, his fines, the prepayment book
+    QString stored()
+    {
+        return scalar("select concat_ws('|', (select debt_flag from reader where cert_id = 'D0035'), "
+                      "(select string_agg(debt_deal_flag || fine_amt, ',' order by rowid) from exceed_fine_lst "
+                      "where cert_id = 'D0035'), (select count(*) from deposit_account_lst))");
+    }
 };
 
 // 刷卡 says the agent's address is missing when the dialog opens on it (the desk's pay kind on a new
@@ -210,15 +225,7 @@ TEST_F(FreshSiteCard, TheCardKindSaysTheAgentHasNoAddress)
     ASSERT_TRUE(QFile::exists(home() + QStringLiteral("/CFG/LT/CardIntf.ini")));
     ASSERT_EQ(basZE1Main::gintCard, 1);
     ASSERT_NE(basZE1Main::gobjCardIntf, nullptr);
-    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051") << QStringLiteral("4043"));
-    basZE1Main::gintPayMode = 1;  // 刷卡, the setting's default
-    exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
-    exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
-    const auto stored = [this] {
-        return scalar("select concat_ws('|', (select debt_flag from reader where cert_id = 'D0035'), "
-                      "(select string_agg(debt_deal_flag || fine_amt, ',' order by rowid) from exceed_fine_lst "
-                      "where cert_id = 'D0035'), (select count(*) from deposit_account_lst))");
-    };
+    owesFines();
     const QString before = stored();
     const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
     QStringList atOpen, atChoice, atSettle;
@@ -261,15 +268,7 @@ TEST_F(FreshSiteCard, TheCardKindSaysTheAgentHasNoAddress)
 TEST_F(FreshSiteCard, WithTheCardsQrGatewayTheAgentIsNamedOnlyWhenItWouldBePaid)
 {
     basZE1Main::gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
-    setRights(testsupport::DeskWorkerRights() << QStringLiteral("4051") << QStringLiteral("4043"));
-    basZE1Main::gintPayMode = 1;
-    exec("update exceed_fine_lst set fine_amt = 99 where cert_id = 'D0035'");
-    exec("update reader set debt_flag = 99 where cert_id = 'D0035'");
-    const auto stored = [this] {
-        return scalar("select concat_ws('|', (select debt_flag from reader where cert_id = 'D0035'), "
-                      "(select string_agg(debt_deal_flag || fine_amt, ',' order by rowid) from exceed_fine_lst "
-                      "where cert_id = 'D0035'), (select count(*) from deposit_account_lst))");
-    };
+    owesFines();
     const QString before = stored();
     QStringList atOpen, atChoice, atSettle;
     bool qrOffered = false;

@@ -1349,20 +1349,35 @@ TEST_F(VoltTest, ThePayKindBoxOfTheForm)
     finetest::expectCardBoxOnlyForTheCardKind(e->cboFineType, e->chkCard);
 }
 
+namespace {
+const QString kNoAgentAddress = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+
+// A site that pays 刷卡 through the card agent, whose address is not set; the card's QR gateway if given.
+void cardAgentWithoutAddress(const QString &qrGateway = QString())
+{
+    using namespace basZE1Main;
+    gintCard = 1;
+    gintPayMode = fines::PayCard;
+    gstrCardPay = qrGateway;
+    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
+}
+
+// 刷卡 chosen again, as the worker picks it from the list
+void chooseAgain(QComboBox *kinds)
+{
+    kinds->setCurrentIndex(fines::PayCash);
+    kinds->setCurrentIndex(fines::PayCard);
+}
+}
+
 // A new site with the one-card interface on and no agent address: the violation list says so when it
 // opens on 刷卡 and when 刷卡 is chosen, the form when its pay kind opens for choosing and when 刷卡 is
 // chosen; the form's 确认 with it refuses with the same words, stores nothing and stays open.
 TEST_F(VoltTest, TheCardKindWithoutAnAgentAddressSaysSo)
 {
     using namespace basZE1Main;
-    gintCard = 1;
-    gintPayMode = fines::PayCard;
-    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
-    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
-    const auto chooseAgain = [](QComboBox *kinds) {
-        kinds->setCurrentIndex(fines::PayCash);
-        kinds->setCurrentIndex(fines::PayCard);
-    };
+    cardAgentWithoutAddress();
+    const QString notice = kNoAgentAddress;
 
     frmVoltFine *f = openList();
     ASSERT_TRUE(frmVoltFine::exists());
@@ -1400,15 +1415,8 @@ TEST_F(VoltTest, TheCardKindWithoutAnAgentAddressSaysSo)
 TEST_F(VoltTest, WithTheCardsQrGatewayTheAgentIsNamedOnlyWhenItWouldBePaid)
 {
     using namespace basZE1Main;
-    gintCard = 1;
-    gintPayMode = fines::PayCard;
-    gstrCardPay = QStringLiteral("http://127.0.0.1:9/pay");
-    gobjCardIntf = std::make_unique<fines::CardIntf>(QString());
-    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
-    const auto chooseAgain = [](QComboBox *kinds) {
-        kinds->setCurrentIndex(fines::PayCash);
-        kinds->setCurrentIndex(fines::PayCard);
-    };
+    cardAgentWithoutAddress(QStringLiteral("http://127.0.0.1:9/pay"));
+    const QString notice = kNoAgentAddress;
 
     frmVoltFine *f = openList();
     ASSERT_TRUE(frmVoltFine::exists());

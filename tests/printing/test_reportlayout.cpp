@@ -47,6 +47,15 @@ protected:
     }
 };
 
+// The saved layout's columns applied: the unticked one left out, the renamed heading kept.
+void expectTheSavedColumns(const FlexGrid *g)
+{
+    ASSERT_EQ(g->cols(), 4);
+    EXPECT_EQ(g->text(0, 1), QStringLiteral("列1"));
+    EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
+    EXPECT_EQ(g->text(0, 3), QStringLiteral("列4"));
+}
+
 TEST_F(LayoutTest, SavingMakesBothFoldersAndTheTextCopyAsGbkLines)
 {
     fillTable(2, 3);
@@ -126,10 +135,9 @@ TEST_F(LayoutTest, ApplyingToOtherDataBringsTheLayoutBackAndKeepsTheNewCaptions)
 
     EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
     FlexGrid *g = w->grdOrder;
-    ASSERT_EQ(g->cols(), 4);
-    EXPECT_EQ(g->text(0, 1), QStringLiteral("列1"));
-    EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
-    EXPECT_EQ(g->text(0, 3), QStringLiteral("列4"));
+    expectTheSavedColumns(g);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(g->text(2, 1), QStringLiteral("5-1"));   // sorted descending
     EXPECT_EQ(g->text(2, 2), QStringLiteral("5-3"));
     EXPECT_EQ(g->colWidth(1), 2222);
@@ -182,10 +190,9 @@ TEST_F(LayoutTest, ALayoutSavedOverATransposedReportApplies)
         EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
         FlexGrid *g = w->grdOrder;
         // the unticked column is left out, as a layout saved upright leaves it
-        ASSERT_EQ(g->cols(), 4);
-        EXPECT_EQ(g->text(0, 1), QStringLiteral("列1"));
-        EXPECT_EQ(g->text(0, 2), QStringLiteral("新标题"));
-        EXPECT_EQ(g->text(0, 3), QStringLiteral("列4"));
+        expectTheSavedColumns(g);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(g->text(6, 1), QStringLiteral("5-1"));
         EXPECT_EQ(g->text(6, 2), QStringLiteral("5-3"));
     }

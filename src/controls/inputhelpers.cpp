@@ -436,6 +436,24 @@ void AskAgainAsTyped(QWidget* box)
         });
 }
 
+// Whether a box of the kind takes no input method now: codes and numbers never do; codes and names
+// only while names are not taken.
+bool TakesNoInputMethodNow(BoxTakes takes, const std::function<bool()>& namesNow)
+{
+    switch (takes) {
+    case BoxTakes::Code:
+    case BoxTakes::Number:
+        return true;
+    case BoxTakes::CodeOrName:
+        return !(namesNow && namesNow());
+    case BoxTakes::Text:
+    case BoxTakes::ByCell:
+    case BoxTakes::Undeclared:
+        break;
+    }
+    return false;
+}
+
 void Apply(QWidget* box, BoxTakes takes, const std::function<bool()>& namesNow)
 {
     switch (takes) {
@@ -444,7 +462,7 @@ void Apply(QWidget* box, BoxTakes takes, const std::function<bool()>& namesNow)
         TakeNoInputMethod(box);
         break;
     case BoxTakes::CodeOrName:
-        TakeNoInputMethod(box, [namesNow] { return !namesNow(); });
+        TakeNoInputMethod(box, [namesNow] { return TakesNoInputMethodNow(BoxTakes::CodeOrName, namesNow); });
         AskAgainAsTyped(box);
         break;
     case BoxTakes::Text:
@@ -498,15 +516,7 @@ void DeclareCellsBy(QAbstractItemView* view, BoxTakes whole, std::function<BoxTa
     typerOf(view)->typesCommits = false;
     TakeNoInputMethod(view, [view, takes, namesNow] {
         const QModelIndex cell = view->currentIndex();
-        switch (takes(cell.row(), cell.column())) {
-        case BoxTakes::Code:
-        case BoxTakes::Number:
-            return true;
-        case BoxTakes::CodeOrName:
-            return !(namesNow && namesNow());
-        default:
-            return false;
-        }
+        return TakesNoInputMethodNow(takes(cell.row(), cell.column()), namesNow);
     });
     if (QItemSelectionModel* chosen = view->selectionModel())
         QObject::connect(chosen, &QItemSelectionModel::currentChanged, view, [view] {

@@ -1987,7 +1987,7 @@ class Generator:
 
         # reservations of the last two months (those over a month old met or cancelled), copies on the
         # reservation shelf of the last ten days, fetch requests and fetched copies
-        preg_no, pregs = {}, []
+        preg_no, pregs, met = {}, [], []
         for k in range(a["reservations"]):
             x, r = rng_choice(lendable), rng_choice(readers)
             cn = self.tit[x[2]][1]
@@ -1997,9 +1997,13 @@ class Generator:
             flag = "0" if day > -30 else rng_choice("12")
             pregs.append((preg_no[key], cn, x[3], r["cert_id"], at(day, randrange(8 * 3600, 22 * 3600)), c.d(day + 30),
                           7, 2, DESK if rng_random() < 0.8 else EAST_DESK, None, flag))
+            if flag == "1":
+                # a met reservation's copy came back for the reader a week later and was collected
+                met.append((x[0], cn, x[3], r["cert_id"], at(day + 7, 10 * 3600), c.d(day + 7), c.d(day + 14), 7,
+                            pregs[-1][8], None, None, "1", "1", workers[k % len(workers)]))
         o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
                             "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"], pregs)
-        held, arrivals = [], []
+        held, arrivals = [], met
         for k in range(a["arrivals"]):
             x, r = next(shelf_pool), rng_choice(readers)
             day = -randrange(0, 10)

@@ -245,8 +245,12 @@ bool paraValue(long code, QString &value)
 QVariant GetSysPara(int code)
 {
     QString value;
-    paraValue(code == 142 ? 14 : code, value);
+    const bool found = paraValue(code == 142 ? 14 : code, value);
     switch (code) {
+    case 36: case 37: case 45: case 54:
+        // A deleted row switches the check off (0); an empty value of a row that is there leaves the
+        // desk's setting as it was, so the two must not read alike.
+        return found ? value : QStringLiteral("0");
     case 3: case 39: case 40: case 4: case 7: case 11:
         return value == QLatin1String("1");
     case 29:

@@ -87,6 +87,15 @@ SELECT check_name, violations
       FROM (SELECT p.cert_id, p.call_no, CASE WHEN m.one THEN '' ELSE p.location END
               FROM preg_lst p, one_location m WHERE p.preg_flag = '0'
              GROUP BY 1, 2, 3 HAVING count(*) > 1) x
+    UNION ALL
+    -- "到书" promises a copy on the hold shelf, or one the reader has since borrowed; an arrival removed
+    -- or cancelled under it leaves a hold that is not there
+    SELECT 14, 'every arrived reservation has its copy waiting or lent', count(*)
+      FROM preg_lst p
+     WHERE p.preg_flag = '1'
+       AND NOT EXISTS (SELECT 1 FROM preg_arri_lst a
+                        WHERE a.cert_id = p.cert_id AND a.call_no_f = p.call_no AND a.location_f = p.location
+                          AND a.pregarri_deal_flag IN ('0', '1'))
   ) checks
  ORDER BY n;
 
@@ -139,6 +148,11 @@ WITH one_location AS (
 SELECT p.cert_id, p.call_no, string_agg(p.location || ':' || p.preg_no, ',' ORDER BY p.location, p.preg_no)
   FROM preg_lst p, one_location m WHERE p.preg_flag = '0'
  GROUP BY p.cert_id, p.call_no, CASE WHEN m.one THEN '' ELSE p.location END HAVING count(*) > 1 LIMIT 10;
+\echo 'arrived reservations without a waiting or lent copy:'
+SELECT p.cert_id, p.call_no, p.location, p.preg_no FROM preg_lst p
+ WHERE p.preg_flag = '1'
+   AND NOT EXISTS (SELECT 1 FROM preg_arri_lst a WHERE a.cert_id = p.cert_id AND a.call_no_f = p.call_no
+                      AND a.location_f = p.location AND a.pregarri_deal_flag IN ('0', '1')) LIMIT 10;
 \echo 'fines both paid and waived:'
 SELECT f.cert_id, f.prop_no, f.lend_date, string_agg(f.bill_no || ':' || d.payment_item, ',')
   FROM exceed_fine_lst f JOIN deposit_account_lst d ON d.bill_no = f.bill_no

@@ -103,7 +103,7 @@ test_env() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Builds database $1 from db/: schema, procedures, messages, parameters, demo data.
+# Builds database $1 from db/: schema, procedures, messages, the desk's code rows, parameters, demo data.
 load_database() {
   local db=$1; shift
   local ws; ws=$(hostname | tr '[:lower:]' '[:upper:]')
@@ -115,7 +115,7 @@ load_database() {
   {
     echo "set search_path = public, oracle;"
     echo "set client_min_messages = warning;"
-    for f in "$ROOT"/db/schema/*.sql "$ROOT"/db/procedures/*.sql "$ROOT"/db/messages.sql "$ROOT"/db/params.sql; do
+    for f in "$ROOT"/db/schema/*.sql "$ROOT"/db/procedures/*.sql "$ROOT"/db/messages.sql "$ROOT"/db/codes.sql "$ROOT"/db/params.sql; do
       [ -f "$f" ] && echo "\\i $f"
     done
   } | psql -U postgres -d "$db" -q -v ON_ERROR_STOP=1 >/dev/null

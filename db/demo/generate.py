@@ -131,34 +131,10 @@ RIGHTS = [
 ]
 RIGHT_REMARKS = {"4097": "查看身份证号、电话、email、移动电话等隐私信息"}
 
+# Operation types of other modules of the library system; the desk's own come with db/codes.sql.
 LOG_TYPES = [
-    ("20006", "条码更换", "操作", None, "原条码号|新条码号"),
     ("30001", "馆藏登记", "馆藏地", "书刊状态", None),
-    ("30013", "单册调拨", "原馆藏地", "新馆藏地", "书刊状态"),
-    ("41001", "借书", "应还日期", "流通规则", None),
-    ("41002", "还书", "超期天数", "超期违约金", None),
-    ("41003", "续借", "应还日期", None, None),
-    ("41004", "预约", "预约馆藏地", None, None),
-    ("41005", "临时延期", "原应还日期", "新应还日期", None),
-    ("41006", "当前所在地重置", "原所在地", "新所在地", None),
-    ("42002", "读者密码修改", None, None, None),
-    ("42009", "违章登记", "违章类型", "处理状态", "处理摘要"),
-    ("42010", "违章处理", "违章类型", "处理状态", "摘要或金额"),
-    ("42011", "违章删除", "违章类型", "处理状态", "罚款金额"),
-    ("42012", "超期违约金处理", "馆藏地", "票据号", "应交实交"),
-    ("42014", "取消预约", "馆藏地", "索书号", None),
-    ("42015", "预约到书", "馆藏地", "索书号", None),
-    ("42032", "红冲对账", "票据号", "金额", None),
-    ("42044", "流通记录导入", "导入条数", "文件", None),
-    ("42045", "流通记录恢复", "处理结果", None, None),
-    ("42046", "流通记录清理", "处理结果", None, None),
-    ("44002", "异馆还书", "馆藏地", None, None),
-    ("60042", "登录", None, None, None),
-    ("60043", "退出", None, None, None),
 ]
-
-JOB_TYPES = [("309", "单册调拨"), ("401", "借书"), ("402", "还书"), ("403", "续借"), ("404", "预约"),
-             ("414", "违章罚款"), ("415", "超期违约金交款"), ("419", "超期违约金免交或抵扣")]
 
 # location, name, campus, short name, lend/ret desks, fine list, group, branch. A desk's own fine list
 # names the collections whose fines it settles (the fine dialog reads the desk's row); a collection's
@@ -265,7 +241,6 @@ class Generator:
     def codes(self):
         o, c = self.out, self.c
         o.copy("log_type", ["log_type", "log_name", "data_name1", "data_name2", "data_name3"], LOG_TYPES)
-        o.copy("job_type", ["job_type", "job_name"], JOB_TYPES)
         o.copy("stat_type_code", ["stat_type_code", "stat_type_name"],
                [("01", "按分类统计"), ("02", "按馆藏地统计"), ("03", "按读者类型统计")])
         o.copy("circ_type_code", ["circ_type_code", "circ_type_name", "remark", "code_use_flag"],
@@ -1987,7 +1962,7 @@ class Generator:
 
         # reservations of the last two months (those over a month old met or cancelled), copies on the
         # reservation shelf of the last ten days, fetch requests and fetched copies
-        preg_no, pregs = {}, []
+        preg_no, pregs, met = {}, [], []
         for k in range(a["reservations"]):
             x, r = rng_choice(lendable), rng_choice(readers)
             cn = self.tit[x[2]][1]
@@ -1997,9 +1972,13 @@ class Generator:
             flag = "0" if day > -30 else rng_choice("12")
             pregs.append((preg_no[key], cn, x[3], r["cert_id"], at(day, randrange(8 * 3600, 22 * 3600)), c.d(day + 30),
                           7, 2, DESK if rng_random() < 0.8 else EAST_DESK, None, flag))
+            if flag == "1":
+                # a met reservation's copy came back for the reader a week later and was collected
+                met.append((x[0], cn, x[3], r["cert_id"], at(day + 7, 10 * 3600), c.d(day + 7), c.d(day + 14), 7,
+                            pregs[-1][8], None, None, "1", "1", workers[k % len(workers)]))
         o.copy("preg_lst", ["preg_no", "call_no", "location", "cert_id", "preg_date", "preg_end_date",
                             "preg_keep_days", "preg_notice_no", "take_location", "preg_send_addr", "preg_flag"], pregs)
-        held, arrivals = [], []
+        held, arrivals = [], met
         for k in range(a["arrivals"]):
             x, r = next(shelf_pool), rng_choice(readers)
             day = -randrange(0, 10)

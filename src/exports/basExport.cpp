@@ -145,6 +145,10 @@ void SaveUnicodeText(controls::SpreadSheet *spd, const QString &path)
                 failed();
             return;
         }
+        if (r > 0 && r <= sheet->maxRows() && sheet->rowHidden(r)) {
+            shown = prg->ValueAdd(1);
+            continue;
+        }
         // a sheet changed under the copy fails on the cell it lacks, as a cell read alone does
         if (r <= sheet->maxRows() && last <= sheet->maxCols()) {
             const controls::SpreadSheet::RowTexts texts = sheet->rowTexts(r, last);
@@ -257,6 +261,10 @@ void SaveAccess(controls::SpreadSheet *spd, QWidget *caller, const QString &path
         pump(shown);
         if (!sheet || prg->Interrupt())
             break;
+        if (sheet->rowHidden(r)) {
+            shown = prg->ValueAdd(1);
+            continue;
+        }
         if (last <= sheet->maxCols()) {
             const controls::SpreadSheet::RowTexts row = sheet->rowTexts(r, last);
             for (long i = 0; i < glngExpColCount; ++i)

@@ -1,7 +1,8 @@
 #pragma once
 // Saving what a list window shows into a file the user chooses: a spreadsheet as "|" text (two
 // variants), into a table of a database file or as an Excel workbook; a flexible grid into a table or
-// as a workbook with the report's title lines. Only one export runs at a time.
+// as a workbook with the report's title lines. Only one export runs at a time. A row the list hides
+// is not written: the worker hands on what he filtered the list to.
 #include "dialogs/dialogutil.h"
 
 #include <QString>
@@ -57,12 +58,12 @@ using dialogs::AskSaveFile;
 using dialogs::SaveDialogSetup;
 
 // The controls' own writers. Each answers false with the reason in *error.
-// Text: the header row and every row, visible columns, "|" between cells, GBK, CR LF; replaces the file
+// Text: the header row and every shown row, visible columns, "|" between cells, GBK, CR LF; replaces the file
 // and writes the side file logFile.
 bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QString &logFile, QString *error);
-// Workbook of rows 1 to the last, every column, cells as text, in the sheet named sheet.
+// Workbook of the shown rows 1 to the last, every column, cells as text, in the sheet named sheet.
 bool ExportToExcel(controls::SpreadSheet *spd, const QString &path, const QString &sheet, const QString &logFile,
                    QString *error);
-// Workbook of the grid's rows below its fixed rows, hidden columns left out.
+// Workbook of the grid's shown rows below its fixed rows, hidden columns left out.
 bool SaveGridExcel(controls::FlexGrid *grid, const QString &path, QString *error);
 }

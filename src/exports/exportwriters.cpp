@@ -65,7 +65,11 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         return ok;
     };
     const int last = cols.isEmpty() ? 0 : cols.last();
+    int lines = 0;
     for (int r = 0; r <= spd->maxRows(); ++r) {
+        if (r > 0 && spd->rowHidden(r))
+            continue;
+        ++lines;
         const controls::SpreadSheet::RowTexts texts = spd->rowTexts(r, last);
         rows.addRow(int(cols.size()), [&](int i) -> const QString & { return texts(cols[i]); });
         if (rows.full() && !write())
@@ -75,7 +79,7 @@ bool ExportToTextFile(controls::SpreadSheet *spd, const QString &path, const QSt
         return failed();
     if (whole ? !static_cast<QSaveFile *>(file.get())->commit() : (file->close(), file->error() != QFileDevice::NoError))
         return failed();
-    WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(spd->maxRows() + 1).arg(path));
+    WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(lines).arg(path));
     return true;
 }
 
@@ -84,16 +88,21 @@ bool ExportToExcel(controls::SpreadSheet *spd, const QString &path, const QStrin
                    QString *error)
 {
     const int cols = spd->maxCols();
-    const auto rowTexts = [spd, cols](int r, const QString **texts) {
-        const controls::SpreadSheet::RowTexts row = spd->rowTexts(r + 1, cols);
+    QVector<int> shown;
+    shown.reserve(spd->maxRows());
+    for (int r = 1; r <= spd->maxRows(); ++r)
+        if (!spd->rowHidden(r))
+            shown << r;
+    const auto rowTexts = [spd, cols, &shown](int r, const QString **texts) {
+        const controls::SpreadSheet::RowTexts row = spd->rowTexts(shown[r], cols);
         for (int c = 0; c < cols; ++c)
             texts[c] = &row(c + 1);
     };
-    if (!WriteTextWorkbookRows(path, sheet, spd->maxRows(), cols, rowTexts, error)) {
+    if (!WriteTextWorkbookRows(path, sheet, int(shown.size()), cols, rowTexts, error)) {
         WriteSideLog(logFile, *error);
         return false;
     }
-    WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(spd->maxRows()).arg(path));
+    WriteSideLog(logFile, QStringLiteral("%1 rows -> %2").arg(shown.size()).arg(path));
     return true;
 }
 
@@ -103,8 +112,11 @@ bool SaveGridExcel(controls::FlexGrid *grid, const QString &path, QString *error
     for (int c = 0; c < grid->cols(); ++c)
         if (!grid->colHidden(c))
             cols << c;
-    const int first = grid->fixedRows();
-    return WriteTextWorkbook(path, QStringLiteral("Sheet1"), grid->rows() - first, int(cols.size()),
-                             [&](int r, int i) { return grid->displayText(r + first, cols[i]); }, error);
+    QVector<int> rows;
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r)
+        if (!grid->rowHidden(r))
+            rows << r;
+    return WriteTextWorkbook(path, QStringLiteral("Sheet1"), int(rows.size()), int(cols.size()),
+                             [&](int r, int i) { return grid->displayText(rows[r], cols[i]); }, error);
 }
 }

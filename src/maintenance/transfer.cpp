@@ -87,11 +87,20 @@ int TransferCopy(const TransferOrder &order)
             if (arrived < 0)
                 return failAndRollBack();
             if (open > 0 || arrived > 0) {
-                // before the arrivals go, so the readers whose copy was waiting are still known
-                gstrSql = QStringLiteral(" UPDATE preg_lst SET preg_flag='2' WHERE call_no=") + SqlStr(c.callNo)
-                    + QStringLiteral(" AND location=") + SqlStr(c.location)
-                    + QStringLiteral(" AND (preg_flag='0' OR (preg_flag='1' AND cert_id IN (SELECT cert_id")
-                    + waiting + QStringLiteral(")))");
+                // Before the arrivals go, so the readers whose copy was waiting are still known. The
+                // arrivals removed are the copy's waiting ones wherever they were made, and each closes
+                // the arrived reservation it served: the one at the arrival's own location, or, where
+                // the arrival names none or its reader has no arrived reservation there, his arrived
+                // reservation of the title elsewhere.
+                const QString removed = QStringLiteral(" FROM preg_arri_lst a WHERE a.prop_no = ") + SqlStr(c.propNo)
+                    + QStringLiteral(" AND a.pregarri_deal_flag = '0' AND a.cert_id = p.cert_id")
+                    + QStringLiteral(" AND coalesce(a.call_no_f, ") + SqlStr(c.callNo) + QStringLiteral(") = p.call_no");
+                gstrSql = QStringLiteral(" UPDATE preg_lst p SET preg_flag='2' WHERE (p.call_no=") + SqlStr(c.callNo)
+                    + QStringLiteral(" AND p.location=") + SqlStr(c.location) + QStringLiteral(" AND p.preg_flag='0')")
+                    + QStringLiteral(" OR (p.preg_flag='1' AND EXISTS (SELECT 1") + removed
+                    + QStringLiteral(" AND (a.location_f = p.location OR NOT EXISTS (SELECT 1 FROM preg_lst q")
+                    + QStringLiteral(" WHERE q.preg_flag='1' AND q.cert_id = a.cert_id AND q.call_no = p.call_no")
+                    + QStringLiteral(" AND q.location = a.location_f))))");
                 if (LIB_DB_Execute(gstrSql) < 0)
                     return failAndRollBack();
                 gstrSql = QStringLiteral(" LT_DEL_preg_arri_lst ") + SqlStr(c.propNo);

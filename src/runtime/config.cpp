@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace basLibCommon {
 
@@ -126,6 +128,30 @@ QString MakeFolder(const QString &path)
     return QString();
 }
 
+// Whether a file can be made in the folder, found by making one: the mode bits alone say nothing of
+// an account that ignores them, a read-only mount or an immutable folder. "" when it can.
+namespace {
+QString WriteProbe(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/.zovi-write-")
+                                              + QString::number(QCoreApplication::applicationPid()));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int err = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return QString();
+    }
+    if (err == EEXIST)
+        return QString();  // left by a probe of this process number that was killed: the folder takes files
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return QStringLiteral("没有写入权限");
+    if (err == ENOSPC || err == EDQUOT)
+        return QStringLiteral("磁盘已满");
+    return qt_error_string(err);
+}
+}
+
 QStringList MakeWorkFolders()
 {
     // The installation ships none of them: a copied program folder gets them at its first start.
@@ -134,7 +160,11 @@ QStringList MakeWorkFolders()
         if (gstrPath[index].isEmpty())
             continue;
         const QString folder = QDir::cleanPath(LocalPath(gstrPath[index]));
-        const QString why = MakeFolder(folder);
+        QString why = MakeFolder(folder);
+        // the error log and the daily circulation log (LOG) and the files made on the way (TMP) are
+        // written without a word when they fail, so a folder there but closed to us is told here
+        if (why.isEmpty() && (index == 4 || index == 5))
+            why = WriteProbe(folder);
         if (!why.isEmpty())
             unmade << folder + QStringLiteral("（") + why + QStringLiteral("）");
     }
@@ -215,8 +245,12 @@ bool paraValue(long code, QString &value)
 QVariant GetSysPara(int code)
 {
     QString value;
-    paraValue(code == 142 ? 14 : code, value);
+    const bool found = paraValue(code == 142 ? 14 : code, value);
     switch (code) {
+    case 36: case 37: case 45: case 54:
+        // A deleted row switches the check off (0); an empty value of a row that is there leaves the
+        // desk's setting as it was, so the two must not read alike.
+        return found ? value : QStringLiteral("0");
     case 3: case 39: case 40: case 4: case 7: case 11:
         return value == QLatin1String("1");
     case 29:

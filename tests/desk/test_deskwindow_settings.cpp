@@ -150,6 +150,19 @@ TEST_F(DeskSettings, NumberedParameters)
     setSysPara(QStringLiteral("37"), QString());
     w->ReadDeskSettings();
     EXPECT_EQ(gintPregSelMode, 4);
+
+    // A deleted row gives 0 at the next login, whatever the previous login read.
+    const std::pair<const char *, int *> deleted[] = {
+        {"36", &gintRedrPwdCheck}, {"37", &gintPregSelMode}, {"45", &gintExceedVolt}, {"54", &gintDeductCloseDay}};
+    for (const auto &[code, global] : deleted) {
+        setSysPara(QLatin1String(code), QStringLiteral("1"));
+        w->ReadDeskSettings();
+        ASSERT_EQ(*global, 1) << code;
+        exec(QStringLiteral("DELETE FROM sys_comm_para WHERE sys_para_code = '%1'").arg(QLatin1String(code)));
+        ASSERT_EQ(basLibCommon::LoadMsgAndSysPara(), 0);
+        w->ReadDeskSettings();
+        EXPECT_EQ(*global, 0) << code;
+    }
 }
 
 TEST_F(DeskSettings, ParametersByName)

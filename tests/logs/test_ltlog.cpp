@@ -2,6 +2,7 @@
 // listed through the window with its filters, the open-only view, the print and the chooser.
 #include "waitboxpaints.h"
 #include "deskfixture.h"
+#include "exportfixture.h"
 #include "modalscript.h"
 #include "press.h"
 #include "waitlook.h"
@@ -233,6 +234,45 @@ TEST_F(LTLog, LendingLogRowsColoursKindsAndTheOpenOnlyView)
     type(0);
     EXPECT_EQ(column(g, 6).size(), 5);
     EXPECT_TRUE(f->cmdBacked->isEnabled());
+}
+
+// After 仅显示未还 every kind of file holds the open loans the list shows and none of the returned ones
+// it hides, as the print leaves them out.
+TEST_F(LTLog, ExportsAfterTheOpenOnlyViewHoldNoReturnedLoan)
+{
+    open();
+    period(QTime(23, 10, 0), QTime(23, 10, 59));
+    f->cmdSeek->click();
+    f->cmdBacked->click();
+    ASSERT_EQ(column(f->spdLend, 6, true), QStringList({"P0000331", "P0000302", "P0000313"}));
+    QTemporaryDir dir;
+    for (int filter : {1, 2, 3, 4}) {
+        SCOPED_TRACE(filter);
+        const QString path = dir.filePath(QStringLiteral("open%1.%2").arg(filter).arg(filter == 3 ? "db" : filter == 4 ? "xlsx" : "txt"));
+        platform::seam::clear();
+        exporttest::pickTarget(path, filter);
+        f->cmdExport->click();
+        EXPECT_EQ(boxTexts(), QStringList{"数据已成功保存!"});
+        QString written;
+        if (filter <= 2) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            written = platform::fromGbk(file.readAll());
+        } else if (filter == 3) {
+            written = exporttest::sqliteRows(path, QStringLiteral("SELECT * FROM t")).join(u'\n');
+        } else {
+            for (const QStringList &row : exporttest::readWorkbook(path))
+                written += row.join(u'|') + u'\n';
+        }
+        QStringList copies;
+        for (const QString &p : {"P0000301", "P0000331", "P0000334", "P0000302", "P0000313"})
+            if (written.contains(p))
+                copies << p;
+        EXPECT_EQ(copies, QStringList({"P0000331", "P0000302", "P0000313"})) << qPrintable(written);
+    }
+    // the rows are still there to show again
+    f->cmdBacked->click();
+    EXPECT_EQ(column(f->spdLend, 6, true).size(), 5);
 }
 
 // Title, author, ISBN and publisher are the record's in both logs, read with the rows or, where the

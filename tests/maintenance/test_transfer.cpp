@@ -194,6 +194,39 @@ TEST_F(Transfer, HeldCopyLosesItsArrivalAndOnlyOpenOrItsArrivedReservationsAreCa
     EXPECT_EQ(scalar("select book_lend_flag || location from item where prop_no = '" + p + "'"), "002");
 }
 
+// A copy at 01 held for a reader whose reservation is at 02: the arrival removed closes that reservation,
+// whether the arrival was written at the reservation's location or at the copy's.
+TEST_F(Transfer, RemovedArrivalClosesItsReservationAtAnotherLocation)
+{
+    struct Held { const char *bar, *reader, *arrivalAt; };
+    const Held held[] = {{"10000003", "D0016", "02"}, {"10000004", "D0030", "01"}};
+    const QString call = scalar("select call_no from item where bar_code = '10000003'");
+    exec("delete from preg_arri_lst where call_no_f = '" + call + "'");
+    exec("delete from preg_lst where call_no = '" + call + "'");
+    // an open reservation at 01 so the fix-up runs even where no arrival names 01
+    exec("insert into preg_lst (preg_no, call_no, location, cert_id, preg_flag) values (1, '" + call + "', '01', 'D0001', '0')");
+    for (const Held &h : held) {
+        const QString p = prop(h.bar);
+        exec(QStringLiteral("insert into preg_lst (preg_no, call_no, location, cert_id, preg_flag) values "
+                            "(1, '%1', '02', '%2', '1')").arg(call, h.reader));
+        exec(QStringLiteral("insert into preg_arri_lst (prop_no, call_no_f, location_f, cert_id, pregarri_deal_flag) "
+                            "values ('%1', '%2', '%3', '%4', '0')").arg(p, call, h.arrivalAt, h.reader));
+        exec("update item set book_lend_flag = '2' where prop_no = '" + p + "'");
+    }
+    open();
+    for (const Held &h : held) {
+        transfer(h.bar, "期刊阅览室");
+        EXPECT_EQ(boxTexts(), QStringList{"处理完成!"}) << h.bar;
+        EXPECT_EQ(scalar("select preg_flag from preg_lst where call_no = '" + call + "' and cert_id = '" + h.reader + "'"),
+                  "2")
+            << h.bar;
+        EXPECT_EQ(scalar("select book_lend_flag || location from item where bar_code = '" + QString(h.bar) + "'"), "003")
+            << h.bar;
+    }
+    EXPECT_EQ(scalar("select count(*) from preg_arri_lst where call_no_f = '" + call + "'"), "0");
+    EXPECT_EQ(scalar("select preg_flag from preg_lst where call_no = '" + call + "' and cert_id = 'D0001'"), "2");
+}
+
 TEST_F(Transfer, FailuresRollEverythingBack)
 {
     const QString p = prop("10000003");

@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace basLibCommon;
 
@@ -18,6 +20,26 @@ void writeGbk(const QString &path, const QString &text)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringEncoder("GBK").encode(text));
 }
+
+// Root writes into any folder whatever its mode: for as long as this lives, this thread meets the
+// modes as an ordinary account does (a start under another account than the folder's owner).
+struct MeetTheModes {
+    const bool root = ::geteuid() == 0;
+    MeetTheModes()
+    {
+        if (root) {
+            ::setfsgid(65534);  // nobody's group too, or root's group bits would apply to root's folders
+            ::setfsuid(65534);
+        }
+    }
+    ~MeetTheModes()
+    {
+        if (root) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+};
 }
 
 TEST(Config, ReadsTheLogonSectionAndFolders)
@@ -88,4 +110,53 @@ TEST(Config, MakesTheFoldersTheProgramWritesInto)
     EXPECT_EQ(MakeFolder(dir.path() + "/TMP/sub"), QStringLiteral("路径未找到"));
     EXPECT_EQ(MakeFolder(dir.path() + "/new/sub"), QString());
     EXPECT_TRUE(QFileInfo(dir.path() + "/new/sub").isDir());
+}
+
+// A folder there that takes no file is told as one that cannot be made: the logs written into it would
+// fail without a word at every lend and return.
+TEST(Config, TellsALogOrTempFolderThatTakesNoFile)
+{
+    struct Case {
+        const char *name;
+        QList<const char *> readOnly;  // made before the start, shut to writes; "." the program folder
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"LOG read-only", {"LOG"}, {"LOG（没有写入权限）"}},
+        {"LOG and TMP read-only", {"LOG", "TMP"}, {"LOG（没有写入权限）", "TMP（没有写入权限）"}},
+        // DAT, DOC and BIN are only read from or written by other programs
+        {"DOC read-only", {"DOC"}, {}},
+        {"LOG missing in a read-only program folder", {"TMP", "DAT", "DOC", "BIN", "."},
+         {"LOG（没有权限）", "TMP（没有写入权限）"}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString home = dir.path() + "/home";
+        ASSERT_TRUE(QDir().mkpath(home));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther);
+        for (const char *made : c.readOnly)
+            if (QLatin1String(made) != QLatin1String("."))
+                ASSERT_TRUE(QDir(home).mkdir(made));
+        for (const char *made : c.readOnly)
+            QFile::setPermissions(home + '/' + made, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                         | QFile::ExeOther);
+        if (!c.readOnly.contains(QLatin1String(".")))
+            QFile::setPermissions(home, QFileDevice::Permissions(0x7777));
+        qputenv("ZOVI_HOME", home.toUtf8());
+        ASSERT_EQ(InitSysConfig(), 0);
+        QStringList told;
+        {
+            MeetTheModes asAnotherAccount;
+            told = MakeWorkFolders();
+        }
+        QStringList expected;
+        for (const QString &line : c.told)
+            expected << home + '/' + line;
+        EXPECT_EQ(told.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << c.name;
+        EXPECT_TRUE(QDir(home + "/LOG").entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name << ": no probe left";
+        QFile::setPermissions(home, QFileDevice::Permissions(0x7777));
+        for (const char *made : c.readOnly)
+            QFile::setPermissions(home + '/' + made, QFileDevice::Permissions(0x7777));
+    }
 }

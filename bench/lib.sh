@@ -19,7 +19,7 @@ bench_build() {
 # than the ones in db/ now; the database's comment records what it was made from.
 ensure_large() {
   local made want
-  want="zovi-data $(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/procedures/*.sql "$ROOT"/db/messages.sql \
+  want="zovi-data $(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/procedures/*.sql "$ROOT"/db/messages.sql "$ROOT"/db/codes.sql \
     "$ROOT"/db/params.sql "$ROOT"/db/demo/*.py | md5sum | cut -c1-32)"
   made=$(psql -U postgres -d postgres -qAt -c \
     "select coalesce(shobj_description(oid, 'pg_database'), '-') from pg_database where datname = 'zovi_large'")

@@ -104,11 +104,13 @@ int PregJob::refuseOrOverride(const QString &request, bool inTrans)
     return refuse(request, inTrans);
 }
 
+// A failed statement. The transaction ends before the box, so no row stays locked while it waits.
 int PregJob::failed(bool rollback)
 {
-    ShowDbError();
     if (rollback)
-        DbRollback();
+        RollbackAndReport();
+    else
+        ShowDbError();
     refusal = QStringLiteral("db");
     return -1;
 }

@@ -357,6 +357,78 @@ TEST_F(PregTest, LoansLockedByAnotherDeskAreWaitedFor)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+// While any box or dialog of the placing is up, another desk takes the reader's row at once.
+class TakenAtOnceUnderEachBox
+{
+public:
+    TakenAtOnceUnderEachBox(PGconn *other, const QString &cert) : m_other(other), m_cert(cert)
+    {
+        m_before = platform::beforeEachBox([this] {
+            if (m_before)
+                m_before();
+            for (const QString &sql : {QStringLiteral("select cert_id from reader where cert_id = '%1' for update nowait")}) {
+                const QString error = testsupport::runOn(m_other, QStringLiteral("begin; ") + sql.arg(m_cert));
+                testsupport::runOn(m_other, QStringLiteral("rollback"));
+                if (!error.isEmpty())
+                    refused << error;
+            }
+            ++boxes;
+        });
+    }
+    ~TakenAtOnceUnderEachBox() { platform::beforeEachBox(m_before); }
+    TakenAtOnceUnderEachBox(const TakenAtOnceUnderEachBox &) = delete;
+    TakenAtOnceUnderEachBox &operator=(const TakenAtOnceUnderEachBox &) = delete;
+
+    int boxes = 0;
+    QStringList refused;
+
+private:
+    PGconn *const m_other;
+    const QString m_cert;
+    std::function<void()> m_before;
+};
+
+// A store that fails is rolled back before its box: the worker may leave the box up without holding
+// another desk, and nothing of the reservation stays.
+TEST_F(PregTest, FailedStoreEndsItsTransactionBeforeItsBox)
+{
+    setSysPara("50", "1");
+    exec("update reader_credit_type set credit_num = 2 where credit_code = '100003'");
+    const QString points = scalar("select credit_num from reader where cert_id = '" + m_student + "'");
+    const struct {
+        const char *name;
+        const char *refuse;
+    } cases[] = {
+        {"the procedure", "alter table preg_lst add constraint refused check (preg_keep_days < 0) not valid"},
+        // the procedure has stored the reservation and booked the reader's points
+        {"the log row", "alter table log_detl add constraint refused check (log_type <> '41004') not valid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        exec(c.refuse);
+        answerKeepDays("5");
+        TakenAtOnceUnderEachBox under(otherDesk(), m_student);
+        PregJob job(reader(m_student), kTitle, "01", false, PregDesk::fromGlobals());
+        EXPECT_EQ(job.run(), -1);
+        EXPECT_EQ(job.refusal, QStringLiteral("db"));
+        // the failure is reported: its error outlives the rollback
+        QStringList failures;
+        for (const QString &request : basLibCommon::DbFailureBoxes())
+            failures << basLibCommon::MsgBoxText(request);
+        ASSERT_EQ(testsupport::boxTexts().size(), 1) << boxes();
+        EXPECT_TRUE(failures.contains(testsupport::lastBoxText())) << boxes();
+        EXPECT_EQ(under.boxes, 2);  // the keep-days dialog, then the failure
+        EXPECT_TRUE(under.refused.isEmpty()) << qPrintable(under.refused.join(u'|'));
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(pregRows(m_student), QString());
+        EXPECT_EQ(scalar("select credit_num from reader where cert_id = '" + m_student + "'"), points);
+        EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41004' and cert_id = '" + m_student + "'"),
+                  QStringLiteral("0"));
+        exec(QString::fromLatin1(c.refuse).section(u' ', 0, 2) + QStringLiteral(" drop constraint refused"));
+    }
+}
+
 // ---- two desks placing for one reader ----------------------------------------------------------------
 
 // While this desk's keep-days dialog is open another desk places for the same reader; the later one to

@@ -104,11 +104,13 @@ int PregJob::refuseOrOverride(const QString &request, bool inTrans)
     return refuse(request, inTrans);
 }
 
+// A failed statement. The transaction ends before the box, so no row stays locked while it waits.
 int PregJob::failed(bool rollback)
 {
-    ShowDbError();
     if (rollback)
-        DbRollback();
+        RollbackAndReport();
+    else
+        ShowDbError();
     refusal = QStringLiteral("db");
     return -1;
 }
@@ -221,7 +223,7 @@ int PregJob::checkReader()
     if (rows.recordCount() > 0)
         return refuse(QStringLiteral("ELT166"), true);
 
-    if (checkReservations() < 0)
+    if (checkReservations(false) < 0)
         return -1;
 
     gstrSql = QStringLiteral("SELECT * FROM relegate_lst WHERE call_no = ") + call
@@ -252,7 +254,18 @@ QStringList PregJob::reservationReads() const
     return reads;
 }
 
-int PregJob::checkReservations()
+QString PregReaderLockSql(const QString &certId)
+{
+    return QStringLiteral("SELECT LT_preg_reader_lock(") + SqlStr(certId) + QStringLiteral(", 'nowait')");
+}
+
+// An authorisation still in force lifts the limit without asking anyone.
+static bool overrideInForce()
+{
+    return frmAdmAuth::exists() && frmAdmAuth::instance()->m_blnCheckAdmAuth && frmAdmAuth::instance()->m_blnAdmAuth;
+}
+
+int PregJob::checkReservations(bool underLock)
 {
     const QStringList reads = reservationReads();
     QueryResult rows;
@@ -271,10 +284,26 @@ int PregJob::checkReservations()
             return failed(false);
         }
     }
-    if (rows.recordCount() >= reader.maxPregQty
-        && refuseOrOverride(QStringLiteral("ELT168") + QString::number(reader.maxPregQty), true) < 0)
-        return -1;
-    return 0;
+    if (rows.recordCount() < reader.maxPregQty)
+        return 0;
+    const QString request = QStringLiteral("ELT168") + QString::number(reader.maxPregQty);
+    if (!underLock)
+        return refuseOrOverride(request, true);
+    if (limitLifted || overrideInForce())
+        return 0;
+    return askWithoutLock(request);
+}
+
+// The supervisor is not asked under the lock: another desk placing for the reader would wait for his
+// answer. The transaction has written nothing; it ends, and when he signs the limit off, the lock is
+// taken and the reservations read again.
+int PregJob::askWithoutLock(const QString &request)
+{
+    DbCommitTrans();
+    if (!basLTMore::CheckAdmAuth(request))
+        return refuse(request, false);
+    limitLifted = true;
+    return 1;
 }
 
 int PregJob::askKeepDays()
@@ -300,17 +329,22 @@ int PregJob::askKeepDays()
 
 int PregJob::store()
 {
-    // Another desk may have placed for this reader while the dialog was open: with the reader locked,
-    // his reservations are read again, and of two desks the later one to store is refused. The reads
-    // go in one round trip with the lock.
-    PrefetchSelects(reservationReads());
-    QueryResult locked;
-    if (lockedQuery(QStringLiteral("SELECT cert_id FROM reader WHERE cert_id = ") + SqlStr(reader.certId)
-                        + QStringLiteral(" FOR UPDATE nowait"),
-                    locked)
-            < 0
-        || checkReservations() < 0)
-        return -1;
+    // Another desk may have placed for this reader while the dialog was open: under the lock of his
+    // reservations they are read again, and of two desks the later one to store is refused. The lock is
+    // only the placings': a lend, a load or a payment for him at another desk goes on meanwhile. The
+    // reads go in one round trip with the lock.
+    for (;;) {
+        DbBeginTrans();
+        PrefetchSelects(reservationReads());
+        QueryResult locked;
+        if (lockedQuery(PregReaderLockSql(reader.certId), locked) < 0)
+            return -1;
+        const int found = checkReservations(true);
+        if (found < 0)
+            return -1;
+        if (found == 0)
+            break;
+    }
 
     const QString keep = QString::number(wholeNumber(ruleText(ruleRow, kRuleKeepDays)));
     callText = PregBookCall(callNo, reader.certId, location, keepDays.endDate, keep, ruleText(ruleRow, kRuleNoticeNo),

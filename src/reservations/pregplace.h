@@ -9,8 +9,9 @@
 //   checkReader   the transaction: the reader's loans and held copies of the title under a lock,
 //                 his reservations, his limit and his fetch requests; check mode ends here
 //   askKeepDays   the delivery address and the keep-days dialog
-//   store         the reader locked and his reservations read again, LT_pregbook, workload and log,
-//                 commit
+//   store         the lock of the reader's reservations and his reservations read again (a supervisor
+//                 asked for his limit with the lock let go, then both again), LT_pregbook,
+//                 workload and log, commit
 //
 // Nothing here touches the desk window (ShowPregOnDesk does, after the commit). A run-time error
 // raised by a stage is the caller's to roll back and report.
@@ -90,8 +91,16 @@ private:
     int lockedQuery(const QString &sql, QueryResult &rows);
     // The reader's open reservations ("already reserved") and what counts against his limit.
     QStringList reservationReads() const;
-    int checkReservations();
+    // 0 to go on, -1 when refused; under the lock, 1 when a supervisor lifted the limit with the lock let
+    // go and the lock is to be taken again.
+    int checkReservations(bool underLock);
+    int askWithoutLock(const QString &request);
+    bool limitLifted = false;  // a supervisor lifted the reader's limit for this placing
 };
+
+// The lock of the reader's reservations, tried at once: only another placing for the same reader takes
+// it. Without its "nowait" the statement waits for the lock (basLTMore::WaitForLock).
+QString PregReaderLockSql(const QString &certId);
 
 // The call text of LT_pregbook as the desk sends it (keep days bare, argument 9 always '').
 QString PregBookCall(const QString &callNo, const QString &certId, const QString &location, const QString &endDate,

@@ -4,6 +4,7 @@
 #include "ownrows.h"
 
 #include "lending/relegatejob.h"
+#include "reservations/pregplace.h"
 #include "reservations/register.h"
 
 #include <QLabel>
@@ -260,6 +261,30 @@ TEST_F(FetchTest, RequesterLockedByAnotherDeskIsWaitedForThenPassedOver)
               QStringLiteral("--"));
     EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[0] + "'"), QStringLiteral("0"));
     EXPECT_FALSE(gblnInTrans);
+}
+
+// Another desk is storing a reservation of another title for the first requester: the copy is lent to
+// him all the same, at once and without a word.
+TEST_F(FetchTest, RequesterBeingReservedForAtAnotherDeskIsServed)
+{
+    request(1, readers[0], "K1");
+    request(2, readers[1], "K2");
+    const QString other = QStringLiteral("I247.5/Z9004");
+    ASSERT_NE(title, other);
+    ASSERT_EQ(LIB_DB_Execute("set lock_timeout = '200ms'"), 0);  // a wait fails instead of hanging
+    ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; " + reservations::PregReaderLockSql(readers[0])
+                                                  + "; call LT_pregbook('" + other + "','" + readers[0]
+                                                  + "','01','2030-01-01',7,'2','0002','01','',NULL,NULL)"),
+              QString());
+    platform::seam::queueDialog([](QDialog *d) { d->accept(); });
+    const int result = scan(QStringLiteral("10000024"));
+    testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+    ASSERT_EQ(result, 0) << boxes();
+    EXPECT_EQ(testsupport::boxTexts(), QStringList());
+    EXPECT_EQ(scalar("select cert_id from lend_lst where prop_no='" + prop + "'"), readers[0]);
+    EXPECT_EQ(scalar("select relegate_flag from relegate_lst where cert_id='" + readers[1] + "'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("select count(*) from preg_lst where preg_flag = '0' and cert_id='" + readers[0] + "'"),
+              QStringLiteral("1"));
 }
 
 // The returning reader had the copy fetched for him: his lent row becomes "4" at the return and "6" once

@@ -6,7 +6,9 @@
 
 #include "desk/deskglobals.h"
 #include "desk/frmAdmAuth.h"
+#include "desk/readerfield.h"
 #include "platform/modal.h"
+#include "readerid/readerrecord.h"
 #include "reservations/frmPregKeepDays.h"
 #include "reservations/pregplace.h"
 #include "runtime/basLibCommon.h"
@@ -15,7 +17,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using reservations::PregDesk;
 using reservations::PregJob;
@@ -357,6 +362,81 @@ TEST_F(PregTest, LoansLockedByAnotherDeskAreWaitedFor)
     EXPECT_FALSE(basLibCommon::gblnInTrans);
 }
 
+// While any box or dialog of the placing is up, another desk takes the reader's row, and another
+// placing for him the lock of his reservations, at once.
+class TakenAtOnceUnderEachBox
+{
+public:
+    TakenAtOnceUnderEachBox(PGconn *other, const QString &cert) : m_other(other), m_cert(cert)
+    {
+        m_before = platform::beforeEachBox([this] {
+            if (m_before)
+                m_before();
+            for (const QString &sql : {QStringLiteral("select cert_id from reader where cert_id = '%1' for update nowait")
+                                           .arg(m_cert),
+                                       reservations::PregReaderLockSql(m_cert)}) {
+                const QString error = testsupport::runOn(m_other, QStringLiteral("begin; ") + sql);
+                testsupport::runOn(m_other, QStringLiteral("rollback"));
+                if (!error.isEmpty())
+                    refused << error;
+            }
+            ++boxes;
+        });
+    }
+    ~TakenAtOnceUnderEachBox() { platform::beforeEachBox(m_before); }
+    TakenAtOnceUnderEachBox(const TakenAtOnceUnderEachBox &) = delete;
+    TakenAtOnceUnderEachBox &operator=(const TakenAtOnceUnderEachBox &) = delete;
+
+    int boxes = 0;
+    QStringList refused;
+
+private:
+    PGconn *const m_other;
+    const QString m_cert;
+    std::function<void()> m_before;
+};
+
+// A store that fails is rolled back before its box: the worker may leave the box up without holding
+// another desk, and nothing of the reservation stays.
+TEST_F(PregTest, FailedStoreEndsItsTransactionBeforeItsBox)
+{
+    setSysPara("50", "1");
+    exec("update reader_credit_type set credit_num = 2 where credit_code = '100003'");
+    const QString points = scalar("select credit_num from reader where cert_id = '" + m_student + "'");
+    const struct {
+        const char *name;
+        const char *refuse;
+    } cases[] = {
+        {"the procedure", "alter table preg_lst add constraint refused check (preg_keep_days < 0) not valid"},
+        // the procedure has stored the reservation and booked the reader's points
+        {"the log row", "alter table log_detl add constraint refused check (log_type <> '41004') not valid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        exec(c.refuse);
+        answerKeepDays("5");
+        TakenAtOnceUnderEachBox under(otherDesk(), m_student);
+        PregJob job(reader(m_student), kTitle, "01", false, PregDesk::fromGlobals());
+        EXPECT_EQ(job.run(), -1);
+        EXPECT_EQ(job.refusal, QStringLiteral("db"));
+        // the failure is reported: its error outlives the rollback
+        QStringList failures;
+        for (const QString &request : basLibCommon::DbFailureBoxes())
+            failures << basLibCommon::MsgBoxText(request);
+        ASSERT_EQ(testsupport::boxTexts().size(), 1) << boxes();
+        EXPECT_TRUE(failures.contains(testsupport::lastBoxText())) << boxes();
+        EXPECT_EQ(under.boxes, 2);  // the keep-days dialog, then the failure
+        EXPECT_TRUE(under.refused.isEmpty()) << qPrintable(under.refused.join(u'|'));
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(pregRows(m_student), QString());
+        EXPECT_EQ(scalar("select credit_num from reader where cert_id = '" + m_student + "'"), points);
+        EXPECT_EQ(scalar("select count(*) from log_detl where log_type = '41004' and cert_id = '" + m_student + "'"),
+                  QStringLiteral("0"));
+        exec(QString::fromLatin1(c.refuse).section(u' ', 0, 2) + QStringLiteral(" drop constraint refused"));
+    }
+}
+
 // ---- two desks placing for one reader ----------------------------------------------------------------
 
 // While this desk's keep-days dialog is open another desk places for the same reader; the later one to
@@ -404,15 +484,15 @@ TEST_F(PregTest, TwoDesksPlacingForOneReaderKeepOneOpenReservation)
         const QString call = QString::fromLatin1(c.other).section(u'@', 0, 0);
         const QString loca = QString::fromLatin1(c.other).section(u'@', 1);
         const QString otherEnd = QString::fromLatin1(c.otherEnd);
-        // the other desk as the program stores: the reader locked, then the procedure
+        // the other desk as the program stores: the reader's reservations locked, then the procedure
         platform::seam::queueDialog([&](QDialog *d) {
             auto *f = qobject_cast<frmPregKeepDays *>(d);
             ASSERT_NE(f, nullptr);
             const QString stores = call.isEmpty()
                 ? QString()
-                : QStringLiteral("select cert_id from reader where cert_id = '%1' for update; "
-                                 "call LT_pregbook('%2','%1','%3','2030-01-01',7,'2','0002','%3','',NULL,NULL)")
-                      .arg(cert, call, loca);
+                : reservations::PregReaderLockSql(cert)
+                    + QStringLiteral("; call LT_pregbook('%2','%1','%3','2030-01-01',7,'2','0002','%3','',NULL,NULL)")
+                          .arg(cert, call, loca);
             EXPECT_EQ(testsupport::runOn(otherDesk(), QStringLiteral("begin; ") + stores), QString());
             if (!otherEnd.isEmpty())
                 EXPECT_EQ(testsupport::runOn(otherDesk(), otherEnd), QString());
@@ -436,6 +516,140 @@ TEST_F(PregTest, TwoDesksPlacingForOneReaderKeepOneOpenReservation)
                   stored ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(scalar("select coalesce(sum(volume), 0) from wkr_job_qty where job_type = '404'"),
                   stored ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+// Another desk is storing a reservation of the title for the same reader when this desk stores: this desk
+// says so, waits until the other desk has committed and stores nothing; placed again, the title is
+// refused as already reserved.
+TEST_F(PregTest, PlacingWaitsForAnotherDeskStoringForTheReader)
+{
+    const QString cert = m_student;
+    std::atomic<bool> released{false};
+    std::thread release;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *f = qobject_cast<frmPregKeepDays *>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(testsupport::runOn(otherDesk(), "begin; " + reservations::PregReaderLockSql(cert)
+                                                       + "; call LT_pregbook('" + kTitle + "','" + cert
+                                                       + "','01','2030-01-01',7,'2','0002','01','',NULL,NULL)"),
+                  QString());
+        release = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+            testsupport::runOn(otherDesk(), QStringLiteral("commit"));
+        });
+        f->txtPregKeepDays->setText("5");
+        f->cmdOK->click();
+    });
+    PregJob first(reader(cert), kTitle, "01", false, PregDesk::fromGlobals());
+    const int rc = first.run();
+    const bool waited = released;
+    if (release.joinable())
+        release.join();
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("该记录已经被锁定!")});
+    EXPECT_FALSE(basLibCommon::gblnInTrans);
+    EXPECT_EQ(scalar("select count(*) from preg_lst where preg_flag = '0' and cert_id = '" + cert + "'"),
+              QStringLiteral("1"));
+
+    platform::seam::clear();
+    PregJob again(reader(cert), kTitle, "01", false, PregDesk::fromGlobals());
+    EXPECT_EQ(again.run(), -1);
+    EXPECT_EQ(testsupport::boxTexts(), QStringList{basLibCommon::GetMsgText("ELT167")});
+    EXPECT_EQ(scalar("select count(*) from preg_lst where preg_flag = '0' and cert_id = '" + cert + "'"),
+              QStringLiteral("1"));
+}
+
+// Another desk lends to the reader, loads him, takes his money or cancels another of his reservations,
+// its transaction still open, while this desk places for him: the placing stores at once.
+TEST_F(PregTest, OtherWorkForTheReaderDoesNotStopThePlacing)
+{
+    ASSERT_EQ(basLibCommon::LIB_DB_Execute("set lock_timeout = '200ms'"), 0);  // a wait fails instead of hanging
+    const QString cert = m_student;
+    const QString copy = scalar("select min(prop_no) from item where book_stat_code = '41' and book_lend_flag = '0' "
+                                "and call_no <> '" + kTitle + "'");
+    const QString card = scalar("select min(redr_cert_id) from reader_cert where cert_flag = '1' and cert_id = '" + cert + "'");
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_FALSE(card.isEmpty());
+    queue("02", cert, 5, "I247.5/Z9005");
+    const struct {
+        const char *name;
+        QString work;
+    } cases[] = {
+        {"a lend", QStringLiteral("call LT_lendbook_new('%1','%2','2030-01-01','','','0002','0','0','0','01','%3','')")
+                       .arg(cert, copy, day(0) + "10:00:00")},
+        {"his loading", readerid::ReaderQuery(card, {})},
+        {"a payment", "select obligate from reader where cert_id = '" + cert + "' for update"},
+        {"a cancel", "call LT_DEL_preg_lst('I247.5/Z9005','" + cert + "','02')"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::seam::clear();
+        exec("delete from preg_lst where cert_id = '" + cert + "' and call_no = '" + kTitle + "'");
+        ASSERT_EQ(testsupport::runOn(otherDesk(), "begin; " + c.work), QString());
+        answerKeepDays("5");
+        PregJob job(reader(cert), kTitle, "01", false, PregDesk::fromGlobals());
+        EXPECT_EQ(job.run(), 0);
+        EXPECT_EQ(testsupport::boxTexts(), QStringList());
+        EXPECT_EQ(pregRows(cert).section(u',', 0, 2), QStringLiteral("1,01,%1").arg(day(5)));
+        testsupport::runOn(otherDesk(), "rollback");
+    }
+}
+
+// The reader reached his limit while the keep-days dialog was open: another desk placed another title
+// for him. The supervisor is asked with nothing held, so that meanwhile another desk takes the reader
+// and another placing his reservations at once; signed off, the reservations are read again under the
+// lock and the reservation stored; cancelled, the refusal is shown and nothing stored.
+TEST_F(PregTest, LimitReachedMeanwhileIsSignedOffWithNothingHeld)
+{
+    const QString cert = m_student;
+    exec("update reader_type set max_preg_qty = 1 where redr_type_code = '01'");
+    const QString limit = basLibCommon::GetMsgText("ELT1681");
+    for (const bool signs : {true, false}) {
+        SCOPED_TRACE(signs ? "signed off" : "cancelled");
+        platform::seam::clear();
+        adm->m_blnCheckAdmAuth = true;  // a cancel turns override mode off
+        adm->m_blnAdmAuth = false;
+        exec("delete from preg_lst where cert_id = '" + cert + "'");
+        exec("delete from log_detl where log_type = '41004' and cert_id = '" + cert + "'");
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *f = qobject_cast<frmPregKeepDays *>(d);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(testsupport::runOn(otherDesk(), "begin; " + reservations::PregReaderLockSql(cert)
+                                                           + "; call LT_pregbook('I247.5/Z9005','" + cert
+                                                           + "','01','2030-01-01',7,'2','0002','01','',NULL,NULL); commit"),
+                      QString());
+            f->txtPregKeepDays->setText("5");
+            f->cmdOK->click();
+        });
+        QStringList asked;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *a = qobject_cast<frmAdmAuth *>(d);
+            ASSERT_NE(a, nullptr);
+            asked << a->lblMessage->text();
+            if (!signs) {
+                a->cmdCancel->click();
+                return;
+            }
+            a->txtUserID->setText(QStringLiteral("0002"));
+            a->txtPassword->setText(QStringLiteral("2222"));
+            a->cmdOK->click();
+        });
+        TakenAtOnceUnderEachBox under(otherDesk(), cert);
+        PregJob job(reader(cert), kTitle, "01", false, PregDesk::fromGlobals());
+        EXPECT_EQ(job.run(), signs ? 0 : -1);
+        EXPECT_EQ(asked, QStringList{limit});
+        EXPECT_TRUE(under.refused.isEmpty()) << qPrintable(under.refused.join(u'|'));
+        EXPECT_EQ(testsupport::boxTexts(), signs ? QStringList() : QStringList{limit});
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+        EXPECT_EQ(scalar("select string_agg(call_no || '@' || location, ',' order by call_no) from preg_lst "
+                         "where preg_flag = '0' and cert_id = '" + cert + "'"),
+                  signs ? QStringLiteral("I247.5/Z9004@01,I247.5/Z9005@01") : QStringLiteral("I247.5/Z9005@01"));
+        EXPECT_EQ(scalar("select string_agg(coalesce(data3, '-'), ',') from log_detl where log_type = '41004' "
+                         "and cert_id = '" + cert + "'"),
+                  signs ? QStringLiteral("越权预约") : QString());
     }
 }
 

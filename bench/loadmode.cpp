@@ -6,11 +6,13 @@
 #include "desk/frmCircMain.h"
 #include "fines/frmLendFine.h"
 #include "platform/modal.h"
+#include "platform/modalowner.h"
 #include "reservations/frmPregKeepDays.h"
 #include "reservations/preglist.h"
 #include "runtime/QueryResult.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/db.h"
+#include "runtime/desksession.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -23,6 +25,7 @@
 #include <QSet>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +133,77 @@ void answerCancelIfLost()
 }
 }
 
+// Every box and dialog the desk meets stays open a while before its answer, as a worker reads it. Where
+// the desk's transaction holds rows meanwhile, a connection of the holder's own asks the server, as the
+// box is answered, how long other desks have waited on them since it opened.
+class BoxHolder
+{
+public:
+    explicit BoxHolder(int ms) : m_ms(ms)
+    {
+        if (m_ms > 0)
+            m_before = platform::seam::onBoxOpening([this](const QString &what) { hold(what); });
+    }
+    ~BoxHolder()
+    {
+        if (m_ms > 0)
+            platform::seam::onBoxOpening(std::move(m_before));
+        if (m_side)
+            PQfinish(m_side);
+    }
+    BoxHolder(const BoxHolder &) = delete;
+    BoxHolder &operator=(const BoxHolder &) = delete;
+
+    int boxes = 0;            // held open
+    int overHeldRows = 0;     // of those, opened while the desk's transaction held rows
+    double longestWaitMs = 0;  // the longest another desk waited on one of them under a box
+    QString longestBox;
+
+private:
+    void hold(const QString &what)
+    {
+        if (m_before)
+            m_before(what);
+        ++boxes;
+        const basLibCommon::DeskSession desk = basLibCommon::DeskSessionNow();
+        const bool mayHold = desk.pid && desk.mayHoldRows && side(desk.conninfo);
+        const QByteArray pid = QByteArray::number(desk.pid);
+        const bool held = mayHold
+            && ask("select count(*) from pg_locks where pid = " + pid
+                   + " and granted and mode in ('RowExclusiveLock', 'RowShareLock') and relation in"
+                   " (select oid from pg_class where relpersistence = 'p' and relkind in ('r', 'p'))") > 0;
+        QThread::msleep(m_ms);
+        if (!held)
+            return;
+        ++overHeldRows;
+        const double waited = ask("select coalesce(max(extract(epoch from least(clock_timestamp() - l.waitstart, "
+                                  "make_interval(secs => " + QByteArray::number(m_ms / 1000.0) + ")))) * 1000, 0)"
+                                  " from pg_locks l where not l.granted and l.waitstart is not null and "
+                                  + pid + " = any(pg_blocking_pids(l.pid))");
+        if (waited > longestWaitMs) {
+            longestWaitMs = waited;
+            longestBox = what;
+        }
+    }
+    bool side(const QByteArray &conninfo)
+    {
+        if (!m_side)
+            m_side = PQconnectdb(conninfo.constData());
+        return PQstatus(m_side) == CONNECTION_OK;
+    }
+    double ask(const QByteArray &sql)
+    {
+        PGresult *r = PQexec(m_side, sql.constData());
+        const double v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toDouble() : 0;
+        PQclear(r);
+        return v;
+    }
+
+    int m_ms;
+    std::function<void(const QString &)> m_before;
+    PGconn *m_side = nullptr;
+};
+
 int RunLoadDesk(const LoadOptions &o)
 {
     QTextStream out(stdout);
@@ -171,6 +245,7 @@ int RunLoadDesk(const LoadOptions &o)
         return 2;
     }
     desk.setBeforeCall(answerCancelIfLost);
+    BoxHolder holder(o.holdBoxesMs);
 
     const QSet<QString> failures = failureTexts();
     // the refusal of a cancel whose reservation another desk closed; the call number follows
@@ -501,6 +576,9 @@ int RunLoadDesk(const LoadOptions &o)
     for (auto it = failed.cbegin(); it != failed.cend(); ++it)
         out << o.name << " failure " << it.value() << ' ' << it.key() << '\n';
     out << o.name << " failure_texts " << failures.size() << '\n';
+    if (o.holdBoxesMs > 0)
+        out << o.name << " held_boxes " << holder.boxes << ' ' << holder.overHeldRows << ' '
+            << QString::number(holder.longestWaitMs, 'f', 0) << ' ' << oneLine(holder.longestBox) << '\n';
     for (const QString &e : errors.mid(0, 20))
         out << o.name << " error " << e << '\n';
     out << o.name << " errors=" << errors.size() << '\n';

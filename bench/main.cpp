@@ -476,6 +476,9 @@ int main(int argc, char **argv)
         {QStringLiteral("name"), QStringLiteral("Load test: the desk's name in its report."), QStringLiteral("name"),
          QStringLiteral("desk")},
         {QStringLiteral("samples"), QStringLiteral("Load test: write each call's time to this file."), QStringLiteral("file")},
+        {QStringLiteral("hold-boxes"),
+         QStringLiteral("Load test: keep every box and dialog open this long before it is answered, as a worker does."),
+         QStringLiteral("ms"), QStringLiteral("0")},
     });
     args.process(app);
     if (args.isSet(QStringLiteral("sound-player"))) {
@@ -496,6 +499,7 @@ int main(int argc, char **argv)
             o.seed = args.value(QStringLiteral("seed")).toUInt();
             o.name = args.value(QStringLiteral("name"));
             o.samples = args.value(QStringLiteral("samples"));
+            o.holdBoxesMs = args.value(QStringLiteral("hold-boxes")).toInt();
             return RunLoadDesk(o);
         }
         if (args.isSet(QStringLiteral("windows")) || args.isSet(QStringLiteral("restore"))) {

@@ -2,6 +2,7 @@
 
 #include "desk/frmAdmAuth.h"
 #include "platform/modal.h"
+#include "platform/waitsonpurpose.h"
 #include "runtime/basLibCommon.h"
 
 #include <QLabel>
@@ -23,6 +24,7 @@ bool CheckAdmAuth(const QString &strMsg)
         if (reason == strMsg && reason.size() > 1)
             reason = reason.mid(1);
         dialog->lblMessage->setText(reason);
+        const platform::WaitingOnPurpose signing(platform::waits::SupervisorOverride);
         platform::runModal(dialog);
         return dialog->m_blnAdmAuth;
     } catch (const std::exception &) {

@@ -20,6 +20,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
 #include "runtime/basLibCommon.h"
+#include "runtime/desksession.h"
 #include "dialogs/dialogutil.h"
 #include "dialogs/windowkit.h"
 #include "runtime/marc/marcdisplay.h"
@@ -338,6 +339,7 @@ void frmLendFine::initShowForm(bool &flag)
         return;
     }
     m_varFine = list;
+    basLibCommon::HoldRowsOnPurpose(platform::waits::FineListWhileOpen);
 
     if (m_varFine.recordCount() > 0)
         basBMFunc::GetBriefMarcInfo(fineSelect(QStringLiteral("item.marc_rec_no"), certId), 0);

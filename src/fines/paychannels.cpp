@@ -6,6 +6,7 @@
 #include "fines/fineservices.h"
 #include "platform/inputbox.h"
 #include "platform/inputwait.h"
+#include "platform/waitsonpurpose.h"
 #include "readerid/universalinet.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/raisederror.h"
@@ -235,22 +236,32 @@ bool GatewayPaid(int status, const QByteArray &body, PaidAnswer rule)
     return text != u"0" && text != u"ERROR";
 }
 
+namespace {
+// A payment not made ends the caller's transaction before its box: the reader and his fines stay
+// locked for as long as the box waits for its OK.
+PayOutcome refused(const QString &request)
+{
+    DbRollback();
+    ShowMsg(request);
+    return PayOutcome::Failed;
+}
+}
+
 PayOutcome PayByQr(const QString &address, QrPayment form, PaidAnswer rule)
 {
     // the payment code is scanned off the payer's phone: no input method may compose it
-    form.authCode = platform::inputBox(QStringLiteral("请扫描支付二维码"), [](QLineEdit *box) {
-                        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Code);
-                    }).trimmed();
-    if (form.authCode.isEmpty()) {
-        ShowMsg(QStringLiteral("E支付失败"));
-        return PayOutcome::Failed;
+    {
+        const platform::WaitingOnPurpose scanning(platform::waits::PaymentCode);
+        form.authCode = platform::inputBox(QStringLiteral("请扫描支付二维码"), [](QLineEdit *box) {
+                            basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Code);
+                        }).trimmed();
     }
+    if (form.authCode.isEmpty())
+        return refused(QStringLiteral("E支付失败"));
     basLTFunc::InetControl inet;
     const basLTFunc::InetControl::PostAnswer answer = inet.PostForm(address, QrPaymentForm(form));
-    if (!GatewayPaid(answer.status, answer.body, rule)) {
-        ShowMsg(QStringLiteral("E支付失败"));
-        return PayOutcome::Failed;
-    }
+    if (!GatewayPaid(answer.status, answer.body, rule))
+        return refused(QStringLiteral("E支付失败"));
     return PayOutcome::Paid;
 }
 
@@ -259,8 +270,12 @@ PayOutcome PayByCard(const PaymentCall &call)
     const int mode = CardAcctMode(call.acctModeAmount);
     if (!gobjCardIntf)
         RaiseError(35764, QStringLiteral("CardIntf"), QStringLiteral("一卡通接口对象未创建"));
-    if (NoCardAgentNotice(PayCard, u'E'))
+    if (gintCard == 1 && !gobjCardIntf->hasAddress()) {
+        // the payment's form told it before the reader was locked
+        DbRollback();
+        NoCardAgentNotice(PayCard, u'E');
         return PayOutcome::Failed;
+    }
     qint16 result = -1;
     {
         // the agent's socket blocks the desk until the reader has paid or given up at the agent
@@ -270,14 +285,14 @@ PayOutcome PayByCard(const PaymentCall &call)
     }
     if (result == 0)
         return PayOutcome::Paid;
-    ShowMsg(QStringLiteral("ELT181") + gobjCardIntf->LastErrorText());
-    return PayOutcome::Failed;
+    return refused(QStringLiteral("ELT181") + gobjCardIntf->LastErrorText());
 }
 
 PayOutcome TakePayment(const PaymentCall &call)
 {
     if (call.kind == PayCard) {
         if (gintCard != 1) {
+            const platform::WaitingOnPurpose asking(platform::waits::CardKindWithoutComponent);
             if (ShowMsg(QStringLiteral("Q未启用一卡通接口,是否确定以刷卡方式结算?")) != 1)
                 return PayOutcome::Failed;
             return PayOutcome::Recorded;

@@ -99,8 +99,9 @@ struct PaymentCall {
 
 enum class PayOutcome { Paid, Recorded, Failed };
 
-// Takes the payment, showing the channel's question and refusals. Failed: the caller rolls back and
-// keeps its dialog open. A component that is missing or broken, or a gateway that cannot be reached,
+// Takes the payment, showing the channel's question and refusals. Failed: the caller keeps its dialog
+// open; a refusal has rolled the caller's transaction back before its box, and after a question
+// answered no the caller rolls back. A component that is missing or broken, or a gateway that cannot be reached,
 // raises a run-time error for the caller's error handler.
 PayOutcome TakePayment(const PaymentCall &call);
 
@@ -111,7 +112,8 @@ bool CommitPayment(PayOutcome outcome, const QString &what, const QString &logKi
                    const QString &amount, const QString &payKind);
 
 // The one-card payment alone: paid, or "ELT181" with the component's text and Failed; Failed with the
-// notice when the agent has no address, before anything is sent.
+// notice when the agent has no address, before anything is sent. The open transaction is rolled back
+// before either box.
 PayOutcome PayByCard(const PaymentCall &call);
 // The QR payment alone, to address: asks for the code, posts the form, judges the answer.
 PayOutcome PayByQr(const QString &address, QrPayment form, PaidAnswer rule);

@@ -125,6 +125,35 @@ int PaymentJob::lockRefused(const QString &lockSql)
 
 int PaymentJob::checkForm()
 {
+    if (checkFormBoxes() < 0)
+        return -1;
+    // told before the paying transaction locks the reader, not when the money is to be taken
+    if (paysThroughCardAgent() && NoCardAgentNotice(PayCard, u'E')) {
+        refusal = QStringLiteral("agent");
+        return -1;
+    }
+    return 0;
+}
+
+bool PaymentJob::paysThroughCardAgent() const
+{
+    if (form.kind != PayCard || form.qrCard || basZE1Main::gintCard != 1)
+        return false;
+    switch (form.what) {
+    case PaymentWhat::SettleFines:
+        return cash > Money();  // nothing to take: the payment is only recorded
+    case PaymentWhat::WaiveFines:
+        return false;
+    case PaymentWhat::SaveViolation:
+        return form.paidNow && (form.deal == 0 || form.deal == 1);
+    case PaymentWhat::SettleViolations:
+        return true;
+    }
+    return false;
+}
+
+int PaymentJob::checkFormBoxes()
+{
     switch (form.what) {
     case PaymentWhat::SettleFines:
         return checkFines();

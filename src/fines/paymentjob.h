@@ -180,6 +180,8 @@ private:
     QPointer<basLTFunc::InetControl> m_inet;
     bool m_upload = false;
 
+    int checkFormBoxes();
+    bool paysThroughCardAgent() const;
     bool hasRight(const QString &right);
     int readStamp();
     int takeBill();

@@ -39,17 +39,16 @@ int heldForReader(const QueryResult &held, const QString &propNo, const QString 
 // The reservation refusals name the copy that did arrive for the reader (nothing when none did).
 int LendJob::refuseWithInfo(const QString &request, const QString &arrivedCopy)
 {
+    DbRollback();
     ShowMsg(request);
     ShowMsg(QStringLiteral("I读者实际预约到馆复本为：") + arrivedCopy);
-    DbRollback();
     refusal = request;
     return -1;
 }
 
 int LendJob::failedQuery()
 {
-    ShowDbError();
-    DbRollback();
+    RollbackAndReport();
     refusal = QStringLiteral("db");
     return -1;
 }

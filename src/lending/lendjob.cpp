@@ -52,26 +52,20 @@ LendJob::LendJob(const LendReader &r, const QString &code, const LendDesk &d)
 
 int LendJob::refuseUnlocked(const QString &request)
 {
-    ShowMsg(request);
     DbRollback();
+    ShowMsg(request);
     refusal = request;
     return -1;
 }
 
 // Ends the checking transaction at a refusal: nothing has been written, so the commit only releases
-// the lock of the reader's loans.
-int LendJob::endChecks(const QString &shown, bool commitFirst)
+// the lock of the reader's loans, before the refusal's box waits for its OK.
+int LendJob::endChecks(const QString &shown)
 {
-    auto commit = [] {
-        if (DbCommitTrans() < 0)
-            ShowDbError();
-    };
-    if (commitFirst)
-        commit();
+    if (DbCommitTrans() < 0)
+        ShowDbError();
     if (!shown.isEmpty())
         ShowMsg(shown);
-    if (!commitFirst)
-        commit();
     refusal = shown.isEmpty() ? QStringLiteral("cancel") : shown;
     return -1;
 }

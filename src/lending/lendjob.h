@@ -112,7 +112,7 @@ private:
     int refuseWithInfo(const QString &request, const QString &arrivedCopy);
     int failedQuery();
     int commitAndReport();
-    int endChecks(const QString &shown, bool commitFirst);
+    int endChecks(const QString &shown);
     int readItem();
     int checkHeldReservation();
     int checkFetchedCopy();
@@ -124,7 +124,7 @@ private:
     int lockReaderLoans();
     void readTitleData();
     bool limitPasses(const QString &request, const QString &refusal, const QString &question,
-                     const QString &shortage, bool firstLimit, bool commitFirst);
+                     const QString &shortage, bool firstLimit);
     QString credit() const;
     QueryResult m_loans;  // the reader's loans: cert_id, location, circ_type_code, call_no
     // When the lock's answer came, with the clock reading it brought: on the clock that ages answers

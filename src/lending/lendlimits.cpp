@@ -7,6 +7,7 @@
 #include "circ/circrule.h"
 #include "desk/adminauth.h"
 #include "desk/vbval.h"
+#include "platform/waitsonpurpose.h"
 #include "readerid/regional.h"
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLTMoreCodes.h"
@@ -26,32 +27,31 @@ const QString kCreditQuestion = QStringLiteral("突破借阅量限制,增加借�
 // A reached limit passes when a supervisor lifts it, or when the reader agrees to spend credit
 // points he has (once per lend). False: the refusal has been shown and the transaction committed.
 bool LendJob::limitPasses(const QString &request, const QString &refused, const QString &question,
-                          const QString &shortage, bool firstLimit, bool commitFirst)
+                          const QString &shortage, bool firstLimit)
 {
     if (basLTMore::CheckAdmAuth(request))
         return true;
-    // commitFirst orders only the refusals before any question; after the points question the
-    // message always comes first.
-    const auto refuse = [&](const QString &shown, bool commitBeforeMessage) {
-        endChecks(shown, commitBeforeMessage);
+    const auto refuse = [&](const QString &shown) {
+        endChecks(shown);
         return false;
     };
     if (!basLTMore::CreditPointsOn())
-        return refuse(refused, commitFirst);
+        return refuse(refused);
     if (!firstLimit && blnCreditLend)
         return true;
     const long cost = basLTMore::GetCreditNum(QStringLiteral("900001"));
     if (cost == basLTMore::kCreditNotConfigured)
-        return refuse(refused, commitFirst);
+        return refuse(refused);
     lngCreditCost = cost;
     if (LeadingNumber(reader.creditNum) + cost >= 0) {
+        const platform::WaitingOnPurpose asking(platform::waits::CreditPointsQuestionAtLend);
         if (ShowMsg(QStringLiteral("QLT113") + question + reader.creditNum + QStringLiteral("]")) == 1) {
             blnCreditLend = true;
             return true;
         }
-        return refuse(refused, false);
+        return refuse(refused);
     }
-    return refuse(shortage, false);
+    return refuse(shortage);
 }
 
 QString LendJob::loansForLimitsSql() const
@@ -82,27 +82,28 @@ int LendJob::checkReader()
     if (!strLocaNames.isEmpty() && blnOtherCampus && !blnReleLend && !blnRight4027) {
         const QString request = QStringLiteral("ELT111") + strLocaNames;
         if (!basLTMore::CheckAdmAuth(request))
-            return endChecks(request, false);
+            return endChecks(request);
     }
 
     if (blnOtherCampus) {
         if (!CheckModuleRight(QStringLiteral("4027"), 0, true)) {
-            endChecks(QString(), true);
+            endChecks(QString());
             refusal = QStringLiteral("ECM5044027");
             return -1;
         }
         if (desk.showReleLend == 1) {
+            const platform::WaitingOnPurpose asking(platform::waits::HandOverQuestionAtLend);
             ShowMsg(QStringLiteral("ILT109")
                     + basLTMore::GetCampusField(basLTMore::GetLocationProperty(item.location), 0)
                     + QStringLiteral("  ") + basCodeFunc::GetLocationName(item.location));
             if (ShowMsg(QStringLiteral("Q该书需要委托借出,是否继续?")) != 1)
-                return endChecks(QString(), false);
+                return endChecks(QString());
         }
     }
 
     ruleRow = basLTFunc::FindCircRule(item.location, item.circTypeCode, reader.redrType, reader.depId);
     if (ruleRow < 0)
-        return endChecks(QStringLiteral("ELT119"), true);
+        return endChecks(QStringLiteral("ELT119"));
     const QueryResult &rules = basCodeFunc::gvarCircRule;
     const int rule = ruleRow + 2;
     ruleNo = rules.text(rule, RuleNo);
@@ -114,13 +115,13 @@ int LendJob::checkReader()
     if (!GetSysPara(4).toBool()) {
         for (int row = 2; row < loanCount + 2; ++row)
             if (m_loans.text(row, LoanCallNo) == item.callNo && !basLTMore::CheckAdmAuth(QStringLiteral("ELT118")))
-                return endChecks(QStringLiteral("ELT118"), true);
+                return endChecks(QStringLiteral("ELT118"));
     }
 
     const QString points = reader.creditNum;
     if (loanCount >= LeadingNumber(reader.maxLendQty)
         && !limitPasses(QStringLiteral("ELT110"), QStringLiteral("ELT110"), kCreditQuestion,
-                        QStringLiteral("ELT110积分不足[当前积分：") + points + u']', true, false))
+                        QStringLiteral("ELT110积分不足[当前积分：") + points + u']', true))
         return -1;
 
     switch (basLTFunc::CheckRegionLendLimit(reader.certId, reader.redrType)) {
@@ -138,7 +139,7 @@ int LendJob::checkReader()
     const QString maxAtLocation = rules.text(rule, MaxLendQty);
     if (atLocation >= LeadingNumber(maxAtLocation)
         && !limitPasses(QStringLiteral("ELT120"), QStringLiteral("ELT120最大册数[") + maxAtLocation + u']',
-                        kCreditQuestion, QStringLiteral("ELT120积分不足[当前积分：") + points + u']', false, true))
+                        kCreditQuestion, QStringLiteral("ELT120积分不足[当前积分：") + points + u']', false))
         return -1;
 
     const QString group = basLTFunc::GetLocaGroupId(item.location);
@@ -156,7 +157,7 @@ int LendJob::checkReader()
                 && !limitPasses(QStringLiteral("ELT176") + group,
                                 QStringLiteral("ELT176") + group + QStringLiteral("[最大册数") + QString::number(max) + u']',
                                 QStringLiteral("突破借阅量限制,增加借阅[当前积分"),
-                                QStringLiteral("ELT176积分不足[当前积分") + points + u']', false, false))
+                                QStringLiteral("ELT176积分不足[当前积分") + points + u']', false))
                 return -1;
         }
     }
@@ -167,7 +168,7 @@ int LendJob::checkReader()
     const QString maxOfType = rules.text(rule, LimtLendQty);
     if (ofType >= LeadingNumber(maxOfType)
         && !limitPasses(QStringLiteral("ELT121"), QStringLiteral("ELT121最大册数[") + maxOfType + u']', kCreditQuestion,
-                        QStringLiteral("ELT121积分不足[当前积分：") + points + u']', false, false))
+                        QStringLiteral("ELT121积分不足[当前积分：") + points + u']', false))
         return -1;
 
     const double keep = LeadingNumber(rules.text(rule, KeepBookQty));
@@ -180,20 +181,25 @@ int LendJob::checkReader()
             < 0)
             return commitAndReport();
         if (shelf.number(2, 0) <= keep && !basLTMore::CheckAdmAuth(QStringLiteral("ELT122")))
-            return endChecks(QStringLiteral("ELT122"), true);
+            return endChecks(QStringLiteral("ELT122"));
     }
 
     const QString withAttachment = item.attachment.trimmed();
     if (desk.attment == 1 && !withAttachment.isEmpty()) {
         attachment = withAttachment;
-        attachmentDialog(attachment);
+        {
+            const platform::WaitingOnPurpose asking(platform::waits::AttachmentDialogAtLend);
+            attachmentDialog(attachment);
+        }
         if (attachment == QLatin1String("ExitLend"))
-            return endChecks(QString(), true);
+            return endChecks(QString());
     }
 
-    if (!item.price.isEmpty() && item.priceValue() >= Money::leading(GetSysPara(6).toString())
-        && ShowMsg(QStringLiteral("WLT104") + item.price) != 1)
-        return endChecks(QString(), true);
+    if (!item.price.isEmpty() && item.priceValue() >= Money::leading(GetSysPara(6).toString())) {
+        const platform::WaitingOnPurpose asking(platform::waits::PriceQuestionAtLend);
+        if (ShowMsg(QStringLiteral("WLT104") + item.price) != 1)
+            return endChecks(QString());
+    }
     return 0;
 }
 }

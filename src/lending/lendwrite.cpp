@@ -75,18 +75,18 @@ int LendJob::prepareLoan()
 {
     const QString now = GetSysInfo(0).toString();
     if (now.isEmpty()) {
-        endChecks(QString(), true);
+        endChecks(QString());
         refusal = QStringLiteral("db");
         return -1;
     }
     dueDate = LendDueDate(ruleRow, item.location, now);
     if (dueDate.isEmpty())
-        return endChecks(QStringLiteral("E馆藏地闭馆日设置有误，无法计算应还日期!"), true);
+        return endChecks(QStringLiteral("E馆藏地闭馆日设置有误，无法计算应还日期!"));
 
     if (desk.moneyShown && item.priceValue() + desk.curMoney > desk.maxMoney) {
         const QString request = QStringLiteral("ELT182") + desk.maxMoney.shortText();
         if (!basLTMore::CheckAdmAuth(request))
-            return endChecks(request, false);
+            return endChecks(request);
     }
 
     // Without a box in between, the loan is written within a second of the clock reading the lock
@@ -227,6 +227,7 @@ int LendJob::writeLoan()
             return failed();
     }
 
+    QString uploadRefused;  // shown once the loan is committed
     if (desk.universalCard) {
         std::unique_ptr<basLTFunc::InetControl> own;
         basLTFunc::InetControl *inet = desk.inet;
@@ -235,13 +236,16 @@ int LendJob::writeLoan()
             inet = own.get();
         }
         const QString message = basLTFunc::GeneralMsg(GeneralLendFields(*this, basZE1Main::gstrGeneralLibCode));
-        if (basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorLend, message, lendTime, *inet) < 0) {
+        if (basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorLend, message, lendTime, *inet, uploadRefused) < 0) {
             refusal = QStringLiteral("ELT177");
             return -1;
         }
     }
 
-    if (DbCommitTrans() < 0) {  // nothing left open when the commit went with the write
+    const int committed = DbCommitTrans();  // nothing left open when the commit went with the write
+    if (!uploadRefused.isEmpty())
+        ShowMsg(uploadRefused);
+    if (committed < 0) {
         ShowDbError();
         refusal = QStringLiteral("db");
         return -1;

@@ -47,6 +47,7 @@ QPointer<QWidget> g_main;
 QList<QPointer<QWidget>> g_running;  // the boxes and dialogs running now, the innermost last
 std::function<void(const QString &)> g_reportUnowned;
 std::function<void()> g_beforeBox;
+std::function<void(const QString &)> g_boxOpening;
 
 // Whatever stays on top while the program works goes before a box opens.
 void clearTheWayForABox()
@@ -84,6 +85,12 @@ QString nameOf(const QWidget *w)
     if (!w->objectName().isEmpty())
         return w->objectName();
     return w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->windowTitle();
+}
+
+void tellOpening(const QString &what)
+{
+    if (g_boxOpening)
+        g_boxOpening(what);
 }
 
 void reportUnowned(const QString &what)
@@ -221,6 +228,7 @@ int messageBoxOver(QWidget *given, MessageBoxRequest request)
 {
     refuseHeldInput();
     clearTheWayForABox();
+    tellOpening(QStringLiteral("box %1: %2").arg(request.title, request.text));
     const OpenMark open;
     int answer;
     QPointer<QWidget> owner;
@@ -302,6 +310,7 @@ int runModalOver(QDialog *dialog, QWidget *owner)
     declareToolkitDialogBoxes(dialog);
     refuseHeldInput();
     clearTheWayForABox();
+    tellOpening(QStringLiteral("dialog ") + nameOf(dialog));
     g_dialogs << dialog->objectName();
     const OpenMark open;
     const RunOver over(dialog, owner);
@@ -335,6 +344,10 @@ void queueDialog(std::function<void(QDialog *)> script) { g_dialogScripts.push_b
 const QList<MessageBoxRequest> &shownBoxes() { return g_shown; }
 QStringList shownDialogs() { return g_dialogs; }
 QList<QPointer<QWidget>> shownBoxOwners() { return g_shownOwners; }
+std::function<void(const QString &)> onBoxOpening(std::function<void(const QString &)> watch)
+{
+    return std::exchange(g_boxOpening, std::move(watch));
+}
 std::function<void(const QString &)> onUnowned(std::function<void(const QString &)> report)
 {
     return std::exchange(g_reportUnowned, std::move(report));

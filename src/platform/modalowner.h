@@ -37,5 +37,8 @@ QList<QPointer<QWidget>> shownBoxOwners();
 // of the program is on screen, by its name or title; the tests' main fails the test that opens it.
 // Answers the one told before.
 std::function<void(const QString &)> onUnowned(std::function<void(const QString &)> report);
+// Told of each box or dialog as it is about to open, by its title and text or by its name (the tests'
+// main fails one that opens while the desk's transaction holds rows). Answers the one told before.
+std::function<void(const QString &)> onBoxOpening(std::function<void(const QString &)> watch);
 }
 }

@@ -268,6 +268,8 @@ int checkViolationsAndDebts(Loading &ld)
     const Money maxDebt = ld.money(ColMaxDebtAmt);
     QString overdue = OverdueText(gdblCurDebt);
     QString fineText;
+    // told once the transaction that closed the ended suspensions has released the reader
+    QString violationBox;
 
     if (ld.num(ColVoltFlag) > 0) {
         ld.showPortrait();
@@ -294,17 +296,17 @@ int checkViolationsAndDebts(Loading &ld)
             if (step.suspended) {
                 if (!overrideGranted(QStringLiteral("ELT106"))) {
                     showViolationGrid(w);
-                    ShowMsg(QStringLiteral("ELT106"));
+                    violationBox = QStringLiteral("ELT106");
                     ld.voltRefused = true;
                 }
             } else if (ld.fineTotal + gdblCurDebt > maxDebt) {
                 if (!overrideGranted(QStringLiteral("ELT107") + maxDebt.text())) {
                     showViolationGrid(w);
-                    ShowMsg(QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, false));
+                    violationBox = QStringLiteral("ELT107") + DebtLimitArgument(maxDebt, overdue, fineText, false);
                     ld.voltRefused = true;
                 }
             } else if (gintDebtShow == 1) {
-                ShowMsg(QStringLiteral("E读者存在违章欠款记录：") + fineText);
+                violationBox = QStringLiteral("E读者存在违章欠款记录：") + fineText;
             }
         }
     }
@@ -312,6 +314,8 @@ int checkViolationsAndDebts(Loading &ld)
     // after violations closed, the rest of the loading's reads go with the commit
     basLibCommon::PrefetchSelects(restOfLoadingReads(ld, false));
     const bool committed = CommitOrReport();
+    if (!violationBox.isEmpty())
+        ShowMsg(violationBox);
     ld.showPortrait();
     if (!committed)
         return -1;

@@ -194,24 +194,30 @@ int InsertUpError(const QString &kind, const QString &errorString, const QString
 }
 
 int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const QString &operDate,
-                       InetControl &inet)
+                       InetControl &inet, QString &boxAfterCommit)
 {
+    boxAfterCommit.clear();
     const GeneralSendResult s = SendGeneralMsg(upErrorKind == UpErrorLend ? GeneralPageLend : GeneralPageRet,
                                                message, inet);
     if (s.accepted)
         return 0;
-    ShowMsg(upErrorKind == UpErrorLend ? QStringLiteral("ELT177") + s.text
-                                       : QStringLiteral("ELT177\r\n") + s.text);
+    const QString box = upErrorKind == UpErrorLend ? QStringLiteral("ELT177") + s.text
+                                                   : QStringLiteral("ELT177\r\n") + s.text;
     LIB_WriteLogFile(QString(), s.text, 0);
     LIB_WriteLogFile(QString(), s.url, 0);
+    // the box waits for its OK: the loan or the return holds the reader and the copy until it has ended
     if (!basZE1Main::gblnKeepUpError) {
         DbRollback();
+        ShowMsg(box);
         return -1;
     }
     if (InsertUpError(upErrorKind, message, operDate) < 0) {
-        RollbackAndReport();
+        RollbackKeepingError();
+        ShowMsg(box);
+        ShowDbError();
         return -1;
     }
+    boxAfterCommit = box;
     return 0;
 }
 

@@ -98,13 +98,14 @@ GeneralSendResult SendGeneralMsg(const QString &page, const QString &message, In
 // card reader, sent inside the caller's open transaction after its writes and before its commit.
 // operDate is the operation's server date-time "yyyy-mm-ddhh:mm:ss". Answers 0 when the caller commits
 // and goes on: the server accepted, or it refused and gblnKeepUpError queued the message in
-// lt_up_error (in the caller's transaction). Answers -1 when the operation ends: the transaction has
-// been rolled back here after "ELT177" (not kept) or after a failed queue insert (reported).
-// "ELT177" is followed directly by the text for a loan, by CR LF and the text for a return; two
-// error-log lines follow (the text, the address). A transport failure raises a run-time error and
-// leaves the transaction to the caller's error handling.
+// lt_up_error (in the caller's transaction); then boxAfterCommit holds the "ELT177" box, which the
+// caller shows once it has committed (empty when accepted). Answers -1 when the operation ends: the
+// transaction has been rolled back here, then "ELT177" shown (not kept), or "ELT177" and the failed
+// queue insert's error. "ELT177" is followed directly by the text for a loan, by CR LF and the text for
+// a return; two error-log lines hold the text and the address. A transport failure raises a run-time
+// error and leaves the transaction to the caller's error handling.
 int SendGeneralLendRet(const QString &upErrorKind, const QString &message, const QString &operDate,
-                       InetControl &inet);
+                       InetControl &inet, QString &boxAfterCommit);
 
 // One settled fine of a universal-card reader, sent after the fine transaction was committed. Not
 // accepted, or a server out of reach (its text "网络故障"): "ELT177", CR LF and the text, then a kind

@@ -92,8 +92,8 @@ RenewJob::RenewJob(Kind k, const QString &code, const RenewDesk &d)
 
 int RenewJob::refuse(const QString &request)
 {
-    ShowMsg(request);
     DbRollback();
+    ShowMsg(request);
     refusal = request;
     return -1;
 }
@@ -346,6 +346,8 @@ int RenewJob::checkRules()
                 return overrideRefused();
             }
     } else {
+        // the loan is locked here: a refusal is shown once it is rolled back
+        const RenewRefusalsAfterRollback held;
         if (CheckRenewRules(item, loan, RuleReader{desk.readerOnScreen, loan.redrTypeCode, desk.readerDept}, today,
                             rules)
             < 0)

@@ -14,6 +14,49 @@ using namespace basLibCommon;
 
 namespace renewal {
 
+namespace {
+// The boxes held back: a message request, or a failure with its error.
+struct HeldBox {
+    QString request;
+    DbErrorState error;
+    bool failure = false;
+};
+QList<HeldBox> *g_held = nullptr;
+
+void tell(const QString &request)
+{
+    if (g_held)
+        g_held->append({request, {}, false});
+    else
+        ShowMsg(request);
+}
+
+void tellDbError()
+{
+    if (g_held)
+        g_held->append({QString(), gudtDbError, true});
+    else
+        ShowDbError();
+}
+}
+
+RenewRefusalsAfterRollback::RenewRefusalsAfterRollback() { g_held = new QList<HeldBox>; }
+
+RenewRefusalsAfterRollback::~RenewRefusalsAfterRollback()
+{
+    const QList<HeldBox> held = *g_held;
+    delete g_held;
+    g_held = nullptr;
+    for (const HeldBox &b : held) {
+        if (!b.failure) {
+            ShowMsg(b.request);
+            continue;
+        }
+        gudtDbError = b.error;
+        ShowDbError();
+    }
+}
+
 QString RenewItemQuery(const QString &barcode)
 {
     return QStringLiteral(" SELECT item.prop_no, "
@@ -62,7 +105,7 @@ bool Overridden(const QString &request)
 {
     if (basLTMore::CheckAdmAuth(request))
         return true;
-    ShowMsg(request);
+    tell(request);
     return false;
 }
 
@@ -149,7 +192,7 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
     if (loan.asbackTimes > 0 && !Overridden(QStringLiteral("ELT143")))
         return -1;
     if (loanUnit == QLatin1String("H")) {
-        ShowMsg(QStringLiteral("ELT145"));
+        tell(QStringLiteral("ELT145"));
         return -1;
     }
 
@@ -157,7 +200,7 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
     PrefetchSelects({ReservationsWaitingQuery(item, today), CopyFlagQuery(item.propNo, reader.copyCertId, loan.lendDate)});
     const int waiting = ReservationsWaiting(item, today);
     if (waiting < 0) {
-        ShowDbError();
+        tellDbError();
         return -1;
     }
     if (waiting > 0 && !Overridden(QStringLiteral("ELT117")))
@@ -165,14 +208,14 @@ int CheckRenewRules(const RenewItem &item, const RenewLoan &loan, const RuleRead
 
     QString copyFlag;
     if (CopyFlag(item, loan, reader.copyCertId, copyFlag) < 0) {
-        ShowDbError();
+        tellDbError();
         return -1;
     }
     out.copyLoan = loan.ruleNo.left(4) == QLatin1String("COPY") || copyFlag == QLatin1String("1");
     if (!out.copyLoan) {
         out.ruleRow = basLTFunc::FindCircRule(item.location, item.circTypeCode, reader.redrTypeCode, reader.dept);
         if (out.ruleRow < 0) {
-            ShowMsg(QStringLiteral("ELT150"));
+            tell(QStringLiteral("ELT150"));
             return -1;
         }
     }

@@ -64,6 +64,17 @@ struct RuleReader {
     QString dept;
 };
 
+// While one lives, the boxes CheckRenewRules shows (its refusals and failures) wait and are shown as it
+// ends: a caller that holds the loan's lock rolls back first, so that no box stands over the lock.
+class RenewRefusalsAfterRollback
+{
+public:
+    RenewRefusalsAfterRollback();
+    ~RenewRefusalsAfterRollback();
+    RenewRefusalsAfterRollback(const RenewRefusalsAfterRollback &) = delete;
+    RenewRefusalsAfterRollback &operator=(const RenewRefusalsAfterRollback &) = delete;
+};
+
 // The reads of CheckRenewRules, for sending them ahead: open reservations of the copy's title at its
 // location, and the copy flag of the loan's history row (certId is RuleReader::copyCertId).
 QString ReservationsWaitingQuery(const RenewItem &item, const QString &today);

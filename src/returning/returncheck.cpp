@@ -13,6 +13,7 @@
 #include "circ/portrait.h"
 #include "circ/signature.h"
 #include "platform/modal.h"
+#include "platform/waitsonpurpose.h"
 #include "readerid/universalcard.h"
 #include "readerid/universalcheck.h"
 #include "runtime/basCodeFunc.h"
@@ -161,7 +162,10 @@ int lastChecks(ReturnJob &job, bool signatureBad)
     if (!attachment.isEmpty()) {
         frmMsg *msg = frmMsg::instance();
         msg->initForm(QStringLiteral("QLT102") + attachment, 0);
-        platform::runModal(msg);
+        {
+            const platform::WaitingOnPurpose asking(platform::waits::AttachmentQuestionAtReturn);
+            platform::runModal(msg);
+        }
         if (msg->intMsg == 2) {
             DbRollback();
             return -1;
@@ -183,8 +187,8 @@ int lastChecks(ReturnJob &job, bool signatureBad)
     }
 
     if (signatureBad && !basLTMore::CheckAdmAuth(QStringLiteral("ELT183"))) {
-        ShowMsg(QStringLiteral("ELT183"));
         DbCommitTrans();
+        ShowMsg(QStringLiteral("ELT183"));
         return -1;
     }
     return 0;
@@ -312,10 +316,12 @@ int ComputeReturnOverdue(ReturnJob &job, const ReturnDesk &desk)
     if (!job.overdue.ok) {
         RaiseError(13, QStringLiteral("frmCircMain.intRetBook"), job.overdue.error);
     }
-    if (job.overdue.computedFineFen > Money() && desk.chkRet == 1
-        && ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {
-        DbCommitTrans();
-        return -1;
+    if (job.overdue.computedFineFen > Money() && desk.chkRet == 1) {
+        const platform::WaitingOnPurpose asking(platform::waits::OverdueQuestionAtReturn);
+        if (ShowMsg(OverdueQuestion(job.overdue.overdue, job.overdue.computedFineFen)) == 2) {
+            DbCommitTrans();
+            return -1;
+        }
     }
     return 0;
 }
@@ -331,8 +337,7 @@ int EndChecking(ReturnJob &job)
 {
     QueryResult flags;
     if (DbSelect(LoanFlagsQuery(job), flags) < 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return -1;
     }
     job.copyLoan = flags.text(kRow, 0) == QLatin1String("1")

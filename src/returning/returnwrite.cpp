@@ -215,11 +215,13 @@ int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
     if (markFetchedCopy(job, desk) < 0)
         return kFailedPending;
 
-    // a failed upload is queued under the time it failed, also for a return dated on a closed day
+    // a failed upload is queued under the time it failed, also for a return dated on a closed day, and
+    // told once the return is committed
+    QString uploadRefused;
     if (gintGeneralRedr == -1 && desk.inet
         && basLTFunc::SendGeneralLendRet(basLTFunc::UpErrorRet,
                                          GeneralRetMessage(job, gstrGeneralLibCode, desk.worker), job.serverNow,
-                                         *desk.inet)
+                                         *desk.inet, uploadRefused)
             != 0)
         return -1;
 
@@ -234,7 +236,10 @@ int writeReturnOnce(ReturnJob &job, const ReturnDesk &desk)
     if (job.loansListedAfresh)
         after << ServerDateRead();
     PrefetchSelects(after);
-    if (DbCommitTrans() != 0) {
+    const int committed = DbCommitTrans();
+    if (!uploadRefused.isEmpty())
+        ShowMsg(uploadRefused);
+    if (committed != 0) {
         ShowDbError();
         return -1;
     }

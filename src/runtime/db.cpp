@@ -4,6 +4,7 @@
 #include "platform/busycursor.h"
 #include "platform/inputwait.h"
 #include "runtime/dbconnection.h"
+#include "runtime/desksession.h"
 #include "platform/sound.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,37 @@ PGconn *RawConnection()
     return db().raw();
 }
 bool ConnectionLost() { return db().lost(); }
+
+namespace {
+const char *g_holdName = nullptr;
+long g_holdTransaction = -1;
+}
+
+void HoldRowsOnPurpose(const platform::WaitOnPurpose &wait)
+{
+    g_holdName = wait.name;
+    g_holdTransaction = db().transactions;
+}
+
+DeskSession DeskSessionNow()
+{
+    DeskSession s;
+    PGconn *conn = db().raw();
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return s;
+    s.pid = PQbackendPID(conn);
+    const std::pair<const char *, const char *> named[] = {
+        {"host", PQhost(conn)}, {"port", PQport(conn)}, {"dbname", PQdb(conn)}, {"user", PQuser(conn)},
+        {"password", PQpass(conn)}};
+    for (const auto &[key, value] : named)
+        if (value && *value)
+            s.conninfo += QByteArray(key) + "='" + QByteArray(value).replace('\\', "\\\\").replace('\'', "\\'") + "' ";
+    const dbl::State st = db().state();
+    s.mayHoldRows = st.tx == dbl::Tx::Open || st.commitLeft;
+    if (g_holdName && st.tx != dbl::Tx::None && g_holdTransaction == db().transactions)
+        s.heldOnPurpose = QString::fromUtf8(g_holdName);
+    return s;
+}
 long RoundTrips() { return db().roundTrips; }
 long StatementCount() { return db().statements; }
 qint64 ServerWaitNs() { return db().waitNs; }

@@ -196,6 +196,8 @@ State Connection::state() const
 
 void Connection::setTx(Tx tx)
 {
+    if (m_tx == Tx::None && tx != Tx::None)
+        ++transactions;
     m_tx = tx;
     gblnInTrans = tx != Tx::None;
 }

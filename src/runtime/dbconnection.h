@@ -144,6 +144,8 @@ public:
     // The clock that ages answers sent ahead, in ms; empty for the steady clock.
     std::function<qint64()> clock;
     qint64 nowMs() const;
+    // Transactions begun since start: which transaction a mark on "the open one" belongs to.
+    long transactions = 0;
     // Breaches of the invariants so far; with strict (ZOVI_DB_STRICT set, as under ctest) one ends the program.
     long breaches = 0;
     bool strict = !qEnvironmentVariableIsEmpty("ZOVI_DB_STRICT");

@@ -4,6 +4,7 @@
 #include "modalscript.h"
 #include "settlekey.h"
 #include "wireddesk.h"
+#include "whileboxup.h"
 #include "inputwindow.h"
 #include "platformqueue.h"
 
@@ -260,6 +261,63 @@ TEST_F(FreshSiteCard, TheCardKindSaysTheAgentHasNoAddress)
     EXPECT_TRUE(settleAgain);
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(basLibCommon::gblnInTrans);
+}
+
+// 结算 by 刷卡 with the agent's address missing, empty or unreachable ends before its box: while the
+// notice or the error waits for its OK, another desk gets the reader (the payment locks him) at once.
+TEST_F(FreshSiteCard, SettlingWithoutAReachableAgentTellsItWithTheReaderFree)
+{
+    owesFines();
+    const QString before = stored();
+    const QString ini = home() + QStringLiteral("/CFG/LT/CardIntf.ini");
+    const QString notice = QStringLiteral("一卡通接口未配置地址(CFG\\LT\\CardIntf.ini),无法刷卡扣款!");
+    struct Case {
+        const char *name;
+        const char *file;  // the ini file's text; null: no file
+        bool notice;       // the notice, else a run-time error
+    } cases[] = {
+        {"address missing", nullptr, true},
+        {"address empty", "[CardIntf]\r\nAddress=\r\n", true},
+        {"agent unreachable", "[CardIntf]\r\nAddress=127.0.0.1:9\r\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        if (c.file) {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        basZE1Main::gobjCardIntf = std::make_unique<fines::CardIntf>(fines::CardIntfAddress());
+        platform::seam::clear();
+        QStringList boxes, refusals;
+        platform::seam::queueDialog([&](QDialog *d) {
+            auto *f = static_cast<frmLendFine *>(d);
+            f->show();
+            QApplication::processEvents();
+            ASSERT_EQ(f->cboFineType->currentText(), QStringLiteral("刷卡"));
+            {
+                testsupport::NowaitProbe otherDesk(this->otherDesk(),
+                                                   {"select 1 from reader where cert_id = 'D0035' for update nowait"});
+                platform::seam::queueBoxAnswer(1);
+                f->cmdOK->click();
+                boxes = otherDesk.boxes;
+                refusals = otherDesk.refusals;
+            }
+            if (frmLendFine::exists())
+                f->cmdCancel->click();
+        });
+        w->tbToolBar_ButtonClick(QStringLiteral("Lend"));
+        scan(w->txtRedrBarCode, QStringLiteral("R8000035"));
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(refusals.last(), "") << boxes.last().toStdString();
+        if (c.notice)
+            EXPECT_TRUE(boxes.last().endsWith(notice)) << boxes.last().toStdString();
+        else
+            EXPECT_FALSE(boxes.last().contains(notice)) << boxes.last().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(basLibCommon::gblnInTrans);
+    }
 }
 
 // The same site with the card's QR gateway set (CARD_PAY): 一卡通二维码 can pay 刷卡, so the dialog

@@ -10,6 +10,9 @@
 #include "printing/printwindows.h"
 #include "printing/seams.h"
 #include "readerid/readerrecord.h"
+#include "readerid/universalinet.h"
+#include "unicardserver.h"
+#include "whileboxup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -281,4 +284,52 @@ TEST_F(LendWindowTest, collectedFetchedCopyMissingFromTheGridIsAddedToIt)
     EXPECT_EQ(w->vsLend->text(0, 0), "1");
     EXPECT_EQ(w->lblCurLended->text(),
               "借阅册数(当前/最大)：2/" + w->m_varCert.text(2, readerid::ColMaxLendQty));
+}
+
+// A universal-card loan that the card server does not take ends before its box: while the box waits for
+// its OK, another desk gets the reader and the copy at once. Kept for a later upload, the loan is
+// committed first.
+TEST_F(LendWindowTest, loanTheCardServerDoesNotTakeEndsBeforeItsBox)
+{
+    putReaderOnScreen("S000032");
+    setSysPara("4", "1");
+    basZE1Main::gstrGeneralLibCode = "LIB01";
+    basZE1Main::gintGeneralRedr = -1;
+    basLTFunc::InetControl::setDefaultRequestTimeout(400);
+    struct Case {
+        const char *name, *mode;
+        bool keep;
+        const char *barcode;
+        QString box;  // the start of the one box shown
+        int loans;
+    } cases[] = {
+        {"refused", "refuse", false, "10000001", basLibCommon::MsgBoxText("ELT177中心拒绝"), 0},
+        {"answering nothing", "status", false, "10000001", basLibCommon::MsgBoxText("ELT177网络故障"), 0},
+        {"timing out", "timeout", false, "10000001", QString(), 0},
+        {"refused, kept for later", "refuse", true, "10000004", basLibCommon::MsgBoxText("ELT177中心拒绝"), 1},
+    };
+    for (const Case &c : cases) {
+        testsupport::UnicardServer server(QString::fromLatin1(c.mode));
+        ASSERT_TRUE(server.running());
+        basZE1Main::gstrGeneralUrl = server.baseUrl();
+        basZE1Main::gblnKeepUpError = c.keep;
+        platform::seam::clear();
+        const QString propNo = scalar(QStringLiteral("select prop_no from item where bar_code = '%1'").arg(c.barcode));
+        testsupport::NowaitProbe otherDesk(
+            this->otherDesk(),
+            {"select 1 from reader where cert_id = 'S000032' for update nowait",
+             "select 1 from item where prop_no = " + basLibCommon::SqlStr(propNo) + " for update nowait"});
+
+        scan(QString::fromLatin1(c.barcode));
+        ASSERT_EQ(otherDesk.boxes.size(), 1) << c.name << ": " << otherDesk.boxes.join('|').toStdString();
+        EXPECT_EQ(otherDesk.refusals.value(0), "") << c.name;
+        if (!c.box.isEmpty())
+            EXPECT_EQ(testsupport::boxTexts().value(0), c.box) << c.name;
+        EXPECT_EQ(loansOf(propNo), c.loans) << c.name;
+        EXPECT_FALSE(basLibCommon::gblnInTrans) << c.name;
+    }
+    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
+    basZE1Main::gstrGeneralUrl.clear();
+    basZE1Main::gintGeneralRedr = 0;
+    basZE1Main::gblnKeepUpError = false;
 }

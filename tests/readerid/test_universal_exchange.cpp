@@ -275,9 +275,11 @@ TEST_F(UniversalExchange, RefusedLoanIsUndoneOrQueuedWithItsOwnKey)
     const QString when = "2024-05-0110:00:00";
 
     // not kept: the caller's writes are rolled back
+    QString later;
     DbBeginTrans();
     ASSERT_EQ(LIB_DB_Execute("update reader set code06 = 'TOUCHED' where cert_id = 'D0001'"), 0);
-    EXPECT_EQ(SendGeneralLendRet(UpErrorLend, msg, when, inet), -1);
+    EXPECT_EQ(SendGeneralLendRet(UpErrorLend, msg, when, inet, later), -1);
+    EXPECT_TRUE(later.isEmpty());
     EXPECT_FALSE(gblnInTrans);
     EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("通用借书证中心未接受此次处理!中心拒绝")}));
     EXPECT_EQ(scalar("select count(*) from reader where code06 = 'TOUCHED'"), "0");
@@ -288,8 +290,9 @@ TEST_F(UniversalExchange, RefusedLoanIsUndoneOrQueuedWithItsOwnKey)
     for (int i = 0; i < 2; ++i) {
         DbBeginTrans();
         ASSERT_EQ(LIB_DB_Execute("update reader set code06 = 'TOUCHED' where cert_id = 'D0001'"), 0);
-        EXPECT_EQ(SendGeneralLendRet(UpErrorLend, msg, when, inet), 0);
-        EXPECT_TRUE(gblnInTrans);  // the caller commits
+        EXPECT_EQ(SendGeneralLendRet(UpErrorLend, msg, when, inet, later), 0);
+        EXPECT_TRUE(gblnInTrans);  // the caller commits, then shows the box
+        EXPECT_EQ(MsgBoxText(later), QStringLiteral("通用借书证中心未接受此次处理!中心拒绝"));
         ASSERT_EQ(DbCommitTrans(), 0);
     }
     EXPECT_EQ(scalar("select count(*) from reader where code06 = 'TOUCHED'"), "1");
@@ -303,9 +306,10 @@ TEST_F(UniversalExchange, RefusedLoanIsUndoneOrQueuedWithItsOwnKey)
     // a return shows the text on a line of its own
     platform::seam::clear();
     DbBeginTrans();
-    EXPECT_EQ(SendGeneralLendRet(UpErrorRet, msg, when, inet), 0);
+    EXPECT_EQ(SendGeneralLendRet(UpErrorRet, msg, when, inet, later), 0);
     ASSERT_EQ(DbCommitTrans(), 0);
-    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("通用借书证中心未接受此次处理!\n中心拒绝")}));
+    EXPECT_TRUE(testsupport::boxTexts().isEmpty());
+    EXPECT_EQ(MsgBoxText(later), QStringLiteral("通用借书证中心未接受此次处理!\n中心拒绝"));
     EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id = '2'"), "1");
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 4);
@@ -324,7 +328,8 @@ TEST_F(UniversalExchange, RefusedUploadAddsToTheDaysErrorLog)
 
     for (const QString &kind : {UpErrorLend, UpErrorRet}) {
         DbBeginTrans();
-        EXPECT_EQ(SendGeneralLendRet(kind, GeneralMsg({"P1"}), "2024-05-0110:00:00", inet), -1);
+        QString later;
+        EXPECT_EQ(SendGeneralLendRet(kind, GeneralMsg({"P1"}), "2024-05-0110:00:00", inet, later), -1);
     }
     QFile f(gstrPath[4] + ClientNow().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -345,7 +350,9 @@ TEST_F(UniversalExchange, AcceptedLoanLeavesNothingQueuedAndARefusedFineIsAlways
         UnicardServer server("accept");
         use(server);
         DbBeginTrans();
-        EXPECT_EQ(SendGeneralLendRet(UpErrorLend, GeneralMsg({"P1"}), "2024-05-0110:00:00", inet), 0);
+        QString later;
+        EXPECT_EQ(SendGeneralLendRet(UpErrorLend, GeneralMsg({"P1"}), "2024-05-0110:00:00", inet, later), 0);
+        EXPECT_TRUE(later.isEmpty());
         DbCommitTrans();
         EXPECT_TRUE(SendGeneralFine(GeneralMsg({"P1", "D0001", "LIB01", "0001-LIB01", "0.5"}), inet));
         EXPECT_EQ(scalar("select count(*) from lt_up_error"), "0");

@@ -2,6 +2,7 @@
 // the closed-library date and two desks returning the same copy.
 #include "test_return_fixture.h"
 #include "ownrows.h"
+#include "whileboxup.h"
 
 #include "runtime/basLibCommon.h"
 
@@ -262,6 +263,48 @@ TEST_F(ReturnTest, UniversalCardReturnIsUploadedOrKeptForLater)
     EXPECT_EQ(scan(QStringLiteral("10000002")), 0) << boxes();
     EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), QStringLiteral("0"));
     EXPECT_EQ(scalar("select count(*) from lt_up_error where error_id='2'"), QStringLiteral("1"));
+    basZE1Main::gblnKeepUpError = false;
+}
+
+// A return that the card server does not take ends before its box: while the box waits for its OK,
+// another desk gets the reader, the copy and the loan at once. Kept for a later upload, the return is
+// committed first.
+TEST_F(ReturnTest, ReturnTheCardServerDoesNotTakeEndsBeforeItsBox)
+{
+    exec("update reader set code02 = 'U0002-OTHERLIB' where cert_id = 'D0002'");
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("MYLIB");
+    basZE1Main::gintGeneralRedrType = 1;
+    basLTFunc::InetControl::setDefaultRequestTimeout(400);
+    struct Case {
+        const char *name, *mode;
+        bool keep;
+        QString box;  // the last box; empty: a run-time error's
+        const char *loans;
+    } cases[] = {
+        {"refused", "refuse", false, shown(QStringLiteral("ELT177")) + QStringLiteral("\n中心拒绝"), "1"},
+        {"answering nothing", "status", false, shown(QStringLiteral("ELT177")) + QStringLiteral("\n网络故障"), "1"},
+        {"timing out", "timeout", false, QString(), "1"},
+        {"refused, kept for later", "refuse", true, shown(QStringLiteral("ELT177")) + QStringLiteral("\n中心拒绝"), "0"},
+    };
+    for (const Case &c : cases) {
+        testsupport::UnicardServer server(QString::fromLatin1(c.mode));
+        ASSERT_TRUE(server.running());
+        basZE1Main::gstrGeneralUrl = server.baseUrl();
+        basZE1Main::gblnKeepUpError = c.keep;
+        platform::seam::clear();
+        testsupport::NowaitProbe probe(otherDesk(), {"select 1 from reader where cert_id = 'D0002' for update nowait",
+                                                     "select 1 from item where prop_no = 'P0000002' for update nowait",
+                                                     "select 1 from lend_lst where prop_no = 'P0000002' for update nowait"});
+
+        scan(QStringLiteral("10000002"));
+        ASSERT_FALSE(probe.boxes.isEmpty()) << c.name;
+        EXPECT_EQ(probe.refusals.last(), "") << c.name << ": " << probe.boxes.last().toStdString();
+        if (!c.box.isEmpty())
+            EXPECT_EQ(testsupport::lastBoxText(), c.box) << c.name;
+        EXPECT_EQ(scalar("select count(*) from lend_lst where prop_no='P0000002'"), c.loans) << c.name;
+        EXPECT_FALSE(basLibCommon::gblnInTrans) << c.name;
+    }
+    basLTFunc::InetControl::setDefaultRequestTimeout(30000);
     basZE1Main::gblnKeepUpError = false;
 }
 

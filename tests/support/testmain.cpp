@@ -1,5 +1,6 @@
 // One main for every test program: an offscreen application, scripted boxes, and no real exit.
 #include "boxesdeclared.h"
+#include "heldrows.h"
 #include "platform/application.h"
 #include "platform/modal.h"
 #include "platform/modalowner.h"
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     // A box that does not say what it takes, or a box of codes that takes the input method, fails the test
     // that shows it.
     app.installEventFilter(new testsupport::BoxesDeclared);
+    // A box or dialog that waits for its OK while the desk's transaction holds rows fails the test that
+    // opens it, outside the waits made on purpose.
+    testsupport::HeldRowsWatch::install();
     basLibCommon::SetEndProgramHandler([] { throw basLibCommon::ProgramEnded{}; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -244,6 +244,8 @@ public:
     void setEditMask(const QString& mask) { m_editMask = mask; }   // "0" / "9" / "#" = one digit
     DataType colDataType(int c) const;
     void setColDataType(int c, DataType t);
+    // Where the tick box of a cell whose rectangle in the view is `cell` is drawn.
+    QRect tickBox(const QRect& cell) const;
 
     // sorting
     SortOrder colSort(int c) const;
@@ -429,6 +431,10 @@ private:
     QFont formatFont(const Format& fmt) const;  // the grid font with a cell format's own name, size, weight
     int effectiveAlign(int r, int c) const;
     bool isFixed(int r, int c) const { return r < m_fixedRows || c < m_fixedCols; }
+    bool isTickCell(int r, int c) const
+    {
+        return r < rows() && c < cols() && !isFixed(r, c) && m_cols[c].dataType == TypeBoolean;
+    }
     bool showsChosenRows() const { return m_highLight != 0 || m_selectionMode == SelListBox; }
     bool showsFocusFrame() const { return m_focusRect || m_selectionMode == SelListBox; }
     int defaultColWidth() const;

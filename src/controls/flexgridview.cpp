@@ -47,7 +47,7 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     const int r = index.row(), c = index.column();
     if (!inGrid(r, c))
         return {};
-    const bool boolCell = !m_grid->isFixed(r, c) && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean;
+    const bool boolCell = m_grid->isTickCell(r, c);
     switch (role) {
     case Qt::DisplayRole:
         return boolCell ? QString() : m_grid->displayText(r, c);
@@ -534,14 +534,12 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         textRect.setLeft(textRect.left() + pm.width() + 2);
     }
 
-    if (!fixed && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean) {
+    if (m_grid->isTickCell(r, c)) {
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled | (m_grid->checked(r, c) ? QStyle::State_On : QStyle::State_Off);
-        const QStyle* style = m_grid->style();
-        const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
-        box.rect = QRect(rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+        box.rect = m_grid->tickBox(rect);
         p->save();
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
+        m_grid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
         p->restore();
     } else {
         const QString text = m_grid->displayText(r, c);

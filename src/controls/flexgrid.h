@@ -243,8 +243,11 @@ public:
     void setEditComboList(const QString& list) { m_editComboList = list; }
     void setEditMask(const QString& mask) { m_editMask = mask; }   // "0" / "9" / "#" = one digit
     DataType colDataType(int c) const;
+    // A TypeBoolean column shows a tick box in its data cells: a left click on the box and Space
+    // toggle it (beforeEdit may refuse, afterEdit follows), and no text editor opens on it.
     void setColDataType(int c, DataType t);
-    // Where the tick box of a cell whose rectangle in the view is `cell` is drawn.
+    // Where the tick box of a cell whose rectangle in the view is `cell` is drawn, and so where a
+    // click toggles it.
     QRect tickBox(const QRect& cell) const;
 
     // sorting
@@ -441,6 +444,7 @@ private:
     void updateRowSelFromView();
     void headerClicked(int c);
     void editorOpened(QLineEdit* editor, int r, int c);
+    void tickByUser(int r, int c);
     void editorTextEdited(const QString& s);
     QString editListFor(int r, int c) const;
     QJsonObject toJson(SaveWhat what) const;

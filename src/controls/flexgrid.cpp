@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QToolTip>
@@ -368,6 +369,12 @@ bool FlexGrid::checked(int r, int c) const
 void FlexGrid::setChecked(int r, int c, bool on)
 {
     setText(r, c, on ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+QRect FlexGrid::tickBox(const QRect& cell) const
+{
+    const QSize sz(style()->pixelMetric(QStyle::PM_IndicatorWidth), style()->pixelMetric(QStyle::PM_IndicatorHeight));
+    return QRect(cell.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
 }
 
 void FlexGrid::setCurrentCell(CellProp p, const QVariant& v)

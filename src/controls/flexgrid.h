@@ -243,7 +243,12 @@ public:
     void setEditComboList(const QString& list) { m_editComboList = list; }
     void setEditMask(const QString& mask) { m_editMask = mask; }   // "0" / "9" / "#" = one digit
     DataType colDataType(int c) const;
+    // A TypeBoolean column shows a tick box in its data cells: a left click on the box and Space
+    // toggle it (beforeEdit may refuse, afterEdit follows), and no text editor opens on it.
     void setColDataType(int c, DataType t);
+    // Where the tick box of a cell whose rectangle in the view is `cell` is drawn, and so where a
+    // click toggles it.
+    QRect tickBox(const QRect& cell) const;
 
     // sorting
     SortOrder colSort(int c) const;
@@ -429,12 +434,17 @@ private:
     QFont formatFont(const Format& fmt) const;  // the grid font with a cell format's own name, size, weight
     int effectiveAlign(int r, int c) const;
     bool isFixed(int r, int c) const { return r < m_fixedRows || c < m_fixedCols; }
+    bool isTickCell(int r, int c) const
+    {
+        return r < rows() && c < cols() && !isFixed(r, c) && m_cols[c].dataType == TypeBoolean;
+    }
     bool showsChosenRows() const { return m_highLight != 0 || m_selectionMode == SelListBox; }
     bool showsFocusFrame() const { return m_focusRect || m_selectionMode == SelListBox; }
     int defaultColWidth() const;
     void updateRowSelFromView();
     void headerClicked(int c);
     void editorOpened(QLineEdit* editor, int r, int c);
+    void tickByUser(int r, int c);
     void editorTextEdited(const QString& s);
     QString editListFor(int r, int c) const;
     QJsonObject toJson(SaveWhat what) const;

@@ -99,6 +99,8 @@ private:
     QPoint toGridTwips(const QPointF& viewportPos) const;
     void trackMouse(const QPointF& viewportPos);
     bool overFixedRow() const;           // the mouse over a fixed row: a click there chooses no row
+    bool onTickBox(const QModelIndex& index, const QPointF& p) const;   // a box a click may toggle
+    bool tickEvent(const QModelIndex& index, QEvent* event);
     void sectionResized(Qt::Orientation o, int section, int oldSize, int newSize);
     void layOut();
     bool linedUp() const;
@@ -123,6 +125,7 @@ private:
         QPoint from;
         bool moving = false;
     } m_headerDrag;
+    QPersistentModelIndex m_tickPressed;  // the tick whose box the left button went down on
     int m_foundRow = -1, m_foundCol = -1;
     int m_foundGoneAt = -1;
     bool m_layOutPosted = false;

@@ -651,6 +651,17 @@ void FlexGrid::editorOpened(QLineEdit* editor, int r, int c)
             });
 }
 
+void FlexGrid::tickByUser(int r, int c)
+{
+    bool cancel = false;
+    emit beforeEdit(r, c, cancel);
+    m_editComboList.clear();
+    if (cancel || r >= rows() || c >= cols())
+        return;
+    setChecked(r, c, !checked(r, c));
+    emit afterEdit(r, c);
+}
+
 void FlexGrid::editorTextEdited(const QString& s)
 {
     if (m_editRow < 0 || m_editRow >= rows() || m_editCol >= cols())

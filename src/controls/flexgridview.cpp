@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <utility>
 
 namespace controls {
 
@@ -47,7 +48,7 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     const int r = index.row(), c = index.column();
     if (!inGrid(r, c))
         return {};
-    const bool boolCell = !m_grid->isFixed(r, c) && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean;
+    const bool boolCell = m_grid->isTickCell(r, c);
     switch (role) {
     case Qt::DisplayRole:
         return boolCell ? QString() : m_grid->displayText(r, c);
@@ -294,6 +295,8 @@ void FlexGridView::mousePressEvent(QMouseEvent* e)
         emit m_grid->beforeSelChange();
         QTableView::mousePressEvent(e);
         m_grid->syncFromView();
+        const QModelIndex at = indexAt(e->position().toPoint());
+        m_tickPressed = e->button() == Qt::LeftButton && onTickBox(at, e->position()) ? at : QModelIndex();
     }
     const QPoint tw = toGridTwips(e->position());
     const QScopedValueRollback<bool> overFixed(m_grid->m_mouseOnFixedRow, overFixedRow());
@@ -333,6 +336,11 @@ void FlexGridView::mouseReleaseEvent(QMouseEvent* e)
     }
     QTableView::mouseReleaseEvent(e);
     trackMouse(e->position());
+    // a tick toggles when the button goes down and comes up on its box, as a check box does
+    const QPersistentModelIndex tick = std::exchange(m_tickPressed, {});
+    if (e->button() == Qt::LeftButton && tick.isValid() && indexAt(e->position().toPoint()) == tick
+        && onTickBox(tick, e->position()))
+        m_grid->tickByUser(tick.row(), tick.column());
     const QPoint tw = toGridTwips(e->position());
     const QScopedValueRollback<bool> overFixed(m_grid->m_mouseOnFixedRow, overFixedRow());
     emit m_grid->mouseReleased(mouseButtonCode(e->button()), shiftMask(e->modifiers()), tw.x(), tw.y());
@@ -441,8 +449,39 @@ void FlexGridView::focusOutEvent(QFocusEvent* e)
     }
 }
 
+bool FlexGridView::onTickBox(const QModelIndex& index, const QPointF& p) const
+{
+    return index.isValid() && m_grid->m_editable && m_grid->isTickCell(index.row(), index.column())
+           && m_grid->tickBox(visualRect(index)).contains(p.toPoint());
+}
+
+// A tick is never edited as text. The mouse handlers toggle it on its box, a press or release
+// elsewhere only chooses the cell as in any other; a double click toggles it once, by its first
+// click, as a sheet's tick does; Space toggles it; other keys and typed or composed text leave it.
+bool FlexGridView::tickEvent(const QModelIndex& index, QEvent* event)
+{
+    if (!m_grid->m_editable || !event)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        return false;
+    case QEvent::KeyPress: {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Space && !(k->modifiers() & ~Qt::KeypadModifier))
+            m_grid->tickByUser(index.row(), index.column());
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    if (index.isValid() && m_grid->isTickCell(index.row(), index.column()))
+        return tickEvent(index, event);
     if (!index.isValid() || trigger == NoEditTriggers)
         return QTableView::edit(index, trigger, event);
     const int r = index.row(), c = index.column();
@@ -534,14 +573,12 @@ void FlexGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
         textRect.setLeft(textRect.left() + pm.width() + 2);
     }
 
-    if (!fixed && m_grid->m_cols[c].dataType == FlexGrid::TypeBoolean) {
+    if (m_grid->isTickCell(r, c)) {
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled | (m_grid->checked(r, c) ? QStyle::State_On : QStyle::State_Off);
-        const QStyle* style = m_grid->style();
-        const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
-        box.rect = QRect(rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+        box.rect = m_grid->tickBox(rect);
         p->save();
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
+        m_grid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, m_grid);
         p->restore();
     } else {
         const QString text = m_grid->displayText(r, c);

@@ -281,6 +281,11 @@ void ResetReportGrid(FlexGrid *grd, int cols)
     grd->setCols(qMax(1, cols));
     grd->setFixedRows(2);
     grd->setFixedCols(1);
+    // rows the grid hid before (a transposed report's columns not output) are this report's headings
+    // and records now: it hides only what its own set-up hides
+    for (int r = 0; r < grd->rows(); ++r)
+        if (r != 1 && grd->rowHidden(r))
+            grd->setRowHidden(r, false);
     grd->setCell(FlexGrid::CellBackColor, 0, 0, 0, grd->cols() - 1, kHeadingBack);
     for (int i = 1; i <= table.rowBound(); ++i)
         grd->setRowData(i + 1, table.at(i, 0));

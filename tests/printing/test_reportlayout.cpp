@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QDirIterator>
 #include <QMenu>
@@ -195,6 +196,111 @@ TEST_F(LayoutTest, ALayoutSavedOverATransposedReportApplies)
             return;
         EXPECT_EQ(g->text(6, 1), QStringLiteral("5-1"));
         EXPECT_EQ(g->text(6, 2), QStringLiteral("5-3"));
+    }
+}
+
+// 输出项设置 as the worker does it: the 是否输出 tick of each named column clicked where it is drawn,
+// then 确定.
+void untickInSetup(frmFlexPrint *w, const QStringList &columns)
+{
+    platform::seam::queueDialog([columns](QDialog *d) {
+        auto *custom = static_cast<frmFlexPrtCustom *>(d);
+        FlexGrid *s = custom->grdSetup;
+        QTableView *v = s->view();
+        for (int r = 1; r < s->rows(); ++r) {
+            if (!columns.contains(s->text(r, 1)))
+                continue;
+            const QModelIndex tick = v->model()->index(r, 3);
+            v->scrollTo(tick);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, s->tickBox(v->visualRect(tick)).center());
+            EXPECT_FALSE(s->checked(r, 3)) << s->text(r, 1).toStdString();
+        }
+        QTest::mouseClick(custom->cmdOK, Qt::LeftButton);
+    });
+    w->menuChan->trigger();
+}
+
+// The texts of the cells a report shows, on screen or in its print.
+QStringList onScreen(const FlexGrid *g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rows(); ++r)
+        for (int c = 0; c < g->cols(); ++c)
+            if (!g->rowHidden(r) && !g->colHidden(c))
+                out << g->text(r, c);
+    return out;
+}
+QStringList inPrint(frmFlexPrint *w)
+{
+    w->menuPreview->trigger();
+    QStringList out;
+    for (const auto &page : w->vpOrder->pages())
+        for (const auto &item : page.items)
+            if (item.role == controls::PrintItem::Cell)
+                out << item.text;
+    w->menuPreview->trigger();
+    return out;
+}
+
+// A report rebuilt by 按用户模板打印 over a transposed report whose set-up left columns out shows every
+// record and its headings: the rows the transposed report hid for those columns are records now.
+TEST_F(LayoutTest, ALayoutAppliedOverATransposedSetUpShowsEveryRecord)
+{
+    const QString name = QStringLiteral("统计报表");
+    const QStringList leftOut = {QStringLiteral("列1"), QStringLiteral("列3")};
+    const struct {
+        const char *what;
+        bool savedUpright;    // else saved over the transposed set-up, which leaves columns 1 and 3 out
+        int newRecords;       // applied to a preview of new data, transposed and set up the same way
+        QList<int> columns;
+    } cases[] = {
+        {"a layout saved upright", true, 0, {1, 2, 3}},
+        {"a layout saved over the transposed set-up", false, 0, {2}},
+        {"that layout applied to new data", false, 6, {2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fillTable(4, 3);
+        reopen(name);
+        frmFlexPrint *w = frmFlexPrint::instance();
+        if (c.savedUpright)
+            w->menuCustom1->trigger();
+        w->gridCommands->menuTransPos->trigger();
+        untickInSetup(w, leftOut);
+        if (!c.savedUpright)
+            w->menuCustom1->trigger();
+        int records = 4;
+        if (c.newRecords) {
+            records = c.newRecords;
+            fillTable(records, 3);
+            reopen(name);
+            w = frmFlexPrint::instance();
+            w->gridCommands->menuTransPos->trigger();
+            untickInSetup(w, leftOut);
+        }
+        platform::seam::clear();
+        QStringList expected;
+        for (const int j : c.columns) {
+            expected << QStringLiteral("列%1").arg(j);
+            for (int i = 1; i <= records; ++i)
+                expected << QStringLiteral("%1-%2").arg(i).arg(j);
+        }
+        const auto expectEveryRecord = [&](const char *when) {
+            SCOPED_TRACE(when);
+            for (const QStringList &seen : {onScreen(w->grdOrder), inPrint(w)})
+                for (const QString &cell : expected)
+                    EXPECT_TRUE(seen.contains(cell)) << cell.toStdString() << " not in " << seen.join(u'|').toStdString();
+        };
+
+        w->menuCustom2->trigger();
+        EXPECT_TRUE(platform::seam::shownBoxes().isEmpty());
+        ASSERT_EQ(w->grdOrder->cols(), int(c.columns.size()) + 1);
+        expectEveryRecord("applied");
+        w->menuCustom2->trigger();
+        expectEveryRecord("applied again");
+        platform::seam::queueDialog([](QDialog *d) { d->done(QDialog::Accepted); });
+        w->menuPage->trigger();
+        expectEveryRecord("after 页面设置");
     }
 }
 

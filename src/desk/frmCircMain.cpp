@@ -10,6 +10,7 @@
 #include "runtime/basCodeFunc.h"
 #include "platform/modal.h"
 #include "platform/modalowner.h"
+#include "platform/sound.h"
 #include "platform/windowfinder.h"
 #include "runtime/basLibCommon.h"
 #include "runtime/forms.h"
@@ -260,6 +261,14 @@ bool frmCircMain::Form_QueryUnload()
 
 void frmCircMain::closeEvent(QCloseEvent *event)
 {
+    // The close box or Alt+F4 while a handler of the desk runs (an import between two lines, a wait for
+    // a lock or a server) is refused as any other input then: a logout under the handler would unload
+    // the windows it works in and leave it lending after the logout line.
+    if (!IsUnloading(this) && !m_blnExitCommand && (m_blnBusy || m_blnCommandRuns || m_blnImporting)) {
+        platform::beep();
+        event->ignore();
+        return;
+    }
     if (!IsUnloading(this) && !Form_QueryUnload()) {
         event->ignore();
         return;

@@ -349,6 +349,8 @@ public:
     // True while a command of the menu or the toolbar runs (the item boxes still take the lines a
     // command feeds them).
     bool m_blnCommandRuns = false;
+    // True while the exit command closes the desk: the one close that comes from a running command.
+    bool m_blnExitCommand = false;
     // A handler of the desk runs or a modal window of the program is open: the desk's timers wait,
     // and a command or toolbar button is refused with a beep.
     bool deskBusy() const;

@@ -235,7 +235,11 @@ void frmCircMain::ChangeInfoFontSize(int step)
 
 void frmCircMain::pExitMain()
 {
+    m_blnExitCommand = true;
+    QPointer<frmCircMain> self(this);
     close();
+    if (self)
+        m_blnExitCommand = false;
 }
 
 void frmCircMain::ShowAbout()

@@ -50,7 +50,7 @@ const QString kUpgradeProgram = QStringLiteral("LiveUpdate");
 // The open dialog for another upgrade program. It lists the folder's files and folders, not names of
 // one ending (only one platform gives its programs one), nor by permission: with one in the filter the
 // file model hides every entry that has another permission too, which is all of them. Whether the
-// file runs is checked once it is chosen.
+// file runs is checked once it is chosen. Empty when nothing was chosen.
 QString chooseUpgradeProgram(QWidget *owner, const QString &folder)
 {
     QFileDialog dialog(owner, QStringLiteral("选择升级执行程序"), folder, QStringLiteral("执行程序 (*)"));
@@ -59,9 +59,18 @@ QString chooseUpgradeProgram(QWidget *owner, const QString &folder)
     dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     if (platform::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    // the file chosen, clicked or typed, must be a program that is there
-    const QFileInfo chosen(dialog.selectedFiles().first());
-    return chosen.isFile() && chosen.isExecutable() ? chosen.absoluteFilePath() : QString();
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+bool isProgram(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
+void showNotAProgram(const QString &path)
+{
+    ShowMsg(QStringLiteral("E%1\n不是可以运行的程序，升级没有进行。").arg(QDir::toNativeSeparators(path)));
 }
 
 // Enter in a box, as the scanner gives it after the code.
@@ -96,8 +105,10 @@ QString mCommonPlus3::EditionsArgument(const QString &moduleCode, int major, int
 void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
 {
     const QString folder = programFolder();
-    QString program = platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
-                                           folder + kUpgradeProgram);
+    const QString stored = platform::GetSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"),
+                                                folder + kUpgradeProgram);
+    QString program = stored;
+    bool chosen = false;
     if (!QFile::exists(program)) {
         platform::MessageBoxRequest ask;
         ask.title = QStringLiteral("提示");
@@ -109,10 +120,23 @@ void mCommonPlus3::RunLiveUpdate(const QString &moduleCode, QWidget *owner)
         program = chooseUpgradeProgram(owner, folder);
         if (program.isEmpty())
             return;
+        // a file that is no program is neither stored nor started
+        if (!isProgram(program)) {
+            showNotAProgram(program);
+            return;
+        }
+        chosen = true;
         platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"), program);
     }
-    platform::runAndWait(program, {gstrWkrNo, gstrWkrPwd,
-                                   EditionsArgument(moduleCode, ZOVI_VERSION_MAJOR, ZOVI_VERSION_MINOR, ZOVI_VERSION_REVISION)});
+    if (platform::runAndWait(program, {gstrWkrNo, gstrWkrPwd,
+                                       EditionsArgument(moduleCode, ZOVI_VERSION_MAJOR, ZOVI_VERSION_MINOR, ZOVI_VERSION_REVISION)})
+        == 0)
+        return;
+    // One that could not be started (no right to run it, not a format the system runs): a choice made
+    // now is taken back, so the next upgrade asks again.
+    if (chosen)
+        platform::SaveSetting(QStringLiteral("zovi"), QStringLiteral("Settings"), QStringLiteral("UpdateExcute"), stored);
+    showNotAProgram(program);
 }
 
 void frmCircMain::pImportBarFile()

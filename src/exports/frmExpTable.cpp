@@ -143,7 +143,13 @@ ExpTableDialog::ExpTableDialog(QWidget *parent, int shortHeightTw, const char *n
         txtTable->setText(item->text());
         cmdOK->setEnabled(true);
     };
-    connect(lstTable, &QListWidget::currentItemChanged, this, take);
+    // A name is taken only where the worker chose a row (a click, an arrow key): Tab into the list
+    // makes its first row current without choosing it, and 确定 must not write into that table.
+    connect(lstTable, &QListWidget::itemSelectionChanged, this, [this, take] {
+        const QList<QListWidgetItem *> chosen = lstTable->selectedItems();
+        if (!chosen.isEmpty())
+            take(chosen.first());
+    });
     connect(lstTable, &QListWidget::itemClicked, this, take);
     setHeightTw(m_shortHeightTw);
 }

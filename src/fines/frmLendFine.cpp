@@ -417,6 +417,14 @@ void frmLendFine::initShowForm(bool &flag)
     }
     basZE1Main::gdblCurDebt = m_total;
     if (m_total == Money()) {
+        // a reload after a recompute that left nothing owed: the window stays, with nothing to settle
+        // or waive and the line showing what is to pay now
+        cmdOK->setEnabled(false);
+        cmdCancelExceed->setEnabled(false);
+        chkCredit->setChecked(false);
+        txtTrueFineExceed->setText(m_total.text());
+        m_payIn = m_total;
+        lblPrint->setText(kPrint + m_total.text());
         CommitOrReport();
         return;
     }
@@ -565,6 +573,9 @@ int frmLendFine::recompute()
             basLTMore::WaitForLock(statement);
         return -1;
     };
+    // After a failed recompute the dialog holds no transaction: this one opens its own, so that a
+    // failure part way undoes the rows written before it instead of leaving them committed one by one.
+    DbBeginTrans();
     QueryResult rows;
     gstrSql = fineSelect(kListFields + QStringLiteral(", lend_hist.rule_no_f, exceed_fine_lst.rowid"), certId) + kListOrder;
     if (DbSelect(gstrSql, rows) < 0)

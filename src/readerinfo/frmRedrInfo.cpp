@@ -206,6 +206,9 @@ void frmRedrInfo::pInitialize()
     SetRedrCardStyle();
     InitRedrList();
     InitTabs();
+    // The card was rebuilt empty: the photo and the universal-card link of a reader shown before go
+    // with it, and come back only with a reader the statement finds.
+    showNoReader();
     // The list was rebuilt empty: the reader seeded goes into it and into the card whatever an
     // earlier use of the window left in the mode.
     m_lRedrSearch = 0;
@@ -295,6 +298,14 @@ void frmRedrInfo::subInitForm()
         basLTFunc::GetReaderPortrait(m_strCertId, imgRedr, imgDefault);
     decideGeneral(field(10), field(11));
     tbGeneral->setEnabled(m_blnGeneral);
+}
+
+void frmRedrInfo::showNoReader()
+{
+    controls::showPicture(imgRedr, imgDefault);
+    m_blnGeneral = false;
+    m_strGeneralCertId.clear();
+    tbGeneral->setEnabled(false);
 }
 
 void frmRedrInfo::decideGeneral(const QString &typeCode, const QString &code02)

@@ -86,6 +86,8 @@ private:
     void InitTabs();
     // False when the server's date could not be read for the period row.
     bool arrangeDate(const QString &key);
+    // The card without a reader: the stock picture, no universal-card link.
+    void showNoReader();
     void decideGeneral(const QString &typeCode, const QString &code02);
     bool stopForClose();
 

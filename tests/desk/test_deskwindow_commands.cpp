@@ -837,6 +837,60 @@ TEST_F(DeskCommands, UpgradeProgramByThisPlatformsNameAndChooser)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.txt"))));
 }
 
+// An upgrade program that is no program, chosen or stored: a box names the file, nothing runs, and a
+// choice that could not run is not kept, so the next upgrade asks again.
+TEST_F(DeskCommands, AnUpgradeProgramThatDoesNotRunIsNamedAndNotKept)
+{
+    QTemporaryDir dir;
+    const QString savedProgram = basLibCommon::gstrPath[0];
+    const auto restore = qScopeGuard([&] { basLibCommon::gstrPath[0] = savedProgram; });
+    basLibCommon::gstrPath[0] = dir.path() + u'/';
+    // text, one without the right to run and one the system cannot run although it may
+    auto file = [&](const QString &name, const QByteArray &text, bool runnable) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        if (runnable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return dir.filePath(name);
+    };
+    const QString ran = dir.filePath(QStringLiteral("ran.txt"));
+    const QString script = QStringLiteral("#!/bin/sh\necho ran > '%1'\n").arg(ran);
+    const QString notes = file(QStringLiteral("notes.txt"), "not a program\n", false);
+    const QString unmarked = file(QStringLiteral("upgrade.sh"), script.toUtf8(), false);
+    const QString noFormat = file(QStringLiteral("upgrade.bin"), "\x01\x02 no format the system runs", true);
+    const QString missing = dir.filePath(QStringLiteral("none"));
+    const struct {
+        const char *name;
+        QString stored, chosen;  // chosen: empty when the stored one is there and nothing is asked
+    } cases[] = {
+        {"a text file chosen", missing, notes},
+        {"a script without the right to run chosen", missing, unmarked},
+        {"a file the system cannot run chosen", missing, noFormat},
+        {"a stored one without the right to run", unmarked, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SaveSetting("zovi", "Settings", "UpdateExcute", c.stored);
+        platform::seam::clear();
+        if (!c.chosen.isEmpty()) {
+            platform::seam::queueBoxAnswer(platform::kAnswerYes);
+            platform::seam::queueDialog([&](QDialog *d) {
+                static_cast<QFileDialog *>(d)->selectFile(c.chosen);
+                d->accept();
+            });
+        }
+        w->cmdBar_ItemClick(QStringLiteral("mnuToolUpgrade"));
+        const QString program = c.chosen.isEmpty() ? c.stored : c.chosen;
+        EXPECT_TRUE(testsupport::lastBoxText().contains(QDir::toNativeSeparators(program)))
+            << testsupport::boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(testsupport::lastBoxText().contains(QStringLiteral("不是可以运行的程序")));
+        EXPECT_EQ(platform::GetSetting("zovi", "Settings", "UpdateExcute"), c.stored);
+        EXPECT_FALSE(QFile::exists(ran));
+    }
+}
+
 // A double click on the reader's photo enlarges what the desk shows: the stored photo, or the default
 // picture when the stored bytes are no picture.
 TEST_F(DeskCommands, DoubleClickOnThePhotoEnlargesIt)

@@ -13,6 +13,7 @@
 #include "runtime/basCodeFunc.h"
 #include "runtime/basLibCommon.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <libpq-fe.h>
 #include <thread>
@@ -595,6 +597,60 @@ TEST_F(LendFineTest, FailedRecomputeRollsBackAndKeepsTheOldList)
     EXPECT_FALSE(gblnInTrans);
     EXPECT_EQ(scalar("select fine_amt from exceed_fine_lst where cert_id='D0035'"), "2.00");
     EXPECT_EQ(f->spdFine->text(frmLendFine::ColFine, 1), QStringLiteral("2.00"));
+}
+
+// A recompute that forgives every fine leaves the dialog open on nothing owed: the amount line says
+// 0.00 and neither 结算 nor 免交 can be pressed.
+TEST_F(LendFineTest, ARecomputeThatLeavesNothingOwedLeavesNothingToSettleOrWaive)
+{
+    QueryResult &rules = basCodeFunc::gvarCircRule;
+    for (int r = 2; r < rules.recordCount() + 2; ++r)
+        rules.set(r, 20, 9999);  // every delay within the grace
+    bool flag = true;
+    frmLendFine *f = load("D0035", "2.0", flag);
+    ASSERT_FALSE(flag);
+    f->show();
+    QApplication::setActiveWindow(f);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->cmdOK->isEnabled());
+    ASSERT_TRUE(f->cmdCancelExceed->isEnabled());
+    ASSERT_NE(f->lblPrint->text(), QStringLiteral("本次实际支付(元)： 0.00"));
+
+    // the corner double-clicked, and the question answered 确定
+    auto *corner = f->spdFine->view()->findChild<QAbstractButton *>(QStringLiteral("cornerButton"));
+    ASSERT_NE(corner, nullptr);
+    platform::seam::queueBoxAnswer(1);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    QTest::mouseDClick(corner, Qt::LeftButton);
+    QTest::mouseRelease(corner, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(frmLendFine::exists());
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("是否按当前闭馆日及规则情况，\n重新计算读者超期违约金？")});
+    EXPECT_EQ(scalar("select fine_amt from exceed_fine_lst where cert_id='D0035'"), "0.00");
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f->lblPrint->text(), QStringLiteral("本次实际支付(元)： 0.00"));
+    EXPECT_FALSE(f->cmdOK->isEnabled());
+    EXPECT_FALSE(f->cmdCancelExceed->isEnabled());
+}
+
+// After a failed recompute the dialog holds no transaction; a second recompute that fails part way
+// leaves the fines as they were, not the rows it wrote before the failure.
+TEST_F(LendFineTest, ARecomputeAfterAFailedOneUndoesItsOwnWritesWhenItFails)
+{
+    exec("alter table reader add constraint no_new_debt check (cert_id <> 'D0035' or debt_flag = 2.0) not valid");
+    bool flag = true;
+    frmLendFine *f = load("D0035", "2.0", flag);
+    ASSERT_FALSE(flag);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        platform::seam::clear();
+        sent.clear();
+        f->spdFine_DblClick(3, 1);
+        EXPECT_EQ(statementsLike(QStringLiteral("UPDATE exceed_fine_lst")), 1) << "the fine was written";
+        EXPECT_EQ(platform::seam::shownBoxes().size(), 1);
+        EXPECT_FALSE(gblnInTrans);
+        EXPECT_EQ(scalar("select fine_amt from exceed_fine_lst where cert_id='D0035'"), "2.00");
+    }
 }
 
 TEST_F(LendFineTest, TextBoxesRefuseWhatTheyCannotTake)

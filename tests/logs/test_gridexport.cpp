@@ -1,6 +1,7 @@
 // The report preview's grid saved as a workbook and copied into a table of a database file.
 #include "controls/flexgrid.h"
 #include "exportfixture.h"
+#include "keyentry.h"
 #include "exports/expdb.h"
 #include "press.h"
 
@@ -294,4 +295,46 @@ TEST_F(GridExport, TheNewTableNameStaysAsTypedByTabAndDuringTheCopy)
     EXPECT_EQ(QSet<QString>(duringCopy.begin(), duringCopy.end()), QSet<QString>{QStringLiteral("mine")});
     EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
     EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM MINE")), QStringList({QString::number(rows)}));
+}
+
+// Tab into the list of existing tables makes its first table current without choosing it: the name
+// stays empty and Alt+O writes nowhere. An arrow key chooses a table, and Alt+O writes into that one.
+TEST_F(GridExport, TabIntoTheTableListChoosesNoTableForAltO)
+{
+    auto g = numberedGrid(2);
+    const QString path = file(QStringLiteral("tablist.db"));
+    QString error;
+    ASSERT_TRUE(basExport::ExpDb::Create(path, &error)) << qPrintable(error);
+    sqliteExec(path, QStringLiteral("CREATE TABLE FIRST(\"序号\" TEXT, \"题名\" TEXT); "
+                                       "CREATE TABLE SECOND(\"序号\" TEXT, \"题名\" TEXT)"));
+    pickFile(path);
+    bool reachedTheList = false;
+    QString nameAfterTab, nameAfterArrow;
+    bool okAfterTab = true, openAfterAltO = false;
+    scriptTable([&](basExport::ExpTableDialog *t) {
+        QApplication::setActiveWindow(t);
+        ASSERT_TRUE(t->optTable[1]->isChecked());
+        t->optTable[1]->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 8 && QApplication::focusWidget() != t->lstTable; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reachedTheList = QApplication::focusWidget() == t->lstTable;
+        nameAfterTab = t->txtTable->text();
+        okAfterTab = t->cmdOK->isEnabled();
+        testsupport::typeKey(t, Qt::Key_O, Qt::AltModifier);
+        openAfterAltO = t->isVisible();
+        if (!openAfterAltO)
+            return;
+        QTest::keyClick(t->lstTable, Qt::Key_Down);
+        nameAfterArrow = t->txtTable->text();
+        testsupport::typeKey(t, Qt::Key_O, Qt::AltModifier);
+    });
+    toDatabase(g.get());
+    ASSERT_TRUE(reachedTheList);
+    EXPECT_EQ(nameAfterTab, QString());
+    EXPECT_FALSE(okAfterTab);
+    EXPECT_TRUE(openAfterAltO);
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM FIRST")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(nameAfterArrow, QStringLiteral("SECOND"));
+    EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM SECOND")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
 }

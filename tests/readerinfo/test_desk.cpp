@@ -1,5 +1,8 @@
 // The reader window as the desk opens it: its menu command and the right click on the reader photo.
+#include "barclick.h"
+#include "keyentry.h"
 #include "readerinfofixture.h"
+#include "triplog.h"
 #include "wireddesk.h"
 
 #include "desk/frmAdmAuth.h"
@@ -9,6 +12,8 @@
 #include "readerinfo/frmRedrSearch.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 
@@ -174,5 +179,54 @@ TEST_F(ReaderWindowFromDesk, AFailedReaderStatementAsksOnceAndTheWindowStaysAway
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(r.isNull());
         ASSERT_GE(basLibCommon::LIB_DB_Connect(), 0);
+    }
+}
+
+// 信息查询 → 读者 after the desk let its reader go: the card is empty, and with it the photo and the
+// universal card of the reader shown before, whether the window stayed open or was closed meanwhile.
+TEST_F(ReaderWindowFromDesk, WithNoReaderAtTheDeskTheWindowShowsNoOnesPhotoOrUniversalCard)
+{
+    const int pic = basZE1Main::gintRedrPic;
+    const QString libCode = basZE1Main::gstrGeneralLibCode;
+    const auto restore = qScopeGuard([&] {
+        basZE1Main::gintRedrPic = pic;
+        basZE1Main::gstrGeneralLibCode = libCode;
+    });
+    exec(testsupport::portraitInsert(QStringLiteral("D0001")));
+    exec("update reader set code02 = '77-LIB9' where cert_id = 'D0001'");
+    basZE1Main::gintRedrPic = 1;
+    basZE1Main::gstrGeneralLibCode = QStringLiteral("LIB9");
+
+    for (const bool closedBetween : {false, true}) {
+        SCOPED_TRACE(closedBetween ? "the window closed meanwhile" : "the window left open");
+        QApplication::setActiveWindow(w);
+        testsupport::scan(w->txtRedrBarCode, QStringLiteral("R0000001"));
+        ASSERT_EQ(basZE1Main::gstrCurCertId, QStringLiteral("D0001")) << boxes();
+        ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekReader")));
+        ASSERT_TRUE(frmRedrInfo::exists());
+        frmRedrInfo *r = frmRedrInfo::instance();
+        ASSERT_EQ(r->vsRedr->text(3, 2), QStringLiteral("D0001"));
+        ASSERT_NE(r->imgRedr->pixmap().toImage(), r->imgDefault.toImage()) << "his photo is shown";
+        ASSERT_TRUE(r->tbGeneral->isEnabled());
+        if (closedBetween) {
+            r->close();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // the desk's lend screen, emptied
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(testsupport::clickCommand(w->tbToolBar, QStringLiteral("Lend")));
+        ASSERT_TRUE(basZE1Main::gstrCurCertId.isEmpty());
+        ASSERT_TRUE(testsupport::clickCommand(w->cmdBar, QStringLiteral("mnuInfoSeekReader")));
+        ASSERT_TRUE(frmRedrInfo::exists());
+        r = frmRedrInfo::instance();
+        EXPECT_EQ(r->vsRedr->text(3, 2), QString());
+        EXPECT_EQ(r->imgRedr->pixmap().toImage(), r->imgDefault.toImage()) << "the stock picture";
+        EXPECT_FALSE(r->tbGeneral->isEnabled());
+        platform::seam::clear();
+        r->tbGeneral->click();
+        EXPECT_TRUE(platform::seam::shownDialogs().isEmpty()) << "a universal card was opened";
+        frmRedrInfo::unload();
     }
 }

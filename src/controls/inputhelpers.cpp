@@ -436,6 +436,24 @@ void AskAgainAsTyped(QWidget* box)
         });
 }
 
+// A box whose answer follows a rule that can change while it is away (a setting, a kind chosen beside
+// it) is asked again whenever it gets the focus back, so the platform holds today's answer.
+class AskAgainAtFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QGuiApplication::focusObject() == watched)
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        return false;
+    }
+};
+
+void AskAgainAtFocusIn(QWidget* box) { box->installEventFilter(new AskAgainAtFocus(box)); }
+
 // Whether a box of the kind takes no input method now: codes and numbers never do; codes and names
 // only while names are not taken.
 bool TakesNoInputMethodNow(BoxTakes takes, const std::function<bool()>& namesNow)
@@ -464,6 +482,7 @@ void Apply(QWidget* box, BoxTakes takes, const std::function<bool()>& namesNow)
     case BoxTakes::CodeOrName:
         TakeNoInputMethod(box, [namesNow] { return TakesNoInputMethodNow(BoxTakes::CodeOrName, namesNow); });
         AskAgainAsTyped(box);
+        AskAgainAtFocusIn(box);
         break;
     case BoxTakes::Text:
     case BoxTakes::ByCell:
@@ -523,6 +542,7 @@ void DeclareCellsBy(QAbstractItemView* view, BoxTakes whole, std::function<BoxTa
             if (view->hasFocus())
                 QGuiApplication::inputMethod()->update(Qt::ImEnabled);
         });
+    AskAgainAtFocusIn(view);
     view->viewport()->installEventFilter(new CellEditorsDeclared(view, std::move(takes), std::move(namesNow)));
 }
 }

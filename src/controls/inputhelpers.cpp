@@ -437,22 +437,19 @@ void AskAgainAsTyped(QWidget* box)
 }
 
 // A box whose answer follows a rule that can change while it is away (a setting, a kind chosen beside
-// it) is asked again whenever it gets the focus back, so the platform holds today's answer.
-class AskAgainAtFocus : public QObject
+// it) is asked again whenever it gets the focus back, so the platform holds today's answer. The
+// question follows the application's own change of the focus object, after its own asking.
+void AskAgainAtFocusIn(QWidget* box)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && QGuiApplication::focusObject() == watched)
-            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-        return false;
-    }
-};
-
-void AskAgainAtFocusIn(QWidget* box) { box->installEventFilter(new AskAgainAtFocus(box)); }
+    static const char kAskAtFocus[] = "zoviAskAtFocus";
+    box->setProperty(kAskAtFocus, true);
+    static const bool connected = QObject::connect(
+        qApp, &QGuiApplication::focusObjectChanged, qApp, [](QObject* now) {
+            if (now && now->property(kAskAtFocus).toBool())
+                QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        });
+    Q_UNUSED(connected);
+}
 
 // Whether a box of the kind takes no input method now: codes and numbers never do; codes and names
 // only while names are not taken.

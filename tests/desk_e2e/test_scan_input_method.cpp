@@ -2,6 +2,7 @@
 // no input method, so the scanner's keys reach them as they are; the reader box takes it only while a
 // name is typed behind "N " (or where a key kind the lookup tries is the name), and never where typing
 // by hand is refused; a code the method commits arrives whole.
+#include "activation.h"
 #include "imeasked.h"
 #include "imecommit.h"
 #include "programfixture.h"
@@ -131,20 +132,19 @@ TEST_F(ScanWithInputMethod, WhereTypingIsRefusedTheReaderAndSingleBoxesTakeNone)
 // The reader box is asked again as the worker types the name prefix and empties the box, and when the
 // settings' 确定 changes the key kinds: back at the desk the platform holds the box's new answer. A card
 // committed under kinds of numbers arrives whole; a name is composed where a kind the lookup tries is
-// the name.
+// the name, and found under the third kind.
 TEST_F(ScanWithInputMethod, TheReaderBoxFollowsThePrefixAndTheKindsChosenInTheSettings)
 {
     start();
     if (HasFatalFailure())
         return;
-    // readers whose names no other reader bears, so a name finds one
-    QStringList cards;
-    for (const QString &card : plainReaderCards(20))
-        if (cards.size() < 5 && scalar("select count(*) from reader o join reader r on r.name = o.name "
-                                       "join reader_cert c on c.cert_id = r.cert_id where c.redr_cert_id = '"
-                                       + card + "'") == QLatin1String("1"))
-            cards << card;
-    ASSERT_EQ(cards.size(), 5);
+    // readers given names no other reader bears, so a name finds one
+    const QStringList cards = plainReaderCards(5);
+    ASSERT_FALSE(cards.isEmpty());
+    const char *const names[] = {"甄一", "甄二", "甄三", "甄四", "甄五"};
+    for (int i = 0; i < cards.size(); ++i)
+        exec(QStringLiteral("update reader set name = '%1' where cert_id = '%2'")
+                 .arg(QString::fromUtf8(names[i]), certOf(cards[i])));
     QLineEdit *reader = box("txtRedrBarCode");
     EXPECT_FALSE(takesInputMethod(reader));
     QTest::keyClicks(reader, QStringLiteral("N "));
@@ -160,15 +160,15 @@ TEST_F(ScanWithInputMethod, TheReaderBoxFollowsThePrefixAndTheKindsChosenInTheSe
         bool takes;
     } rows[] = {
         {"a second kind of numbers", Barcode, CertNo, None, false},
-        {"the name as third kind", Barcode, CertNo, Name, true},
         {"the name as second kind", Barcode, Name, None, true},
         {"a third kind left behind an emptied second", Barcode, None, Name, false},
         {"the name as first kind", Name, None, None, true},
+        {"the name as third kind", Barcode, CertNo, Name, true},
     };
     int n = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString card = cards[n++];
+        const QString card = cards[n++ % cards.size()];
         const QString cert = certOf(card);
         const QString name = scalar("select name from reader where cert_id = '" + cert + "'");
         ASSERT_FALSE(name.isEmpty());
@@ -190,8 +190,7 @@ TEST_F(ScanWithInputMethod, TheReaderBoxFollowsThePrefixAndTheKindsChosenInTheSe
         ASSERT_EQ(QGuiApplication::focusObject(), reader);
         w->cmdBar_ItemClick(QStringLiteral("mnuOption"));
         ASSERT_EQ(basZE1Main::gintRedrChkBar3, row.third);
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        testsupport::activate(w);
         ASSERT_EQ(QGuiApplication::focusObject(), reader);
         EXPECT_EQ(testsupport::platformTakesInputMethod(), row.takes) << "asked again back at the desk";
         EXPECT_EQ(testsupport::focusTakesInputMethod(), row.takes);
@@ -200,6 +199,13 @@ TEST_F(ScanWithInputMethod, TheReaderBoxFollowsThePrefixAndTheKindsChosenInTheSe
         else
             testsupport::imeCommit(card);
         EXPECT_EQ(reader->text(), row.takes ? name : card);
+        if (&row != std::end(rows) - 1) {
+            // the worker thinks better of it: a loaded reader would take the keyboard to the copy box
+            reader->selectAll();
+            QTest::keyClick(reader, Qt::Key_Backspace);
+            continue;
+        }
+        // the name found under the third kind
         QTest::keyClick(reader, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(basZE1Main::gstrCurCertId, cert) << shown();

@@ -7,5 +7,10 @@
 #include <qpa/qplatforminputcontext.h>
 
 namespace testsupport {
-inline bool platformTakesInputMethod() { return QPlatformInputContext::inputMethodAccepted(); }
+inline bool platformTakesInputMethod()
+{
+    // the answer is the platform's, kept once for every input context
+    const QPlatformInputContext reader;
+    return reader.inputMethodAccepted();
+}
 }

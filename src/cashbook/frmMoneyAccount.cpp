@@ -117,8 +117,6 @@ frmMoneyAccount::frmMoneyAccount(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(dtpYMD, &QDateEdit::dateChanged, this, &frmMoneyAccount::optStatType_Click);
     connect(chkWorker, &QCheckBox::clicked, this, &frmMoneyAccount::chkWorker_Click);
     connect(txtRedrCert, &QLineEdit::textChanged, this, &frmMoneyAccount::txt_Change);
-    // a reader's card or certificate number, scanned: it reaches the box as it is
-    basLibCommon::DeclareBox(txtRedrCert, basLibCommon::BoxTakes::Code);
     connect(txtBillNo, &QLineEdit::textChanged, this, &frmMoneyAccount::txt_Change);
     connect(cmdSeek, &QPushButton::clicked, this, &frmMoneyAccount::cmdSeek_Click);
     connect(cmdLstPrint, &QPushButton::clicked, this, &frmMoneyAccount::cmdLstPrint_Click);

@@ -106,6 +106,8 @@ void frmMoneyAccount::buildUi()
     place(cboCert, 10, 20, 80, 24, false);
     place(new QLabel(QStringLiteral("请输入:"), fraRedr), 95, 22, 50, 20, false);
     txtRedrCert = new QLineEdit(fraRedr);
+    // a reader's card or certificate number, scanned: it reaches the box as it is
+    basLibCommon::DeclareBox(txtRedrCert, basLibCommon::BoxTakes::Code);
     named(txtRedrCert, QStringLiteral("txtRedrCert"));
     place(txtRedrCert, 145, 20, 205, 24, false);
     fraBillNo = new QGroupBox(QStringLiteral("票据号"), hc);

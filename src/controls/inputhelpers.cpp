@@ -436,6 +436,21 @@ void AskAgainAsTyped(QWidget* box)
         });
 }
 
+// A box whose answer follows a rule that can change while it is away (a setting, a kind chosen beside
+// it) is asked again whenever it gets the focus back, so the platform holds today's answer. The
+// question follows the application's own change of the focus object, after its own asking.
+void AskAgainAtFocusIn(QWidget* box)
+{
+    static const char kAskAtFocus[] = "zoviAskAtFocus";
+    box->setProperty(kAskAtFocus, true);
+    static const bool connected = QObject::connect(
+        qApp, &QGuiApplication::focusObjectChanged, qApp, [](QObject* now) {
+            if (now && now->property(kAskAtFocus).toBool())
+                QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        });
+    Q_UNUSED(connected);
+}
+
 // Whether a box of the kind takes no input method now: codes and numbers never do; codes and names
 // only while names are not taken.
 bool TakesNoInputMethodNow(BoxTakes takes, const std::function<bool()>& namesNow)
@@ -464,6 +479,7 @@ void Apply(QWidget* box, BoxTakes takes, const std::function<bool()>& namesNow)
     case BoxTakes::CodeOrName:
         TakeNoInputMethod(box, [namesNow] { return TakesNoInputMethodNow(BoxTakes::CodeOrName, namesNow); });
         AskAgainAsTyped(box);
+        AskAgainAtFocusIn(box);
         break;
     case BoxTakes::Text:
     case BoxTakes::ByCell:
@@ -523,6 +539,7 @@ void DeclareCellsBy(QAbstractItemView* view, BoxTakes whole, std::function<BoxTa
             if (view->hasFocus())
                 QGuiApplication::inputMethod()->update(Qt::ImEnabled);
         });
+    AskAgainAtFocusIn(view);
     view->viewport()->installEventFilter(new CellEditorsDeclared(view, std::move(takes), std::move(namesNow)));
 }
 }

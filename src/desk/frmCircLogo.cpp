@@ -101,6 +101,8 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     cboUser = new QComboBox(picLogin);
     cboUser->setObjectName(QStringLiteral("cboUser"));
     cboUser->setEditable(true);
+    // worker numbers are codes; a word committed all the same is typed into the four characters
+    basLibCommon::DeclareBox(cboUser, basLibCommon::BoxTakes::Code);
     cboUser->setGeometry(twipsToPx(900), 0, twipsToPx(2300), 26);
     lblPwd = label(QStringLiteral("lblPwd"), QStringLiteral("口令："), picLogin);
     lblPwd->setStyleSheet(onPicture);
@@ -177,8 +179,6 @@ frmCircLogo::frmCircLogo() : QDialog(nullptr)
     // The combo box has the focus and hands typed keys to its line edit directly, past any filter there.
     cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
-    // worker numbers are codes; a word committed all the same is typed into the four characters
-    basLibCommon::DeclareBox(cboUser, basLibCommon::BoxTakes::Code);
     txtPwd->installEventFilter(this);
 
     // Loading the window.

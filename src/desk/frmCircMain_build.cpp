@@ -242,17 +242,22 @@ void frmCircMain::buildControls()
     txtRetBookBarCode = make<QLineEdit>(m_client, "txtRetBookBarCode", tw(2000, 300));
     txtSimBarCode = make<QLineEdit>(m_client, "txtSimBarCode", tw(2000, 300));
     // A scanner types its code through the desk's input method, which would compose its letters into
-    // words: the item boxes take codes only; the reader and single boxes take a name only behind the
-    // name prefix, or where the key kinds make or may make an entry a name, and never while typing by
-    // hand is refused. Emptied after every load, they take codes again.
+    // words: the item boxes take codes only, and so does the single box, whose Enter keeps only
+    // printable ASCII, so a name typed there could never be found. The reader box takes a name behind
+    // the name prefix, or where a key kind the reader lookup tries is the name, and never while typing
+    // by hand is refused. Emptied after every load, it takes codes again.
     basLibCommon::DeclareBox(txtLendBookBarCode, basLibCommon::BoxTakes::Code);
     basLibCommon::DeclareBox(txtRetBookBarCode, basLibCommon::BoxTakes::Code);
-    for (QLineEdit *box : {txtRedrBarCode, txtSimBarCode})
-        basLibCommon::DeclareCodeOrNameBox(box, [this, box] {
-            return m_intNoHandInput == 0
-                   && (box->text().startsWith(QLatin1String("N "), Qt::CaseInsensitive) || basZE1Main::gintRedrChkBar == 2
-                       || basZE1Main::gintRedrChkBar2 != -1);
-        });
+    basLibCommon::DeclareBox(txtSimBarCode, basLibCommon::BoxTakes::Code);
+    basLibCommon::DeclareCodeOrNameBox(txtRedrBarCode, [this] {
+        using namespace basZE1Main;
+        constexpr int name = 2;
+        // the third kind is tried only behind a second one
+        const bool kindsFindNames = gintRedrChkBar == name || gintRedrChkBar2 == name
+                                    || (gintRedrChkBar2 >= 0 && gintRedrChkBar3 == name);
+        return m_intNoHandInput == 0
+               && (txtRedrBarCode->text().startsWith(QLatin1String("N "), Qt::CaseInsensitive) || kindsFindNames);
+    });
     lblCallNo = make<QComboBox>(m_client, "lblCallNo", tw(1140, 300));
     txtPregBookCallNo = make<controls::FlexGrid>(m_client, "txtPregBookCallNo", tw(2355, 300));
     // a copy's numbers come off its label, scanned; titles and names keep the input method

@@ -138,7 +138,7 @@ frmLendFine::frmLendFine(QWidget *parent) : QDialog(parent)
     cboFineType->setObjectName(QStringLiteral("cboFineType"));
     txtBillNo = box(this, "txtBillNo");
     txtRemark = box(this, "txtRemark");
-    basLibCommon::DeclareBox(txtBillNo, basLibCommon::BoxTakes::Text);
+    basLibCommon::DeclareBox(txtBillNo, basLibCommon::BoxTakes::Code);
     basLibCommon::DeclareBox(txtRemark, basLibCommon::BoxTakes::Text);
     chkCredit = new QCheckBox(QStringLiteral("积分抵扣"), this);
     chkCredit->setObjectName(QStringLiteral("chkCredit"));

@@ -65,9 +65,10 @@ frmVoltEdit::frmVoltEdit(QWidget *parent) : QDialog(parent)
     FilterMaskedKeys(txtRedrVolt[BAmount], QStringLiteral("####.##"));
     FilterMaskedKeys(txtRedrVolt[BEnd], QStringLiteral("####-##-##"));
     FilterMaskedKeys(txtRedrVolt[BPoints], QStringLiteral("####"));
-    // the copy's property number comes off its label; a bill's number may be written in Chinese
+    // the copy's property number comes off its label; the bill's number is a receipt's code, as in
+    // every box that takes one
     DeclareBox(txtRedrVolt[BProp], BoxTakes::Code);
-    DeclareBox(txtRedrVolt[BBill], BoxTakes::Text);
+    DeclareBox(txtRedrVolt[BBill], BoxTakes::Code);
     DeclareBox(txtRedrVolt[BRemark], BoxTakes::Text);
     FilterTypedKeys(txtRedrVolt[BBill], [box = txtRedrVolt[BBill]](int key) { return TextLenReached(box, key, 80); });
     for (int i : {BCert, BDate, BPayTime, BWorker}) {

@@ -87,7 +87,7 @@ frmVoltFine::frmVoltFine(QWidget *parent) : QDialog(parent)
     txtTotalFine = box(this, "txtTotalFine", true);
     txtTotalFine->setText(QStringLiteral("0.00"));
     txtRemarkVolt = box(this, "txtRemarkVolt");
-    basLibCommon::DeclareBox(txtBillNoVolt, basLibCommon::BoxTakes::Text);
+    basLibCommon::DeclareBox(txtBillNoVolt, basLibCommon::BoxTakes::Code);
     basLibCommon::DeclareBox(txtRemarkVolt, basLibCommon::BoxTakes::Text);
     txtRemarkVolt->setMaxLength(400);
     lblOB = new QLabel(QStringLiteral("0.00"), this);

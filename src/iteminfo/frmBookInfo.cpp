@@ -84,6 +84,10 @@ void frmBookInfo::buildUi()
     cboQuickSearch = new QComboBox(this);
     cboQuickSearch->setMinimumWidth(110);
     txtQuickSearch = new FlexGrid(this);
+    // call, property and barcode numbers come off the copy's label and reach the cell as they are; the
+    // index kinds keep the input method for the titles and names typed there
+    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(currentKindCode()); },
+                           cboQuickSearch);
     txtQuickSearch->setFixedSize(controls::twipsToPx(2245), controls::twipsToPx(300) + 2);
     chkOnly = new QCheckBox(QStringLiteral("仅显示本财产（条码）相关流通信息"), this);
     chkOnly->hide();
@@ -197,10 +201,6 @@ void frmBookInfo::buildUi()
     // meanwhile would reopen the cell under it: refused whole, the cell left as it was
     dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_blnBusy);
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_blnBusy);
-    // call, property and barcode numbers come off the copy's label and reach the cell as they are; the
-    // index kinds keep the input method for the titles and names typed there
-    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(currentKindCode()); },
-                           cboQuickSearch);
     connect(vsItemInfo, &FlexGrid::clicked, this, &frmBookInfo::vsItemInfo_Click);
     connect(vsItemInfo, &FlexGrid::mouseReleased, this,
             [this](int, int, int x, int y) { grid_MouseUp(vsItemInfo, x, y); });

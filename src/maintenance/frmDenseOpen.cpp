@@ -77,6 +77,9 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     cboQuickSearch = new QComboBox(this);
     cboQuickSearch->setObjectName(QStringLiteral("cboQuickSearch"));
     txtQuickSearch = new FlexGrid(this);
+    // under a kind of the copy's own numbers the cell takes no input method, so a scanned code reaches
+    // it as it is; under a title kind names are typed there
+    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(kindCode()); }, cboQuickSearch);
     txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
     txtQuickSearch->setFixedSize(controls::twipsToPx(3000), controls::twipsToPx(300) + 2);
     lblLoca = new QLabel(QStringLiteral("馆藏地："), this);
@@ -140,9 +143,6 @@ frmDenseOpen::frmDenseOpen(QWidget *parent) : QueryWindow(parent, Qt::Window)
     // the next: refused whole, the cell left as it was
     dialogs::refuseInputWhileBusyInside(txtQuickSearch, m_busy);
     dialogs::refuseInputWhileBusy({cboQuickSearch}, m_busy);
-    // under a kind of the copy's own numbers the cell takes no input method, so a scanned code reaches
-    // it as it is; under a title kind names are typed there
-    DeclareCodeOrNameCells(txtQuickSearch->view(), [this] { return !basBMFunc::IsCopyNumberKind(kindCode()); }, cboQuickSearch);
     connect(spdBook, &SpreadSheet::clicked, this, &frmDenseOpen::spdBook_Click);
     connect(spdItem, &SpreadSheet::buttonClicked, this, [this](int col, int row, int) { spdItem_ButtonClicked(col, row); });
     connect(cmdFile, &QPushButton::clicked, this, &frmDenseOpen::cmdFile_Click);

@@ -54,6 +54,8 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     cboBook = list(this, "cboBook");
     txtBar = new QLineEdit(this);
     txtBar->setObjectName(QStringLiteral("txtBar"));
+    // a barcode or a property number: the scanner's keys reach the box as they are
+    basLibCommon::DeclareBox(txtBar, basLibCommon::BoxTakes::Code);
     chkCurLoca = new QCheckBox(QStringLiteral("快速扫码恢复书刊当前所在地"), this);
     chkCurLoca->setObjectName(QStringLiteral("chkCurLoca"));
     chkCurLoca->setToolTip(QStringLiteral("恢复书刊当前所在地为书刊馆藏地"));
@@ -162,8 +164,6 @@ frmSimDeal::frmSimDeal(QWidget *parent) : QDialog(parent)
     cmdCurLoca->setEnabled(false);
 
     txtBar->installEventFilter(this);
-    // a barcode or a property number: the scanner's keys reach the box as they are
-    basLibCommon::DeclareBox(txtBar, basLibCommon::BoxTakes::Code);
     connect(cmdOK, &QPushButton::clicked, this, &frmSimDeal::cmdOK_Click);
     connect(cmdCurLoca, &QPushButton::clicked, this, &frmSimDeal::cmdCurLoca_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSimDeal::cmdCancel_Click);

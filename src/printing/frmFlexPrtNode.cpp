@@ -39,12 +39,13 @@ frmFlexPrtNode::frmFlexPrtNode(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("CN_Marc："), frmCnt), 1, 0);
     txtCN = new QLineEdit(frmCnt);
     txtCN->setObjectName(QStringLiteral("txtCN"));
-    basLibCommon::DeclareBox(txtCN, basLibCommon::BoxTakes::Text);
+    // a subfield is named by its code ("200a"), typed or pasted as it stands
+    basLibCommon::DeclareBox(txtCN, basLibCommon::BoxTakes::Code);
     grid->addWidget(txtCN, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("US_Marc："), frmCnt), 2, 0);
     txtUS = new QLineEdit(frmCnt);
     txtUS->setObjectName(QStringLiteral("txtUS"));
-    basLibCommon::DeclareBox(txtUS, basLibCommon::BoxTakes::Text);
+    basLibCommon::DeclareBox(txtUS, basLibCommon::BoxTakes::Code);
     grid->addWidget(txtUS, 2, 1);
     txtCN->installEventFilter(this);
     txtUS->installEventFilter(this);

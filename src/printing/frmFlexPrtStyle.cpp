@@ -55,7 +55,11 @@ frmFlexPrtStyle::frmFlexPrtStyle(QWidget *parent) : QDialog(parent)
     for (int r = 0; r < 6; ++r)
         grdColor->setText(r, 0, QString::fromUtf8(kLabels[r]));
     grdColor->setEditable(2);
-    basLibCommon::DeclareCells(grdColor->view(), basLibCommon::BoxTakes::Text);
+    // the line width is one digit and a colour square holds a colour, never typed text; the line style
+    // is picked from its list
+    basLibCommon::DeclareCells(grdColor->view(), [](int row, int) {
+        return row == 4 ? basLibCommon::BoxTakes::Text : basLibCommon::BoxTakes::Number;
+    });
     grdColor->setHighLight(0);
     grdColor->setScrollBars(0);
     connect(grdColor, &FlexGrid::beforeEdit, this, [this](int r, int c, bool &cancel) { grdColor_BeforeEdit(r, c, cancel); });

@@ -140,6 +140,8 @@ void frmRedrInfo::buildUi()
     cboQuery = new QComboBox(this);
     cboQuery->setMinimumWidth(100);
     txtQuery = new QLineEdit(this);
+    // cards and readers' numbers are scanned and reach the box as they are; names keep the input method
+    DeclareCodeOrNameBox(txtQuery, [this] { return cboQuery->currentIndex() == ByName; }, cboQuery);
     txtQuery->setFixedWidth(controls::twipsToPx(2400));
     txtQuery->installEventFilter(this);
     addToolRow(top, {cboQuery, txtQuery});
@@ -191,8 +193,6 @@ void frmRedrInfo::buildUi()
     // a card scanned while the list fills would be added to the text its lookup was made for, and a
     // kind chosen meanwhile would empty the box under it
     dialogs::refuseInputWhileBusy({txtQuery, cboQuery}, m_blnBusy);
-    // cards and readers' numbers are scanned and reach the box as they are; names keep the input method
-    DeclareCodeOrNameBox(txtQuery, [this] { return cboQuery->currentIndex() == ByName; }, cboQuery);
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -124,26 +124,15 @@ frmRedrSearch::frmRedrSearch() : QDialog(nullptr)
     connect(spdRedrQuery, &SpreadSheet::comboSelChanged, this, [this](int, int) { spdRedrQuery_Change(); });
     connect(spdRedrQuery, &SpreadSheet::enterPressed, this, guarded(&frmRedrSearch::spdRedrQuery_EnterPressed));
     connect(spdRedrQuery, &SpreadSheet::focusLost, this, &frmRedrSearch::spdRedrQuery_LostFocus);
-    for (QLineEdit *box : {txtFrom, txtTo}) {
+    for (QLineEdit *box : {txtFrom, txtTo})
         connect(box, &QLineEdit::editingFinished, this,
                 [box] { box->setText(TrimBlanks(box->text()).toUpper()); });
-        // the range's ends are cards or readers' numbers, scanned
-        DeclareBox(box, BoxTakes::Code);
-    }
     // the dates of modes 3 and 4 are typed into the date mask; the other modes take any text
-    for (QLineEdit *box : {txtFromDate, txtToDate}) {
+    for (QLineEdit *box : {txtFromDate, txtToDate})
         FilterTypedKeys(box, [this, box](int key) {
             const int mode = selectedMode();
             return mode == 3 || mode == 4 ? FilterMaskKey(box, key, QStringLiteral("####-##-##")) : key;
         });
-        DeclareCodeOrNameBox(box, [this] { return selectedMode() != 3 && selectedMode() != 4; });
-    }
-    // the reader's number, the card's barcode, the identity card and the other number are scanned or
-    // typed as codes; names, units and the lists' words keep the input method
-    DeclareCells(spdRedrQuery->view(), [](int row, int) {
-        const int condition = row + 1;
-        return condition == 1 || condition == 2 || condition == 4 || condition == 10 ? BoxTakes::Code : BoxTakes::Text;
-    });
 }
 
 frmRedrSearch::~frmRedrSearch()

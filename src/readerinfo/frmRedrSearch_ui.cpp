@@ -2,6 +2,7 @@
 // buttons and result sheet, with their names and captions.
 #include "readerinfo/frmRedrSearch.h"
 
+#include "controls/inputhelpers.h"
 #include "controls/legacycontrol.h"
 #include "controls/spreadsheet.h"
 #include "dialogs/dialogutil.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using controls::SpreadSheet;
@@ -29,6 +31,13 @@ void frmRedrSearch::buildUi()
     spdRedrQuery = new SpreadSheet(this);
     spdRedrQuery->setObjectName(QStringLiteral("spdRedrQuery"));
     spdRedrQuery->setMinimumSize(controls::twipsToPx(4200), controls::twipsToPx(3900));
+    // the reader's number, the card's barcode, the identity card and the other number are scanned or
+    // typed as codes; names, units and the lists' words keep the input method
+    basLibCommon::DeclareCells(spdRedrQuery->view(), [](int row, int) {
+        const int condition = row + 1;
+        return condition == 1 || condition == 2 || condition == 4 || condition == 10 ? basLibCommon::BoxTakes::Code
+                                                                                     : basLibCommon::BoxTakes::Text;
+    });
     upper->addWidget(spdRedrQuery, 1);
 
     auto *side = new QVBoxLayout;
@@ -70,8 +79,14 @@ void frmRedrSearch::buildUi()
     lblTo->setObjectName(QStringLiteral("lblTo"));
     txtFrom = new QLineEdit(this);
     txtTo = new QLineEdit(this);
+    // the range's ends are cards or readers' numbers, scanned
+    for (QLineEdit *box : {txtFrom, txtTo})
+        basLibCommon::DeclareBox(box, basLibCommon::BoxTakes::Code);
     txtFromDate = new QLineEdit(this);
     txtToDate = new QLineEdit(this);
+    // dates under the date modes; the other modes search any text
+    for (QLineEdit *box : {txtFromDate, txtToDate})
+        basLibCommon::DeclareCodeOrNameBox(box, [this] { return selectedMode() != 3 && selectedMode() != 4; });
     controls::nameControls({{optFrontMatch, "optFrontMatch"}, {optAllMatch, "optAllMatch"}, {txtFrom, "txtFrom"},
                             {txtTo, "txtTo"}, {txtFromDate, "txtFromDate"}, {txtToDate, "txtToDate"}});
     range->addWidget(lblFrom, 0, 0);

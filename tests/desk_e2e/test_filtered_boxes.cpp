@@ -225,7 +225,8 @@ QLineEdit *pointsBox(QLineEdit *box)
 // full-width and a word may be committed: each character goes through the box's filter as if typed and
 // is dropped where a typed key is, so an amount keeps its digits and refuses the full stop, full-width
 // digits and words as its keys do. Boxes of digits, amounts and dates take no input method at all, so
-// the keyboard's own digits and point reach them; the receipt-number boxes keep it for any text.
+// the keyboard's own digits and point reach them; nor do the receipt-number boxes, which take codes but
+// keep whatever characters a commit brings, within their length.
 TEST_F(FilteredBoxes, JudgeInputMethodTextAsTheKeysItIsMadeOf)
 {
     struct Case {
@@ -249,15 +250,15 @@ TEST_F(FilteredBoxes, JudgeInputMethodTextAsTheKeysItIsMadeOf)
         {"fine dialog's points", [] { return pointsBox(lendFineBox(&frmLendFine::txtCredit)); },
          QStringLiteral("1234"), {"125", "", ""}, false},
         {"fine dialog's bill number", [] { return lendFineBox(&frmLendFine::txtBillNo); }, bill80,
-         {commits[0], commits[1], commits[2]}, true},
-        {"violation list's bill number", voltFineBill, bill80, {commits[0], commits[1], commits[2]}, true},
+         {commits[0], commits[1], commits[2]}, false},
+        {"violation list's bill number", voltFineBill, bill80, {commits[0], commits[1], commits[2]}, false},
         {"violation form's amount", [] { return voltEditBox(5); }, QStringLiteral("1000.00"), {"125", "", ""}, false},
         {"violation form's end date", [] { return voltEditBox(8); }, QStringLiteral("2026-05-31"), {"1", "", ""},
          false},
         {"violation form's points", [] { return pointsBox(voltEditBox(12)); }, QStringLiteral("1234"),
          {"125", "", ""}, false},
         {"violation form's bill number", [] { return voltEditBox(7); }, bill80,
-         {commits[0], commits[1], commits[2]}, true},
+         {commits[0], commits[1], commits[2]}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

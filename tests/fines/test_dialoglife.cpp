@@ -4,6 +4,7 @@
 // a close while a payment waits for its gateway leaves no money half booked; a lost connection under an
 // open window is asked about and leaves nothing half done.
 #include "deskfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 #include "platformqueue.h"
 #include "settlekey.h"
@@ -407,6 +408,48 @@ INSTANTIATE_TEST_SUITE_P(MoneyWindows, FilteredBoxKeys,
                          [](const auto &info) {
                              return std::string(nameOf(info.param.window)) + info.param.box;
                          });
+
+// ---- a receipt's number scanned or typed with the Chinese input method on --------------------------
+
+// Every money window's bill box takes a receipt's code, as the cash book's do: the box takes no input
+// method, so a code the method commits all the same arrives whole, and the payment is booked under it.
+TEST_F(MoneyWindowTest, EveryBillBoxTakesTheReceiptsCodeWithoutTheInputMethod)
+{
+    for (const Window which : {Window::FineDialog, Window::ViolationList, Window::ViolationForm}) {
+        SCOPED_TRACE(nameOf(which));
+        const QString payer = payingReader(which);
+        atDesk(payer);
+        platform::seam::clear();
+        bool takes = true;
+        QString arrived;
+        open(which, [&](QDialog *d) {
+            const MoneyWindow m = controlsOf(d);
+            if (which == Window::ViolationForm)
+                payNow(d);
+            QApplication::setActiveWindow(d);
+            m.bill->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusObject(), m.bill);
+            takes = testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(QStringLiteral("pj2024a%1").arg(int(which)));
+            arrived = m.bill->text();
+            platform::seam::queueBoxAnswer(1);  // the question before a settlement or a payment
+            const QPointer<QDialog> window(d);
+            if (which == Window::ViolationForm)
+                testsupport::pressButtonKey(d, QStringLiteral("确认(&O)"), Qt::Key_O);
+            else
+                testsupport::pressSettleKey(d);
+            if (window && window->isVisible())
+                closeBy(window, Closing::CancelButton);
+        });
+        EXPECT_FALSE(takes);
+        EXPECT_EQ(arrived, QStringLiteral("pj2024a%1").arg(int(which)));
+        EXPECT_EQ(scalar("SELECT count(*) FROM deposit_account_lst WHERE cert_id = '" + payer + "' AND upper(bill_no) = 'PJ2024A"
+                         + QString::number(int(which)) + "'"),
+                  QStringLiteral("1"))
+            << boxes();
+    }
+}
 
 // ---- a close while the gateway is asked: the money is booked whole or not taken ---------------------
 

@@ -4,6 +4,7 @@
 // under a title kind the method stays for the names typed there.
 #include "activation.h"
 #include "iteminfofixture.h"
+#include "imeasked.h"
 #include "imecommit.h"
 
 #include <QLineEdit>
@@ -95,6 +96,25 @@ TEST_F(ItemCodeBoxes, TheQuickSearchCellFollowsTheKindChosen)
     chooseKind(b, QStringLiteral("题名"));
     comeBackTo(b);
     EXPECT_TRUE(testsupport::focusTakesInputMethod());
+}
+
+// The platform is asked again when the worker comes back to the cell after choosing a kind, and when
+// the kind changes under the cell he is in: it holds the cell's answer, a title's or a code's.
+TEST_F(ItemCodeBoxes, ThePlatformFollowsTheKindChosen)
+{
+    frmBookInfo *b = open(QStringLiteral("0000000005"));
+    b->show();
+    QList<bool> heard;
+    chooseKind(b, QStringLiteral("题名"));
+    comeBackTo(b);
+    ASSERT_TRUE(focusIn(b->txtQuickSearch));
+    heard << testsupport::platformTakesInputMethod();
+    for (const char *kind : {"条码号", "题名"}) {
+        chooseKind(b, QString::fromUtf8(kind));
+        ASSERT_TRUE(focusIn(b->txtQuickSearch));
+        heard << testsupport::platformTakesInputMethod();
+    }
+    EXPECT_EQ(heard, (QList<bool>{true, false, true}));
 }
 
 // Each row of the record-number search answers by its own kind: a scanned copy's number in one row, a

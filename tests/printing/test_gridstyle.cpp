@@ -1,5 +1,6 @@
 // The grid style dialog over the report preview's grid.
 #include "printfixture.h"
+#include "imecommit.h"
 
 #include "controls/legacycontrol.h"
 #include "printing/frmFlexPrtStyle.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -292,6 +294,41 @@ TEST_F(GridStyleTest, GridLinePageTakesTheWidthByKeys)
         EXPECT_FALSE(s->isVisible());
     });
     EXPECT_EQ(g->gridLineWidth(), 7);
+}
+
+// With the Chinese input method on, each cell answers for what goes in it: the line width is one digit
+// and a colour square no text, so neither takes the method and a digit reaches the width as typed; the
+// line style is picked from its list of Chinese names.
+TEST_F(GridStyleTest, EachCellTakesTheInputMethodForWhatGoesInIt)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QMap<int, bool> takes;
+    bool widthEditorTakes = true;
+    run(w->gridCommands->menuGridColor, [&](frmFlexPrtStyle *s) {
+        QApplication::setActiveWindow(s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        s->grdColor->setFocus();
+        s->grdColor->select(0, 1);
+        // the worker walks down the value column with the arrow keys
+        for (int row = 0; row < 6; ++row) {
+            if (row > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QApplication::processEvents();
+            ASSERT_EQ(s->grdColor->row(), row);
+            takes[row] = testsupport::focusTakesInputMethod();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+        QApplication::processEvents();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        widthEditorTakes = testsupport::focusTakesInputMethod();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        s->cmdOK->click();
+    });
+    EXPECT_EQ(takes, (QMap<int, bool>{{0, false}, {1, false}, {2, false}, {3, false}, {4, true}, {5, false}}));
+    EXPECT_FALSE(widthEditorTakes);
+    EXPECT_EQ(g->gridLineWidth(), 4);
 }
 
 TEST_F(GridStyleTest, ClosingThePreviewReleasesTheDialog)

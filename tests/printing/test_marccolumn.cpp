@@ -1,5 +1,6 @@
 // MARC subfield columns of the report preview: the reference check, the pop-up, the values by record.
 #include "dbfixture.h"
+#include "imecommit.h"
 #include "modalscript.h"
 #include "pdftext.h"
 #include "../marc/marcbuild.h"
@@ -209,6 +210,37 @@ protected:
         return out;
     }
 };
+}
+
+// The pop-up's two boxes take subfield codes: with the Chinese input method on they take none, so the
+// codes the method commits all the same arrive whole and the column is made from them.
+TEST_F(MarcColumnTest, ThePopupsBoxesTakeSubfieldCodesWithoutTheInputMethod)
+{
+    insertRecord(QStringLiteral("R1"), QStringLiteral("C"),
+                 iso2709({{"001", "R1"}, {"200", "1 " + sub('a', "中文题名")}}));
+    frmFlexPrint *w = openReport({"R1"});
+    QList<bool> takes;
+    QStringList arrived;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *node = qobject_cast<frmFlexPrtNode *>(d);
+        ASSERT_NE(node, nullptr);
+        QApplication::setActiveWindow(node);
+        for (const auto &[box, code] : {std::pair{node->txtCN, QStringLiteral("200a")}, {node->txtUS, QStringLiteral("245a")}}) {
+            box->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusObject(), box);
+            takes << testsupport::focusTakesInputMethod();
+            testsupport::imeCommit(code);
+            arrived << box->text();
+        }
+        QTest::keyClick(node->txtUS, Qt::Key_Return);
+    });
+    w->gridCommands->m_iMouseCol = 1;
+    w->gridCommands->menuNewCol_Click(0);
+    EXPECT_EQ(takes, QList<bool>({false, false}));
+    EXPECT_EQ(arrived, QStringList({"200a", "245a"}));
+    EXPECT_EQ(w->grdOrder->text(1, 1), QStringLiteral("$200a;245a."));
+    EXPECT_EQ(column(w->grdOrder, 1), QStringList({"中文题名"}));
 }
 
 TEST_F(MarcColumnTest, ValuesFollowTheMarcTypeAndTheFirstNonEmptyOccurrence)

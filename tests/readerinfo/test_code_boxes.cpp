@@ -3,6 +3,8 @@
 // reach them as they are and a code the method commits all the same arrives whole; the name kind keeps
 // the method for the names typed there.
 #include "readerinfofixture.h"
+#include "activation.h"
+#include "imeasked.h"
 #include "imecommit.h"
 #include "press.h"
 
@@ -165,4 +167,36 @@ TEST_F(ReaderCodeBoxes, TheCodeConditionsOfTheBatchSearchTakeNoInputMethod)
         EXPECT_TRUE(found.contains(QStringLiteral("D0001"))) << qPrintable(found.join(u','));
         frmRedrSearch::unload();
     }
+}
+
+// The platform is asked again as the worker moves between the condition cells, and when he comes back
+// to the window: what it holds is the chosen cell's answer, a name's or a code's.
+TEST_F(ReaderCodeBoxes, ThePlatformFollowsTheChosenConditionCell)
+{
+    frmRedrSearch *s = frmRedrSearch::instance();
+    s->idxCbo = -1;
+    s->txtCbo.clear();
+    QList<bool> heard;
+    platform::seam::queueDialog([&](QDialog *d) {
+        auto *w = qobject_cast<frmRedrSearch *>(d);
+        ASSERT_NE(w, nullptr);
+        testsupport::activate(w);
+        QTableView *view = w->spdRedrQuery->view();
+        const QModelIndex name = view->model()->index(2, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(name).center());
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), view);
+        ASSERT_EQ(view->currentIndex().row(), 2);
+        heard << testsupport::platformTakesInputMethod();  // the name
+        QTest::keyClick(view, Qt::Key_Down);
+        heard << testsupport::platformTakesInputMethod();  // the identity card
+        QTest::keyClick(view, Qt::Key_Up);
+        heard << testsupport::platformTakesInputMethod();  // the name again
+        testsupport::comeBackTo(w);
+        ASSERT_EQ(QGuiApplication::focusObject(), view);
+        heard << testsupport::platformTakesInputMethod();  // back in the window, on the name
+        w->cmdExit->click();
+    });
+    s->Open();
+    EXPECT_EQ(heard, (QList<bool>{true, false, true, true}));
 }

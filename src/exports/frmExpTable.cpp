@@ -327,6 +327,8 @@ void frmExp2Table::cmdOK_Click()
             if (!vsfExp)
                 break;  // the report was closed meanwhile
         }
+        if (vsfExp->rowHidden(r))
+            continue;  // what the report leaves out is not written, as in the other exports
         cells.clear();
         for (long i = 0; i < glngExpColCount; ++i)
             cells << vsfExp->text(r, gudtExpCols[i].Col);

@@ -338,3 +338,32 @@ TEST_F(GridExport, TabIntoTheTableListChoosesNoTableForAltO)
     EXPECT_EQ(sqliteRows(path, QStringLiteral("SELECT count(*) FROM SECOND")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
 }
+
+// A record row the report hides (a column a transposed report leaves out) goes into neither file.
+TEST_F(GridExport, ARowTheReportHidesIsWrittenToNeitherFile)
+{
+    auto g = reportGrid();
+    g->setRowHidden(4, true);
+
+    const QString book = file(QStringLiteral("hidden.xlsx"));
+    pickFile(book, 1);
+    toExcel(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("导出到Excel完成！")}));
+    QStringList written;
+    for (const QStringList &row : readWorkbook(book))
+        written << row.join(u'|');
+    EXPECT_TRUE(written.contains(QStringLiteral("It's||1.50"))) << qPrintable(written.join(u'\n'));
+    EXPECT_FALSE(written.join(u'\n').contains(QStringLiteral("中文"))) << qPrintable(written.join(u'\n'));
+
+    platform::seam::clear();
+    const QString db = file(QStringLiteral("hidden.db"));
+    pickFile(db, 1);
+    scriptTable([](basExport::ExpTableDialog *t) {
+        t->txtTable->setText(QStringLiteral("loans"));
+        t->cmdOK->click();
+    });
+    toDatabase(g.get());
+    EXPECT_EQ(testsupport::boxTexts(), QStringList({QStringLiteral("数据导出完毕!")}));
+    EXPECT_EQ(sqliteRows(db, QStringLiteral("SELECT * FROM LOANS ORDER BY rowid")), QStringList({QStringLiteral("It's|<null>|1.50")}));
+    EXPECT_TRUE(g->rowHidden(4));
+}

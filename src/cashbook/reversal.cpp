@@ -133,8 +133,7 @@ int ReversalJob::copyDetails()
     gstrSql = sql;
     QueryResult rows;
     if (DbSelect(gstrSql, rows) < 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return -1;
     }
     QVector<Money> amounts;
@@ -171,8 +170,7 @@ int ReversalJob::copyDetails()
                 + QStringLiteral("        '0',") + SqlStr(worker) + u',' + SqlStr(kNoteOfEntry + note)
                 + QStringLiteral(",prop_no ") + QStringLiteral(" from reader_volt_lst where rowid = ") + rowid + u')';
         if (LIB_DB_Execute(gstrSql) < 0) {
-            ShowDbError();
-            DbRollback();
+            RollbackAndReport();
             return -1;
         }
         ++copies;

@@ -83,8 +83,7 @@ QString UpdateNewBookCircType(const QString &strLoca, const QString &strCallNo, 
         + QStringLiteral(" where call_no = ") + SqlStr(strCallNo);
     if (LIB_DB_Execute(sql) == 0 && DbCommitTrans() == 0)
         return circType;
-    ShowDbError();
-    DbRollback();
+    RollbackAndReport();
     return newBook;
 }
 }

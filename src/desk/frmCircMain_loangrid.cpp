@@ -66,8 +66,7 @@ void frmCircMain::vsLend_Click()
             + QStringLiteral(" and call_no_lst.call_no = item.call_no and location_lst.location = item.location"
                              " and lend_lst.prop_no = item.prop_no and indi_acct.prop_no = item.prop_no");
         if (DbSelect(gstrSql, item) < 0) {
-            ShowDbError();
-            DbRollback();
+            RollbackAndReport();
             return;
         }
         // no row (an item or holding gone) or no price: an empty cell, as "0.00" formats nothing

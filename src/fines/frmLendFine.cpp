@@ -311,8 +311,7 @@ void frmLendFine::initShowForm(bool &flag)
     QueryResult reader;
     gstrSql = QStringLiteral(" SELECT obligate, name, credit_num, code08 FROM reader WHERE cert_id = ") + SqlStr(certId);
     if (DbSelect(gstrSql, reader) < 0) {
-        ShowDbError();
-        DbRollback();  // an aborted transaction would fail the desk's next statements
+        RollbackAndReport();  // an aborted transaction would fail the desk's next statements
         return;
     }
     if (reader.recordCount() == 0) {

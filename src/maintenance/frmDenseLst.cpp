@@ -202,8 +202,7 @@ int frmDenseLst::changeRow(const QString &sql)
         return 0;
     }
     if (DbCommitTrans() < 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return -1;
     }
     return 1;
@@ -298,13 +297,11 @@ void frmDenseLst::cmdDelAll_Click()
         gstrSql += QStringLiteral(" and status >= '8' ");
     DbBeginTrans();
     if (LIB_DB_Execute(gstrSql) < 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return;
     }
     if (DbCommitTrans() < 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return;
     }
     ShowMsg(QStringLiteral("I数据处理完成"));

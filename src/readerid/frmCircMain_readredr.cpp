@@ -418,8 +418,7 @@ int admitForReservations(Loading &ld)
     }
     bool stopped = false;
     if (CloseEndedReservationStops(ld.col(ColCertId), ld.today, gstrCurCertId, stopped) != 0) {
-        ShowDbError();
-        DbRollback();
+        RollbackAndReport();
         return -1;
     }
     int result = -1;

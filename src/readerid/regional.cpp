@@ -16,8 +16,7 @@ QString libCode() { return GetSysPara(60).toString(); }
 
 void reportAndRollback()
 {
-    ShowDbError();
-    DbRollback();
+    RollbackAndReport();
 }
 
 // Regional limit of the reader type, -1 when the regional type has no limit row; false on failure.

@@ -312,6 +312,11 @@ int HandToFetchRequest(ReturnJob &job, const HandOverDesk &desk)
         if (DbSelect(FetchRequestQuery(job), waiting) < 0)
             return fail();
         if (waiting.recordCount() == 0) {
+            // the return's record at this library is stored before the notice waits for its OK
+            if (!job.fetchedArriDate.isEmpty() && DbCommitTrans() != 0) {
+                ShowDbError();
+                return -1;
+            }
             if (desk.showReleRet == 1 && job.otherLibrary)
                 showWhereItBelongs(job);
         } else {

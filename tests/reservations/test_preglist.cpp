@@ -172,7 +172,9 @@ TEST_F(ReaderPregList, EveryChoiceByKeysIsShownAndSetsTheCancelButton)
     platform::seam::clear();
     platform::seam::queueBoxAnswer(1);
     QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
-    QTest::qWait(200);  // a mnemonic clicks its button a moment later
+    // a mnemonic clicks its button a moment later: on a busy machine more than a moment
+    for (int waited = 0; testsupport::boxTexts().isEmpty() && waited < 5000; waited += 20)
+        QTest::qWait(20);
     EXPECT_EQ(testsupport::boxTexts(), QStringList{QStringLiteral("是否取消选中的预约?")});
     EXPECT_EQ(flag("D0001", second, location), "2:1");
     EXPECT_EQ(scalar("select count(*) from preg_lst where cert_id='D0001' and preg_flag='0'"), "2") << "that row alone";

@@ -50,6 +50,28 @@ inline void pickSaveFile(const QString &path, QString *title = nullptr, QString 
     });
 }
 
+// The texts of the cells a report shows on screen.
+inline QStringList shownCells(const FlexGrid *g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rows(); ++r)
+        for (int c = 0; c < g->cols(); ++c)
+            if (!g->rowHidden(r) && !g->colHidden(c))
+                out << g->text(r, c);
+    return out;
+}
+
+// The texts of the cells in the print the preview has laid out.
+inline QStringList printedCells(frmFlexPrint *w)
+{
+    QStringList out;
+    for (const auto &page : w->vpOrder->pages())
+        for (const auto &item : page.items)
+            if (item.role == controls::PrintItem::Cell)
+                out << item.text;
+    return out;
+}
+
 // Everything of a report that an apply could change.
 struct ReportSnapshot {
     QStringList cells, boxes;

@@ -170,22 +170,10 @@ TEST_F(ColumnsTest, AnUntickedFirstColumnGivesATransposedReportNoHeadings)
     w->gridCommands->menuTransPos->trigger();
     FlexGrid *g = w->grdOrder;
     const QStringList firstColumn = {QStringLiteral("列1"), QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("3-1")};
-    auto onScreen = [g] {
-        QStringList out;
-        for (int r = 0; r < g->rows(); ++r)
-            for (int c = 0; c < g->cols(); ++c)
-                if (!g->rowHidden(r) && !g->colHidden(c))
-                    out << g->text(r, c);
-        return out;
-    };
+    auto onScreen = [g] { return shownCells(g); };
     auto printed = [w] {
         w->menuPreview->trigger();
-        QStringList out;
-        for (const auto &page : w->vpOrder->pages())
-            for (const auto &item : page.items)
-                if (item.role == controls::PrintItem::Cell)
-                    out << item.text;
-        return out;
+        return printedCells(w);
     };
     auto tickFirst = [w](bool on) {
         platform::seam::queueDialog([on](QDialog *d) {

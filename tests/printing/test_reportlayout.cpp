@@ -220,24 +220,11 @@ void untickInSetup(frmFlexPrint *w, const QStringList &columns)
     w->menuChan->trigger();
 }
 
-// The texts of the cells a report shows, on screen or in its print.
-QStringList onScreen(const FlexGrid *g)
-{
-    QStringList out;
-    for (int r = 0; r < g->rows(); ++r)
-        for (int c = 0; c < g->cols(); ++c)
-            if (!g->rowHidden(r) && !g->colHidden(c))
-                out << g->text(r, c);
-    return out;
-}
+// The cells of the report's print, the preview left as it was.
 QStringList inPrint(frmFlexPrint *w)
 {
     w->menuPreview->trigger();
-    QStringList out;
-    for (const auto &page : w->vpOrder->pages())
-        for (const auto &item : page.items)
-            if (item.role == controls::PrintItem::Cell)
-                out << item.text;
+    const QStringList out = printedCells(w);
     w->menuPreview->trigger();
     return out;
 }
@@ -287,7 +274,7 @@ TEST_F(LayoutTest, ALayoutAppliedOverATransposedSetUpShowsEveryRecord)
         }
         const auto expectEveryRecord = [&](const char *when) {
             SCOPED_TRACE(when);
-            for (const QStringList &seen : {onScreen(w->grdOrder), inPrint(w)})
+            for (const QStringList &seen : {shownCells(w->grdOrder), inPrint(w)})
                 for (const QString &cell : expected)
                     EXPECT_TRUE(seen.contains(cell)) << cell.toStdString() << " not in " << seen.join(u'|').toStdString();
         };
